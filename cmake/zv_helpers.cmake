@@ -1,0 +1,81 @@
+# Helpers shared by every area, test, benchmark and fuzz target.
+
+# Adds each direct sub-folder of DIR that has its own CMakeLists.txt.
+function(zv_add_subfolders dir)
+    file(GLOB children LIST_DIRECTORIES true ${dir}/*)
+    list(SORT children)
+    foreach(child IN LISTS children)
+        if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+            add_subdirectory(${child})
+        endif()
+    endforeach()
+endfunction()
+
+# The client program links every area library registered here.
+define_property(GLOBAL PROPERTY ZV_EDITOR_AREAS BRIEF_DOCS "client area libraries" FULL_DOCS "client area libraries")
+function(zv_editor_area target)
+    set_property(GLOBAL APPEND PROPERTY ZV_EDITOR_AREAS ${target})
+endfunction()
+
+# A static library of every .cpp in the calling folder; nothing when the folder has none yet.
+# zv_area_library(<name> LIBS <libs...>)
+function(zv_area_library name)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    if(NOT sources)
+        return()
+    endif()
+    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    add_library(${name} STATIC ${sources} ${headers})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+    zv_editor_area(${name})
+endfunction()
+
+# zv_add_qtest(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENV K=V ...] [TIMEOUT s] [SERIAL])
+# SERIAL: the test needs fixed ports or a display of its own, so ctest runs it alone.
+function(zv_add_qtest name)
+    cmake_parse_arguments(ARG "SERIAL" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+    target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LIBS})
+    target_compile_definitions(${name} PRIVATE ZV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ZV_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    add_test(NAME ${name} COMMAND ${name})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0;${ARG_ENV}")
+    if(ARG_LABELS)
+        set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+    endif()
+    if(ARG_SERIAL)
+        set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+    endif()
+endfunction()
+
+# zv_add_bench(<name> SOURCES ... [LIBS ...]): a Google Benchmark program, also run once as a smoke test.
+function(zv_add_bench name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench/bin)
+    target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS})
+    target_compile_definitions(${name} PRIVATE ZV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ZV_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    if(ZV_TESTS)
+        add_test(NAME ${name}_smoke COMMAND ${name} --benchmark_min_time=0.01)
+        set_tests_properties(${name}_smoke PROPERTIES LABELS bench TIMEOUT 600
+            ENVIRONMENT "ZV_BENCH_SMOKE=1;QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0")
+    endif()
+endfunction()
+
+# zv_add_fuzzer(<name> SOURCES ... [LIBS ...]): a libFuzzer target (clang fuzz build only).
+function(zv_add_fuzzer name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz/bin)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    set_property(GLOBAL APPEND PROPERTY ZV_FUZZERS ${name})
+endfunction()
