@@ -1,0 +1,119 @@
+// One tagged text: the record, settings, message and text type of both programs, with the helpers that
+// every part needs around it (identifiers, files, folders, dates, the event log, message splitting).
+// A plain value type owned by whoever holds it; copies are independent.
+#ifndef ZV_STRING_H
+#define ZV_STRING_H
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+// The folders that find_folder knows.
+enum e_folder_type
+{
+    folder_library = 0,
+    folder_desktop = 1
+};
+
+enum e_log_severity
+{
+    sev_info = 0,
+    sev_warning = 1,
+    sev_critical = 2,
+    sev_fatal = 3
+};
+
+// The category of a log entry; it picks the family of log files (see log_event).
+enum e_log_event_type
+{
+    event_editor = 0,
+    event_controller = 1,
+    event_email = 2,
+    event_finance = 3,
+    event_user = 4,
+    event_oracle = 5,
+    event_sync = 6,
+    event_analysis = 7,
+    event_shared_classes = 8,
+    event_monitor = 9,
+    event_pdf = 10,
+    event_first_messages = 11,
+    event_external_messages = 12,
+    event_webserver = 13,
+    event_utility = 14,
+    event_content_edit = 15,
+    event_security = 16,
+    event_other = 17
+};
+
+class zv_string
+{
+public:
+    // The tagged text; callers read and change it directly too.
+    QString m_text;
+    // Appended to server-style log entries; set by the first log_event that needs it.
+    QString m_log_app_suffix;
+    // The log location worked out by the first log_event on this object.
+    QString m_log_path;
+
+    zv_string();
+    zv_string(QString text); // NOLINT: a whole text converts to a tagged text on purpose
+
+    // Whole text.
+    bool is_empty() const;
+    void add_bytes(QByteArray bytes);
+    void set_bytes(QByteArray bytes);
+    void replace(QString before, QString after);
+
+    // Reading. A missing element reads as empty or as the default.
+    QString get_string(QString key) const;
+    QByteArray get_bytes(QString key) const;
+    QStringList get_clean_list(QString key, QString separator) const;
+    QStringList get_gap_list(QString key, QString separator) const;
+    long long get_int(QString key, long long default_value) const;
+    long long get_int(QString key) const;
+    double get_double(QString key, double default_value) const;
+    double get_double(QString key) const;
+    QString get_from_list(long long& pos, QString tag) const;
+    QString get_from_list(QString tag);
+    QString get_string_part_tag(long long& pos, QString& prefix) const;
+    QString get_string_part_tag(QString& prefix) const;
+
+    // Writing.
+    void set(QString key, QString value);
+    void set(QString key, int value);
+    void set(QString key, long long value);
+    void set(QString key, double value);
+    long long remove(QString tag);
+
+    // Identifiers, files, folders, number and date texts.
+    QString generate_unique_id(QString prefix) const;
+    bool load_file(QString path, bool replace);
+    bool load_file(QString path);
+    bool save_file(QString path) const;
+    QString find_folder(e_folder_type type) const;
+    QString insert_commas(QString number) const;
+    void insert_commas();
+    QString insert_decimal_place(long long hundredths) const;
+    QString insert_decimal_place(QString digits) const;
+    QString get_date(QString key, QString format) const;
+    QString get_date(long long stamp, QString format) const;
+    QDateTime get_date(QString key) const;
+    QString check_file_name(QString name) const;
+    void filter();
+
+    // Event log.
+    void log_event(e_log_severity severity, QString text, e_log_event_type category);
+
+    // Takes the complete messages out of a receive buffer; the rest stays in it.
+    QStringList process_message_queue(QByteArray& buffer, QString end_marker, QString tag) const;
+
+    // The form fields of one posted HTTP request as a tagged text.
+    QString process_form(QString request) const;
+
+private:
+    long long take_element(const QString& tag);
+};
+
+#endif // ZV_STRING_H
