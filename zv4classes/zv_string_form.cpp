@@ -4,14 +4,43 @@
 
 #include "zv_string_search.h"
 
-#include <QUrl>
-
 namespace {
 
 const QLatin1String crlf("\r\n");
 const QLatin1String empty_line("\r\n\r\n");
 // Only the first fields of a url-encoded body are read.
 const int url_encoded_field_limit = 200;
+
+int hex_digit(char c)
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// Each "%" and two hexadecimal digits becomes the byte they give; any other "%" stands for itself.
+QString percent_decoded(const QByteArray& encoded)
+{
+    QByteArray bytes;
+    bytes.reserve(encoded.size());
+    for (int i = 0; i < encoded.size(); ++i) {
+        if (encoded[i] == '%' && i + 2 < encoded.size() && hex_digit(encoded[i + 1]) >= 0 &&
+            hex_digit(encoded[i + 2]) >= 0) {
+            bytes += char(hex_digit(encoded[i + 1]) * 16 + hex_digit(encoded[i + 2]));
+            i += 2;
+        } else {
+            bytes += encoded[i];
+        }
+    }
+    return QString::fromUtf8(bytes);
+}
 
 void append_multipart_field(QString& out, QStringView piece)
 {
@@ -86,7 +115,7 @@ QString decode_url_encoded(const QString& request)
             name.replace(QLatin1Char('+'), QLatin1Char(' '));
             QByteArray value = piece.mid(equals + 1).toUtf8();
             value.replace('+', ' ');
-            zv_text::append_element(out, name, QUrl::fromPercentEncoding(value));
+            zv_text::append_element(out, name, percent_decoded(value));
             ++fields;
         }
         if (next < 0) {

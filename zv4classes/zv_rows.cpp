@@ -1,0 +1,76 @@
+#include "zv_rows.h"
+
+namespace {
+// A special account counts as active whatever its record holds.
+void fill_account_choice(s_account_details& account, const zv_string& record)
+{
+    account.zvid = record.get_string(QStringLiteral("zvid"));
+    account.name = record.get_string(QStringLiteral("name"));
+    account.special = record.get_int(QStringLiteral("special")) == 1;
+    account.status = account.special ? 1 : int(record.get_int(QStringLiteral("status"), -2));
+}
+} // namespace
+
+s_user_details user_details_from_record(const zv_string& record)
+{
+    s_user_details user;
+    user.zvid = record.get_string(QStringLiteral("zvid"));
+    user.user_type = int(record.get_int(QStringLiteral("user_type"), 0));
+    user.status = int(record.get_int(QStringLiteral("status"), -2));
+    user.first_name = record.get_string(QStringLiteral("first_name"));
+    user.last_name = record.get_string(QStringLiteral("last_name"));
+    user.username = record.get_string(QStringLiteral("username"));
+    user.first_name_lower = user.first_name.toLower();
+    user.last_name_lower = user.last_name.toLower();
+    user.account_id = record.get_string(QStringLiteral("account_id"));
+    user.user_groups = record.get_string(QStringLiteral("user_groups"));
+    user.linked_content = record.get_string(QStringLiteral("linked_content"));
+    user.studentno_lower = record.get_string(QStringLiteral("studentno")).toLower();
+    return user;
+}
+
+void set_user_rights(s_user_details& user, int user_type, const zv_string& user_record,
+                     const zv_string& station_settings)
+{
+    user.read_only = user_record.get_int(QStringLiteral("edit_rs.read_only")) == 1;
+    switch (user_type) {
+    case 4: // database manager
+    case 5: // super user
+        user.can_cancel = true;
+        user.can_resurrect = true;
+        user.can_amend_results = true;
+        break;
+    case 2: // tutor
+    case 3: // learning manager
+        user.can_cancel = station_settings.get_int(QStringLiteral("can_cancel"), 4) <= user_type;
+        user.can_resurrect = station_settings.get_int(QStringLiteral("can_resurrect"), 4) <= user_type;
+        user.can_amend_results = user_record.get_int(QStringLiteral("edit_rs.can_amend_results")) != 0;
+        break;
+    default:
+        user.can_cancel = false;
+        user.can_resurrect = false;
+        user.can_amend_results = false;
+        break;
+    }
+}
+
+s_account_details account_details_from_record(const zv_string& record)
+{
+    s_account_details account;
+    fill_account_choice(account, record);
+    account.name_lower = account.name.toLower();
+    account.id_number = record.get_string(QStringLiteral("id_number"));
+    account.id_number_lower = account.id_number.toLower();
+    account.expiry = record.get_int(QStringLiteral("expiry"), 0);
+    account.number_of_users = record.get_int(QStringLiteral("number_of_users"), 0);
+    account.number_of_results = record.get_int(QStringLiteral("number_of_results"), 0);
+    account.account_record = zv_string(record.m_text);
+    return account;
+}
+
+s_account_details account_choice_from_record(const zv_string& record)
+{
+    s_account_details account;
+    fill_account_choice(account, record);
+    return account;
+}

@@ -1,0 +1,72 @@
+// The user and account rows that several pages keep in their lists, with the one way of filling them
+// from a table record. Plain values: each list holds its own copies.
+#ifndef ZV_ROWS_H
+#define ZV_ROWS_H
+
+#include "zv_string.h"
+
+#include <QString>
+
+// One user: a row of the users list, the record of the logged-on user, or a candidate's names.
+struct s_user_details
+{
+    QString zvid;
+    int user_type = 0; // an e_user_type value
+    int status = 0;
+    QString first_name;
+    QString last_name;
+    QString username;
+    QString first_name_lower;
+    QString last_name_lower;
+    QString account_id;
+    QString service_name; // only in the home page's record of the logged-on user
+    QString user_groups;
+    QString linked_content;
+    QString studentno_lower;
+    // Rights of the logged-on user.
+    bool read_only = false;
+    bool can_cancel = false;
+    bool can_resurrect = false;
+    bool can_amend_results = false;
+
+    s_user_details() = default;
+    s_user_details(const s_user_details&) = default;
+    s_user_details& operator=(const s_user_details&) = default;
+    ~s_user_details() = default;
+};
+
+// One organisation account of a page's list or of an account choice.
+struct s_account_details
+{
+    QString zvid;
+    QString name;
+    QString name_lower;
+    QString id_number;
+    QString id_number_lower;
+    int status = 0;
+    long long expiry = 0; // yyyyMMdd as a number
+    long long number_of_users = 0;
+    long long number_of_results = 0;
+    bool special = false;
+    zv_string account_record; // the accounts page only
+
+    s_account_details() = default;
+    s_account_details(const s_account_details&) = default;
+    s_account_details& operator=(const s_account_details&) = default;
+    ~s_account_details() = default;
+};
+
+// A users-list row made from a users-table record; the rights flags stay false.
+s_user_details user_details_from_record(const zv_string& record);
+
+// Sets the rights flags of the logged-on user from the user's type, own record and the station settings.
+void set_user_rights(s_user_details& user, int user_type, const zv_string& user_record,
+                     const zv_string& station_settings);
+
+// An accounts-page row made from an accounts-table record, with the whole record kept.
+s_account_details account_details_from_record(const zv_string& record);
+
+// The entry behind an account choice: identifier, name, status and the special flag only.
+s_account_details account_choice_from_record(const zv_string& record);
+
+#endif // ZV_ROWS_H
