@@ -37,7 +37,9 @@ public:
         if (closing) {
             m_chars.append(QLatin1Char('/'));
         }
-        m_chars.append(name.data(), name.size());
+        if (!name.isEmpty()) {
+            m_chars.append(name.data(), name.size());
+        }
         m_chars.append(QLatin1Char('>'));
     }
     QStringView view() const { return QStringView(m_chars.constData(), m_chars.size()); }

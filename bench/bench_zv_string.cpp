@@ -1,0 +1,138 @@
+// Reads and writes of the tagged text on records of 1 KB, 100 KB and 10 MB, beside a bare
+// QString::indexOf of the same tag (the floor), and walking a list with a position, which must stay
+// linear in the length of the list. ZV_BENCH_SMOKE=1 runs the smallest size only.
+#include "zv_string.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// A record of about the given size whose element "target" stands last, the worst case for a read.
+zv_string record_of(int bytes)
+{
+    QString text;
+    text.reserve(bytes + 64);
+    for (int i = 0; text.size() < bytes - 40; ++i) {
+        text += QStringLiteral("<field%1>value %1</field%1>\n").arg(i);
+    }
+    text += QStringLiteral("<target><inner>42</inner></target>\n");
+    return zv_string(text);
+}
+
+// A list of about the given size made of "<i>n</i>" elements.
+zv_string list_of(int bytes)
+{
+    QString text;
+    text.reserve(bytes + 32);
+    for (int i = 0; text.size() < bytes; ++i) {
+        text += QStringLiteral("<i>%1</i>").arg(i);
+    }
+    return zv_string(text);
+}
+
+void floor_index_of(benchmark::State& state)
+{
+    const zv_string record = record_of(int(state.range(0)));
+    const QString tag = QStringLiteral("<target>");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(record.m_text.indexOf(tag));
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void get_string(benchmark::State& state)
+{
+    const zv_string record = record_of(int(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(record.get_string(QStringLiteral("target")));
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void get_string_dotted(benchmark::State& state)
+{
+    const zv_string record = record_of(int(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(record.get_int(QStringLiteral("target.inner")));
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void set_existing(benchmark::State& state)
+{
+    zv_string record = record_of(int(state.range(0)));
+    int value = 0;
+    for (auto _ : state) {
+        record.set(QStringLiteral("target"), ++value);
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void set_dotted(benchmark::State& state)
+{
+    zv_string record = record_of(int(state.range(0)));
+    int value = 0;
+    for (auto _ : state) {
+        record.set(QStringLiteral("target.inner"), ++value);
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void walk_list(benchmark::State& state)
+{
+    const zv_string list = list_of(int(state.range(0)));
+    long long elements = 0;
+    for (auto _ : state) {
+        long long pos = 0;
+        elements = 0;
+        while (!list.get_from_list(pos, QStringLiteral("i")).isEmpty()) {
+            ++elements;
+        }
+        benchmark::DoNotOptimize(pos);
+    }
+    state.SetItemsProcessed(state.iterations() * elements);
+    state.SetComplexityN(state.range(0));
+}
+
+void split_messages(benchmark::State& state)
+{
+    const QByteArray message = "<zv_message>" + QByteArray(100, 'Q') + "</zv_message><zvend>";
+    const QByteArray stream = message.repeated(int(state.range(0) / message.size()) + 1);
+    const zv_string splitter;
+    for (auto _ : state) {
+        QByteArray buffer = stream;
+        benchmark::DoNotOptimize(
+            splitter.process_message_queue(buffer, QStringLiteral("<zvend>"), QStringLiteral("zv_message")));
+    }
+    state.SetBytesProcessed(state.iterations() * stream.size());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const bool smoke = qEnvironmentVariableIntValue("ZV_BENCH_SMOKE") == 1;
+    const std::vector<int64_t> sizes =
+        smoke ? std::vector<int64_t>{1 << 10} : std::vector<int64_t>{1 << 10, 100 << 10, 10 << 20};
+    for (const int64_t size : sizes) {
+        benchmark::RegisterBenchmark("floor_index_of", floor_index_of)->Arg(size);
+        benchmark::RegisterBenchmark("get_string", get_string)->Arg(size);
+        benchmark::RegisterBenchmark("get_string_dotted", get_string_dotted)->Arg(size);
+        benchmark::RegisterBenchmark("set_existing", set_existing)->Arg(size);
+        benchmark::RegisterBenchmark("set_dotted", set_dotted)->Arg(size);
+        benchmark::RegisterBenchmark("split_messages", split_messages)->Arg(size);
+    }
+    auto* walk = benchmark::RegisterBenchmark("walk_list", walk_list);
+    for (const int64_t size : sizes) {
+        walk->Arg(size);
+    }
+    walk->Complexity(benchmark::oN);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
