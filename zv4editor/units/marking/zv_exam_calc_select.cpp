@@ -1,0 +1,173 @@
+// The screen selection of an attempt: first screens, the normal screens (all of them, or a random
+// selection from the category pools) in numeric or random order, then the last screens.
+#include "zv_exam_calc.h"
+
+#include "zv_random.h"
+
+#include <limits>
+
+namespace {
+
+const int max_categories = 100;
+
+QStringList non_empty(const QStringList& entries)
+{
+    QStringList kept;
+    for (const QString& entry : entries) {
+        if (!entry.isEmpty()) {
+            kept.append(entry);
+        }
+    }
+    return kept;
+}
+
+int as_int(long long value)
+{
+    return static_cast<int>(qBound(static_cast<long long>(std::numeric_limits<int>::min()), value,
+                                   static_cast<long long>(std::numeric_limits<int>::max())));
+}
+
+// The screen is taken by value: the caller's text usually stands in one of the pools it leaves.
+void take(QStringList& chosen, QList<s_category>& pools, QString screen)
+{
+    chosen.append(screen);
+    for (s_category& pool : pools) {
+        pool.screens.removeAll(screen);
+    }
+}
+
+// Numbers below 1000 are padded to three digits so that they sort as text in numeric order; the padding
+// goes again afterwards.
+void put_in_order(QStringList& screens, bool random_order)
+{
+    if (random_order) {
+        for (QString& screen : screens) {
+            screen.prepend(QString::number(zv_random::generate()) + QLatin1Char('_'));
+        }
+        screens.sort();
+        for (QString& screen : screens) {
+            screen.remove(0, screen.indexOf(QLatin1Char('_')) + 1);
+        }
+    } else {
+        for (QString& screen : screens) {
+            screen = screen.rightJustified(3, QLatin1Char('0'));
+        }
+        screens.sort();
+    }
+    for (QString& screen : screens) {
+        for (int i = 0; i < 2; ++i) {
+            if (screen.size() > 1 && screen.startsWith(QLatin1Char('0'))) {
+                screen.remove(0, 1);
+            }
+        }
+    }
+}
+
+QString record_value(const s_individual_result& attempt, const QString& key)
+{
+    const QString value = attempt.content_record.get_string(key);
+    return value.isEmpty() ? attempt.fallback_content_record.get_string(key) : value;
+}
+
+} // namespace
+
+// Every position of the pool has the same chance: floor(r x count / 2^31). A position past the end can
+// only come from a generator that breaks its range; it is logged and dealt with as the stage requires.
+int zv_exam_calc::draw_position(int count, bool forced, const s_category& pool, s_individual_result& attempt)
+{
+    if (count == 1) {
+        return 0;
+    }
+    const quint32 random = zv_random::generate();
+    const qint64 position = static_cast<qint64>((static_cast<quint64>(random) * static_cast<quint64>(count)) >> 31);
+    if (position < count) {
+        return static_cast<int>(position);
+    }
+    const QString denominator = QString::number(2147483648.0 / count, 'g', 6);
+    if (forced) {
+        m_log.log_event(sev_critical,
+                        QStringLiteral("Screen force allocation selected a screen outside the range of available "
+                                       "screens: ") +
+                            pool.screens.join(QLatin1Char(' ')) + QStringLiteral(" Position: ") +
+                            QString::number(position) + QStringLiteral(" Random: ") + QString::number(random) +
+                            QStringLiteral(" Demoniator: ") + denominator + QStringLiteral(". Problem corrected."),
+                        event_shared_classes);
+        return count - 1;
+    }
+    m_log.log_event(sev_critical,
+                    QStringLiteral("Screen force allocation selected a screen outside the range of available "
+                                   "screens in selecting rest. Position: ") +
+                        QString::number(position) + QStringLiteral(", Demoninator: ") + denominator +
+                        QStringLiteral(", Random: ") + QString::number(random) +
+                        QStringLiteral(", All categories size: ") + QString::number(count) +
+                        QStringLiteral(", Content: ") + record_value(attempt, QStringLiteral("name")) +
+                        QStringLiteral(", Version: ") + record_value(attempt, QStringLiteral("current_version")),
+                    event_shared_classes);
+    return -1;
+}
+
+void zv_exam_calc::select_screens(s_individual_result& attempt)
+{
+    const zv_string& info = attempt.screens_info;
+    const QString comma = QStringLiteral(",");
+    QStringList normal;
+    if (info.get_int(QStringLiteral("screen_selection_type")) == 1) {
+        const int wanted = as_int(info.get_int(QStringLiteral("random_select_number")));
+        QList<s_category> pools;
+        s_category uncategorised;
+        uncategorised.screens = info.get_clean_list(QStringLiteral("non_category_screens"), comma);
+        pools.append(uncategorised);
+        const zv_string cats(info.get_string(QStringLiteral("screen_cats")));
+        long long position = 0;
+        for (int i = 0; i < max_categories; ++i) {
+            const zv_string cat(cats.get_from_list(position, QStringLiteral("cat")));
+            if (cat.is_empty()) {
+                break;
+            }
+            if (cat.get_int(QStringLiteral("cat_type")) == 1) {
+                continue;
+            }
+            s_category pool;
+            pool.screens = cat.get_clean_list(QStringLiteral("s_list"), comma);
+            pool.forced = as_int(cat.get_int(QStringLiteral("cat_force")));
+            pools.append(pool);
+        }
+
+        for (int i = 1; i < pools.size() && normal.size() < wanted; ++i) {
+            for (int taken = 0; taken < pools.at(i).forced && normal.size() < wanted && !pools.at(i).screens.isEmpty();
+                 ++taken) {
+                const s_category& pool = pools.at(i);
+                const int drawn = draw_position(pool.screens.size(), true, pool, attempt);
+                take(normal, pools, pool.screens.at(drawn));
+            }
+        }
+
+        for (int pass = 0; wanted > 0 && pass < wanted && normal.size() < wanted; ++pass) {
+            bool any = false;
+            for (int i = 0; i < pools.size() && normal.size() < wanted; ++i) {
+                const s_category& pool = pools.at(i);
+                if (pool.screens.isEmpty()) {
+                    continue;
+                }
+                any = true;
+                const int drawn = draw_position(pool.screens.size(), false, pool, attempt);
+                if (drawn < 0) {
+                    break;
+                }
+                take(normal, pools, pool.screens.at(drawn));
+            }
+            // With every pool empty no later pass can take anything.
+            if (!any) {
+                break;
+            }
+        }
+    } else {
+        normal = non_empty(info.get_gap_list(QStringLiteral("normal_screens"), comma));
+    }
+    put_in_order(normal, info.get_int(QStringLiteral("random_order")) != 0);
+
+    QStringList screens = non_empty(info.get_gap_list(QStringLiteral("display_first_screens"), comma));
+    screens += normal;
+    screens += non_empty(info.get_gap_list(QStringLiteral("display_last_screens"), comma));
+    attempt.screen_number_list = screens.join(QLatin1Char(','));
+}

@@ -1,0 +1,46 @@
+// Separators, tags and element types of the published screen data and the player's answer data, as
+// the marking engine reads them. Named once here; the build program and the player page write them.
+#ifndef ZV_MARKING_FORMAT_H
+#define ZV_MARKING_FORMAT_H
+
+#include <QString>
+
+namespace zv_marking {
+
+// The answer-element types of the published screen data.
+enum e_screen_object
+{
+    undefined = 0,
+    button = 1,
+    hotspot = 2,
+    true_false = 3,
+    field_text = 4,
+    field_flexible_text = 5,
+    field_no_spaces = 6,
+    field_flexible_no_spaces = 7,
+    field_real_number = 8,
+    field_integer = 9,
+    drag = 10,
+    menu = 11
+};
+
+inline const QString screen_separator = QStringLiteral("zvsrn86marker");
+inline const QString text_separator = QStringLiteral("zv812screen");
+inline const QString element_separator = QStringLiteral("zvelmk");
+inline const QString drag_default = QStringLiteral("zvdragdefault");
+inline const QString drag_separator = QStringLiteral("zvdrg");
+inline const QString entry_separator = QStringLiteral("],[");
+inline const QString options_tag = QStringLiteral("zvmu7ops");
+inline const QString choice_separator = QStringLiteral("zvmu4chice");
+inline const QString feedback_item_separator = QStringLiteral("zvfb77");
+inline const QString feedback_field_separator = QStringLiteral("zv8t");
+inline const QString note_separator = QStringLiteral("zvsep62marker");
+
+inline bool is_field(int type)
+{
+    return type >= field_text && type <= field_integer;
+}
+
+} // namespace zv_marking
+
+#endif // ZV_MARKING_FORMAT_H
