@@ -32,8 +32,8 @@ marking_log::marking_log()
 
 QStringList marking_log::entries() const
 {
-    const QString suffix = QStringLiteral(" (") + QFileInfo(QCoreApplication::applicationFilePath()).fileName() +
-                           QLatin1Char(')');
+    const QString suffix = QStringLiteral(" (") +
+                           QFileInfo(QCoreApplication::applicationFilePath()).fileName() + QLatin1Char(')');
     QStringList lines;
     for (const char* category : categories) {
         const QString path = file_of(m_folder, category);

@@ -44,9 +44,9 @@ QString input_text(const QString& path)
 
 QString results_texts(const s_individual_result& attempt)
 {
-    return QStringLiteral("== preparation\n") + attempt.results_text_preparation + QStringLiteral("\n== passed\n") +
-           attempt.results_text_passed + QStringLiteral("\n== failed\n") + attempt.results_text_failed +
-           QStringLiteral("\n");
+    return QStringLiteral("== preparation\n") + attempt.results_text_preparation +
+           QStringLiteral("\n== passed\n") + attempt.results_text_passed + QStringLiteral("\n== failed\n") +
+           attempt.results_text_failed + QStringLiteral("\n");
 }
 
 QString state_of(const s_individual_result& attempt, const QString& returned, const QStringList& log)
@@ -57,17 +57,19 @@ QString state_of(const s_individual_result& attempt, const QString& returned, co
     state.set(QStringLiteral("failed_screen_list"), attempt.failed_screen_list);
     state.set(QStringLiteral("ruid"), attempt.ruid);
     state.set(QStringLiteral("end_time"), QString::number(attempt.end_time));
-    state.set(QStringLiteral("try_again_original_failed_screen_list"), attempt.try_again_original_failed_screen_list);
+    state.set(QStringLiteral("try_again_original_failed_screen_list"),
+              attempt.try_again_original_failed_screen_list);
     // The copy is taken before the times are written, so it is the start of the final result.
-    state.set(QStringLiteral("try_again_copy_matches"),
-              !attempt.try_again_original_final_result.is_empty() &&
-                      attempt.final_result.m_text.startsWith(attempt.try_again_original_final_result.m_text) &&
-                      attempt.try_again_original_results_text_failed == attempt.results_text_failed &&
-                      attempt.try_again_original_results_text_passed == attempt.results_text_passed &&
-                      attempt.try_again_original_results_text_preparation == attempt.results_text_preparation &&
-                      attempt.try_again_original_result.m_text == attempt.result.m_text
-                  ? QStringLiteral("1")
-                  : QStringLiteral("0"));
+    state.set(
+        QStringLiteral("try_again_copy_matches"),
+        !attempt.try_again_original_final_result.is_empty() &&
+                attempt.final_result.m_text.startsWith(attempt.try_again_original_final_result.m_text) &&
+                attempt.try_again_original_results_text_failed == attempt.results_text_failed &&
+                attempt.try_again_original_results_text_passed == attempt.results_text_passed &&
+                attempt.try_again_original_results_text_preparation == attempt.results_text_preparation &&
+                attempt.try_again_original_result.m_text == attempt.result.m_text
+            ? QStringLiteral("1")
+            : QStringLiteral("0"));
     state.set(QStringLiteral("log"), log.join(QLatin1Char('\n')));
     return state.m_text;
 }
@@ -116,7 +118,8 @@ private slots:
             write_text(folder + QStringLiteral("expected.txt"), state);
             return;
         }
-        QCOMPARE(attempt.final_result.m_text, read_text(folder + QStringLiteral("expected_final_result.txt")));
+        QCOMPARE(attempt.final_result.m_text,
+                 read_text(folder + QStringLiteral("expected_final_result.txt")));
         QCOMPARE(results_texts(attempt), read_text(folder + QStringLiteral("expected_results_text.txt")));
         QCOMPARE(state, read_text(folder + QStringLiteral("expected.txt")));
     }

@@ -47,7 +47,8 @@ qint64 add_saturated(qint64 a, qint64 b)
     return clamp_to_64(static_cast<__int128>(a) + b);
 }
 
-zv_exam_calc::zv_exam_calc(QObject* parent) : QObject(parent), m_parent(parent) {}
+zv_exam_calc::zv_exam_calc(QObject* parent) : QObject(parent), m_parent(parent)
+{}
 
 zv_exam_calc::~zv_exam_calc() = default;
 
@@ -155,9 +156,9 @@ void zv_exam_calc::write_attempt_fields(s_marking_run& run, const QString& uid)
     final_result.set(QStringLiteral("verification_needed"), QString::number(attempt.verification_needed));
     final_result.set(QStringLiteral("external_approval"), QString::number(attempt.external_approval));
     const int zero = attempt.external_response.indexOf('\0');
-    final_result.set(QStringLiteral("external_response"),
-                     QString::fromUtf8(zero < 0 ? attempt.external_response
-                                                : attempt.external_response.left(zero)));
+    final_result.set(
+        QStringLiteral("external_response"),
+        QString::fromUtf8(zero < 0 ? attempt.external_response : attempt.external_response.left(zero)));
     final_result.set(QStringLiteral("screen_number_list"), attempt.screen_number_list);
     final_result.set(QStringLiteral("try_again_screen_number_list"), attempt.try_again_screen_number_list);
     final_result.set(QStringLiteral("failed_screen_list"), attempt.failed_screen_list);
@@ -218,7 +219,8 @@ void zv_exam_calc::apply_pass_rules(s_marking_run& run)
         const QString cat = rule.get_string(QStringLiteral("cat"));
         const bool by_percent = rule.get_int(QStringLiteral("rule_type"), 0) == 0;
         const long long comp = rule.get_int(QStringLiteral("comp"), -1);
-        const qint64 threshold = clamp_to_64(static_cast<__int128>(rule.get_int(QStringLiteral("num"), 0)) * 100);
+        const qint64 threshold =
+            clamp_to_64(static_cast<__int128>(rule.get_int(QStringLiteral("num"), 0)) * 100);
         bool holds = false;
         for (const s_result_summary& summary : run.summaries) {
             if (summary.id == cat &&

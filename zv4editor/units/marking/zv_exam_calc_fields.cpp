@@ -46,7 +46,8 @@ bool near_match(QStringView answer, QStringView correct)
 
 bool text_matches(int type, const QString& answer, const QString& lower_answer, const QString& correct)
 {
-    const bool flexible = type == zv_marking::field_flexible_text || type == zv_marking::field_flexible_no_spaces;
+    const bool flexible =
+        type == zv_marking::field_flexible_text || type == zv_marking::field_flexible_no_spaces;
     if (correct.startsWith(case_sensitive)) {
         const QStringView exact = QStringView(correct).mid(case_sensitive.size());
         return flexible ? near_match(answer, exact) : answer == exact;

@@ -137,7 +137,8 @@ bool zv_exam_calc::read_inputs(s_marking_run& run)
     for (int place = 0; place < limits.size(); ++place) {
         const QStringList items = limits.at(place).split(QLatin1Char(','));
         if (items.size() != 5) {
-            return fault(run, QStringLiteral("screen_max_min_list conversion failed at ") + QString::number(place));
+            return fault(run, QStringLiteral("screen_max_min_list conversion failed at ") +
+                                  QString::number(place));
         }
         int values[5] = {};
         for (int item = 0; item < 5; ++item) {
@@ -145,8 +146,8 @@ bool zv_exam_calc::read_inputs(s_marking_run& run)
             values[item] = items.at(item).toInt(&ok);
             if (!ok) {
                 return fault(run, QStringLiteral("screen_max_min_list conversion failed for ") +
-                                      QString::fromLatin1(limit_names[item]) +
-                                      QStringLiteral(" at ") + QString::number(place));
+                                      QString::fromLatin1(limit_names[item]) + QStringLiteral(" at ") +
+                                      QString::number(place));
             }
         }
         s_max_min limit;
@@ -177,7 +178,8 @@ void zv_exam_calc::build_preparation_text(s_marking_run& run)
 {
     const zv_string& info = run.attempt.screens_info;
     const QList<QList<int>> types = per_screen_types(info, QStringLiteral("g_pre_screen_types_list"));
-    const QStringList texts = info.get_gap_list(QStringLiteral("results_pre_test_text"), zv_marking::text_separator);
+    const QStringList texts =
+        info.get_gap_list(QStringLiteral("results_pre_test_text"), zv_marking::text_separator);
     const QStringList answers = bracket_entries(run.attempt.result.get_string(QStringLiteral("palist")));
     if (texts.size() != types.size() || texts.isEmpty()) {
         return;
@@ -199,8 +201,9 @@ void zv_exam_calc::build_preparation_text(s_marking_run& run)
             if (zv_marking::is_field(type)) {
                 const long long position = text.remove(tag);
                 const QString answer = normalised_answer(screen_answers.at(element));
-                text.m_text.insert(static_cast<int>(position),
-                                   answer.isEmpty() ? QStringLiteral("__no_answer__") : answer.toHtmlEscaped());
+                text.m_text.insert(static_cast<int>(position), answer.isEmpty()
+                                                                   ? QStringLiteral("__no_answer__")
+                                                                   : answer.toHtmlEscaped());
             } else if (type == zv_marking::menu) {
                 const int choice = screen_answers.at(element).toInt();
                 const QStringList choices = text.get_string(tag).split(zv_marking::choice_separator);

@@ -27,7 +27,8 @@ const char* const translations[][2] = {
 void line(QString& text, const char* tag, const QString& value)
 {
     const QLatin1String name(tag);
-    text += QLatin1Char('<') + name + QLatin1Char('>') + value + QStringLiteral("</") + name + QStringLiteral(">\n");
+    text += QLatin1Char('<') + name + QLatin1Char('>') + value + QStringLiteral("</") + name +
+            QStringLiteral(">\n");
 }
 
 void line(QString& text, const char* tag, qint64 value)
@@ -39,7 +40,8 @@ void line(QString& text, const char* tag, qint64 value)
 QString duration(const zv_string& final_result)
 {
     qint64 total = 0;
-    for (const QString& part : final_result.get_clean_list(QStringLiteral("screen_times"), QStringLiteral(","))) {
+    for (const QString& part :
+         final_result.get_clean_list(QStringLiteral("screen_times"), QStringLiteral(","))) {
         bool ok = false;
         const qint64 milliseconds = part.toLongLong(&ok);
         if (ok && milliseconds > 0) {
@@ -56,8 +58,7 @@ QString duration(const zv_string& final_result)
 
 QString stamp_text(qint64 stamp, const QString& format)
 {
-    const QDateTime moment =
-        QDateTime::fromString(QString::number(stamp), QStringLiteral("yyyyMMddhhmmss"));
+    const QDateTime moment = QDateTime::fromString(QString::number(stamp), QStringLiteral("yyyyMMddhhmmss"));
     return moment.isValid() ? moment.toString(format) : QString();
 }
 
@@ -145,7 +146,8 @@ QString zv_exam_calc::prepare_for_database(s_individual_result& attempt)
 
     QString headline;
     line(headline, "cid", attempt.content_record.get_string(QStringLiteral("zvid")));
-    for (const char* tag : {"percent_int", "percent_str", "pass_level", "custom_result_note", "total", "max", "min"}) {
+    for (const char* tag :
+         {"percent_int", "percent_str", "pass_level", "custom_result_note", "total", "max", "min"}) {
         line(headline, tag, from_final(tag));
     }
     if (!attempt.pause_info.is_empty()) {
@@ -236,8 +238,9 @@ QString zv_exam_calc::prepare_for_database(s_individual_result& attempt)
     line(full, "end_time", attempt.end_time);
 
     const QByteArray packed = qCompress(full.toUtf8(), 9).toBase64();
-    return QStringLiteral("<result><headline_data>\n") + headline + QStringLiteral("\n</headline_data>\n<zv_compressed>") +
-           QString::fromLatin1(packed) + QStringLiteral("</zv_compressed></result>\n");
+    return QStringLiteral("<result><headline_data>\n") + headline +
+           QStringLiteral("\n</headline_data>\n<zv_compressed>") + QString::fromLatin1(packed) +
+           QStringLiteral("</zv_compressed></result>\n");
 }
 
 QString zv_exam_calc::prepare_for_logging(s_individual_result& attempt, QString first_name, QString last_name,
@@ -249,8 +252,9 @@ QString zv_exam_calc::prepare_for_logging(s_individual_result& attempt, QString 
     const zv_string& final_result = attempt.final_result;
 
     field(attempt.content_record.get_string(QStringLiteral("name")));
-    field(attempt.content_record.get_string(QStringLiteral("cuid")).toUpper().replace(QLatin1Char('_'),
-                                                                                      QLatin1Char(' ')));
+    field(attempt.content_record.get_string(QStringLiteral("cuid"))
+              .toUpper()
+              .replace(QLatin1Char('_'), QLatin1Char(' ')));
     if (attempt.proxy_selected) {
         field(attempt.proxy_first_name);
         field(attempt.proxy_last_name);

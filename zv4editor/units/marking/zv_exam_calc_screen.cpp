@@ -72,7 +72,8 @@ QString time_text(const QStringList& times, int n)
     }
     const qint64 minutes = milliseconds / 60000;
     const qint64 seconds = milliseconds / 1000 - minutes * 60;
-    return number(minutes) + QStringLiteral(" __minutes__, ") + number(seconds) + QStringLiteral(" __seconds__");
+    return number(minutes) + QStringLiteral(" __minutes__, ") + number(seconds) +
+           QStringLiteral(" __seconds__");
 }
 
 qint64 scaled(qint64 score, double factor)
@@ -101,12 +102,14 @@ bool zv_exam_calc::mark_screen(s_marking_run& run, int position, const QString& 
     }
     turn.n = n;
     if (n >= run.element_types.size()) {
-        return fault(run, QStringLiteral("Screen number beyond element_types_list. screen number: ") + number(n) +
-                              QStringLiteral(" element_types_list: ") + number(run.element_types.size()));
+        return fault(run, QStringLiteral("Screen number beyond element_types_list. screen number: ") +
+                              number(n) + QStringLiteral(" element_types_list: ") +
+                              number(run.element_types.size()));
     }
     if (n >= run.object_names.size()) {
-        return fault(run, QStringLiteral("Screen number beyond object_names_list. screen number: ") + number(n) +
-                              QStringLiteral(" object_names_list: ") + number(run.object_names.size()));
+        return fault(run, QStringLiteral("Screen number beyond object_names_list. screen number: ") +
+                              number(n) + QStringLiteral(" object_names_list: ") +
+                              number(run.object_names.size()));
     }
     if (n < 0 || n >= run.screen_scores.size()) {
         return fault(run, QStringLiteral("Calculate result converted this screen number: ") + number(n) +
@@ -117,12 +120,14 @@ bool zv_exam_calc::mark_screen(s_marking_run& run, int position, const QString& 
         return false;
     }
     if (n >= run.element_marks.size()) {
-        return fault(run, QStringLiteral("Screen number beyond element_marks_list. screen number: ") + number(n) +
-                              QStringLiteral(" element_marks_list size: ") + number(run.element_marks.size()));
+        return fault(run, QStringLiteral("Screen number beyond element_marks_list. screen number: ") +
+                              number(n) + QStringLiteral(" element_marks_list size: ") +
+                              number(run.element_marks.size()));
     }
     if (n >= run.answers.size()) {
-        return fault(run, QStringLiteral("Screen number beyond user_answer_list. screen number: ") + number(n) +
-                              QStringLiteral(" user_answer_list size: ") + number(run.answers.size()));
+        return fault(run, QStringLiteral("Screen number beyond user_answer_list. screen number: ") +
+                              number(n) + QStringLiteral(" user_answer_list size: ") +
+                              number(run.answers.size()));
     }
     const QList<int>& types = run.element_types.at(n);
     if (types.size() == 1 && types.first() == zv_marking::undefined) {
@@ -159,16 +164,18 @@ bool zv_exam_calc::mark_screen(s_marking_run& run, int position, const QString& 
     }
     turn.answers = decode_answers(run.answers.at(n));
     if (turn.answers.size() != types.size()) {
-        return fault(run, QStringLiteral("user_answers list a different length to the element_types for screen ") +
-                              number(n) + QStringLiteral(". Types list: ") + number(types.size()) +
-                              QStringLiteral(" user_answers: ") + number(turn.answers.size()));
+        return fault(run,
+                     QStringLiteral("user_answers list a different length to the element_types for screen ") +
+                         number(n) + QStringLiteral(". Types list: ") + number(types.size()) +
+                         QStringLiteral(" user_answers: ") + number(turn.answers.size()));
     }
     turn.names = run.object_names.at(n).split(QLatin1Char(','));
     if (turn.names.size() != types.size()) {
-        return fault(run, QStringLiteral("screen_object_names_list list a different length to the element_types "
-                                         "for screen ") +
-                              number(n) + QStringLiteral(". Types list: ") + number(types.size()) +
-                              QStringLiteral(" screen_object_names_list: ") + number(turn.names.size()));
+        return fault(run,
+                     QStringLiteral("screen_object_names_list list a different length to the element_types "
+                                    "for screen ") +
+                         number(n) + QStringLiteral(". Types list: ") + number(types.size()) +
+                         QStringLiteral(" screen_object_names_list: ") + number(turn.names.size()));
     }
     if (!mark_elements(run, turn)) {
         return false;
@@ -182,7 +189,8 @@ bool zv_exam_calc::read_screen_scores(s_marking_run& run, int n, s_screen_turn& 
     scores.remove(QStringLiteral(",["));
     scores.remove(QLatin1Char('['));
     if (scores.isEmpty()) {
-        return fault(run, QStringLiteral("Calculate result encountered an empty screen_scores list for screen number ") +
+        return fault(run, QStringLiteral(
+                              "Calculate result encountered an empty screen_scores list for screen number ") +
                               number(n));
     }
     // Items that a short entry lacks read as empty and so fail their conversion.
@@ -192,7 +200,8 @@ bool zv_exam_calc::read_screen_scores(s_marking_run& run, int n, s_screen_turn& 
     }
     QString cut;
     if (!reported_value(items.at(0), turn.reported_max, cut)) {
-        return fault(run, QStringLiteral("Calculate result could not convert this screen maximum score ") + cut);
+        return fault(run,
+                     QStringLiteral("Calculate result could not convert this screen maximum score ") + cut);
     }
     if (!reported_value(items.at(1), turn.reported_min, cut)) {
         m_log.log_event(sev_critical,
@@ -272,15 +281,17 @@ bool zv_exam_calc::mark_elements(s_marking_run& run, s_screen_turn& turn)
                 const long long position = text.remove(tag);
                 const s_field_mark result = field_mark(type, answer, marks, correct);
                 if (!result.converted) {
-                    log_critical(run, QStringLiteral("A user answer was supposed to be an interger or double, but "
-                                                     "failed to convert: ") +
-                                          result.shown);
+                    log_critical(run,
+                                 QStringLiteral("A user answer was supposed to be an interger or double, but "
+                                                "failed to convert: ") +
+                                     result.shown);
                 }
                 awarded = result.mark;
                 if (result.shown.isEmpty()) {
                     insert_at(text, position, QStringLiteral("__no_answer__"));
                 }
-                insert_at(text, position, QStringLiteral("<b>") + result.shown.toHtmlEscaped() + QStringLiteral("</b>"));
+                insert_at(text, position,
+                          QStringLiteral("<b>") + result.shown.toHtmlEscaped() + QStringLiteral("</b>"));
             }
         } else if (type == zv_marking::drag) {
             if (marks.isEmpty()) {
@@ -309,7 +320,8 @@ bool zv_exam_calc::mark_elements(s_marking_run& run, s_screen_turn& turn)
                 int choice = answer.toInt();
                 if (choice < 0 || choice >= marks.size()) {
                     log_critical(run, QStringLiteral("element_marks too small for menu choice: ") +
-                                          number(marks.size()) + QStringLiteral(" choice: ") + number(choice));
+                                          number(marks.size()) + QStringLiteral(" choice: ") +
+                                          number(choice));
                     choice = 0;
                 }
                 awarded = marks.at(choice);
@@ -345,13 +357,15 @@ bool zv_exam_calc::finish_screen(s_marking_run& run, s_screen_turn& turn)
 {
     const int n = turn.n;
     if (n >= run.limits.size()) {
-        return fault(run, QStringLiteral("Screen number beyond screen_max_min_list. screen number: ") + number(n) +
-                              QStringLiteral(" screen_max_min_list size: ") + number(run.limits.size()));
+        return fault(run, QStringLiteral("Screen number beyond screen_max_min_list. screen number: ") +
+                              number(n) + QStringLiteral(" screen_max_min_list size: ") +
+                              number(run.limits.size()));
     }
     if (n >= run.feedback_criteria.size()) {
-        return fault(run, QStringLiteral("Screen number beyond screen_info_feedback_criteria. screen number: ") +
-                              number(n) + QStringLiteral(" screen_info_feedback_criteria size: ") +
-                              number(run.feedback_criteria.size()));
+        return fault(run,
+                     QStringLiteral("Screen number beyond screen_info_feedback_criteria. screen number: ") +
+                         number(n) + QStringLiteral(" screen_info_feedback_criteria size: ") +
+                         number(run.feedback_criteria.size()));
     }
     const s_max_min& limit = run.limits.at(n);
     zv_string& text = turn.text;
@@ -409,9 +423,9 @@ bool zv_exam_calc::finish_screen(s_marking_run& run, s_screen_turn& turn)
         } else {
             const QString& rating = run.screen_confidence.at(n);
             QString confidence = run.confidence_template;
-            confidence.replace(QStringLiteral("__confidence_rating__"),
-                               rating == QLatin1String("-1") ? QStringLiteral("__not_rated__")
-                                                              : rating.toHtmlEscaped());
+            confidence.replace(QStringLiteral("__confidence_rating__"), rating == QLatin1String("-1")
+                                                                            ? QStringLiteral("__not_rated__")
+                                                                            : rating.toHtmlEscaped());
             feedback += confidence;
         }
     }
@@ -427,8 +441,9 @@ bool zv_exam_calc::finish_screen(s_marking_run& run, s_screen_turn& turn)
         text.replace(QStringLiteral("__min_advice__"), QStringLiteral("__limited_to__"));
         text.replace(QStringLiteral("__min_key_figure__"), decimal(limit.min_limit));
         if (score < limit.min_limit) {
-            text.replace(QStringLiteral("__adjusted_screen_score__"),
-                         QStringLiteral("__limited_to__ <b>") + decimal(limit.min_limit) + QStringLiteral("</b>"));
+            text.replace(QStringLiteral("__adjusted_screen_score__"), QStringLiteral("__limited_to__ <b>") +
+                                                                          decimal(limit.min_limit) +
+                                                                          QStringLiteral("</b>"));
             score = limit.min_limit;
         }
     }
@@ -454,8 +469,9 @@ bool zv_exam_calc::finish_screen(s_marking_run& run, s_screen_turn& turn)
         text.replace(QStringLiteral("__score_key_figure__"), decimal(limit.max_limit));
         cap = limit.max_limit;
     }
-    for (const char* marker : {"__adjusted_screen_score__", "__max_advice__", "__score_advice__",
-                               "__score_key_figure__", "__max_key_figure__", "__min_advice__", "__min_key_figure__"}) {
+    for (const char* marker :
+         {"__adjusted_screen_score__", "__max_advice__", "__score_advice__", "__score_key_figure__",
+          "__max_key_figure__", "__min_advice__", "__min_key_figure__"}) {
         text.replace(QString::fromLatin1(marker), QString());
     }
     text.replace(QStringLiteral("__num__"), number(turn.position));
@@ -474,8 +490,9 @@ bool zv_exam_calc::finish_screen(s_marking_run& run, s_screen_turn& turn)
         title = end < 0 ? QString() : title.left(end);
         zv_string& final_result = attempt.final_result;
         final_result.set(QStringLiteral("warning"), final_result.get_string(QStringLiteral("warning")) +
-                                                        QStringLiteral("__screen_score_mismatch__ ") + number(n + 1) +
-                                                        QStringLiteral(" - ") + title + QLatin1Char('\n'));
+                                                        QStringLiteral("__screen_score_mismatch__ ") +
+                                                        number(n + 1) + QStringLiteral(" - ") + title +
+                                                        QLatin1Char('\n'));
     }
     return true;
 }

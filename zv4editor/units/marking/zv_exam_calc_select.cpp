@@ -79,19 +79,21 @@ int zv_exam_calc::draw_position(int count, bool forced, const s_category& pool, 
         return 0;
     }
     const quint32 random = zv_random::generate();
-    const qint64 position = static_cast<qint64>((static_cast<quint64>(random) * static_cast<quint64>(count)) >> 31);
+    const qint64 position =
+        static_cast<qint64>((static_cast<quint64>(random) * static_cast<quint64>(count)) >> 31);
     if (position < count) {
         return static_cast<int>(position);
     }
     const QString denominator = QString::number(2147483648.0 / count, 'g', 6);
     if (forced) {
-        m_log.log_event(sev_critical,
-                        QStringLiteral("Screen force allocation selected a screen outside the range of available "
-                                       "screens: ") +
-                            pool.screens.join(QLatin1Char(' ')) + QStringLiteral(" Position: ") +
-                            QString::number(position) + QStringLiteral(" Random: ") + QString::number(random) +
-                            QStringLiteral(" Demoniator: ") + denominator + QStringLiteral(". Problem corrected."),
-                        event_shared_classes);
+        m_log.log_event(
+            sev_critical,
+            QStringLiteral("Screen force allocation selected a screen outside the range of available "
+                           "screens: ") +
+                pool.screens.join(QLatin1Char(' ')) + QStringLiteral(" Position: ") +
+                QString::number(position) + QStringLiteral(" Random: ") + QString::number(random) +
+                QStringLiteral(" Demoniator: ") + denominator + QStringLiteral(". Problem corrected."),
+            event_shared_classes);
         return count - 1;
     }
     m_log.log_event(sev_critical,
@@ -101,7 +103,8 @@ int zv_exam_calc::draw_position(int count, bool forced, const s_category& pool, 
                         QStringLiteral(", Random: ") + QString::number(random) +
                         QStringLiteral(", All categories size: ") + QString::number(count) +
                         QStringLiteral(", Content: ") + record_value(attempt, QStringLiteral("name")) +
-                        QStringLiteral(", Version: ") + record_value(attempt, QStringLiteral("current_version")),
+                        QStringLiteral(", Version: ") +
+                        record_value(attempt, QStringLiteral("current_version")),
                     event_shared_classes);
     return -1;
 }
@@ -134,7 +137,8 @@ void zv_exam_calc::select_screens(s_individual_result& attempt)
         }
 
         for (int i = 1; i < pools.size() && normal.size() < wanted; ++i) {
-            for (int taken = 0; taken < pools.at(i).forced && normal.size() < wanted && !pools.at(i).screens.isEmpty();
+            for (int taken = 0;
+                 taken < pools.at(i).forced && normal.size() < wanted && !pools.at(i).screens.isEmpty();
                  ++taken) {
                 const s_category& pool = pools.at(i);
                 const int drawn = draw_position(pool.screens.size(), true, pool, attempt);
