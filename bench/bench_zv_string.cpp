@@ -1,6 +1,7 @@
 // Reads and writes of the tagged text on records of 1 KB, 100 KB and 10 MB, beside a bare
 // QString::indexOf of the same tag (the floor), and walking a list with a position, which must stay
-// linear in the length of the list. ZV_BENCH_SMOKE=1 runs the smallest size only.
+// linear in the length of the list; splitting a receive buffer and decoding a posted form of the same
+// sizes. ZV_BENCH_SMOKE=1 runs the smallest size only.
 #include "zv_string.h"
 
 #include <benchmark/benchmark.h>
@@ -110,6 +111,23 @@ void split_messages(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * stream.size());
 }
 
+void decode_form(benchmark::State& state)
+{
+    // A multipart post whose answer data fills the body, as a large preview attempt sends it.
+    const QString head = QStringLiteral("POST /end_exam.html HTTP/1.1\r\nContent-Type: multipart/form-data; "
+                                        "boundary=----B\r\n\r\n------B\r\nContent-Disposition: form-data; "
+                                        "name=\"zvdata\"\r\n\r\n");
+    const QString request =
+        head + record_of(int(state.range(0))).m_text +
+        QStringLiteral("\r\n------B\r\nContent-Disposition: form-data; name=\"cmd\"\r\n\r\n"
+                       "end_exam\r\n------B--\r\n");
+    const zv_string decoder;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(decoder.process_form(request));
+    }
+    state.SetBytesProcessed(state.iterations() * request.size());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -124,6 +142,7 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark("set_existing", set_existing)->Arg(size);
         benchmark::RegisterBenchmark("set_dotted", set_dotted)->Arg(size);
         benchmark::RegisterBenchmark("split_messages", split_messages)->Arg(size);
+        benchmark::RegisterBenchmark("decode_form", decode_form)->Arg(size);
     }
     auto* walk = benchmark::RegisterBenchmark("walk_list", walk_list);
     for (const int64_t size : sizes) {

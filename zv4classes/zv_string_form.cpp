@@ -81,6 +81,8 @@ QString decode_multipart(const QString& request, int boundary_at)
     const QStringView body = QStringView(request).mid(headers_end + empty_line.size());
 
     QString out;
+    // The fields hold nearly all of the body; one allocation spares copying a large answer twice.
+    out.reserve(int(body.size()) + 64);
     qsizetype pos = 0;
     while (pos <= body.size()) {
         const qsizetype next = body.indexOf(boundary, pos);

@@ -119,6 +119,16 @@ private slots:
         QCOMPARE(zv_string().process_form(request), expected);
     }
 
+    void decodes_large_bodies_whole()
+    {
+        const QString answers = QString(4 << 20, QLatin1Char('x')) + "+1";
+        QCOMPARE(zv_string().process_form(multipart(part("name=\"zvdata\"", answers))),
+                 "<zvdata>" + answers + "</zvdata>");
+
+        QByteArray many_fields = QByteArray("a=1&").repeated(100000);
+        QCOMPARE(zv_string().process_form(url_encoded(many_fields)), QString("<a>1</a>").repeated(200));
+    }
+
     void request_without_headers_end_gives_nothing()
     {
         QCOMPARE(zv_string().process_form("POST / HTTP/1.1\r\na=1"), QString());
