@@ -1,0 +1,411 @@
+// The cipher: loading its table file, the key helpers and the transforms, against the installation's data.
+#include "test_zv_encrypt_fixture.h"
+#include "zv_encrypt.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+namespace {
+
+QList<unsigned char> make_key(int length, int step)
+{
+    QList<unsigned char> key;
+    for (int i = 0; i < length; ++i) {
+        key.append(static_cast<unsigned char>(i * step + 1));
+    }
+    return key;
+}
+
+// A table text of 256 lines of 256 numbers, each number given by the function.
+template <typename F>
+QByteArray table_text(F number)
+{
+    QList<QByteArray> lines;
+    for (int t = 0; t < 256; ++t) {
+        QList<QByteArray> parts;
+        for (int e = 0; e < 256; ++e) {
+            parts.append(number(t, e));
+        }
+        lines.append(parts.join(' '));
+    }
+    return lines.join('\n');
+}
+
+QList<unsigned char> mask_bytes()
+{
+    QList<unsigned char> mask;
+    const QList<QByteArray> parts =
+        read_all(QStringLiteral(ZV_SOURCE_DIR "/resources/cipher/zv_cipher_mask.txt"))
+            .simplified()
+            .split(' ');
+    for (const QByteArray& part : parts) {
+        mask.append(static_cast<unsigned char>(part.toUInt(nullptr, 16)));
+    }
+    return mask;
+}
+
+const char k_not_initialised[] = "Encrypt called before initialize.";
+const char k_size_warning[] = "The default key has been substituted. Wrong key size: ";
+
+} // namespace
+
+class test_zv_encrypt : public QObject
+{
+    Q_OBJECT
+
+    zv_encrypt m_cipher;
+
+private slots:
+    void initTestCase()
+    {
+        enter_build_installation();
+        m_cipher.initialize();
+        QVERIFY(!m_cipher.m_not_initialised);
+    }
+
+    // Fixed answers, worked out apart from this code from the installation's files: a change of the keys,
+    // the table or the transform would make every stored file and every station message unreadable.
+    void matches_known_ciphertexts()
+    {
+        QCOMPARE(m_cipher.encrypt_string(QStringLiteral("<cmd>stay_alive</cmd>")),
+                 QStringLiteral("/BxmRT4ypLlLW/bu2ZZNxcSUOuoCJ6U+HKAS/Q=="));
+        QList<unsigned char> key_a;
+        QList<unsigned char> key_b;
+        for (int i = 0; i < 51; ++i) {
+            if (i < 50) {
+                key_a.append(static_cast<unsigned char>(i));
+            }
+            key_b.append(static_cast<unsigned char>(i * 3));
+        }
+        const QByteArray data("The quick brown fox jumps over the lazy dog");
+        const QByteArray expected(
+            "Ul8snKosAI37VlRSuV0jUQI0DwKHGhJa9PGMwq5J0Arbw5AXM+WzVqi/i8aDf+aeI7mKBnEGKz5iyGAV");
+        QCOMPARE(m_cipher.encrypt(data, key_a, key_b), expected);
+        QCOMPARE(m_cipher.decrypt(expected, key_a, key_b), data);
+    }
+
+    void round_trips_and_lengths()
+    {
+        QFETCH(int, size);
+        QFETCH(int, key_a_length);
+        QFETCH(int, key_b_length);
+        QByteArray data(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i) {
+            data[i] = char(QRandomGenerator::global()->bounded(256));
+        }
+        const QList<unsigned char> key_a = make_key(key_a_length, 7);
+        const QList<unsigned char> key_b = make_key(key_b_length, 13);
+        const QByteArray cipher = m_cipher.encrypt(data, key_a, key_b);
+        const int base64_length = 4 * ((size + 2) / 3);
+        QCOMPARE(cipher.size(), 4 * ((base64_length + 2) / 3));
+        QCOMPARE(m_cipher.decrypt(cipher, key_a, key_b), data);
+        QCOMPARE(m_cipher.decrypt_to_array(m_cipher.encrypt_array(data)), data);
+    }
+    void round_trips_and_lengths_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("key_a_length");
+        QTest::addColumn<int>("key_b_length");
+        QTest::newRow("empty") << 0 << 50 << 50;
+        QTest::newRow("1 byte") << 1 << 50 << 51;
+        QTest::newRow("3 bytes") << 3 << 1999 << 50;
+        QTest::newRow("4 bytes") << 4 << 64 << 1999;
+        QTest::newRow("10 bytes") << 10 << 558 << 599;
+        QTest::newRow("longer than both keys") << 9000 << 50 << 1999;
+    }
+
+    void pads_the_ciphertext()
+    {
+        QFETCH(int, size);
+        QFETCH(int, length);
+        QFETCH(int, padding);
+        const QByteArray cipher = m_cipher.encrypt_array(QByteArray(size, 'x'));
+        QCOMPARE(cipher.size(), length);
+        int trailing = 0;
+        while (trailing < cipher.size() && cipher.at(cipher.size() - 1 - trailing) == '=') {
+            ++trailing;
+        }
+        QCOMPARE(trailing, padding);
+        QCOMPARE(cipher.count('='), padding);
+    }
+    void pads_the_ciphertext_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("padding");
+        QTest::newRow("0") << 0 << 0 << 0;
+        QTest::newRow("1") << 1 << 8 << 2;
+        QTest::newRow("3") << 3 << 8 << 2;
+        QTest::newRow("4") << 4 << 12 << 1;
+        QTest::newRow("6") << 6 << 12 << 1;
+        QTest::newRow("7") << 7 << 16 << 0;
+        QTest::newRow("9") << 9 << 16 << 0;
+        QTest::newRow("10") << 10 << 24 << 2;
+    }
+
+    // Key A and key B cycle apart, so the pair of positions first repeats at their least common multiple.
+    void cycles_the_keys_apart()
+    {
+        // Zero bytes give a Base64 text of one repeated letter, so the ciphertext shows the table entries.
+        const QByteArray data(3 * 2550, '\0');
+        const QByteArray out =
+            QByteArray::fromBase64(m_cipher.encrypt(data, make_key(50, 3), make_key(51, 5)));
+        QCOMPARE(out.size(), 4 * 2550);
+        QVERIFY(out.mid(0, 2550) == out.mid(2550, 2550));
+        QVERIFY(out.mid(0, 100) != out.mid(50, 100));
+        QVERIFY(out.mid(0, 100) != out.mid(51, 100));
+    }
+
+    void substitutes_keys_of_unusable_length()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, substituted);
+        const QByteArray data("some text to encipher");
+        const QList<unsigned char> key = make_key(length, 11);
+        zv_log_watch log;
+        const QByteArray cipher = m_cipher.encrypt(data, key, m_cipher.m_default_key_b);
+        QCOMPARE(cipher == m_cipher.encrypt_array(data), substituted);
+        QCOMPARE(log.has(QLatin1String(k_size_warning) + QString::number(length)), substituted);
+        QCOMPARE(m_cipher.decrypt(cipher, key, m_cipher.m_default_key_b), data);
+    }
+    void substitutes_keys_of_unusable_length_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("substituted");
+        QTest::newRow("empty") << 0 << true;
+        QTest::newRow("49") << 49 << true;
+        QTest::newRow("50") << 50 << false;
+        QTest::newRow("1999") << 1999 << false;
+        QTest::newRow("2000") << 2000 << true;
+    }
+
+    void deciphers_with_an_empty_key_silently()
+    {
+        const QByteArray cipher = m_cipher.encrypt_array("text");
+        zv_log_watch log;
+        QCOMPARE(m_cipher.decrypt(cipher, QList<unsigned char>(), QList<unsigned char>()),
+                 QByteArray("text"));
+        QVERIFY(!log.has(QLatin1String(k_size_warning) + QLatin1Char('0')));
+    }
+
+    void reads_damaged_ciphertext_without_complaint()
+    {
+        const QString text = QStringLiteral("<zvid>a-1</zvid><name>Zoë</name>");
+        QByteArray cipher = m_cipher.encrypt_string(text).toLatin1();
+        QByteArray broken = cipher;
+        for (int i = broken.size() - 5; i > 0; i -= 7) {
+            broken.insert(i, i % 2 ? "\r\n" : "\n");
+        }
+        QCOMPARE(m_cipher.decrypt_to_string(broken), text);
+
+        QVERIFY(m_cipher.decrypt(cipher, make_key(60, 3), make_key(60, 9)) != text.toUtf8());
+        QCOMPARE(m_cipher.decrypt_to_string(QByteArray()), QString());
+        // Not Base64 at all, or Base64 of noise: meaningless bytes, never a crash.
+        m_cipher.decrypt_to_array("!!!!****~~~~");
+        m_cipher.decrypt_to_array(QByteArray(4001, '/'));
+    }
+
+    void stops_deciphered_text_at_a_zero_byte()
+    {
+        const QByteArray cipher = m_cipher.encrypt_array(QByteArray("before\0after", 12));
+        QCOMPARE(m_cipher.decrypt_to_string(cipher), QStringLiteral("before"));
+        QCOMPARE(m_cipher.decrypt_to_array(cipher), QByteArray("before\0after", 12));
+    }
+
+    void refuses_to_work_uninitialised()
+    {
+        zv_encrypt cipher;
+        QVERIFY(cipher.m_not_initialised);
+        zv_log_watch log;
+        QVERIFY(cipher.encrypt_array("x").isEmpty());
+        QVERIFY(cipher.decrypt_to_array("eA==").isEmpty());
+        QVERIFY(cipher.encrypt_string(QStringLiteral("x")).isEmpty());
+        QVERIFY(cipher.decrypt_to_string("eA==").isEmpty());
+        QVERIFY(log.count(QLatin1String(k_not_initialised)) >= 4);
+    }
+
+    void converts_keys_to_text_and_back()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QList<int>, bytes);
+        QList<unsigned char> expected;
+        for (const int byte : bytes) {
+            expected.append(static_cast<unsigned char>(byte));
+        }
+        QCOMPARE(m_cipher.convert_key(text), expected);
+    }
+    void converts_keys_to_text_and_back_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QList<int>>("bytes");
+        QTest::newRow("two digits") << QByteArray("00 7f ff") << QList<int>{0, 127, 255};
+        QTest::newRow("one digit") << QByteArray("a 0f 1") << QList<int>{10, 15, 1};
+        QTest::newRow("low bits of a long number") << QByteArray("1ff") << QList<int>{255};
+        QTest::newRow("not a number") << QByteArray("01 zz 02") << QList<int>{};
+        QTest::newRow("double blank") << QByteArray("01  02") << QList<int>{};
+        QTest::newRow("empty") << QByteArray() << QList<int>{};
+    }
+
+    void logs_only_the_failing_part_of_a_key()
+    {
+        zv_log_watch log;
+        QVERIFY(m_cipher.convert_key("0a 1b zz 2c").isEmpty());
+        QVERIFY(log.has(QStringLiteral("Failed to convert a number in the byte array sent as a key: zz")));
+        QVERIFY(!log.has(QStringLiteral("2c")));
+    }
+
+    void truncates_key_texts_beyond_2000_parts()
+    {
+        QFETCH(int, parts);
+        QFETCH(bool, warned);
+        const QByteArray text = QByteArray("ab ").repeated(parts - 1) + "ab";
+        zv_log_watch log;
+        QCOMPARE(m_cipher.convert_key(text).size(), qMin(parts, 2000));
+        QCOMPARE(log.has(QStringLiteral("The maximum size is 2000 The array has this many parts: ") +
+                         QString::number(parts)),
+                 warned);
+    }
+    void truncates_key_texts_beyond_2000_parts_data()
+    {
+        QTest::addColumn<int>("parts");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("2000") << 2000 << false;
+        QTest::newRow("2001") << 2001 << true;
+    }
+
+    void writes_key_texts()
+    {
+        QCOMPARE(m_cipher.convert_to_byte_array({1, 0xab, 0, 0x10}), QByteArray("01 ab 00 10"));
+        QCOMPARE(m_cipher.convert_to_byte_array({}), QByteArray());
+        const QList<unsigned char> key = m_cipher.generate_key(300);
+        QCOMPARE(m_cipher.convert_to_byte_array(key).size(), 3 * 300 - 1);
+        QCOMPARE(m_cipher.convert_key(m_cipher.convert_to_byte_array(key)), key);
+    }
+
+    void bounds_generated_key_lengths()
+    {
+        QCOMPARE(m_cipher.generate_key(10).size(), 50);
+        QCOMPARE(m_cipher.generate_key(5000).size(), 2000);
+    }
+
+    void works_with_the_default_key_for_a_key_text_that_does_not_convert()
+    {
+        const QByteArray good = m_cipher.convert_to_byte_array(m_cipher.m_default_key_b);
+        zv_log_watch encrypt_log;
+        const QByteArray cipher = m_cipher.encrypt("data", QByteArray("zz"), good);
+        QCOMPARE(cipher, m_cipher.encrypt_array("data"));
+        QVERIFY(encrypt_log.has(QLatin1String(k_size_warning) + QLatin1Char('0')));
+        zv_log_watch decrypt_log;
+        QCOMPARE(m_cipher.decrypt(cipher, QByteArray("zz"), good), QByteArray("data"));
+        QVERIFY(decrypt_log.has(
+            QStringLiteral("Failed to convert a number in the byte array sent as a key: zz")));
+        QVERIFY(!decrypt_log.has(QLatin1String(k_size_warning) + QLatin1Char('0')));
+    }
+
+    // The table file's entries are added to the mask, whose position runs on across tables.
+    void masks_the_loaded_table()
+    {
+        zv_cipher_installation installation(
+            table_text([](int t, int e) { return t == 2 && e == 5 ? QByteArray("1ff") : QByteArray("0"); }));
+        zv_encrypt cipher;
+        cipher.initialize();
+        QVERIFY(!cipher.m_not_initialised);
+        const QList<unsigned char> mask = mask_bytes();
+        QCOMPARE(mask.size(), 399);
+        for (int t = 0; t < 256; ++t) {
+            QCOMPARE(cipher.m_tables[t].size(), 256);
+        }
+        QCOMPARE(cipher.m_tables[1].at(143), mask.at(0));
+        QCOMPARE(cipher.m_tables[1].at(0), mask.at(256));
+        QCOMPARE(cipher.m_tables[2].at(5), static_cast<unsigned char>(0xff + mask.at((512 + 5) % 399)));
+        QCOMPARE(cipher.decrypt_to_array(cipher.encrypt_array("abc")), QByteArray("abc"));
+    }
+
+    void refuses_a_damaged_table_file()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, entry);
+        QFETCH(int, full_tables);
+        QFETCH(int, partial_entries);
+        zv_cipher_installation installation;
+        installation.write_raw_table(file);
+        zv_log_watch log;
+        zv_encrypt cipher;
+        cipher.initialize();
+        QVERIFY(cipher.m_not_initialised);
+        QVERIFY2(log.has(entry), qPrintable(log.entries()));
+        for (int t = 0; t < full_tables; ++t) {
+            QCOMPARE(cipher.m_tables[t].size(), 256);
+        }
+        QCOMPARE(cipher.m_tables[full_tables].size(), partial_entries);
+        QVERIFY(cipher.encrypt_array("x").isEmpty());
+        QVERIFY(log.has(QLatin1String(k_not_initialised)));
+    }
+    void refuses_a_damaged_table_file_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("full_tables");
+        QTest::addColumn<int>("partial_entries");
+        const auto packed = [](const QByteArray& text) { return qCompress(text).toBase64(); };
+        const auto two_digits = [](int t, int e) {
+            return QByteArray::number((t + e) % 256, 16).rightJustified(2, '0');
+        };
+        QByteArray short_line = table_text(two_digits);
+        short_line.remove(0, 3);
+        QByteArray bad_number = table_text(two_digits);
+        bad_number.replace(3 * 256 * 3 + 3 * 10, 2, "zz");
+        QTest::newRow("line feed at the end")
+            << packed(table_text(two_digits) + '\n')
+            << QStringLiteral("The number of lines in the encryption table is wrong: 257") << 0 << 0;
+        QTest::newRow("255 numbers") << packed(short_line)
+                                     << QStringLiteral(
+                                            "Line 0 in the encryption table is this number of characters "
+                                            "in length: 255")
+                                     << 0 << 0;
+        QTest::newRow("blank at the end of a line")
+            << packed(table_text(two_digits).replace("\n", " \n"))
+            << QStringLiteral("Line 0 in the encryption table is this number of characters in length: 257")
+            << 0 << 0;
+        QTest::newRow("not a number")
+            << packed(bad_number) << QStringLiteral("Failed to convert a number in the encryption table: zz")
+            << 3 << 10;
+        QTest::newRow("not the cipher table")
+            << QByteArray("This is some other file.\n")
+            << QStringLiteral("The number of lines in the encryption table is wrong: 1") << 0 << 0;
+    }
+
+    // The parsed table is shared within the process, but a damaged file is read and reported every time,
+    // and a changed file is not answered from what an earlier one held.
+    void reads_a_changed_table_file_anew()
+    {
+        zv_cipher_installation installation;
+        zv_encrypt first;
+        first.initialize();
+        QVERIFY(!first.m_not_initialised);
+        installation.write_table("0 1 2");
+        zv_log_watch log;
+        zv_encrypt second;
+        second.initialize();
+        second.initialize();
+        QVERIFY(second.m_not_initialised);
+        QCOMPARE(log.count(QStringLiteral("The number of lines in the encryption table is wrong: 1")), 2);
+        QCOMPARE(first.decrypt_to_array(first.encrypt_array("still works")), QByteArray("still works"));
+    }
+
+    void refuses_a_damaged_key_file()
+    {
+        zv_cipher_installation installation;
+        write_all(installation.resources() + QStringLiteral("zv_cipher_key_a.txt"), "01 02 03\n");
+        zv_log_watch log;
+        zv_encrypt cipher;
+        cipher.initialize();
+        QVERIFY(cipher.m_not_initialised);
+        QVERIFY(log.has(
+            QStringLiteral("A cipher settings file of this installation is damaged: zv_cipher_key_a.txt")));
+        QVERIFY(!log.has(QStringLiteral("01 02 03")));
+    }
+};
+
+QTEST_GUILESS_MAIN(test_zv_encrypt)
+#include "test_zv_encrypt.moc"

@@ -1,0 +1,636 @@
+// The record table store: its files, index and free rows, the record operations, and damaged files.
+#include "test_zv_encrypt_fixture.h"
+#include "zv_table.h"
+
+#include <QDataStream>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+const QString k_separator = QStringLiteral("zvv66qk\n\n");
+
+QString record(const QString& zvid, const QString& name)
+{
+    return QStringLiteral("<zvid>") + zvid + QStringLiteral("</zvid><name>") + name +
+           QStringLiteral("</name>");
+}
+
+QByteArray index_file(const QHash<QString, qint64>& index)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream << index;
+    return bytes;
+}
+
+QByteArray free_file(const QList<qint64>& rows)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream << qint32(rows.size());
+    for (const qint64 row : rows) {
+        stream << row;
+    }
+    return bytes;
+}
+
+QHash<QString, qint64> read_index(const QString& path)
+{
+    QByteArray bytes = read_all(path);
+    QDataStream stream(&bytes, QIODevice::ReadOnly);
+    QHash<QString, qint64> index;
+    stream >> index;
+    return index;
+}
+
+// Every file of a folder with its content, to show that an operation wrote nothing.
+QMap<QString, QByteArray> folder_files(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+        files.insert(name, read_all(folder + QLatin1Char('/') + name));
+    }
+    return files;
+}
+
+void copy_folder(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    for (const QString& name : QDir(from).entryList(QDir::Files)) {
+        QFile::copy(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name);
+    }
+}
+
+// Makes every file write of this process fail while it lives; reads go on working.
+class zv_write_failure
+{
+public:
+    zv_write_failure()
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit limit = m_saved;
+        limit.rlim_cur = 1;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~zv_write_failure() { setrlimit(RLIMIT_FSIZE, &m_saved); }
+
+private:
+    rlimit m_saved{};
+};
+
+} // namespace
+
+class test_zv_table : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_folder;
+
+    QString file(const QString& suffix) const { return m_folder + QStringLiteral("/users") + suffix; }
+    void write_block(int block, const QStringList& lines) const
+    {
+        QDir().mkpath(m_folder);
+        QVERIFY(write_all(file(QString::number(block) + QStringLiteral(".zvdb")),
+                          lines.join(k_separator).toUtf8()));
+    }
+    QStringList block_lines(int block) const
+    {
+        return QString::fromUtf8(read_all(file(QString::number(block) + QStringLiteral(".zvdb"))))
+            .split(k_separator);
+    }
+    std::unique_ptr<zv_table> open(qint64 rows_per_block, e_encryption_type type = enc_plain,
+                                   bool cache = false) const
+    {
+        return std::make_unique<zv_table>(nullptr, m_folder, rows_per_block, QStringLiteral("u"), type,
+                                          cache);
+    }
+    // A closed table of `count` records named r0, r1, ...
+    void make_table(int count, qint64 rows_per_block, e_encryption_type type = enc_plain) const
+    {
+        auto table = open(rows_per_block, type);
+        for (int i = 0; i < count; ++i) {
+            table->amend_record(
+                record(QStringLiteral("r") + QString::number(i), QStringLiteral("n") + QString::number(i)));
+        }
+    }
+    void verify_records(zv_table& table, int count) const
+    {
+        for (int i = 0; i < count; ++i) {
+            const QString zvid = QStringLiteral("r") + QString::number(i);
+            QCOMPARE(table.get_record(zvid), record(zvid, QStringLiteral("n") + QString::number(i)));
+            QCOMPARE(table.get_record_at(table.find_row_number(zvid)),
+                     record(zvid, QStringLiteral("n") + QString::number(i)));
+        }
+    }
+
+private slots:
+    void initTestCase() { enter_build_installation(); }
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_folder = m_dir->path() + QStringLiteral("/db/users");
+    }
+
+    void opens_a_new_folder()
+    {
+        auto table = open(100);
+        QVERIFY(QFileInfo(m_folder).isDir());
+        QCOMPARE(table->m_table_path, m_folder + QStringLiteral("/users"));
+        QCOMPARE(table->m_row_count, qint64(0));
+        QCOMPARE(read_all(file(QStringLiteral("dbhash"))), QByteArray(4, '\0'));
+        QCOMPARE(read_all(file(QStringLiteral("dbunused"))), QByteArray(4, '\0'));
+        QVERIFY(!QFileInfo::exists(file(QStringLiteral("0.zvdb"))));
+    }
+
+    void counts_blocks_up_to_the_first_gap()
+    {
+        write_block(0, {record("a", "0"), record("b", "1")});
+        write_block(1, {record("c", "2"), record("d", "3")});
+        write_block(2, {record("e", "4")});
+        write_block(5, {record("z", "10")});
+        auto table = open(2);
+        QCOMPARE(table->m_row_count, qint64(5));
+        QCOMPARE(table->get_record(QStringLiteral("e")), record("e", "4"));
+        QVERIFY(table->get_record(QStringLiteral("z")).isEmpty());
+    }
+
+    void counts_an_empty_block_file_as_one_free_row()
+    {
+        write_block(0, {});
+        auto table = open(100);
+        QCOMPARE(table->m_row_count, qint64(1));
+        QVERIFY(table->get_record_at(0).isEmpty());
+        table->amend_record(record("a", "x"));
+        QCOMPARE(table->find_row_number(QStringLiteral("a")), qint64(0));
+        QCOMPARE(table->m_row_count, qint64(1));
+    }
+
+    void places_rows_in_their_blocks()
+    {
+        make_table(250, 100);
+        QCOMPARE(block_lines(0).size(), 100);
+        QCOMPARE(block_lines(1).size(), 100);
+        const QStringList last = block_lines(2);
+        QCOMPARE(last.size(), 50);
+        for (int i = 0; i < 50; ++i) {
+            QCOMPARE(last.at(i), record(QStringLiteral("r") + QString::number(200 + i),
+                                        QStringLiteral("n") + QString::number(200 + i)));
+        }
+        auto table = open(100);
+        QCOMPARE(table->m_row_count, qint64(250));
+        verify_records(*table, 250);
+    }
+
+    // A stored free row may lie up to one block beyond the last block file; one that lies beyond its block
+    // is never used for a record.
+    void checks_stored_free_rows()
+    {
+        QFETCH(qint64, free_row);
+        QFETCH(bool, rebuilt);
+        make_table(200, 100);
+        QVERIFY(write_all(file(QStringLiteral("dbunused")), free_file({free_row})));
+        zv_log_watch log;
+        auto table = open(100);
+        QCOMPARE(
+            log.has(QStringLiteral("The hash file failed a check of unused rows and has been recreated: ") +
+                    table->m_table_path),
+            rebuilt);
+        const QString zvid = table->amend_record(record("new", "x"));
+        QCOMPARE(zvid, QStringLiteral("new"));
+        QCOMPARE(table->find_row_number(zvid), qint64(200));
+        QCOMPARE(table->m_row_count, qint64(201));
+        table.reset();
+        table = open(100);
+        QCOMPARE(table->get_record(QStringLiteral("new")), record("new", "x"));
+        verify_records(*table, 200);
+    }
+    void checks_stored_free_rows_data()
+    {
+        QTest::addColumn<qint64>("free_row");
+        QTest::addColumn<bool>("rebuilt");
+        QTest::newRow("299 passes") << qint64(299) << false;
+        QTest::newRow("300 fails") << qint64(300) << true;
+    }
+
+    void pads_a_short_block_on_rebuild()
+    {
+        QStringList lines;
+        for (int i = 0; i < 98; ++i) {
+            lines.append(
+                record(QStringLiteral("r") + QString::number(i), QStringLiteral("n") + QString::number(i)));
+        }
+        write_block(0, lines);
+        write_block(1, {record("b1", "x")});
+        zv_log_watch log;
+        auto table = open(100);
+        QVERIFY(log.has(QStringLiteral("Chunk 0 in table: ") + table->m_table_path +
+                        QStringLiteral(" is not the correct size. It should be: 100, but it is: 98")));
+        QCOMPARE(block_lines(0).size(), 100);
+        QCOMPARE(table->m_row_count, qint64(101));
+        QCOMPARE(table->find_row_number(QStringLiteral("b1")), qint64(100));
+        QCOMPARE(table->find_row_number(table->amend_record(record("x1", "x"))), qint64(98));
+        QCOMPARE(table->find_row_number(table->amend_record(record("x2", "x"))), qint64(99));
+        verify_records(*table, 98);
+    }
+
+    void indexes_the_later_of_two_lines_with_one_zvid()
+    {
+        write_block(0, {record("a", "first"), record("a", "second")});
+        auto table = open(100);
+        QCOMPARE(table->find_row_number(QStringLiteral("a")), qint64(1));
+        QCOMPARE(table->get_record(QStringLiteral("a")), record("a", "second"));
+    }
+
+    void recognises_each_line_by_its_content()
+    {
+        auto table = open(100, enc_plain);
+        zv_encrypt cipher;
+        cipher.initialize();
+        const QString text = record("a", "Zoë");
+        QCOMPARE(table->decrypt(text), text);
+        QCOMPARE(table->decrypt(QString::fromLatin1(text.toUtf8().toBase64())), text);
+        QCOMPARE(table->decrypt(QStringLiteral("zv8e334bjn") + cipher.encrypt_string(text)), text);
+        QCOMPARE(table->decrypt(QString()), QString());
+        // The marker anywhere makes a cipher line, and the first ten characters go whatever they are.
+        QCOMPARE(table->decrypt(QStringLiteral("0123456789zv8e334bjn")),
+                 cipher.decrypt_to_string(QByteArray("zv8e334bjn")));
+    }
+
+    void reads_plain_records_without_carriage_returns()
+    {
+        QDir().mkpath(m_folder);
+        QVERIFY(write_all(file(QStringLiteral("0.zvdb")), "<zvid>a</zvid>\r\n<name>x</name>\r\n"));
+        auto table = open(100);
+        QCOMPARE(table->get_record(QStringLiteral("a")), QStringLiteral("<zvid>a</zvid>\n<name>x</name>\n"));
+    }
+
+    void stores_each_encoding()
+    {
+        QFETCH(int, type);
+        auto table = open(100, e_encryption_type(type), type == enc_cipher);
+        const QString text = record("a", "Zoë <b>");
+        QCOMPARE(table->amend_record(text), QStringLiteral("a"));
+        const QString line = block_lines(0).at(0);
+        switch (type) {
+        case enc_plain:
+            QCOMPARE(line, text);
+            break;
+        case enc_base64:
+            QCOMPARE(line, QString::fromLatin1(text.toUtf8().toBase64()));
+            break;
+        default:
+            QVERIFY(line.startsWith(QStringLiteral("zv8e334bjn")));
+            QVERIFY(!line.contains(QStringLiteral("Zo")));
+        }
+        table.reset();
+        // Reading never depends on the table's own encoding.
+        table = open(100, enc_plain);
+        QCOMPARE(table->get_record(QStringLiteral("a")), text);
+    }
+    void stores_each_encoding_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("plain") << int(enc_plain);
+        QTest::newRow("base64") << int(enc_base64);
+        QTest::newRow("cipher") << int(enc_cipher);
+    }
+
+    // Such a record stored plain would split its block or read as another encoding.
+    void keeps_plain_lines_from_breaking_their_block()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, read_back);
+        auto table = open(100, enc_plain);
+        table->amend_record(record("before", "x"));
+        const QString text = record("odd", name);
+        QCOMPARE(table->amend_record(text), QStringLiteral("odd"));
+        table->amend_record(record("after", "x"));
+        table.reset();
+        table = open(100, enc_plain);
+        QCOMPARE(table->m_row_count, qint64(3));
+        QCOMPARE(table->get_record(QStringLiteral("odd")), read_back.isEmpty() ? text : read_back);
+        QCOMPARE(table->get_record(QStringLiteral("after")), record("after", "x"));
+    }
+    void keeps_plain_lines_from_breaking_their_block_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("read_back");
+        QTest::newRow("separator") << QStringLiteral("azvv66qk\n\nb") << QString();
+        QTest::newRow("cipher marker") << QStringLiteral("zv8e334bjn") << QString();
+        // A record reads up to its first zero character, as every stored text does.
+        QTest::newRow("zero character") << QStringLiteral("a") + QChar(0) + QStringLiteral("b")
+                                        << QStringLiteral("<zvid>odd</zvid><name>a");
+    }
+
+    void stores_a_record_without_zvid_under_a_new_one()
+    {
+        auto table = open(100);
+        const QString zvid = table->amend_record(QStringLiteral("<name>x</name>"));
+        QVERIFY2(QRegularExpression(
+                     QStringLiteral("^u-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"))
+                     .match(zvid)
+                     .hasMatch(),
+                 qPrintable(zvid));
+        QCOMPARE(table->find_row_number(zvid), qint64(0));
+        QCOMPARE(table->m_row_count, qint64(1));
+        QCOMPARE(block_lines(0).at(0),
+                 QStringLiteral("\n<zvid>") + zvid + QStringLiteral("</zvid>\n<name>x</name>"));
+    }
+
+    void replaces_a_stored_record_whole()
+    {
+        auto table = open(100, enc_cipher, true);
+        table->amend_record(record("a", "x") + QStringLiteral("<old>1</old>"));
+        table->amend_record(record("b", "y"));
+        QCOMPARE(table->amend_record(record("a", "z")), QStringLiteral("a"));
+        QCOMPARE(table->find_row_number(QStringLiteral("a")), qint64(0));
+        QCOMPARE(table->m_row_count, qint64(2));
+        QCOMPARE(table->get_record(QStringLiteral("a")), record("a", "z"));
+        table.reset();
+        table = open(100);
+        QCOMPARE(table->get_record(QStringLiteral("a")), record("a", "z"));
+    }
+
+    void reuses_freed_rows_oldest_first()
+    {
+        make_table(7, 3);
+        auto table = open(3);
+        QVERIFY(table->delete_record(QStringLiteral("r5")));
+        QVERIFY(table->delete_record(qint64(2)));
+        QVERIFY(table->get_record(QStringLiteral("r2")).isEmpty());
+        QCOMPARE(table->find_row_number(table->amend_record(record("x", "1"))), qint64(5));
+        QCOMPARE(table->find_row_number(table->amend_record(record("y", "2"))), qint64(2));
+        QCOMPARE(table->find_row_number(table->amend_record(record("z", "3"))), qint64(7));
+        QCOMPARE(table->m_row_count, qint64(8));
+        QVERIFY(QFileInfo::exists(file(QStringLiteral("2.zvdb"))));
+    }
+
+    void keeps_a_deleted_row_free_across_opening()
+    {
+        make_table(4, 2);
+        auto table = open(2);
+        QVERIFY(table->delete_record(QStringLiteral("r1")));
+        QCOMPARE(read_all(file(QStringLiteral("dbunused"))), free_file({1}));
+        QVERIFY(!read_index(file(QStringLiteral("dbhash"))).contains(QStringLiteral("r1")));
+        QVERIFY(!table->delete_record(qint64(1)));
+        table.reset();
+        table = open(2);
+        QCOMPARE(table->find_row_number(table->amend_record(record("x", "1"))), qint64(1));
+    }
+
+    void answers_bad_rows_with_empty_texts()
+    {
+        make_table(3, 100);
+        auto table = open(100);
+        QVERIFY(table->delete_record(qint64(1)));
+        zv_log_watch log;
+        QVERIFY(table->get_record_at(1).isEmpty());
+        QVERIFY(table->get_record_at(-1).isEmpty());
+        QVERIFY(!log.has(table->m_table_path));
+        QVERIFY(table->get_record_at(3).isEmpty());
+        QVERIFY(log.has(QStringLiteral("Table asked for a record beyond the number of lines in the block: ") +
+                        table->m_table_path +
+                        QStringLiteral(" Line number: 3 Block number: 0 Row number: 3")));
+        QVERIFY(table->get_record_at(4).isEmpty());
+        QVERIFY(log.has(QStringLiteral("Table asked for a record beyond the maximum number of records: ") +
+                        table->m_table_path + QStringLiteral(" Row: 4")));
+        QVERIFY(!table->delete_record(qint64(-1)));
+        QVERIFY(!table->delete_record(qint64(3)));
+        QVERIFY(
+            log.has(QStringLiteral("Table asked to delete a record beyond the maximum number of records: ") +
+                    table->m_table_path));
+    }
+
+    void deletes_nothing_for_an_unknown_zvid()
+    {
+        make_table(3, 100);
+        auto table = open(100);
+        const auto before = folder_files(m_folder);
+        QVERIFY(!table->delete_record(QStringLiteral("unknown")));
+        QCOMPARE(table->find_row_number(QStringLiteral("unknown")), qint64(-1));
+        QVERIFY(table->get_record(QStringLiteral("unknown")).isEmpty());
+        QCOMPARE(folder_files(m_folder), before);
+    }
+
+    // A change that could not be written is reported, and neither the files nor the table hold it.
+    void reports_a_change_that_could_not_be_written()
+    {
+        make_table(3, 100);
+        auto table = open(100);
+        auto before = folder_files(m_folder);
+        before.remove(QStringLiteral("usersdbhash"));
+        {
+            zv_write_failure failure;
+            QVERIFY(table->amend_record(record("new", QString(2000, 'x'))).isEmpty());
+            QVERIFY(table->amend_record(record("r1", "changed")).isEmpty());
+            QVERIFY(!table->delete_record(QStringLiteral("r2")));
+        }
+        // The index file may be gone (the next opening rebuilds it); every other file is as it was.
+        auto after = folder_files(m_folder);
+        after.remove(QStringLiteral("usersdbhash"));
+        QCOMPARE(after, before);
+        QCOMPARE(table->m_row_count, qint64(3));
+        QCOMPARE(table->find_row_number(QStringLiteral("new")), qint64(-1));
+        verify_records(*table, 3);
+        QCOMPARE(table->find_row_number(table->amend_record(record("new", "x"))), qint64(3));
+    }
+
+    void keeps_the_records_of_an_unreadable_block()
+    {
+        make_table(6, 2);
+        const QByteArray block = read_all(file(QStringLiteral("1.zvdb")));
+        QFile::remove(file(QStringLiteral("1.zvdb")));
+        QFile::remove(file(QStringLiteral("dbhash")));
+        QVERIFY(QDir().mkdir(file(QStringLiteral("1.zvdb"))));
+        {
+            zv_log_watch log;
+            auto table = open(2);
+            QVERIFY(log.has(QStringLiteral("Table read_file asked to read a file that could not be read ") +
+                            table->m_table_path + QLatin1Char('1')));
+            QCOMPARE(table->get_record(QStringLiteral("r0")), record("r0", "n0"));
+            QCOMPARE(table->get_record(QStringLiteral("r5")), record("r5", "n5"));
+            QVERIFY(table->get_record_at(2).isEmpty());
+            QVERIFY(!table->delete_record(qint64(2)));
+            QCOMPARE(table->find_row_number(table->amend_record(record("new", "x"))), qint64(6));
+            // An index without block 1's records is never kept.
+            QVERIFY(!QFileInfo::exists(file(QStringLiteral("dbhash"))));
+        }
+        QVERIFY(QDir().rmdir(file(QStringLiteral("1.zvdb"))));
+        QVERIFY(write_all(file(QStringLiteral("1.zvdb")), block));
+        auto table = open(2);
+        verify_records(*table, 6);
+        QCOMPARE(table->get_record(QStringLiteral("new")), record("new", "x"));
+    }
+
+    void rebuilds_a_damaged_index()
+    {
+        QFETCH(QString, damaged);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        make_table(10, 4, enc_cipher);
+        const QString path = file(damaged);
+        if (content == "cut") {
+            QByteArray bytes = read_all(path);
+            bytes.chop(3);
+            content = bytes;
+        }
+        QFile::remove(path);
+        if (content == "folder") {
+            QVERIFY(QDir().mkdir(path));
+        } else {
+            QVERIFY(write_all(path, content));
+        }
+        zv_log_watch log;
+        auto table = open(4, enc_cipher);
+        if (!message.isEmpty()) {
+            QVERIFY2(log.has(message + table->m_table_path), qPrintable(log.entries()));
+        }
+        verify_records(*table, 10);
+        QCOMPARE(table->amend_record(record("r3", "again")), QStringLiteral("r3"));
+        QCOMPARE(table->find_row_number(table->amend_record(record("new", "x"))), qint64(10));
+        table.reset();
+        QDir().rmdir(path);
+        table = open(4);
+        QCOMPARE(table->get_record(QStringLiteral("r3")), record("r3", "again"));
+        QCOMPARE(table->m_row_count, qint64(11));
+    }
+    void rebuilds_a_damaged_index_data()
+    {
+        QTest::addColumn<QString>("damaged");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        QByteArray huge;
+        QDataStream(&huge, QIODevice::WriteOnly) << quint32(0xfffffff0) << QStringLiteral("r0") << qint64(0);
+        QByteArray huge_free;
+        QDataStream(&huge_free, QIODevice::WriteOnly) << qint32(0x7ffffff0) << qint64(1);
+        QTest::newRow("index cut short") << QStringLiteral("dbhash") << QByteArray("cut") << QString();
+        QTest::newRow("index count too large") << QStringLiteral("dbhash") << huge << QString();
+        QTest::newRow("index of noise")
+            << QStringLiteral("dbhash") << QByteArray("\x00\x00\x00\x02\x01\x02", 6) << QString();
+        QTest::newRow("index row beyond the table")
+            << QStringLiteral("dbhash")
+            << index_file({{QStringLiteral("r0"), 0}, {QStringLiteral("r1"), 999}})
+            << QStringLiteral("The hash file failed a check of its rows and has been recreated: ");
+        QTest::newRow("index not readable")
+            << QStringLiteral("dbhash") << QByteArray("folder")
+            << QStringLiteral("The hash file was found but could not be read: ");
+        QTest::newRow("free row that holds a record")
+            << QStringLiteral("dbunused") << free_file({3})
+            << QStringLiteral("The hash file failed a check of its rows and has been recreated: ");
+        QTest::newRow("free rows count too large") << QStringLiteral("dbunused") << huge_free << QString();
+        QTest::newRow("free rows not readable")
+            << QStringLiteral("dbunused") << QByteArray("folder")
+            << QStringLiteral("The unused file was found but could not be read: ");
+    }
+
+    // An index that sends a zvid to another record's row must not let a store overwrite that record.
+    void finds_records_whose_index_rows_were_swapped()
+    {
+        make_table(4, 100, enc_cipher);
+        QHash<QString, qint64> index = read_index(file(QStringLiteral("dbhash")));
+        std::swap(index[QStringLiteral("r1")], index[QStringLiteral("r2")]);
+        QVERIFY(write_all(file(QStringLiteral("dbhash")), index_file(index)));
+        zv_log_watch log;
+        auto table = open(100);
+        QCOMPARE(table->get_record(QStringLiteral("r1")), record("r1", "n1"));
+        QVERIFY(log.has(
+            QStringLiteral("The hash file named a row that holds another record and has been recreated: ")));
+        QVERIFY(write_all(file(QStringLiteral("dbhash")), index_file(index)));
+        table = open(100);
+        QCOMPARE(table->amend_record(record("r1", "changed")), QStringLiteral("r1"));
+        QVERIFY(table->delete_record(QStringLiteral("r2")));
+        table.reset();
+        table = open(100);
+        QCOMPARE(table->get_record(QStringLiteral("r1")), record("r1", "changed"));
+        QVERIFY(table->get_record(QStringLiteral("r2")).isEmpty());
+        QCOMPARE(table->get_record(QStringLiteral("r3")), record("r3", "n3"));
+    }
+
+    // Lines that do not read as records stay in their file: neither indexed nor given to a new record.
+    void keeps_broken_lines()
+    {
+        const QStringList lines = {record("a", "x"), QStringLiteral("!!! not a record !!!"),
+                                   QStringLiteral("zv8e334bjn####"),
+                                   QStringLiteral("<zvid></zvid><name>y</name>"), QString()};
+        write_block(0, lines);
+        zv_log_watch log;
+        auto table = open(100);
+        QVERIFY(log.has(QStringLiteral("Line in table found without zvid. Path: ") + table->m_table_path +
+                        QStringLiteral(" Row: 3")));
+        QCOMPARE(table->get_record(QStringLiteral("a")), record("a", "x"));
+        QCOMPARE(table->find_row_number(table->amend_record(record("b", "1"))), qint64(4));
+        QCOMPARE(table->find_row_number(table->amend_record(record("c", "2"))), qint64(5));
+        QVERIFY(table->delete_record(QStringLiteral("a")));
+        QCOMPARE(block_lines(0).mid(1, 3), lines.mid(1, 3));
+    }
+
+    // Beyond a few hundred records the index is not written after every change: while it is not, the
+    // index file is absent and any opening (after a crash too) rebuilds it from the blocks.
+    void loses_no_change_while_the_index_waits()
+    {
+        auto table = open(50, enc_plain, true);
+        for (int i = 0; i < 600; ++i) {
+            QVERIFY(!table
+                         ->amend_record(record(QStringLiteral("r") + QString::number(i),
+                                               QStringLiteral("n") + QString::number(i)))
+                         .isEmpty());
+        }
+        QVERIFY(table->delete_record(QStringLiteral("r7")));
+        QVERIFY(!table->amend_record(record("r8", "n8")).isEmpty());
+        const QString crashed = m_dir->path() + QStringLiteral("/crashed/users");
+        copy_folder(m_folder, crashed);
+        const QHash<QString, qint64> on_disk = read_index(file(QStringLiteral("dbhash")));
+        QVERIFY(on_disk.isEmpty() || on_disk.size() == 599);
+        {
+            zv_table copy(nullptr, crashed, 50, QStringLiteral("u"), enc_plain, false);
+            QCOMPARE(copy.get_record(QStringLiteral("r599")), record("r599", "n599"));
+            QVERIFY(copy.get_record(QStringLiteral("r7")).isEmpty());
+            QCOMPARE(copy.find_row_number(copy.amend_record(record("new", "x"))), qint64(7));
+        }
+        table.reset();
+        QCOMPARE(read_index(file(QStringLiteral("dbhash"))).size(), 599);
+        table = open(50);
+        verify_records(*table, 7);
+    }
+
+    // A released table waiting for its deferred deletion leaves alone the files that others wrote since.
+    void leaves_a_reset_folder_alone()
+    {
+        QFETCH(bool, reopened_first);
+        auto table = open(50);
+        for (int i = 0; i < 400; ++i) {
+            table->amend_record(record(QStringLiteral("r") + QString::number(i), QStringLiteral("n")));
+        }
+        // What a whole-table download does: index files gone, new blocks written.
+        for (const QString& name : QDir(m_folder).entryList(QDir::Files)) {
+            QFile::remove(m_folder + QLatin1Char('/') + name);
+        }
+        write_block(0, {record("d1", "x"), record("d2", "y")});
+        std::unique_ptr<zv_table> newer;
+        if (reopened_first) {
+            newer = open(50);
+        }
+        const auto before = folder_files(m_folder);
+        table.reset();
+        QCOMPARE(folder_files(m_folder), before);
+        newer = open(50);
+        QCOMPARE(newer->m_row_count, qint64(2));
+        QCOMPARE(newer->get_record(QStringLiteral("d2")), record("d2", "y"));
+        QVERIFY(newer->get_record(QStringLiteral("r1")).isEmpty());
+    }
+    void leaves_a_reset_folder_alone_data()
+    {
+        QTest::addColumn<bool>("reopened_first");
+        QTest::newRow("released before reopening") << false;
+        QTest::newRow("released after reopening") << true;
+    }
+};
+
+QTEST_GUILESS_MAIN(test_zv_table)
+#include "test_zv_table.moc"

@@ -1,0 +1,376 @@
+#include "zv_encrypt.h"
+
+#include "zv_string.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QtGlobal>
+
+namespace {
+
+// The installation's cipher settings, beside the table file. The same in every installation and at the
+// station: every enciphered file and every message before log-on depends on them.
+const char k_resources_folder[] = "../Resources/";
+const char k_table_file[] = "zv_enabled.zveset";
+const char k_key_a_file[] = "zv_cipher_key_a.txt";
+const char k_key_b_file[] = "zv_cipher_key_b.txt";
+const char k_mask_file[] = "zv_cipher_mask.txt";
+const int k_key_a_size = 558;
+const int k_key_b_size = 599;
+const int k_mask_size = 399;
+
+const int k_table_count = 256;
+const int k_table_size = 256;
+const int k_min_key_size = 50;
+const int k_max_key_size = 1999;
+const int k_max_key_text_parts = 2000;
+
+void log_cipher(e_log_severity severity, const QString& text)
+{
+    zv_string log;
+    log.log_event(severity, text, event_shared_classes);
+}
+
+QByteArray to_bytes(const QList<unsigned char>& key)
+{
+    QByteArray bytes(key.size(), Qt::Uninitialized);
+    for (int i = 0; i < key.size(); ++i) {
+        bytes[i] = static_cast<char>(key.at(i));
+    }
+    return bytes;
+}
+
+// A key of unusable length is replaced, for one call, by the matching default key.
+const QList<unsigned char>& usable_key(const QList<unsigned char>& key, const QList<unsigned char>& fallback,
+                                       bool log_empty)
+{
+    if (key.size() >= k_min_key_size && key.size() <= k_max_key_size) {
+        return key;
+    }
+    if (log_empty || !key.isEmpty()) {
+        log_cipher(sev_warning,
+                   QStringLiteral("A key sent to an encryption routine was too small or too large. "
+                                  "The default key has been substituted. Wrong key size: ") +
+                       QString::number(key.size()));
+    }
+    return fallback;
+}
+
+QString resource_path(const char* name)
+{
+    return QLatin1String(k_resources_folder) + QLatin1String(name);
+}
+
+[[noreturn]] void stop_for_missing_file()
+{
+    log_cipher(sev_fatal,
+               QStringLiteral("An essential file required for encrypted message processing is missing "
+                              "from this installation: ") +
+                   QCoreApplication::applicationDirPath());
+    qFatal("App stopped because of missing encrypted message processing file.");
+}
+
+QByteArray read_installation_file(const char* name)
+{
+    QFile file(resource_path(name));
+    if (!file.open(QIODevice::ReadOnly)) {
+        stop_for_missing_file();
+    }
+    return file.readAll();
+}
+
+// A settings file holds a key text of exactly `size` bytes; any white space separates the bytes.
+bool read_setting_bytes(const char* name, int size, QList<unsigned char>& bytes)
+{
+    bytes.clear();
+    const QList<QByteArray> parts = read_installation_file(name).simplified().split(' ');
+    bool ok = parts.size() == size;
+    for (int i = 0; ok && i < parts.size(); ++i) {
+        const uint value = parts.at(i).toUInt(&ok, 16);
+        ok = ok && value <= 0xff;
+        bytes.append(static_cast<unsigned char>(value));
+    }
+    if (!ok) {
+        // The bytes themselves never reach a log.
+        bytes.clear();
+        log_cipher(sev_critical, QStringLiteral("A cipher settings file of this installation is damaged: ") +
+                                     QLatin1String(name) +
+                                     QStringLiteral(" It should hold this many bytes: ") +
+                                     QString::number(size));
+    }
+    return ok;
+}
+
+} // namespace
+
+struct s_cipher_data
+{
+    QList<unsigned char> key_a;
+    QList<unsigned char> key_b;
+    QList<unsigned char> tables[k_table_count];
+    // Entry e of table t at 256 * t + e, for the transforms' inner loop.
+    QByteArray flat;
+};
+
+namespace {
+
+// Parsing the table file costs 65,536 number conversions; every owner of a cipher in a process gets the
+// result of the first parse. Keyed by the files' place, sizes and times, so a changed file is read anew.
+QMutex g_cache_mutex;
+QHash<QString, std::shared_ptr<const s_cipher_data>> g_cache;
+
+QString cache_key()
+{
+    QString key = QFileInfo(resource_path(k_table_file)).absoluteFilePath();
+    for (const char* name : {k_table_file, k_key_a_file, k_key_b_file, k_mask_file}) {
+        const QFileInfo info(resource_path(name));
+        if (!info.isFile() || !info.isReadable()) {
+            stop_for_missing_file();
+        }
+        key += QLatin1Char('|') + QString::number(info.size()) + QLatin1Char('|') +
+               QString::number(info.lastModified().toMSecsSinceEpoch());
+    }
+    return key;
+}
+
+} // namespace
+
+zv_encrypt::zv_encrypt() = default;
+
+zv_encrypt::~zv_encrypt() = default;
+
+void zv_encrypt::initialize()
+{
+    m_not_initialised = true;
+    m_data.reset();
+    m_default_key_a.clear();
+    m_default_key_b.clear();
+    for (QList<unsigned char>& table : m_tables) {
+        table.clear();
+    }
+
+    const QString key = cache_key();
+    QMutexLocker lock(&g_cache_mutex);
+    std::shared_ptr<const s_cipher_data> data = g_cache.value(key);
+    if (!data) {
+        if (!read_setting_bytes(k_key_b_file, k_key_b_size, m_default_key_b) ||
+            !read_setting_bytes(k_key_a_file, k_key_a_size, m_default_key_a)) {
+            return;
+        }
+        if (!load_tables(qUncompress(QByteArray::fromBase64(read_installation_file(k_table_file))))) {
+            return;
+        }
+        QList<unsigned char> mask;
+        if (!read_setting_bytes(k_mask_file, k_mask_size, mask)) {
+            return;
+        }
+        auto built = std::make_shared<s_cipher_data>();
+        built->flat.resize(k_table_count * k_table_size);
+        // The mask position runs on from one table to the next: entry e of table t takes mask byte
+        // (256 * t + e) mod 399.
+        int position = 0;
+        for (int t = 0; t < k_table_count; ++t) {
+            for (int e = 0; e < k_table_size; ++e) {
+                const unsigned char entry = static_cast<unsigned char>(m_tables[t].at(e) + mask.at(position));
+                m_tables[t][e] = entry;
+                built->flat[t * k_table_size + e] = static_cast<char>(entry);
+                position = (position + 1) % k_mask_size;
+            }
+            built->tables[t] = m_tables[t];
+        }
+        built->key_a = m_default_key_a;
+        built->key_b = m_default_key_b;
+        data = built;
+        g_cache.insert(key, data);
+    }
+    m_default_key_a = data->key_a;
+    m_default_key_b = data->key_b;
+    for (int t = 0; t < k_table_count; ++t) {
+        m_tables[t] = data->tables[t];
+    }
+    m_data = data;
+    m_not_initialised = false;
+}
+
+bool zv_encrypt::load_tables(const QByteArray& table_text)
+{
+    const QList<QByteArray> lines = table_text.split('\n');
+    if (lines.size() != k_table_count) {
+        log_cipher(sev_critical, QStringLiteral("The number of lines in the encryption table is wrong: ") +
+                                     QString::number(lines.size()));
+        return false;
+    }
+    for (int t = 0; t < k_table_count; ++t) {
+        const QList<QByteArray> parts = lines.at(t).split(' ');
+        if (parts.size() != k_table_size) {
+            log_cipher(sev_critical,
+                       QStringLiteral("Line ") + QString::number(t) +
+                           QStringLiteral(" in the encryption table is this number of characters "
+                                          "in length: ") +
+                           QString::number(parts.size()));
+            return false;
+        }
+        for (const QByteArray& part : parts) {
+            bool ok = false;
+            const uint value = part.toUInt(&ok, 16);
+            if (!ok) {
+                log_cipher(sev_critical,
+                           QStringLiteral("Failed to convert a number in the encryption table: ") +
+                               QString::fromUtf8(part));
+                return false;
+            }
+            m_tables[t].append(static_cast<unsigned char>(value & 0xff));
+        }
+    }
+    return true;
+}
+
+QByteArray zv_encrypt::transform(const QByteArray& text, const QList<unsigned char>& key_a,
+                                 const QList<unsigned char>& key_b, bool forward) const
+{
+    const QByteArray a = to_bytes(key_a);
+    const QByteArray b = to_bytes(key_b);
+    const auto* table = reinterpret_cast<const unsigned char*>(m_data->flat.constData());
+    const auto* in = reinterpret_cast<const unsigned char*>(text.constData());
+    const auto* entry_key = reinterpret_cast<const unsigned char*>(a.constData());
+    const auto* table_key = reinterpret_cast<const unsigned char*>(b.constData());
+    const int length_a = a.size();
+    const int length_b = b.size();
+
+    QByteArray result(text.size(), Qt::Uninitialized);
+    auto* out = reinterpret_cast<unsigned char*>(result.data());
+    int position_a = 0;
+    int position_b = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const unsigned char entry = table[table_key[position_b] * k_table_size + entry_key[position_a]];
+        out[i] = static_cast<unsigned char>(forward ? in[i] + entry : in[i] - entry);
+        if (++position_a == length_a) {
+            position_a = 0;
+        }
+        if (++position_b == length_b) {
+            position_b = 0;
+        }
+    }
+    return result;
+}
+
+QByteArray zv_encrypt::encrypt(QByteArray data, QList<unsigned char> key_a, QList<unsigned char> key_b) const
+{
+    if (m_not_initialised || !m_data) {
+        log_cipher(sev_critical, QStringLiteral("Encrypt called before initialize."));
+        return QByteArray();
+    }
+    const QByteArray text = data.toBase64();
+    const QList<unsigned char>& a = usable_key(key_a, m_default_key_a, true);
+    const QList<unsigned char>& b = usable_key(key_b, m_default_key_b, true);
+    return transform(text, a, b, true).toBase64();
+}
+
+QByteArray zv_encrypt::decrypt(QByteArray ciphertext, QList<unsigned char> key_a,
+                               QList<unsigned char> key_b) const
+{
+    if (m_not_initialised || !m_data) {
+        log_cipher(sev_critical, QStringLiteral("Encrypt called before initialize."));
+        return QByteArray();
+    }
+    const QByteArray data = QByteArray::fromBase64(ciphertext);
+    const QList<unsigned char>& a = usable_key(key_a, m_default_key_a, false);
+    const QList<unsigned char>& b = usable_key(key_b, m_default_key_b, false);
+    return QByteArray::fromBase64(transform(data, a, b, false));
+}
+
+QByteArray zv_encrypt::encrypt(QByteArray data, QByteArray key_a_text, QByteArray key_b_text) const
+{
+    return encrypt(data, convert_key(key_a_text), convert_key(key_b_text));
+}
+
+QByteArray zv_encrypt::decrypt(QByteArray ciphertext, QByteArray key_a_text, QByteArray key_b_text) const
+{
+    return decrypt(ciphertext, convert_key(key_a_text), convert_key(key_b_text));
+}
+
+QByteArray zv_encrypt::encrypt_array(QByteArray data) const
+{
+    return encrypt(data, m_default_key_a, m_default_key_b);
+}
+
+QByteArray zv_encrypt::decrypt_to_array(QByteArray ciphertext) const
+{
+    return decrypt(ciphertext, m_default_key_a, m_default_key_b);
+}
+
+QString zv_encrypt::encrypt_string(QString text) const
+{
+    return QString::fromLatin1(encrypt_array(text.toUtf8()));
+}
+
+QString zv_encrypt::decrypt_to_string(QByteArray ciphertext) const
+{
+    const QByteArray data = decrypt_to_array(ciphertext);
+    return QString::fromUtf8(data.constData(), static_cast<int>(qstrnlen(data.constData(), data.size())));
+}
+
+QList<unsigned char> zv_encrypt::convert_key(QByteArray key_text) const
+{
+    QList<QByteArray> parts = key_text.split(' ');
+    if (parts.size() > k_max_key_text_parts) {
+        log_cipher(sev_warning,
+                   QStringLiteral("A byte array key sent for conversion was found to be too long and "
+                                  "was truncated. The maximum size is ") +
+                       QString::number(k_max_key_text_parts) +
+                       QStringLiteral(" The array has this many parts: ") + QString::number(parts.size()));
+        parts = parts.mid(0, k_max_key_text_parts);
+    }
+    QList<unsigned char> key;
+    key.reserve(parts.size());
+    for (const QByteArray& part : parts) {
+        bool ok = false;
+        const uint value = part.toUInt(&ok, 16);
+        if (!ok) {
+            // Only the failing part is logged, never the rest of a key.
+            log_cipher(sev_critical,
+                       QStringLiteral("Failed to convert a number in the byte array sent as a key: ") +
+                           QString::fromUtf8(part));
+            return QList<unsigned char>();
+        }
+        key.append(static_cast<unsigned char>(value & 0xff));
+    }
+    return key;
+}
+
+QByteArray zv_encrypt::convert_to_byte_array(QList<unsigned char> key) const
+{
+    QByteArray text;
+    text.reserve(key.size() * 3);
+    for (const unsigned char byte : key) {
+        const QByteArray digits = QByteArray::number(byte, 16);
+        if (digits.size() == 1) {
+            text.append('0');
+        }
+        text.append(digits);
+        text.append(' ');
+    }
+    text.chop(1);
+    return text;
+}
+
+QList<unsigned char> zv_encrypt::generate_key(int length) const
+{
+    length = qBound(k_min_key_size, length, k_max_key_text_parts);
+    QList<unsigned char> key;
+    key.reserve(length);
+    for (int i = 0; i < length; ++i) {
+        // The byte comes from the generator's high-order bits.
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        const int value = qrand();
+        QT_WARNING_POP
+        key.append(static_cast<unsigned char>((value / 8388607) & 0xff));
+    }
+    return key;
+}

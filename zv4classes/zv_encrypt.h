@@ -1,0 +1,56 @@
+// The system's own table-driven cipher: Base64 text out, key A choosing the entry and key B the table.
+// Every owner keeps its own instance; the installation's table file and keys are parsed once per process.
+#ifndef ZV_ENCRYPT_H
+#define ZV_ENCRYPT_H
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+struct s_cipher_data;
+
+class zv_encrypt
+{
+public:
+    zv_encrypt();
+    ~zv_encrypt();
+
+    // Builds the default keys and loads the substitution tables from the installation's files in
+    // "../Resources/" (relative to the working folder). A missing file stops the program; a damaged one
+    // leaves the instance not initialised.
+    void initialize();
+
+    QByteArray encrypt(QByteArray data, QList<unsigned char> key_a, QList<unsigned char> key_b) const;
+    QByteArray decrypt(QByteArray ciphertext, QList<unsigned char> key_a, QList<unsigned char> key_b) const;
+    QByteArray encrypt(QByteArray data, QByteArray key_a_text, QByteArray key_b_text) const;
+    QByteArray decrypt(QByteArray ciphertext, QByteArray key_a_text, QByteArray key_b_text) const;
+
+    // With the default keys.
+    QByteArray encrypt_array(QByteArray data) const;
+    QByteArray decrypt_to_array(QByteArray ciphertext) const;
+    QString encrypt_string(QString text) const;
+    QString decrypt_to_string(QByteArray ciphertext) const;
+
+    // Key text: each byte as two lower-case hexadecimal digits, single blanks between.
+    QList<unsigned char> convert_key(QByteArray key_text) const;
+    QByteArray convert_to_byte_array(QList<unsigned char> key) const;
+    QList<unsigned char> generate_key(int length) const;
+
+    QList<unsigned char> m_default_key_a;
+    QList<unsigned char> m_tables[256];
+    // True until initialize succeeds; the transforms refuse to work meanwhile.
+    bool m_not_initialised = true;
+    QList<unsigned char> m_default_key_b;
+
+private:
+    bool load_tables(const QByteArray& table_text);
+    QByteArray transform(const QByteArray& text, const QList<unsigned char>& key_a,
+                         const QList<unsigned char>& key_b, bool forward) const;
+
+    // The process-wide copy of what initialize loaded; the transforms read its flat table.
+    std::shared_ptr<const s_cipher_data> m_data;
+};
+
+#endif // ZV_ENCRYPT_H
