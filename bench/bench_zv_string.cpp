@@ -103,6 +103,9 @@ void split_messages(benchmark::State& state)
     const QByteArray message = "<zv_message>" + QByteArray(100, 'Q') + "</zv_message><zvend>";
     const QByteArray stream = message.repeated(int(state.range(0) / message.size()) + 1);
     const zv_string splitter;
+    // One untimed run first: the first touch of fresh memory costs more than the split itself.
+    QByteArray warm_up = stream;
+    splitter.process_message_queue(warm_up, QStringLiteral("<zvend>"), QStringLiteral("zv_message"));
     for (auto _ : state) {
         QByteArray buffer = stream;
         benchmark::DoNotOptimize(
