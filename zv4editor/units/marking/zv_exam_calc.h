@@ -84,12 +84,10 @@ private:
     void write_attempt_fields(s_marking_run& run, const QString& uid);
     void apply_pass_rules(s_marking_run& run);
 
-    int draw_position(int count, bool forced, const s_category& pool, s_individual_result& attempt);
-
     bool fault(const s_marking_run& run, const QString& text);
     void log_critical(const s_marking_run& run, const QString& text);
 
-    QObject* m_parent;
+    [[maybe_unused]] QObject* m_parent;
     zv_string m_log;
 };
 

@@ -27,6 +27,12 @@ int as_int(long long value)
                                    static_cast<long long>(std::numeric_limits<int>::max())));
 }
 
+// Every position of the pool has the same chance; a pool of one screen draws no number.
+int draw(const QStringList& pool)
+{
+    return pool.size() == 1 ? 0 : zv_random::bounded(pool.size());
+}
+
 // The screen is taken by value: the caller's text usually stands in one of the pools it leaves.
 void take(QStringList& chosen, QList<s_category>& pools, QString screen)
 {
@@ -63,51 +69,7 @@ void put_in_order(QStringList& screens, bool random_order)
     }
 }
 
-QString record_value(const s_individual_result& attempt, const QString& key)
-{
-    const QString value = attempt.content_record.get_string(key);
-    return value.isEmpty() ? attempt.fallback_content_record.get_string(key) : value;
-}
-
 } // namespace
-
-// Every position of the pool has the same chance: floor(r x count / 2^31). A position past the end can
-// only come from a generator that breaks its range; it is logged and dealt with as the stage requires.
-int zv_exam_calc::draw_position(int count, bool forced, const s_category& pool, s_individual_result& attempt)
-{
-    if (count == 1) {
-        return 0;
-    }
-    const quint32 random = zv_random::generate();
-    const qint64 position =
-        static_cast<qint64>((static_cast<quint64>(random) * static_cast<quint64>(count)) >> 31);
-    if (position < count) {
-        return static_cast<int>(position);
-    }
-    const QString denominator = QString::number(2147483648.0 / count, 'g', 6);
-    if (forced) {
-        m_log.log_event(
-            sev_critical,
-            QStringLiteral("Screen force allocation selected a screen outside the range of available "
-                           "screens: ") +
-                pool.screens.join(QLatin1Char(' ')) + QStringLiteral(" Position: ") +
-                QString::number(position) + QStringLiteral(" Random: ") + QString::number(random) +
-                QStringLiteral(" Demoniator: ") + denominator + QStringLiteral(". Problem corrected."),
-            event_shared_classes);
-        return count - 1;
-    }
-    m_log.log_event(sev_critical,
-                    QStringLiteral("Screen force allocation selected a screen outside the range of available "
-                                   "screens in selecting rest. Position: ") +
-                        QString::number(position) + QStringLiteral(", Demoninator: ") + denominator +
-                        QStringLiteral(", Random: ") + QString::number(random) +
-                        QStringLiteral(", All categories size: ") + QString::number(count) +
-                        QStringLiteral(", Content: ") + record_value(attempt, QStringLiteral("name")) +
-                        QStringLiteral(", Version: ") +
-                        record_value(attempt, QStringLiteral("current_version")),
-                    event_shared_classes);
-    return -1;
-}
 
 void zv_exam_calc::select_screens(s_individual_result& attempt)
 {
@@ -140,25 +102,19 @@ void zv_exam_calc::select_screens(s_individual_result& attempt)
             for (int taken = 0;
                  taken < pools.at(i).forced && normal.size() < wanted && !pools.at(i).screens.isEmpty();
                  ++taken) {
-                const s_category& pool = pools.at(i);
-                const int drawn = draw_position(pool.screens.size(), true, pool, attempt);
-                take(normal, pools, pool.screens.at(drawn));
+                take(normal, pools, pools.at(i).screens.at(draw(pools.at(i).screens)));
             }
         }
 
         for (int pass = 0; wanted > 0 && pass < wanted && normal.size() < wanted; ++pass) {
             bool any = false;
             for (int i = 0; i < pools.size() && normal.size() < wanted; ++i) {
-                const s_category& pool = pools.at(i);
-                if (pool.screens.isEmpty()) {
+                const QStringList& pool = pools.at(i).screens;
+                if (pool.isEmpty()) {
                     continue;
                 }
                 any = true;
-                const int drawn = draw_position(pool.screens.size(), false, pool, attempt);
-                if (drawn < 0) {
-                    break;
-                }
-                take(normal, pools, pool.screens.at(drawn));
+                take(normal, pools, pool.at(draw(pool)));
             }
             // With every pool empty no later pass can take anything.
             if (!any) {
