@@ -525,16 +525,17 @@ void zv_table::repair_index()
 
 QString zv_table::get_record(QString zvid)
 {
-    if (!m_index.contains(zvid)) {
+    const auto it = m_index.constFind(zvid);
+    if (it == m_index.constEnd()) {
         return QString();
     }
-    if (!index_entry_holds(zvid)) {
+    const qint64 row = it.value();
+    QString record = get_record_at(row);
+    if (m_block_number == row / m_rows_per_block && zv_string(record).get_string(k_zvid) != zvid) {
         repair_index();
-        if (!m_index.contains(zvid)) {
-            return QString();
-        }
+        record = m_index.contains(zvid) ? get_record_at(m_index.value(zvid)) : QString();
     }
-    return get_record_at(m_index.value(zvid));
+    return record;
 }
 
 QString zv_table::get_record_at(qint64 row)

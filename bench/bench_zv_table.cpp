@@ -1,0 +1,375 @@
+// The record table store beside SQLite on the same records of about 1 KB: opening (with its index and
+// with a rebuild), reading by zvid and by row, storing a new record, replacing one and deleting one, at
+// 1,000, 10,000 and 100,000 records, each with its fitted growth. ZV_BENCH_SMOKE=1 runs 1,000 only.
+#include "zv_encrypt.h"
+#include "zv_string.h"
+#include "zv_table.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <map>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+const qint64 k_rows_per_block = 100;
+
+QString record_of(const QString& zvid, int serial)
+{
+    QString text = QStringLiteral("<zvid>") + zvid + QStringLiteral("</zvid><serial>") +
+                   QString::number(serial) + QStringLiteral("</serial>");
+    for (int i = 0; text.size() < 1000; ++i) {
+        text += QStringLiteral("<field%1>value %1 of record %2</field%1>").arg(i).arg(serial);
+    }
+    return text;
+}
+
+// One table of n records in both stores, made once per size for the whole run.
+struct s_fixture
+{
+    QTemporaryDir dir;
+    QString folder;
+    QString database;
+    std::vector<QString> zvids;
+};
+
+s_fixture& fixture(int64_t count)
+{
+    static std::map<int64_t, std::unique_ptr<s_fixture>> fixtures;
+    auto& made = fixtures[count];
+    if (made) {
+        return *made;
+    }
+    made = std::make_unique<s_fixture>();
+    s_fixture& f = *made;
+    f.folder = f.dir.path() + QStringLiteral("/users");
+    f.database = f.dir.path() + QStringLiteral("/users.sqlite");
+    QDir().mkpath(f.folder);
+
+    zv_encrypt cipher;
+    cipher.initialize();
+    const zv_string ids;
+    sqlite3* db = nullptr;
+    sqlite3_open(f.database.toUtf8().constData(), &db);
+    sqlite3_exec(db,
+                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                 "CREATE TABLE records (zvid TEXT PRIMARY KEY, record TEXT NOT NULL); BEGIN;",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO records (zvid, record) VALUES (?, ?)", -1, &insert, nullptr);
+
+    QStringList lines;
+    for (int64_t i = 0; i < count; ++i) {
+        const QString zvid = ids.generate_unique_id(QStringLiteral("u"));
+        const QString record = record_of(zvid, int(i));
+        f.zvids.push_back(zvid);
+        // Block files written directly, as a whole-table download writes them.
+        lines.append(QStringLiteral("zv8e334bjn") + cipher.encrypt_string(record));
+        if (lines.size() == k_rows_per_block || i == count - 1) {
+            QFile block(f.folder + QStringLiteral("/users") + QString::number(i / k_rows_per_block) +
+                        QStringLiteral(".zvdb"));
+            block.open(QIODevice::WriteOnly);
+            block.write(lines.join(QStringLiteral("zvv66qk\n\n")).toUtf8());
+            lines.clear();
+        }
+        const QByteArray zvid_bytes = zvid.toUtf8();
+        const QByteArray record_bytes = record.toUtf8();
+        sqlite3_bind_text(insert, 1, zvid_bytes.constData(), zvid_bytes.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 2, record_bytes.constData(), record_bytes.size(), SQLITE_TRANSIENT);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    // The first opening builds the index files.
+    zv_table(nullptr, f.folder, k_rows_per_block, QStringLiteral("u"), enc_cipher, false);
+    return f;
+}
+
+std::unique_ptr<zv_table> open_table(const s_fixture& f)
+{
+    return std::make_unique<zv_table>(nullptr, f.folder, k_rows_per_block, QStringLiteral("u"), enc_cipher,
+                                      false);
+}
+
+// A fixed random order of the fixture's records.
+std::vector<size_t> shuffled(size_t count)
+{
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i) {
+        order[i] = i;
+    }
+    std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    return order;
+}
+
+void table_open_with_index(benchmark::State& state)
+{
+    s_fixture& f = fixture(state.range(0));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(open_table(f)->m_row_count);
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void table_open_with_rebuild(benchmark::State& state)
+{
+    s_fixture& f = fixture(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(f.folder + QStringLiteral("/usersdbhash"));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(open_table(f)->m_row_count);
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void table_get_by_zvid(benchmark::State& state)
+{
+    s_fixture& f = fixture(state.range(0));
+    auto table = open_table(f);
+    const std::vector<size_t> order = shuffled(f.zvids.size());
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(table->get_record(f.zvids[order[i++ % order.size()]]));
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void table_get_by_row(benchmark::State& state)
+{
+    s_fixture& f = fixture(state.range(0));
+    auto table = open_table(f);
+    qint64 row = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(table->get_record_at(row++ % qint64(f.zvids.size())));
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void table_store_new(benchmark::State& state)
+{
+    s_fixture& f = fixture(state.range(0));
+    auto table = open_table(f);
+    int serial = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(table->amend_record(record_of(QString(), serial++)));
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void table_replace(benchmark::State& state)
+{
+    s_fixture& f = fixture(state.range(0));
+    auto table = open_table(f);
+    const std::vector<size_t> order = shuffled(f.zvids.size());
+    size_t i = 0;
+    for (auto _ : state) {
+        const size_t n = order[i++ % order.size()];
+        benchmark::DoNotOptimize(table->amend_record(record_of(f.zvids[n], int(n))));
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void table_delete(benchmark::State& state)
+{
+    s_fixture& f = fixture(state.range(0));
+    auto table = open_table(f);
+    const std::vector<size_t> order = shuffled(f.zvids.size());
+    size_t i = 0;
+    for (auto _ : state) {
+        const size_t n = order[i++ % order.size()];
+        benchmark::DoNotOptimize(table->delete_record(f.zvids[n]));
+        state.PauseTiming();
+        table->amend_record(record_of(f.zvids[n], int(n)));
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+// SQLite with the usual desktop settings (write-ahead log, no sync per change), as zv_table syncs none.
+struct s_sqlite
+{
+    explicit s_sqlite(const s_fixture& f)
+    {
+        sqlite3_open(f.database.toUtf8().constData(), &db);
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    }
+    ~s_sqlite()
+    {
+        for (sqlite3_stmt* statement : statements) {
+            sqlite3_finalize(statement);
+        }
+        sqlite3_close(db);
+    }
+    sqlite3_stmt* prepare(const char* sql)
+    {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+        statements.push_back(statement);
+        return statement;
+    }
+    sqlite3* db = nullptr;
+    std::vector<sqlite3_stmt*> statements;
+};
+
+// Runs a statement with text arguments; the record text of a row it returns is read into a QString, as
+// the table store returns one.
+QString run(sqlite3_stmt* statement, const QByteArray& first, const QByteArray& second = QByteArray())
+{
+    sqlite3_bind_text(statement, 1, first.constData(), first.size(), SQLITE_STATIC);
+    if (!second.isNull()) {
+        sqlite3_bind_text(statement, 2, second.constData(), second.size(), SQLITE_STATIC);
+    }
+    QString result;
+    if (sqlite3_step(statement) == SQLITE_ROW) {
+        result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
+                                   sqlite3_column_bytes(statement, 0));
+    }
+    sqlite3_reset(statement);
+    return result;
+}
+
+void sqlite_open_with_index(benchmark::State& state)
+{
+    s_fixture& f = fixture(state.range(0));
+    const QByteArray zvid = f.zvids.front().toUtf8();
+    for (auto _ : state) {
+        s_sqlite db(f);
+        benchmark::DoNotOptimize(run(db.prepare("SELECT record FROM records WHERE zvid = ?"), zvid));
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void sqlite_open_with_rebuild(benchmark::State& state)
+{
+    s_fixture& f = fixture(state.range(0));
+    for (auto _ : state) {
+        s_sqlite db(f);
+        sqlite3_exec(db.db, "REINDEX records;", nullptr, nullptr, nullptr);
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void sqlite_get_by_zvid(benchmark::State& state)
+{
+    s_fixture& f = fixture(state.range(0));
+    s_sqlite db(f);
+    sqlite3_stmt* select = db.prepare("SELECT record FROM records WHERE zvid = ?");
+    const std::vector<size_t> order = shuffled(f.zvids.size());
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(run(select, f.zvids[order[i++ % order.size()]].toUtf8()));
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void sqlite_get_by_row(benchmark::State& state)
+{
+    s_fixture& f = fixture(state.range(0));
+    s_sqlite db(f);
+    sqlite3_stmt* select = db.prepare("SELECT record FROM records WHERE rowid = ?");
+    int64_t row = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            run(select, QByteArray::number(qlonglong(row++ % int64_t(f.zvids.size()) + 1))));
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void sqlite_store_new(benchmark::State& state)
+{
+    s_fixture& f = fixture(state.range(0));
+    s_sqlite db(f);
+    sqlite3_stmt* insert = db.prepare("INSERT INTO records (zvid, record) VALUES (?, ?)");
+    const zv_string ids;
+    int serial = 0;
+    for (auto _ : state) {
+        const QString zvid = ids.generate_unique_id(QStringLiteral("u"));
+        run(insert, zvid.toUtf8(), record_of(zvid, serial++).toUtf8());
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void sqlite_replace(benchmark::State& state)
+{
+    s_fixture& f = fixture(state.range(0));
+    s_sqlite db(f);
+    sqlite3_stmt* replace = db.prepare("UPDATE records SET record = ?2 WHERE zvid = ?1");
+    const std::vector<size_t> order = shuffled(f.zvids.size());
+    size_t i = 0;
+    for (auto _ : state) {
+        const size_t n = order[i++ % order.size()];
+        run(replace, f.zvids[n].toUtf8(), record_of(f.zvids[n], int(n)).toUtf8());
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void sqlite_delete(benchmark::State& state)
+{
+    s_fixture& f = fixture(state.range(0));
+    s_sqlite db(f);
+    sqlite3_stmt* remove = db.prepare("DELETE FROM records WHERE zvid = ?");
+    sqlite3_stmt* insert = db.prepare("INSERT INTO records (zvid, record) VALUES (?, ?)");
+    const std::vector<size_t> order = shuffled(f.zvids.size());
+    size_t i = 0;
+    for (auto _ : state) {
+        const size_t n = order[i++ % order.size()];
+        run(remove, f.zvids[n].toUtf8());
+        state.PauseTiming();
+        run(insert, f.zvids[n].toUtf8(), record_of(f.zvids[n], int(n)).toUtf8());
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR "/bin"));
+    const bool smoke = qEnvironmentVariableIntValue("ZV_BENCH_SMOKE") == 1;
+    const std::vector<int64_t> sizes =
+        smoke ? std::vector<int64_t>{1000} : std::vector<int64_t>{1000, 10000, 100000};
+    const std::vector<std::pair<const char*, void (*)(benchmark::State&)>> families = {
+        {"table_open_with_index", table_open_with_index},
+        {"sqlite_open_with_index", sqlite_open_with_index},
+        {"table_open_with_rebuild", table_open_with_rebuild},
+        {"sqlite_open_with_rebuild", sqlite_open_with_rebuild},
+        {"table_get_by_zvid", table_get_by_zvid},
+        {"sqlite_get_by_zvid", sqlite_get_by_zvid},
+        {"table_get_by_row", table_get_by_row},
+        {"sqlite_get_by_row", sqlite_get_by_row},
+        {"table_store_new", table_store_new},
+        {"sqlite_store_new", sqlite_store_new},
+        {"table_replace", table_replace},
+        {"sqlite_replace", sqlite_replace},
+        {"table_delete", table_delete},
+        {"sqlite_delete", sqlite_delete},
+    };
+    for (const auto& family : families) {
+        auto* benchmark = benchmark::RegisterBenchmark(family.first, family.second);
+        for (const int64_t size : sizes) {
+            benchmark->Arg(size);
+        }
+        benchmark->Unit(benchmark::kMicrosecond);
+        if (sizes.size() > 1) {
+            benchmark->Complexity(benchmark::oAuto);
+        }
+    }
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
