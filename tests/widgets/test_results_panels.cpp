@@ -1,0 +1,241 @@
+// The results panels: built once with every line, filled from a results text with growing bars.
+#include <QParallelAnimationGroup>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "widgets_test_home.h"
+#include "zv_results.h"
+
+namespace {
+
+const char texts[] = "<percent_correct_label>Average score</percent_correct_label>"
+                     "<pass_rate_label>Pass rate</pass_rate_label><pass_cats_label>Levels</pass_cats_label>"
+                     "<num_results_label>Results</num_results_label><screen_cats_label>Categories"
+                     "</screen_cats_label><explanation_label>About</explanation_label>"
+                     "<results_button_label>Details</results_button_label>"
+                     "<progress_bar_style_sheet>QProgressBar::chunk { background-color: __colour__; }"
+                     "</progress_bar_style_sheet><default_green>#00aa00</default_green>";
+const char sheet[] = "QProgressBar::chunk { background-color: __colour__; }";
+
+QString item(const QString& label, const QString& figure, const QString& bar, const QString& colour = QString())
+{
+    QString text = "<figure>" + figure + "</figure><bar>" + bar + "</bar>";
+    if (!label.isEmpty())
+        text += "<label>" + label + "</label>";
+    if (!colour.isEmpty())
+        text += "<colour>" + colour + "</colour>";
+    return text;
+}
+
+QString categories(const QString& tag, int count)
+{
+    QString text;
+    for (int index = 0; index < count; ++index)
+        text += "<" + tag + ">" + item(QString("C%1").arg(index), "1", "100") + "</" + tag + ">";
+    return text;
+}
+
+int shown_lines(const QList<s_results_line>& lines)
+{
+    int shown = 0;
+    for (const s_results_line& line : lines)
+        shown += !line.caption_label->isHidden() ? 1 : 0;
+    return shown;
+}
+
+} // namespace
+
+class test_results_panels : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void builds_every_line_hidden();
+    void fills_lines_and_categories_data();
+    void fills_lines_and_categories();
+    void second_fill_hides_unused_lines();
+    void bars_grow_to_their_figure_data();
+    void bars_grow_to_their_figure();
+    void keeps_caption_and_style_without_them();
+    void explanation_sizes_its_row();
+    void results_button_reports_panel();
+
+private:
+    widgets_test_home m_home;
+    QWidget* m_page = nullptr;
+    zv_results* m_results = nullptr;
+    s_results_package m_package;
+    QPointer<QParallelAnimationGroup> m_group;
+};
+
+void test_results_panels::init()
+{
+    m_page = new QWidget;
+    m_results = new zv_results(m_page);
+    m_group = new QParallelAnimationGroup;
+    m_package = s_results_package();
+    m_package.button_id = "0_1";
+    m_results->create_results_package(m_package, m_page, zv_string(texts));
+}
+
+void test_results_panels::cleanup()
+{
+    delete m_group;
+    delete m_page;
+}
+
+void test_results_panels::builds_every_line_hidden()
+{
+    QCOMPARE(m_package.panel_widget->parentWidget(), m_page);
+    QCOMPARE(m_package.pass_cat_lines.size(), 5);
+    QCOMPARE(m_package.screen_cat_lines.size(), 100);
+    QCOMPARE(m_package.panel_widget->findChildren<QProgressBar*>().size(), 107);
+    QCOMPARE(shown_lines(m_package.pass_cat_lines), 0);
+    QCOMPARE(shown_lines(m_package.screen_cat_lines), 0);
+    QVERIFY(m_package.pass_cats_heading->isHidden());
+    QVERIFY(!m_package.num_results_line.progress_bar);
+    QCOMPARE(m_package.percent_correct_line.caption_label->text(), QString("Average score"));
+    QCOMPARE(m_package.results_button->text(), QString("Details"));
+    QVERIFY(m_package.explanation_row >= 0);
+    QProgressBar* bar = m_package.pass_rate_line.progress_bar;
+    QCOMPARE(bar->maximum(), 10000);
+    QVERIFY(!bar->isTextVisible());
+    QCOMPARE(bar->maximumHeight(), 17);
+    QCOMPARE(bar->styleSheet(), QString("QProgressBar::chunk { background-color: #00aa00; }"));
+    QCOMPARE(m_package.grid_layout->rowStretch(m_package.grid_layout->rowCount() - 1), 9);
+
+    // A copy of a package is a second handle on the same widgets.
+    s_results_package copy = m_package;
+    QCOMPARE(copy.results_button.data(), m_package.results_button.data());
+}
+
+void test_results_panels::fills_lines_and_categories_data()
+{
+    QTest::addColumn<QString>("results");
+    QTest::addColumn<int>("pass_lines");
+    QTest::addColumn<int>("screen_lines");
+
+    QTest::newRow("seven levels show five") << "<pass_categories>" + categories("pass_cat", 7) + "</pass_categories>"
+                                            << 5 << 0;
+    QTest::newRow("empty element ends the list")
+        << "<pass_categories><pass_cat>" + item("A", "1", "1") + "</pass_cat><pass_cat></pass_cat><pass_cat>" +
+               item("B", "1", "1") + "</pass_cat></pass_categories>"
+        << 1 << 0;
+    QTest::newRow("no categories") << "<pass_categories>nothing</pass_categories>" << 0 << 0;
+    QTest::newRow("screen categories capped")
+        << "<screen_categories>" + categories("screen_cat", 120) + "</screen_categories>" << 0 << 100;
+    QTest::newRow("empty text") << "" << 0 << 0;
+}
+
+void test_results_panels::fills_lines_and_categories()
+{
+    QFETCH(QString, results);
+    QFETCH(int, pass_lines);
+    QFETCH(int, screen_lines);
+
+    m_package.message_label->setText("Nothing found");
+    m_results->fill_results_package(m_package, results + "<num_results>42</num_results>", m_group, sheet);
+    QCOMPARE(shown_lines(m_package.pass_cat_lines), pass_lines);
+    QCOMPARE(shown_lines(m_package.screen_cat_lines), screen_lines);
+    QCOMPARE(!m_package.pass_cats_heading->isHidden(), pass_lines > 0);
+    QCOMPARE(!m_package.screen_cats_heading->isHidden(), screen_lines > 0);
+    QCOMPARE(m_package.num_results_line.figure_label->text(), QString("42"));
+    QCOMPARE(m_package.num_results_line.caption_label->text(), QString("Results"));
+    QVERIFY(m_package.message_label->text().isEmpty());
+    // One animation for each bar filled: the two fixed lines and each category line.
+    QCOMPARE(m_group->animationCount(), 2 + pass_lines + screen_lines);
+    if (pass_lines > 0)
+        QCOMPARE(m_package.pass_cat_lines.at(0).caption_label->text(), QString(results.contains("C0") ? "C0" : "A"));
+}
+
+void test_results_panels::second_fill_hides_unused_lines()
+{
+    m_results->fill_results_package(m_package, "<pass_categories>" + categories("pass_cat", 4) + "</pass_categories>",
+                                     m_group, sheet);
+    QCOMPARE(shown_lines(m_package.pass_cat_lines), 4);
+    m_group->clear();
+    m_results->fill_results_package(m_package, "<pass_categories>" + categories("pass_cat", 2) + "</pass_categories>",
+                                    m_group, sheet);
+    QCOMPARE(shown_lines(m_package.pass_cat_lines), 2);
+    QVERIFY(m_package.pass_cat_lines.at(3).progress_bar->isHidden());
+}
+
+void test_results_panels::bars_grow_to_their_figure_data()
+{
+    QTest::addColumn<QString>("bar");
+    QTest::addColumn<int>("value");
+
+    QTest::newRow("half") << "5000" << 5000;
+    QTest::newRow("full") << "10000" << 10000;
+    QTest::newRow("missing") << "" << 0;
+    QTest::newRow("not a number") << "lots" << 0;
+    QTest::newRow("beyond full") << "25000" << 10000;
+    QTest::newRow("negative") << "-40" << 0;
+}
+
+void test_results_panels::bars_grow_to_their_figure()
+{
+    QFETCH(QString, bar);
+    QFETCH(int, value);
+
+    QProgressBar* progress = m_package.percent_correct_line.progress_bar;
+    progress->setValue(700);
+    m_results->fill_results_package(m_package, "<percent_correct>" + item("", "50%", bar) + "</percent_correct>",
+                                    m_group, sheet);
+    QCOMPARE(progress->value(), 0);
+    QCOMPARE(m_package.percent_correct_line.figure_label->text(), QString("50%"));
+
+    m_group->start();
+    QTRY_COMPARE_WITH_TIMEOUT(int(m_group->state()), int(QAbstractAnimation::Stopped), 5000);
+    QCOMPARE(progress->value(), value);
+
+    // Without an animation group the bar shows its figure at once.
+    m_results->fill_results_line(m_package.pass_rate_line, item("", "1", bar), nullptr, sheet);
+    QCOMPARE(m_package.pass_rate_line.progress_bar->value(), value);
+}
+
+void test_results_panels::keeps_caption_and_style_without_them()
+{
+    const QString first = "<percent_correct>" + item("", "1", "1", "red") + "</percent_correct><pass_rate>" +
+                          item("", "1", "1") + "</pass_rate>";
+    m_results->fill_results_package(m_package, first, m_group, sheet);
+    QCOMPARE(m_package.percent_correct_line.caption_label->text(), QString("Average score"));
+    QCOMPARE(m_package.pass_rate_line.caption_label->text(), QString("Pass rate"));
+    QCOMPARE(m_package.percent_correct_line.progress_bar->styleSheet(),
+             QString("QProgressBar::chunk { background-color: red; }"));
+    QCOMPARE(m_package.pass_rate_line.progress_bar->styleSheet(),
+             QString("QProgressBar::chunk { background-color: #00aa00; }"));
+
+    m_results->fill_results_package(m_package, "<percent_correct>" + item("Mean", "2", "1") + "</percent_correct>",
+                                    m_group, sheet);
+    QCOMPARE(m_package.percent_correct_line.caption_label->text(), QString("Mean"));
+    QCOMPARE(m_package.percent_correct_line.progress_bar->styleSheet(),
+             QString("QProgressBar::chunk { background-color: red; }"));
+}
+
+void test_results_panels::explanation_sizes_its_row()
+{
+    m_results->fill_results_package(m_package, "<explanation>" + QString(100, 'x') + "</explanation>", m_group, sheet);
+    QCOMPARE(m_package.explanation_text->text(), QString(100, 'x'));
+    QCOMPARE(m_package.grid_layout->rowMinimumHeight(m_package.explanation_row), 22);
+    m_results->fill_results_package(m_package, "", m_group, sheet);
+    QCOMPARE(m_package.grid_layout->rowMinimumHeight(m_package.explanation_row), 10);
+
+    // A package that was never built is left alone.
+    s_results_package unbuilt;
+    m_results->fill_results_package(unbuilt, "<explanation>x</explanation>", m_group, sheet);
+}
+
+void test_results_panels::results_button_reports_panel()
+{
+    QSignalSpy spy(m_package.results_button.data(), SIGNAL(click_signal(QString, int)));
+    m_package.results_button->click();
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy.at(0).at(0).toString(), QString("0_1"));
+    QCOMPARE(spy.at(0).at(1).toInt(), 0);
+}
+
+QTEST_MAIN(test_results_panels)
+#include "test_results_panels.moc"

@@ -1,0 +1,134 @@
+#include "zv_table_widget.h"
+
+#include <QHeaderView>
+#include <QResizeEvent>
+
+#include "zv_string.h"
+
+zv_table_widget::zv_table_widget(int row_count, int column_count, QWidget* parent, QStringList labels,
+                                 e_tt table_type, QString width_text)
+    : QTableWidget(row_count, column_count, parent), m_column_widths(read_widths(width_text)),
+      m_table_type(table_type)
+{
+    switch (table_type) {
+    case tt_found_users:
+    case tt_create_users:
+        sortByColumn(3, Qt::AscendingOrder);
+        break;
+    case tt_found_content:
+        setIconSize(QSize(40, 20));
+        sortByColumn(2, Qt::AscendingOrder);
+        break;
+    case tt_found_groups:
+    case tt_create_groups:
+    case tt_found_accounts:
+    case tt_create_accounts:
+    case tt_log:
+        sortByColumn(2, Qt::AscendingOrder);
+        break;
+    default:
+        break;
+    }
+
+    // A narrow fixed width (a tick or icon column) must not be widened by the style's minimum.
+    int narrowest = horizontalHeader()->minimumSectionSize();
+    for (int width : qAsConst(m_column_widths)) {
+        if (width > 0)
+            narrowest = qMin(narrowest, width);
+    }
+    horizontalHeader()->setMinimumSectionSize(narrowest);
+    horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    setAlternatingRowColors(true);
+    hideColumn(0);
+    showColumn(1);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                    QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setCornerButtonEnabled(false);
+    setWordWrap(false);
+    setHorizontalHeaderLabels(labels);
+    setSortingEnabled(false);
+
+    switch (table_type) {
+    case tt_found_users:
+    case tt_found_groups:
+    case tt_found_accounts:
+    case tt_found_content:
+    case tt_pass_categories:
+        verticalHeader()->hide();
+        setShowGrid(false);
+        break;
+    case tt_create_users:
+    case tt_create_groups:
+    case tt_create_accounts:
+        hideColumn(1);
+        if (column_count > 8)
+            hideColumn(8);
+        setShowGrid(true);
+        setRowCount(1);
+        break;
+    case tt_results_rules:
+    case tt_categories:
+        verticalHeader()->show();
+        setShowGrid(false);
+        setWordWrap(true);
+        break;
+    case tt_log:
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        hideColumn(1);
+        setWordWrap(true);
+        break;
+    }
+}
+
+QList<int> zv_table_widget::read_widths(const QString& width_text)
+{
+    const zv_string widths(width_text);
+    QString list = widths.get_string("default");
+    const QString mac = widths.get_string("mac");
+    if (!mac.isEmpty())
+        list = mac;
+    QList<int> numbers;
+    const QStringList parts = list.split(',', Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        bool ok = false;
+        const int width = part.toInt(&ok, 10);
+        if (ok)
+            numbers.append(width);
+    }
+    if (numbers.size() < 9)
+        numbers = {0, 30, 0, 0, 0, 70, 0, 60, 0, 0};
+    return numbers;
+}
+
+void zv_table_widget::resizeEvent(QResizeEvent*)
+{
+    // Qt delivers the viewport's resizes here; the widths are shared out of the whole table's width.
+    const int width = this->width();
+    if (width <= 0)
+        return;
+    const int columns = qMin(m_column_widths.size(), columnCount());
+    if (columns == 0)
+        return;
+    long long fixed = 0;
+    int shared = 0;
+    for (int column = 0; column < columns; ++column) {
+        if (isColumnHidden(column))
+            continue;
+        fixed += m_column_widths.at(column);
+        if (m_column_widths.at(column) == 0)
+            ++shared;
+    }
+    if (shared == 0)
+        return;
+    const long long share = (width - fixed) / shared;
+    if (share < 2)
+        return;
+    const int first = m_table_type == tt_pass_categories ? 0 : 1;
+    for (int column = first; column < columns; ++column) {
+        const int fixed_width = m_column_widths.at(column);
+        setColumnWidth(column, fixed_width != 0 ? fixed_width : int(qMin<long long>(share, width)));
+    }
+}

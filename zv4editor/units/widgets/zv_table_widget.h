@@ -1,0 +1,57 @@
+// The list table of the client: set up once by its table type and laid out from a width text on every
+// resize. Owned by its parent widget; the owners fill the rows and connect to QTableWidget's signals.
+#pragma once
+
+#include <QComboBox>
+#include <QList>
+#include <QPointer>
+#include <QSpinBox>
+#include <QString>
+#include <QStringList>
+#include <QTableWidget>
+
+enum e_tt : int
+{
+    tt_found_users = 1,
+    tt_create_users = 2,
+    tt_found_groups = 3,
+    tt_create_groups = 4,
+    tt_found_accounts = 5,
+    tt_create_accounts = 6,
+    tt_found_content = 7,
+    tt_pass_categories = 8,
+    tt_results_rules = 9,
+    tt_categories = 10,
+    tt_log = 11
+};
+
+class zv_table_widget : public QTableWidget
+{
+    Q_OBJECT
+
+public:
+    zv_table_widget(int row_count, int column_count, QWidget* parent, QStringList labels, e_tt table_type,
+                    QString width_text);
+
+    // The widths of a width text: "mac" when not empty, else "default"; fewer than nine numbers give
+    // the fixed default list.
+    static QList<int> read_widths(const QString& width_text);
+
+    QList<int> m_column_widths;
+    e_tt m_table_type;
+
+protected:
+    // Lays the widths out again; the base's resize handling is not run.
+    void resizeEvent(QResizeEvent* event) override;
+};
+
+// The one in-cell editor that an owner of a table keeps per editable column. The editor widgets belong
+// to the table cell they sit in.
+struct zv_table_edit_combo
+{
+    int row = -1;
+    int column = -1;
+    QPointer<QComboBox> combo;
+    QPointer<QSpinBox> spin;
+    QString record_id;
+};

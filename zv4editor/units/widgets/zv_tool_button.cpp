@@ -1,0 +1,42 @@
+#include "zv_tool_button.h"
+
+#include <QFileInfo>
+#include <QIcon>
+
+namespace {
+
+const char hover_and_pressed_rules[] =
+    "zv_tool_button:hover { border-width: 2px; border-style: solid; border-color: lightGray; }"
+    "zv_tool_button:pressed { border-width: 2px; border-style: solid; border-color: gray; }";
+
+} // namespace
+
+zv_tool_button::zv_tool_button(const QString& text, QWidget* parent, QString icon_file, int icon_width,
+                               int icon_height, QString id, int number)
+    : QToolButton(parent), m_id(id), m_number(number)
+{
+    setArrowType(Qt::NoArrow);
+    setAutoRaise(true);
+    setFocusPolicy(Qt::NoFocus);
+    setStyleSheet(QStringLiteral("zv_tool_button { border-width: 2px; border-style: solid; border-color: none; }") +
+                  QLatin1String(hover_and_pressed_rules));
+    if (!icon_file.isEmpty()) {
+        setIconSize(QSize(icon_width, icon_height));
+        // A missing picture leaves the button without an icon, but keeps the icon's place.
+        setIcon(QFileInfo::exists(icon_file) ? QIcon(icon_file) : QIcon());
+        setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    }
+    setText(text);
+    connect(this, SIGNAL(clicked()), this, SLOT(zv_triggered()));
+}
+
+void zv_tool_button::set_colour(QString colour)
+{
+    setStyleSheet("zv_tool_button { color: " + colour + "; border-width: 2px; border-style: none; border-color: none; }" +
+                  QLatin1String(hover_and_pressed_rules));
+}
+
+void zv_tool_button::zv_triggered()
+{
+    emit click_signal(m_id, m_number);
+}

@@ -1,0 +1,27 @@
+// A flat tool button, optionally with an icon above its text, that never takes the keyboard focus and
+// reports its id and number when clicked. The home page's navigation and result rows use it.
+#pragma once
+
+#include <QString>
+#include <QToolButton>
+
+class zv_tool_button : public QToolButton
+{
+    Q_OBJECT
+
+public:
+    zv_tool_button(const QString& text, QWidget* parent, QString icon_file, int icon_width, int icon_height,
+                   QString id, int number);
+
+    // Replaces the style sheet with one that gives the text this colour (any style-sheet colour).
+    void set_colour(QString colour);
+
+    QString m_id;
+    int m_number;
+
+signals:
+    void click_signal(QString id, int number);
+
+public slots:
+    void zv_triggered();
+};
