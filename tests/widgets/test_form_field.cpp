@@ -240,7 +240,8 @@ void test_form_field::history_table_stays_with_its_page()
 {
     QWidget page;
     zv_widget field;
-    field.initialize(&page, zvw_history_table, QString(history_record) + "<initial_visible>1</initial_visible>");
+    field.initialize(&page, zvw_history_table,
+                     QString(history_record) + "<initial_visible>1</initial_visible>");
     QVERIFY(!field.m_label->isHidden());
     QVERIFY(field.m_history_table->isHidden());
 
@@ -292,25 +293,82 @@ void test_form_field::simple_kinds_show_and_clear_values_data()
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("cleared");
 
-    QTest::newRow("label suffix") << 1 << "<suffix> %</suffix>" << "75" << "75 %" << "";
-    QTest::newRow("line edit") << 3 << "" << "Ann" << "Ann" << "";
-    QTest::newRow("text edit keeps markup as text") << 4 << "" << "<b>bold</b>" << "<b>bold</b>" << "";
-    QTest::newRow("spin number") << 6 << "<max>10</max>" << "7" << "7" << "0";
-    QTest::newRow("spin held in range") << 6 << "<max>10</max>" << "99" << "10" << "0";
-    QTest::newRow("spin text shows 0") << 6 << "<max>10</max>" << "abc" << "0" << "0";
-    QTest::newRow("spin text shows minimum") << 6 << "<min>5</min><max>10</max>" << "abc" << "5" << "5";
-    QTest::newRow("time hhmm") << 8 << "<initial>0930</initial>" << "1745" << "17:45" << "09:30";
-    QTest::newRow("time with seconds") << 8 << "<initial>0930</initial>" << "174512" << "17:45" << "09:30";
-    QTest::newRow("time empty") << 8 << "<initial>0930</initial>" << "" << "09:30" << "09:30";
-    QTest::newRow("time colon") << 8 << "<initial>0930</initial>" << "9:30" << "09:30" << "09:30";
-    QTest::newRow("time out of range") << 8 << "<initial>0930</initial>" << "2560" << "09:30" << "09:30";
-    QTest::newRow("check on") << 9 << "" << "1" << "checked" << "unchecked";
-    QTest::newRow("check zero") << 9 << "" << "0" << "unchecked" << "unchecked";
-    QTest::newRow("check yes") << 9 << "" << "yes" << "unchecked" << "unchecked";
-    QTest::newRow("check one blank") << 9 << "" << "1 " << "unchecked" << "unchecked";
-    QTest::newRow("group box on") << 2 << "" << "1" << "checked" << "checked";
-    QTest::newRow("group box true") << 2 << "" << "true" << "unchecked" << "unchecked";
-    QTest::newRow("lone radio") << 10 << "" << "0" << "unchecked" << "checked";
+    QTest::newRow("label suffix") << 1 << "<suffix> %</suffix>"
+                                  << "75"
+                                  << "75 %"
+                                  << "";
+    QTest::newRow("line edit") << 3 << ""
+                               << "Ann"
+                               << "Ann"
+                               << "";
+    QTest::newRow("text edit keeps markup as text") << 4 << ""
+                                                    << "<b>bold</b>"
+                                                    << "<b>bold</b>"
+                                                    << "";
+    QTest::newRow("spin number") << 6 << "<max>10</max>"
+                                 << "7"
+                                 << "7"
+                                 << "0";
+    QTest::newRow("spin held in range") << 6 << "<max>10</max>"
+                                        << "99"
+                                        << "10"
+                                        << "0";
+    QTest::newRow("spin text shows 0") << 6 << "<max>10</max>"
+                                       << "abc"
+                                       << "0"
+                                       << "0";
+    QTest::newRow("spin text shows minimum") << 6 << "<min>5</min><max>10</max>"
+                                             << "abc"
+                                             << "5"
+                                             << "5";
+    QTest::newRow("time hhmm") << 8 << "<initial>0930</initial>"
+                               << "1745"
+                               << "17:45"
+                               << "09:30";
+    QTest::newRow("time with seconds") << 8 << "<initial>0930</initial>"
+                                       << "174512"
+                                       << "17:45"
+                                       << "09:30";
+    QTest::newRow("time empty") << 8 << "<initial>0930</initial>"
+                                << ""
+                                << "09:30"
+                                << "09:30";
+    QTest::newRow("time colon") << 8 << "<initial>0930</initial>"
+                                << "9:30"
+                                << "09:30"
+                                << "09:30";
+    QTest::newRow("time out of range") << 8 << "<initial>0930</initial>"
+                                       << "2560"
+                                       << "09:30"
+                                       << "09:30";
+    QTest::newRow("check on") << 9 << ""
+                              << "1"
+                              << "checked"
+                              << "unchecked";
+    QTest::newRow("check zero") << 9 << ""
+                                << "0"
+                                << "unchecked"
+                                << "unchecked";
+    QTest::newRow("check yes") << 9 << ""
+                               << "yes"
+                               << "unchecked"
+                               << "unchecked";
+    QTest::newRow("check one blank") << 9 << ""
+                                     << "1 "
+                                     << "unchecked"
+                                     << "unchecked";
+    QTest::newRow("group box on") << 2 << ""
+                                  << "1"
+                                  << "checked"
+                                  << "checked";
+    QTest::newRow("group box true") << 2 << ""
+                                    << "true"
+                                    << "unchecked"
+                                    << "unchecked";
+    QTest::newRow("lone radio") << 10 << ""
+                                << "0"
+                                << "unchecked"
+                                << "checked";
 }
 
 void test_form_field::simple_kinds_show_and_clear_values()
@@ -556,7 +614,8 @@ void test_form_field::category_grid_unknown_period_and_missing_colour()
     QWidget page;
     zv_widget field;
     field.initialize(&page, zvw_category_table, category_record);
-    field.m_settings = zv_string("<colour_blue><value></value></colour_blue><colour_bad><value>zz</value></colour_bad>");
+    field.m_settings =
+        zv_string("<colour_blue><value></value></colour_blue><colour_bad><value>zz</value></colour_bad>");
     field.set("pass_category", "<level_1><colour>blue</colour><retake_access>2</retake_access>"
                                "<retake_time_number>4</retake_time_number><retake_time_period>5"
                                "</retake_time_period></level_1><level_2><colour>bad</colour></level_2>"
@@ -578,10 +637,10 @@ void test_form_field::text_list_shows_sorted_items_data()
     for (int index = 12; index >= 1; --index)
         twelve += QString("<e>m%1@x</e>").arg(index, 2, 10, QChar('0'));
     QTest::newRow("first ten of twelve, sorted")
-        << twelve << 10
-        << QStringList{"m03@x", "m04@x", "m05@x", "m06@x", "m07@x", "m08@x", "m09@x", "m10@x", "m11@x", "m12@x"};
-    QTest::newRow("three and seven empty") << "<e>c</e><e>a</e><e>b</e>" << 10
-                                           << QStringList{"a", "b", "c", "", "", "", "", "", "", ""};
+        << twelve << 10 << QStringList{"m03@x", "m04@x", "m05@x", "m06@x", "m07@x",
+                                       "m08@x", "m09@x", "m10@x", "m11@x", "m12@x"};
+    QTest::newRow("three and seven empty")
+        << "<e>c</e><e>a</e><e>b</e>" << 10 << QStringList{"a", "b", "c", "", "", "", "", "", "", ""};
     QTest::newRow("upper case first") << "<e>b</e><e>B</e><e>a</e>" << 3 << QStringList{"B", "a", "b"};
     QTest::newRow("empty item ends the list") << "<e>b</e><e></e><e>a</e>" << 2 << QStringList{"b", ""};
     QTest::newRow("negative count") << "<e>b</e>" << -5 << QStringList{};
@@ -595,7 +654,8 @@ void test_form_field::text_list_shows_sorted_items()
 
     QWidget page;
     zv_widget field;
-    field.initialize(&page, zvw_text_list, "<list_label>Addresses</list_label><number_of_rows>4</number_of_rows>");
+    field.initialize(&page, zvw_text_list,
+                     "<list_label>Addresses</list_label><number_of_rows>4</number_of_rows>");
     QCOMPARE(field.m_text_list->rowCount(), 4);
     QCOMPARE(field.m_text_list->horizontalHeaderItem(0)->text(), QString("Addresses"));
     QVERIFY(field.m_text_list->item(3, 0)->flags() & Qt::ItemIsEditable);
@@ -624,9 +684,10 @@ void test_form_field::history_orders_and_names_changes()
                           "<in_username>alee</in_username><in_id>u-1</in_id><change_date>20240102030405"
                           "</change_date><tag>name</tag><tag>pass_category.level_3.colour</tag>"
                           "<tag>mystery.code</tag></change>";
-    const QString second = "<change><in_first_name>Bo</in_first_name><in_last_name>Ek</in_last_name>"
-                           "<in_username>boek</in_username><in_id>u-2</in_id><change_date>garbage</change_date>"
-                           "<tag>name</tag></change>";
+    const QString second =
+        "<change><in_first_name>Bo</in_first_name><in_last_name>Ek</in_last_name>"
+        "<in_username>boek</in_username><in_id>u-2</in_id><change_date>garbage</change_date>"
+        "<tag>name</tag></change>";
 
     field.set("</change>", first + second + "trailing", "", -20);
     QTableWidget* table = field.m_history_table;
@@ -650,9 +711,12 @@ void test_form_field::history_placeholder_without_changes_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
 
-    QTest::newRow("empty value") << "</change>" << "";
-    QTest::newRow("no separator") << "</change>" << "<change><tag>name</tag>";
-    QTest::newRow("empty separator") << "" << "<change><tag>name</tag></change>";
+    QTest::newRow("empty value") << "</change>"
+                                 << "";
+    QTest::newRow("no separator") << "</change>"
+                                  << "<change><tag>name</tag>";
+    QTest::newRow("empty separator") << ""
+                                     << "<change><tag>name</tag></change>";
 }
 
 void test_form_field::history_placeholder_without_changes()
@@ -674,14 +738,20 @@ void test_form_field::history_version_suffix_data()
     QTest::addColumn<QString>("version");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("two") << "<cname>Quiz</cname><version>2</version>" << "Name (Quiz: v3)";
-    QTest::newRow("zero") << "<cname>Quiz</cname><version>0</version>" << "Name (Quiz: v1)";
-    QTest::newRow("missing version") << "<cname>Quiz</cname>" << "Name (Quiz: v1)";
-    QTest::newRow("preview") << "<cname>Quiz</cname><version>-1</version>" << "Name (Quiz: vpreview)";
-    QTest::newRow("far below") << "<cname>Quiz</cname><version>-7</version>" << "Name (Quiz: vpreview)";
+    QTest::newRow("two") << "<cname>Quiz</cname><version>2</version>"
+                         << "Name (Quiz: v3)";
+    QTest::newRow("zero") << "<cname>Quiz</cname><version>0</version>"
+                          << "Name (Quiz: v1)";
+    QTest::newRow("missing version") << "<cname>Quiz</cname>"
+                                     << "Name (Quiz: v1)";
+    QTest::newRow("preview") << "<cname>Quiz</cname><version>-1</version>"
+                             << "Name (Quiz: vpreview)";
+    QTest::newRow("far below") << "<cname>Quiz</cname><version>-7</version>"
+                               << "Name (Quiz: vpreview)";
     QTest::newRow("largest") << "<cname>Q</cname><version>9223372036854775807</version>"
                              << "Name (Q: v9223372036854775808)";
-    QTest::newRow("no cname") << "<version>2</version>" << "Name";
+    QTest::newRow("no cname") << "<version>2</version>"
+                              << "Name";
 }
 
 void test_form_field::history_version_suffix()
@@ -702,7 +772,8 @@ void test_form_field::damaged_records_build_working_controls_data()
 
     QString many_options;
     for (int index = 0; index < 200; ++index)
-        many_options += QString("<opt><name>n%1</name><value>v%1</value><row_label>r%1</row_label></opt>").arg(index);
+        many_options +=
+            QString("<opt><name>n%1</name><value>v%1</value><row_label>r%1</row_label></opt>").arg(index);
     QTest::newRow("empty") << QString();
     QTest::newRow("unterminated tags") << "<label>Cap<tool_tip>tip<opt><name>x";
     QTest::newRow("closing before opening") << "</label>x<label></opt><opt>";
@@ -711,10 +782,12 @@ void test_form_field::damaged_records_build_working_controls_data()
            "<number_of_rows>-40</number_of_rows><display_level>99999999999</display_level>"
            "<initial>99999999</initial><mask>-2</mask><bold>9</bold>";
     QTest::newRow("text where numbers belong")
-        << "<initial_visible>x</initial_visible><initial_disabled>x</initial_disabled><min>abc</min><max>x</max>"
+        << "<initial_visible>x</initial_visible><initial_disabled>x</initial_disabled><min>abc</min><max>x</"
+           "max>"
            "<initial>zz</initial><number_of_rows>many</number_of_rows><show_pop_up>no</show_pop_up>";
     QTest::newRow("too many options") << many_options;
-    QTest::newRow("days beyond the calendar") << "<min>-9999999</min><max>9999999</max><initial>9999999</initial>";
+    QTest::newRow("days beyond the calendar")
+        << "<min>-9999999</min><max>9999999</max><initial>9999999</initial>";
 }
 
 void test_form_field::damaged_records_build_working_controls()

@@ -138,9 +138,10 @@ void test_form_field_lists::date_edit_limits_and_start_data()
     const QDate today = QDate::currentDate();
     const QDate default_minimum = QDateEdit().minimumDate();
     const QDate default_maximum = QDateEdit().maximumDate();
-    QTest::newRow("last thirty days") << "<min>-30</min><max>0</max>" << today.addDays(-30) << today << today
-                                      << true;
-    QTest::newRow("from a date") << "<min>20140101</min>" << QDate(2014, 1, 1) << default_maximum << today << true;
+    QTest::newRow("last thirty days")
+        << "<min>-30</min><max>0</max>" << today.addDays(-30) << today << today << true;
+    QTest::newRow("from a date") << "<min>20140101</min>" << QDate(2014, 1, 1) << default_maximum << today
+                                 << true;
     QTest::newRow("short text is today") << "<min>ab</min>" << today << default_maximum << today << true;
     QTest::newRow("invalid date sets no minimum")
         << "<min>20141301</min>" << default_minimum << default_maximum << today << true;
@@ -176,10 +177,12 @@ void test_form_field_lists::date_edit_shows_values_data()
     QTest::addColumn<QDate>("shown");
     QTest::addColumn<QDate>("cleared");
 
-    QTest::newRow("stamp") << "" << "20240315101112" << QDate(2024, 3, 15) << QDate(1900, 1, 1);
-    QTest::newRow("invalid") << "" << "2024x315" << QDate(1900, 1, 1) << QDate(1900, 1, 1);
-    QTest::newRow("invalid held at minimum")
-        << "<min>20140101</min>" << "" << QDate(2014, 1, 1) << QDate(2014, 1, 1);
+    QTest::newRow("stamp") << ""
+                           << "20240315101112" << QDate(2024, 3, 15) << QDate(1900, 1, 1);
+    QTest::newRow("invalid") << ""
+                             << "2024x315" << QDate(1900, 1, 1) << QDate(1900, 1, 1);
+    QTest::newRow("invalid held at minimum") << "<min>20140101</min>"
+                                             << "" << QDate(2014, 1, 1) << QDate(2014, 1, 1);
 }
 
 void test_form_field_lists::date_edit_shows_values()
@@ -232,14 +235,19 @@ void test_form_field_lists::tick_list_ticks_by_items_data()
     QTest::addColumn<QString>("element");
     QTest::addColumn<QStringList>("ticked");
 
-    QTest::newRow("listed keys") << "<r>edit</r><r>publish</r>" << "r" << QStringList{"edit", "publish"};
-    QTest::newRow("tags") << "<edit>1</edit><read>0</read><publish>x</publish>" << "check_for_tags"
-                          << QStringList{"edit"};
-    QTest::newRow("no element") << "<r>edit</r>" << "" << QStringList{};
-    QTest::newRow("empty item ends") << "<r>edit</r><r></r><r>read</r>" << "r" << QStringList{"edit"};
+    QTest::newRow("listed keys") << "<r>edit</r><r>publish</r>"
+                                 << "r" << QStringList{"edit", "publish"};
+    QTest::newRow("tags") << "<edit>1</edit><read>0</read><publish>x</publish>"
+                          << "check_for_tags" << QStringList{"edit"};
+    QTest::newRow("no element") << "<r>edit</r>"
+                                << "" << QStringList{};
+    QTest::newRow("empty item ends") << "<r>edit</r><r></r><r>read</r>"
+                                     << "r" << QStringList{"edit"};
     // "publish" is row 1's shown name and row 2's key: only the key's row is meant.
-    QTest::newRow("key, not a shown name") << "<r>publish</r>" << "r" << QStringList{"publish"};
-    QTest::newRow("shown name alone ticks nothing") << "<r>Edit</r>" << "r" << QStringList{};
+    QTest::newRow("key, not a shown name") << "<r>publish</r>"
+                                           << "r" << QStringList{"publish"};
+    QTest::newRow("shown name alone ticks nothing") << "<r>Edit</r>"
+                                                    << "r" << QStringList{};
 }
 
 void test_form_field_lists::tick_list_ticks_by_items()
@@ -318,12 +326,14 @@ void test_form_field_lists::tick_list_offers_only_grantable_rights_data()
 
     const QString offered = "<edit>1</edit><read>1</read><publish>0</publish><edit_needed>1</edit_needed>";
     QTest::newRow("super user") << offered << "<edit>0</edit>" << 5 << QStringList{"publish"};
-    QTest::newRow("manager without the right") << offered << "<edit>0</edit>" << 4 << QStringList{"edit", "publish"};
+    QTest::newRow("manager without the right")
+        << offered << "<edit>0</edit>" << 4 << QStringList{"edit", "publish"};
     QTest::newRow("manager with the right") << offered << "<edit>1</edit>" << 4 << QStringList{"publish"};
-    QTest::newRow("needed but no _needed tag")
-        << "<edit>1</edit><read>1</read><publish>1</publish>" << "<read>1</read>" << 4 << QStringList{"read"};
+    QTest::newRow("needed but no _needed tag") << "<edit>1</edit><read>1</read><publish>1</publish>"
+                                               << "<read>1</read>" << 4 << QStringList{"read"};
     QTest::newRow("no needed text") << offered << "" << 3 << QStringList{"publish"};
-    QTest::newRow("nothing offered") << "" << "" << 5 << QStringList{"edit", "read", "publish"};
+    QTest::newRow("nothing offered") << ""
+                                     << "" << 5 << QStringList{"edit", "read", "publish"};
 }
 
 void test_form_field_lists::tick_list_offers_only_grantable_rights()

@@ -17,7 +17,8 @@ const char texts[] = "<percent_correct_label>Average score</percent_correct_labe
                      "</progress_bar_style_sheet><default_green>#00aa00</default_green>";
 const char sheet[] = "QProgressBar::chunk { background-color: __colour__; }";
 
-QString item(const QString& label, const QString& figure, const QString& bar, const QString& colour = QString())
+QString item(const QString& label, const QString& figure, const QString& bar,
+             const QString& colour = QString())
 {
     QString text = "<figure>" + figure + "</figure><bar>" + bar + "</bar>";
     if (!label.isEmpty())
@@ -117,12 +118,12 @@ void test_results_panels::fills_lines_and_categories_data()
     QTest::addColumn<int>("pass_lines");
     QTest::addColumn<int>("screen_lines");
 
-    QTest::newRow("seven levels show five") << "<pass_categories>" + categories("pass_cat", 7) + "</pass_categories>"
-                                            << 5 << 0;
-    QTest::newRow("empty element ends the list")
-        << "<pass_categories><pass_cat>" + item("A", "1", "1") + "</pass_cat><pass_cat></pass_cat><pass_cat>" +
-               item("B", "1", "1") + "</pass_cat></pass_categories>"
-        << 1 << 0;
+    QTest::newRow("seven levels show five")
+        << "<pass_categories>" + categories("pass_cat", 7) + "</pass_categories>" << 5 << 0;
+    QTest::newRow("empty element ends the list") << "<pass_categories><pass_cat>" + item("A", "1", "1") +
+                                                        "</pass_cat><pass_cat></pass_cat><pass_cat>" +
+                                                        item("B", "1", "1") + "</pass_cat></pass_categories>"
+                                                 << 1 << 0;
     QTest::newRow("no categories") << "<pass_categories>nothing</pass_categories>" << 0 << 0;
     QTest::newRow("screen categories capped")
         << "<screen_categories>" + categories("screen_cat", 120) + "</screen_categories>" << 0 << 100;
@@ -147,17 +148,18 @@ void test_results_panels::fills_lines_and_categories()
     // One animation for each bar filled: the two fixed lines and each category line.
     QCOMPARE(m_group->animationCount(), 2 + pass_lines + screen_lines);
     if (pass_lines > 0)
-        QCOMPARE(m_package.pass_cat_lines.at(0).caption_label->text(), QString(results.contains("C0") ? "C0" : "A"));
+        QCOMPARE(m_package.pass_cat_lines.at(0).caption_label->text(),
+                 QString(results.contains("C0") ? "C0" : "A"));
 }
 
 void test_results_panels::second_fill_hides_unused_lines()
 {
-    m_results->fill_results_package(m_package, "<pass_categories>" + categories("pass_cat", 4) + "</pass_categories>",
-                                     m_group, sheet);
+    m_results->fill_results_package(
+        m_package, "<pass_categories>" + categories("pass_cat", 4) + "</pass_categories>", m_group, sheet);
     QCOMPARE(shown_lines(m_package.pass_cat_lines), 4);
     m_group->clear();
-    m_results->fill_results_package(m_package, "<pass_categories>" + categories("pass_cat", 2) + "</pass_categories>",
-                                    m_group, sheet);
+    m_results->fill_results_package(
+        m_package, "<pass_categories>" + categories("pass_cat", 2) + "</pass_categories>", m_group, sheet);
     QCOMPARE(shown_lines(m_package.pass_cat_lines), 2);
     QVERIFY(m_package.pass_cat_lines.at(3).progress_bar->isHidden());
 }
@@ -182,8 +184,8 @@ void test_results_panels::bars_grow_to_their_figure()
 
     QProgressBar* progress = m_package.percent_correct_line.progress_bar;
     progress->setValue(700);
-    m_results->fill_results_package(m_package, "<percent_correct>" + item("", "50%", bar) + "</percent_correct>",
-                                    m_group, sheet);
+    m_results->fill_results_package(
+        m_package, "<percent_correct>" + item("", "50%", bar) + "</percent_correct>", m_group, sheet);
     QCOMPARE(progress->value(), 0);
     QCOMPARE(m_package.percent_correct_line.figure_label->text(), QString("50%"));
 
@@ -208,8 +210,8 @@ void test_results_panels::keeps_caption_and_style_without_them()
     QCOMPARE(m_package.pass_rate_line.progress_bar->styleSheet(),
              QString("QProgressBar::chunk { background-color: #00aa00; }"));
 
-    m_results->fill_results_package(m_package, "<percent_correct>" + item("Mean", "2", "1") + "</percent_correct>",
-                                    m_group, sheet);
+    m_results->fill_results_package(
+        m_package, "<percent_correct>" + item("Mean", "2", "1") + "</percent_correct>", m_group, sheet);
     QCOMPARE(m_package.percent_correct_line.caption_label->text(), QString("Mean"));
     QCOMPARE(m_package.percent_correct_line.progress_bar->styleSheet(),
              QString("QProgressBar::chunk { background-color: red; }"));
@@ -217,7 +219,8 @@ void test_results_panels::keeps_caption_and_style_without_them()
 
 void test_results_panels::explanation_sizes_its_row()
 {
-    m_results->fill_results_package(m_package, "<explanation>" + QString(100, 'x') + "</explanation>", m_group, sheet);
+    m_results->fill_results_package(m_package, "<explanation>" + QString(100, 'x') + "</explanation>",
+                                    m_group, sheet);
     QCOMPARE(m_package.explanation_text->text(), QString(100, 'x'));
     QCOMPARE(m_package.grid_layout->rowMinimumHeight(m_package.explanation_row), 22);
     m_results->fill_results_package(m_package, "", m_group, sheet);

@@ -19,7 +19,6 @@ public:
     QList<zv_tree_item*> m_dropped;
     int m_menu_requests = 0;
 
-
 public slots:
     void tree_item_activated(QTreeWidgetItem*, QTreeWidgetItem*) {}
     void tree_item_clicked(QTreeWidgetItem*, int) {}

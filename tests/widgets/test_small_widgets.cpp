@@ -158,8 +158,10 @@ void test_small_widgets::tool_button_colour_replaces_sheet()
     const QString sheet = button.styleSheet();
     QVERIFY(sheet.startsWith("zv_tool_button { color: black; border-width: 2px; border-style: none;"));
     QVERIFY(!sheet.contains("#900000"));
-    QVERIFY(sheet.contains("zv_tool_button:hover { border-width: 2px; border-style: solid; border-color: lightGray; }"));
-    QVERIFY(sheet.contains("zv_tool_button:pressed { border-width: 2px; border-style: solid; border-color: gray; }"));
+    QVERIFY(sheet.contains(
+        "zv_tool_button:hover { border-width: 2px; border-style: solid; border-color: lightGray; }"));
+    QVERIFY(sheet.contains(
+        "zv_tool_button:pressed { border-width: 2px; border-style: solid; border-color: gray; }"));
     QCOMPARE(button.focusPolicy(), Qt::NoFocus);
     // The sheet applies through the class name: the text turns black.
     button.ensurePolished();
@@ -178,7 +180,8 @@ void test_small_widgets::tree_row_kinds_data()
                                    Qt::ItemIsDropEnabled | Qt::ItemIsEnabled);
     QTest::newRow("remote version") << 3 << version_flags;
     QTest::newRow("local version") << 4 << version_flags;
-    QTest::newRow("old screen or topic") << 5 << int(Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsEnabled);
+    QTest::newRow("old screen or topic")
+        << 5 << int(Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsEnabled);
     QTest::newRow("kind 0") << 0 << version_flags;
     QTest::newRow("kind 9") << 9 << version_flags;
 }
@@ -188,7 +191,8 @@ void test_small_widgets::tree_row_kinds()
     QFETCH(int, kind);
     QFETCH(int, flags);
 
-    zv_tree_item row(QIcon(), "  Intro \t  screen\n two  ", "a  tip\nwith lines", "s-1", -1, e_tree_item(kind));
+    zv_tree_item row(QIcon(), "  Intro \t  screen\n two  ", "a  tip\nwith lines", "s-1", -1,
+                     e_tree_item(kind));
     QCOMPARE(row.type(), kind);
     QCOMPARE(int(row.flags()), flags);
     QCOMPARE(row.text(0), QString("Intro screen two"));
@@ -243,7 +247,8 @@ void test_small_widgets::splitter_handles_grow_by_their_name()
         font.setWeight(QFont::Bold);
         return font;
     }();
-    const int band = QFontMetrics(bold).boundingRect(QRect(0, 20, 500, 100), Qt::TextSingleLine, "Live exams (3)")
+    const int band = QFontMetrics(bold)
+                         .boundingRect(QRect(0, 20, 500, 100), Qt::TextSingleLine, "Live exams (3)")
                          .height() +
                      6;
     QCOMPARE(named->m_extra_size, band);

@@ -56,12 +56,12 @@ void test_table_widget::reads_widths_from_width_text_data()
                                   << QList<int>{0, 30, 0, 0, 0, 70, 0, 60, 0};
     QTest::newRow("mac wins") << "<default>1,1,1,1,1,1,1,1,1</default><mac>2,2,2,2,2,2,2,2,2,2</mac>"
                               << QList<int>{2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
-    QTest::newRow("empty mac ignored") << "<default>1,1,1,1,1,1,1,1,1</default><mac></mac>"
-                                       << QList<int>{1, 1, 1, 1, 1, 1, 1, 1, 1};
+    QTest::newRow("empty mac ignored")
+        << "<default>1,1,1,1,1,1,1,1,1</default><mac></mac>" << QList<int>{1, 1, 1, 1, 1, 1, 1, 1, 1};
     QTest::newRow("bare list") << "30,0,40" << default_widths;
     QTest::newRow("fewer than nine") << "<default>10,20,30</default>" << default_widths;
-    QTest::newRow("empty and bad parts skipped") << "<default>30,,0,x,1,2,3,4,5,6,7</default>"
-                                                 << QList<int>{30, 0, 1, 2, 3, 4, 5, 6, 7};
+    QTest::newRow("empty and bad parts skipped")
+        << "<default>30,,0,x,1,2,3,4,5,6,7</default>" << QList<int>{30, 0, 1, 2, 3, 4, 5, 6, 7};
     QTest::newRow("too large skipped") << "<default>99999999999,1,1,1,1,1,1,1,1</default>" << default_widths;
     QTest::newRow("empty") << "" << default_widths;
 }
@@ -89,8 +89,8 @@ void test_table_widget::sets_itself_up_by_type_data()
     QTest::newRow("create users") << 2 << 9 << 1 << QList<int>{0, 1, 8} << true << true << false << 3 << true;
     QTest::newRow("found groups") << 3 << 6 << 0 << QList<int>{0} << false << false << false << 2 << true;
     QTest::newRow("create groups") << 4 << 6 << 1 << QList<int>{0, 1} << true << true << false << 2 << true;
-    QTest::newRow("create accounts keeps 7") << 6 << 8 << 1 << QList<int>{0, 1} << true << true << false << 2
-                                             << true;
+    QTest::newRow("create accounts keeps 7")
+        << 6 << 8 << 1 << QList<int>{0, 1} << true << true << false << 2 << true;
     QTest::newRow("found content") << 7 << 7 << 0 << QList<int>{0} << false << false << false << 2 << true;
     QTest::newRow("pass categories") << 8 << 9 << 5 << QList<int>{0} << false << false << false << -1 << true;
     QTest::newRow("results rules") << 9 << 9 << 100 << QList<int>{0} << true << false << true << -1 << true;
@@ -151,7 +151,8 @@ void test_table_widget::spreads_widths_over_shared_columns_data()
                                         << QList<int>{-1, 30, 100, 100, 100, 70, 100, 60, 100};
     QTest::newRow("pass categories at 760") << 8 << "<default>0,30,0,0,0,70,0,60,0</default>" << 760
                                             << QList<int>{100, 30, 100, 100, 100, 70, 100, 60, 100};
-    QTest::newRow("fallback widths") << 1 << "30,0,40" << 660 << QList<int>{-1, 30, 100, 100, 100, 70, 100, 60, 100};
+    QTest::newRow("fallback widths") << 1 << "30,0,40" << 660
+                                     << QList<int>{-1, 30, 100, 100, 100, 70, 100, 60, 100};
     QTest::newRow("extra widths ignored") << 1 << "<default>0,30,0,0,0,70,0,60,0,500,500</default>" << 660
                                           << QList<int>{-1, 30, 100, 100, 100, 70, 100, 60, 100};
 }
@@ -180,7 +181,8 @@ void test_table_widget::spreads_widths_over_shared_columns()
 void test_table_widget::leaves_widths_alone_when_nothing_to_share()
 {
     QWidget page;
-    zv_table_widget all_fixed(0, 9, &page, {}, tt_found_users, "<default>0,10,20,30,40,50,60,70,80</default>");
+    zv_table_widget all_fixed(0, 9, &page, {}, tt_found_users,
+                              "<default>0,10,20,30,40,50,60,70,80</default>");
     const QList<int> before = column_widths(all_fixed);
     resize_to(all_fixed, 900);
     QCOMPARE(column_widths(all_fixed), before);

@@ -1,12 +1,12 @@
 // The widgets' part of the application specification: its keys are defined once, its width texts and
 // results texts are complete, and every sample field record builds its kind. Grabs a sample form, a
 // results panel and a named splitter to PNG beside the build for a person to look at.
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QComboBox>
 #include <QParallelAnimationGroup>
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -106,8 +106,9 @@ void test_widgets_specification::keys_are_defined_once()
         QVERIFY2(m_joined.count("<" + key + ">") == 1, qPrintable(key + " is defined more than once"));
 
     const zv_string results(m_widgets.get_string("widgets_results_texts"));
-    for (const char* key : {"percent_correct_label", "pass_rate_label", "pass_cats_label", "num_results_label",
-                            "screen_cats_label", "explanation_label", "results_button_label", "default_green"})
+    for (const char* key :
+         {"percent_correct_label", "pass_rate_label", "pass_cats_label", "num_results_label",
+          "screen_cats_label", "explanation_label", "results_button_label", "default_green"})
         QVERIFY2(!results.get_string(key).isEmpty(), key);
     QVERIFY(results.get_string("progress_bar_style_sheet").contains("__colour__"));
 }
@@ -115,10 +116,11 @@ void test_widgets_specification::keys_are_defined_once()
 void test_widgets_specification::width_texts_name_every_column_data()
 {
     QTest::addColumn<QString>("key");
-    for (const char* key : {"user_table_widths", "groups_table_widths", "accounts_table_widths",
-                            "find_content_table_widths", "results_rules_table_widths", "categories_table_widths",
-                            "log_table_widths", "widgets_sample_fields.sample_category_table."
-                                                "content_pass_category_table_widths"})
+    for (const char* key :
+         {"user_table_widths", "groups_table_widths", "accounts_table_widths", "find_content_table_widths",
+          "results_rules_table_widths", "categories_table_widths", "log_table_widths",
+          "widgets_sample_fields.sample_category_table."
+          "content_pass_category_table_widths"})
         QTest::newRow(key) << QString(key);
 }
 
@@ -137,12 +139,11 @@ void test_widgets_specification::sample_records_build_their_kinds_data()
     QTest::addColumn<QString>("sample");
     QTest::addColumn<int>("kind");
 
-    const char* const samples[] = {"sample_label",     "sample_group_box",     "sample_line_edit",
-                                   "sample_text_edit", "sample_combo_box",     "sample_spin_box",
-                                   "sample_date_edit", "sample_time_edit",     "sample_check_box",
-                                   "sample_radio_button", "sample_check_list", "sample_category_table",
-                                   "sample_text_list", "sample_push_button",   "sample_history_table",
-                                   "sample_tab_widget"};
+    const char* const samples[] = {
+        "sample_label",     "sample_group_box",    "sample_line_edit",     "sample_text_edit",
+        "sample_combo_box", "sample_spin_box",     "sample_date_edit",     "sample_time_edit",
+        "sample_check_box", "sample_radio_button", "sample_check_list",    "sample_category_table",
+        "sample_text_list", "sample_push_button",  "sample_history_table", "sample_tab_widget"};
     for (int kind = 1; kind <= 16; ++kind)
         QTest::newRow(samples[kind - 1]) << QString(samples[kind - 1]) << kind;
     QTest::newRow("sample_password") << "sample_password" << 3;
@@ -183,13 +184,17 @@ void test_widgets_specification::grabs_show_the_widgets()
     QWidget form;
     auto* grid = new QGridLayout(&form);
     QList<zv_widget> fields;
-    const QList<QPair<QString, e_zvw>> shown = {
-        {"sample_label", zvw_label},         {"sample_line_edit", zvw_line_edit},
-        {"sample_password", zvw_line_edit},  {"sample_combo_box", zvw_combo_box},
-        {"sample_spin_box", zvw_spin_box},   {"sample_date_edit", zvw_date_edit},
-        {"sample_time_edit", zvw_time_edit}, {"sample_check_box", zvw_check_box},
-        {"sample_check_list", zvw_check_list}, {"sample_category_table", zvw_category_table},
-        {"sample_push_button", zvw_push_button}};
+    const QList<QPair<QString, e_zvw>> shown = {{"sample_label", zvw_label},
+                                                {"sample_line_edit", zvw_line_edit},
+                                                {"sample_password", zvw_line_edit},
+                                                {"sample_combo_box", zvw_combo_box},
+                                                {"sample_spin_box", zvw_spin_box},
+                                                {"sample_date_edit", zvw_date_edit},
+                                                {"sample_time_edit", zvw_time_edit},
+                                                {"sample_check_box", zvw_check_box},
+                                                {"sample_check_list", zvw_check_list},
+                                                {"sample_category_table", zvw_category_table},
+                                                {"sample_push_button", zvw_push_button}};
     for (const auto& entry : shown) {
         zv_widget field;
         field.initialize(&form, entry.second, samples.get_string(entry.first));
@@ -208,9 +213,10 @@ void test_widgets_specification::grabs_show_the_widgets()
     fields[7].set("show_results", "1");
     fields[8].set("rights", "<r>publish_content</r>", "r");
     fields[9].m_settings = zv_string("<colour_gold><value>ffd700</value></colour_gold>");
-    fields[9].set("pass_category", "<level_1><pass>1</pass><colour>gold</colour><result_description>Merit"
-                                   "</result_description><retake_access>2</retake_access><retake_time_number>2"
-                                   "</retake_time_number><retake_time_period>2</retake_time_period></level_1>");
+    fields[9].set("pass_category",
+                  "<level_1><pass>1</pass><colour>gold</colour><result_description>Merit"
+                  "</result_description><retake_access>2</retake_access><retake_time_number>2"
+                  "</retake_time_number><retake_time_period>2</retake_time_period></level_1>");
     form.resize(700, 900);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));

@@ -29,8 +29,7 @@ QString bar_sheet(QString style_sheet, const QString& colour)
 } // namespace
 
 zv_results::zv_results(QObject* parent) : QObject(parent)
-{
-}
+{}
 
 void zv_results::create_results_package(s_results_package& package, QWidget* parent, zv_string texts)
 {
@@ -40,8 +39,8 @@ void zv_results::create_results_package(s_results_package& package, QWidget* par
     QWidget* panel = package.panel_widget;
     QGridLayout* grid = package.grid_layout;
 
-    create_results_line(package, package.percent_correct_line, texts.get_string("percent_correct_label"), true,
-                        texts);
+    create_results_line(package, package.percent_correct_line, texts.get_string("percent_correct_label"),
+                        true, texts);
     create_results_line(package, package.pass_rate_line, texts.get_string("pass_rate_label"), true, texts);
 
     package.pass_cats_heading = new QLabel(texts.get_string("pass_cats_label"), panel);
@@ -55,7 +54,8 @@ void zv_results::create_results_package(s_results_package& package, QWidget* par
         package.pass_cat_lines.append(line);
     }
 
-    create_results_line(package, package.num_results_line, texts.get_string("num_results_label"), false, texts);
+    create_results_line(package, package.num_results_line, texts.get_string("num_results_label"), false,
+                        texts);
 
     package.screen_cats_heading = new QLabel(texts.get_string("screen_cats_label"), panel);
     grid->addWidget(package.screen_cats_heading, grid->rowCount(), 0);
@@ -118,7 +118,8 @@ void zv_results::fill_results_package(s_results_package& package, QString result
                                       QPointer<QParallelAnimationGroup> group, QString bar_style_sheet)
 {
     const zv_string text(results);
-    fill_results_line(package.percent_correct_line, text.get_string("percent_correct"), group, bar_style_sheet);
+    fill_results_line(package.percent_correct_line, text.get_string("percent_correct"), group,
+                      bar_style_sheet);
     fill_results_line(package.pass_rate_line, text.get_string("pass_rate"), group, bar_style_sheet);
 
     for (const s_results_line& line : qAsConst(package.screen_cat_lines))
@@ -160,8 +161,8 @@ void zv_results::fill_category_lines(QList<s_results_line>& lines, QLabel* headi
         heading->setVisible(filled > 0);
 }
 
-void zv_results::fill_results_line(s_results_line& line, QString item, QPointer<QParallelAnimationGroup> group,
-                                   QString bar_style_sheet)
+void zv_results::fill_results_line(s_results_line& line, QString item,
+                                   QPointer<QParallelAnimationGroup> group, QString bar_style_sheet)
 {
     const zv_string fields(item);
     const QString caption = fields.get_string("label");

@@ -53,12 +53,13 @@ public:
     void create_results_package(s_results_package& package, QWidget* parent, zv_string texts);
     void create_results_line(s_results_package package, s_results_line& line, QString caption, bool with_bar,
                              zv_string texts);
-    void fill_results_package(s_results_package& package, QString results, QPointer<QParallelAnimationGroup> group,
-                              QString bar_style_sheet);
+    void fill_results_package(s_results_package& package, QString results,
+                              QPointer<QParallelAnimationGroup> group, QString bar_style_sheet);
     void fill_results_line(s_results_line& line, QString item, QPointer<QParallelAnimationGroup> group,
                            QString bar_style_sheet);
 
 private:
-    void fill_category_lines(QList<s_results_line>& lines, QLabel* heading, zv_string list, const QString& tag,
-                             const QPointer<QParallelAnimationGroup>& group, const QString& bar_style_sheet);
+    void fill_category_lines(QList<s_results_line>& lines, QLabel* heading, zv_string list,
+                             const QString& tag, const QPointer<QParallelAnimationGroup>& group,
+                             const QString& bar_style_sheet);
 };

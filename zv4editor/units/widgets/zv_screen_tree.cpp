@@ -18,10 +18,13 @@ zv_screen_tree::zv_screen_tree(QWidget* parent) : QTreeWidget(parent)
         return;
     connect(this, SIGNAL(currentItemChanged(QTreeWidgetItem*, QTreeWidgetItem*)), parent,
             SLOT(tree_item_activated(QTreeWidgetItem*, QTreeWidgetItem*)));
-    connect(this, SIGNAL(itemClicked(QTreeWidgetItem*, int)), parent, SLOT(tree_item_clicked(QTreeWidgetItem*, int)));
-    connect(this, SIGNAL(itemChanged(QTreeWidgetItem*, int)), parent, SLOT(tree_item_changed(QTreeWidgetItem*, int)));
+    connect(this, SIGNAL(itemClicked(QTreeWidgetItem*, int)), parent,
+            SLOT(tree_item_clicked(QTreeWidgetItem*, int)));
+    connect(this, SIGNAL(itemChanged(QTreeWidgetItem*, int)), parent,
+            SLOT(tree_item_changed(QTreeWidgetItem*, int)));
     connect(this, SIGNAL(itemSelectionChanged()), parent, SLOT(tree_selection_changed()));
-    connect(this, SIGNAL(customContextMenuRequested(const QPoint&)), parent, SLOT(tree_content_menu(const QPoint&)));
+    connect(this, SIGNAL(customContextMenuRequested(const QPoint&)), parent,
+            SLOT(tree_content_menu(const QPoint&)));
     connect(this, SIGNAL(drop_signal(zv_tree_item*)), parent, SLOT(drop_slot(zv_tree_item*)));
 }
 

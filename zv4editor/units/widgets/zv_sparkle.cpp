@@ -20,7 +20,8 @@ QString button_sheet(const char* colour)
 zv_sparkle::zv_sparkle(QObject* parent) : QObject(parent)
 {
     m_tints = {QColor("#ffffff"), QColor("#e8e8ff"), QColor("#e0ffe0"), QColor("#ffffd0")};
-    m_sheets = {QStringLiteral(" "), button_sheet("#e8e8ff"), button_sheet("#e0ffe0"), button_sheet("#ffffd0")};
+    m_sheets = {QStringLiteral(" "), button_sheet("#e8e8ff"), button_sheet("#e0ffe0"),
+                button_sheet("#ffffd0")};
     m_mode = 0;
     stop();
     m_timer = new QTimer(this);

@@ -3,8 +3,7 @@
 #include "zv_splitter_handle.h"
 
 zv_splitter::zv_splitter(QWidget* parent) : QSplitter(parent)
-{
-}
+{}
 
 QSplitterHandle* zv_splitter::createHandle()
 {

@@ -11,8 +11,7 @@ const int unmeasured_extra = 3;
 
 zv_splitter_handle::zv_splitter_handle(Qt::Orientation orientation, QSplitter* parent)
     : QSplitterHandle(orientation, parent)
-{
-}
+{}
 
 void zv_splitter_handle::set_name(QString name)
 {

@@ -18,8 +18,9 @@ zv_tool_button::zv_tool_button(const QString& text, QWidget* parent, QString ico
     setArrowType(Qt::NoArrow);
     setAutoRaise(true);
     setFocusPolicy(Qt::NoFocus);
-    setStyleSheet(QStringLiteral("zv_tool_button { border-width: 2px; border-style: solid; border-color: none; }") +
-                  QLatin1String(hover_and_pressed_rules));
+    setStyleSheet(
+        QStringLiteral("zv_tool_button { border-width: 2px; border-style: solid; border-color: none; }") +
+        QLatin1String(hover_and_pressed_rules));
     if (!icon_file.isEmpty()) {
         setIconSize(QSize(icon_width, icon_height));
         // A missing picture leaves the button without an icon, but keeps the icon's place.
@@ -32,7 +33,8 @@ zv_tool_button::zv_tool_button(const QString& text, QWidget* parent, QString ico
 
 void zv_tool_button::set_colour(QString colour)
 {
-    setStyleSheet("zv_tool_button { color: " + colour + "; border-width: 2px; border-style: none; border-color: none; }" +
+    setStyleSheet("zv_tool_button { color: " + colour +
+                  "; border-width: 2px; border-style: none; border-color: none; }" +
                   QLatin1String(hover_and_pressed_rules));
 }
 

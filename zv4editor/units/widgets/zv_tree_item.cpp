@@ -1,6 +1,7 @@
 #include "zv_tree_item.h"
 
-zv_tree_item::zv_tree_item(QIcon icon, QString text, QString tooltip, QString id, int number, e_tree_item kind)
+zv_tree_item::zv_tree_item(QIcon icon, QString text, QString tooltip, QString id, int number,
+                           e_tree_item kind)
     : QTreeWidgetItem(int(kind)), m_id(id), m_number(number), m_kind(kind)
 {
     switch (kind) {

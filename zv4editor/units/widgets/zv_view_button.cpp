@@ -4,8 +4,7 @@
 
 zv_view_button::zv_view_button(const QString& text, QWidget* parent, QString id)
     : QCommandLinkButton(text, parent), m_id(id)
-{
-}
+{}
 
 void zv_view_button::mouseReleaseEvent(QMouseEvent* event)
 {

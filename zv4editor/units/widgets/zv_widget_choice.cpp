@@ -94,7 +94,8 @@ void zv_widget::build_choice(QWidget* parent, const QString& object_name, bool v
         m_check_list->hideColumn(0);
         if (disabled)
             m_check_list->setDisabled(true);
-        m_check_list->setHorizontalHeaderLabels({QStringLiteral("value"), m_specification.get_string("list_label")});
+        m_check_list->setHorizontalHeaderLabels(
+            {QStringLiteral("value"), m_specification.get_string("list_label")});
         plain_list_look(m_check_list);
         m_check_list->verticalHeader()->hide();
         m_check_list->setWordWrap(false);
@@ -143,7 +144,8 @@ void zv_widget::set_choice(const QString& value, const QString& element)
     if (m_type == zvw_combo_box) {
         if (!m_combo_box)
             return;
-        const int index = m_combo_box->findData(value, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        const int index =
+            m_combo_box->findData(value, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
         m_combo_box->setCurrentIndex(index);
         return;
     }

@@ -20,7 +20,7 @@ const Qt::ItemFlags tick_flags = Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
 
 // The grid's tooltip key of each column, in column order.
 const char* const category_tooltip_keys[category_columns] = {
-    "row_label_tooltip", "colour_tooltip", "name_tooltip",      "retake_tooltip",     "time_tooltip",
+    "row_label_tooltip", "colour_tooltip",   "name_tooltip",      "retake_tooltip",     "time_tooltip",
     "period_tooltip",    "override_tooltip", "passwords_tooltip", "explanation_tooltip"};
 
 // Texts of the retake periods 1 to 4 (days, weeks, months, years).
@@ -176,7 +176,8 @@ void zv_widget::set_table(const QString& key, const QString& value, const QStrin
         m_text_list->setRowCount(rows);
         m_text_list->scrollToTop();
         for (int row = 0; row < rows; ++row)
-            m_text_list->setItem(row, 0, new QTableWidgetItem(row < texts.size() ? texts.at(row) : QString()));
+            m_text_list->setItem(row, 0,
+                                 new QTableWidgetItem(row < texts.size() ? texts.at(row) : QString()));
         return;
     }
 
@@ -189,8 +190,8 @@ void zv_widget::set_table(const QString& key, const QString& value, const QStrin
         changes.removeLast();
     }
     if (changes.isEmpty()) {
-        changes.append("<in_username>...</in_username><tag>" + m_specification.get_string("no_change_data_message") +
-                       "</tag>");
+        changes.append("<in_username>...</in_username><tag>" +
+                       m_specification.get_string("no_change_data_message") + "</tag>");
     }
     m_history_table->clearContents();
     m_history_table->setRowCount(changes.size());
@@ -243,7 +244,8 @@ void zv_widget::set_category_level(int row, const zv_string& level)
         if (timed) {
             const long long period = level.get_int("retake_time_period", 1);
             // An unknown period shows the specification's own text for it, not a fixed word.
-            const char* period_key = period >= 1 && period <= 4 ? period_keys[period - 1] : "retake_period_unknown";
+            const char* period_key =
+                period >= 1 && period <= 4 ? period_keys[period - 1] : "retake_period_unknown";
             cells[5]->setText(m_specification.get_string(period_key));
         } else {
             cells[5]->setText(dash);
@@ -276,8 +278,9 @@ void zv_widget::fill_history_row(int row, const QString& change_text, int count)
         return item;
     };
 
-    QTableWidgetItem* who = make_item(change.get_string("in_first_name") + " " + change.get_string("in_last_name") +
-                                      " (" + change.get_string("in_username") + ")");
+    QTableWidgetItem* who =
+        make_item(change.get_string("in_first_name") + " " + change.get_string("in_last_name") + " (" +
+                  change.get_string("in_username") + ")");
     who->setTextAlignment(Qt::AlignCenter);
     if (count == -20)
         who->setToolTip(change.get_string("in_id"));
@@ -288,12 +291,14 @@ void zv_widget::fill_history_row(int row, const QString& change_text, int count)
     m_history_table->setItem(row, 1, make_item(when.isValid() ? when.toString(m_date_format) : QString()));
 
     QString suffix;
-    if (change.m_text.contains(QLatin1String("<cname>")) && change.m_text.contains(QLatin1String("</cname>"))) {
+    if (change.m_text.contains(QLatin1String("<cname>")) &&
+        change.m_text.contains(QLatin1String("</cname>"))) {
         const long long version = change.get_int("version", 0);
         // The station counts versions from 0 and shows them from 1; a negative one is a preview.
         const QString shown = version >= 0 ? QString::number(static_cast<unsigned long long>(version) + 1)
                                            : m_specification.get_string("preview");
-        suffix = " (" + change.get_string("cname") + ": " + m_specification.get_string("version_str") + shown + ")";
+        suffix = " (" + change.get_string("cname") + ": " + m_specification.get_string("version_str") +
+                 shown + ")";
     }
     QStringList names;
     long long position = 0;
