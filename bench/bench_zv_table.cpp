@@ -101,16 +101,23 @@ std::unique_ptr<zv_table> open_table(const s_fixture& f)
                                       false);
 }
 
-// A fixed random order of the fixture's records.
-std::vector<size_t> shuffled(size_t count)
+// The fixture's records in a fixed random order, round and round.
+class zv_record_order
 {
-    std::vector<size_t> order(count);
-    for (size_t i = 0; i < count; ++i) {
-        order[i] = i;
+public:
+    explicit zv_record_order(size_t count) : m_order(count)
+    {
+        for (size_t i = 0; i < count; ++i) {
+            m_order[i] = i;
+        }
+        std::shuffle(m_order.begin(), m_order.end(), std::mt19937(7));
     }
-    std::shuffle(order.begin(), order.end(), std::mt19937(7));
-    return order;
-}
+    size_t next() { return m_order[m_next++ % m_order.size()]; }
+
+private:
+    std::vector<size_t> m_order;
+    size_t m_next = 0;
+};
 
 void table_open_with_index(benchmark::State& state)
 {
@@ -137,10 +144,9 @@ void table_get_by_zvid(benchmark::State& state)
 {
     s_fixture& f = fixture(state.range(0));
     auto table = open_table(f);
-    const std::vector<size_t> order = shuffled(f.zvids.size());
-    size_t i = 0;
+    zv_record_order order(f.zvids.size());
     for (auto _ : state) {
-        benchmark::DoNotOptimize(table->get_record(f.zvids[order[i++ % order.size()]]));
+        benchmark::DoNotOptimize(table->get_record(f.zvids[order.next()]));
     }
     state.SetComplexityN(state.range(0));
 }
@@ -171,10 +177,9 @@ void table_replace(benchmark::State& state)
 {
     s_fixture& f = fixture(state.range(0));
     auto table = open_table(f);
-    const std::vector<size_t> order = shuffled(f.zvids.size());
-    size_t i = 0;
+    zv_record_order order(f.zvids.size());
     for (auto _ : state) {
-        const size_t n = order[i++ % order.size()];
+        const size_t n = order.next();
         benchmark::DoNotOptimize(table->amend_record(record_of(f.zvids[n], int(n))));
     }
     state.SetComplexityN(state.range(0));
@@ -184,10 +189,9 @@ void table_delete(benchmark::State& state)
 {
     s_fixture& f = fixture(state.range(0));
     auto table = open_table(f);
-    const std::vector<size_t> order = shuffled(f.zvids.size());
-    size_t i = 0;
+    zv_record_order order(f.zvids.size());
     for (auto _ : state) {
-        const size_t n = order[i++ % order.size()];
+        const size_t n = order.next();
         benchmark::DoNotOptimize(table->delete_record(f.zvids[n]));
         state.PauseTiming();
         table->amend_record(record_of(f.zvids[n], int(n)));
@@ -265,10 +269,9 @@ void sqlite_get_by_zvid(benchmark::State& state)
     s_fixture& f = fixture(state.range(0));
     s_sqlite db(f);
     sqlite3_stmt* select = db.prepare("SELECT record FROM records WHERE zvid = ?");
-    const std::vector<size_t> order = shuffled(f.zvids.size());
-    size_t i = 0;
+    zv_record_order order(f.zvids.size());
     for (auto _ : state) {
-        benchmark::DoNotOptimize(run(select, f.zvids[order[i++ % order.size()]].toUtf8()));
+        benchmark::DoNotOptimize(run(select, f.zvids[order.next()].toUtf8()));
     }
     state.SetComplexityN(state.range(0));
 }
@@ -305,10 +308,9 @@ void sqlite_replace(benchmark::State& state)
     s_fixture& f = fixture(state.range(0));
     s_sqlite db(f);
     sqlite3_stmt* replace = db.prepare("UPDATE records SET record = ?2 WHERE zvid = ?1");
-    const std::vector<size_t> order = shuffled(f.zvids.size());
-    size_t i = 0;
+    zv_record_order order(f.zvids.size());
     for (auto _ : state) {
-        const size_t n = order[i++ % order.size()];
+        const size_t n = order.next();
         run(replace, f.zvids[n].toUtf8(), record_of(f.zvids[n], int(n)).toUtf8());
     }
     state.SetComplexityN(state.range(0));
@@ -320,10 +322,9 @@ void sqlite_delete(benchmark::State& state)
     s_sqlite db(f);
     sqlite3_stmt* remove = db.prepare("DELETE FROM records WHERE zvid = ?");
     sqlite3_stmt* insert = db.prepare("INSERT INTO records (zvid, record) VALUES (?, ?)");
-    const std::vector<size_t> order = shuffled(f.zvids.size());
-    size_t i = 0;
+    zv_record_order order(f.zvids.size());
     for (auto _ : state) {
-        const size_t n = order[i++ % order.size()];
+        const size_t n = order.next();
         run(remove, f.zvids[n].toUtf8());
         state.PauseTiming();
         run(insert, f.zvids[n].toUtf8(), record_of(f.zvids[n], int(n)).toUtf8());
