@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 struct s_marking_run
 {
@@ -40,6 +41,15 @@ struct s_marking_run
     QString categories;
 };
 
+// What the markers of one answer element become; a null text leaves its marker in place.
+struct s_element_fill
+{
+    QString selected;
+    QString tf_selected;
+    QString score;
+    QString max;
+};
+
 // One screen's turn in the screen loop.
 struct s_screen_turn
 {
@@ -53,6 +63,7 @@ struct s_screen_turn
     QStringList answers;
     QStringList names;
     QList<s_max_min> records;
+    QVector<s_element_fill> fills;
     // The engine's own score of the screen, the sum of the awarded element marks.
     qint64 score = 0;
 };

@@ -5,21 +5,168 @@
 #include "zv_exam_calc_run.h"
 #include "zv_marking_format.h"
 
+#include <QStringView>
+#include <QVector>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace {
 
+enum e_screen_marker
+{
+    all_feedback_text,
+    screen_max,
+    screen_min,
+    screen_score,
+    screen_time_number,
+    min_advice,
+    min_key_figure,
+    adjusted_screen_score,
+    score_advice,
+    score_key_figure,
+    max_advice,
+    max_key_figure,
+    num,
+    screen_marker_count
+};
+
+const char* const screen_marker_names[screen_marker_count] = {"all_feedback_text",
+                                                              "screen_max",
+                                                              "screen_min",
+                                                              "screen_score",
+                                                              "screen_time_number",
+                                                              "min_advice",
+                                                              "min_key_figure",
+                                                              "adjusted_screen_score",
+                                                              "score_advice",
+                                                              "score_key_figure",
+                                                              "max_advice",
+                                                              "max_key_figure",
+                                                              "num"};
+
+// The values of a screen's own markers; a marker keeps the first value it is given.
+struct s_screen_markers
+{
+    QVector<QString> values = QVector<QString>(screen_marker_count);
+
+    void give(e_screen_marker marker, const QString& value)
+    {
+        if (values.at(marker).isNull()) {
+            values[marker] = value.isNull() ? QLatin1String("") : value;
+        }
+    }
+};
+
 QString number(qint64 value)
 {
     return QString::number(value);
 }
 
-QString indexed_marker(const char* name, int element)
+const QString* fill_of(QStringView name, const s_element_fill& fill)
 {
-    return QStringLiteral("__") + QLatin1String(name) + QLatin1Char('_') + QString::number(element) +
-           QStringLiteral("__");
+    if (name == QLatin1String("selected")) {
+        return &fill.selected;
+    }
+    if (name == QLatin1String("tf_selected")) {
+        return &fill.tf_selected;
+    }
+    if (name == QLatin1String("score")) {
+        return &fill.score;
+    }
+    if (name == QLatin1String("max")) {
+        return &fill.max;
+    }
+    return nullptr;
+}
+
+// The value of an element marker "__" + name + "_" + element number + "__" given its inner text, or null.
+const QString* element_marker_value(QStringView inner, const QVector<s_element_fill>& fills)
+{
+    const int separator = inner.lastIndexOf(QLatin1Char('_'));
+    if (separator <= 0) {
+        return nullptr;
+    }
+    const QStringView digits = inner.mid(separator + 1);
+    if (digits.isEmpty() || digits.size() > 9 || (digits.size() > 1 && digits.at(0) == QLatin1Char('0'))) {
+        return nullptr;
+    }
+    int element = 0;
+    for (const QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+            return nullptr;
+        }
+        element = element * 10 + (c.unicode() - '0');
+    }
+    if (element >= fills.size()) {
+        return nullptr;
+    }
+    const QString* value = fill_of(inner.left(separator), fills.at(element));
+    return value && !value->isNull() ? value : nullptr;
+}
+
+const QString* screen_marker_value(QStringView inner, const s_screen_markers& markers)
+{
+    for (int i = 0; i < screen_marker_count; ++i) {
+        if (inner == QLatin1String(screen_marker_names[i])) {
+            return markers.values.at(i).isNull() ? nullptr : &markers.values.at(i);
+        }
+    }
+    return nullptr;
+}
+
+// Fills the markers of a screen's text in one pass, each occurrence from the left, as replacing them one
+// marker after the other would for markers that do not touch each other. A value is not searched again.
+void fill_markers(QString& text, const QVector<s_element_fill>* fills, const s_screen_markers* markers)
+{
+    const QLatin1String underscores("__");
+    QString filled;
+    int copied = 0;
+    int start = text.indexOf(underscores);
+    while (start >= 0) {
+        const int end = text.indexOf(underscores, start + 2);
+        if (end < 0) {
+            break;
+        }
+        const QStringView inner = QStringView(text).mid(start + 2, end - start - 2);
+        const QString* value = fills ? element_marker_value(inner, *fills) : nullptr;
+        if (!value && markers) {
+            value = screen_marker_value(inner, *markers);
+        }
+        if (value) {
+            filled.reserve(text.size() + value->size());
+            filled += QStringView(text).mid(copied, start - copied);
+            filled += *value;
+            copied = end + 2;
+            start = text.indexOf(underscores, copied);
+        } else {
+            start = text.indexOf(underscores, start + 1);
+        }
+    }
+    if (copied > 0) {
+        filled += QStringView(text).mid(copied);
+        text = filled;
+    }
+}
+
+// Takes an element's options tag out of the screen's text: its entries, and the position where it stood;
+// a text without the tag gives one empty entry and the position 0.
+long long take_options(zv_string& text, int element, QStringList& entries)
+{
+    const QString name = zv_marking::options_tag + QString::number(element);
+    const QString open = QLatin1Char('<') + name + QLatin1Char('>');
+    const QString close = QStringLiteral("</") + name + QLatin1Char('>');
+    const int start = text.m_text.indexOf(open);
+    const int end = start < 0 ? -1 : text.m_text.indexOf(close, start + open.size());
+    if (end < 0) {
+        entries = QStringList{QString()};
+        return 0;
+    }
+    entries =
+        text.m_text.mid(start + open.size(), end - start - open.size()).split(zv_marking::choice_separator);
+    text.m_text.remove(start, end + close.size() - start);
+    return start;
 }
 
 void insert_at(zv_string& text, long long position, const QString& value)
@@ -220,6 +367,8 @@ bool zv_exam_calc::mark_elements(s_marking_run& run, s_screen_turn& turn)
     const QList<int>& types = run.element_types.at(turn.n);
     const QList<QList<int>>& element_marks = run.element_marks.at(turn.n);
     zv_string& text = turn.text;
+    QVector<s_element_fill>& fills = turn.fills;
+    fills.resize(types.size());
     for (int e = 0; e < types.size(); ++e) {
         const int type = types.at(e);
         const QList<int>& marks = element_marks.at(e);
@@ -245,8 +394,8 @@ bool zv_exam_calc::mark_elements(s_marking_run& run, s_screen_turn& turn)
                 lowest = qMin(marks.at(0), marks.at(1));
                 const bool selected = answer == QLatin1String("1");
                 awarded = selected ? marks.at(0) : marks.at(1);
-                text.replace(indexed_marker("selected", e),
-                             selected ? QStringLiteral("__selected__") : QStringLiteral("__not_selected__"));
+                fills[e].selected =
+                    selected ? QStringLiteral("__selected__") : QStringLiteral("__not_selected__");
             }
         } else if (type == zv_marking::true_false) {
             if (marks.size() < 3) {
@@ -263,22 +412,21 @@ bool zv_exam_calc::mark_elements(s_marking_run& run, s_screen_turn& turn)
                     awarded = marks.at(1);
                     shown = QStringLiteral("__false_selected__");
                 }
-                text.replace(indexed_marker("tf_selected", e), shown);
+                fills[e].tf_selected = shown;
             }
         } else if (zv_marking::is_field(type)) {
             if (marks.size() < 2) {
                 too_small("field");
             } else {
                 span();
-                const QString tag = zv_marking::options_tag + QString::number(e);
-                const QStringList correct = text.get_string(tag).split(zv_marking::choice_separator);
+                QStringList correct;
+                const long long position = take_options(text, e, correct);
                 if (correct.size() != marks.size()) {
                     return fault(run, QStringLiteral("element_marks and field_answers are different sizes. "
                                                      "element_marks: ") +
                                           number(marks.size()) + QStringLiteral(" field_answers: ") +
                                           number(correct.size()));
                 }
-                const long long position = text.remove(tag);
                 const s_field_mark result = field_mark(type, answer, marks, correct);
                 if (!result.converted) {
                     log_critical(run,
@@ -304,9 +452,8 @@ bool zv_exam_calc::mark_elements(s_marking_run& run, s_screen_turn& turn)
                     target = -1;
                 }
                 awarded = target >= 0 && target < marks.size() - 1 ? marks.at(target + 1) : marks.at(0);
-                const QString tag = zv_marking::options_tag + QString::number(e);
-                const QStringList targets = text.get_string(tag).split(zv_marking::choice_separator);
-                const long long position = text.remove(tag);
+                QStringList targets;
+                const long long position = take_options(text, e, targets);
                 insert_at(text, position,
                           target >= 0 && target < targets.size()
                               ? QStringLiteral("<b>") + targets.at(target) + QStringLiteral("</b>")
@@ -325,9 +472,8 @@ bool zv_exam_calc::mark_elements(s_marking_run& run, s_screen_turn& turn)
                     choice = 0;
                 }
                 awarded = marks.at(choice);
-                const QString tag = zv_marking::options_tag + QString::number(e);
-                const QStringList options = text.get_string(tag).split(zv_marking::choice_separator);
-                const long long position = text.remove(tag);
+                QStringList options;
+                const long long position = take_options(text, e, options);
                 insert_at(text, position,
                           choice >= 1 && choice < options.size()
                               ? QStringLiteral("<b>") + options.at(choice) + QStringLiteral("</b>")
@@ -339,8 +485,8 @@ bool zv_exam_calc::mark_elements(s_marking_run& run, s_screen_turn& turn)
             continue;
         }
         if (type >= zv_marking::button && type <= zv_marking::menu) {
-            text.replace(indexed_marker("score", e), decimal(awarded));
-            text.replace(indexed_marker("max", e), decimal(highest));
+            fills[e].score = decimal(awarded);
+            fills[e].max = decimal(highest);
         }
         s_max_min record;
         record.max_score = highest;
@@ -430,51 +576,54 @@ bool zv_exam_calc::finish_screen(s_marking_run& run, s_screen_turn& turn)
         }
     }
 
-    text.replace(QStringLiteral("__all_feedback_text__"), feedback);
-    text.replace(QStringLiteral("__screen_max__"), decimal(limit.max_score));
-    text.replace(QStringLiteral("__screen_min__"), decimal(limit.min_score));
-    text.replace(QStringLiteral("__screen_score__"), decimal(turn.score));
-    text.replace(QStringLiteral("__screen_time_number__"), time_text(run.screen_times, n));
+    // The screen's markers take the first value given to them below; those given none are emptied.
+    s_screen_markers markers;
+    markers.give(screen_max, decimal(limit.max_score));
+    markers.give(screen_min, decimal(limit.min_score));
+    markers.give(screen_score, decimal(turn.score));
+    markers.give(screen_time_number, time_text(run.screen_times, n));
 
     qint64& score = turn.score;
     if (limit.min_score < limit.min_limit) {
-        text.replace(QStringLiteral("__min_advice__"), QStringLiteral("__limited_to__"));
-        text.replace(QStringLiteral("__min_key_figure__"), decimal(limit.min_limit));
+        markers.give(min_advice, QStringLiteral("__limited_to__"));
+        markers.give(min_key_figure, decimal(limit.min_limit));
         if (score < limit.min_limit) {
-            text.replace(QStringLiteral("__adjusted_screen_score__"), QStringLiteral("__limited_to__ <b>") +
-                                                                          decimal(limit.min_limit) +
-                                                                          QStringLiteral("</b>"));
+            markers.give(adjusted_screen_score, QStringLiteral("__limited_to__ <b>") +
+                                                    decimal(limit.min_limit) + QStringLiteral("</b>"));
             score = limit.min_limit;
         }
     }
     qint64 cap = limit.max_score;
     if (limit.score_max_type == 1) {
         if (limit.max_score > limit.max_limit) {
-            text.replace(QStringLiteral("__score_advice__"), QStringLiteral("__limited_to__"));
-            text.replace(QStringLiteral("__score_key_figure__"), decimal(limit.max_limit));
+            markers.give(score_advice, QStringLiteral("__limited_to__"));
+            markers.give(score_key_figure, decimal(limit.max_limit));
             cap = limit.max_limit;
         }
         if (score > cap) {
-            text.replace(QStringLiteral("__adjusted_screen_score__"),
+            markers.give(adjusted_screen_score,
                          QStringLiteral("__limited_to__ <b>") + decimal(cap) + QStringLiteral("</b>"));
             score = cap;
         }
     } else if (limit.score_max_type == 2) {
         if (limit.max_score != 0 && score > 0) {
             score = scaled(score, static_cast<double>(limit.max_limit) / limit.max_score);
-            text.replace(QStringLiteral("__adjusted_screen_score__"),
+            markers.give(adjusted_screen_score,
                          QStringLiteral("__scaled_to__ <b>") + decimal(score) + QStringLiteral("</b>"));
         }
-        text.replace(QStringLiteral("__score_advice__"), QStringLiteral("__scaled_to__"));
-        text.replace(QStringLiteral("__score_key_figure__"), decimal(limit.max_limit));
+        markers.give(score_advice, QStringLiteral("__scaled_to__"));
+        markers.give(score_key_figure, decimal(limit.max_limit));
         cap = limit.max_limit;
     }
-    for (const char* marker :
-         {"__adjusted_screen_score__", "__max_advice__", "__score_advice__", "__score_key_figure__",
-          "__max_key_figure__", "__min_advice__", "__min_key_figure__"}) {
-        text.replace(QString::fromLatin1(marker), QString());
+    for (const e_screen_marker unused : {adjusted_screen_score, max_advice, score_advice, score_key_figure,
+                                         max_key_figure, min_advice, min_key_figure}) {
+        markers.give(unused, QString());
     }
-    text.replace(QStringLiteral("__num__"), number(turn.position));
+    markers.give(num, number(turn.position));
+    // The feedback stands in the text before the other screen markers are filled, so they reach into it.
+    fill_markers(feedback, nullptr, &markers);
+    markers.give(all_feedback_text, feedback);
+    fill_markers(text.m_text, &turn.fills, &markers);
 
     s_individual_result& attempt = run.attempt;
     if (run.classify != 0 && score != cap) {
