@@ -266,6 +266,19 @@ private slots:
         QCOMPARE(marked.text, QStringLiteral("-200.00|\r[lowest]"));
     }
 
+    // The feedback goes into the text first: the screen markers it holds are filled, element markers and
+    // a feedback marker inside it are not.
+    void fills_screen_markers_inside_feedback()
+    {
+        s_individual_result attempt = one_element_attempt(
+            1, QStringLiteral("150,0"), QStringLiteral("__all_feedback_text__|__score_0__|__num__"),
+            QStringLiteral("1"),
+            QStringLiteral(
+                "0zv8t2zv8t0zv8t0zv8tzv8t__screen_score__ __score_0__ __all_feedback_text__ __num__"));
+        const s_marked marked = mark(attempt);
+        QCOMPARE(marked.text, QStringLiteral("\r[1.50 __score_0__ __all_feedback_text__ 0]|1.50|0"));
+    }
+
     void keeps_ruid_when_marked_twice()
     {
         s_individual_result attempt =
