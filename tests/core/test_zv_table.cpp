@@ -599,6 +599,16 @@ private slots:
         verify_records(*table, 7);
     }
 
+    void saves_a_waiting_index_when_the_event_loop_is_free()
+    {
+        make_table(300, 100);
+        auto table = open(100);
+        QCOMPARE(table->amend_record(record("r1", "changed")), QStringLiteral("r1"));
+        QVERIFY(!QFileInfo::exists(file(QStringLiteral("dbhash"))));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(file(QStringLiteral("dbhash"))), 5000);
+        QCOMPARE(read_index(file(QStringLiteral("dbhash"))).size(), 300);
+    }
+
     // A released table waiting for its deferred deletion leaves alone the files that others wrote since.
     void leaves_a_reset_folder_alone()
     {
