@@ -36,6 +36,7 @@ void zv_tool_button::set_colour(QString colour)
     setStyleSheet("zv_tool_button { color: " + colour +
                   "; border-width: 2px; border-style: none; border-color: none; }" +
                   QLatin1String(hover_and_pressed_rules));
+    setFocusPolicy(Qt::NoFocus);
 }
 
 void zv_tool_button::zv_triggered()
