@@ -1,0 +1,205 @@
+// One configured connection to a station or to the personal database: log-on, enciphered requests
+// and replies, the state machine and its timers, and the local copies of the station's tables.
+// Owned by the main window or the connections dialog.
+#pragma once
+
+#include "zv_connect_types.h"
+#include "zv_encrypt.h"
+#include "zv_string.h"
+#include "zv_table.h"
+
+#include <QAbstractSocket>
+#include <QByteArray>
+#include <QByteArrayMatcher>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTcpSocket>
+#include <QTimer>
+
+class zv_connect : public QObject
+{
+    Q_OBJECT
+
+public:
+    zv_connect(QObject* parent, QString connection_record, quint16 connection_number, QString data_folder,
+               QString texts);
+    ~zv_connect() override;
+
+    // State machine
+    void change_state(e_cs__status requested);
+
+    // Transport
+    void create_new_socket();
+    void make_connection();
+    void end_connection();
+
+    // Progress and check numbers
+    void start_visible_timer();
+    void stop_visible_timer();
+    void end_download();
+    QString get_calculated_size(QString record, QStringList keys);
+    QString get_screen_data_size(QString record, QStringList tags);
+
+    // Station-database folder and local tables
+    void get_database_path();
+    void create_table(QString table);
+    void remove_table(QString name);
+    void clear_cache();
+
+    // Synchronisation
+    QList<s_sync_state> get_sync_state(QString cache_text);
+    QString write_sync_state(QList<s_sync_state> states);
+    bool store_sync_state();
+    int find_sync_state(QString db_name, QString table_name);
+    void reset_sync_position(QString table_name, QString sync_position);
+    bool process_download_package(QString package);
+    void fail_download(QString log_text, QString shown_text);
+    void request_missing_sync_data();
+    void release_held_items(zv_string reply);
+    void check_for_style_update();
+    void update_live_result_info();
+
+    // The log-on request text for the record's user name and password (support mode included).
+    QString build_log_on_request();
+
+    // Public members: the main window, the views and the connections dialog read some of them.
+    zv_string m_connection;
+    s_database_cache m_database_cache;
+    e_cs__status m_state = cs_disconnected;
+    s_connect_display m_display;
+    QString m_progress_text;
+    QElapsedTimer m_download_clock;
+    quint16 m_failed_packs = 0;
+    int m_visible_ticks = 0;
+    int m_user_type = 0;
+    zv_string m_user_details;
+    QPointer<zv_table> m_users;
+    QPointer<zv_table> m_accounts;
+    QPointer<zv_table> m_usergroups;
+    QPointer<zv_table> m_content_records;
+    QPointer<zv_table> m_content_edit;
+    QString m_live_addresses;
+    zv_encrypt m_encrypt;
+    s_server_status m_server_status;
+    zv_string m_db_list;
+    quint16 m_connection_number = 0;
+    QPointer<QTimer> m_activity_timer;
+    QPointer<QTimer> m_visible_timer;
+    QPointer<QTimer> m_call_timer;
+    QPointer<QTimer> m_sleep_timer;
+    QPointer<QTcpSocket> m_socket;
+    QDateTime m_reply_deadline;
+    QByteArray m_session_id;
+    QByteArray m_host;
+    QList<QByteArray> m_pending_requests;
+    QByteArray m_receive_buffer;
+    QByteArrayMatcher m_end_matcher;
+    QByteArrayMatcher m_page_matcher;
+    bool m_session_keys_set = false;
+    QList<unsigned char> m_session_key_a;
+    QList<unsigned char> m_session_key_b;
+    zv_string m_texts;
+    QHash<QString, e_ed_call> m_command_table;
+    bool m_encrypted = true;
+    QString m_upload_parts[100];
+    int m_upload_part = -1;
+    QByteArray m_platform;
+
+    // The receive buffer's cap in bytes; a station that sends more without completing a reply is
+    // cut off. Tests lower it.
+    qint64 m_receive_cap = 256 * 1024 * 1024;
+
+public slots:
+    void send(const QString msg, const int timeout);
+    void activity_timer_slot();
+
+signals:
+    void connection_changed(e_cs_state, quint16);
+    void connection_update();
+    void time_out_pulse(int);
+    void text_pulse(QString);
+    void warning_message(QString);
+    void update_live_connections(bool, QString);
+    void need_log_on_details(quint16);
+    void data_change_signal(QStringList, QStringList);
+    void data_available_signal(QString, QString);
+    void upload_change(int);
+
+private slots:
+    void socket_state_change(QAbstractSocket::SocketState socket_state);
+    void socket_state_connected();
+    void socket_error(QAbstractSocket::SocketError sock_error);
+    void data_sent(qint64 bytes);
+    void socket_read();
+    void visible_timer_slot();
+    void call_timer_slot();
+    void sleep_timer_slot();
+
+private:
+    enum e_sync_verdict
+    {
+        sync_apply,
+        sync_held,
+        sync_skip
+    };
+
+    // Shared helpers
+    static bool is_single_name(const QString& name);
+    QString text(const QString& key) const;
+    QString name() const;
+    QString address() const;
+    void log_warning(const QString& entry);
+    bool refuse_local(const char* operation);
+    void emit_state();
+    QPointer<zv_table>* table_pointer(const QString& name);
+    QString address_tag() const;
+    void fill_from_seed(const QString& folder);
+    void empty_subfolders(const QString& parent);
+    void purge_deleted_rows(zv_table* table);
+
+    // Requests
+    QByteArray frame_request(const QString& msg, int timeout);
+    QString random_prefix();
+    void send_local(const QString& msg);
+    void local_change_blocks(const zv_string& request, const QString& table_name, const QString& block_prefix,
+                             const char* bad_block_entry);
+    void local_new_screen(const zv_string& request);
+    void local_new_content(const zv_string& request);
+    QString sync_request(const QString& command);
+
+    // Replies
+    void handle_reply(zv_string reply);
+    void renew_deadline();
+    void show_web_page();
+    void on_log_on_successful(zv_string& reply);
+    void on_log_on_failed(e_ed_call call);
+    void on_log_off(e_ed_call call);
+    void on_error(zv_string& reply);
+    void on_content_download(zv_string& reply);
+    void on_part_received(zv_string& reply);
+    void on_db_warning(zv_string& reply);
+    void on_download_packets_available(zv_string& reply);
+    void on_data_package(zv_string& reply);
+    void on_sync_request_being_prepared();
+    void send_pack_request();
+    void reset_upload();
+
+    // Package reader
+    e_sync_verdict accept_sync_item(int state_index, const zv_string& item, const QString& chunk_db,
+                                    const QString& chunk_type);
+    bool apply_table_part(const zv_string& chunk, QStringList& table_types, bool& stop);
+    bool write_table_block(const QString& table, qint64 block, const QString& table_data, bool& stop);
+    bool apply_settings(const QString& record);
+    bool apply_sync_chunk(const zv_string& chunk, QStringList& data_types, QStringList& data_list);
+    void add_changed_object(const QString& zvid, const QString& record);
+    QString encode_package(const QString& text);
+
+    qint64 m_end_scanned = 0; // bytes of the receive buffer already searched for the end marker
+    bool m_resync_wanted = false;
+};

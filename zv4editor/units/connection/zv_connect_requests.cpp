@@ -1,0 +1,213 @@
+// The request side of the station protocol: framing, encipherment, queueing, reply time-outs and
+// uploads in parts; and the commands that the personal database carries out itself.
+#include "zv_connect.h"
+
+#include "zv_connect_protocol.h"
+#include "zv_random.h"
+
+void zv_connect::send(const QString msg, const int timeout)
+{
+    if (m_database_cache.local_database) {
+        send_local(msg);
+        return;
+    }
+    if (msg.isEmpty())
+        return;
+    // A connection closed for quitting takes no more requests either: its deadline lies in the past
+    // and would otherwise show a false "machine asleep" warning.
+    if (m_state == cs_none || m_state == cs_deleted || m_state == cs_quitting || m_state == cs_quit ||
+        m_state == cs_disconnected) {
+        log_warning("Send called while the connection was not in an appropriate state, msg: " +
+                    zv_string(msg).get_string("cmd"));
+        return;
+    }
+    if (!m_reply_deadline.isValid() || m_reply_deadline < QDateTime::currentDateTime()) {
+        m_user_type = 0;
+        change_state(cs_disconnected);
+        emit warning_message(name() + " - " + text("machine_asleep_warning") + address());
+        return;
+    }
+    if (timeout == zv_protocol::upload_start_timeout) {
+        if (m_upload_part >= 0) {
+            log_warning("Error. Upload called when an upload has yet to complete.");
+            return;
+        }
+        m_upload_part = 0;
+        const int length = msg.length() / zv_protocol::upload_parts;
+        for (int i = 0; i < zv_protocol::upload_parts - 1; ++i)
+            m_upload_parts[i] = msg.mid(i * length, length);
+        m_upload_parts[zv_protocol::upload_parts - 1] = msg.mid((zv_protocol::upload_parts - 1) * length);
+    }
+
+    const QByteArray request = frame_request(msg, timeout);
+    if (!m_socket)
+        return;
+    if (m_socket->state() == QAbstractSocket::ConnectedState) {
+        m_socket->write(request);
+        if (m_activity_timer)
+            m_activity_timer->start();
+    } else {
+        m_pending_requests.append(request);
+        make_connection();
+    }
+    if (m_call_timer)
+        m_call_timer->start(timeout == zv_protocol::upload_start_timeout ? zv_protocol::upload_part_timeout
+                                                                         : timeout);
+}
+
+QByteArray zv_connect::frame_request(const QString& msg, int timeout)
+{
+    QByteArray body;
+    if (!m_encrypted) {
+        body = msg.toUtf8();
+    } else if (!m_session_keys_set) {
+        body = m_encrypt.encrypt_string(random_prefix() + msg).toUtf8();
+    } else {
+        const bool part = m_upload_part >= 0 && m_upload_part < zv_protocol::upload_parts &&
+                          (timeout == zv_protocol::upload_start_timeout || msg == "next");
+        QByteArray plain;
+        if (part) {
+            plain = "<cmd>editor_c_edit_upload_part</cmd><part_number>" + QByteArray::number(m_upload_part) +
+                    "</part_number><zv44pack>" + m_upload_parts[m_upload_part].toUtf8() + "</zv44pack>";
+        } else {
+            plain = msg.toUtf8();
+        }
+        body = m_encrypt.encrypt(plain, m_session_key_a, m_session_key_b);
+    }
+
+    QByteArray request;
+    request.reserve(body.size() + 320);
+    request += zv_protocol::request_line;
+    request += "Host: " + m_host + "\r\n";
+    request += zv_protocol::user_agent + m_platform + "</platform>\r\n";
+    request += zv_protocol::accept_line;
+    request += "Session: <session_id>" + m_session_id + "</session_id>\r\n";
+    request += zv_protocol::keep_alive_line;
+    request += "<zv_msg>" + body + zv_protocol::request_end;
+    return request;
+}
+
+QString zv_connect::random_prefix()
+{
+    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    const int count = int(zv_random::generate() / 21474836U) + 5;
+    QString prefix;
+    prefix.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const quint32 index = zv_random::generate() / 59652323U;
+        if (index < 36)
+            prefix += QLatin1Char(alphabet[index]);
+    }
+    return prefix;
+}
+
+void zv_connect::send_local(const QString& msg)
+{
+    const zv_string request(msg);
+    const QString command = request.get_string("cmd");
+    if (command == "editor_c_edit_change")
+        local_change_blocks(request, "content_edit", "c_edit",
+                            "Edit content called with inadequate zvid of zvdata ");
+    else if (command == "editor_content_change")
+        local_change_blocks(request, "content_records", "content",
+                            "editor_content_change called with inadequate zvid of zvdata ");
+    else if (command == "editor_c_edit_create_screen")
+        local_new_screen(request);
+    else if (command == "editor_new_content")
+        local_new_content(request);
+    else
+        log_warning("command in send for local database was not handled: " + command);
+}
+
+void zv_connect::local_change_blocks(const zv_string& request, const QString& table_name,
+                                     const QString& block_prefix, const char* bad_block_entry)
+{
+    zv_table* table = *table_pointer(table_name);
+    if (!table)
+        return;
+    for (int n = 0; n < 50000; ++n) {
+        const QString block_text = request.get_string(block_prefix + QString::number(n));
+        if (block_text.isEmpty())
+            return;
+        const zv_string block(block_text);
+        const QString zvid = block.get_string("zvid");
+        const zv_string change_data(block.get_string("change_data"));
+        const zv_string change_list(block.get_string("change_list"));
+        if (zvid.length() < 4 || change_data.m_text.length() <= 5) {
+            log_warning(QString::fromLatin1(bad_block_entry) + zvid);
+            continue;
+        }
+        zv_string record(table->get_record(zvid));
+        // A change for a record that is not held would store a stub under a new zvid.
+        if (record.is_empty()) {
+            log_warning("Change for a record that the local table does not hold was skipped: " + zvid);
+            continue;
+        }
+        QStringList tags;
+        long long position = 0;
+        for (int i = 0; i < 500; ++i) {
+            const QString tag = change_list.get_from_list(position, "tag");
+            if (tag.isEmpty())
+                break;
+            tags << tag;
+        }
+        if (tags.isEmpty())
+            continue;
+        QStringList values;
+        for (const QString& tag : qAsConst(tags))
+            values << change_data.get_string(tag);
+        for (int i = 0; i < tags.size(); ++i)
+            record.set(tags.at(i), values.at(i));
+        table->amend_record(record.m_text);
+        QString entry = block_text;
+        entry.replace("change_list", "tags_changed");
+        entry.replace("change_data", "data_changed");
+        emit data_change_signal(QStringList{table_name}, QStringList{entry});
+    }
+}
+
+void zv_connect::local_new_screen(const zv_string& request)
+{
+    if (!m_content_edit)
+        return;
+    const QString screen = request.get_string("new_screen_data");
+    if (screen.isEmpty())
+        return;
+    const QString zvid = m_content_edit->amend_record(screen);
+    emit data_change_signal(QStringList{"content_edit"},
+                            QStringList{"<zvid>" + zvid +
+                                        "</zvid><tags_changed><tag>create</tag></tags_changed>"
+                                        "<data_changed>" +
+                                        screen + "</data_changed>"});
+}
+
+void zv_connect::local_new_content(const zv_string& request)
+{
+    if (!m_content_edit || !m_content_records)
+        return;
+    zv_string content(request.get_string("new_content"));
+    zv_string screen(content.get_from_list("first_zv_screen"));
+    const QString content_zvid = m_content_records->amend_record(content.m_text);
+    if (!content.m_text.contains("<zvid>"))
+        content.m_text.prepend("\n<zvid>" + content_zvid + "</zvid>\n");
+
+    const auto entry = [](const QString& zvid, const QString& record) {
+        return "<zvid>" + zvid + "</zvid><tags_changed><tag>create</tag></tags_changed><data_changed>" +
+               record + "</data_changed>";
+    };
+    QString screen_entry;
+    if (!screen.is_empty()) {
+        screen.m_text += "<content_id>" + content_zvid + "</content_id>";
+        const QString screen_zvid = m_content_edit->amend_record(screen.m_text);
+        if (!screen.m_text.contains("<zvid>"))
+            screen.m_text.prepend("\n<zvid>" + screen_zvid + "</zvid>\n");
+        content.set("screen_list", screen_zvid);
+        m_content_records->amend_record(content.m_text);
+        screen_entry = entry(screen_zvid, screen.m_text);
+    }
+    const QString content_entry = entry(content_zvid, content.m_text);
+    emit data_change_signal(QStringList{"content_records"}, QStringList{content_entry});
+    if (!screen_entry.isEmpty())
+        emit data_change_signal(QStringList{"content_edit"}, QStringList{screen_entry});
+    emit data_available_signal("new_content_feedback", content_entry);
+}

@@ -1,0 +1,522 @@
+// Keeping the local tables in step with the station: sync-log positions, the package reader,
+// held changes and their release, and the style folders that arrive with the settings record.
+#include "zv_connect.h"
+
+#include "zv_connect_protocol.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+constexpr int k_max_sync_logs = 500;
+constexpr int k_max_chunks = 10000;
+constexpr int k_max_items = 10000;
+constexpr int k_max_tags = 500;
+constexpr int k_max_missing_chunks = 200;
+constexpr int k_release_window = 199;
+constexpr int k_max_style_files = 20000;
+
+const QStringList k_table_names = {"accounts", "content_records", "content_edit", "usergroups", "users"};
+
+} // namespace
+
+QList<s_sync_state> zv_connect::get_sync_state(QString cache_text)
+{
+    const zv_string text(cache_text);
+    QList<s_sync_state> states;
+    long long position = 0;
+    for (int examined = 0; examined < k_max_sync_logs; ++examined) {
+        const zv_string element(text.get_from_list(position, "sync_log"));
+        if (element.is_empty())
+            break;
+        const QString db_name = element.get_string("db_name");
+        const QString table_name = element.get_string("table_name");
+        bool known = false;
+        for (const s_sync_state& state : qAsConst(states))
+            known = known || (state.db_name == db_name && state.table_name == table_name);
+        if (known)
+            continue;
+        s_sync_state state;
+        state.max = element.get_int("max", -1);
+        state.min = element.get_int("min", 0);
+        state.table_name = table_name;
+        state.db_name = db_name;
+        states << state;
+    }
+    return states;
+}
+
+QString zv_connect::write_sync_state(QList<s_sync_state> states)
+{
+    QString text;
+    for (const s_sync_state& state : qAsConst(states)) {
+        text += "<sync_log>\n<db_name>" + state.db_name + "</db_name>\n<table_name>" + state.table_name +
+                "</table_name>\n<max>" + QString::number(state.max) + "</max>\n<min>" +
+                QString::number(state.min) + "</min>\n</sync_log>\n";
+    }
+    text += "<last_sync>" + QDateTime::currentDateTime().toString("yyyyMMddhhmmss") + "</last_sync>\n";
+    return text;
+}
+
+bool zv_connect::store_sync_state()
+{
+    m_database_cache.cache = zv_string(write_sync_state(m_database_cache.sync_states));
+    // The folder is made by the first table opened; a whole download writes its files first.
+    if (m_database_cache.db_folder.isEmpty() || !QDir().mkpath(m_database_cache.db_folder))
+        return false;
+    return zv_string(m_encrypt.encrypt_string(m_database_cache.cache.m_text))
+        .save_file(m_database_cache.db_folder + zv_protocol::cache_file);
+}
+
+int zv_connect::find_sync_state(QString db_name, QString table_name)
+{
+    QList<s_sync_state>& states = m_database_cache.sync_states;
+    for (int i = 0; i < states.size(); ++i)
+        if (states.at(i).table_name == table_name && states.at(i).db_name == db_name)
+            return i;
+    s_sync_state state;
+    state.db_name = db_name;
+    state.table_name = table_name;
+    states << state;
+    return states.size() - 1;
+}
+
+void zv_connect::reset_sync_position(QString table_name, QString sync_position)
+{
+    QList<s_sync_state>& states = m_database_cache.sync_states;
+    for (int i = states.size() - 1; i >= 0; --i)
+        if (states.at(i).table_name == table_name)
+            states.removeAt(i);
+    for (const s_sync_state& parsed : get_sync_state(sync_position)) {
+        bool merged = false;
+        for (s_sync_state& state : states) {
+            if (state.db_name == parsed.db_name && state.table_name == parsed.table_name) {
+                state.max = parsed.max;
+                state.min = parsed.min;
+                merged = true;
+                break;
+            }
+        }
+        if (!merged)
+            states << parsed;
+    }
+    store_sync_state();
+}
+
+zv_connect::e_sync_verdict zv_connect::accept_sync_item(int state_index, const zv_string& item,
+                                                        const QString& chunk_db, const QString& chunk_type)
+{
+    s_sync_state& state = m_database_cache.sync_states[state_index];
+    if (item.get_string("zvid") == "min") {
+        state.min = item.get_int("min", 0);
+        return sync_skip;
+    }
+    if (chunk_type != "settings" && !k_table_names.contains(chunk_type))
+        return sync_skip;
+    const qint64 log_num = item.get_int("log_num", -1);
+    if (log_num == state.max + 1)
+        return sync_apply;
+    // A change sent again at or below the applied position is already in the table.
+    if (log_num <= state.max)
+        return sync_skip;
+    // A gap wider than the release window cannot be closed by asking for the missing numbers; the
+    // station is asked to synchronise again from the applied position instead.
+    if (log_num - state.max - 1 > k_release_window) {
+        m_resync_wanted = true;
+        log_warning("Sync log number for " + chunk_type + " at " + chunk_db + " is too far ahead: " +
+                    QString::number(log_num) + ", max: " + QString::number(state.max));
+        return sync_skip;
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    s_sync_queue_item held;
+    held.log_num = log_num;
+    held.chunk = "<zv_chunk><transfer>sync</transfer><zv_db_name>" + state.db_name +
+                 "</zv_db_name><sync_type>" + state.table_name + "</sync_type><zv_sync_data>" + item.m_text +
+                 "</zv_sync_data></zv_chunk>";
+    held.missing = false;
+    held.created = now;
+    state.queue << held;
+    for (qint64 n = state.max + 1; n < log_num; ++n) {
+        bool queued = false;
+        for (const s_sync_queue_item& entry : qAsConst(state.queue))
+            queued = queued || entry.log_num == n;
+        if (queued)
+            continue;
+        s_sync_queue_item placeholder;
+        placeholder.log_num = n;
+        placeholder.missing = true;
+        placeholder.created = now;
+        state.queue << placeholder;
+    }
+    log_warning("Sync log number for " + chunk_type + " at " + chunk_db + " is: " + QString::number(log_num) +
+                " - it should be equal to this max plus 1: " + QString::number(state.max) + "\n");
+    return sync_held;
+}
+
+bool zv_connect::process_download_package(QString package)
+{
+    if (refuse_local("process_download_package"))
+        return false;
+    QByteArray expanded = qUncompress(QByteArray::fromBase64(package.toLatin1()));
+    const int zero = expanded.indexOf('\0');
+    if (zero >= 0)
+        expanded.truncate(zero);
+    const zv_string text(QString::fromUtf8(expanded));
+    if (text.is_empty()) {
+        log_warning("process_download_package sent NULL data or data that failed to uncompress.");
+        return false;
+    }
+    get_database_path();
+    m_resync_wanted = false;
+
+    QStringList table_types;
+    QStringList data_types;
+    QStringList data_list;
+    bool result = true;
+    long long position = 0;
+    for (int i = 0; i < k_max_chunks && result; ++i) {
+        const zv_string chunk(text.get_from_list(position, "zv_chunk"));
+        if (chunk.is_empty())
+            break;
+        const QString transfer = chunk.get_string("transfer");
+        if (transfer == "table") {
+            bool stop = false;
+            result = apply_table_part(chunk, table_types, stop);
+            if (stop)
+                break;
+        } else if (transfer == "sync") {
+            result = apply_sync_chunk(chunk, data_types, data_list);
+        } else {
+            log_warning("Transfer type in data download processing not recognized: " + transfer.left(40));
+            result = false;
+        }
+    }
+
+    // Whole tables are announced apart, without entries; the pages read the record changes pairwise.
+    for (const QString& table : qAsConst(table_types))
+        emit data_change_signal(QStringList{table}, QStringList());
+    if (!data_types.isEmpty() || table_types.isEmpty())
+        emit data_change_signal(data_types, data_list);
+    if (!result)
+        ++m_failed_packs;
+    if (m_resync_wanted) {
+        m_resync_wanted = false;
+        if (m_state == cs_connected)
+            send(sync_request("sync_database"), 40000);
+    }
+    return result;
+}
+
+bool zv_connect::apply_table_part(const zv_string& chunk, QStringList& table_types, bool& stop)
+{
+    const QString table = chunk.get_string("table_type");
+    if (is_single_name(table) && !table_types.contains(table))
+        table_types << table;
+    remove_table(table);
+    const qint64 number = chunk.get_int("t_num", -10);
+    const int t_num = number < INT_MIN || number > INT_MAX ? -10 : int(number);
+    if (t_num >= 0)
+        return write_table_block(table, t_num, chunk.get_string("table_data"), stop);
+    if (t_num == -20) {
+        reset_sync_position(table, chunk.get_string("sync_position"));
+        return true;
+    }
+    if (t_num == -30)
+        return apply_settings(chunk.get_string("table_data"));
+    log_warning("t_num incorrect in process download package " + QString::number(t_num));
+    return false;
+}
+
+bool zv_connect::write_table_block(const QString& table, qint64 block, const QString& table_data, bool& stop)
+{
+    // The name comes from the station and becomes a folder and file name.
+    if (!is_single_name(table))
+        return true;
+    const QString folder = m_database_cache.db_folder + table + "/";
+    if (m_database_cache.db_folder.isEmpty() || !QDir().mkpath(folder)) {
+        stop = true;
+        return false;
+    }
+    QFile::remove(folder + table + "dbhash");
+    QFile::remove(folder + table + "dbunused");
+    const QString path = folder + table + QString::number(block) + ".zvdb";
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        log_warning("unable to open file for writing: " + path);
+        stop = true;
+        return false;
+    }
+    const QLatin1String marker(zv_protocol::cipher_marker);
+    const QStringMatcher marker_matcher(marker);
+    const QStringMatcher zvid_matcher(QStringLiteral("<zvid>"));
+    QStringList rows = table_data.split(zv_protocol::row_separator);
+    for (QString& row : rows) {
+        if (marker_matcher.indexIn(row) >= 0)
+            continue;
+        if (zvid_matcher.indexIn(row) < 0) {
+            QByteArray decoded = QByteArray::fromBase64(row.toLatin1());
+            const int zero = decoded.indexOf('\0');
+            if (zero >= 0)
+                decoded.truncate(zero);
+            row = QString::fromUtf8(decoded);
+        }
+        row = marker + m_encrypt.encrypt_string(row);
+    }
+    file.write(rows.join(zv_protocol::row_separator).toUtf8());
+    if (!file.commit()) {
+        log_warning("unable to write file: " + path);
+        stop = true;
+        return false;
+    }
+    return true;
+}
+
+bool zv_connect::apply_settings(const QString& record)
+{
+    s_database_cache& cache = m_database_cache;
+    cache.db_settings = zv_string(record);
+    check_for_style_update();
+    const bool saved = !cache.db_folder.isEmpty() && QDir().mkpath(cache.db_folder) &&
+                       zv_string(m_encrypt.encrypt_string(cache.db_settings.m_text))
+                           .save_file(cache.db_folder + zv_protocol::settings_file);
+    cache.db_name = cache.db_settings.get_string("db_name");
+    cache.service_name = cache.db_settings.get_string("service_name");
+    return saved;
+}
+
+void zv_connect::add_changed_object(const QString& zvid, const QString& record)
+{
+    s_database_cache& cache = m_database_cache;
+    if (cache.changed_object_zvid_list.contains(zvid))
+        return;
+    cache.changed_object_zvid_list.prepend(zvid);
+    cache.changed_object_list.prepend(record);
+    while (cache.changed_object_zvid_list.size() > zv_protocol::changed_objects_kept) {
+        cache.changed_object_zvid_list.removeLast();
+        cache.changed_object_list.removeLast();
+    }
+}
+
+bool zv_connect::apply_sync_chunk(const zv_string& chunk, QStringList& data_types, QStringList& data_list)
+{
+    const QString table_name = chunk.get_string("sync_type");
+    const QString db_name = chunk.get_string("zv_db_name");
+    const int index = find_sync_state(db_name, table_name);
+    const bool is_table = k_table_names.contains(table_name);
+    const bool is_settings = table_name == "settings";
+    bool result = true;
+
+    long long position = 0;
+    for (int i = 0; i < k_max_items; ++i) {
+        const QString item_text = chunk.get_from_list(position, "zv_sync_data");
+        if (item_text.isEmpty())
+            break;
+        const zv_string item(item_text);
+        const QString zvid = item.get_string("zvid");
+        if (zvid.isEmpty())
+            continue;
+        if (accept_sync_item(index, item, db_name, table_name) != sync_apply)
+            continue;
+
+        zv_table* table = nullptr;
+        zv_string record;
+        if (is_table) {
+            // A table released by a whole-table part of this download is opened again from its
+            // new blocks, so the change is stored and not lost.
+            create_table(table_name);
+            table = *table_pointer(table_name);
+            if (!table) {
+                result = false;
+                break;
+            }
+            record = zv_string(table->get_record(zvid));
+        } else if (is_settings) {
+            record = m_database_cache.db_settings;
+        }
+
+        s_sync_state& state = m_database_cache.sync_states[index];
+        const qint64 log_num = item.get_int("log_num", -1);
+        if (record.m_text.length() <= 40 && !item_text.contains("<tag>create</tag>")) {
+            state.max = log_num;
+            continue;
+        }
+        const zv_string tags_changed(item.get_string("tags_changed"));
+        const zv_string data_changed(item.get_string("data_changed"));
+        bool deletion = false;
+        long long tag_position = 0;
+        for (int t = 0; t < k_max_tags; ++t) {
+            const QString tag = tags_changed.get_from_list(tag_position, "tag");
+            if (tag.isEmpty())
+                break;
+            if (tag == "create") {
+                record = data_changed;
+                break;
+            }
+            if (tag == "delete_record") {
+                deletion = true;
+                break;
+            }
+            record.set(tag, data_changed.get_string(tag));
+        }
+
+        bool stored = true;
+        if (table) {
+            if (deletion)
+                table->delete_record(zvid);
+            else
+                stored = !table->amend_record(record.m_text).isEmpty();
+        } else if (is_settings && !deletion) {
+            stored = apply_settings(record.m_text);
+        }
+        if (!stored) {
+            // The position stays before this change, so the station sends it again.
+            result = false;
+            break;
+        }
+        state.max = log_num;
+        data_types << table_name;
+        data_list << item_text;
+
+        if (table_name == "users" && m_user_details.get_string("zvid") == zvid &&
+            record.get_int("status", 1) != 1) {
+            emit warning_message(name() + " - " + text("status_changed_warning") + " " + address());
+            change_state(cs_disconnected);
+        }
+        if (!deletion && !is_settings)
+            add_changed_object(zvid, record.m_text);
+    }
+    if (!store_sync_state())
+        result = false;
+    return result;
+}
+
+QString zv_connect::encode_package(const QString& text)
+{
+    return QString::fromLatin1(qCompress(text.toUtf8(), 1).toBase64());
+}
+
+void zv_connect::fail_download(QString log_text, QString shown_text)
+{
+    if (refuse_local("fail_download"))
+        return;
+    m_display.downloading = false;
+    m_display.status_text = text("download_failed_label");
+    emit_state();
+    emit time_out_pulse(0);
+    m_progress_text = m_display.status_text;
+    emit text_pulse(m_progress_text);
+    log_warning(log_text);
+    emit warning_message(shown_text);
+    change_state(cs_disconnected);
+}
+
+void zv_connect::request_missing_sync_data()
+{
+    QString lists;
+    for (s_sync_state& state : m_database_cache.sync_states) {
+        QStringList numbers;
+        for (s_sync_queue_item& item : state.queue) {
+            if (!item.missing)
+                continue;
+            numbers << QString::number(item.log_num);
+            ++item.request_count;
+        }
+        if (numbers.isEmpty())
+            continue;
+        lists += "<miss_list><table_name>" + state.table_name + "</table_name><zv_db_name>" + state.db_name +
+                 "</zv_db_name><missing>" + numbers.join(",") + "</missing></miss_list>";
+    }
+    if (!lists.isEmpty())
+        send("<cmd>missing_sync_data</cmd>" + lists, zv_protocol::request_timeout);
+}
+
+void zv_connect::release_held_items(zv_string reply)
+{
+    QList<s_sync_state>& states = m_database_cache.sync_states;
+    long long position = 0;
+    for (int i = 0; i < k_max_missing_chunks; ++i) {
+        const QString content = reply.get_from_list(position, "zv_chunk");
+        if (content.isEmpty())
+            break;
+        const zv_string element(content);
+        const QString db_name = element.get_string("zv_db_name");
+        const QString table_name = element.get_string("sync_type");
+        const qint64 log_num = element.get_int("log_num", 0);
+        for (s_sync_state& state : states) {
+            if (state.db_name != db_name || state.table_name != table_name)
+                continue;
+            for (s_sync_queue_item& item : state.queue) {
+                if (item.log_num != log_num)
+                    continue;
+                item.chunk = "<zv_chunk>" + content + "</zv_chunk>";
+                item.missing = false;
+                item.request_count = 0;
+                break;
+            }
+            break;
+        }
+    }
+
+    QString release;
+    for (s_sync_state& state : states) {
+        QList<qint64> noted;
+        for (qint64 n = state.max + 1; n <= state.max + k_release_window; ++n) {
+            const s_sync_queue_item* found = nullptr;
+            for (const s_sync_queue_item& item : qAsConst(state.queue)) {
+                if (item.log_num == n) {
+                    found = &item;
+                    break;
+                }
+            }
+            if (!found)
+                continue;
+            if (found->missing)
+                break;
+            release += found->chunk;
+            noted << n;
+        }
+        for (const qint64 n : qAsConst(noted)) {
+            for (int i = 0; i < state.queue.size(); ++i) {
+                if (state.queue.at(i).log_num == n) {
+                    state.queue.removeAt(i);
+                    break;
+                }
+            }
+        }
+    }
+    process_download_package(encode_package(release));
+}
+
+void zv_connect::check_for_style_update()
+{
+    s_database_cache& cache = m_database_cache;
+    const zv_string pack(cache.db_settings.get_from_list("zv_update_style"));
+    if (pack.is_empty() || cache.db_folder.isEmpty())
+        return;
+    const QString styles = cache.db_folder + "styles/";
+    empty_subfolders(styles);
+    // Folder and file names come from the station: each must stay one name inside "styles/".
+    for (const QString& folder : pack.get_gap_list("zv_folders", "<zvfolder>"))
+        if (is_single_name(folder))
+            QDir().mkpath(styles + folder);
+    long long position = 0;
+    for (int i = 0; i < k_max_style_files; ++i) {
+        const QString element = pack.get_from_list(position, "zvf");
+        if (element.isEmpty())
+            break;
+        const zv_string file_record(element);
+        const QString folder = file_record.get_string("zv_fldr");
+        const QString file_name = file_record.get_string("zv_nme");
+        if (!is_single_name(folder) || !is_single_name(file_name))
+            continue;
+        const QString path = styles + folder + "/" + file_name;
+        QFile::remove(path);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            continue;
+        file.write(QByteArray::fromBase64(file_record.get_bytes("zv_fdata")));
+        file.close();
+    }
+}

@@ -1,0 +1,128 @@
+// States, reply commands and the plain records that one station connection keeps: its database
+// cache, the sync-log positions with their held changes, its display and the station's status.
+#pragma once
+
+#include "zv_string.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+
+enum e_cs__status
+{
+    cs_none = 0,
+    cs_deleting = 1,
+    cs_deleted = 2,
+    cs_quitting = 3,
+    cs_quit = 4,
+    cs_disconnecting = 5,
+    cs_disconnected = 6,
+    cs_connecting = 7,
+    cs_connected = 8,
+    cs_checking = 9
+};
+// The signals are declared with this spelling and receivers connect to it by signature.
+typedef e_cs__status e_cs_state;
+Q_DECLARE_METATYPE(e_cs__status)
+
+// Reply commands of a station, the values of the command table.
+enum e_ed_call
+{
+    ed_empty = 0,
+    ed_host_not_found = 1,
+    ed_log_on_successful = 2,
+    ed_log_on_failed_account_inactive = 3,
+    ed_log_on_failed_user_inactive = 4,
+    ed_log_on_failed = 5,
+    ed_log_on_failed_too_low = 6,
+    ed_log_on_failed_too_many_users = 7,
+    ed_stay_alive_acknowleged = 8,
+    ed_sync_update = 9,
+    ed_sync_missing_data = 10,
+    ed_sync_request_being_prepared = 11,
+    ed_download_packets_available = 12,
+    ed_data_package = 13,
+    ed_db_change_data = 14,
+    ed_db_user_activity_data = 15,
+    ed_db_users_created = 16,
+    ed_db_user_groups_created = 17,
+    ed_db_accounts_created = 18,
+    ed_db_content_created = 19,
+    ed_db_individual_results = 20,
+    ed_new_preview_feedback = 21,
+    ed_new_version_feedback = 22,
+    ed_ed_content_download = 23,
+    ed_live_result_summary_update = 24,
+    ed_db_user_pause = 25,
+    ed_db_force_pause_ruid = 26,
+    ed_db_force_finish_ruid = 27,
+    ed_db_user_log_on = 28,
+    ed_db_user_log_off = 29,
+    ed_db_amend_result = 30,
+    ed_db_cancel_resurrect_result = 31,
+    ed_status_information = 32,
+    ed_ed_log_request = 33,
+    ed_ed_report_request = 34,
+    ed_command_received = 35,
+    ed_part_received = 36,
+    ed_log_off_accepted = 37,
+    ed_logged_on_elsewhere = 38,
+    ed_db_warning = 39,
+    ed_error = 40
+};
+
+// One held change of a table, or a placeholder for a log number that has not arrived.
+struct s_sync_queue_item
+{
+    qint64 log_num = 0;
+    QString chunk; // a whole "zv_chunk" element the package reader can take again; empty in a placeholder
+    bool missing = false;
+    QDateTime created;
+    int request_count = 0; // how often the change was asked for with "missing_sync_data"
+};
+
+// The log position of one table of one station database.
+struct s_sync_state
+{
+    qint64 max = -1;
+    qint64 min = 0;
+    QString table_name;
+    QString db_name;
+    QList<s_sync_queue_item> queue;
+};
+
+// What a connection knows of the station database it works on.
+struct s_database_cache
+{
+    QString db_name;
+    QString service_name;
+    QString db_folder;   // ends with "/"; empty until chosen
+    QString data_folder; // the folder of "db_list.zvc"; station mode only
+    zv_string cache;     // deciphered "cache.zvc"
+    QList<s_sync_state> sync_states;
+    bool local_database = false;
+    zv_string db_settings;                // deciphered "db.zveset"
+    QStringList changed_object_list;      // newest first, at most 10
+    QStringList changed_object_zvid_list; // in step with changed_object_list
+};
+
+// What the connections dialog and the views show of a connection.
+struct s_connect_display
+{
+    QString status_text;
+    QString button_text;
+    bool button_enabled = false;
+    qint64 number_of_packs = 0;
+    qint64 pack_number = 0; // the pack wanted next, also the number applied so far
+    bool downloading = false;
+};
+
+// The last live-exam summaries and station status received.
+struct s_server_status
+{
+    QString live_summary;
+    QString paused_summary;
+    QString station_status;
+};
