@@ -6,6 +6,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QtTest>
 
 namespace {
@@ -26,11 +27,12 @@ int run_tool(const QString& program, const QStringList& arguments)
     return process.exitCode();
 }
 
-// The names of the top-level elements, in order, as a lookup by key would find them.
-QStringList top_level_keys(const QString& text)
+// The names of the top-level elements, in order, as a lookup by key would find them, each with the
+// position of its opening tag.
+QList<QPair<QString, int>> top_level_elements(const QString& text)
 {
     static const QRegularExpression opening(QStringLiteral("<([^<>/\\s]+)>"));
-    QStringList keys;
+    QList<QPair<QString, int>> keys;
     int position = 0;
     for (;;) {
         const QRegularExpressionMatch match = opening.match(text, position);
@@ -43,7 +45,7 @@ QStringList top_level_keys(const QString& text)
             position = match.capturedEnd();
             continue;
         }
-        keys.append(name);
+        keys.append({name, match.capturedStart()});
         position = closing + name.size() + 3;
     }
 }
@@ -82,18 +84,26 @@ private slots:
         QCOMPARE(cipher.decrypt_to_array(read_all(k_resources + QStringLiteral("specification.zvc"))), plain);
     }
 
-    // Lookups take the first element of a name anywhere, so a second definition would never be read.
-    void defines_each_top_level_specification_key_once()
+    // Lookups take the first element of a name anywhere: a second definition, or a nested element of the
+    // same name earlier in the text, would hide a top-level key.
+    void reads_each_top_level_specification_key_from_its_own_element()
     {
-        const QStringList keys =
-            top_level_keys(QString::fromUtf8(read_all(k_resources + QStringLiteral("specification.txt"))));
+        const QString text = QString::fromUtf8(read_all(k_resources + QStringLiteral("specification.txt")));
         QStringList repeated;
-        for (const QString& key : keys) {
-            if (keys.count(key) > 1 && !repeated.contains(key)) {
-                repeated.append(key);
+        QStringList hidden;
+        QSet<QString> seen;
+        for (const auto& element : top_level_elements(text)) {
+            if (seen.contains(element.first)) {
+                repeated.append(element.first);
+            } else if (text.indexOf(QLatin1Char('<') + element.first + QLatin1Char('>')) != element.second) {
+                hidden.append(element.first);
             }
+            seen.insert(element.first);
         }
-        QVERIFY2(repeated.isEmpty(), qPrintable(repeated.join(QStringLiteral(", "))));
+        QVERIFY2(repeated.isEmpty(),
+                 qPrintable(QStringLiteral("defined twice: ") + repeated.join(QStringLiteral(", "))));
+        QVERIFY2(hidden.isEmpty(), qPrintable(QStringLiteral("hidden by an earlier nested element: ") +
+                                              hidden.join(QStringLiteral(", "))));
     }
 
     void installs_ports_and_settings()
