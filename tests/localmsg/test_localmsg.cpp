@@ -1,0 +1,338 @@
+// Local messaging through real loopback sockets: the client's pending message and reconnection, the
+// framed error message, the handler's end-marker announcements, its clean-up, log entries, buffer cap
+// and one-time token, and the single-instance exchange end to end.
+#include "connection_handler.h"
+#include "zv_client.h"
+#include "zv_encrypt.h"
+#include "zv_server.h"
+#include "zv_string.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Stands in for a server's owner: records each announcement and, when told, takes the bytes.
+class owner : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QByteArray> announced;
+    QPointer<connection_handler> last;
+    bool take = true;
+
+public slots:
+    void message_from_local_client(connection_handler* handler)
+    {
+        last = handler;
+        announced << handler->m_buffer;
+        if (take)
+            handler->m_buffer.clear();
+    }
+};
+
+namespace {
+
+quint16 free_port()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+} // namespace
+
+class test_localmsg : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+    zv_encrypt m_cipher;
+
+    QString log_text() const
+    {
+        QFile file(m_home.path() + "/data/Zovira/logs/editor.log");
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // A peer socket connected to the server, with the handler the server made for it.
+    bool connect_peer(zv_server& server, QTcpSocket& peer)
+    {
+        QSignalSpy accepted(&server, &QTcpServer::newConnection);
+        peer.connectToHost(QHostAddress::LocalHost, server.serverPort());
+        return peer.waitForConnected(5000) && (accepted.count() > 0 || accepted.wait(5000));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        qputenv("HOME", m_home.path().toUtf8());
+        qputenv("XDG_DATA_HOME", (m_home.path() + "/data").toUtf8());
+        QVERIFY(QDir().mkpath(m_home.path() + "/data/Zovira/logs"));
+        QFile log(m_home.path() + "/data/Zovira/logs/editor.log");
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        log.close();
+        // The cipher finds its table through "../Resources/", as in the installed programs.
+        QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR "/bin"));
+        m_cipher.initialize();
+        QVERIFY(!m_cipher.m_not_initialised);
+    }
+
+    void new_client_sends_to_the_default_port()
+    {
+        owner receiver;
+        zv_server server(&receiver);
+        QVERIFY2(server.listen(QHostAddress::LocalHost, 5857), "port 5857 is taken");
+        zv_client client(nullptr, false);
+        client.client_send("", 0, "<zv_message>a</zv_message><zvend>");
+        QTRY_COMPARE(receiver.announced, QList<QByteArray>{"<zv_message>a</zv_message><zvend>"});
+        QCOMPARE(client.m_host, QString("127.0.0.1"));
+        QCOMPARE(client.m_port, quint16(5857));
+    }
+
+    void writes_only_the_last_message_sent_while_connecting()
+    {
+        owner receiver;
+        zv_server server(&receiver);
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        zv_client client(nullptr, false);
+        client.client_send("", server.serverPort(), "first<zvend>");
+        client.client_send("second<zvend>");
+        QTRY_COMPARE(receiver.announced.size(), 1);
+        QTest::qWait(50);
+        QCOMPARE(receiver.announced, QList<QByteArray>{"second<zvend>"});
+        QVERIFY(client.m_pending_msg.isEmpty());
+    }
+
+    void writes_at_once_to_its_peer_and_reconnects_for_another()
+    {
+        owner first_receiver;
+        owner second_receiver;
+        zv_server first(&first_receiver);
+        zv_server second(&second_receiver);
+        QVERIFY(first.listen(QHostAddress::LocalHost, 0) && second.listen(QHostAddress::LocalHost, 0));
+        zv_client client(nullptr, false);
+        client.client_send("", first.serverPort(), "one<zvend>");
+        QTRY_COMPARE(first_receiver.announced.size(), 1);
+        client.m_pending_msg = "untouched";
+        client.client_send("", 0, "two<zvend>");
+        QCOMPARE(client.m_pending_msg, QString("untouched"));
+        QTRY_COMPARE(first_receiver.announced.size(), 2);
+        QCOMPARE(first_receiver.announced.at(1), QByteArray("two<zvend>"));
+
+        client.client_send("", second.serverPort(), "three<zvend>");
+        QTRY_COMPARE(second_receiver.announced, QList<QByteArray>{"three<zvend>"});
+        QTRY_VERIFY(!first_receiver.last); // the first peer saw the old connection close
+    }
+
+    void reports_a_refused_connection_as_one_framed_message()
+    {
+        zv_client client(nullptr, false);
+        QSignalSpy finished(&client, &zv_client::finished);
+        client.client_send("", free_port(), "nobody listens");
+        QVERIFY(finished.wait(5000));
+        QTest::qWait(50);
+        QCOMPARE(finished.count(), 1);
+        QByteArray buffer = finished.first().first().toByteArray();
+        QVERIFY(buffer.endsWith("</zv_message><zvend>"));
+        const QStringList bodies = zv_string().process_message_queue(buffer, "<zvend>", "zv_message");
+        QCOMPARE(bodies.size(), 1);
+        QCOMPARE(m_cipher.decrypt_to_string(bodies.first().toUtf8()),
+                 QString("<cmd>no_server_connection</cmd>"));
+        QVERIFY(buffer.isEmpty());
+    }
+
+    void announces_a_frame_once_its_split_end_marker_completes()
+    {
+        owner receiver;
+        receiver.take = false;
+        zv_server server(&receiver);
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        QTcpSocket peer;
+        QVERIFY(connect_peer(server, peer));
+        peer.write("<zv_message>abc</zv_message><zv");
+        peer.flush();
+        QTest::qWait(100);
+        QVERIFY(receiver.announced.isEmpty());
+        peer.write("end>");
+        QTRY_COMPARE(receiver.announced.size(), 1);
+        QCOMPARE(receiver.announced.first(), QByteArray("<zv_message>abc</zv_message><zvend>"));
+        // Bytes without a completed marker stay unannounced in the buffer.
+        peer.write("<zv_message>half");
+        QTRY_VERIFY(receiver.last->m_buffer.endsWith("half"));
+        QTest::qWait(50);
+        QCOMPARE(receiver.announced.size(), 1);
+    }
+
+    void announces_every_read_when_not_waiting_for_the_end()
+    {
+        owner receiver;
+        zv_server server(&receiver);
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        server.m_wait_for_end = false;
+        QTcpSocket peer;
+        QVERIFY(connect_peer(server, peer));
+        peer.write("GET /start.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QTRY_COMPARE(receiver.announced.size(), 1);
+        QVERIFY(receiver.announced.first().startsWith("GET /start.html"));
+        receiver.last->send("HTTP/1.1 200 OK\r\n\r\nhello");
+        QTRY_VERIFY(peer.bytesAvailable() > 0 || peer.waitForReadyRead(100));
+        QCOMPARE(peer.readAll(), QByteArray("HTTP/1.1 200 OK\r\n\r\nhello"));
+    }
+
+    void removes_a_handler_whose_peer_goes()
+    {
+        owner receiver;
+        receiver.take = false;
+        zv_server server(&receiver);
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        QTcpSocket peer;
+        QVERIFY(connect_peer(server, peer));
+        peer.write("x<zvend>");
+        QTRY_VERIFY(receiver.last);
+        const QPointer<QTcpSocket> socket = receiver.last->m_socket.data();
+        const qint64 log_size = log_text().size();
+        peer.disconnectFromHost();
+        QTRY_VERIFY(!receiver.last);
+        QTRY_VERIFY(!socket);
+        QCOMPARE(log_text().size(), log_size); // a remote close is no error worth a line
+        receiver.last = nullptr;
+        connection_handler gone(nullptr, nullptr, true);
+        gone.send("nothing happens"); // no socket: nothing written, nothing fails
+    }
+
+    void logs_socket_errors_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("refused") << int(QAbstractSocket::ConnectionRefusedError)
+                                 << "editor: ConnectionRefusedError";
+        QTest::newRow("remote close") << int(QAbstractSocket::RemoteHostClosedError) << "";
+        QTest::newRow("host not found")
+            << int(QAbstractSocket::HostNotFoundError) << "editor: HostNotFoundError";
+        QTest::newRow("network") << int(QAbstractSocket::NetworkError)
+                                 << "editor: Default - unknown socket error: 7";
+    }
+    void logs_socket_errors()
+    {
+        QFETCH(int, error);
+        QFETCH(QString, entry);
+        connection_handler handler(nullptr, nullptr, true);
+        const QString before = log_text();
+        QVERIFY(QMetaObject::invokeMethod(
+            &handler, "socket_error",
+            Q_ARG(QAbstractSocket::SocketError, QAbstractSocket::SocketError(error))));
+        const QString added = log_text().mid(before.size());
+        if (entry.isEmpty())
+            QVERIFY(added.isEmpty());
+        else
+            QVERIFY2(added.contains(entry), qPrintable(added));
+    }
+
+    void closes_a_connection_that_overruns_its_buffer()
+    {
+        owner receiver;
+        receiver.take = false;
+        zv_server server(&receiver);
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        QTcpSocket peer;
+        QVERIFY(connect_peer(server, peer));
+        peer.write("<zv_message>");
+        QTRY_VERIFY(receiver.findChild<connection_handler*>());
+        connection_handler* handler = receiver.findChild<connection_handler*>();
+        QTRY_COMPARE(handler->m_buffer, QByteArray("<zv_message>"));
+        handler->m_buffer_cap = 1000;
+        const QPointer<connection_handler> guard(handler);
+        peer.write(QByteArray(2000, 'a'));
+        QTRY_COMPARE(peer.state(), QAbstractSocket::UnconnectedState);
+        QTRY_VERIFY(!guard);
+        QVERIFY(receiver.announced.isEmpty());
+        QVERIFY(log_text().contains("Local connection closed"));
+    }
+
+    void trusts_only_the_connection_that_brought_the_token()
+    {
+        owner receiver;
+        zv_server server(&receiver);
+        connection_handler first(nullptr, nullptr, true);
+        connection_handler second(nullptr, nullptr, true);
+        QVERIFY(!server.check_token(&first, QString())); // no token issued yet
+        const QString token = server.issue_token();
+        QCOMPARE(token.size(), 32);
+        QVERIFY(server.issue_token() != token);
+        const QString current = server.issue_token();
+        QVERIFY(!server.check_token(&first, token));
+        QVERIFY(!server.check_token(&first, current.left(31) + "x"));
+        QVERIFY(server.check_token(&first, current));
+        QVERIFY(server.check_token(&first, current));
+        QVERIFY(!server.check_token(&second, current));
+        const QString next = server.issue_token();
+        QVERIFY(server.check_token(&second, next));
+        QVERIFY(!server.check_token(&first, next));
+    }
+
+    void closes_down_and_removes_itself()
+    {
+        owner receiver;
+        zv_server server(&receiver);
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        QPointer<zv_client> client = new zv_client(nullptr, false);
+        client->client_send("", server.serverPort(), "hello<zvend>");
+        QTRY_COMPARE(receiver.announced.size(), 1);
+        client->close_down();
+        QVERIFY(client->m_closing);
+        QTRY_VERIFY(!client);
+    }
+
+    void answers_a_second_instance_with_shut_down()
+    {
+        // The running instance's side: read the frames, answer editor_starting with shut_down.
+        class instance : public owner
+        {
+        public:
+            zv_encrypt* cipher = nullptr;
+            QStringList commands;
+            void handle(connection_handler* handler)
+            {
+                for (const QString& body :
+                     zv_string().process_message_queue(handler->m_buffer, "<zvend>", "zv_message")) {
+                    const QString cmd = zv_string(cipher->decrypt_to_string(body.toUtf8())).get_string("cmd");
+                    commands << cmd;
+                    if (cmd == "editor_starting")
+                        handler->send(
+                            zv_client::frame(cipher->encrypt_string("<cmd>shut_down</cmd>").toUtf8()));
+                }
+            }
+        } running;
+        running.cipher = &m_cipher;
+        running.take = false;
+        zv_server server(&running);
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        zv_client probe(nullptr, false);
+        QByteArray answer;
+        connect(&probe, &zv_client::finished, [&answer](const QByteArray& data) { answer += data; });
+        const QByteArray frame =
+            zv_client::frame(m_cipher.encrypt_string("<cmd>editor_starting</cmd>").toUtf8());
+        // Delivered in two pieces, the message is still read once.
+        probe.client_send("", server.serverPort(), QString::fromUtf8(frame.left(20)));
+        QTRY_VERIFY(running.findChild<connection_handler*>());
+        QTRY_COMPARE(running.findChild<connection_handler*>()->m_buffer.size(), 20);
+        QVERIFY(running.announced.isEmpty());
+        probe.client_send(QString::fromUtf8(frame.mid(20)));
+        QTRY_COMPARE(running.announced.size(), 1);
+        running.handle(running.last);
+        QCOMPARE(running.commands, QStringList{"editor_starting"});
+        QTRY_VERIFY(answer.contains("<zvend>"));
+        const QStringList bodies = zv_string().process_message_queue(answer, "<zvend>", "zv_message");
+        QCOMPARE(bodies.size(), 1);
+        QCOMPARE(zv_string(m_cipher.decrypt_to_string(bodies.first().toUtf8())).get_string("cmd"),
+                 QString("shut_down"));
+    }
+};
+
+QTEST_GUILESS_MAIN(test_localmsg)
+#include "test_localmsg.moc"

@@ -1,0 +1,431 @@
+#include "station_database.h"
+
+#include "station_protocol.h"
+#include "zv_encrypt.h"
+#include "zv_string.h"
+
+#include <QUuid>
+
+using namespace station_protocol;
+
+namespace {
+
+const QString settings_zvid = QStringLiteral("settings");
+// The client takes at most 10000 items a chunk; smaller chunks keep packages even.
+constexpr int items_per_chunk = 500;
+// No request may make the station walk more than this many log numbers.
+constexpr int missing_numbers_cap = 1000;
+constexpr int object_check_cap = 100;
+
+QString element(const QString& key, const QString& value)
+{
+    return "<" + key + ">" + value + "</" + key + ">";
+}
+
+QString fixture_zvid(const char* prefix, int number)
+{
+    return QString::fromLatin1(prefix) + "-00000000-0000-4000-8000-" +
+           QString::number(number).rightJustified(12, '0');
+}
+
+QString new_zvid(const char* prefix)
+{
+    return QString::fromLatin1(prefix) + "-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+} // namespace
+
+station_database::station_database(QString db_name, zv_encrypt* cipher)
+    : m_db_name(std::move(db_name)), m_cipher(cipher)
+{
+    station_table settings;
+    settings.name = settings_table;
+    settings.rows_per_block = 1;
+    m_tables.insert(settings.name, settings);
+    m_table_order << settings.name;
+    for (const table_shape& shape : tables) {
+        station_table table;
+        table.name = QString::fromLatin1(shape.name);
+        table.rows_per_block = shape.rows_per_block;
+        m_tables.insert(table.name, table);
+        m_table_order << table.name;
+    }
+    put_record(settings_table,
+               element("zvid", settings_zvid) + element("db_name", m_db_name) +
+                   element("service_name", "Stand-in station") +
+                   element("organisation_name", "Stand-in test organisation") + element("time_zone", "UTC") +
+                   element("date_format", "dd/MM/yyyy") + element("session_time_out", "1800") +
+                   element("minimum_password_length", "8") + element("results_retention_days", "3650") +
+                   element("support_email", "support@localhost"));
+}
+
+QString station_database::settings() const
+{
+    return record(settings_table, settings_zvid);
+}
+
+void station_database::load_fixtures()
+{
+    auto account = [&](int number, const QString& name, int status, int logged_on_limit) {
+        put_record("accounts", element("zvid", fixture_zvid("ac", number)) + element("name", name) +
+                                   element("expiry", "20991231000000") + element("maximum_users", "1000") +
+                                   element("maximum_logged_on_users", QString::number(logged_on_limit)) +
+                                   element("result_credits", "100000") +
+                                   element("status", QString::number(status)));
+    };
+    account(1, "Active account", 1, 100);
+    account(2, "Inactive account", 0, 100);
+    account(3, "Small account", 1, 1);
+
+    auto user = [&](int number, const QString& username, int type, int status, int account_number) {
+        put_record("users", element("zvid", fixture_zvid("u", number)) + element("username", username) +
+                                element("password", username + "-pass") + element("first_name", username) +
+                                element("last_name", "Fixture") +
+                                element("account_id", fixture_zvid("ac", account_number)) +
+                                element("studentno", "S" + QString::number(number)) +
+                                element("status", QString::number(status)) +
+                                element("user_type", QString::number(type)));
+    };
+    user(1, "candidate", 1, 1, 1);
+    user(2, "tutor", 2, 1, 1);
+    user(3, "manager", 3, 1, 1);
+    user(4, "dbmanager", 4, 1, 1);
+    user(5, "super", 5, 1, 1);
+    user(6, "inactive", 4, 0, 1);
+    user(7, "closed", 4, 1, 2);
+    user(8, "small1", 4, 1, 3);
+    user(9, "small2", 4, 1, 3);
+
+    put_record("usergroups", element("zvid", fixture_zvid("ug", 1)) + element("name", "Fixture group") +
+                                 element("description", "Every fixture user") +
+                                 element("account_id", fixture_zvid("ac", 1)) + element("status", "1"));
+    put_record("content_records", element("zvid", fixture_zvid("c", 1)) + element("name", "Fixture content") +
+                                      element("description", "A content record of the stand-in station") +
+                                      element("account_id", fixture_zvid("ac", 1)) + element("c_type", "1") +
+                                      element("status", "1") + element("current_version", "1"));
+    put_record("content_edit", element("zvid", fixture_zvid("screen", 1)) +
+                                   element("content_id", fixture_zvid("c", 1)) + element("status", "1") +
+                                   element("screen_type", "1") + element("screen_id", "Screen 1") +
+                                   element("zv_object_1", element("otype", "1") + element("zvml", "Hello")));
+}
+
+const station_table* station_database::table(const QString& name) const
+{
+    auto found = m_tables.constFind(name);
+    return found == m_tables.constEnd() ? nullptr : &found.value();
+}
+
+station_table* station_database::writable_table(const QString& name)
+{
+    auto found = m_tables.find(name);
+    return found == m_tables.end() ? nullptr : &found.value();
+}
+
+QString station_database::record(const QString& table_name, const QString& zvid) const
+{
+    const station_table* table = this->table(table_name);
+    if (!table)
+        return {};
+    const int row = table->row_of.value(zvid, -1);
+    return row < 0 ? QString() : table->rows.at(row);
+}
+
+QString station_database::user_by_username(const QString& username) const
+{
+    const station_table* users = table("users");
+    for (const QString& row : users->rows)
+        if (!row.isEmpty() && zv_string(row).get_string("username") == username)
+            return row;
+    return {};
+}
+
+station_change station_database::log_change(station_table& table, station_change change)
+{
+    change.log_num = ++table.max;
+    if (table.log.isEmpty())
+        table.min = change.log_num;
+    table.log.append(change);
+    return change;
+}
+
+station_change station_database::put_record(const QString& table_name, const QString& record)
+{
+    station_table* table = writable_table(table_name);
+    const QString zvid = zv_string(record).get_string("zvid");
+    if (!table || zvid.isEmpty())
+        return {};
+    auto row = table->row_of.constFind(zvid);
+    if (row != table->row_of.constEnd()) {
+        table->rows[row.value()] = record;
+    } else {
+        table->row_of.insert(zvid, table->rows.size());
+        table->rows.append(record);
+    }
+    station_change change;
+    change.zvid = zvid;
+    change.tags = QStringList{"create"};
+    change.data = record;
+    return log_change(*table, change);
+}
+
+station_change station_database::change_fields(const QString& table_name, const QString& zvid,
+                                               const QStringList& pairs)
+{
+    station_table* table = writable_table(table_name);
+    if (!table || !table->row_of.contains(zvid) || pairs.size() < 2 || pairs.size() % 2 != 0)
+        return {};
+    zv_string stored(table->rows.at(table->row_of.value(zvid)));
+    station_change change;
+    change.zvid = zvid;
+    for (int i = 0; i + 1 < pairs.size(); i += 2) {
+        stored.set(pairs.at(i), pairs.at(i + 1));
+        change.tags << pairs.at(i);
+        change.data += element(pairs.at(i), pairs.at(i + 1));
+    }
+    table->rows[table->row_of.value(zvid)] = stored.m_text;
+    return log_change(*table, change);
+}
+
+station_change station_database::remove_record(const QString& table_name, const QString& zvid)
+{
+    station_table* table = writable_table(table_name);
+    if (!table || !table->row_of.contains(zvid))
+        return {};
+    table->rows[table->row_of.take(zvid)].clear();
+    station_change change;
+    change.zvid = zvid;
+    change.tags = QStringList{"delete_record"};
+    return log_change(*table, change);
+}
+
+QList<station_change> station_database::generate_users(int count, const QString& account_id)
+{
+    QList<station_change> changes;
+    const int first = table("users")->rows.size();
+    for (int i = 0; i < count; ++i) {
+        const QString number = QString::number(first + i);
+        changes << put_record(
+            "users", element("zvid", new_zvid("u")) + element("username", "gen" + number) +
+                         element("password", "gen" + number + "-pass") +
+                         element("first_name", "First" + number) + element("middle_name", "M") +
+                         element("last_name", "Generated" + number) + element("account_id", account_id) +
+                         element("studentno", "G" + number) + element("status", "1") +
+                         element("user_type", "1") + element("user_groups", fixture_zvid("ug", 1)) +
+                         element("email_results_to", "gen" + number + "@localhost"));
+    }
+    return changes;
+}
+
+void station_database::purge_log(const QString& table_name)
+{
+    station_table* table = writable_table(table_name);
+    if (!table)
+        return;
+    table->log.clear();
+    table->min = table->max + 1;
+}
+
+QString station_database::stored_row(const QString& record, int row, station_row_form form) const
+{
+    if (record.isEmpty())
+        return {};
+    station_row_form chosen = form;
+    if (form == station_row_form::mixed)
+        chosen = row % 3 == 0 ? station_row_form::plain
+                              : (row % 3 == 1 ? station_row_form::base64 : station_row_form::cipher);
+    switch (chosen) {
+    case station_row_form::base64:
+        return QString::fromLatin1(record.toUtf8().toBase64());
+    case station_row_form::cipher:
+        return cipher_marker + m_cipher->encrypt_string(record);
+    default:
+        return record;
+    }
+}
+
+QString station_database::sync_position(const station_table& table) const
+{
+    return "<sync_log>" + element("db_name", m_db_name) + element("table_name", table.name) +
+           element("max", QString::number(table.max)) + element("min", QString::number(table.min)) +
+           "</sync_log>";
+}
+
+QStringList station_database::table_chunks(const station_table& table, station_row_form form) const
+{
+    QStringList chunks;
+    const QString head = "<zv_chunk>" + element("transfer", "table") + element("table_type", table.name);
+    if (table.name == settings_table) {
+        chunks << head + element("t_num", "-30") + element("table_data", settings()) + "</zv_chunk>";
+    } else {
+        // An empty table still sends one block, so that the client's copy is emptied too.
+        const int blocks =
+            qMax(1, int((table.rows.size() + table.rows_per_block - 1) / table.rows_per_block));
+        for (int block = 0; block < blocks; ++block) {
+            QStringList lines;
+            const int first = block * table.rows_per_block;
+            const int end = qMin(int(table.rows.size()), first + table.rows_per_block);
+            for (int row = first; row < end; ++row)
+                lines << stored_row(table.rows.at(row), row, form);
+            chunks << head + element("t_num", QString::number(block)) +
+                          element("table_data", lines.join(row_separator)) + "</zv_chunk>";
+        }
+    }
+    chunks << head + element("t_num", "-20") + element("sync_position", sync_position(table)) + "</zv_chunk>";
+    return chunks;
+}
+
+QString station_database::change_item(const station_change& change)
+{
+    QString tags;
+    for (const QString& tag : change.tags)
+        tags += element("tag", tag);
+    return "<zv_sync_data>" + element("zvid", change.zvid) +
+           element("log_num", QString::number(change.log_num)) + element("tags_changed", tags) +
+           element("data_changed", change.data) + "</zv_sync_data>";
+}
+
+QString station_database::sync_chunk(const station_table& table, const QVector<station_change>& items,
+                                     int from, int count) const
+{
+    QString chunk = "<zv_chunk>" + element("transfer", "sync") + element("zv_db_name", m_db_name) +
+                    element("sync_type", table.name);
+    for (int i = from; i < from + count; ++i)
+        chunk += change_item(items.at(i));
+    return chunk + "</zv_chunk>";
+}
+
+QStringList station_database::pack(const QStringList& chunks, int pack_bytes)
+{
+    QStringList packages;
+    QString current;
+    for (const QString& chunk : chunks) {
+        if (!current.isEmpty() && current.size() + chunk.size() > pack_bytes) {
+            packages << encode_package(current);
+            current.clear();
+        }
+        current += chunk;
+    }
+    if (!current.isEmpty())
+        packages << encode_package(current);
+    return packages;
+}
+
+QStringList station_database::whole_packages(bool with_content_edit, int pack_bytes,
+                                             station_row_form form) const
+{
+    QStringList chunks;
+    for (const QString& name : m_table_order)
+        if (with_content_edit || name != "content_edit")
+            chunks << table_chunks(m_tables.value(name), form);
+    return pack(chunks, pack_bytes);
+}
+
+QStringList station_database::sync_packages(const zv_string& editor_sync_data, bool with_content_edit,
+                                            int pack_bytes, station_row_form form) const
+{
+    // The client's position per table, as its sync-log records give it; the first record counts.
+    QHash<QString, qint64> client_max;
+    long long position = 0;
+    for (int examined = 0; examined < 500; ++examined) {
+        const zv_string log(editor_sync_data.get_from_list(position, "sync_log"));
+        if (log.is_empty())
+            break;
+        const QString table_name = log.get_string("table_name");
+        if (log.get_string("db_name") == m_db_name && !client_max.contains(table_name))
+            client_max.insert(table_name, log.get_int("max", -1));
+    }
+
+    QStringList chunks;
+    for (const QString& name : m_table_order) {
+        if (!with_content_edit && name == "content_edit")
+            continue;
+        const station_table& table = m_tables.value(name);
+        const qint64 known = client_max.value(name, -2);
+        // A table the client does not know, or whose changes since are no longer kept, goes whole.
+        if (known == -2 || known > table.max || known < table.min - 1) {
+            chunks << table_chunks(table, form);
+            continue;
+        }
+        const int from = int(known + 1 - table.min);
+        for (int i = from; i < table.log.size(); i += items_per_chunk)
+            chunks << sync_chunk(table, table.log, i, qMin(items_per_chunk, int(table.log.size()) - i));
+    }
+    return pack(chunks, pack_bytes);
+}
+
+QString station_database::change_package(const QString& table_name,
+                                         const QList<station_change>& changes) const
+{
+    const station_table* table = this->table(table_name);
+    if (!table || changes.isEmpty())
+        return {};
+    return encode_package(sync_chunk(*table, changes.toVector(), 0, changes.size()));
+}
+
+QString station_database::missing_chunks(const zv_string& request) const
+{
+    QString chunks;
+    int numbers = 0;
+    long long position = 0;
+    while (numbers < missing_numbers_cap) {
+        const zv_string list(request.get_from_list(position, "miss_list"));
+        if (list.is_empty())
+            break;
+        const station_table* table = this->table(list.get_string("table_name"));
+        if (!table || list.get_string("zv_db_name") != m_db_name)
+            continue;
+        for (const QString& number_text : list.get_clean_list("missing", ",")) {
+            if (++numbers > missing_numbers_cap)
+                break;
+            bool ok = false;
+            const qint64 number = number_text.toLongLong(&ok);
+            if (!ok || number < table->min || number > table->max)
+                continue;
+            const station_change& change = table->log.at(int(number - table->min));
+            chunks += "<zv_chunk>" + element("transfer", "sync") + element("zv_db_name", m_db_name) +
+                      element("sync_type", table->name) + element("log_num", QString::number(number)) +
+                      change_item(change) + "</zv_chunk>";
+        }
+    }
+    return chunks;
+}
+
+QString station_database::object_check_reply(const QString& obs_to_check) const
+{
+    const zv_string obs(obs_to_check);
+    QString reply;
+    long long position = 0;
+    for (int examined = 0; examined < object_check_cap; ++examined) {
+        const zv_string ob(obs.get_from_list(position, "ob"));
+        if (ob.is_empty())
+            break;
+        const QString kind = ob.get_string("t");
+        const QString zvid = ob.get_string("zvid");
+        QString table_name;
+        for (const table_shape& shape : tables)
+            if (kind == QLatin1String(shape.kind_letter))
+                table_name = QString::fromLatin1(shape.name);
+        const QString stored = record(table_name, zvid);
+        if (stored.isEmpty())
+            continue;
+        bool same = ob.get_string("size") == QString::number(stored.size()) &&
+                    ob.get_string("total") == key_check_number(stored, check_keys(kind));
+        if (kind == "s")
+            same = same && ob.get_string("s_total") == element_check_number(stored, screen_object_keys());
+        if (!same)
+            reply += "<ob>" + element("t", kind) + element("zvid", zvid) + "</ob>" + element(zvid, stored);
+    }
+    return reply;
+}
+
+QString station_database::encode_package(const QString& text)
+{
+    return QString::fromLatin1(qCompress(text.toUtf8()).toBase64());
+}
+
+QString station_database::decode_package(const QString& package)
+{
+    const QByteArray bytes = qUncompress(QByteArray::fromBase64(package.toLatin1()));
+    const int zero = bytes.indexOf('\0');
+    return QString::fromUtf8(zero < 0 ? bytes : bytes.left(zero));
+}

@@ -1,0 +1,99 @@
+// The stand-in station's own database: five tables and the settings record, each with its change log,
+// the fixtures that tests log on with, and the download packages made from them. Owned by the server.
+#ifndef STATION_DATABASE_H
+#define STATION_DATABASE_H
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class zv_encrypt;
+class zv_string;
+
+// One numbered entry of a table's change log.
+struct station_change
+{
+    qint64 log_num = -1;
+    QString zvid;
+    QStringList tags; // "create", "delete_record" or the changed keys
+    QString data;     // the whole record for a creation, else the changed keys' new values
+};
+
+struct station_table
+{
+    QString name;
+    int rows_per_block = 100;
+    QVector<QString> rows; // an empty row is a free row, as in the client's blocks
+    QHash<QString, int> row_of;
+    QVector<station_change> log; // log numbers min..max, oldest first
+    qint64 min = 0;
+    qint64 max = -1;
+};
+
+// How table rows travel in a whole transfer; the client must take all three.
+enum class station_row_form
+{
+    plain,
+    base64,
+    cipher,
+    mixed
+};
+
+class station_database
+{
+public:
+    station_database(QString db_name, zv_encrypt* cipher);
+
+    QString db_name() const { return m_db_name; }
+    QString settings() const;
+    // The fixtures described in README.md: an account of each state and a user of each type.
+    void load_fixtures();
+
+    bool has_table(const QString& name) const { return m_tables.contains(name); }
+    const station_table* table(const QString& name) const;
+    QString record(const QString& table, const QString& zvid) const;
+    QString user_by_username(const QString& username) const;
+
+    // Each change is logged under the next log number and returned, so that it can be pushed; an
+    // unknown table or zvid gives a change with log number -1.
+    station_change put_record(const QString& table, const QString& record);
+    station_change change_fields(const QString& table, const QString& zvid, const QStringList& pairs);
+    station_change remove_record(const QString& table, const QString& zvid);
+    QList<station_change> generate_users(int count, const QString& account_id);
+    // Forgets the log, so that every client behind it gets the whole table again.
+    void purge_log(const QString& table);
+
+    // Packages: Base64 text of compressed "<zv_chunk>" elements, each package at most about
+    // pack_bytes of text before compression (a chunk is never split).
+    QStringList whole_packages(bool with_content_edit, int pack_bytes, station_row_form form) const;
+    QStringList sync_packages(const zv_string& editor_sync_data, bool with_content_edit, int pack_bytes,
+                              station_row_form form) const;
+    QString change_package(const QString& table, const QList<station_change>& changes) const;
+    // The chunks that a "missing_sync_data" request names, as the body of "sync_missing_data".
+    QString missing_chunks(const zv_string& request) const;
+    // The "ob" elements and records of a log-on's object check whose copies differ from ours.
+    QString object_check_reply(const QString& obs_to_check) const;
+
+    static QString encode_package(const QString& text);
+    static QString decode_package(const QString& package);
+
+private:
+    station_table* writable_table(const QString& name);
+    station_change log_change(station_table& table, station_change change);
+    QStringList table_chunks(const station_table& table, station_row_form form) const;
+    QString sync_chunk(const station_table& table, const QVector<station_change>& items, int from,
+                       int count) const;
+    QString sync_position(const station_table& table) const;
+    QString stored_row(const QString& record, int row, station_row_form form) const;
+    static QString change_item(const station_change& change);
+    static QStringList pack(const QStringList& chunks, int pack_bytes);
+
+    QString m_db_name;
+    zv_encrypt* m_cipher;
+    QHash<QString, station_table> m_tables;
+    QStringList m_table_order;
+};
+
+#endif // STATION_DATABASE_H

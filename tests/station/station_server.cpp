@@ -1,0 +1,587 @@
+#include "station_server.h"
+
+#include "station_protocol.h"
+#include "zv_string.h"
+
+#include <QDateTime>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+#include <QUuid>
+
+using namespace station_protocol;
+
+namespace {
+
+constexpr int upload_part_count = 100;
+constexpr int request_log_cap = 10000;
+
+const QStringList refusals = {"log_on_failed_account_inactive",
+                              "log_on_failed_user_inactive",
+                              "log_on_failed",
+                              "log_on_failed_too_low",
+                              "log_on_failed_too_many_users",
+                              "host_not_found",
+                              "logged_on_elsewhere"};
+const QStringList modes = {"normal", "silent",     "close",   "close_mid_reply", "garbage", "garbage_frame",
+                           "html",   "wrong_pack", "dribble", "delay",           "flood"};
+
+QString element(const QString& key, const QString& value)
+{
+    return "<" + key + ">" + value + "</" + key + ">";
+}
+
+QString reply(const QString& cmd, const QString& rest = QString())
+{
+    return element("cmd", cmd) + rest;
+}
+
+QString error_reply(const QString& explanation)
+{
+    return reply("error", element("explanation", explanation));
+}
+
+QList<unsigned char> new_session_key()
+{
+    // The client uses keys of 50 to 1999 bytes unchanged.
+    QList<unsigned char> key;
+    const int length = 50 + int(QRandomGenerator::global()->bounded(150));
+    for (int i = 0; i < length; ++i)
+        key.append(static_cast<unsigned char>(QRandomGenerator::global()->bounded(256)));
+    return key;
+}
+
+QByteArray random_bytes(int count)
+{
+    QByteArray bytes(count, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(QRandomGenerator::global()->bounded(256));
+    return bytes;
+}
+
+QString decoded(const QByteArray& bytes)
+{
+    const int zero = bytes.indexOf('\0');
+    return QString::fromUtf8(zero < 0 ? bytes : bytes.left(zero));
+}
+
+} // namespace
+
+station_server::station_server(const QString& db_name, bool fixtures, QObject* parent)
+    : QObject(parent), m_database(db_name, &m_cipher), m_server(new QTcpServer(this))
+{
+    m_cipher.initialize();
+    if (fixtures)
+        m_database.load_fixtures();
+    m_settings = {{"host", ""},
+                  {"version_number", "4.4.0"},
+                  {"editor_minimum_version", "4.3.500"},
+                  {"db_oldest_sync_date", "20200101000000"},
+                  {"lrs", ""},
+                  {"prs", ""},
+                  {"restricted", "0"},
+                  {"max_sessions", "0"},
+                  {"pack_bytes", "262144"},
+                  {"row_form", "mixed"},
+                  {"auto_push", "1"},
+                  {"close_after_reply", "0"},
+                  {"html_page", "<html><head><title>Maintenance</title></head><body><h1>Closed</h1>"
+                                "<p>The service is closed for maintenance.</p></body></html>"},
+                  {"dribble_bytes", "7"},
+                  {"delay_ms", "500"},
+                  {"flood_bytes", "16777216"},
+                  {"status_extra", ""}};
+    connect(m_server, &QTcpServer::newConnection, this, &station_server::accept);
+}
+
+bool station_server::listen(const QHostAddress& address, quint16 port)
+{
+    // A stand-in never listens beyond this machine.
+    return address.isLoopback() && m_server->listen(address, port);
+}
+
+quint16 station_server::port() const
+{
+    return m_server->serverPort();
+}
+
+void station_server::accept()
+{
+    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        m_buffers.insert(socket, QByteArray());
+        connect(socket, &QIODevice::readyRead, this, &station_server::read_peer);
+        connect(socket, &QAbstractSocket::disconnected, this, [this, socket] {
+            m_buffers.remove(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void station_server::read_peer()
+{
+    auto* socket = qobject_cast<QTcpSocket*>(sender());
+    if (!socket || !m_buffers.contains(socket))
+        return;
+    QByteArray& buffer = m_buffers[socket];
+    buffer.append(socket->readAll());
+    if (buffer.size() > receive_cap) {
+        emit event("refused oversized_request");
+        m_buffers.remove(socket);
+        socket->abort();
+        return;
+    }
+    for (;;) {
+        // A request that cannot become ours is refused as soon as its first bytes show it.
+        const int compare = qMin(buffer.size(), request_line.size());
+        if (buffer.left(compare) != request_line.left(compare)) {
+            socket->write("HTTP/1.1 404 Not Found\r\nConnection: close\r\n\r\n");
+            emit event("refused not_a_station_request");
+            m_buffers.remove(socket);
+            socket->disconnectFromHost();
+            return;
+        }
+        const int end = buffer.indexOf(request_end);
+        if (end < 0)
+            return;
+        const QByteArray request = buffer.left(end + request_end.size());
+        buffer.remove(0, request.size());
+        handle_request(socket, request);
+        if (!m_buffers.contains(socket))
+            return;
+    }
+}
+
+void station_server::handle_request(QTcpSocket* socket, const QByteArray& request)
+{
+    const int head_size = request.indexOf(head_end);
+    const QByteArray head = head_size < 0 ? request : request.left(head_size);
+    QString session_id;
+    const int id_open = head.indexOf(session_open);
+    const int id_close = head.indexOf(session_close);
+    if (id_open >= 0 && id_close > id_open)
+        session_id = QString::fromUtf8(
+            head.mid(id_open + session_open.size(), id_close - id_open - session_open.size()));
+
+    const int open = request.indexOf(body_open, qMax(0, head_size));
+    const int close = request.lastIndexOf(body_close);
+    const QByteArray body = open >= 0 && close > open
+                                ? request.mid(open + body_open.size(), close - open - body_open.size())
+                                : QByteArray();
+
+    // Base64 never holds "<", so a tagged body is a client in its plain mode.
+    const bool plain = body.contains("<cmd>");
+    station_session* session = m_sessions.contains(session_id) ? &m_sessions[session_id] : nullptr;
+    QString text;
+    if (plain)
+        text = decoded(body);
+    else if (session)
+        text = decoded(m_cipher.decrypt(body, session->key_a, session->key_b));
+    else
+        text = m_cipher.decrypt_to_string(body);
+
+    const zv_string message(text);
+    const QString cmd = message.get_string("cmd");
+    if (m_requests.size() >= request_log_cap)
+        m_requests.removeFirst();
+    m_requests << cmd;
+    m_last_request.insert(cmd, text);
+    emit event("request " + QString::fromLatin1(QUrl::toPercentEncoding(cmd)));
+
+    // The replies go out under the keys the request came with, also when the request ends the session.
+    station_session keys;
+    if (session) {
+        session->socket = socket;
+        keys = *session;
+    }
+    const QList<reply_frame> replies = answer(socket, session, cmd, message, plain);
+    QByteArray bytes;
+    if (!replies.isEmpty())
+        bytes =
+            "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\nConnection: keep-alive\r\n\r\n";
+    for (const reply_frame& frame_text : replies)
+        bytes += frame(frame_text, keys.id.isEmpty() ? nullptr : &keys, plain);
+    deliver(socket, bytes, cmd);
+}
+
+QByteArray station_server::frame(const reply_frame& reply, const station_session* session, bool plain)
+{
+    const QByteArray inner = (body_open + reply.text.toUtf8() + body_close);
+    QByteArray body;
+    if (plain)
+        body = reply.text.toUtf8();
+    else if (session && !reply.default_keys)
+        body = m_cipher.encrypt(inner, session->key_a, session->key_b);
+    else
+        body = m_cipher.encrypt_array(inner);
+    return body_open + body + body_close + reply_end;
+}
+
+QList<station_server::reply_frame> station_server::answer(QTcpSocket* socket, station_session* session,
+                                                          const QString& cmd, const zv_string& text,
+                                                          bool plain)
+{
+    if (cmd == "database_log_on" || cmd == "server_log_on")
+        return log_on(socket, cmd, text, plain);
+    if (!session)
+        return {{error_reply("This request does not belong to a session of this station."), true}};
+
+    if (cmd == "log_off") {
+        m_sessions.remove(session->id);
+        return {{reply("log_off_accepted")}};
+    }
+    if (cmd == "stay_alive")
+        return {{reply("stay_alive_acknowleged")}};
+    if (cmd == "send_whole_database" || cmd == "sync_database") {
+        const int pack_bytes = qMax(1024, setting_int("pack_bytes"));
+        const QString form_name = setting("row_form");
+        const station_row_form form = form_name == "plain"    ? station_row_form::plain
+                                      : form_name == "base64" ? station_row_form::base64
+                                      : form_name == "cipher" ? station_row_form::cipher
+                                                              : station_row_form::mixed;
+        const bool with_content_edit = text.get_string("sync_edit_data") != "0";
+        session->packs = cmd == "send_whole_database"
+                             ? m_database.whole_packages(with_content_edit, pack_bytes, form)
+                             : m_database.sync_packages(zv_string(text.get_string("editor_sync_data")),
+                                                        with_content_edit, pack_bytes, form);
+        return {{reply("sync_request_being_prepared")},
+                {reply("download_packets_available",
+                       element("number_of_packs", QString::number(session->packs.size())))}};
+    }
+    if (cmd == "send_pack") {
+        const long long number = text.get_int("pack_number", -1);
+        if (number < 0 || number >= session->packs.size())
+            return {{error_reply("There is no package number " + text.get_string("pack_number") + ".")}};
+        return {{reply("data_package", element("pack_number", QString::number(number)) +
+                                           element("zv_data", session->packs.at(int(number))))}};
+    }
+    if (cmd == "send_status_info")
+        return {{reply("status_information",
+                       element("service_name", "Stand-in station") +
+                           element("logged_on_users", QString::number(m_sessions.size())) +
+                           element("server_time", QDateTime::currentDateTime().toString("yyyyMMddhhmmss")) +
+                           setting("status_extra"))}};
+    if (cmd == "missing_sync_data")
+        return {{reply("sync_missing_data", m_database.missing_chunks(text))}};
+    if (cmd == "editor_c_edit_upload_part")
+        return {{upload_part(*session, text)}};
+    return {{error_reply("This station does not handle the request " + cmd + ".")}};
+}
+
+QList<station_server::reply_frame> station_server::log_on(QTcpSocket* socket, const QString& cmd,
+                                                          const zv_string& text, bool plain)
+{
+    auto refused = [](const QString& refusal) { return QList<reply_frame>{{reply(refusal), true}}; };
+    if (!m_refuse_next.isEmpty()) {
+        const QString refusal = m_refuse_next;
+        m_refuse_next.clear();
+        return refused(refusal);
+    }
+    if (!setting("host").isEmpty() && text.get_string("host") != setting("host"))
+        return refused("host_not_found");
+
+    const zv_string user(m_database.user_by_username(text.get_string("username")));
+    if (user.is_empty() || user.get_string("password") != text.get_string("password"))
+        return refused("log_on_failed");
+    if (user.get_int("status", 1) != 1)
+        return refused("log_on_failed_user_inactive");
+    const QString account_id = user.get_string("account_id");
+    const zv_string account(m_database.record("accounts", account_id));
+    if (!account_id.isEmpty() && (account.is_empty() || account.get_int("status", 1) != 1))
+        return refused("log_on_failed_account_inactive");
+    const long long user_type = user.get_int("user_type");
+    // The editor is for staff; support mode is for super users only.
+    if (user_type < 2 || (cmd == "server_log_on" && user_type < 5))
+        return refused("log_on_failed_too_low");
+
+    const QString user_zvid = user.get_string("zvid");
+    // A user logged on elsewhere is told so there and logged off.
+    for (auto it = m_sessions.begin(); it != m_sessions.end();) {
+        if (it->user_zvid != user_zvid) {
+            ++it;
+            continue;
+        }
+        if (it->socket && it->socket != socket && it->socket->state() == QAbstractSocket::ConnectedState)
+            it->socket->write(frame({reply("logged_on_elsewhere")}, &it.value(), it->plain));
+        it = m_sessions.erase(it);
+    }
+    const int station_limit = setting_int("max_sessions");
+    const long long account_limit = account.get_int("maximum_logged_on_users", 0);
+    if ((station_limit > 0 && m_sessions.size() >= station_limit) ||
+        (!account_id.isEmpty() && account_limit > 0 && logged_on_count(account_id) >= account_limit))
+        return refused("log_on_failed_too_many_users");
+
+    station_session session;
+    session.id = "ses-" + QUuid::createUuid().toString(QUuid::Id128);
+    session.user_zvid = user_zvid;
+    session.account_id = account_id;
+    session.key_a = new_session_key();
+    session.key_b = new_session_key();
+    session.plain = plain;
+    session.socket = socket;
+    session.upload_parts.resize(upload_part_count);
+    session.upload_received.fill(false, upload_part_count);
+
+    QString answer = element("user_type", QString::number(user_type)) + element("session_id", session.id) +
+                     element("version_number", setting("version_number")) +
+                     element("editor_minimum_version", setting("editor_minimum_version")) +
+                     element("lrs", setting("lrs")) + element("prs", setting("prs")) +
+                     element("db_oldest_sync_date", setting("db_oldest_sync_date")) +
+                     m_database.object_check_reply(text.get_string("obs_to_check"));
+    if (setting("restricted") == "1")
+        answer += restricted_marker;
+    answer += element(
+        "qqverk", QString::fromLatin1(m_cipher.encrypt_array(m_cipher.convert_to_byte_array(session.key_a))));
+    answer += element(
+        "qqhozk", QString::fromLatin1(m_cipher.encrypt_array(m_cipher.convert_to_byte_array(session.key_b))));
+    // The user's record last: its own tags must not shadow the reply's.
+    answer += element("user_details", user.m_text);
+    m_sessions.insert(session.id, session);
+    emit event("logged_on " + QString::fromLatin1(QUrl::toPercentEncoding(user.get_string("username"))));
+    return {{reply("log_on_successful", answer), true}};
+}
+
+QString station_server::upload_part(station_session& session, const zv_string& text)
+{
+    const long long number = text.get_int("part_number", -1);
+    if (number < 0 || number >= upload_part_count)
+        return error_reply("The upload part number " + text.get_string("part_number") +
+                           " is not one of 0 to 99.");
+    session.upload_parts[int(number)] = text.get_string("zv44pack");
+    session.upload_received[int(number)] = true;
+    if (!session.upload_received.contains(false)) {
+        m_last_upload.clear();
+        for (const QString& part : qAsConst(session.upload_parts))
+            m_last_upload += part;
+        session.upload_parts.fill(QString());
+        session.upload_received.fill(false);
+        emit event("upload " + QString::number(m_last_upload.size()));
+    }
+    return reply("part_received", element("part_number", QString::number(number)));
+}
+
+int station_server::logged_on_count(const QString& account_id) const
+{
+    int count = 0;
+    for (const station_session& session : m_sessions)
+        if (session.account_id == account_id)
+            ++count;
+    return count;
+}
+
+void station_server::deliver(QTcpSocket* socket, const QByteArray& bytes, const QString& cmd)
+{
+    QString mode = "normal";
+    if (m_mode_count != 0 && (m_mode_cmd.isEmpty() || m_mode_cmd == cmd)) {
+        mode = m_mode;
+        if (m_mode_count > 0 && --m_mode_count == 0)
+            m_mode = "normal";
+    }
+    if (bytes.isEmpty() && mode == "normal")
+        return;
+    if (mode == "silent")
+        return;
+    if (mode == "close") {
+        socket->abort();
+        return;
+    }
+    if (mode == "close_mid_reply") {
+        socket->write(bytes.left(qMax(1, bytes.size() / 2)));
+        socket->disconnectFromHost();
+        return;
+    }
+    if (mode == "garbage") {
+        socket->write(random_bytes(4096));
+        return;
+    }
+    if (mode == "garbage_frame") {
+        socket->write(body_open + random_bytes(3000).toBase64() + body_close + reply_end);
+        return;
+    }
+    if (mode == "html") {
+        socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/html\r\n\r\n" +
+                      setting("html_page").toUtf8());
+        return;
+    }
+    if (mode == "wrong_pack" && cmd == "send_pack") {
+        QByteArray wrong = bytes;
+        // The reply is enciphered, so the wrong number is made by answering for the next package.
+        station_session* session = nullptr;
+        for (auto& candidate : m_sessions)
+            if (candidate.socket == socket)
+                session = &candidate;
+        const QString asked = m_last_request.value(cmd);
+        const long long number = zv_string(asked).get_int("pack_number", -1) + 1;
+        if (session) {
+            const QString data = number < session->packs.size() ? session->packs.at(int(number)) : QString();
+            wrong = "HTTP/1.1 200 OK\r\n\r\n" +
+                    frame({reply("data_package",
+                                 element("pack_number", QString::number(number)) + element("zv_data", data))},
+                          session, session->plain);
+        }
+        socket->write(wrong);
+        return;
+    }
+    if (mode == "dribble") {
+        write_later(socket, bytes, qMax(1, setting_int("dribble_bytes")), 1);
+        return;
+    }
+    if (mode == "delay") {
+        write_later(socket, bytes, bytes.size(), qMax(0, setting_int("delay_ms")));
+        return;
+    }
+    if (mode == "flood") {
+        socket->write(QByteArray(qMax(0, setting_int("flood_bytes")), 'x'));
+        return;
+    }
+    socket->write(bytes);
+    if (setting("close_after_reply") == "1")
+        socket->disconnectFromHost();
+}
+
+void station_server::write_later(QTcpSocket* socket, QByteArray bytes, int piece, int interval)
+{
+    QPointer<QTcpSocket> target(socket);
+    QTimer::singleShot(interval, this, [this, target, bytes, piece, interval] {
+        if (!target || target->state() != QAbstractSocket::ConnectedState)
+            return;
+        target->write(bytes.left(piece));
+        target->flush();
+        if (bytes.size() > piece)
+            write_later(target, bytes.mid(piece), piece, qMax(1, interval == 0 ? 1 : qMin(interval, 5)));
+    });
+}
+
+void station_server::push_changes(const QString& table, const QList<station_change>& changes)
+{
+    if (changes.isEmpty() || setting("auto_push") != "1")
+        return;
+    if (m_drop_pushes > 0) {
+        --m_drop_pushes;
+        return;
+    }
+    push_text(reply("sync_update", element("zv_data", m_database.change_package(table, changes))));
+}
+
+int station_server::push_text(const QString& text)
+{
+    int delivered = 0;
+    for (station_session& session : m_sessions) {
+        if (session.socket && session.socket->state() == QAbstractSocket::ConnectedState) {
+            session.socket->write(frame({text}, &session, session.plain));
+            ++delivered;
+        }
+    }
+    if (delivered == 0) {
+        // Nobody logged on: every open connection hears it under the default keys.
+        for (auto it = m_buffers.constBegin(); it != m_buffers.constEnd(); ++it) {
+            it.key()->write(frame({text, true}, nullptr, false));
+            ++delivered;
+        }
+    }
+    return delivered;
+}
+
+QString station_server::control(const QStringList& words, bool& ok)
+{
+    ok = true;
+    const QString command = words.value(0);
+    const int count = words.size();
+    auto fail = [&ok](const QString& why) {
+        ok = false;
+        return why;
+    };
+    auto logged = [this](const QString& table, const station_change& change) {
+        if (change.log_num < 0)
+            return QString();
+        push_changes(table, {change});
+        return QString::number(change.log_num);
+    };
+
+    if (command == "mode" && count >= 2) {
+        if (!modes.contains(words.at(1)))
+            return fail("unknown mode " + words.at(1));
+        m_mode = words.at(1);
+        m_mode_count = m_mode == "normal" ? 0 : (count >= 3 ? words.at(2).toInt() : 1);
+        if (m_mode_count == 0 && m_mode != "normal")
+            m_mode_count = -1;
+        m_mode_cmd = words.value(3);
+        return {};
+    }
+    if (command == "set" && count == 3) {
+        if (!m_settings.contains(words.at(1)))
+            return fail("unknown setting " + words.at(1));
+        m_settings.insert(words.at(1), words.at(2));
+        return {};
+    }
+    if (command == "refuse" && count == 2) {
+        if (!refusals.contains(words.at(1)))
+            return fail("unknown refusal " + words.at(1));
+        m_refuse_next = words.at(1);
+        return {};
+    }
+    if (command == "put" && count == 3) {
+        const QString log_num = logged(words.at(1), m_database.put_record(words.at(1), words.at(2)));
+        return log_num.isEmpty() ? fail("no such table, or the record has no zvid") : log_num;
+    }
+    if (command == "change" && count >= 5) {
+        const QString log_num =
+            logged(words.at(1), m_database.change_fields(words.at(1), words.at(2), words.mid(3)));
+        return log_num.isEmpty() ? fail("no such record, or keys without values") : log_num;
+    }
+    if (command == "delete" && count == 3) {
+        const QString log_num = logged(words.at(1), m_database.remove_record(words.at(1), words.at(2)));
+        return log_num.isEmpty() ? fail("no such record") : log_num;
+    }
+    if (command == "generate_users" && count >= 2) {
+        const QString account_id = count >= 3 ? words.at(2) : "ac-00000000-0000-4000-8000-000000000001";
+        const QList<station_change> changes =
+            m_database.generate_users(qMax(0, words.at(1).toInt()), account_id);
+        push_changes("users", changes);
+        return QString::number(m_database.table("users")->max);
+    }
+    if (command == "purge" && count == 2) {
+        if (!m_database.has_table(words.at(1)))
+            return fail("no such table");
+        m_database.purge_log(words.at(1));
+        return {};
+    }
+    if (command == "drop_pushes" && count == 2) {
+        m_drop_pushes = qMax(0, words.at(1).toInt());
+        return {};
+    }
+    if (command == "get" && count == 3)
+        return m_database.record(words.at(1), words.at(2));
+    if (command == "table_max" && count == 2) {
+        const station_table* table = m_database.table(words.at(1));
+        return table ? QString::number(table->max) : fail("no such table");
+    }
+    if (command == "send" && count == 2)
+        return QString::number(push_text(words.at(1)));
+    if (command == "send_raw" && count == 2) {
+        for (auto it = m_buffers.constBegin(); it != m_buffers.constEnd(); ++it)
+            it.key()->write(words.at(1).toUtf8());
+        return QString::number(m_buffers.size());
+    }
+    if (command == "sessions")
+        return QString::number(m_sessions.size());
+    if (command == "requests")
+        return m_requests.join(",");
+    if (command == "last_request" && count == 2)
+        return m_last_request.value(words.at(1));
+    if (command == "clear_requests") {
+        m_requests.clear();
+        m_last_request.clear();
+        return {};
+    }
+    if (command == "upload")
+        return m_last_upload;
+    if (command == "end_sessions") {
+        m_sessions.clear();
+        for (auto it = m_buffers.constBegin(); it != m_buffers.constEnd(); ++it)
+            it.key()->disconnectFromHost();
+        return {};
+    }
+    return fail("unknown command or wrong number of arguments: " + command);
+}

@@ -1,0 +1,98 @@
+// The stand-in station: a loopback HTTP server that answers the client's enciphered requests from its
+// own database, keeps log-on sessions with their keys, pushes changes, and misbehaves when told to.
+// Driven by the control commands of station_control; owned by the program's main.
+#ifndef STATION_SERVER_H
+#define STATION_SERVER_H
+
+#include "station_database.h"
+#include "zv_encrypt.h"
+
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVector>
+
+class QTcpServer;
+class QTcpSocket;
+class zv_string;
+
+struct station_session
+{
+    QString id;
+    QString user_zvid;
+    QString account_id;
+    QList<unsigned char> key_a;
+    QList<unsigned char> key_b;
+    bool plain = false;
+    QPointer<QTcpSocket> socket; // the socket of the session's last request; pushes go there
+    QStringList packs;
+    QVector<QString> upload_parts;
+    QVector<bool> upload_received;
+};
+
+class station_server : public QObject
+{
+    Q_OBJECT
+
+public:
+    // More than this without a complete request ends the connection.
+    static constexpr int receive_cap = 64 * 1024 * 1024;
+
+    station_server(const QString& db_name, bool fixtures, QObject* parent = nullptr);
+
+    bool listen(const QHostAddress& address, quint16 port);
+    quint16 port() const;
+    bool cipher_ready() const { return !m_cipher.m_not_initialised; }
+
+    // One control command (station_control); the result is the reply's payload, ok tells success.
+    QString control(const QStringList& words, bool& ok);
+
+signals:
+    void event(const QString& line);
+
+private slots:
+    void accept();
+    void read_peer();
+
+private:
+    struct reply_frame
+    {
+        QString text;
+        bool default_keys = false;
+    };
+
+    void handle_request(QTcpSocket* socket, const QByteArray& request);
+    QList<reply_frame> answer(QTcpSocket* socket, station_session* session, const QString& cmd,
+                              const zv_string& text, bool plain);
+    QList<reply_frame> log_on(QTcpSocket* socket, const QString& cmd, const zv_string& text, bool plain);
+    QString upload_part(station_session& session, const zv_string& text);
+    QByteArray frame(const reply_frame& reply, const station_session* session, bool plain);
+    void deliver(QTcpSocket* socket, const QByteArray& bytes, const QString& cmd);
+    void write_later(QTcpSocket* socket, QByteArray bytes, int piece, int interval);
+    void push_changes(const QString& table, const QList<station_change>& changes);
+    int push_text(const QString& text);
+    int logged_on_count(const QString& account_id) const;
+    QString setting(const QString& key) const { return m_settings.value(key); }
+    int setting_int(const QString& key) const { return m_settings.value(key).toInt(); }
+
+    zv_encrypt m_cipher;
+    station_database m_database;
+    QTcpServer* m_server;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+    QHash<QString, station_session> m_sessions;
+    QHash<QString, QString> m_settings;
+
+    QString m_mode;
+    int m_mode_count = 0; // requests still affected; -1 for every request until changed
+    QString m_mode_cmd;
+    QString m_refuse_next;
+    int m_drop_pushes = 0;
+
+    QStringList m_requests;
+    QHash<QString, QString> m_last_request;
+    QString m_last_upload;
+};
+
+#endif // STATION_SERVER_H

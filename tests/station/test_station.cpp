@@ -1,0 +1,559 @@
+// The stand-in station speaks the protocol byte for byte: a minimal client of the test's own, written
+// from the protocol and not from the client's classes, logs on, synchronises, uploads and meets every
+// misbehaviour through real sockets.
+#include "station_database.h"
+#include "station_process.h"
+#include "station_protocol.h"
+#include "zv_encrypt.h"
+#include "zv_string.h"
+
+#include <QDir>
+#include <QTcpSocket>
+#include <QtTest>
+
+namespace {
+
+// One request per call on one keep-alive socket, as the client does it.
+class raw_client
+{
+public:
+    explicit raw_client(zv_encrypt& cipher) : m_cipher(cipher) {}
+
+    bool open(const station_process& station)
+    {
+        m_socket.connectToHost(station.address(), station.port());
+        return m_socket.waitForConnected(5000);
+    }
+
+    void send(const QString& text, bool plain = false)
+    {
+        QByteArray body;
+        if (plain)
+            body = text.toUtf8();
+        else if (m_keys_set)
+            body = m_cipher.encrypt(text.toUtf8(), m_key_a, m_key_b);
+        else
+            body = m_cipher.encrypt_string("k3yprefix" + text).toUtf8();
+        m_socket.write(
+            "POST /zv_station.zv HTTP/1.1\r\nHost: " + m_socket.peerName().toUtf8() +
+            "\r\nUser-Agent: Zovira-Editor-4.0 <agent_type>zv_editor</agent_type><platform>1</platform>\r\n"
+            "Accept: text/xml, text/plain, \r\nSession: <session_id>" +
+            m_session + "</session_id>\r\nConnection: keep-alive\r\n\r\n<zv_msg>" + body +
+            "</zv_msg><zvend><zvend>");
+        m_socket.flush();
+    }
+
+    // The next count replies, deciphered; fewer when the station stays silent or closes.
+    QList<zv_string> replies(int count = 1, int timeout_ms = 5000, bool plain = false)
+    {
+        QList<zv_string> result;
+        QElapsedTimer clock;
+        clock.start();
+        while (result.size() < count && clock.elapsed() < timeout_ms) {
+            if (m_buffer.count("<zv_ed_end>") < count - result.size() &&
+                m_socket.state() == QAbstractSocket::ConnectedState)
+                m_socket.waitForReadyRead(50);
+            m_buffer += m_socket.readAll();
+            if (!m_buffer.contains("<zv_ed_end>")) {
+                if (m_socket.state() != QAbstractSocket::ConnectedState)
+                    break;
+                continue;
+            }
+            for (const QString& body : zv_string().process_message_queue(m_buffer, "<zv_ed_end>", "zv_msg"))
+                result << decipher(body, plain);
+        }
+        return result;
+    }
+
+    zv_string reply(const QString& text, bool plain = false)
+    {
+        send(text, plain);
+        return replies(1, 5000, plain).value(0);
+    }
+
+    bool log_on(const QString& username, const QString& password)
+    {
+        const zv_string answer =
+            reply("<cmd>database_log_on</cmd><username>" + username + "</username><password>" + password +
+                  "</password><host>127.0.0.1</host>");
+        return answer.get_string("cmd") == "log_on_successful";
+    }
+
+    QTcpSocket m_socket;
+    QByteArray m_buffer;
+    QByteArray m_session;
+    QList<unsigned char> m_key_a;
+    QList<unsigned char> m_key_b;
+    bool m_keys_set = false;
+
+private:
+    zv_string decipher(const QString& body, bool plain)
+    {
+        if (plain)
+            return zv_string(body);
+        zv_string text;
+        if (m_keys_set) {
+            text.set_bytes(m_cipher.decrypt(body.toUtf8(), m_key_a, m_key_b));
+        } else {
+            text.m_text = m_cipher.decrypt_to_string(body.toUtf8());
+        }
+        zv_string reply(text.get_string("zv_msg"));
+        if (!m_keys_set && reply.get_string("cmd") == "log_on_successful") {
+            m_key_a = m_cipher.convert_key(m_cipher.decrypt_to_array(reply.get_bytes("qqverk")));
+            m_key_b = m_cipher.convert_key(m_cipher.decrypt_to_array(reply.get_bytes("qqhozk")));
+            m_session = reply.get_bytes("session_id");
+            m_keys_set = true;
+        }
+        return reply;
+    }
+
+    zv_encrypt& m_cipher;
+};
+
+QStringList chunks_of(const QString& package)
+{
+    const zv_string text(station_database::decode_package(package));
+    QStringList chunks;
+    long long position = 0;
+    for (QString chunk; !(chunk = text.get_from_list(position, "zv_chunk")).isEmpty();)
+        chunks << chunk;
+    return chunks;
+}
+
+// Every chunk of a whole download, after log-on and "send_whole_database".
+QStringList download(raw_client& client, const QString& request)
+{
+    client.send(request);
+    const QList<zv_string> announced = client.replies(2);
+    if (announced.size() != 2 || announced.at(1).get_string("cmd") != "download_packets_available")
+        return {};
+    QStringList chunks;
+    const long long packs = announced.at(1).get_int("number_of_packs", -1);
+    for (long long pack = 0; pack < packs; ++pack) {
+        const zv_string data =
+            client.reply("<cmd>send_pack</cmd><pack_number>" + QString::number(pack) + "</pack_number>");
+        if (data.get_int("pack_number", -1) != pack)
+            return {};
+        chunks << chunks_of(data.get_string("zv_data"));
+    }
+    return chunks;
+}
+
+QString decoded_row(zv_encrypt& cipher, const QString& line)
+{
+    if (line.contains(station_protocol::cipher_marker))
+        return cipher.decrypt_to_string(line.mid(10).toUtf8());
+    if (line.contains("<zvid>"))
+        return line;
+    return QString::fromUtf8(QByteArray::fromBase64(line.toLatin1()));
+}
+
+} // namespace
+
+class test_station : public QObject
+{
+    Q_OBJECT
+
+private:
+    zv_encrypt m_cipher;
+    station_process m_station;
+
+private slots:
+    void initTestCase()
+    {
+        QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR "/bin"));
+        m_cipher.initialize();
+        QVERIFY(!m_cipher.m_not_initialised);
+    }
+
+    void init() { QVERIFY(m_station.start()); }
+    void cleanup() { m_station.stop(); }
+
+    void computes_check_numbers_as_the_client()
+    {
+        using namespace station_protocol;
+        QCOMPARE(key_check_number("<name>abc</name>", {"name"}), QString("941094"));
+        QCOMPARE(key_check_number("<name>zzzzz</name>", {"name"}), QString("927081893"));
+        QCOMPARE(key_check_number("<name>\u00e9</name><other>x</other>", {"name", "missing"}), QString("1"));
+        QCOMPARE(key_check_number("<a><b>e</b></a>", {"a.b"}), QString("101"));
+        QCOMPARE(element_check_number("<otype>abc</otype>", {"otype"}), QString("295"));
+        QCOMPARE(element_check_number("<position.left>a</position.left><position><left>b</left></position>",
+                                      {"position.left"}),
+                 QString("98"));
+        QString many;
+        for (int i = 0; i < 150; ++i)
+            many += "<zvml>a</zvml>";
+        QCOMPARE(element_check_number(many, {"zvml"}), QString::number(1 + 100 * 97));
+    }
+
+    void refuses_log_on_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QStringList>("setup");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("wrong password") << "database_log_on"
+                                        << "tutor"
+                                        << "nope" << QStringList() << "log_on_failed";
+        QTest::newRow("unknown user") << "database_log_on"
+                                      << "nobody"
+                                      << "x" << QStringList() << "log_on_failed";
+        QTest::newRow("user inactive") << "database_log_on"
+                                       << "inactive"
+                                       << "inactive-pass" << QStringList() << "log_on_failed_user_inactive";
+        QTest::newRow("account inactive")
+            << "database_log_on"
+            << "closed"
+            << "closed-pass" << QStringList() << "log_on_failed_account_inactive";
+        QTest::newRow("candidate too low") << "database_log_on"
+                                           << "candidate"
+                                           << "candidate-pass" << QStringList() << "log_on_failed_too_low";
+        QTest::newRow("support mode needs a super user")
+            << "server_log_on"
+            << "dbmanager"
+            << "dbmanager-pass" << QStringList() << "log_on_failed_too_low";
+        QTest::newRow("other host") << "database_log_on"
+                                    << "tutor"
+                                    << "tutor-pass" << QStringList{"set", "host", "station.example"}
+                                    << "host_not_found";
+        QTest::newRow("told to refuse")
+            << "database_log_on"
+            << "super"
+            << "super-pass" << QStringList{"refuse", "log_on_failed_too_many_users"}
+            << "log_on_failed_too_many_users";
+    }
+    void refuses_log_on()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, username);
+        QFETCH(QString, password);
+        QFETCH(QStringList, setup);
+        QFETCH(QString, expected);
+        if (!setup.isEmpty()) {
+            bool ok = false;
+            m_station.command(setup, &ok);
+            QVERIFY(ok);
+        }
+        raw_client client(m_cipher);
+        QVERIFY(client.open(m_station));
+        const zv_string answer =
+            client.reply("<cmd>" + command + "</cmd><username>" + username + "</username><password>" +
+                         password + "</password><host>127.0.0.1</host>");
+        QCOMPARE(answer.get_string("cmd"), expected);
+        QCOMPARE(m_station.session_count(), 0);
+    }
+
+    void refuses_more_users_than_the_account_allows()
+    {
+        raw_client first(m_cipher);
+        raw_client second(m_cipher);
+        QVERIFY(first.open(m_station) && second.open(m_station));
+        QVERIFY(first.log_on("small1", "small1-pass"));
+        QVERIFY(!second.log_on("small2", "small2-pass"));
+        QCOMPARE(m_station.session_count(), 1);
+    }
+
+    void logs_on_with_session_keys_then_off()
+    {
+        raw_client client(m_cipher);
+        QVERIFY(client.open(m_station));
+        const zv_string answer = client.reply("<cmd>database_log_on</cmd><username>dbmanager</"
+                                              "username><password>dbmanager-pass</password><host>x</host>");
+        QCOMPARE(answer.get_string("cmd"), QString("log_on_successful"));
+        QCOMPARE(answer.get_int("user_type"), 4LL);
+        QCOMPARE(zv_string(answer.get_string("user_details")).get_string("username"), QString("dbmanager"));
+        QCOMPARE(answer.get_string("editor_minimum_version"), QString("4.3.500"));
+        QCOMPARE(answer.get_string("db_oldest_sync_date").size(), 14);
+        QVERIFY(client.m_key_a.size() >= 50 && client.m_key_a.size() <= 1999);
+        QVERIFY(client.m_key_b.size() >= 50 && client.m_key_b.size() <= 1999);
+        QVERIFY(!client.m_session.isEmpty());
+
+        // Only the session keys read the replies from now on.
+        QCOMPARE(client.reply("<cmd>stay_alive</cmd>").get_string("cmd"), QString("stay_alive_acknowleged"));
+        QCOMPARE(client.reply("<cmd>log_off</cmd>").get_string("cmd"), QString("log_off_accepted"));
+        QCOMPARE(m_station.session_count(), 0);
+        QCOMPARE(m_station.received_commands(), (QStringList{"database_log_on", "stay_alive", "log_off"}));
+    }
+
+    void tells_an_earlier_session_it_was_logged_on_elsewhere()
+    {
+        raw_client first(m_cipher);
+        raw_client second(m_cipher);
+        QVERIFY(first.open(m_station) && second.open(m_station));
+        QVERIFY(first.log_on("tutor", "tutor-pass"));
+        QVERIFY(second.log_on("tutor", "tutor-pass"));
+        QCOMPARE(first.replies(1).value(0).get_string("cmd"), QString("logged_on_elsewhere"));
+        QCOMPARE(m_station.session_count(), 1);
+    }
+
+    void sends_the_whole_database_in_blocks()
+    {
+        QVERIFY(m_station.generate_users(250) > 0);
+        raw_client client(m_cipher);
+        QVERIFY(client.open(m_station));
+        QVERIFY(m_station.set("pack_bytes", "20000"));
+        QVERIFY(client.log_on("super", "super-pass"));
+        const QStringList chunks =
+            download(client, "<cmd>send_whole_database</cmd><editor_sync_data><sync_edit_data>2</"
+                             "sync_edit_data></editor_sync_data>");
+        QVERIFY(!chunks.isEmpty());
+
+        QStringList user_rows;
+        QStringList tables_seen;
+        QString settings;
+        qint64 users_max = -2;
+        for (const QString& chunk_text : chunks) {
+            const zv_string chunk(chunk_text);
+            QCOMPARE(chunk.get_string("transfer"), QString("table"));
+            const QString table = chunk.get_string("table_type");
+            const long long number = chunk.get_int("t_num", -10);
+            if (!tables_seen.contains(table))
+                tables_seen << table;
+            if (number == -30)
+                settings = chunk.get_string("table_data");
+            if (table == "users" && number >= 0) {
+                const QStringList lines =
+                    chunk.get_string("table_data").split(station_protocol::row_separator);
+                QCOMPARE(number, qint64(user_rows.size() / 100));
+                QVERIFY(lines.size() == 100 || number == 2);
+                for (const QString& line : lines)
+                    user_rows << decoded_row(m_cipher, line);
+            }
+            if (table == "users" && number == -20)
+                users_max = zv_string(chunk.get_string("sync_position")).get_int("sync_log.max", -2);
+        }
+        QCOMPARE(tables_seen, (QStringList{"settings", "accounts", "content_records", "content_edit",
+                                           "usergroups", "users"}));
+        QVERIFY(settings.size() >= 200);
+        QCOMPARE(zv_string(settings).get_string("db_name"), QString("zv_station_db"));
+        QCOMPARE(user_rows.size(), 259);
+        for (const QString& row : user_rows)
+            QVERIFY2(!zv_string(row).get_string("zvid").isEmpty(), qPrintable(row));
+        QCOMPARE(users_max, m_station.table_max("users"));
+    }
+
+    void leaves_the_content_edit_table_out_when_asked()
+    {
+        raw_client client(m_cipher);
+        QVERIFY(client.open(m_station));
+        QVERIFY(client.log_on("super", "super-pass"));
+        const QStringList chunks =
+            download(client, "<cmd>send_whole_database</cmd><editor_sync_data><sync_edit_data>0</"
+                             "sync_edit_data></editor_sync_data>");
+        QVERIFY(!chunks.isEmpty());
+        for (const QString& chunk : chunks)
+            QVERIFY(zv_string(chunk).get_string("table_type") != "content_edit");
+    }
+
+    void sends_only_the_changes_after_the_clients_position()
+    {
+        const qint64 users_max = m_station.table_max("users");
+        const qint64 changed = m_station.change_record("users", "u-00000000-0000-4000-8000-000000000002",
+                                                       {"first_name", "Renamed"});
+        QCOMPARE(changed, users_max + 1);
+        QVERIFY(m_station.purge_log("accounts"));
+        raw_client client(m_cipher);
+        QVERIFY(client.open(m_station));
+        QVERIFY(client.log_on("super", "super-pass"));
+        QString cache;
+        for (const QString table :
+             {"settings", "accounts", "content_records", "content_edit", "usergroups", "users"})
+            cache += "<sync_log><db_name>zv_station_db</db_name><table_name>" + QString(table) +
+                     "</table_name><max>" +
+                     QString::number(QString(table) == "users" ? users_max : m_station.table_max(table)) +
+                     "</max><min>0</min></sync_log>\n";
+        // The purged accounts log is behind nothing here: the client is up to date there.
+        QStringList chunks = download(client, "<cmd>sync_database</cmd><editor_sync_data>" + cache +
+                                                  "<sync_edit_data>2</sync_edit_data></editor_sync_data>");
+        QCOMPARE(chunks.size(), 1);
+        const zv_string chunk(chunks.first());
+        QCOMPARE(chunk.get_string("transfer"), QString("sync"));
+        QCOMPARE(chunk.get_string("sync_type"), QString("users"));
+        QCOMPARE(chunk.get_string("zv_db_name"), QString("zv_station_db"));
+        const zv_string item(chunk.get_string("zv_sync_data"));
+        QCOMPARE(item.get_int("log_num"), changed);
+        QCOMPARE(item.get_string("tags_changed"), QString("<tag>first_name</tag>"));
+        QCOMPARE(item.get_string("data_changed"), QString("<first_name>Renamed</first_name>"));
+
+        // A position older than the kept log brings the whole table instead.
+        cache.replace("<table_name>accounts</table_name><max>" +
+                          QString::number(m_station.table_max("accounts")),
+                      "<table_name>accounts</table_name><max>0");
+        chunks =
+            download(client, "<cmd>sync_database</cmd><editor_sync_data>" + cache + "</editor_sync_data>");
+        QVERIFY(chunks.size() >= 2);
+        QCOMPARE(zv_string(chunks.first()).get_string("table_type"), QString("accounts"));
+    }
+
+    void pushes_changes_and_fills_a_gap()
+    {
+        raw_client client(m_cipher);
+        QVERIFY(client.open(m_station));
+        QVERIFY(client.log_on("super", "super-pass"));
+        QVERIFY(m_station.drop_pushes(1));
+        const qint64 dropped = m_station.change_record("users", "u-00000000-0000-4000-8000-000000000003",
+                                                       {"first_name", "First", "last_name", "Change"});
+        const qint64 pushed = m_station.delete_record("users", "u-00000000-0000-4000-8000-000000000003");
+        QCOMPARE(pushed, dropped + 1);
+        const zv_string update = client.replies(1).value(0);
+        QCOMPARE(update.get_string("cmd"), QString("sync_update"));
+        const QStringList chunks = chunks_of(update.get_string("zv_data"));
+        QCOMPARE(chunks.size(), 1);
+        const zv_string item(zv_string(chunks.first()).get_string("zv_sync_data"));
+        QCOMPARE(item.get_int("log_num"), pushed);
+        QCOMPARE(item.get_string("tags_changed"), QString("<tag>delete_record</tag>"));
+
+        const zv_string missing = client.reply(
+            "<cmd>missing_sync_data</cmd><miss_list><table_name>users</table_name><zv_db_name>zv_station_db"
+            "</zv_db_name><missing>" +
+            QString::number(dropped) + ",999999</missing></miss_list>");
+        QCOMPARE(missing.get_string("cmd"), QString("sync_missing_data"));
+        const zv_string filled(missing.get_string("zv_chunk"));
+        QCOMPARE(filled.get_int("log_num"), dropped);
+        QCOMPARE(filled.get_string("sync_type"), QString("users"));
+        QCOMPARE(zv_string(filled.get_string("zv_sync_data")).get_string("data_changed"),
+                 QString("<first_name>First</first_name><last_name>Change</last_name>"));
+        QCOMPARE(missing.m_text.count("<zv_chunk>"), 1);
+    }
+
+    void returns_records_whose_object_check_differs()
+    {
+        const QString zvid = "u-00000000-0000-4000-8000-000000000002";
+        const QString stored = m_station.record("users", zvid);
+        const QString total = station_protocol::key_check_number(stored, station_protocol::check_keys("u"));
+        raw_client client(m_cipher);
+        QVERIFY(client.open(m_station));
+        auto check = [&](const QString& size) {
+            return client.reply(
+                "<cmd>database_log_on</cmd><username>super</username><password>super-pass</password>"
+                "<host>h</host><obs_to_check><ob><t>u</t><zvid>" +
+                zvid + "</zvid><size>" + size + "</size><total>" + total + "</total></ob></obs_to_check>");
+        };
+        zv_string answer = check(QString::number(stored.size()));
+        QCOMPARE(answer.get_string("ob"), QString());
+        // A new log-on starts without the old session, as the client's does.
+        client.m_keys_set = false;
+        client.m_session.clear();
+        answer = check(QString::number(stored.size() + 1));
+        QCOMPARE(zv_string(answer.get_string("ob")).get_string("zvid"), zvid);
+        QCOMPARE(answer.get_string(zvid), stored);
+    }
+
+    void acknowledges_upload_parts_and_joins_them()
+    {
+        raw_client client(m_cipher);
+        QVERIFY(client.open(m_station));
+        QVERIFY(client.log_on("super", "super-pass"));
+        QString expected;
+        for (int part = 0; part < 100; ++part) {
+            const QString pack = "part" + QString::number(part) + ";";
+            expected += pack;
+            const zv_string ack =
+                client.reply("<cmd>editor_c_edit_upload_part</cmd><part_number>" + QString::number(part) +
+                             "</part_number><zv44pack>" + pack + "</zv44pack>");
+            QCOMPARE(ack.get_string("cmd"), QString("part_received"));
+            QCOMPARE(ack.get_int("part_number", -1), qint64(part));
+        }
+        QCOMPARE(m_station.last_upload(), expected);
+        QCOMPARE(client.reply("<cmd>editor_c_edit_upload_part</cmd><part_number>100</part_number>")
+                     .get_string("cmd"),
+                 QString("error"));
+    }
+
+    void answers_a_plain_client_in_plain_text()
+    {
+        raw_client client(m_cipher);
+        QVERIFY(client.open(m_station));
+        client.send("<cmd>database_log_on</cmd><username>tutor</username><password>tutor-pass</password>",
+                    true);
+        const zv_string answer = client.replies(1, 5000, true).value(0);
+        QCOMPARE(answer.get_string("cmd"), QString("log_on_successful"));
+        client.m_session = answer.get_bytes("session_id");
+        client.send("<cmd>stay_alive</cmd>", true);
+        QCOMPARE(client.replies(1, 5000, true).value(0).get_string("cmd"), QString("stay_alive_acknowleged"));
+    }
+
+    void misbehaves_when_told_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("silent") << "silent";
+        QTest::newRow("close") << "close";
+        QTest::newRow("close mid reply") << "close_mid_reply";
+        QTest::newRow("garbage") << "garbage";
+        QTest::newRow("garbage frame") << "garbage_frame";
+        QTest::newRow("html") << "html";
+        QTest::newRow("wrong package") << "wrong_pack";
+        QTest::newRow("dribble") << "dribble";
+        QTest::newRow("delay") << "delay";
+    }
+    void misbehaves_when_told()
+    {
+        QFETCH(QString, mode);
+        QVERIFY(m_station.set("dribble_bytes", "50"));
+        raw_client client(m_cipher);
+        QVERIFY(client.open(m_station));
+        QVERIFY(client.log_on("super", "super-pass"));
+        client.send("<cmd>send_whole_database</cmd>");
+        QCOMPARE(client.replies(2).size(), 2);
+        QVERIFY(m_station.misbehave(mode, 1, "send_pack"));
+        client.send("<cmd>send_pack</cmd><pack_number>0</pack_number>");
+        QElapsedTimer clock;
+        clock.start();
+        const QList<zv_string> answers = client.replies(1, 1500);
+        const QByteArray rest = client.m_buffer + client.m_socket.readAll();
+        if (mode == "silent" || mode == "close" || mode == "garbage") {
+            QVERIFY(answers.isEmpty());
+        } else if (mode == "close_mid_reply") {
+            QVERIFY(answers.isEmpty());
+            QVERIFY(!rest.isEmpty() && !rest.contains("<zv_ed_end>"));
+            QCOMPARE(client.m_socket.state(), QAbstractSocket::UnconnectedState);
+        } else if (mode == "garbage_frame") {
+            QCOMPARE(answers.size(), 1);
+            QCOMPARE(answers.first().get_string("cmd"), QString());
+        } else if (mode == "html") {
+            QVERIFY(answers.isEmpty());
+            QVERIFY(rest.contains("</html>"));
+        } else if (mode == "wrong_pack") {
+            QCOMPARE(answers.value(0).get_int("pack_number", -1), 1LL);
+        } else {
+            QCOMPARE(answers.value(0).get_int("pack_number", -1), 0LL);
+            if (mode == "delay")
+                QVERIFY(clock.elapsed() >= 400);
+        }
+        // The misbehaviour was for one request only.
+        if (client.m_socket.state() == QAbstractSocket::ConnectedState && mode != "garbage") {
+            client.m_buffer.clear();
+            QCOMPARE(client.reply("<cmd>stay_alive</cmd>").get_string("cmd"),
+                     QString("stay_alive_acknowleged"));
+        }
+    }
+
+    void refuses_what_is_not_a_station_request()
+    {
+        QTcpSocket socket;
+        socket.connectToHost(m_station.address(), m_station.port());
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write("GET /index.html HTTP/1.1\r\nHost: x\r\n\r\n");
+        QTRY_COMPARE(socket.state(), QAbstractSocket::UnconnectedState);
+        QVERIFY(socket.readAll().startsWith("HTTP/1.1 404"));
+        QVERIFY(m_station.is_running());
+    }
+
+    void keeps_two_stations_apart()
+    {
+        station_process second;
+        QVERIFY(second.start("127.0.0.2"));
+        QCOMPARE(second.address(), QString("127.0.0.2"));
+        QVERIFY(second.generate_users(3) > 0);
+        QCOMPARE(second.table_max("users"), m_station.table_max("users") + 3);
+        raw_client client(m_cipher);
+        QVERIFY(client.open(second));
+        QVERIFY(client.log_on("tutor", "tutor-pass"));
+        QCOMPARE(second.session_count(), 1);
+        QCOMPARE(m_station.session_count(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(test_station)
+#include "test_station.moc"

@@ -1,0 +1,90 @@
+#include "connection_handler.h"
+
+#include "zv_string.h"
+
+#include <QTcpSocket>
+
+namespace {
+const QByteArray end_marker = QByteArrayLiteral("<zvend>");
+}
+
+connection_handler::connection_handler(QObject* parent, QTcpSocket* socket, bool wait_for_end)
+    : QObject(parent), m_socket(socket), m_wait_for_end(wait_for_end)
+{
+    m_end_matcher.setPattern(end_marker);
+    if (!m_socket)
+        return;
+    connect(m_socket, &QAbstractSocket::errorOccurred, this, &connection_handler::socket_error);
+    connect(m_socket, &QIODevice::readyRead, this, &connection_handler::read_socket_data);
+    connect(m_socket, &QAbstractSocket::disconnected, this, &connection_handler::close_connection);
+}
+
+void connection_handler::send(QByteArray bytes)
+{
+    if (m_socket)
+        m_socket->write(bytes);
+}
+
+QTcpSocket* connection_handler::live_socket()
+{
+    // A socket that is being destroyed (with the server that accepted it) still signals, but is then
+    // no QTcpSocket any more and must not be touched.
+    auto* socket = qobject_cast<QTcpSocket*>(sender());
+    if (!socket)
+        m_socket = nullptr;
+    return socket;
+}
+
+void connection_handler::read_socket_data()
+{
+    if (!live_socket() || !m_socket)
+        return;
+    const QByteArray bytes = m_socket->readAll();
+    if (m_buffer.size() + bytes.size() > m_buffer_cap) {
+        // A peer that never ends its message must not grow the buffer without bound.
+        zv_string log;
+        log.log_event(sev_warning,
+                      "Local connection closed: more than " + QString::number(m_buffer_cap) +
+                          " bytes arrived without being taken.",
+                      event_editor);
+        m_buffer.clear();
+        m_socket->abort();
+        return;
+    }
+    // Search from just before the new bytes, so that a marker split over two reads is found.
+    const int search_from = qMax(0, m_buffer.size() - (end_marker.size() - 1));
+    m_buffer.append(bytes);
+    if (!m_wait_for_end || m_end_matcher.indexIn(m_buffer, search_from) >= 0)
+        emit message_arrived(this);
+}
+
+void connection_handler::close_connection()
+{
+    if (live_socket() && m_socket) {
+        if (m_socket->state() == QAbstractSocket::ConnectedState)
+            m_socket->close();
+        m_socket->deleteLater();
+        m_socket = nullptr;
+    }
+    deleteLater();
+}
+
+void connection_handler::socket_error(QAbstractSocket::SocketError err)
+{
+    QString entry;
+    switch (err) {
+    case QAbstractSocket::ConnectionRefusedError:
+        entry = "editor: ConnectionRefusedError";
+        break;
+    case QAbstractSocket::RemoteHostClosedError:
+        return;
+    case QAbstractSocket::HostNotFoundError:
+        entry = "editor: HostNotFoundError";
+        break;
+    default:
+        entry = "editor: Default - unknown socket error: " + QString::number(int(err));
+        break;
+    }
+    zv_string log;
+    log.log_event(sev_info, entry, event_editor);
+}

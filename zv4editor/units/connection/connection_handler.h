@@ -1,0 +1,47 @@
+// One accepted local connection: collects the received bytes for its receiver, announces arrivals,
+// writes replies and removes itself when the peer goes. Owned (Qt parent) by the server's owner.
+#ifndef CONNECTION_HANDLER_H
+#define CONNECTION_HANDLER_H
+
+#include <QAbstractSocket>
+#include <QByteArray>
+#include <QByteArrayMatcher>
+#include <QObject>
+#include <QPointer>
+
+class QTcpSocket;
+
+class connection_handler : public QObject
+{
+    Q_OBJECT
+
+public:
+    // A peer may send no more than this before the receiver takes it; 256 MiB holds the largest
+    // build result with room to spare. Tests lower it.
+    static constexpr qint64 default_buffer_cap = 256LL * 1024 * 1024;
+
+    QPointer<QTcpSocket> m_socket;
+    // Every byte received and not yet taken; the receiver removes what it has consumed.
+    QByteArray m_buffer;
+    QByteArrayMatcher m_end_matcher;
+    bool m_wait_for_end;
+    qint64 m_buffer_cap = default_buffer_cap;
+
+    connection_handler(QObject* parent, QTcpSocket* socket, bool wait_for_end);
+
+    // Writes the bytes unframed; framed local messages and HTTP replies alike.
+    void send(QByteArray bytes);
+
+signals:
+    void message_arrived(connection_handler* socket);
+
+protected slots:
+    void read_socket_data();
+    void close_connection();
+    void socket_error(QAbstractSocket::SocketError err);
+
+private:
+    QTcpSocket* live_socket();
+};
+
+#endif // CONNECTION_HANDLER_H
