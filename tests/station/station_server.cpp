@@ -461,6 +461,11 @@ void station_server::push_changes(const QString& table, const QList<station_chan
         --m_drop_pushes;
         return;
     }
+    bool anyone = false;
+    for (const station_session& session : qAsConst(m_sessions))
+        anyone = anyone || (session.socket && session.socket->state() == QAbstractSocket::ConnectedState);
+    if (!anyone)
+        return;
     push_text(reply("sync_update", element("zv_data", m_database.change_package(table, changes))));
 }
 
