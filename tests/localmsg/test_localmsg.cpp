@@ -35,6 +35,25 @@ public slots:
 
 namespace {
 
+// A listening server with its owner and one connected peer socket.
+struct listening_pair
+{
+    owner receiver;
+    zv_server server{&receiver};
+    QTcpSocket peer;
+
+    bool open(bool wait_for_end = true)
+    {
+        receiver.take = false;
+        if (!server.listen(QHostAddress::LocalHost, 0))
+            return false;
+        server.m_wait_for_end = wait_for_end;
+        QSignalSpy accepted(&server, &QTcpServer::newConnection);
+        peer.connectToHost(QHostAddress::LocalHost, server.serverPort());
+        return peer.waitForConnected(5000) && (accepted.count() > 0 || accepted.wait(5000));
+    }
+};
+
 quint16 free_port()
 {
     QTcpServer probe;
@@ -56,14 +75,6 @@ private:
     {
         QFile file(m_home.path() + "/data/Zovira/logs/editor.log");
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-
-    // A peer socket connected to the server, with the handler the server made for it.
-    bool connect_peer(zv_server& server, QTcpSocket& peer)
-    {
-        QSignalSpy accepted(&server, &QTcpServer::newConnection);
-        peer.connectToHost(QHostAddress::LocalHost, server.serverPort());
-        return peer.waitForConnected(5000) && (accepted.count() > 0 || accepted.wait(5000));
     }
 
 private slots:
@@ -148,12 +159,10 @@ private slots:
 
     void announces_a_frame_once_its_split_end_marker_completes()
     {
-        owner receiver;
-        receiver.take = false;
-        zv_server server(&receiver);
-        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
-        QTcpSocket peer;
-        QVERIFY(connect_peer(server, peer));
+        listening_pair pair;
+        QVERIFY(pair.open());
+        owner& receiver = pair.receiver;
+        QTcpSocket& peer = pair.peer;
         peer.write("<zv_message>abc</zv_message><zv");
         peer.flush();
         QTest::qWait(100);
@@ -170,12 +179,10 @@ private slots:
 
     void announces_every_read_when_not_waiting_for_the_end()
     {
-        owner receiver;
-        zv_server server(&receiver);
-        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
-        server.m_wait_for_end = false;
-        QTcpSocket peer;
-        QVERIFY(connect_peer(server, peer));
+        listening_pair pair;
+        QVERIFY(pair.open(false));
+        owner& receiver = pair.receiver;
+        QTcpSocket& peer = pair.peer;
         peer.write("GET /start.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
         QTRY_COMPARE(receiver.announced.size(), 1);
         QVERIFY(receiver.announced.first().startsWith("GET /start.html"));
@@ -186,12 +193,10 @@ private slots:
 
     void removes_a_handler_whose_peer_goes()
     {
-        owner receiver;
-        receiver.take = false;
-        zv_server server(&receiver);
-        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
-        QTcpSocket peer;
-        QVERIFY(connect_peer(server, peer));
+        listening_pair pair;
+        QVERIFY(pair.open());
+        owner& receiver = pair.receiver;
+        QTcpSocket& peer = pair.peer;
         peer.write("x<zvend>");
         QTRY_VERIFY(receiver.last);
         const QPointer<QTcpSocket> socket = receiver.last->m_socket.data();
@@ -235,12 +240,10 @@ private slots:
 
     void closes_a_connection_that_overruns_its_buffer()
     {
-        owner receiver;
-        receiver.take = false;
-        zv_server server(&receiver);
-        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
-        QTcpSocket peer;
-        QVERIFY(connect_peer(server, peer));
+        listening_pair pair;
+        QVERIFY(pair.open());
+        owner& receiver = pair.receiver;
+        QTcpSocket& peer = pair.peer;
         peer.write("<zv_message>");
         QTRY_VERIFY(receiver.findChild<connection_handler*>());
         connection_handler* handler = receiver.findChild<connection_handler*>();
