@@ -25,8 +25,9 @@ const QStringList refusals = {"log_on_failed_account_inactive",
                               "log_on_failed_too_many_users",
                               "host_not_found",
                               "logged_on_elsewhere"};
-const QStringList modes = {"normal", "silent",     "close",   "close_mid_reply", "garbage", "garbage_frame",
-                           "html",   "wrong_pack", "dribble", "delay",           "flood"};
+const QStringList modes = {"normal",        "silent", "close", "close_mid_reply", "garbage",
+                           "garbage_frame", "html",   "error", "warning",         "wrong_pack",
+                           "dribble",       "delay",  "flood"};
 
 QString element(const QString& key, const QString& value)
 {
@@ -92,7 +93,10 @@ station_server::station_server(const QString& db_name, bool fixtures, QObject* p
                   {"dribble_bytes", "7"},
                   {"delay_ms", "500"},
                   {"flood_bytes", "16777216"},
-                  {"status_extra", ""}};
+                  {"status_extra", ""},
+                  {"error_explanation", "The stand-in station was told to fail this request."},
+                  {"warning_explanation", "The stand-in station was told to warn."},
+                  {"warning_notify", "users"}};
     connect(m_server, &QTcpServer::newConnection, this, &station_server::accept);
 }
 
@@ -195,14 +199,30 @@ void station_server::handle_request(QTcpSocket* socket, const QByteArray& reques
         session->socket = socket;
         keys = *session;
     }
-    const QList<reply_frame> replies = answer(socket, session, cmd, message, plain);
+    const QString mode = take_mode(cmd);
+    QList<reply_frame> replies = answer(socket, session, cmd, message, plain);
+    if (mode == "error") {
+        replies = {{error_reply(setting("error_explanation")), keys.id.isEmpty()}};
+    } else if (mode == "warning") {
+        replies = {{reply("db_warning", element("explanation", setting("warning_explanation")) +
+                                            element("notify", setting("warning_notify"))),
+                    keys.id.isEmpty()}};
+    } else if (mode == "wrong_pack" && cmd == "send_pack" && m_sessions.contains(keys.id)) {
+        session = &m_sessions[keys.id];
+        // Answered as if the next package had been asked for.
+        const long long number = message.get_int("pack_number", -1) + 1;
+        const QString data =
+            number >= 0 && number < session->packs.size() ? session->packs.at(int(number)) : QString();
+        replies = {{reply("data_package",
+                          element("pack_number", QString::number(number)) + element("zv_data", data))}};
+    }
     QByteArray bytes;
     if (!replies.isEmpty())
         bytes =
             "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\nConnection: keep-alive\r\n\r\n";
     for (const reply_frame& frame_text : replies)
         bytes += frame(frame_text, keys.id.isEmpty() ? nullptr : &keys, plain);
-    deliver(socket, bytes, cmd);
+    deliver(socket, bytes, mode);
 }
 
 QByteArray station_server::frame(const reply_frame& reply, const station_session* session, bool plain)
@@ -370,14 +390,18 @@ int station_server::logged_on_count(const QString& account_id) const
     return count;
 }
 
-void station_server::deliver(QTcpSocket* socket, const QByteArray& bytes, const QString& cmd)
+QString station_server::take_mode(const QString& cmd)
 {
-    QString mode = "normal";
-    if (m_mode_count != 0 && (m_mode_cmd.isEmpty() || m_mode_cmd == cmd)) {
-        mode = m_mode;
-        if (m_mode_count > 0 && --m_mode_count == 0)
-            m_mode = "normal";
-    }
+    if (m_mode_count == 0 || (!m_mode_cmd.isEmpty() && m_mode_cmd != cmd))
+        return QStringLiteral("normal");
+    const QString mode = m_mode;
+    if (m_mode_count > 0 && --m_mode_count == 0)
+        m_mode = "normal";
+    return mode;
+}
+
+void station_server::deliver(QTcpSocket* socket, const QByteArray& bytes, const QString& mode)
+{
     if (bytes.isEmpty() && mode == "normal")
         return;
     if (mode == "silent")
@@ -402,25 +426,6 @@ void station_server::deliver(QTcpSocket* socket, const QByteArray& bytes, const 
     if (mode == "html") {
         socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/html\r\n\r\n" +
                       setting("html_page").toUtf8());
-        return;
-    }
-    if (mode == "wrong_pack" && cmd == "send_pack") {
-        QByteArray wrong = bytes;
-        // The reply is enciphered, so the wrong number is made by answering for the next package.
-        station_session* session = nullptr;
-        for (auto& candidate : m_sessions)
-            if (candidate.socket == socket)
-                session = &candidate;
-        const QString asked = m_last_request.value(cmd);
-        const long long number = zv_string(asked).get_int("pack_number", -1) + 1;
-        if (session) {
-            const QString data = number < session->packs.size() ? session->packs.at(int(number)) : QString();
-            wrong = "HTTP/1.1 200 OK\r\n\r\n" +
-                    frame({reply("data_package",
-                                 element("pack_number", QString::number(number)) + element("zv_data", data))},
-                          session, session->plain);
-        }
-        socket->write(wrong);
         return;
     }
     if (mode == "dribble") {

@@ -69,7 +69,9 @@ private:
     QList<reply_frame> log_on(QTcpSocket* socket, const QString& cmd, const zv_string& text, bool plain);
     QString upload_part(station_session& session, const zv_string& text);
     QByteArray frame(const reply_frame& reply, const station_session* session, bool plain);
-    void deliver(QTcpSocket* socket, const QByteArray& bytes, const QString& cmd);
+    // The misbehaviour for this request, counted off; "normal" when none applies.
+    QString take_mode(const QString& cmd);
+    void deliver(QTcpSocket* socket, const QByteArray& bytes, const QString& mode);
     void write_later(QTcpSocket* socket, QByteArray bytes, int piece, int interval);
     void push_changes(const QString& table, const QList<station_change>& changes);
     int push_text(const QString& text);

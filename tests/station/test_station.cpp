@@ -483,6 +483,8 @@ private slots:
         QTest::newRow("garbage") << "garbage";
         QTest::newRow("garbage frame") << "garbage_frame";
         QTest::newRow("html") << "html";
+        QTest::newRow("error") << "error";
+        QTest::newRow("warning") << "warning";
         QTest::newRow("wrong package") << "wrong_pack";
         QTest::newRow("dribble") << "dribble";
         QTest::newRow("delay") << "delay";
@@ -514,6 +516,9 @@ private slots:
         } else if (mode == "html") {
             QVERIFY(answers.isEmpty());
             QVERIFY(rest.contains("</html>"));
+        } else if (mode == "error" || mode == "warning") {
+            QCOMPARE(answers.value(0).get_string("cmd"), QString(mode == "error" ? "error" : "db_warning"));
+            QVERIFY(!answers.value(0).get_string("explanation").isEmpty());
         } else if (mode == "wrong_pack") {
             QCOMPARE(answers.value(0).get_int("pack_number", -1), 1LL);
         } else {
