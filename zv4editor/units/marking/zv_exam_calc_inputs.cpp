@@ -29,18 +29,18 @@ QList<QList<int>> per_screen_types(const zv_string& info, const QString& key)
 {
     QList<QList<int>> types;
     for (const QString& screen : info.get_gap_list(key, zv_marking::screen_separator)) {
-        types.append(to_numbers(screen.split(QLatin1Char(','))));
+        types.append(to_numbers(screen.splitRef(QLatin1Char(','))));
     }
     return types;
 }
 
 } // namespace
 
-QList<int> to_numbers(const QStringList& parts)
+QList<int> to_numbers(const QVector<QStringRef>& parts)
 {
     QList<int> numbers;
     numbers.reserve(parts.size());
-    for (const QString& part : parts) {
+    for (const QStringRef& part : parts) {
         numbers.append(part.toInt());
     }
     return numbers;
@@ -123,10 +123,12 @@ bool zv_exam_calc::read_inputs(s_marking_run& run)
     for (const QString& screen :
          info.get_gap_list(QStringLiteral("g_screen_marks_list"), zv_marking::screen_separator)) {
         QList<QList<int>> elements;
-        for (const QString& element : screen.split(zv_marking::element_separator)) {
-            const QString marks =
-                element.contains(zv_marking::drag_default) ? plain_drag_marks(element) : element;
-            elements.append(to_numbers(marks.split(QLatin1Char(','))));
+        for (const QStringRef& element : screen.splitRef(zv_marking::element_separator)) {
+            if (element.contains(zv_marking::drag_default)) {
+                elements.append(to_numbers(plain_drag_marks(element.toString()).splitRef(QLatin1Char(','))));
+            } else {
+                elements.append(to_numbers(element.split(QLatin1Char(','))));
+            }
         }
         run.element_marks.append(elements);
     }

@@ -93,6 +93,6 @@ QStringList decode_answers(const QString& entry);
 // A typed answer with white space simplified and one enclosing double quote dropped at each end.
 QString normalised_answer(const QString& answer);
 // Each part read as a whole number, 0 when it is not one.
-QList<int> to_numbers(const QStringList& parts);
+QList<int> to_numbers(const QVector<QStringRef>& parts);
 
 #endif // ZV_EXAM_CALC_RUN_H
