@@ -126,6 +126,10 @@ private slots:
             << 10 << "3zvdragdefault,0,5zvdrg20,1zvdrg0,2" << drag + element_markers << "0"
             << "<b>A</b>|__selected_0__|__tf_selected_0__|0.20|0.20"
             << "";
+        QTest::newRow("drag marks without a default")
+            << 10 << "5,0zvdragdefaultzvdrg20,1zvdrg30,2" << drag + element_markers << "0"
+            << "<b>A</b>|__selected_0__|__tf_selected_0__|0.30|0.30"
+            << "";
         QTest::newRow("button with one mark keeps its markers")
             << 1 << "100" << element_markers << "1" << element_markers
             << "Element: element_marks too small for select or hotspot: 1";
@@ -277,6 +281,38 @@ private slots:
                 "0zv8t2zv8t0zv8t0zv8tzv8t__screen_score__ __score_0__ __all_feedback_text__ __num__"));
         const s_marked marked = mark(attempt);
         QCOMPARE(marked.text, QStringLiteral("\r[1.50 __score_0__ __all_feedback_text__ 0]|1.50|0"));
+    }
+
+    void reads_at_most_100_categories()
+    {
+        s_individual_result attempt =
+            one_element_attempt(1, QStringLiteral("100,0"), QStringLiteral("x"), QStringLiteral("1"));
+        QString cats;
+        for (int i = 0; i < 120; ++i) {
+            cats += QStringLiteral("<cat><cat_id>c%1</cat_id><s_list>0</s_list></cat>").arg(i);
+        }
+        attempt.screens_info.set(QStringLiteral("screen_cats"), cats);
+        mark(attempt);
+        const QString categories = attempt.final_result.get_string(QStringLiteral("categories"));
+        QCOMPARE(categories.count(QStringLiteral("<category>")), 100);
+        QVERIFY(categories.contains(QStringLiteral("<cat_id>c99</cat_id>")));
+        QVERIFY(!categories.contains(QStringLiteral("<cat_id>c100</cat_id>")));
+    }
+
+    void writes_no_preparation_text_when_its_lists_disagree()
+    {
+        s_individual_result attempt =
+            one_element_attempt(1, QStringLiteral("100,0"), QStringLiteral("x"), QStringLiteral("1"));
+        attempt.screens_info.set(QStringLiteral("g_pre_screen_types_list"), QStringLiteral("4"));
+        attempt.screens_info.set(QStringLiteral("results_pre_test_text"),
+                                 QStringLiteral("<zvmu7ops0></zvmu7ops0>zv812screenmore"));
+        attempt.result.set(QStringLiteral("palist"), QStringLiteral("[Ann]"));
+        mark(attempt);
+        QCOMPARE(attempt.results_text_preparation, QString());
+        attempt.screens_info.set(QStringLiteral("results_pre_test_text"),
+                                 QStringLiteral("<zvmu7ops0></zvmu7ops0>!"));
+        mark(attempt);
+        QCOMPARE(attempt.results_text_preparation, QStringLiteral("Ann!"));
     }
 
     void keeps_ruid_when_marked_twice()
