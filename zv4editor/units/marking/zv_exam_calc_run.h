@@ -5,14 +5,28 @@
 
 #include "zv_exam_calc.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
+// Hundredths as text with two decimals ("0.05", "-1.50").
+QString decimal(qint64 hundredths);
+
 struct s_marking_run
 {
+    // Marks repeat across elements and screens; their text forms are made once per call.
+    const QString& decimal_of(qint64 hundredths)
+    {
+        auto found = decimals.constFind(hundredths);
+        if (found == decimals.constEnd()) {
+            found = decimals.insert(hundredths, decimal(hundredths));
+        }
+        return *found;
+    }
+
     s_marking_run(s_individual_result& marked, bool timed) : attempt(marked), timed_out(timed) {}
 
     s_individual_result& attempt;
@@ -28,7 +42,7 @@ struct s_marking_run
     QStringList screen_confidence;
     QList<QList<int>> element_types;
     QList<QList<QList<int>>> element_marks;
-    QList<s_max_min> limits;
+    QVector<s_max_min> limits;
     QStringList results_texts;
     QStringList feedback_criteria;
     QStringList object_names;
@@ -37,6 +51,7 @@ struct s_marking_run
     QString confidence_template;
     bool show_confidence = false;
     QStringList failed;
+    QHash<qint64, QString> decimals;
     // The text of a category's records, built by the totals and written into the final result.
     QString categories;
 };
@@ -62,7 +77,7 @@ struct s_screen_turn
     zv_string text;
     QStringList answers;
     QStringList names;
-    QList<s_max_min> records;
+    QVector<s_max_min> records;
     QVector<s_element_fill> fills;
     // The engine's own score of the screen, the sum of the awarded element marks.
     qint64 score = 0;
@@ -81,8 +96,6 @@ struct s_field_mark
 // The field answer rules: the mark that a typed answer earns against the field's correct answers.
 s_field_mark field_mark(int type, const QString& answer, const QList<int>& marks, const QStringList& correct);
 
-// Hundredths as text with two decimals ("0.05", "-1.50").
-QString decimal(qint64 hundredths);
 // A percentage in hundredths of a percent as text: "0.00" when the range is empty.
 QString percent_text(qint64 score, qint64 min, qint64 max);
 qint64 add_saturated(qint64 a, qint64 b);

@@ -369,6 +369,7 @@ bool zv_exam_calc::mark_elements(s_marking_run& run, s_screen_turn& turn)
     zv_string& text = turn.text;
     QVector<s_element_fill>& fills = turn.fills;
     fills.resize(types.size());
+    turn.records.reserve(types.size());
     for (int e = 0; e < types.size(); ++e) {
         const int type = types.at(e);
         const QList<int>& marks = element_marks.at(e);
@@ -485,8 +486,8 @@ bool zv_exam_calc::mark_elements(s_marking_run& run, s_screen_turn& turn)
             continue;
         }
         if (type >= zv_marking::button && type <= zv_marking::menu) {
-            fills[e].score = decimal(awarded);
-            fills[e].max = decimal(highest);
+            fills[e].score = run.decimal_of(awarded);
+            fills[e].max = run.decimal_of(highest);
         }
         s_max_min record;
         record.max_score = highest;
@@ -578,9 +579,9 @@ bool zv_exam_calc::finish_screen(s_marking_run& run, s_screen_turn& turn)
 
     // The screen's markers take the first value given to them below; those given none are emptied.
     s_screen_markers markers;
-    markers.give(screen_max, decimal(limit.max_score));
-    markers.give(screen_min, decimal(limit.min_score));
-    markers.give(screen_score, decimal(turn.score));
+    markers.give(screen_max, run.decimal_of(limit.max_score));
+    markers.give(screen_min, run.decimal_of(limit.min_score));
+    markers.give(screen_score, run.decimal_of(turn.score));
     markers.give(screen_time_number, time_text(run.screen_times, n));
 
     qint64& score = turn.score;
