@@ -154,18 +154,24 @@ station_change station_database::put_record(const QString& table_name, const QSt
     const QString zvid = zv_string(record).get_string("zvid");
     if (!table || zvid.isEmpty())
         return {};
-    auto row = table->row_of.constFind(zvid);
-    if (row != table->row_of.constEnd()) {
-        table->rows[row.value()] = record;
+    return store(*table, zvid, record);
+}
+
+station_change station_database::store(station_table& table, const QString& zvid, const QString& record)
+{
+    auto row = table.row_of.constFind(zvid);
+    if (row != table.row_of.constEnd()) {
+        table.rows[row.value()] = record;
     } else {
-        table->row_of.insert(zvid, table->rows.size());
-        table->rows.append(record);
+        table.row_of.insert(zvid, table.rows.size());
+        table.rows.append(record);
     }
+    static const QStringList create_tags{QStringLiteral("create")};
     station_change change;
     change.zvid = zvid;
-    change.tags = QStringList{"create"};
+    change.tags = create_tags;
     change.data = record;
-    return log_change(*table, change);
+    return log_change(table, change);
 }
 
 station_change station_database::change_fields(const QString& table_name, const QString& zvid,
@@ -201,17 +207,30 @@ station_change station_database::remove_record(const QString& table_name, const 
 QList<station_change> station_database::generate_users(int count, const QString& account_id)
 {
     QList<station_change> changes;
-    const int first = table("users")->rows.size();
+    station_table& users = *writable_table("users");
+    const QString group = fixture_zvid("ug", 1);
     for (int i = 0; i < count; ++i) {
-        const QString number = QString::number(first + i);
-        changes << put_record(
-            "users", element("zvid", new_zvid("u")) + element("username", "gen" + number) +
-                         element("password", "gen" + number + "-pass") +
-                         element("first_name", "First" + number) + element("middle_name", "M") +
-                         element("last_name", "Generated" + number) + element("account_id", account_id) +
-                         element("studentno", "G" + number) + element("status", "1") +
-                         element("user_type", "1") + element("user_groups", fixture_zvid("ug", 1)) +
-                         element("email_results_to", "gen" + number + "@localhost"));
+        // Built in place: large test tables are made of these, so each record costs few allocations.
+        const QString number = QString::number(users.rows.size());
+        const QString zvid = new_zvid("u");
+        QString record;
+        record.reserve(400);
+        auto add = [&record](QLatin1String key, const QString& value) {
+            record.append('<').append(key).append('>').append(value).append("</").append(key).append('>');
+        };
+        add(QLatin1String("zvid"), zvid);
+        add(QLatin1String("username"), "gen" + number);
+        add(QLatin1String("password"), "gen" + number + "-pass");
+        add(QLatin1String("first_name"), "First" + number);
+        add(QLatin1String("middle_name"), QStringLiteral("M"));
+        add(QLatin1String("last_name"), "Generated" + number);
+        add(QLatin1String("account_id"), account_id);
+        add(QLatin1String("studentno"), "G" + number);
+        add(QLatin1String("status"), QStringLiteral("1"));
+        add(QLatin1String("user_type"), QStringLiteral("1"));
+        add(QLatin1String("user_groups"), group);
+        add(QLatin1String("email_results_to"), "gen" + number + "@localhost");
+        changes << store(users, zvid, record);
     }
     return changes;
 }

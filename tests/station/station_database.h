@@ -82,6 +82,7 @@ public:
 private:
     station_table* writable_table(const QString& name);
     station_change log_change(station_table& table, station_change change);
+    station_change store(station_table& table, const QString& zvid, const QString& record);
     QStringList table_chunks(const station_table& table, station_row_form form) const;
     QString sync_chunk(const station_table& table, const QVector<station_change>& items, int from,
                        int count) const;
