@@ -136,7 +136,10 @@ void zv_connect::socket_read()
     if (!m_socket || m_state == cs_deleted || m_state == cs_quit)
         return;
     const qint64 old_size = m_receive_buffer.size();
-    m_receive_buffer += m_socket->readAll();
+    QByteArray incoming = m_socket->readAll();
+    // Replies are text; a zero byte would end the decoding of everything behind it.
+    incoming.replace('\0', QByteArray());
+    m_receive_buffer += incoming;
     if (m_call_timer)
         m_call_timer->stop();
 

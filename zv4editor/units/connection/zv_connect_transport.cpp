@@ -18,6 +18,10 @@ void zv_connect::create_new_socket()
         old->close();
         old->deleteLater();
         m_socket = nullptr;
+        // A reply never spans two sockets: the unfinished rest of the old one would swallow the
+        // first reply on the new one.
+        m_receive_buffer.clear();
+        m_end_scanned = 0;
     }
     m_socket = new QTcpSocket(this);
     connect(m_socket, SIGNAL(stateChanged(QAbstractSocket::SocketState)), this,
@@ -167,8 +171,8 @@ void zv_connect::end_connection()
         if (!cache.db_folder.isEmpty() && QDir().mkpath(cache.db_folder))
             zv_string(m_encrypt.encrypt_string(lists.m_text))
                 .save_file(cache.db_folder + zv_protocol::id_list_file);
-        cache.changed_object_zvid_list.clear();
-        cache.changed_object_list.clear();
+        // The lists stay in memory too: the file is read once per connection object, and the next
+        // log-on of this object sends them for the station's object check.
     }
 }
 
