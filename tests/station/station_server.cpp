@@ -174,9 +174,9 @@ void station_server::handle_request(QTcpSocket* socket, const QByteArray& reques
                                 ? request.mid(open + body_open.size(), close - open - body_open.size())
                                 : QByteArray();
 
-    // Base64 never holds "<", so a tagged body is a client in its plain mode.
-    const bool plain = body.contains("<cmd>");
     station_session* session = m_sessions.contains(session_id) ? &m_sessions[session_id] : nullptr;
+    // Base64 never holds "<", so a tagged body is a client in its plain mode.
+    const bool plain = body.contains("<cmd>") || (session && session->plain);
     QString text;
     if (plain)
         text = decoded(body);
