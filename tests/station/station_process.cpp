@@ -37,11 +37,14 @@ bool station_process::start(const QString& address, const QStringList& arguments
     m_received.clear();
     m_output.clear();
     m_process.start(program(), QStringList{"--address", address, "--port", "0"} + arguments);
-    if (!m_process.waitForStarted(start_timeout_ms))
+    if (!m_process.waitForStarted(start_timeout_ms)) {
+        qWarning("zv_station did not start: %s", qPrintable(m_process.errorString()));
         return false;
-    return wait_for([this] { return m_port != 0 || m_process.state() == QProcess::NotRunning; },
-                    start_timeout_ms) &&
-           m_port != 0;
+    }
+    wait_for([this] { return m_port != 0 || m_process.state() == QProcess::NotRunning; }, start_timeout_ms);
+    if (m_port == 0)
+        qWarning("zv_station is not listening: %s", qPrintable(m_answers.join("; ")));
+    return m_port != 0;
 }
 
 void station_process::stop()
