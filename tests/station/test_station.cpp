@@ -545,6 +545,13 @@ private slots:
         QVERIFY(m_station.is_running());
     }
 
+    void listens_on_loopback_only()
+    {
+        station_process everywhere;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("zv_station is not listening"));
+        QVERIFY(!everywhere.start("0.0.0.0"));
+    }
+
     void keeps_two_stations_apart()
     {
         station_process second;
