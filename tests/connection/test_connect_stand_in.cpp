@@ -1,0 +1,319 @@
+// The connection against the stand-in station through real sockets: log-on and its refusals, whole
+// and incremental synchronisation, gaps, keep-alive, lost contact, uploads, quitting, misbehaviour
+// and two stations kept apart.
+#include "connect_fixture.h"
+#include "station_process.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
+namespace {
+
+const int k_wait = 60000;
+
+// Logs on and waits until the download after the log-on has ended with the station's status.
+bool log_on(zv_connect& connection)
+{
+    connection.m_server_status.station_status.clear();
+    connection.change_state(cs_connected);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < k_wait) {
+        if (connection.m_state == cs_connected && !connection.m_display.downloading &&
+            !connection.m_server_status.station_status.isEmpty())
+            return true;
+        if (connection.m_state == cs_disconnected)
+            return false;
+        QTest::qWait(5);
+    }
+    return false;
+}
+
+void tick_wait_out(zv_connect& connection)
+{
+    connection.m_visible_timer->stop();
+    for (int tick = 0; tick < 300; ++tick)
+        QMetaObject::invokeMethod(&connection, "visible_timer_slot");
+}
+
+} // namespace
+
+class tst_connect_stand_in : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void refuses_log_on_data();
+    void refuses_log_on();
+    void synchronises_whole_then_changes();
+    void fills_a_gap_in_pushed_changes();
+    void keeps_alive_and_loses_contact();
+    void uploads_in_parts_and_quits();
+    void survives_misbehaviour_data();
+    void survives_misbehaviour();
+    void keeps_two_stations_apart();
+};
+
+void tst_connect_stand_in::refuses_log_on_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("wrong password") << "tutor"
+                                    << "nope" << QString() << "username_not_recognized_warning";
+    QTest::newRow("candidate") << "candidate"
+                               << "candidate-pass" << QString() << "log_on_too_low_warning";
+    QTest::newRow("inactive user") << "inactive"
+                                   << "inactive-pass" << QString() << "user_account_inactive";
+    QTest::newRow("inactive account") << "closed"
+                                      << "closed-pass" << QString() << "account_inactive_warning";
+    QTest::newRow("support mode") << "tutor (w)"
+                                  << "tutor-pass" << QString() << "log_on_too_low_warning";
+    QTest::newRow("too many") << "tutor"
+                              << "tutor-pass"
+                              << "log_on_failed_too_many_users"
+                              << "log_on_too_many_users_warning";
+}
+
+void tst_connect_stand_in::refuses_log_on()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, refusal);
+    QFETCH(QString, key);
+    connect_fixture fixture;
+    station_process station;
+    QVERIFY(station.start("127.0.0.1"));
+    if (!refusal.isEmpty())
+        QVERIFY(station.refuse_next_log_on(refusal));
+    auto connection = fixture.station(station.connection_record(user, password, "Stand-in"));
+    QSignalSpy warnings(connection.get(), &zv_connect::warning_message);
+    QVERIFY(!log_on(*connection));
+    QTRY_COMPARE_WITH_TIMEOUT(warnings.count(), 1, k_wait);
+    QCOMPARE(warnings.first().at(0).toString(), "Stand-in - " + connect_fixture::text(key) + "127.0.0.1");
+    QCOMPARE(connection->m_user_type, 0);
+    QVERIFY(fixture.m_live.isEmpty());
+
+    // The right details afterwards log on.
+    if (refusal.isEmpty() && key != "username_not_recognized_warning")
+        return;
+    connection->m_connection.set("password", "tutor-pass");
+    QVERIFY(log_on(*connection));
+    QCOMPARE(connection->m_user_type, 2);
+}
+
+void tst_connect_stand_in::synchronises_whole_then_changes()
+{
+    connect_fixture fixture;
+    station_process station;
+    QVERIFY(station.start("127.0.0.1"));
+    QVERIFY(station.generate_users(10000) > 0);
+    auto connection = fixture.station(station.connection_record("dbmanager", "dbmanager-pass", "Stand-in"));
+    QSignalSpy changes(connection.get(), &zv_connect::data_change_signal);
+    QVERIFY(log_on(*connection));
+    QCOMPARE(station.request_count("send_whole_database"), 1);
+    QVERIFY(connection->m_users);
+    QVERIFY(connection->m_users->m_row_count >= 10000);
+    const QString zvid = "u-00000000-0000-4000-8000-000000000002";
+    QCOMPARE(zv_string(connection->m_users->get_record(zvid)).get_string("username"), QString("tutor"));
+    QVERIFY(!connection->m_accounts->get_record("ac-00000000-0000-4000-8000-000000000001").isEmpty());
+    QVERIFY(connection->m_database_cache.db_settings.m_text.length() >= 200);
+    QVERIFY(!connection->m_database_cache.db_name.isEmpty());
+
+    // A change while logged on is pushed and stored, and announced as one pair.
+    changes.clear();
+    QVERIFY(station.change_record("users", zvid, {"first_name", "Pushed"}) > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        zv_string(connection->m_users->get_record(zvid)).get_string("first_name") == "Pushed", k_wait);
+    QVERIFY(changes.count() >= 1);
+    QCOMPARE(changes.last().at(0).toStringList(), QStringList({"users"}));
+    QVERIFY(changes.last().at(1).toStringList().first().contains(zvid));
+
+    // Logged off, then a change: the next log-on brings only what changed.
+    connection->change_state(cs_disconnected);
+    QTRY_COMPARE_WITH_TIMEOUT(connection->m_state, cs_disconnected, k_wait);
+    QVERIFY(station.change_record("users", zvid, {"first_name", "Later"}) > 0);
+    const int packs_before = station.request_count("send_pack");
+    QVERIFY(log_on(*connection));
+    QCOMPARE(station.request_count("sync_database"), 1);
+    QVERIFY(station.request_count("send_pack") - packs_before <= 2);
+    QCOMPARE(zv_string(connection->m_users->get_record(zvid)).get_string("first_name"), QString("Later"));
+    QVERIFY(connection->m_users->m_row_count >= 10000);
+    // The object check of that log-on named the record that the push had changed.
+    QVERIFY(station.last_request("database_log_on").contains("<ob><t>u</t><zvid>" + zvid + "</zvid>"));
+}
+
+void tst_connect_stand_in::fills_a_gap_in_pushed_changes()
+{
+    connect_fixture fixture;
+    station_process station;
+    QVERIFY(station.start("127.0.0.1"));
+    auto connection = fixture.station(station.connection_record("dbmanager", "dbmanager-pass", "Stand-in"));
+    QVERIFY(log_on(*connection));
+    const QString zvid = "u-00000000-0000-4000-8000-000000000003";
+    QVERIFY(station.drop_pushes(1));
+    QVERIFY(station.change_record("users", zvid, {"first_name", "One"}) > 0);
+    QVERIFY(station.change_record("users", zvid, {"last_name", "Two"}) > 0);
+    QVERIFY(station.wait_for_request("missing_sync_data", 1, k_wait));
+    QTRY_COMPARE_WITH_TIMEOUT(zv_string(connection->m_users->get_record(zvid)).get_string("last_name"),
+                              QString("Two"), k_wait);
+    const zv_string record(connection->m_users->get_record(zvid));
+    QCOMPARE(record.get_string("first_name"), QString("One"));
+    for (const s_sync_state& state : connection->m_database_cache.sync_states)
+        QVERIFY(state.queue.isEmpty());
+}
+
+void tst_connect_stand_in::keeps_alive_and_loses_contact()
+{
+    connect_fixture fixture;
+    station_process station;
+    QVERIFY(station.start("127.0.0.1"));
+    auto connection = fixture.station(station.connection_record("manager", "manager-pass", "Stand-in"));
+    QVERIFY(log_on(*connection));
+    QSignalSpy warnings(connection.get(), &zv_connect::warning_message);
+
+    // Sixty quiet seconds end in a keep-alive.
+    QMetaObject::invokeMethod(connection.get(), "activity_timer_slot");
+    QVERIFY(station.wait_for_request("stay_alive", 1, k_wait));
+    QTest::qWait(50);
+    QCOMPARE(connection->m_state, cs_connected);
+
+    // A keep-alive without an answer: checking, then contact lost after the 30 s wait.
+    QVERIFY(station.misbehave("silent", 1, "stay_alive"));
+    QMetaObject::invokeMethod(connection.get(), "activity_timer_slot");
+    QVERIFY(station.wait_for_request("stay_alive", 2, k_wait));
+    QMetaObject::invokeMethod(connection.get(), "call_timer_slot");
+    QCOMPARE(connection->m_state, cs_checking);
+    tick_wait_out(*connection);
+    QCOMPARE(connection->m_state, cs_disconnected);
+    QCOMPARE(warnings.last().at(0).toString(),
+             "Stand-in - " + connect_fixture::text("lost_contact_warning") + " 127.0.0.1");
+
+    // A machine that slept past the reply deadline logs off at its next request.
+    QVERIFY(log_on(*connection));
+    connection->m_reply_deadline = QDateTime::currentDateTime().addSecs(-301);
+    connection->send("<cmd>send_status_info</cmd>", 20000);
+    QCOMPARE(connection->m_state, cs_disconnected);
+    QCOMPARE(warnings.last().at(0).toString(),
+             "Stand-in - " + connect_fixture::text("machine_asleep_warning") + "127.0.0.1");
+}
+
+void tst_connect_stand_in::uploads_in_parts_and_quits()
+{
+    connect_fixture fixture;
+    station_process station;
+    QVERIFY(station.start("127.0.0.1"));
+    auto connection = fixture.station(station.connection_record("super", "super-pass", "Stand-in"));
+    QVERIFY(log_on(*connection));
+    QSignalSpy progress(connection.get(), &zv_connect::upload_change);
+    QSignalSpy pages(connection.get(), &zv_connect::data_available_signal);
+    QString upload = "<cmd>editor_upload</cmd><files>";
+    for (int i = 0; i < 2000; ++i)
+        upload += QString::number(i) + QString::fromUtf8(" \xc3\xa9 ");
+    upload += "</files>";
+    connection->send(upload, -1000);
+    QTRY_COMPARE_WITH_TIMEOUT(progress.count(), 100, k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(pages.contains(QVariantList{QString("upload_complete"), QString()}), k_wait);
+    QCOMPARE(station.last_upload(), upload);
+
+    // Quitting while logged on sends the log-off and ends well within the 30 s wait.
+    QElapsedTimer clock;
+    clock.start();
+    connection->change_state(cs_quit);
+    QCOMPARE(connection->m_state, cs_quitting);
+    QTRY_COMPARE_WITH_TIMEOUT(connection->m_state, cs_quit, k_wait);
+    QVERIFY(clock.elapsed() < 25000);
+    QVERIFY(station.request_count("log_off") == 1);
+    QVERIFY(fixture.m_live.isEmpty());
+}
+
+void tst_connect_stand_in::survives_misbehaviour_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("final_state");
+    QTest::newRow("html page at log-on") << "html"
+                                         << "database_log_on" << int(cs_disconnected);
+    QTest::newRow("garbage") << "garbage"
+                             << "send_status_info" << int(cs_connected);
+    QTest::newRow("empty frame") << "garbage_frame"
+                                 << "send_status_info" << int(cs_connected);
+    QTest::newRow("closed mid reply") << "close_mid_reply"
+                                      << "send_status_info" << int(cs_connected);
+    QTest::newRow("dribbled reply") << "dribble"
+                                    << "send_status_info" << int(cs_connected);
+    QTest::newRow("error reply") << "error"
+                                 << "send_status_info" << int(cs_connected);
+    QTest::newRow("flood") << "flood"
+                           << "send_status_info" << int(cs_disconnected);
+    QTest::newRow("wrong package") << "wrong_pack"
+                                   << "send_pack" << int(cs_connected);
+}
+
+void tst_connect_stand_in::survives_misbehaviour()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, command);
+    QFETCH(int, final_state);
+    connect_fixture fixture;
+    station_process station;
+    QVERIFY(station.start("127.0.0.1"));
+    QVERIFY(station.set("flood_bytes", "200000"));
+    auto connection = fixture.station(station.connection_record("dbmanager", "dbmanager-pass", "Stand-in"));
+    connection->m_receive_cap = 100000;
+    const QString zvid = "u-00000000-0000-4000-8000-000000000004";
+    if (command == "database_log_on" || command == "send_pack") {
+        QVERIFY(station.misbehave(mode, 1, command));
+        const bool logged_on = log_on(*connection);
+        QCOMPARE(logged_on, final_state == cs_connected);
+    } else {
+        QVERIFY(log_on(*connection));
+        QVERIFY(station.misbehave(mode, 1, command));
+        connection->send("<cmd>" + command + "</cmd>", 20000);
+        QVERIFY(station.wait_for_request(command, 2, k_wait));
+        QTest::qWait(300);
+        QCOMPARE(int(connection->m_state), final_state);
+        if (final_state == cs_connected) {
+            // The next exchange works as before.
+            connection->m_server_status.station_status.clear();
+            connection->send("<cmd>send_status_info</cmd>", 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!connection->m_server_status.station_status.isEmpty(), k_wait);
+        }
+    }
+    if (final_state == cs_connected) {
+        // Nothing in the local tables was damaged, and the connection still works.
+        QCOMPARE(zv_string(connection->m_users->get_record(zvid)).get_string("username"),
+                 QString("dbmanager"));
+        QVERIFY(station.change_record("users", zvid, {"first_name", "Still"}) > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(zv_string(connection->m_users->get_record(zvid)).get_string("first_name"),
+                                  QString("Still"), k_wait);
+    }
+}
+
+void tst_connect_stand_in::keeps_two_stations_apart()
+{
+    connect_fixture fixture;
+    station_process first;
+    station_process second;
+    QVERIFY(first.start("127.0.0.1"));
+    QVERIFY(second.start("127.0.0.2"));
+    QVERIFY(second.generate_users(50) > 0);
+    auto a = fixture.station(first.connection_record("dbmanager", "dbmanager-pass", "First"), 1);
+    auto b = fixture.station(second.connection_record("dbmanager", "dbmanager-pass", "Second"), 2);
+    QVERIFY(log_on(*a));
+    QVERIFY(log_on(*b));
+    QVERIFY(a->m_database_cache.db_folder != b->m_database_cache.db_folder);
+    QCOMPARE(b->m_users->m_row_count - a->m_users->m_row_count, qint64(50));
+    const QString zvid = "u-00000000-0000-4000-8000-000000000002";
+    QVERIFY(second.change_record("users", zvid, {"first_name", "Second only"}) > 0);
+    QTRY_COMPARE_WITH_TIMEOUT(zv_string(b->m_users->get_record(zvid)).get_string("first_name"),
+                              QString("Second only"), k_wait);
+    QTest::qWait(100);
+    QVERIFY(zv_string(a->m_users->get_record(zvid)).get_string("first_name") != "Second only");
+    QCOMPARE(first.request_count("database_log_on"), 1);
+    QCOMPARE(second.request_count("database_log_on"), 1);
+}
+
+QTEST_GUILESS_MAIN(tst_connect_stand_in)
+#include "test_connect_stand_in.moc"
