@@ -52,6 +52,7 @@ private slots:
     void survives_misbehaviour_data();
     void survives_misbehaviour();
     void keeps_two_stations_apart();
+    void talks_in_plain_text_when_told();
 };
 
 void tst_connect_stand_in::refuses_log_on_data()
@@ -313,6 +314,24 @@ void tst_connect_stand_in::keeps_two_stations_apart()
     QVERIFY(zv_string(a->m_users->get_record(zvid)).get_string("first_name") != "Second only");
     QCOMPARE(first.request_count("database_log_on"), 1);
     QCOMPARE(second.request_count("database_log_on"), 1);
+}
+
+void tst_connect_stand_in::talks_in_plain_text_when_told()
+{
+    connect_fixture fixture;
+    station_process station;
+    QVERIFY(station.start("127.0.0.1"));
+    const QString texts =
+        connect_fixture::texts().replace("<zv_use_editor_encryption>1<", "<zv_use_editor_encryption>0<");
+    auto connection = fixture.station(station.connection_record("tutor", "tutor-pass", "Stand-in"), 1, texts);
+    QVERIFY(!connection->m_encrypted);
+    QVERIFY(log_on(*connection));
+    QCOMPARE(connection->m_user_type, 2);
+    QVERIFY(station.last_request("database_log_on").startsWith("<cmd>database_log_on</cmd>"));
+    QMetaObject::invokeMethod(connection.get(), "activity_timer_slot");
+    QVERIFY(station.wait_for_request("stay_alive", 1, k_wait));
+    QTest::qWait(100);
+    QCOMPARE(connection->m_state, cs_connected);
 }
 
 QTEST_GUILESS_MAIN(tst_connect_stand_in)

@@ -59,6 +59,10 @@ private slots:
     void hands_replies_to_pages();
     void stores_content_version_inside_its_folder();
     void keeps_two_stations_apart();
+    void ends_session_on_station_notice_data();
+    void ends_session_on_station_notice();
+    void stores_mismatched_objects_at_log_on();
+    void refetches_a_cache_older_than_the_station_log();
 };
 
 void tst_connect_station::logs_on_with_default_keys_then_session_keys()
@@ -701,6 +705,100 @@ void tst_connect_station::keeps_two_stations_apart()
     // A connection built later for the same address reuses its folder.
     auto again = fixture.station(connect_fixture::record("127.0.0.1", first.port()), 3);
     QCOMPARE(again->m_database_cache.db_folder, a->m_database_cache.db_folder);
+}
+
+void tst_connect_station::ends_session_on_station_notice_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("elsewhere") << "logged_on_elsewhere"
+                               << "logged_on_elsewhere";
+    QTest::newRow("host") << "host_not_found"
+                          << "host_not_found";
+    QTest::newRow("unasked log-off") << "log_off_accepted" << QString();
+}
+
+void tst_connect_station::ends_session_on_station_notice()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, key);
+    connect_fixture fixture;
+    fake_station station;
+    auto connection = fixture.station(connect_fixture::record("127.0.0.1", station.port()));
+    log_on(*connection);
+    QSignalSpy warnings(connection.get(), &zv_connect::warning_message);
+    const int sent = station.m_requests.size();
+    station.answer({"<cmd>" + command + "</cmd>"});
+    QTRY_COMPARE_WITH_TIMEOUT(connection->m_state, cs_disconnected, k_wait);
+    QCOMPARE(connection->m_user_type, 0);
+    QVERIFY(connection->m_user_details.is_empty());
+    QVERIFY(fixture.m_live.isEmpty());
+    QCOMPARE(warnings.count(), key.isEmpty() ? 0 : 1);
+    if (!key.isEmpty())
+        QCOMPARE(warnings.first().at(0).toString(), "Test station - " + connect_fixture::text(key));
+    QTest::qWait(50);
+    QCOMPARE(station.m_requests.size(), sent);
+
+    // Arriving while a deletion waits for the log-off, the notice completes the deletion.
+    log_on(*connection);
+    station.m_handler = [](const s_fake_request&) { return QStringList(); };
+    connection->change_state(cs_deleted);
+    QCOMPARE(connection->m_state, cs_deleting);
+    QTRY_COMPARE_WITH_TIMEOUT(station.commands().last(), QString("log_off"), k_wait);
+    station.answer({"<cmd>" + command + "</cmd>"});
+    QTRY_COMPARE_WITH_TIMEOUT(connection->m_state, cs_deleted, k_wait);
+    QCOMPARE(connection->m_display.button_text, connect_fixture::text("deleted_label"));
+}
+
+void tst_connect_station::stores_mismatched_objects_at_log_on()
+{
+    connect_fixture fixture;
+    fake_station station;
+    QString objects;
+    for (int i = 0; i < 12; ++i) {
+        const QString zvid = "u-" + QString::number(i);
+        objects += "<ob><t>u</t><zvid>" + zvid + "</zvid></ob>";
+        if (i != 3)
+            objects += "<" + zvid + "><zvid>" + zvid + "</zvid><username>fixed</username></" + zvid + ">";
+    }
+    station.m_handler = [&](const s_fake_request& request) {
+        if (request.command == "database_log_on")
+            return QStringList{fake_station::log_on_reply(4, objects)};
+        return station.default_replies(request);
+    };
+    auto connection = fixture.station(connect_fixture::record("127.0.0.1", station.port()));
+    // A local copy that is up to date: settings present, so only the changes are asked for.
+    QDir().mkpath(connection->m_database_cache.db_folder);
+    zv_string(connection->m_encrypt.encrypt_string("<db_name>db1</db_name>" + QString(250, 's')))
+        .save_file(connection->m_database_cache.db_folder + "db.zveset");
+    log_on(*connection);
+    QVERIFY(station.commands().contains("sync_database"));
+    QVERIFY(!station.commands().contains("send_whole_database"));
+    QCOMPARE(zv_string(connection->m_users->get_record("u-9")).get_string("username"), QString("fixed"));
+    QVERIFY(connection->m_users->get_record("u-3").isEmpty());
+    QVERIFY(connection->m_users->get_record("u-10").isEmpty());
+    QCOMPARE(connection->m_database_cache.db_settings.get_string("server_version_number"), QString("9.1"));
+}
+
+void tst_connect_station::refetches_a_cache_older_than_the_station_log()
+{
+    connect_fixture fixture;
+    fake_station station;
+    station.m_handler = [&](const s_fake_request& request) {
+        if (request.command == "database_log_on")
+            return QStringList{
+                fake_station::log_on_reply(4, "<db_oldest_sync_date>20990101000000</db_oldest_sync_date>")};
+        return station.default_replies(request);
+    };
+    auto connection = fixture.station(connect_fixture::record("127.0.0.1", station.port()));
+    const QString folder = connection->m_database_cache.db_folder;
+    QDir().mkpath(folder);
+    zv_string(connection->m_encrypt.encrypt_string(QString(250, 's'))).save_file(folder + "db.zveset");
+    zv_string(connection->m_encrypt.encrypt_string("<last_sync>20200101000000</last_sync>"))
+        .save_file(folder + "cache.zvc");
+    log_on(*connection);
+    QVERIFY(station.commands().contains("send_whole_database"));
+    QVERIFY(!QFile::exists(folder + "db.zveset"));
 }
 
 QTEST_GUILESS_MAIN(tst_connect_station)
