@@ -1,7 +1,37 @@
+// The client's entry point: finds the installation and the database folder, decides whether this run
+// logs, and runs the main window until its last window closes.
+#include "zv4editor.h"
+#include "zv_log_output.h"
+#include "zv_string.h"
+
 #include <QApplication>
+#include <QDesktopWidget>
+#include <QDir>
+#include <QPixmap>
+#include <QSplashScreen>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    return 0;
+    // Every installation file is found through "../Resources/" from here.
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+
+    QSplashScreen splash(QPixmap(QStringLiteral("../Resources/resources/splash.png")));
+    splash.show();
+    app.processEvents();
+
+    zv_string settings;
+    settings.load_file(QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources/settings.txt"));
+    const QString database_folder = database_folder_from_settings(settings.m_text);
+
+    prepare_editor_log(database_folder);
+    qInstallMessageHandler(log_output);
+
+    const QRect screen = QApplication::desktop()->screenGeometry(QApplication::desktop()->primaryScreen());
+    zv4editor window(nullptr, Qt::Window, database_folder, screen);
+    window.show();
+    splash.finish(&window);
+
+    QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
+    return app.exec();
 }

@@ -1,0 +1,221 @@
+// Draws the shell's icons and splash image into the folder given on the command line, so that the
+// installation carries simple, consistent pictures without binary files in the sources.
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+const QColor ink(0x2f, 0x3e, 0x4e);
+const QColor accent(0x1f, 0x8a, 0x9e);
+const QColor light(0xe8, 0xf3, 0xf5);
+
+bool save(const QString& folder, const char* name, const QSize& size, const std::function<void(QPainter&)>& draw)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    draw(painter);
+    painter.end();
+    return image.save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
+QPen pen(const QColor& colour, qreal width)
+{
+    return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+// Page icons share a 64 x 54 canvas: a pale rounded tile with one glyph on it.
+void tile(QPainter& p)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(light);
+    p.drawRoundedRect(QRectF(3, 1, 58, 52), 10, 10);
+}
+
+void person(QPainter& p, qreal x, qreal y, qreal scale, const QColor& colour)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawEllipse(QPointF(x, y), 6 * scale, 6 * scale);
+    QPainterPath body;
+    body.moveTo(x - 11 * scale, y + 20 * scale);
+    body.cubicTo(x - 11 * scale, y + 6 * scale, x + 11 * scale, y + 6 * scale, x + 11 * scale, y + 20 * scale);
+    body.closeSubpath();
+    p.drawPath(body);
+}
+
+void owl(QPainter& p, const QRectF& area)
+{
+    const qreal w = area.width();
+    const QPointF c = area.center();
+    p.setPen(Qt::NoPen);
+    p.setBrush(accent);
+    QPainterPath body;
+    body.moveTo(c.x() - 0.36 * w, c.y() - 0.30 * w);
+    body.lineTo(c.x() - 0.20 * w, c.y() - 0.18 * w);
+    body.lineTo(c.x() + 0.20 * w, c.y() - 0.18 * w);
+    body.lineTo(c.x() + 0.36 * w, c.y() - 0.30 * w);
+    body.cubicTo(c.x() + 0.46 * w, c.y() + 0.10 * w, c.x() + 0.30 * w, c.y() + 0.42 * w, c.x(), c.y() + 0.44 * w);
+    body.cubicTo(c.x() - 0.30 * w, c.y() + 0.42 * w, c.x() - 0.46 * w, c.y() + 0.10 * w, c.x() - 0.36 * w,
+                 c.y() - 0.30 * w);
+    p.drawPath(body);
+    for (qreal side : {-1.0, 1.0}) {
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(c.x() + side * 0.15 * w, c.y() - 0.02 * w), 0.13 * w, 0.13 * w);
+        p.setBrush(ink);
+        p.drawEllipse(QPointF(c.x() + side * 0.15 * w, c.y() - 0.02 * w), 0.06 * w, 0.06 * w);
+    }
+    p.setBrush(QColor(0xf2, 0xb1, 0x34));
+    QPainterPath beak;
+    beak.moveTo(c.x() - 0.05 * w, c.y() + 0.10 * w);
+    beak.lineTo(c.x() + 0.05 * w, c.y() + 0.10 * w);
+    beak.lineTo(c.x(), c.y() + 0.19 * w);
+    beak.closeSubpath();
+    p.drawPath(beak);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QGuiApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: zv_draw_icons <folder>\n");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(folder);
+    const QSize page(64, 54);
+    bool ok = true;
+
+    ok &= save(folder, "owl_icon", QSize(128, 128), [](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(light);
+        p.drawRoundedRect(QRectF(4, 4, 120, 120), 26, 26);
+        owl(p, QRectF(14, 14, 100, 100));
+    });
+    ok &= save(folder, "splash", QSize(480, 280), [](QPainter& p) {
+        QLinearGradient sky(0, 0, 0, 280);
+        sky.setColorAt(0, QColor(0x24, 0x4b, 0x5e));
+        sky.setColorAt(1, QColor(0x14, 0x2a, 0x36));
+        p.fillRect(QRect(0, 0, 480, 280), sky);
+        owl(p, QRectF(40, 60, 150, 150));
+        p.setPen(Qt::white);
+        QFont title = p.font();
+        title.setPixelSize(38);
+        title.setBold(true);
+        p.setFont(title);
+        p.drawText(QRectF(200, 90, 270, 50), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Zovira Editor"));
+        QFont line = p.font();
+        line.setPixelSize(16);
+        line.setBold(false);
+        p.setFont(line);
+        p.setPen(light);
+        p.drawText(QRectF(202, 140, 270, 30), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Starting..."));
+    });
+    ok &= save(folder, "page_me", page, [](QPainter& p) {
+        tile(p);
+        p.setPen(pen(ink, 3.5));
+        p.setBrush(Qt::NoBrush);
+        QPainterPath house;
+        house.moveTo(16, 27);
+        house.lineTo(32, 12);
+        house.lineTo(48, 27);
+        p.drawPath(house);
+        p.drawRect(QRectF(20, 26, 24, 18));
+        p.setPen(Qt::NoPen);
+        p.setBrush(accent);
+        p.drawRect(QRectF(28, 32, 8, 12));
+    });
+    ok &= save(folder, "page_content", page, [](QPainter& p) {
+        tile(p);
+        p.setPen(pen(ink, 3));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(19, 8, 26, 38), 3, 3);
+        p.setPen(pen(accent, 3));
+        for (int y : {17, 24, 31, 38})
+            p.drawLine(QPointF(25, y), QPointF(y == 38 ? 33 : 39, y));
+    });
+    ok &= save(folder, "page_users", page, [](QPainter& p) {
+        tile(p);
+        person(p, 32, 17, 1.2, ink);
+    });
+    ok &= save(folder, "page_user_groups", page, [](QPainter& p) {
+        tile(p);
+        person(p, 20, 20, 0.85, accent);
+        person(p, 44, 20, 0.85, accent);
+        person(p, 32, 16, 1.05, ink);
+    });
+    ok &= save(folder, "page_accounts", page, [](QPainter& p) {
+        tile(p);
+        p.setPen(pen(ink, 3));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(20, 12, 24, 32));
+        p.setPen(Qt::NoPen);
+        p.setBrush(accent);
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 2; ++column)
+                p.drawRect(QRectF(25 + column * 9, 17 + row * 7, 5, 4));
+        p.setBrush(ink);
+        p.drawRect(QRectF(29, 37, 6, 7));
+    });
+    ok &= save(folder, "page_analysis", page, [](QPainter& p) {
+        tile(p);
+        p.setPen(Qt::NoPen);
+        const int heights[] = {14, 24, 18, 30};
+        for (int i = 0; i < 4; ++i) {
+            p.setBrush(i % 2 ? accent : ink);
+            p.drawRoundedRect(QRectF(15 + i * 9, 44 - heights[i], 7, heights[i]), 1.5, 1.5);
+        }
+    });
+    ok &= save(folder, "page_database", page, [](QPainter& p) {
+        tile(p);
+        p.setPen(pen(ink, 3));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(20, 14, 24, 26));
+        p.setPen(Qt::NoPen);
+        p.drawRect(QRectF(21.5, 14, 21, 26));
+        p.setPen(pen(ink, 3));
+        p.drawEllipse(QRectF(20, 36, 24, 8));
+        p.setBrush(accent);
+        p.drawEllipse(QRectF(20, 10, 24, 8));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(20, 23, 24, 8), 180 * 16, 180 * 16);
+    });
+    ok &= save(folder, "page_logs", page, [](QPainter& p) {
+        tile(p);
+        for (int i = 0; i < 4; ++i) {
+            const qreal y = 14 + i * 8.5;
+            p.setPen(Qt::NoPen);
+            p.setBrush(accent);
+            p.drawEllipse(QPointF(19, y), 2.5, 2.5);
+            p.setPen(pen(ink, 3));
+            p.drawLine(QPointF(26, y), QPointF(i % 2 ? 40 : 46, y));
+        }
+    });
+    ok &= save(folder, "page_help", page, [](QPainter& p) {
+        tile(p);
+        p.setPen(pen(ink, 3));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(32, 27), 17, 17);
+        p.setPen(pen(accent, 4));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(26, 17, 12, 11), -60 * 16, 240 * 16);
+        QPainterPath hook;
+        hook.moveTo(37.5, 24.5);
+        hook.cubicTo(35, 28, 32, 27, 32, 32);
+        p.drawPath(hook);
+        p.setPen(Qt::NoPen);
+        p.setBrush(accent);
+        p.drawEllipse(QPointF(32, 38), 2.6, 2.6);
+    });
+    return ok ? 0 : 1;
+}

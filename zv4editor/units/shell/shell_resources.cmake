@@ -1,0 +1,30 @@
+# The installation data that the shell reads: the ports and settings files and the icons it shows,
+# drawn at build time into Resources/resources/.
+set(zv_shell_installation ${CMAKE_SOURCE_DIR}/resources/installation)
+foreach(name ports.txt settings.txt)
+    add_custom_command(
+        OUTPUT ${ZV_RESOURCES_DIR}/${name}
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${zv_shell_installation}/${name} ${ZV_RESOURCES_DIR}/${name}
+        DEPENDS ${zv_shell_installation}/${name}
+        COMMENT "Copying ${name} into Resources")
+    list(APPEND zv_shell_data ${ZV_RESOURCES_DIR}/${name})
+endforeach()
+
+add_executable(zv_draw_icons ${CMAKE_SOURCE_DIR}/resources/icons/zv_draw_icons.cpp)
+target_link_libraries(zv_draw_icons PRIVATE Qt5::Gui)
+set_target_properties(zv_draw_icons PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools/bin)
+
+set(zv_shell_icons owl_icon splash page_me page_content page_users page_user_groups page_accounts
+    page_analysis page_database page_logs page_help)
+set(zv_shell_icon_files "")
+foreach(icon IN LISTS zv_shell_icons)
+    list(APPEND zv_shell_icon_files ${ZV_RESOURCES_DIR}/resources/${icon}.png)
+endforeach()
+add_custom_command(
+    OUTPUT ${zv_shell_icon_files}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ZV_RESOURCES_DIR}/resources
+    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
+            $<TARGET_FILE:zv_draw_icons> ${ZV_RESOURCES_DIR}/resources
+    DEPENDS zv_draw_icons
+    COMMENT "Drawing the shell's icons")
+add_custom_target(zv_shell_resources ALL DEPENDS ${zv_shell_data} ${zv_shell_icon_files})

@@ -1,0 +1,249 @@
+#include "zv4editor.h"
+
+#include "zv_client.h"
+#include "zv_connect.h"
+#include "zv_dock.h"
+#include "zv_folder_cleanup.h"
+#include "zv_message.h"
+#include "zv_modal.h"
+#include "zv_password_store.h"
+#include "zv_server.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QLocale>
+#include <QTextCodec>
+#include <QTimer>
+
+namespace {
+
+const QString resources = QStringLiteral("../Resources/");
+
+} // namespace
+
+zv4editor::zv4editor(QWidget* parent, Qt::WindowFlags flags, QString database_folder, QRect screen)
+    : QMainWindow(parent, flags)
+{
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Ferrow UK Ltd"));
+    QCoreApplication::setApplicationName(QStringLiteral("Zovira Editor"));
+
+    m_database_folder = database_folder;
+    m_update.application_folder = QCoreApplication::applicationDirPath() + QStringLiteral("/");
+    m_update.update_client = nullptr;
+    m_end_matcher.setPattern(QByteArrayLiteral("<zvend>"));
+
+    m_cipher.initialize();
+    qsrand(static_cast<uint>(QDateTime::currentSecsSinceEpoch()));
+
+    m_data_folder = zv_string().find_folder(folder_library) + QStringLiteral("Zovira/");
+    if (!QDir(m_data_folder).exists())
+        QDir().mkpath(m_data_folder);
+
+    setWindowIcon(QIcon(resources + QStringLiteral("resources/owl_icon.png")));
+
+    zv_string stored;
+    stored.load_file(m_data_folder + QStringLiteral("configuration.zvc"));
+    m_configuration.m_text = m_cipher.decrypt_to_string(stored.m_text.toUtf8());
+    if (QFile::exists(m_data_folder + QStringLiteral("configuration.txt")))
+        zv_string(zv_password_store::without_passwords(m_configuration.m_text))
+            .save_file(m_data_folder + QStringLiteral("configuration.txt"));
+
+    m_update.installation_id.load_file(m_data_folder + QStringLiteral("installation_id.zvc"));
+    m_update.last_version_checked.load_file(m_data_folder + QStringLiteral("last_version_checked"));
+    if (m_update.installation_id.is_empty()) {
+        QString id = zv_string().generate_unique_id(QStringLiteral("in"));
+        id.replace(QLatin1Char('-'), QLatin1Char('_'));
+        id += QStringLiteral("_") + QString::number(static_cast<int>(QLocale::system().country()));
+        m_update.installation_id.m_text = id;
+        m_update.installation_id.save_file(m_data_folder + QStringLiteral("installation_id.zvc"));
+    }
+
+    zv_string installation;
+    installation.load_file(resources + QStringLiteral("settings.txt"));
+    m_update_host = installation.get_string(QStringLiteral("update_host")).trimmed();
+    m_update_port = static_cast<quint16>(installation.get_int(QStringLiteral("update_port"), 80));
+
+    m_specification.load_file(resources + QStringLiteral("specification.txt"));
+    if (m_specification.is_empty()) {
+        zv_string enciphered;
+        enciphered.load_file(resources + QStringLiteral("specification.zvc"));
+        m_specification.m_text = m_cipher.decrypt_to_string(enciphered.m_text.toUtf8());
+    } else {
+        zv_string(m_cipher.encrypt_string(m_specification.m_text))
+            .save_file(resources + QStringLiteral("specification.zvc"));
+    }
+    if (m_specification.is_empty()) {
+        m_start_failed = true;
+        zv_modal::critical(this, QStringLiteral("Zovira Editor"),
+                           QStringLiteral("An application specification file cannot be found. This "
+                                          "application will now quit."));
+        QTimer::singleShot(100, this, &zv4editor::try_quit);
+        return;
+    }
+
+    m_message = new zv_message(this, m_specification.get_string(QStringLiteral("application_title")),
+                               m_specification.get_string(QStringLiteral("ok_button")));
+
+    zv_string ports;
+    ports.load_file(resources + QStringLiteral("ports.txt"));
+    if (ports.is_empty()) {
+        m_start_failed = true;
+        m_message->display(
+            QStringLiteral("An application ports file cannot be found. This application will now quit."));
+        QTimer::singleShot(100, this, &zv4editor::try_quit);
+        return;
+    }
+    const auto server_port = static_cast<quint16>(ports.get_int(QStringLiteral("local_server_port"), 5857));
+    const auto preview_port = static_cast<quint16>(ports.get_int(QStringLiteral("local_preview_port"), 5858));
+    if (server_port == preview_port)
+        m_message->display(QStringLiteral("The local server port and local preview port are set to the same "
+                                          "value. Content preview in a browser will not work. The ports.txt "
+                                          "file needs to be altered."));
+    m_specification.set(QStringLiteral("local_server_port"), static_cast<int>(server_port));
+    m_specification.set(QStringLiteral("local_preview_port"), static_cast<int>(preview_port));
+
+    const int width = static_cast<int>(m_configuration.get_int(QStringLiteral("window_width"), 1130));
+    const int height = static_cast<int>(m_configuration.get_int(QStringLiteral("window_height"), 870));
+    resize(width, height);
+    const int right = screen.x() + screen.width() - 1;
+    const int bottom = screen.y() + screen.height() - 1;
+    move(static_cast<int>(m_configuration.get_int(QStringLiteral("window_left"), (right - width) / 2)),
+         static_cast<int>(m_configuration.get_int(QStringLiteral("window_top"), (bottom - height) / 2)));
+    if (m_configuration.get_int(QStringLiteral("window_maximized")) == 1)
+        setWindowState(windowState() | Qt::WindowMaximized);
+
+    setWindowTitle(m_specification.get_string(QStringLiteral("application_title")));
+    build_menus();
+    make_connections();
+
+    setDockOptions(QMainWindow::AllowNestedDocks | QMainWindow::VerticalTabs);
+    restore_views();
+    for (zv_dock* view : qAsConst(m_views))
+        view->m_connection_button->setEnabled(false);
+
+    m_command_table.insert(QStringLiteral("editor_starting"), e_editor_comms::editor_starting);
+    m_command_table.insert(QStringLiteral("shut_down"), e_editor_comms::shut_down);
+    m_command_table.insert(QStringLiteral("no_server_connection"), e_editor_comms::no_server_connection);
+    m_local_server = nullptr;
+
+    send_probe();
+    QTimer::singleShot(5000, this, &zv4editor::start_up_actions);
+
+    const QString paste_file = m_data_folder + QStringLiteral("zv_editor_paste_file");
+    if (QFile::exists(paste_file))
+        QFile::remove(paste_file);
+
+    if (m_configuration.get_int(QStringLiteral("do_not_check_for_updates")) == 0)
+        QTimer::singleShot(4000, this, &zv4editor::check_for_update);
+    if (m_configuration.get_int(QStringLiteral("not_first_run")) == 0) {
+        m_configuration.set(QStringLiteral("not_first_run"), 1);
+        QTimer::singleShot(2000, this, &zv4editor::ask_about_editing);
+    }
+}
+
+zv4editor::~zv4editor() = default;
+
+QString zv4editor::main_text(const QString& key) const
+{
+    return zv_string(m_specification.get_string(QStringLiteral("main_app_strings"))).get_string(key);
+}
+
+void zv4editor::make_connections()
+{
+    QStringList entries;
+    long long position = 0;
+    for (int count = 0; count < 20; ++count) {
+        const QString record = m_configuration.get_from_list(position, QStringLiteral("connection"));
+        if (record.isEmpty())
+            break;
+        entries << zv_string(record).get_string(QStringLiteral("connection_name")) +
+                       QStringLiteral("<connection>") + record + QStringLiteral("</connection>");
+    }
+    entries.sort(Qt::CaseSensitive);
+    if (m_specification.get_int(QStringLiteral("show_local_db"), 1) == 1)
+        entries.prepend(QStringLiteral("<connection><connection_name>") + main_text(QStringLiteral("local_db_label")) +
+                        QStringLiteral("</connection_name><connection_id>local_id</connection_id></connection>"));
+
+    QStringList kept_folders = {QStringLiteral("logs"), QStringLiteral("personal_db")};
+    const QString texts = m_specification.get_string(QStringLiteral("connection_strings"));
+    for (int i = 0; i < entries.size(); ++i) {
+        zv_string record(zv_string(entries.at(i)).get_string(QStringLiteral("connection")));
+        // Saved passwords come from the keyring; a password still held in an older configuration is
+        // used once and moves to the keyring at quit.
+        if (record.get_int(QStringLiteral("remember_password")) == 0 &&
+            record.get_string(QStringLiteral("password")).isEmpty() &&
+            !record.get_string(QStringLiteral("connection_id")).isEmpty()) {
+            const QString saved = zv_password_store::read(zv_password_store::password_key(record));
+            if (!saved.isEmpty())
+                record.set(QStringLiteral("password"), saved);
+        }
+        if (record.get_string(QStringLiteral("proxy_password")).isEmpty() &&
+            !record.get_string(QStringLiteral("proxy_username")).isEmpty()) {
+            const QString saved = zv_password_store::read(zv_password_store::proxy_password_key(record));
+            if (!saved.isEmpty())
+                record.set(QStringLiteral("proxy_password"), saved);
+        }
+
+        auto* connection =
+            new zv_connect(this, record.m_text, static_cast<quint16>(i), m_database_folder, texts);
+        QString folder = connection->m_database_cache.db_folder.mid(m_database_folder.size());
+        if (folder.endsWith(QLatin1Char('/')))
+            folder.chop(1);
+        kept_folders << folder;
+        connect(connection, &zv_connect::warning_message, this, &zv4editor::message_from_connection);
+        connect(connection, &zv_connect::need_log_on_details, this, &zv4editor::show_log_on);
+        connect(connection, &zv_connect::update_live_connections, this,
+                &zv4editor::update_live_connection_list);
+        m_connections.append(connection);
+    }
+    clean_database_folder(m_database_folder, kept_folders);
+}
+
+void zv4editor::restore_views()
+{
+    zv_dock* base = create_dock(m_configuration.get_string(QStringLiteral("base_dock_last_connection")),
+                                m_configuration.get_string(QStringLiteral("base_dock_display")));
+    QWidget* old_title = base->titleBarWidget();
+    base->setTitleBarWidget(new QWidget(base));
+    delete old_title;
+
+    const zv_string all_docks(m_configuration.get_string(QStringLiteral("all_docks")));
+    long long position = 0;
+    for (int count = 0; count < 10; ++count) {
+        const zv_string record(all_docks.get_from_list(position, QStringLiteral("zv_dock")));
+        if (record.is_empty())
+            break;
+        zv_dock* view = create_dock(record.get_string(QStringLiteral("last_connection")),
+                                    record.get_string(QStringLiteral("dock_display")));
+        if (record.get_int(QStringLiteral("docked")) == 1) {
+            tabifyDockWidget(base, view);
+        } else {
+            view->setFloating(true);
+            view->setObjectName(QStringLiteral("zv_dock"));
+            view->move(static_cast<int>(record.get_int(QStringLiteral("x"))),
+                       static_cast<int>(record.get_int(QStringLiteral("y"))));
+            view->resize(static_cast<int>(record.get_int(QStringLiteral("width"))),
+                         static_cast<int>(record.get_int(QStringLiteral("height"))));
+        }
+    }
+}
+
+QByteArray zv4editor::local_message(const QString& command) const
+{
+    return QByteArrayLiteral("<zv_message>") +
+           m_cipher.encrypt_string(QStringLiteral("<cmd>") + command + QStringLiteral("</cmd>")).toUtf8() +
+           QByteArrayLiteral("</zv_message><zvend>");
+}
+
+void zv4editor::send_probe()
+{
+    m_probe_client = new zv_client(this, false);
+    connect(m_probe_client, &zv_client::finished, this, &zv4editor::message_from_local_server);
+    m_probe_client->client_send(
+        QString(), static_cast<quint16>(m_specification.get_int(QStringLiteral("local_server_port"), 5857)),
+        QString::fromUtf8(local_message(QStringLiteral("editor_starting"))));
+}

@@ -1,0 +1,131 @@
+// The client's main window and application controller: start-up in a fixed order (configuration,
+// installation identifier, specification, ports, geometry, menus, connections, clean-up, views),
+// the single-instance exchange, the menus' actions, the update check and the orderly quit.
+// Made once by main.
+#pragma once
+
+#include "zv_encrypt.h"
+#include "zv_shell_types.h"
+#include "zv_string.h"
+
+#include <QByteArray>
+#include <QByteArrayMatcher>
+#include <QFile>
+#include <QHash>
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QRect>
+#include <QStringList>
+
+class QAction;
+class QMenu;
+class connection_handler;
+class zv_client;
+class zv_connect;
+class zv_connections;
+class zv_dock;
+class zv_message;
+class zv_server;
+class zv_update_client;
+
+// The update check's state.
+struct s_update_client
+{
+    QPointer<zv_update_client> update_client;
+    QByteArray reply_buffer;
+    zv_string installation_id;
+    zv_string last_version_checked;
+    QString application_folder;
+    QFile file;
+};
+
+class zv4editor : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    zv4editor(QWidget* parent, Qt::WindowFlags flags, QString database_folder, QRect screen);
+    ~zv4editor() override;
+
+    // Makes a view with the window's specification and connections and docks it on the left.
+    zv_dock* create_dock(QString last_connection, QString display_levels);
+    // Hands an Edit menu command to the content editor or log view that holds the keyboard focus.
+    void edit_action(QString command);
+
+    QList<zv_connect*> m_connections;
+    zv_connections* m_connections_dialog = nullptr;
+    QString m_database_folder;
+    QString m_data_folder;
+    zv_string m_specification;
+    zv_string m_configuration;
+    zv_encrypt m_cipher;
+    QMenu* m_file_menu = nullptr;
+    QList<zv_dock*> m_views;
+    QStringList m_live_connections;
+    QAction* m_connections_action = nullptr;
+    zv_client* m_probe_client = nullptr;
+    QHash<QString, e_editor_comms> m_command_table;
+    QPointer<zv_server> m_local_server;
+    QByteArray m_probe_buffer;
+    QByteArrayMatcher m_end_matcher;
+    zv_message* m_message = nullptr;
+    s_update_client m_update;
+
+    // The update host and port of the installation's settings; no host, no check.
+    QString m_update_host;
+    quint16 m_update_port = 80;
+    // True when the start-up ended early (no specification or ports file).
+    bool m_start_failed = false;
+
+signals:
+    void update_connection_menus(zv_connect*);
+
+public slots:
+    void new_connection_to_add(zv_connect* connection);
+    void reset_size_minimum(QSize new_minimum);
+    void dock_closed(zv_dock* dock);
+    void message_from_connection(QString msg);
+    void try_quit();
+    void show_log_on(quint16 array_number);
+    void update_live_connection_list(bool connecting, QString address);
+    void message_from_local_server(QByteArray data);
+    void message_from_local_client(connection_handler* socket);
+    void connection_from_dialog_slot(const QString connection_name);
+    void update_message(QByteArray data);
+    void edit_update_slot(int state);
+    void start_up_actions();
+    void quit_action();
+    void display_connections();
+    void new_dock();
+    void save_slot();
+    void edit_menu_copy();
+    void edit_menu_cut();
+    void edit_menu_paste();
+    void edit_menu_duplicate();
+    void edit_menu_select_all();
+    void edit_menu_delete();
+    void context_help();
+    void preference_help();
+    void contents_help();
+    void search_help();
+    void send_feedback();
+    void visit_website();
+    void check_for_update();
+    void ask_about_editing();
+    void show_log_file();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void build_menus();
+    void make_connections();
+    void restore_views();
+    void send_probe();
+    // The framed, enciphered local message of a command.
+    QByteArray local_message(const QString& command) const;
+    QString main_text(const QString& key) const;
+    QString build_all_docks();
+    QString build_db_connections();
+};

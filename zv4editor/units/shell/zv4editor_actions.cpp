@@ -1,0 +1,262 @@
+#include "zv4editor.h"
+
+#include "zv_connect.h"
+#include "zv_connections.h"
+#include "zv_dock.h"
+#include "zv_message.h"
+#include "zv_modal.h"
+#include "zv_page_interface.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QUrl>
+
+namespace {
+
+// The widget with the keyboard focus and its ancestors, at most 15 widgets.
+QList<QWidget*> focus_chain()
+{
+    QList<QWidget*> chain;
+    for (QWidget* widget = QApplication::focusWidget(); widget && chain.size() < 15;
+         widget = widget->parentWidget())
+        chain << widget;
+    return chain;
+}
+
+} // namespace
+
+zv_dock* zv4editor::create_dock(QString last_connection, QString display_levels)
+{
+    auto* view = new zv_dock(m_specification.get_string(QStringLiteral("default_view_name")), this,
+                             m_specification.m_text, m_connections, last_connection, display_levels);
+    connect(this, &zv4editor::update_connection_menus, view, &zv_dock::update_connections);
+    view->setAllowedAreas(Qt::LeftDockWidgetArea);
+    addDockWidget(Qt::LeftDockWidgetArea, view);
+    m_views.append(view);
+    return view;
+}
+
+void zv4editor::new_dock()
+{
+    if (m_views.size() >= 10) {
+        if (m_message)
+            m_message->display(m_specification.get_string(QStringLiteral("maximum_views_warning")));
+        return;
+    }
+    zv_dock* view = create_dock(QString(), m_configuration.get_string(QStringLiteral("base_dock_display")));
+    if (!m_views.isEmpty() && m_views.first() != view)
+        tabifyDockWidget(m_views.first(), view);
+    view->show();
+    view->raise();
+}
+
+void zv4editor::dock_closed(zv_dock* dock)
+{
+    m_views.removeAll(dock);
+    dock->deleteLater();
+}
+
+void zv4editor::reset_size_minimum(QSize new_minimum)
+{
+    const QSize minimum = new_minimum.expandedTo(QSize(740, 440));
+    setMinimumSize(minimum);
+    for (zv_dock* view : qAsConst(m_views))
+        view->setMinimumSize(minimum - QSize(40, 40));
+}
+
+void zv4editor::display_connections()
+{
+    if (m_connections_dialog) {
+        m_connections_dialog->show();
+        m_connections_dialog->raise();
+        return;
+    }
+    m_connections_dialog = new zv_connections(this, m_connections, m_database_folder, m_specification.m_text);
+    connect(m_connections_dialog, &zv_connections::warning_message, this, &zv4editor::message_from_connection);
+    connect(m_connections_dialog, &zv_connections::pref_help, this, &zv4editor::preference_help);
+    connect(m_connections_dialog, &zv_connections::connection_from_dialog, this,
+            &zv4editor::connection_from_dialog_slot);
+    m_connections_dialog->move(x() + (width() - m_connections_dialog->width()) / 2,
+                               y() + (height() - m_connections_dialog->height()) / 2);
+    m_connections_dialog->show();
+    if (m_connections_dialog->m_update_check_box) {
+        m_connections_dialog->m_update_check_box->setChecked(
+            m_configuration.get_int(QStringLiteral("do_not_check_for_updates")) == 1);
+        connect(m_connections_dialog, &zv_connections::edit_update_check, this, &zv4editor::edit_update_slot);
+    }
+}
+
+void zv4editor::show_log_on(quint16 array_number)
+{
+    display_connections();
+    m_connections_dialog->display_connection(array_number);
+    m_connections_dialog->m_connection_list->setCurrentRow(array_number);
+    if (auto* tabs = m_connections_dialog->findChild<QTabWidget*>(QStringLiteral("tabs")))
+        tabs->setCurrentIndex(0);
+    if (auto* password = m_connections_dialog->findChild<QLineEdit*>(QStringLiteral("password")))
+        password->setFocus(Qt::OtherFocusReason);
+}
+
+void zv4editor::new_connection_to_add(zv_connect* connection)
+{
+    emit update_connection_menus(connection);
+    if (!connection)
+        return;
+    m_connections.append(connection);
+    connect(connection, &zv_connect::warning_message, this, &zv4editor::message_from_connection);
+    connect(connection, &zv_connect::need_log_on_details, this, &zv4editor::show_log_on);
+    connect(connection, &zv_connect::update_live_connections, this, &zv4editor::update_live_connection_list);
+    connection->m_live_addresses = m_live_connections.join(QLatin1Char(' '));
+}
+
+void zv4editor::message_from_connection(QString msg)
+{
+    if (m_message)
+        m_message->display(msg);
+}
+
+void zv4editor::update_live_connection_list(bool connecting, QString address)
+{
+    if (connecting)
+        m_live_connections.append(address);
+    else
+        m_live_connections.removeAll(address);
+    const QString live = m_live_connections.join(QLatin1Char(' '));
+    for (zv_connect* connection : qAsConst(m_connections))
+        connection->m_live_addresses = live;
+}
+
+void zv4editor::connection_from_dialog_slot(const QString connection_name)
+{
+    for (zv_dock* view : qAsConst(m_views)) {
+        if (!view->isVisible() || !view->m_connection_combo)
+            continue;
+        const int index = view->m_connection_combo->findText(connection_name, Qt::MatchExactly);
+        if (index >= 0)
+            view->m_connection_combo->setCurrentIndex(index);
+        return;
+    }
+}
+
+void zv4editor::save_slot()
+{
+    for (QWidget* widget : focus_chain()) {
+        if (!widget->objectName().contains(QLatin1String("page_")))
+            continue;
+        const QString name = widget->objectName();
+        if (name == QLatin1String("page_database") || name == QLatin1String("page_users") ||
+            name == QLatin1String("page_user_groups") || name == QLatin1String("page_accounts") ||
+            name == QLatin1String("page_content"))
+            zv_pages::check_for_save(widget, false);
+        return;
+    }
+}
+
+void zv4editor::edit_action(QString command)
+{
+    for (QWidget* widget : focus_chain()) {
+        if (widget->objectName() == QLatin1String("edit_class") && zv_pages::edit_call(widget, command))
+            return;
+    }
+}
+
+void zv4editor::edit_menu_cut()
+{
+    edit_action(QStringLiteral("x"));
+}
+
+void zv4editor::edit_menu_copy()
+{
+    edit_action(QStringLiteral("c"));
+}
+
+void zv4editor::edit_menu_paste()
+{
+    edit_action(QStringLiteral("v"));
+}
+
+void zv4editor::edit_menu_duplicate()
+{
+    edit_action(QStringLiteral("d"));
+}
+
+void zv4editor::edit_menu_select_all()
+{
+    edit_action(QStringLiteral("a"));
+}
+
+void zv4editor::edit_menu_delete()
+{
+    edit_action(QStringLiteral("r"));
+}
+
+void zv4editor::context_help()
+{
+    for (zv_dock* view : qAsConst(m_views)) {
+        if (view->isActiveWindow()) {
+            view->show_help(QStringLiteral("context"));
+            return;
+        }
+    }
+}
+
+void zv4editor::contents_help()
+{
+    for (zv_dock* view : qAsConst(m_views)) {
+        if (view->isActiveWindow()) {
+            view->show_help(QStringLiteral("index"));
+            return;
+        }
+    }
+}
+
+void zv4editor::search_help()
+{
+    for (zv_dock* view : qAsConst(m_views)) {
+        if (view->isActiveWindow())
+            view->show_help(QStringLiteral("search"));
+    }
+}
+
+void zv4editor::preference_help()
+{
+    for (zv_dock* view : qAsConst(m_views)) {
+        if (view->isVisible())
+            view->show_help(QStringLiteral("preferences"));
+    }
+}
+
+void zv4editor::send_feedback()
+{
+    zv_modal::open_url(QUrl(m_specification.get_string(QStringLiteral("send_feedback.link"))));
+}
+
+void zv4editor::visit_website()
+{
+    zv_modal::open_url(QUrl(m_specification.get_string(QStringLiteral("web_site.link"))));
+}
+
+void zv4editor::show_log_file()
+{
+    zv_modal::open_url(QUrl::fromLocalFile(zv_string().find_folder(folder_library) +
+                                           QStringLiteral("Zovira/logs/editor.log")));
+}
+
+void zv4editor::ask_about_editing()
+{
+    // Without a content page in the base view a Yes could not be acted on, so nothing is asked.
+    if (m_views.isEmpty() || !m_views.first()->m_content)
+        return;
+    const auto answer = zv_modal::question(this, m_specification.get_string(QStringLiteral("application_title")),
+                                           m_specification.get_string(QStringLiteral("ask_about_editing")),
+                                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (answer != QMessageBox::Yes || m_views.isEmpty() || !m_views.first()->m_content)
+        return;
+    zv_dock* base = m_views.first();
+    base->combo_change(QStringLiteral("page_content"));
+    zv_pages::content_show_previous(base->m_content);
+}

@@ -1,0 +1,104 @@
+#include "zv4editor.h"
+
+#include "connection_handler.h"
+#include "zv_client.h"
+#include "zv_connect.h"
+#include "zv_dock.h"
+#include "zv_message.h"
+#include "zv_modal.h"
+#include "zv_server.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QPushButton>
+
+void zv4editor::message_from_local_server(QByteArray data)
+{
+    m_probe_buffer.append(data);
+    if (m_end_matcher.indexIn(m_probe_buffer) < 0)
+        return;
+    const QStringList bodies =
+        zv_string().process_message_queue(m_probe_buffer, QStringLiteral("<zvend>"), QStringLiteral("zv_message"));
+    for (const QString& body : bodies) {
+        const zv_string message(m_cipher.decrypt_to_string(body.toUtf8()));
+        switch (m_command_table.value(message.get_string(QStringLiteral("cmd")), e_editor_comms::none)) {
+        case e_editor_comms::no_server_connection:
+            if (m_probe_client)
+                m_probe_client->close_down();
+            m_probe_client = nullptr;
+            start_up_actions();
+            break;
+        case e_editor_comms::shut_down:
+            // Another client runs: this one ends at once, saving nothing.
+            qInstallMessageHandler(nullptr);
+            QCoreApplication::quit();
+            return;
+        default:
+            break;
+        }
+    }
+}
+
+void zv4editor::start_up_actions()
+{
+    if (m_probe_client) {
+        m_probe_client->close_down();
+        m_probe_client = nullptr;
+    }
+    if (m_local_server)
+        return;
+    const auto port = static_cast<quint16>(m_specification.get_int(QStringLiteral("local_server_port"), 5857));
+    m_local_server = new zv_server(this);
+    if (m_local_server->listen(QHostAddress::LocalHost, port)) {
+        m_connections_action->setEnabled(true);
+        for (zv_dock* view : qAsConst(m_views))
+            view->m_connection_button->setEnabled(true);
+        setMinimumSize(740, 440);
+        for (zv_dock* view : qAsConst(m_views))
+            view->setMinimumSize(700, 400);
+        for (zv_connect* connection : qAsConst(m_connections)) {
+            if (connection->m_connection.get_int(QStringLiteral("auto_log_on"), 1) == 0)
+                connection->change_state(cs_connected);
+        }
+        return;
+    }
+    if (m_message)
+        m_message->display(QString());
+    zv_modal::warning(this, m_specification.get_string(QStringLiteral("application_title")),
+                      m_specification.get_string(QStringLiteral("server_cannot_listen_warning")) +
+                          QString::number(port));
+    zv_string().log_event(sev_fatal,
+                          QStringLiteral("Editor internal server failed to listen on localhost, port ") +
+                              QString::number(port) + QStringLiteral(", Error: ") +
+                              m_local_server->errorString(),
+                          event_editor);
+    qInstallMessageHandler(nullptr);
+    QCoreApplication::quit();
+}
+
+void zv4editor::message_from_local_client(connection_handler* socket)
+{
+    if (!socket || m_end_matcher.indexIn(socket->m_buffer) < 0)
+        return;
+    const QStringList bodies =
+        zv_string().process_message_queue(socket->m_buffer, QStringLiteral("<zvend>"), QStringLiteral("zv_message"));
+    for (const QString& body : bodies) {
+        const QString text = m_cipher.decrypt_to_string(body.toUtf8());
+        const zv_string message(text);
+        if (m_command_table.value(message.get_string(QStringLiteral("cmd")), e_editor_comms::none) ==
+            e_editor_comms::editor_starting) {
+            if (isMaximized())
+                showMaximized();
+            else
+                showNormal();
+            raise();
+            activateWindow();
+            socket->send(local_message(QStringLiteral("shut_down")));
+        } else {
+            // Anyone on this machine can write to the port: the entry is cut so that junk cannot fill the log.
+            zv_string().log_event(sev_warning, QStringLiteral("Unrecognized local message: ") + text.left(2000),
+                                  event_editor);
+        }
+    }
+}

@@ -1,0 +1,146 @@
+#include "zv4editor.h"
+
+#include "zv_connect.h"
+#include "zv_dock.h"
+#include "zv_message.h"
+#include "zv_password_store.h"
+#include "zv_quit_progress.h"
+#include "zv_server.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTimer>
+
+void zv4editor::quit_action()
+{
+    close();
+}
+
+QString zv4editor::build_all_docks()
+{
+    QString text;
+    if (m_views.isEmpty())
+        return text;
+    zv_dock* base = m_views.first();
+    text = QStringLiteral("<base_dock_last_connection>") + base->last_connection +
+           QStringLiteral("</base_dock_last_connection>") + QStringLiteral("\n<base_dock_display>\n") +
+           base->get_display_levels() + QStringLiteral("\n</base_dock_display>");
+    for (int i = 1; i < m_views.size(); ++i) {
+        zv_dock* view = m_views.at(i);
+        text += QStringLiteral("\n<zv_dock>");
+        if (view->isFloating()) {
+            text += QStringLiteral("<docked>0</docked><height>") + QString::number(view->height()) +
+                    QStringLiteral("</height><width>") + QString::number(view->width()) +
+                    QStringLiteral("</width><x>") + QString::number(view->x()) + QStringLiteral("</x><y>") +
+                    QString::number(view->y()) + QStringLiteral("</y>");
+        } else {
+            text += QStringLiteral("<docked>1</docked>");
+        }
+        text += QStringLiteral("\n<last_connection>") + view->last_connection +
+                QStringLiteral("</last_connection>") + QStringLiteral("\n<dock_display>\n") +
+                view->get_display_levels() + QStringLiteral("\n</dock_display>") + QStringLiteral("\n</zv_dock>");
+        view->show_summary();
+    }
+    return text;
+}
+
+QString zv4editor::build_db_connections()
+{
+    QString text = QStringLiteral("\n");
+    for (zv_connect* connection : qAsConst(m_connections)) {
+        zv_string& record = connection->m_connection;
+        if (connection->m_state == cs_deleted || connection->m_database_cache.local_database) {
+            if (connection->m_state == cs_deleted) {
+                zv_password_store::write(zv_password_store::password_key(record), QString());
+                zv_password_store::write(zv_password_store::proxy_password_key(record), QString());
+            }
+            continue;
+        }
+        // The station's rule against saved passwords holds for every user name.
+        if (connection->m_database_cache.db_settings.get_int(QStringLiteral("editor_do_not_save_password")) == 1)
+            record.set(QStringLiteral("remember_password"), QStringLiteral("1"));
+        if (record.get_int(QStringLiteral("remember_password")) == 1)
+            record.set(QStringLiteral("password"), QString());
+        zv_password_store::write(zv_password_store::password_key(record),
+                                 record.get_string(QStringLiteral("password")));
+        zv_password_store::write(zv_password_store::proxy_password_key(record),
+                                 record.get_string(QStringLiteral("proxy_password")));
+        // Passwords stay out of the configuration file: the keyring holds those that are kept.
+        text += QStringLiteral("<connection>") + zv_password_store::without_passwords(record.m_text) +
+                QStringLiteral("</connection>\n");
+    }
+    return text;
+}
+
+void zv4editor::closeEvent(QCloseEvent* event)
+{
+    if (m_start_failed) {
+        event->ignore();
+        try_quit();
+        return;
+    }
+    bool sending = false;
+    for (zv_dock* view : qAsConst(m_views))
+        sending = view->check_for_save(true) || sending;
+    if (sending) {
+        event->ignore();
+        QTimer::singleShot(500, this, &zv4editor::quit_action);
+        return;
+    }
+    if (m_message)
+        m_message->display(QString());
+    if (m_local_server)
+        m_local_server->close();
+
+    if (windowState() & Qt::WindowMaximized) {
+        m_configuration.set(QStringLiteral("window_maximized"), 1);
+    } else {
+        m_configuration.set(QStringLiteral("window_maximized"), 0);
+        m_configuration.set(QStringLiteral("window_width"), geometry().width());
+        m_configuration.set(QStringLiteral("window_height"), geometry().height());
+        m_configuration.set(QStringLiteral("window_left"), pos().x());
+        m_configuration.set(QStringLiteral("window_top"), pos().y());
+    }
+    m_configuration.set(QStringLiteral("all_docks"), build_all_docks());
+    m_configuration.set(QStringLiteral("db_connections"), build_db_connections());
+    zv_string(m_cipher.encrypt_string(m_configuration.m_text)).save_file(m_data_folder + QStringLiteral("configuration.zvc"));
+
+    for (zv_connect* connection : qAsConst(m_connections)) {
+        if (connection->m_database_cache.local_database)
+            continue;
+        connect(connection, &zv_connect::connection_update, this, &zv4editor::try_quit, Qt::UniqueConnection);
+        connection->change_state(cs_quit);
+    }
+    for (zv_dock* view : qAsConst(m_views))
+        view->get_connection_state();
+    try_quit();
+
+    auto* progress = new zv_quit_progress(this, m_specification.get_string(QStringLiteral("quit_progress_dialog_title")));
+    progress->setModal(true);
+    progress->show();
+    event->ignore();
+}
+
+void zv4editor::try_quit()
+{
+    const QString paste_file = zv_string().find_folder(folder_library) + QStringLiteral("Zovira/zv_editor_paste_file");
+    if (QFile::exists(paste_file))
+        QFile::remove(paste_file);
+    for (zv_connect* connection : qAsConst(m_connections)) {
+        if (connection->m_database_cache.local_database)
+            continue;
+        switch (connection->m_state) {
+        case cs_deleting:
+        case cs_quitting:
+        case cs_disconnecting:
+        case cs_connecting:
+        case cs_connected:
+            return;
+        default:
+            break;
+        }
+    }
+    qInstallMessageHandler(nullptr);
+    QTimer::singleShot(100, qApp, &QCoreApplication::quit);
+}

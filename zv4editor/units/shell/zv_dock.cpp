@@ -1,0 +1,343 @@
+#include "zv_dock.h"
+
+#include "zv_connect.h"
+#include "zv_message.h"
+#include "zv_page_interface.h"
+#include "zv_progress_window.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QListView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+struct s_page_spec
+{
+    const char* object_name;
+    const char* spec_key;
+    const char* name_key;
+};
+
+// The pages in stack order.
+const s_page_spec page_table[] = {
+    {"page_me", "me_spec", "page_me_name"},
+    {"page_content", "content_spec", "page_content_name"},
+    {"page_users", "user_spec", "page_users_name"},
+    {"page_user_groups", "user_groups_spec", "page_usergroups_name"},
+    {"page_accounts", "accounts_spec", "page_accounts_name"},
+    {"page_analysis", "analysis_spec", "page_analysis_name"},
+    {"page_database", "database_spec", "page_database_name"},
+    {"page_logs", "logs_spec", "page_logs_name"},
+    {"page_help", "help_spec", "page_help_name"},
+};
+
+} // namespace
+
+zv_dock::zv_dock(const QString& title, QWidget* parent, QString specification, QList<zv_connect*> connections,
+                 QString last_connection_id, QString display_levels)
+    : QDockWidget(title, parent)
+{
+    m_specification.m_text = specification;
+    m_connections = connections;
+    last_connection = last_connection_id;
+    m_connection_index = -1;
+    if (parent)
+        connect(this, SIGNAL(zv_dock_closed(zv_dock*)), parent, SLOT(dock_closed(zv_dock*)));
+
+    m_content_widget = new QWidget;
+    setWidget(m_content_widget);
+    m_page_list.clear();
+
+    const QString extras = QStringLiteral("<application_title>") + spec("application_title") +
+                           QStringLiteral("</application_title><shading_opacity>") + spec("shading_opacity") +
+                           QStringLiteral("</shading_opacity>");
+
+    m_message = new zv_message(nullptr, spec("application_title") + QStringLiteral(": "), spec("ok_button"));
+
+    QPointer<QWidget>* slots[] = {&m_home,     &m_content,  &m_users, &m_user_groups, &m_accounts,
+                                  &m_analysis, &m_database, &m_logs,  &m_help};
+    for (int i = 0; i < 9; ++i) {
+        const s_page_spec& entry = page_table[i];
+        const QString text = spec(entry.spec_key);
+        if (text.isEmpty())
+            continue;
+        const QString name = QString::fromLatin1(entry.object_name);
+        QString form = text + extras;
+        if (name == QLatin1String("page_content"))
+            form = text + spec("analysis_spec") + extras + QStringLiteral("<local_preview_port>") +
+                   spec("local_preview_port") + QStringLiteral("</local_preview_port>");
+        QWidget* made = zv_pages::make(name, this, form, display_levels);
+        if (!made)
+            continue;
+        *slots[i] = made;
+        s_view_pair pair;
+        pair.page = name;
+        pair.name = spec(entry.name_key);
+        pair.icon = QIcon(QStringLiteral("../Resources/resources/") + name + QStringLiteral(".png"));
+        m_page_list.append(pair);
+    }
+
+    for (const s_view_pair& pair : qAsConst(m_page_list))
+        connect(page(pair.page), SIGNAL(msg_display(QString)), this, SLOT(display_message(QString)));
+    if (m_home) {
+        connect(m_home, SIGNAL(view_change_button(QString)), this, SLOT(combo_change(QString)));
+        connect(m_home, SIGNAL(user_link(QString)), this, SLOT(user_link(QString)));
+    }
+    if (m_content) {
+        connect(m_content, SIGNAL(show_progress(int, QString)), this, SLOT(show_progress_window(int, QString)));
+        connect(m_content, SIGNAL(move_progress(int)), this, SLOT(move_progress_window(int)));
+    }
+    if (m_home && m_users) {
+        connect(m_home, SIGNAL(live_user_info(QString, QString)), m_users,
+                SLOT(live_user_info_slot(QString, QString)));
+        connect(m_users, SIGNAL(get_live_user_info(QString)), m_home, SLOT(get_live_user_info_slot(QString)));
+    }
+
+    m_stack = new QStackedWidget(this);
+    for (const s_view_pair& pair : qAsConst(m_page_list))
+        m_stack->addWidget(page(pair.page));
+
+    m_connection_combo = new QComboBox(this);
+    m_connection_combo->setAttribute(Qt::WA_MacNormalSize);
+    m_connection_combo->setFocusPolicy(Qt::NoFocus);
+
+    m_progress_bar = new QProgressBar(this);
+    m_progress_bar->setAttribute(Qt::WA_MacNormalSize);
+    m_progress_bar->setTextVisible(false);
+    m_progress_bar->setRange(0, 300);
+    m_progress_bar->setValue(0);
+    m_status_label = new QLabel(this);
+    m_status_label->setAttribute(Qt::WA_MacNormalSize);
+
+    m_connection_button = new QPushButton(this);
+    m_connection_button->setFocusPolicy(Qt::NoFocus);
+    m_connection_button->setAttribute(Qt::WA_MacNormalSize);
+    connect(m_connection_button, &QPushButton::clicked, this, &zv_dock::connection_button_press);
+
+    m_view_combo = new QComboBox(this);
+    m_view_combo->setAttribute(Qt::WA_MacNormalSize);
+    m_view_combo->setFocusPolicy(Qt::NoFocus);
+    if (!m_page_list.isEmpty()) {
+        const s_view_pair& first = m_page_list.first();
+        m_view_combo->addItem(first.icon, first.name, first.page);
+    }
+    if (m_view_combo->count() > 0)
+        m_view_combo->setCurrentIndex(0);
+    m_view_combo->setStyleSheet(QStringLiteral("QComboBox {padding-left: 8px;} \nQComboBox QAbstractItemView::item "
+                                               "{ \n padding-top: 12px;\n padding-bottom: 12px;\n }"));
+    m_view_combo->setView(new QListView(m_view_combo));
+    m_view_combo->setIconSize(QSize(32, 27));
+    QFont font = m_view_combo->font();
+    font.setPointSizeF(font.pointSizeF() + 2);
+    m_view_combo->setFont(font);
+    m_view_combo->view()->setFont(font);
+    connect(m_view_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &zv_dock::view_change);
+
+    auto* bar = new QGridLayout;
+    bar->setHorizontalSpacing(10);
+    bar->addWidget(m_view_combo, 0, 0);
+    bar->setColumnStretch(0, 2);
+    bar->addWidget(new QLabel(this), 0, 1);
+    bar->setColumnMinimumWidth(1, 30);
+    bar->addWidget(new QLabel(spec("dock_connection_label") + QStringLiteral(" "), this), 0, 2);
+    bar->addWidget(m_connection_combo, 0, 3);
+    bar->setColumnStretch(3, 2);
+    bar->addWidget(m_progress_bar, 0, 4);
+    bar->addWidget(m_status_label, 0, 4);
+    bar->setColumnStretch(4, 1);
+    bar->addWidget(m_connection_button, 0, 5);
+
+    auto* box = new QVBoxLayout;
+    box->setSpacing(0);
+    box->addLayout(bar);
+    box->addWidget(m_stack);
+    m_content_widget->setLayout(box);
+
+    if (parent)
+        connect(this, SIGNAL(tell_window_minimum_size(QSize)), parent, SLOT(reset_size_minimum(QSize)));
+
+    if (last_connection.isEmpty() && !m_connections.isEmpty())
+        last_connection = m_connections.first()->m_connection.get_string(QStringLiteral("connection_id"));
+    update_connections_menu();
+    connection_menu_change(last_connection);
+
+    m_progress_window = new zv_progress_window(this);
+}
+
+zv_dock::~zv_dock()
+{
+    // The message box has no parent: it is a window of its own and goes with its view.
+    delete m_message;
+}
+
+QString zv_dock::spec(const char* key) const
+{
+    return m_specification.get_string(QString::fromLatin1(key));
+}
+
+QWidget* zv_dock::page(const QString& object_name) const
+{
+    const QPointer<QWidget>* pages[] = {&m_home,     &m_content,  &m_users, &m_user_groups, &m_accounts,
+                                        &m_analysis, &m_database, &m_logs,  &m_help};
+    for (const QPointer<QWidget>* candidate : pages) {
+        if (*candidate && (*candidate)->objectName() == object_name)
+            return *candidate;
+    }
+    return nullptr;
+}
+
+void zv_dock::update_connections(zv_connect* connection)
+{
+    if (connection)
+        m_connections.append(connection);
+    update_connections_menu();
+}
+
+void zv_dock::update_connections_menu()
+{
+    disconnect(m_connection_combo, SIGNAL(currentIndexChanged(QString)), this,
+               SLOT(connection_menu_change(QString)));
+    m_connection_combo->clear();
+    m_connection_index = -1;
+    for (int i = 0; i < m_connections.size(); ++i) {
+        const zv_string& record = m_connections.at(i)->m_connection;
+        m_connection_combo->addItem(record.get_string(QStringLiteral("connection_name")));
+        if (record.get_string(QStringLiteral("connection_id")) == last_connection) {
+            m_connection_index = static_cast<qint16>(i);
+            m_message->setWindowTitle(spec("application_title") + QStringLiteral(": ") +
+                                      record.get_string(QStringLiteral("connection_name")));
+        }
+    }
+    m_connection_combo->setCurrentIndex(m_connection_index);
+    connect(m_connection_combo, SIGNAL(currentIndexChanged(QString)), this, SLOT(connection_menu_change(QString)));
+    emit tell_window_minimum_size(minimumSize());
+}
+
+void zv_dock::combo_change(QString new_view)
+{
+    for (int i = 0; i < m_view_combo->count(); ++i) {
+        const QVariant data = m_view_combo->itemData(i);
+        if (!data.isValid())
+            return;
+        if (data.toString() == new_view) {
+            m_view_combo->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+void zv_dock::view_change(int index)
+{
+    const QVariant data = m_view_combo->itemData(index);
+    if (!data.isValid())
+        return;
+    const QString name = data.toString();
+    QWidget* shown = m_stack->currentWidget();
+    if (shown && shown->objectName() == name)
+        return;
+    check_for_save(true);
+    if (QWidget* target = page(name))
+        m_stack->setCurrentWidget(target);
+    zv_pages::sparkle(page(name));
+}
+
+bool zv_dock::check_for_save(bool ask)
+{
+    if (!m_stack)
+        return false;
+    QWidget* shown = m_stack->currentWidget();
+    if (!shown)
+        return false;
+    if (shown == m_content || shown == m_users || shown == m_user_groups || shown == m_accounts ||
+        shown == m_database)
+        return zv_pages::check_for_save(shown, ask);
+    return false;
+}
+
+void zv_dock::closeEvent(QCloseEvent* event)
+{
+    if (check_for_save(true)) {
+        event->ignore();
+        QTimer::singleShot(500, this, &QWidget::close);
+        return;
+    }
+    event->accept();
+    emit zv_dock_closed(this);
+}
+
+void zv_dock::show_help(QString topic)
+{
+    if (!m_help)
+        return;
+    if (topic == QLatin1String("context")) {
+        QWidget* shown = m_stack->currentWidget();
+        zv_pages::show_help(m_help, shown ? shown->objectName() : QString());
+    } else {
+        zv_pages::show_help(m_help, topic);
+    }
+    combo_change(QStringLiteral("page_help"));
+}
+
+void zv_dock::user_link(QString link)
+{
+    if (link.startsWith(QLatin1String("user:"))) {
+        combo_change(QStringLiteral("page_users"));
+        if (m_users)
+            zv_pages::view_button(m_users, link.mid(link.indexOf(QLatin1Char(':')) + 1));
+    } else if (link.startsWith(QLatin1String("org:"))) {
+        combo_change(QStringLiteral("page_accounts"));
+        if (m_accounts)
+            zv_pages::view_button(m_accounts, link.mid(link.indexOf(QLatin1Char(':')) + 1));
+    }
+}
+
+void zv_dock::clear_pages()
+{
+    for (QWidget* target : {m_home.data(), m_content.data(), m_users.data(), m_user_groups.data(),
+                            m_accounts.data(), m_analysis.data(), m_logs.data()}) {
+        if (target)
+            zv_pages::clear(target);
+    }
+}
+
+void zv_dock::show_summary()
+{
+    if (m_stack && m_stack->count() > 0)
+        m_stack->setCurrentIndex(0);
+}
+
+QString zv_dock::get_display_levels()
+{
+    QString levels;
+    for (QWidget* target : {m_help.data(), m_content.data(), m_user_groups.data(), m_users.data(),
+                            m_accounts.data()}) {
+        if (target)
+            levels += zv_pages::display_level(target);
+    }
+    return levels;
+}
+
+void zv_dock::display_message(QString msg)
+{
+    if (m_message)
+        m_message->display(msg);
+}
+
+void zv_dock::show_progress_window(int range, QString title)
+{
+    if (m_progress_window)
+        m_progress_window->set_range_and_title(range, title);
+}
+
+void zv_dock::move_progress_window(int position)
+{
+    if (m_progress_window && m_progress_window->m_bar)
+        m_progress_window->set_position(position);
+}

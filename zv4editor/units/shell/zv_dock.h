@@ -1,0 +1,103 @@
+// One view of the main window: a dock that stacks the pages under a bar with the view combo, the
+// connection combo, the connection's progress and status and its log on/off button. Bound to one
+// connection at a time; the pages it offers follow that connection's state and the user's rights.
+// Owned by the main window.
+#pragma once
+
+#include "zv_string.h"
+
+#include <QDockWidget>
+#include <QIcon>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class zv_connect;
+class zv_message;
+class zv_progress_window;
+
+// One entry of the view's page list.
+struct s_view_pair
+{
+    QString page; // the page's object name
+    QString name; // the text of the view combo
+    QIcon icon;
+};
+
+class zv_dock : public QDockWidget
+{
+    Q_OBJECT
+
+public:
+    zv_dock(const QString& title, QWidget* parent, QString specification, QList<zv_connect*> connections,
+            QString last_connection, QString display_levels);
+    ~zv_dock() override;
+
+    // True when the page on display sent changes to the station just now.
+    bool check_for_save(bool ask);
+    void show_help(QString topic);
+    QString get_display_levels();
+    void show_summary();
+    void clear_pages();
+    void make_connection(short index);
+
+    // The page of that object name, when this view made it.
+    QWidget* page(const QString& object_name) const;
+
+    QString last_connection;
+    QPushButton* m_connection_button = nullptr;
+    QPointer<QComboBox> m_connection_combo;
+    QPointer<zv_progress_window> m_progress_window;
+    zv_string m_specification;
+    QList<zv_connect*> m_connections;
+    qint16 m_connection_index = -1;
+    QPointer<QWidget> m_content_widget;
+    QPointer<QStackedWidget> m_stack;
+    QPointer<QComboBox> m_view_combo;
+    QPointer<QProgressBar> m_progress_bar;
+    QPointer<QLabel> m_status_label;
+    QList<s_view_pair> m_page_list;
+    QPointer<zv_message> m_message;
+
+    // The pages in stack order, each null when it was not made.
+    QPointer<QWidget> m_home;
+    QPointer<QWidget> m_content;
+    QPointer<QWidget> m_users;
+    QPointer<QWidget> m_user_groups;
+    QPointer<QWidget> m_accounts;
+    QPointer<QWidget> m_analysis;
+    QPointer<QWidget> m_database;
+    QPointer<QWidget> m_logs;
+    QPointer<QWidget> m_help;
+
+signals:
+    void zv_dock_closed(zv_dock*);
+    void tell_window_minimum_size(QSize);
+
+public slots:
+    void update_connections(zv_connect* connection);
+    void update_connections_menu();
+    void get_connection_state();
+    void combo_change(QString new_view);
+    void view_change(int index);
+    void data_change_slot(QStringList data_types, QStringList data_list);
+    void display_message(QString msg);
+    void show_progress_window(int range, QString title);
+    void move_progress_window(int position);
+    void connection_menu_change(QString selected_item);
+    void user_link(QString link);
+    void connection_button_press(bool checked);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void wire(zv_connect* connection, bool attach);
+    void update_title(zv_connect* connection);
+    QString spec(const char* key) const;
+};

@@ -1,0 +1,52 @@
+#include "zv_message.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+zv_message::zv_message(QWidget* parent, QString title, QString button_text)
+    : QDialog(parent, Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint)
+{
+    resize(400, 150);
+    setWindowTitle(title);
+    setModal(false);
+
+    m_label = new QLabel(this);
+    m_label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    m_label->setWordWrap(true);
+
+    auto* button = new QPushButton(button_text, this);
+    connect(button, &QPushButton::clicked, this, &QDialog::close);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(button);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addStretch();
+    layout->addWidget(m_label);
+    layout->addStretch();
+    layout->addLayout(buttons);
+}
+
+void zv_message::display(QString text)
+{
+    m_label->setText(text);
+    if (text.isEmpty()) {
+        hide();
+        return;
+    }
+    setMinimumWidth(m_label->sizeHint().width());
+    setMinimumHeight(m_label->sizeHint().height() + 80);
+    show();
+    activateWindow();
+    // The window manager may not raise the box at once while another window takes the focus.
+    QTimer::singleShot(500, this, &zv_message::make_active);
+}
+
+void zv_message::make_active()
+{
+    activateWindow();
+}

@@ -1,0 +1,24 @@
+// A non-modal message box that stays on top: the main window has one and every view has its own, into
+// which the view's pages write through msg_display.
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+class QLabel;
+
+class zv_message : public QDialog
+{
+    Q_OBJECT
+
+public:
+    zv_message(QWidget* parent, QString title, QString button_text);
+
+    // Shows the text; an empty text hides the box.
+    void display(QString text);
+
+    QLabel* m_label = nullptr;
+
+public slots:
+    void make_active();
+};

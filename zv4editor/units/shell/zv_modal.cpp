@@ -1,0 +1,152 @@
+#include "zv_modal.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+
+namespace {
+
+zv_modal::handler& test_handler()
+{
+    static zv_modal::handler answer;
+    return answer;
+}
+
+s_modal_answer ask_person(const s_modal_request& request)
+{
+    s_modal_answer answer;
+    switch (request.kind) {
+    case modal_question:
+        answer.button = QMessageBox::question(request.parent, request.title, request.text, request.buttons,
+                                              request.default_button);
+        break;
+    case modal_information:
+        answer.button = QMessageBox::information(request.parent, request.title, request.text);
+        break;
+    case modal_warning:
+        answer.button = QMessageBox::warning(request.parent, request.title, request.text);
+        break;
+    case modal_critical:
+        answer.button = QMessageBox::critical(request.parent, request.title, request.text);
+        break;
+    case modal_open_file: {
+        const QString path =
+            QFileDialog::getOpenFileName(request.parent, request.title, request.folder, request.filter);
+        if (!path.isEmpty())
+            answer.paths << path;
+        break;
+    }
+    case modal_open_files:
+        answer.paths =
+            QFileDialog::getOpenFileNames(request.parent, request.title, request.folder, request.filter);
+        break;
+    case modal_save_file: {
+        const QString path =
+            QFileDialog::getSaveFileName(request.parent, request.title, request.folder, request.filter);
+        if (!path.isEmpty())
+            answer.paths << path;
+        break;
+    }
+    case modal_folder: {
+        const QString path = QFileDialog::getExistingDirectory(request.parent, request.title, request.folder);
+        if (!path.isEmpty())
+            answer.paths << path;
+        break;
+    }
+    case modal_open_url:
+        answer.opened = QDesktopServices::openUrl(request.url);
+        break;
+    }
+    return answer;
+}
+
+s_modal_request message(e_modal_kind kind, QWidget* parent, const QString& title, const QString& text)
+{
+    s_modal_request request;
+    request.kind = kind;
+    request.parent = parent;
+    request.title = title;
+    request.text = text;
+    return request;
+}
+
+s_modal_request file_request(e_modal_kind kind, QWidget* parent, const QString& title, const QString& folder,
+                             const QString& filter)
+{
+    s_modal_request request = message(kind, parent, title, QString());
+    request.folder = folder;
+    request.filter = filter;
+    return request;
+}
+
+} // namespace
+
+void zv_modal::set_handler(handler answer)
+{
+    test_handler() = std::move(answer);
+}
+
+s_modal_answer zv_modal::ask(const s_modal_request& request)
+{
+    if (test_handler())
+        return test_handler()(request);
+    return ask_person(request);
+}
+
+QMessageBox::StandardButton zv_modal::question(QWidget* parent, const QString& title, const QString& text,
+                                               QMessageBox::StandardButtons buttons,
+                                               QMessageBox::StandardButton default_button)
+{
+    s_modal_request request = message(modal_question, parent, title, text);
+    request.buttons = buttons;
+    request.default_button = default_button;
+    return ask(request).button;
+}
+
+void zv_modal::information(QWidget* parent, const QString& title, const QString& text)
+{
+    ask(message(modal_information, parent, title, text));
+}
+
+void zv_modal::warning(QWidget* parent, const QString& title, const QString& text)
+{
+    ask(message(modal_warning, parent, title, text));
+}
+
+void zv_modal::critical(QWidget* parent, const QString& title, const QString& text)
+{
+    ask(message(modal_critical, parent, title, text));
+}
+
+QString zv_modal::open_file_name(QWidget* parent, const QString& title, const QString& folder,
+                                 const QString& filter)
+{
+    const QStringList paths = ask(file_request(modal_open_file, parent, title, folder, filter)).paths;
+    return paths.isEmpty() ? QString() : paths.first();
+}
+
+QStringList zv_modal::open_file_names(QWidget* parent, const QString& title, const QString& folder,
+                                      const QString& filter)
+{
+    return ask(file_request(modal_open_files, parent, title, folder, filter)).paths;
+}
+
+QString zv_modal::save_file_name(QWidget* parent, const QString& title, const QString& folder,
+                                 const QString& filter)
+{
+    const QStringList paths = ask(file_request(modal_save_file, parent, title, folder, filter)).paths;
+    return paths.isEmpty() ? QString() : paths.first();
+}
+
+QString zv_modal::folder_name(QWidget* parent, const QString& title, const QString& folder)
+{
+    const QStringList paths = ask(file_request(modal_folder, parent, title, folder, QString())).paths;
+    return paths.isEmpty() ? QString() : paths.first();
+}
+
+bool zv_modal::open_url(const QUrl& url)
+{
+    s_modal_request request;
+    request.kind = modal_open_url;
+    request.url = url;
+    return ask(request).opened;
+}

@@ -1,0 +1,76 @@
+// The one way in which the client asks the user something modal (questions, warnings, file and folder
+// choices) or hands a link to the desktop, so that a test can give the answer instead of a person.
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+
+class QWidget;
+
+enum e_modal_kind
+{
+    modal_question = 0,
+    modal_information = 1,
+    modal_warning = 2,
+    modal_critical = 3,
+    modal_open_file = 4,
+    modal_open_files = 5,
+    modal_save_file = 6,
+    modal_folder = 7,
+    modal_open_url = 8
+};
+
+struct s_modal_request
+{
+    e_modal_kind kind = modal_question;
+    QWidget* parent = nullptr;
+    QString title;
+    QString text;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QMessageBox::StandardButton default_button = QMessageBox::NoButton;
+    QString folder;
+    QString filter;
+    QUrl url;
+};
+
+struct s_modal_answer
+{
+    QMessageBox::StandardButton button = QMessageBox::NoButton;
+    QStringList paths;
+    // A link handed to the desktop: whether it opened.
+    bool opened = false;
+};
+
+class zv_modal
+{
+public:
+    using handler = std::function<s_modal_answer(const s_modal_request&)>;
+
+    // A test's handler answers every request until it is replaced; nullptr restores the real dialogs.
+    static void set_handler(handler answer);
+
+    static QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text,
+                                                QMessageBox::StandardButtons buttons,
+                                                QMessageBox::StandardButton default_button);
+    static void information(QWidget* parent, const QString& title, const QString& text);
+    static void warning(QWidget* parent, const QString& title, const QString& text);
+    static void critical(QWidget* parent, const QString& title, const QString& text);
+
+    static QString open_file_name(QWidget* parent, const QString& title, const QString& folder,
+                                  const QString& filter);
+    static QStringList open_file_names(QWidget* parent, const QString& title, const QString& folder,
+                                       const QString& filter);
+    static QString save_file_name(QWidget* parent, const QString& title, const QString& folder,
+                                  const QString& filter);
+    static QString folder_name(QWidget* parent, const QString& title, const QString& folder);
+
+    // A web link or a local file, opened with the desktop's default application.
+    static bool open_url(const QUrl& url);
+
+private:
+    static s_modal_answer ask(const s_modal_request& request);
+};

@@ -1,0 +1,79 @@
+// The page interface: the one place that knows the page classes of a view. The view, the main window
+// and the wiring work with pages as widgets found by object name and call them through these
+// functions; a page whose class is not part of this build is never made, and every call on it is
+// skipped. A page class takes part by existing: a header named after the class in one of the client's
+// areas (for example units/pages/users/zv_page_users.h) is found at configure time, and its library
+// is linked in.
+//
+// What each page class offers the view, by object name (the members and operations the functions
+// below use):
+// - every page: constructor (QWidget* parent, QString form_text) or, for content, users, user groups,
+//   accounts and help, (QWidget* parent, QString form_text, QString display_levels); the signals
+//   msg_display(QString) and call_to_connection_signal(QString, int);
+// - data_available_slot(QString, QString): home, content, users, user groups, accounts, analysis and
+//   every log view; text_pulse(QString): content, users, user groups, accounts;
+// - clear(): home, content, users, user groups, accounts, analysis, logs;
+// - check_for_save(bool) -> bool: content, users, user groups, accounts, database;
+// - find_display_level() -> QString: content, users, user groups, accounts; find_splitter_position():
+//   help; sparkle(): content, users, user groups, accounts; view_button_slot(QString): users, accounts;
+//   show_help(QString): help; update_data(QStringList, QStringList): content, users, user groups,
+//   accounts;
+// - log-on data: update_settings(...) of content, users, user groups and accounts with their tables,
+//   update_db_settings(...) of analysis and home, display_settings(QString, bool, QString) of database;
+// - members the view sets: m_connection_name (content, users, user groups, accounts, database, home),
+//   m_station_connection and m_sync_edit_data (content), m_database_folder (database and each log
+//   view of the logs page's m_log_views), the home page's m_connection_record, m_views (its
+//   navigation list), m_user_type, m_account_id, m_zvid, m_read_only, m_station_address, m_db_name and
+//   m_service_name, and the content editor's m_station_connection, m_check_published_images and
+//   m_database_folder.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+class zv_connect;
+
+namespace zv_pages {
+
+// Makes the page of that object name, or returns null when its class is not part of this build.
+QWidget* make(const QString& object_name, QWidget* parent, const QString& form_text,
+              const QString& display_levels);
+
+void clear(QWidget* page);
+// True when the page sent changes to the station just now, so a close must wait.
+bool check_for_save(QWidget* page, bool ask);
+// The page's display levels (help: its splitter position) as tagged text; empty for other pages.
+QString display_level(QWidget* page);
+void sparkle(QWidget* page);
+void view_button(QWidget* page, const QString& zvid);
+void show_help(QWidget* page, const QString& topic);
+void update_data(QWidget* page, const QStringList& types, const QStringList& list);
+// The log-on data of the page for the bound connection; only_when_connected: the connection is
+// exactly cs_connected.
+void log_on(QWidget* page, zv_connect* connection);
+void display_settings(QWidget* page, zv_connect* connection);
+
+// The page members of a binding, and their reset when the connection is unbound.
+void bind(QWidget* page, zv_connect* connection);
+void unbind(QWidget* page);
+// The log views of the logs page.
+QList<QObject*> log_views(QWidget* page);
+
+// The home page.
+void home_begin_state(QWidget* home, zv_connect* connection);
+void home_offer(QWidget* home, const QString& name);
+void home_progress(QWidget* home, int value, const QString& text);
+void home_main_screen(QWidget* home);
+void home_connection_progress(QWidget* home, bool downloading);
+
+// The content page at the first run: its previous record and the tab it showed last.
+void content_show_previous(QWidget* page);
+
+// An Edit menu command for a content editor or a log view; false for any other widget.
+bool edit_call(QWidget* widget, const QString& command);
+
+} // namespace zv_pages
