@@ -16,7 +16,8 @@ const QColor ink(0x2f, 0x3e, 0x4e);
 const QColor accent(0x1f, 0x8a, 0x9e);
 const QColor light(0xe8, 0xf3, 0xf5);
 
-bool save(const QString& folder, const char* name, const QSize& size, const std::function<void(QPainter&)>& draw)
+bool save(const QString& folder, const char* name, const QSize& size,
+          const std::function<void(QPainter&)>& draw)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -47,7 +48,8 @@ void person(QPainter& p, qreal x, qreal y, qreal scale, const QColor& colour)
     p.drawEllipse(QPointF(x, y), 6 * scale, 6 * scale);
     QPainterPath body;
     body.moveTo(x - 11 * scale, y + 20 * scale);
-    body.cubicTo(x - 11 * scale, y + 6 * scale, x + 11 * scale, y + 6 * scale, x + 11 * scale, y + 20 * scale);
+    body.cubicTo(x - 11 * scale, y + 6 * scale, x + 11 * scale, y + 6 * scale, x + 11 * scale,
+                 y + 20 * scale);
     body.closeSubpath();
     p.drawPath(body);
 }
@@ -63,7 +65,8 @@ void owl(QPainter& p, const QRectF& area)
     body.lineTo(c.x() - 0.20 * w, c.y() - 0.18 * w);
     body.lineTo(c.x() + 0.20 * w, c.y() - 0.18 * w);
     body.lineTo(c.x() + 0.36 * w, c.y() - 0.30 * w);
-    body.cubicTo(c.x() + 0.46 * w, c.y() + 0.10 * w, c.x() + 0.30 * w, c.y() + 0.42 * w, c.x(), c.y() + 0.44 * w);
+    body.cubicTo(c.x() + 0.46 * w, c.y() + 0.10 * w, c.x() + 0.30 * w, c.y() + 0.42 * w, c.x(),
+                 c.y() + 0.44 * w);
     body.cubicTo(c.x() - 0.30 * w, c.y() + 0.42 * w, c.x() - 0.46 * w, c.y() + 0.10 * w, c.x() - 0.36 * w,
                  c.y() - 0.30 * w);
     p.drawPath(body);
@@ -113,13 +116,15 @@ int main(int argc, char* argv[])
         title.setPixelSize(38);
         title.setBold(true);
         p.setFont(title);
-        p.drawText(QRectF(200, 90, 270, 50), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Zovira Editor"));
+        p.drawText(QRectF(200, 90, 270, 50), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("Zovira Editor"));
         QFont line = p.font();
         line.setPixelSize(16);
         line.setBold(false);
         p.setFont(line);
         p.setPen(light);
-        p.drawText(QRectF(202, 140, 270, 30), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Starting..."));
+        p.drawText(QRectF(202, 140, 270, 30), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("Starting..."));
     });
     ok &= save(folder, "page_me", page, [](QPainter& p) {
         tile(p);

@@ -1,15 +1,4 @@
-# The installation data that the shell reads: the ports and settings files and the icons it shows,
-# drawn at build time into Resources/resources/.
-set(zv_shell_installation ${CMAKE_SOURCE_DIR}/resources/installation)
-foreach(name ports.txt settings.txt)
-    add_custom_command(
-        OUTPUT ${ZV_RESOURCES_DIR}/${name}
-        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${zv_shell_installation}/${name} ${ZV_RESOURCES_DIR}/${name}
-        DEPENDS ${zv_shell_installation}/${name}
-        COMMENT "Copying ${name} into Resources")
-    list(APPEND zv_shell_data ${ZV_RESOURCES_DIR}/${name})
-endforeach()
-
+# The icons and the splash image that the shell shows, drawn at build time into Resources/resources/.
 add_executable(zv_draw_icons ${CMAKE_SOURCE_DIR}/resources/icons/zv_draw_icons.cpp)
 target_link_libraries(zv_draw_icons PRIVATE Qt5::Gui)
 set_target_properties(zv_draw_icons PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools/bin)
@@ -27,4 +16,4 @@ add_custom_command(
             $<TARGET_FILE:zv_draw_icons> ${ZV_RESOURCES_DIR}/resources
     DEPENDS zv_draw_icons
     COMMENT "Drawing the shell's icons")
-add_custom_target(zv_shell_resources ALL DEPENDS ${zv_shell_data} ${zv_shell_icon_files})
+add_custom_target(zv_shell_resources ALL DEPENDS ${zv_shell_icon_files})

@@ -15,12 +15,23 @@
 #include <QFile>
 #include <QIcon>
 #include <QLocale>
+#include <QPushButton>
 #include <QTextCodec>
 #include <QTimer>
 
 namespace {
 
 const QString resources = QStringLiteral("../Resources/");
+
+// Every configuration that a quit writes holds these keys; a text with none of them is not one.
+bool is_configuration(const QString& text)
+{
+    for (const char* key : {"<window_maximized>", "<db_connections>", "<all_docks>", "<not_first_run>"}) {
+        if (text.contains(QLatin1String(key)))
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -48,6 +59,12 @@ zv4editor::zv4editor(QWidget* parent, Qt::WindowFlags flags, QString database_fo
     zv_string stored;
     stored.load_file(m_data_folder + QStringLiteral("configuration.zvc"));
     m_configuration.m_text = m_cipher.decrypt_to_string(stored.m_text.toUtf8());
+    // A file that does not decipher to a configuration is kept aside once, since the quit writes a new one.
+    if (!stored.is_empty() && !is_configuration(m_configuration.m_text)) {
+        m_configuration.m_text.clear();
+        QFile::copy(m_data_folder + QStringLiteral("configuration.zvc"),
+                    m_data_folder + QStringLiteral("configuration.zvc.damaged"));
+    }
     if (QFile::exists(m_data_folder + QStringLiteral("configuration.txt")))
         zv_string(zv_password_store::without_passwords(m_configuration.m_text))
             .save_file(m_data_folder + QStringLiteral("configuration.txt"));
@@ -61,11 +78,6 @@ zv4editor::zv4editor(QWidget* parent, Qt::WindowFlags flags, QString database_fo
         m_update.installation_id.m_text = id;
         m_update.installation_id.save_file(m_data_folder + QStringLiteral("installation_id.zvc"));
     }
-
-    zv_string installation;
-    installation.load_file(resources + QStringLiteral("settings.txt"));
-    m_update_host = installation.get_string(QStringLiteral("update_host")).trimmed();
-    m_update_port = static_cast<quint16>(installation.get_int(QStringLiteral("update_port"), 80));
 
     m_specification.load_file(resources + QStringLiteral("specification.txt"));
     if (m_specification.is_empty()) {
@@ -84,6 +96,10 @@ zv4editor::zv4editor(QWidget* parent, Qt::WindowFlags flags, QString database_fo
         QTimer::singleShot(100, this, &zv4editor::try_quit);
         return;
     }
+
+    // The update host is installation data: a test points it at a stand-in on the loopback address.
+    m_update_host = m_specification.get_string(QStringLiteral("update_host")).trimmed();
+    m_update_port = static_cast<quint16>(m_specification.get_int(QStringLiteral("update_port"), 80));
 
     m_message = new zv_message(this, m_specification.get_string(QStringLiteral("application_title")),
                                m_specification.get_string(QStringLiteral("ok_button")));
@@ -165,8 +181,9 @@ void zv4editor::make_connections()
     }
     entries.sort(Qt::CaseSensitive);
     if (m_specification.get_int(QStringLiteral("show_local_db"), 1) == 1)
-        entries.prepend(QStringLiteral("<connection><connection_name>") + main_text(QStringLiteral("local_db_label")) +
-                        QStringLiteral("</connection_name><connection_id>local_id</connection_id></connection>"));
+        entries.prepend(
+            QStringLiteral("<connection><connection_name>") + main_text(QStringLiteral("local_db_label")) +
+            QStringLiteral("</connection_name><connection_id>local_id</connection_id></connection>"));
 
     QStringList kept_folders = {QStringLiteral("logs"), QStringLiteral("personal_db")};
     const QString texts = m_specification.get_string(QStringLiteral("connection_strings"));

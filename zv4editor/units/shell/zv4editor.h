@@ -7,6 +7,7 @@
 #include "zv_encrypt.h"
 #include "zv_shell_types.h"
 #include "zv_string.h"
+#include "zv_update_client.h"
 
 #include <QByteArray>
 #include <QByteArrayMatcher>
@@ -27,7 +28,6 @@ class zv_connections;
 class zv_dock;
 class zv_message;
 class zv_server;
-class zv_update_client;
 
 // The update check's state.
 struct s_update_client

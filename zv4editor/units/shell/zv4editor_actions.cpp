@@ -76,7 +76,8 @@ void zv4editor::display_connections()
         return;
     }
     m_connections_dialog = new zv_connections(this, m_connections, m_database_folder, m_specification.m_text);
-    connect(m_connections_dialog, &zv_connections::warning_message, this, &zv4editor::message_from_connection);
+    connect(m_connections_dialog, &zv_connections::warning_message, this,
+            &zv4editor::message_from_connection);
     connect(m_connections_dialog, &zv_connections::pref_help, this, &zv4editor::preference_help);
     connect(m_connections_dialog, &zv_connections::connection_from_dialog, this,
             &zv4editor::connection_from_dialog_slot);
@@ -251,9 +252,10 @@ void zv4editor::ask_about_editing()
     // Without a content page in the base view a Yes could not be acted on, so nothing is asked.
     if (m_views.isEmpty() || !m_views.first()->m_content)
         return;
-    const auto answer = zv_modal::question(this, m_specification.get_string(QStringLiteral("application_title")),
-                                           m_specification.get_string(QStringLiteral("ask_about_editing")),
-                                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    const auto answer =
+        zv_modal::question(this, m_specification.get_string(QStringLiteral("application_title")),
+                           m_specification.get_string(QStringLiteral("ask_about_editing")),
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (answer != QMessageBox::Yes || m_views.isEmpty() || !m_views.first()->m_content)
         return;
     zv_dock* base = m_views.first();

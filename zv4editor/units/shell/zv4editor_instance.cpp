@@ -18,8 +18,8 @@ void zv4editor::message_from_local_server(QByteArray data)
     m_probe_buffer.append(data);
     if (m_end_matcher.indexIn(m_probe_buffer) < 0)
         return;
-    const QStringList bodies =
-        zv_string().process_message_queue(m_probe_buffer, QStringLiteral("<zvend>"), QStringLiteral("zv_message"));
+    const QStringList bodies = zv_string().process_message_queue(m_probe_buffer, QStringLiteral("<zvend>"),
+                                                                 QStringLiteral("zv_message"));
     for (const QString& body : bodies) {
         const zv_string message(m_cipher.decrypt_to_string(body.toUtf8()));
         switch (m_command_table.value(message.get_string(QStringLiteral("cmd")), e_editor_comms::none)) {
@@ -48,7 +48,8 @@ void zv4editor::start_up_actions()
     }
     if (m_local_server)
         return;
-    const auto port = static_cast<quint16>(m_specification.get_int(QStringLiteral("local_server_port"), 5857));
+    const auto port =
+        static_cast<quint16>(m_specification.get_int(QStringLiteral("local_server_port"), 5857));
     m_local_server = new zv_server(this);
     if (m_local_server->listen(QHostAddress::LocalHost, port)) {
         m_connections_action->setEnabled(true);
@@ -81,8 +82,8 @@ void zv4editor::message_from_local_client(connection_handler* socket)
 {
     if (!socket || m_end_matcher.indexIn(socket->m_buffer) < 0)
         return;
-    const QStringList bodies =
-        zv_string().process_message_queue(socket->m_buffer, QStringLiteral("<zvend>"), QStringLiteral("zv_message"));
+    const QStringList bodies = zv_string().process_message_queue(socket->m_buffer, QStringLiteral("<zvend>"),
+                                                                 QStringLiteral("zv_message"));
     for (const QString& body : bodies) {
         const QString text = m_cipher.decrypt_to_string(body.toUtf8());
         const zv_string message(text);
@@ -96,9 +97,10 @@ void zv4editor::message_from_local_client(connection_handler* socket)
             activateWindow();
             socket->send(local_message(QStringLiteral("shut_down")));
         } else {
-            // Anyone on this machine can write to the port: the entry is cut so that junk cannot fill the log.
-            zv_string().log_event(sev_warning, QStringLiteral("Unrecognized local message: ") + text.left(2000),
-                                  event_editor);
+            // Anyone on this machine can write to the port: the entry is cut so that junk cannot fill the
+            // log.
+            zv_string().log_event(
+                sev_warning, QStringLiteral("Unrecognized local message: ") + text.left(2000), event_editor);
         }
     }
 }

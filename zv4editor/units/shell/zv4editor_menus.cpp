@@ -39,7 +39,8 @@ void zv4editor::build_menus()
         return m_specification.get_string(QStringLiteral("ob_edit.") + QString::fromLatin1(key));
     };
     add(edit_menu, edit_text("cut"), &zv4editor::edit_menu_cut, QKeySequence::keyBindings(QKeySequence::Cut));
-    add(edit_menu, edit_text("copy"), &zv4editor::edit_menu_copy, QKeySequence::keyBindings(QKeySequence::Copy));
+    add(edit_menu, edit_text("copy"), &zv4editor::edit_menu_copy,
+        QKeySequence::keyBindings(QKeySequence::Copy));
     add(edit_menu, edit_text("paste"), &zv4editor::edit_menu_paste,
         QKeySequence::keyBindings(QKeySequence::Paste));
     add(edit_menu, edit_text("duplicate"), &zv4editor::edit_menu_duplicate, {native("Ctrl+D")});

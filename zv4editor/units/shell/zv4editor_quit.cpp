@@ -39,7 +39,8 @@ QString zv4editor::build_all_docks()
         }
         text += QStringLiteral("\n<last_connection>") + view->last_connection +
                 QStringLiteral("</last_connection>") + QStringLiteral("\n<dock_display>\n") +
-                view->get_display_levels() + QStringLiteral("\n</dock_display>") + QStringLiteral("\n</zv_dock>");
+                view->get_display_levels() + QStringLiteral("\n</dock_display>") +
+                QStringLiteral("\n</zv_dock>");
         view->show_summary();
     }
     return text;
@@ -58,7 +59,8 @@ QString zv4editor::build_db_connections()
             continue;
         }
         // The station's rule against saved passwords holds for every user name.
-        if (connection->m_database_cache.db_settings.get_int(QStringLiteral("editor_do_not_save_password")) == 1)
+        if (connection->m_database_cache.db_settings.get_int(QStringLiteral("editor_do_not_save_password")) ==
+            1)
             record.set(QStringLiteral("remember_password"), QStringLiteral("1"));
         if (record.get_int(QStringLiteral("remember_password")) == 1)
             record.set(QStringLiteral("password"), QString());
@@ -104,7 +106,8 @@ void zv4editor::closeEvent(QCloseEvent* event)
     }
     m_configuration.set(QStringLiteral("all_docks"), build_all_docks());
     m_configuration.set(QStringLiteral("db_connections"), build_db_connections());
-    zv_string(m_cipher.encrypt_string(m_configuration.m_text)).save_file(m_data_folder + QStringLiteral("configuration.zvc"));
+    zv_string(m_cipher.encrypt_string(m_configuration.m_text))
+        .save_file(m_data_folder + QStringLiteral("configuration.zvc"));
 
     for (zv_connect* connection : qAsConst(m_connections)) {
         if (connection->m_database_cache.local_database)
@@ -116,7 +119,8 @@ void zv4editor::closeEvent(QCloseEvent* event)
         view->get_connection_state();
     try_quit();
 
-    auto* progress = new zv_quit_progress(this, m_specification.get_string(QStringLiteral("quit_progress_dialog_title")));
+    auto* progress =
+        new zv_quit_progress(this, m_specification.get_string(QStringLiteral("quit_progress_dialog_title")));
     progress->setModal(true);
     progress->show();
     event->ignore();
@@ -124,7 +128,8 @@ void zv4editor::closeEvent(QCloseEvent* event)
 
 void zv4editor::try_quit()
 {
-    const QString paste_file = zv_string().find_folder(folder_library) + QStringLiteral("Zovira/zv_editor_paste_file");
+    const QString paste_file =
+        zv_string().find_folder(folder_library) + QStringLiteral("Zovira/zv_editor_paste_file");
     if (QFile::exists(paste_file))
         QFile::remove(paste_file);
     for (zv_connect* connection : qAsConst(m_connections)) {

@@ -57,7 +57,8 @@ void zv4editor::update_message(QByteArray data)
     const QString latest = answer.get_string(QStringLiteral("latest_version"));
     if (latest == built_in_version)
         return;
-    const zv_string info(m_cipher.decrypt_to_string(answer.get_bytes(QStringLiteral("encrypted_version_info"))));
+    const zv_string info(
+        m_cipher.decrypt_to_string(answer.get_bytes(QStringLiteral("encrypted_version_info"))));
     if (!info.m_text.contains(first_marker) || !info.m_text.contains(second_marker))
         return;
     if (latest == m_update.last_version_checked.m_text)
@@ -70,14 +71,16 @@ void zv4editor::update_message(QByteArray data)
     if (link.isEmpty() || !link.isValid() ||
         (link.scheme() != QLatin1String("https") && link.scheme() != QLatin1String("http")))
         return;
-    const auto choice = zv_modal::question(this, m_specification.get_string(QStringLiteral("application_title")),
-                                           m_specification.get_string(QStringLiteral("update_question")),
-                                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    const auto choice =
+        zv_modal::question(this, m_specification.get_string(QStringLiteral("application_title")),
+                           m_specification.get_string(QStringLiteral("update_question")),
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (choice == QMessageBox::Yes)
         zv_modal::open_url(link);
 }
 
 void zv4editor::edit_update_slot(int state)
 {
-    m_configuration.set(QStringLiteral("do_not_check_for_updates"), state == 2 ? QStringLiteral("1") : QStringLiteral("0"));
+    m_configuration.set(QStringLiteral("do_not_check_for_updates"),
+                        state == 2 ? QStringLiteral("1") : QStringLiteral("0"));
 }

@@ -61,7 +61,8 @@ zv_connections::zv_connections(QWidget* parent, QList<zv_connect*> connections, 
     m_data_folder = data_folder;
 
     if (parent)
-        connect(this, SIGNAL(new_connection_object(zv_connect*)), parent, SLOT(new_connection_to_add(zv_connect*)));
+        connect(this, SIGNAL(new_connection_object(zv_connect*)), parent,
+                SLOT(new_connection_to_add(zv_connect*)));
 
     auto* box = new QVBoxLayout(this);
     m_connection_list = new QListWidget(this);
@@ -129,7 +130,8 @@ zv_connections::zv_connections(QWidget* parent, QList<zv_connect*> connections, 
     details_grid->setColumnStretch(2, 1);
     details_grid->setRowStretch(4, 1);
 
-    const auto combo = [this](const char* name, const char* tooltip, std::initializer_list<const char*> items) {
+    const auto combo = [this](const char* name, const char* tooltip,
+                              std::initializer_list<const char*> items) {
         auto* made = new QComboBox;
         made->setObjectName(QString::fromLatin1(name));
         made->setToolTip(text(tooltip));
@@ -171,8 +173,9 @@ zv_connections::zv_connections(QWidget* parent, QList<zv_connect*> connections, 
     // Proxy page.
     auto* proxy_page = new QWidget;
     auto* proxy_grid = new QGridLayout(proxy_page);
-    QComboBox* proxy_type = combo("proxy_type", "dialog_proxy_tooltip",
-                                  {"dialog_proxy_opt_1", "dialog_proxy_opt_2", "dialog_proxy_opt_3", "dialog_proxy_opt_4"});
+    QComboBox* proxy_type =
+        combo("proxy_type", "dialog_proxy_tooltip",
+              {"dialog_proxy_opt_1", "dialog_proxy_opt_2", "dialog_proxy_opt_3", "dialog_proxy_opt_4"});
     connect(proxy_type, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &zv_connections::proxy_type_change);
     add_row(proxy_grid, 0, text("dialog_proxy_label"), proxy_type);
@@ -181,7 +184,8 @@ zv_connections::zv_connections(QWidget* parent, QList<zv_connect*> connections, 
     add_row(proxy_grid, 1, text("dialog_proxy_address_label"), proxy_address);
     QSpinBox* proxy_port = port_box("proxy_port");
     proxy_port->setToolTip(text("dialog_proxy_port_tooltip"));
-    connect(proxy_port, QOverload<int>::of(&QSpinBox::valueChanged), this, &zv_connections::proxy_port_change);
+    connect(proxy_port, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            &zv_connections::proxy_port_change);
     add_row(proxy_grid, 2, text("dialog_proxy_port_label"), proxy_port);
     QLineEdit* proxy_username = line("proxy_username", "dialog_proxy_username_tooltip");
     connect(proxy_username, &QLineEdit::textEdited, this, &zv_connections::proxy_username_change);

@@ -19,7 +19,8 @@ class zv_connections : public QDialog
     Q_OBJECT
 
 public:
-    zv_connections(QWidget* parent, QList<zv_connect*> connections, QString data_folder, QString specification);
+    zv_connections(QWidget* parent, QList<zv_connect*> connections, QString data_folder,
+                   QString specification);
     ~zv_connections() override;
 
     // Enables or disables the editing controls as a group.

@@ -15,7 +15,8 @@ void zv_connections::create_new_connection(bool checked)
     const QString id = m_specification.generate_unique_id(QStringLiteral("cnid"));
     const QString auto_log_on = m_connections.size() >= 2 ? QStringLiteral("1") : QStringLiteral("0");
     const QString record =
-        QStringLiteral("<connection_name>") + name + QStringLiteral("</connection_name>\n\t<connection_id>") + id +
+        QStringLiteral("<connection_name>") + name + QStringLiteral("</connection_name>\n\t<connection_id>") +
+        id +
         QStringLiteral("</connection_id>\n\t<address></address>\n\t<port>80</port>\n\t<username></username>"
                        "\n\t<password></password>\n\t<remember_password>0</remember_password>"
                        "\n\t<auto_log_on>") +
@@ -69,8 +70,9 @@ void zv_connections::delete_clicked(bool checked)
     // whatever is on display when it comes.
     const int row = m_current_connection;
     QPointer<zv_connect> connection = m_connections.at(row);
-    const auto answer = zv_modal::question(this, text("application_title"), text("deleting_connection_warning"),
-                                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    const auto answer =
+        zv_modal::question(this, text("application_title"), text("deleting_connection_warning"),
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes || !connection)
         return;
     connection->change_state(cs_deleted);

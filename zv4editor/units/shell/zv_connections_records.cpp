@@ -10,11 +10,22 @@
 
 namespace {
 
-const char* const editing_controls[] = {
-    "connection_name", "address",      "username",           "password",
-    "proxy_address",   "remember_password", "auto_log_on",   "proxy_port",
-    "port",            "delete_button", "proxy_type",        "proxy_username",
-    "proxy_password",  "clear_cache_button", "sync_content_edit_data", "check_published_images"};
+const char* const editing_controls[] = {"connection_name",
+                                        "address",
+                                        "username",
+                                        "password",
+                                        "proxy_address",
+                                        "remember_password",
+                                        "auto_log_on",
+                                        "proxy_port",
+                                        "port",
+                                        "delete_button",
+                                        "proxy_type",
+                                        "proxy_username",
+                                        "proxy_password",
+                                        "clear_cache_button",
+                                        "sync_content_edit_data",
+                                        "check_published_images"};
 
 } // namespace
 
@@ -46,19 +57,21 @@ void zv_connections::display_connection(int row)
         set_entry_weight(m_current_connection, false);
     m_current_connection = -1;
     if (row >= m_connections.size()) {
-        zv_string().log_event(sev_critical,
-                              QStringLiteral("display_connection in the connections dialog was passed a number "
-                                             "larger than or equal to the number of connections: ") +
-                                  QString::number(row),
-                              event_editor);
+        zv_string().log_event(
+            sev_critical,
+            QStringLiteral("display_connection in the connections dialog was passed a number "
+                           "larger than or equal to the number of connections: ") +
+                QString::number(row),
+            event_editor);
         return;
     }
     if (row < 0) {
-        zv_string().log_event(sev_critical,
-                              QStringLiteral("display_connection in the connections dialog was passed a number "
-                                             "less than zero: ") +
-                                  QString::number(row),
-                              event_editor);
+        zv_string().log_event(
+            sev_critical,
+            QStringLiteral("display_connection in the connections dialog was passed a number "
+                           "less than zero: ") +
+                QString::number(row),
+            event_editor);
         return;
     }
     zv_connect* connection = m_connections.at(row);
@@ -72,8 +85,8 @@ void zv_connections::display_connection(int row)
         return static_cast<int>(static_cast<quint16>(record.get_int(QString::fromLatin1(key))));
     };
     if (auto* combo = findChild<QComboBox*>(QStringLiteral("remember_password"))) {
-        const bool forbidden =
-            connection->m_database_cache.db_settings.get_int(QStringLiteral("editor_do_not_save_password")) == 1;
+        const bool forbidden = connection->m_database_cache.db_settings.get_int(
+                                   QStringLiteral("editor_do_not_save_password")) == 1;
         const int wanted = forbidden ? 1 : index("remember_password");
         combo->setCurrentIndex(wanted < combo->count() ? wanted : -1);
     }
@@ -90,7 +103,8 @@ void zv_connections::display_connection(int row)
     if (auto* box = findChild<QCheckBox*>(QStringLiteral("sync_content_edit_data")))
         box->setCheckState(static_cast<Qt::CheckState>(record.get_int(QStringLiteral("sync_edit_data"), 2)));
     if (auto* box = findChild<QCheckBox*>(QStringLiteral("check_published_images")))
-        box->setCheckState(static_cast<Qt::CheckState>(record.get_int(QStringLiteral("check_published_images"), 0)));
+        box->setCheckState(
+            static_cast<Qt::CheckState>(record.get_int(QStringLiteral("check_published_images"), 0)));
 
     m_current_connection = static_cast<qint16>(row);
     update_connection_display(connection->m_state, static_cast<quint16>(row));
@@ -181,10 +195,11 @@ void zv_connections::update_connection_display(e_cs_state new_state, quint16 arr
     case cs_checking:
         break;
     default:
-        zv_string().log_event(sev_warning,
-                              QStringLiteral("Unhandled switch in (push button) update_connection_display: ") +
-                                  QString::number(static_cast<int>(new_state)),
-                              event_editor);
+        zv_string().log_event(
+            sev_warning,
+            QStringLiteral("Unhandled switch in (push button) update_connection_display: ") +
+                QString::number(static_cast<int>(new_state)),
+            event_editor);
         break;
     }
 }
@@ -227,7 +242,8 @@ void zv_connections::remember_password_change(int new_value)
         return;
     zv_connect* connection = m_connections.at(m_current_connection);
     // The station's rule against saved passwords holds for every user name.
-    if (connection->m_database_cache.db_settings.get_int(QStringLiteral("editor_do_not_save_password")) == 1) {
+    if (connection->m_database_cache.db_settings.get_int(QStringLiteral("editor_do_not_save_password")) ==
+        1) {
         emit warning_message(text("no_password_warning"));
         return;
     }

@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QListView>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -61,8 +62,8 @@ zv_dock::zv_dock(const QString& title, QWidget* parent, QString specification, Q
 
     m_message = new zv_message(nullptr, spec("application_title") + QStringLiteral(": "), spec("ok_button"));
 
-    QPointer<QWidget>* slots[] = {&m_home,     &m_content,  &m_users, &m_user_groups, &m_accounts,
-                                  &m_analysis, &m_database, &m_logs,  &m_help};
+    QPointer<QWidget>* made_pages[] = {&m_home,     &m_content,  &m_users, &m_user_groups, &m_accounts,
+                                       &m_analysis, &m_database, &m_logs,  &m_help};
     for (int i = 0; i < 9; ++i) {
         const s_page_spec& entry = page_table[i];
         const QString text = spec(entry.spec_key);
@@ -76,7 +77,7 @@ zv_dock::zv_dock(const QString& title, QWidget* parent, QString specification, Q
         QWidget* made = zv_pages::make(name, this, form, display_levels);
         if (!made)
             continue;
-        *slots[i] = made;
+        *made_pages[i] = made;
         s_view_pair pair;
         pair.page = name;
         pair.name = spec(entry.name_key);
@@ -91,7 +92,8 @@ zv_dock::zv_dock(const QString& title, QWidget* parent, QString specification, Q
         connect(m_home, SIGNAL(user_link(QString)), this, SLOT(user_link(QString)));
     }
     if (m_content) {
-        connect(m_content, SIGNAL(show_progress(int, QString)), this, SLOT(show_progress_window(int, QString)));
+        connect(m_content, SIGNAL(show_progress(int, QString)), this,
+                SLOT(show_progress_window(int, QString)));
         connect(m_content, SIGNAL(move_progress(int)), this, SLOT(move_progress_window(int)));
     }
     if (m_home && m_users) {
@@ -103,6 +105,14 @@ zv_dock::zv_dock(const QString& title, QWidget* parent, QString specification, Q
     m_stack = new QStackedWidget(this);
     for (const s_view_pair& pair : qAsConst(m_page_list))
         m_stack->addWidget(page(pair.page));
+    // A build without page classes still shows a calm view rather than a bare grey area.
+    if (m_page_list.isEmpty()) {
+        auto* empty = new QLabel(m_stack);
+        empty->setPixmap(QPixmap(QStringLiteral("../Resources/resources/owl_icon.png")));
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setEnabled(false);
+        m_stack->addWidget(empty);
+    }
 
     m_connection_combo = new QComboBox(this);
     m_connection_combo->setAttribute(Qt::WA_MacNormalSize);
@@ -130,8 +140,9 @@ zv_dock::zv_dock(const QString& title, QWidget* parent, QString specification, Q
     }
     if (m_view_combo->count() > 0)
         m_view_combo->setCurrentIndex(0);
-    m_view_combo->setStyleSheet(QStringLiteral("QComboBox {padding-left: 8px;} \nQComboBox QAbstractItemView::item "
-                                               "{ \n padding-top: 12px;\n padding-bottom: 12px;\n }"));
+    m_view_combo->setStyleSheet(
+        QStringLiteral("QComboBox {padding-left: 8px;} \nQComboBox QAbstractItemView::item "
+                       "{ \n padding-top: 12px;\n padding-bottom: 12px;\n }"));
     m_view_combo->setView(new QListView(m_view_combo));
     m_view_combo->setIconSize(QSize(32, 27));
     QFont font = m_view_combo->font();
@@ -216,7 +227,8 @@ void zv_dock::update_connections_menu()
         }
     }
     m_connection_combo->setCurrentIndex(m_connection_index);
-    connect(m_connection_combo, SIGNAL(currentIndexChanged(QString)), this, SLOT(connection_menu_change(QString)));
+    connect(m_connection_combo, SIGNAL(currentIndexChanged(QString)), this,
+            SLOT(connection_menu_change(QString)));
     emit tell_window_minimum_size(minimumSize());
 }
 
@@ -316,8 +328,8 @@ void zv_dock::show_summary()
 QString zv_dock::get_display_levels()
 {
     QString levels;
-    for (QWidget* target : {m_help.data(), m_content.data(), m_user_groups.data(), m_users.data(),
-                            m_accounts.data()}) {
+    for (QWidget* target :
+         {m_help.data(), m_content.data(), m_user_groups.data(), m_users.data(), m_accounts.data()}) {
         if (target)
             levels += zv_pages::display_level(target);
     }

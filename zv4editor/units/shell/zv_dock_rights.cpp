@@ -96,7 +96,8 @@ void zv_dock::get_connection_state()
     m_connection_button->setText(connection->m_display.button_text);
     m_connection_button->setEnabled(connection->m_display.button_enabled);
 
-    disconnect(m_view_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &zv_dock::view_change);
+    disconnect(m_view_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+               &zv_dock::view_change);
     m_view_combo->clear();
 
     bool clear = false;
@@ -120,6 +121,7 @@ void zv_dock::get_connection_state()
 
     if (m_view_combo->count() > 0)
         m_view_combo->setCurrentIndex(0);
+    m_view_combo->setEnabled(m_view_combo->count() > 0);
     if (m_stack->count() > 0)
         m_stack->setCurrentIndex(0);
     connect(m_view_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &zv_dock::view_change);
@@ -139,11 +141,11 @@ void zv_dock::connection_button_press(bool checked)
         return;
     if (connection->m_state == cs_connected) {
         display_message(QString());
-        const auto answer = zv_modal::question(
-            this, spec("application_title"),
-            connection->m_connection.get_string(QStringLiteral("connection_name")) + QStringLiteral(" - ") +
-                spec("dock_disconnect_question"),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        const auto answer =
+            zv_modal::question(this, spec("application_title"),
+                               connection->m_connection.get_string(QStringLiteral("connection_name")) +
+                                   QStringLiteral(" - ") + spec("dock_disconnect_question"),
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
         if (answer != QMessageBox::Yes || !connection)
             return;
         // A connection that dropped while the question was open is not logged on again by this Yes.

@@ -140,7 +140,8 @@ void zv_dock::update_title(zv_connect* connection)
         setWindowTitle(record.get_string(QStringLiteral("connection_name")));
     else
         setWindowTitle(record.get_string(QStringLiteral("connection_name")) + QStringLiteral(" - ") +
-                       spec("dock_title") + QStringLiteral(" ") + record.get_string(QStringLiteral("username")));
+                       spec("dock_title") + QStringLiteral(" ") +
+                       record.get_string(QStringLiteral("username")));
 }
 
 void zv_dock::data_change_slot(QStringList data_types, QStringList data_list)

@@ -34,8 +34,8 @@ bool is_station_folder_name(const QString& name)
 void clean_database_folder(const QString& database_folder, const QStringList& kept_folders)
 {
     static const QStringList table_folders = {
-        QStringLiteral("accounts"),  QStringLiteral("content_edit"), QStringLiteral("content_records"),
-        QStringLiteral("usergroups"), QStringLiteral("users"),       QStringLiteral("results"),
+        QStringLiteral("accounts"),   QStringLiteral("content_edit"), QStringLiteral("content_records"),
+        QStringLiteral("usergroups"), QStringLiteral("users"),        QStringLiteral("results"),
         QStringLiteral("zvcontent")};
 
     for (const QString& name : entries(database_folder, QDir::Dirs)) {

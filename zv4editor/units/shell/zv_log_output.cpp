@@ -51,6 +51,6 @@ QString database_folder_from_settings(const QString& settings_text)
     zv_string settings(settings_text);
     QString folder = settings.get_string(QStringLiteral("db_path"));
     if (folder.isEmpty())
-        folder = zv_string::find_folder(folder_library) + QStringLiteral("Zovira/");
+        folder = zv_string().find_folder(folder_library) + QStringLiteral("Zovira/");
     return folder;
 }

@@ -280,8 +280,8 @@ void log_on(QWidget* page, zv_connect* connection)
 #ifdef ZV_HAVE_ZV_PAGE_USER_GROUPS
     if (auto* p = qobject_cast<zv_page_user_groups*>(page))
         p->update_settings(connection->m_database_cache.db_settings.m_text, user_type(connection),
-                           connection->m_user_details.m_text, connection->m_accounts, connection->m_usergroups,
-                           connection->m_content_records);
+                           connection->m_user_details.m_text, connection->m_accounts,
+                           connection->m_usergroups, connection->m_content_records);
 #endif
 #ifdef ZV_HAVE_ZV_PAGE_ACCOUNTS
     if (auto* p = qobject_cast<zv_page_accounts*>(page))
@@ -320,7 +320,8 @@ void bind(QWidget* page, zv_connect* connection)
         p->m_my_details.user_type = user_type(connection);
         p->m_my_details.account_id = connection->m_user_details.get_string(QStringLiteral("account_id"));
         p->m_my_details.zvid = connection->m_user_details.get_string(QStringLiteral("zvid"));
-        p->m_my_details.read_only = connection->m_user_details.get_int(QStringLiteral("edit_rs.read_only")) == 1;
+        p->m_my_details.read_only =
+            connection->m_user_details.get_int(QStringLiteral("edit_rs.read_only")) == 1;
         p->m_db_name = connection->m_database_cache.db_name;
         p->m_my_details.service_name = connection->m_database_cache.service_name;
     }

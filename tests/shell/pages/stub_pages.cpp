@@ -1,0 +1,7 @@
+#include "stub_page.h"
+
+QStringList& page_calls()
+{
+    static QStringList calls;
+    return calls;
+}

@@ -1,0 +1,14 @@
+#pragma once
+#include "stub_page.h"
+
+class zv_page_user_groups : public stub_page
+{
+    Q_OBJECT
+
+public:
+    using stub_page::stub_page;
+    void update_settings(QString, e_user_type type, QString, zv_table*, zv_table*, zv_table*)
+    {
+        note(QStringLiteral("update_settings:") + QString::number(type));
+    }
+};

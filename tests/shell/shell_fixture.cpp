@@ -1,0 +1,78 @@
+#include "shell_fixture.h"
+
+#include "zv_encrypt.h"
+#include "zv_string.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTcpServer>
+
+shell_fixture::shell_fixture()
+{
+    const QString source = QStringLiteral(ZV_BINARY_DIR "/Resources/");
+    QDirIterator files(source, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QString target = resources() + path.mid(source.size());
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::copy(path, target);
+    }
+    QFile::remove(resources() + QStringLiteral("specification.zvc"));
+    QDir().mkpath(root() + QStringLiteral("bin"));
+    QDir().mkpath(data_folder());
+    qputenv("HOME", (root() + QStringLiteral("home")).toUtf8());
+    qputenv("XDG_DATA_HOME", (root() + QStringLiteral("home/data")).toUtf8());
+    QDir::setCurrent(root() + QStringLiteral("bin"));
+
+    m_server_port = free_port();
+    do {
+        m_preview_port = free_port();
+    } while (m_preview_port == m_server_port);
+    write_ports(
+        QStringLiteral("<local_server_port>%1</local_server_port><local_preview_port>%2</local_preview_port>")
+            .arg(m_server_port)
+            .arg(m_preview_port));
+}
+
+quint16 shell_fixture::free_port()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+void shell_fixture::set_specification(const QString& key, const QString& value)
+{
+    zv_string specification;
+    specification.load_file(resources() + QStringLiteral("specification.txt"));
+    specification.set(key, value);
+    specification.save_file(resources() + QStringLiteral("specification.txt"));
+}
+
+void shell_fixture::remove_specification()
+{
+    QFile::remove(resources() + QStringLiteral("specification.txt"));
+    QFile::remove(resources() + QStringLiteral("specification.zvc"));
+}
+
+void shell_fixture::write_ports(const QString& text)
+{
+    zv_string(text).save_file(resources() + QStringLiteral("ports.txt"));
+}
+
+void shell_fixture::write_configuration(const QString& text)
+{
+    zv_encrypt cipher;
+    cipher.initialize();
+    zv_string(cipher.encrypt_string(text)).save_file(data_folder() + QStringLiteral("configuration.zvc"));
+}
+
+QString shell_fixture::read_configuration() const
+{
+    zv_string stored;
+    stored.load_file(data_folder() + QStringLiteral("configuration.zvc"));
+    zv_encrypt cipher;
+    cipher.initialize();
+    return cipher.decrypt_to_string(stored.m_text.toUtf8());
+}

@@ -1,0 +1,357 @@
+// The connections dialog: its controls and first selection, showing and editing records in place, the
+// password rules, state words and enabled controls, and new, delete, clear cache, log on and off
+// against the stand-in station.
+#include "shell_fixture.h"
+#include "station_process.h"
+#include "zv_connect.h"
+#include "zv_connections.h"
+#include "zv_modal.h"
+#include "zv_password_store.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QtTest>
+
+#include <memory>
+
+// Stands in for the main window: takes the connections the dialog makes.
+class dialog_owner : public QWidget
+{
+    Q_OBJECT
+
+public:
+    QList<zv_connect*> m_received;
+
+public slots:
+    void new_connection_to_add(zv_connect* connection) { m_received << connection; }
+};
+
+class test_connections : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<shell_fixture> m_fixture;
+    std::unique_ptr<dialog_owner> m_owner;
+    zv_string m_specification;
+    QList<s_modal_request> m_asked;
+    std::function<QMessageBox::StandardButton()> m_answer;
+
+    zv_connect* make(const QString& record, int number)
+    {
+        return new zv_connect(m_owner.get(), record, static_cast<quint16>(number), m_fixture->data_folder(),
+                              m_specification.get_string(QStringLiteral("connection_strings")));
+    }
+
+    zv_connect* station_record(const QString& name, int number, const QString& extra = QString())
+    {
+        return make(QStringLiteral("<connection_name>") + name +
+                        QStringLiteral("</connection_name><connection_id>cnid-") + name +
+                        QStringLiteral("</connection_id><address>127.0.0.1</address><port>9</port>") + extra,
+                    number);
+    }
+
+    std::unique_ptr<zv_connections> make_dialog(QList<zv_connect*> connections)
+    {
+        return std::make_unique<zv_connections>(m_owner.get(), connections, m_fixture->data_folder(),
+                                                m_specification.m_text);
+    }
+
+    template <typename T>
+    static T* control(zv_connections& dialog, const char* name)
+    {
+        return dialog.findChild<T*>(QString::fromLatin1(name));
+    }
+
+    QString text(const char* key) const { return m_specification.get_string(QString::fromLatin1(key)); }
+
+private slots:
+    void initTestCase() { zv_password_store::set_available(false); }
+
+    void init()
+    {
+        m_fixture = std::make_unique<shell_fixture>();
+        m_owner = std::make_unique<dialog_owner>();
+        m_specification.load_file(m_fixture->resources() + QStringLiteral("specification.txt"));
+        m_asked.clear();
+        m_answer = []() { return QMessageBox::No; };
+        zv_modal::set_handler([this](const s_modal_request& request) {
+            m_asked << request;
+            s_modal_answer answer;
+            answer.button = m_answer();
+            return answer;
+        });
+    }
+
+    void cleanup()
+    {
+        zv_modal::set_handler(nullptr);
+        m_owner.reset();
+        m_fixture.reset();
+    }
+
+    void shows_every_connection_and_selects_the_last()
+    {
+        QList<zv_connect*> connections = {
+            make(QStringLiteral(
+                     "<connection_name>Mine</connection_name><connection_id>local_id</connection_id>"),
+                 0),
+            station_record(QStringLiteral("alpha"), 1), station_record(QStringLiteral("beta"), 2)};
+        auto dialog = make_dialog(connections);
+        QCOMPARE(dialog->m_connection_list->count(), 3);
+        QCOMPARE(dialog->m_connection_list->item(0)->text(), QStringLiteral("Mine"));
+        QCOMPARE(dialog->m_connection_list->item(1)->text(),
+                 QStringLiteral("alpha ") + text("dialog_disconnected_label"));
+        QCOMPARE(dialog->m_current_connection, qint16(2));
+        QCOMPARE(dialog->m_connection_list->currentRow(), 2);
+        QVERIFY(dialog->m_connection_list->item(2)->font().bold());
+        QVERIFY(!dialog->m_connection_list->item(1)->font().bold());
+        QCOMPARE(control<QTabWidget>(*dialog, "tabs")->currentIndex(), 0);
+        QCOMPARE(control<QLineEdit>(*dialog, "connection_name")->text(), QStringLiteral("beta"));
+        QCOMPARE(control<QLineEdit>(*dialog, "password")->echoMode(), QLineEdit::Password);
+        QCOMPARE(control<QLineEdit>(*dialog, "proxy_password")->echoMode(), QLineEdit::Password);
+        QVERIFY(dialog->m_update_check_box->isHidden());
+        QCOMPARE(dialog->minimumSize(), QSize(500, 350));
+        QCOMPARE(dialog->maximumSize(), QSize(500, 450));
+        QVERIFY(m_owner->m_received.isEmpty());
+
+        dialog->m_connection_list->setCurrentRow(0);
+        QVERIFY(!dialog->m_update_check_box->isHidden());
+        QVERIFY(!control<QLineEdit>(*dialog, "address")->isEnabled());
+        QVERIFY(!control<QPushButton>(*dialog, "connect_button")->isEnabled());
+    }
+
+    void without_connections_makes_a_new_one_data()
+    {
+        QTest::addColumn<int>("existing");
+        QTest::addColumn<int>("auto_log_on");
+        QTest::newRow("none") << 0 << 0;
+        QTest::newRow("two") << 2 << 1;
+    }
+    void without_connections_makes_a_new_one()
+    {
+        QFETCH(int, existing);
+        QFETCH(int, auto_log_on);
+        QList<zv_connect*> connections;
+        for (int i = 0; i < existing; ++i)
+            connections << station_record(QStringLiteral("s%1").arg(i), i);
+        auto dialog = make_dialog(connections);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        if (existing)
+            dialog->create_new_connection(false);
+        QCOMPARE(m_owner->m_received.size(), 1);
+        zv_connect* made = m_owner->m_received.first();
+        QCOMPARE(dialog->m_connections.last(), made);
+        QCOMPARE(int(made->m_connection_number), existing);
+        const zv_string& record = made->m_connection;
+        QCOMPARE(record.get_string(QStringLiteral("connection_name")), text("dialog_new_connection_label"));
+        QVERIFY(record.get_string(QStringLiteral("connection_id")).startsWith(QStringLiteral("cnid-")));
+        QCOMPARE(record.get_string(QStringLiteral("connection_id")).size(), 41);
+        QCOMPARE(record.get_int(QStringLiteral("auto_log_on")), auto_log_on);
+        QCOMPARE(dialog->m_current_connection, qint16(existing));
+        QVERIFY(dialog->m_connection_list->item(existing)->font().bold());
+        QCOMPARE(control<QSpinBox>(*dialog, "port")->value(), 80);
+        QCOMPARE(control<QSpinBox>(*dialog, "proxy_port")->value(), 8080);
+        QCOMPARE(control<QComboBox>(*dialog, "proxy_type")->currentIndex(), 0);
+        QCOMPARE(control<QComboBox>(*dialog, "remember_password")->currentIndex(), 0);
+        QVERIFY(control<QCheckBox>(*dialog, "sync_content_edit_data")->isChecked());
+        QVERIFY(!control<QCheckBox>(*dialog, "check_published_images")->isChecked());
+        QTRY_COMPARE(QApplication::focusWidget(), control<QLineEdit>(*dialog, "connection_name"));
+    }
+
+    void edits_write_the_record_in_place()
+    {
+        zv_connect* connection = station_record(QStringLiteral("alpha"), 0);
+        auto dialog = make_dialog({connection});
+        QTest::keyClicks(control<QLineEdit>(*dialog, "address"), QStringLiteral("x"));
+        QCOMPARE(connection->m_connection.get_string(QStringLiteral("address")),
+                 QStringLiteral("127.0.0.1x"));
+        QTest::keyClicks(control<QLineEdit>(*dialog, "connection_name"), QStringLiteral("2"));
+        QCOMPARE(dialog->m_connection_list->item(0)->text(),
+                 QStringLiteral("alpha2 ") + text("dialog_disconnected_label"));
+        QCOMPARE(m_owner->m_received, QList<zv_connect*>{nullptr});
+        control<QSpinBox>(*dialog, "proxy_port")->setValue(3128);
+        QCOMPARE(connection->m_connection.get_int(QStringLiteral("proxy_port")), 3128);
+        QSignalSpy warnings(dialog.get(), &zv_connections::warning_message);
+        control<QCheckBox>(*dialog, "sync_content_edit_data")->setChecked(false);
+        QCOMPARE(connection->m_connection.get_string(QStringLiteral("sync_edit_data")), QStringLiteral("0"));
+        QCOMPARE(warnings.count(), 1);
+        QCOMPARE(warnings.first().first().toString(), text("content_sync_change_warning"));
+
+        dialog->display_connection(-1);
+        QCOMPARE(dialog->m_current_connection, qint16(-1));
+        QVERIFY(!dialog->m_connection_list->item(0)->font().bold());
+        QTest::keyClicks(control<QLineEdit>(*dialog, "address"), QStringLiteral("y"));
+        QCOMPARE(connection->m_connection.get_string(QStringLiteral("address")),
+                 QStringLiteral("127.0.0.1x"));
+        dialog->display_connection(1);
+        QCOMPARE(dialog->m_current_connection, qint16(-1));
+    }
+
+    void ports_show_within_their_range_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("top") << "65535" << 65535;
+        QTest::newRow("zero") << "0" << 1;
+        QTest::newRow("junk") << "eighty" << 80;
+    }
+    void ports_show_within_their_range()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, shown);
+        zv_connect* connection =
+            make(QStringLiteral("<connection_name>a</connection_name><connection_id>cnid-a</connection_id>"
+                                "<port>") +
+                     stored + QStringLiteral("</port>"),
+                 0);
+        auto dialog = make_dialog({connection});
+        QCOMPARE(control<QSpinBox>(*dialog, "port")->value(), shown);
+        QCOMPARE(connection->m_connection.get_string(QStringLiteral("port")), stored);
+    }
+
+    void station_rule_against_saved_passwords_holds_for_every_name_data()
+    {
+        QTest::addColumn<QString>("username");
+        QTest::newRow("plain") << "ann";
+        QTest::newRow("support mark") << "ann(w)";
+    }
+    void station_rule_against_saved_passwords_holds_for_every_name()
+    {
+        QFETCH(QString, username);
+        zv_connect* connection =
+            station_record(QStringLiteral("alpha"), 0,
+                           QStringLiteral("<username>") + username +
+                               QStringLiteral("</username><remember_password>0</remember_password>"));
+        connection->m_database_cache.db_settings.m_text =
+            QStringLiteral("<editor_do_not_save_password>1</editor_do_not_save_password>");
+        auto dialog = make_dialog({connection});
+        auto* remember = control<QComboBox>(*dialog, "remember_password");
+        QCOMPARE(remember->currentIndex(), 1);
+        QSignalSpy warnings(dialog.get(), &zv_connections::warning_message);
+        remember->setCurrentIndex(0);
+        QCOMPARE(warnings.count(), 1);
+        QCOMPARE(warnings.first().first().toString(), text("no_password_warning"));
+        QCOMPARE(connection->m_connection.get_string(QStringLiteral("remember_password")),
+                 QStringLiteral("0"));
+    }
+
+    void a_password_that_is_not_kept_leaves_at_log_off()
+    {
+        zv_connect* shown =
+            station_record(QStringLiteral("alpha"), 0,
+                           QStringLiteral("<password>pw</password><remember_password>1</remember_password>"));
+        zv_connect* other =
+            station_record(QStringLiteral("beta"), 1,
+                           QStringLiteral("<password>pw</password><remember_password>1</remember_password>"));
+        zv_connect* keeps =
+            station_record(QStringLiteral("gamma"), 2,
+                           QStringLiteral("<password>pw</password><remember_password>0</remember_password>"));
+        auto dialog = make_dialog({shown, other, keeps});
+        dialog->display_connection(0);
+        QCOMPARE(shown->m_connection.get_string(QStringLiteral("password")), QString());
+        QCOMPARE(control<QLineEdit>(*dialog, "password")->text(), QString());
+        QCOMPARE(other->m_connection.get_string(QStringLiteral("password")), QString());
+        QCOMPARE(keeps->m_connection.get_string(QStringLiteral("password")), QStringLiteral("pw"));
+    }
+
+    void keys_of_the_dialog()
+    {
+        auto dialog = make_dialog({station_record(QStringLiteral("alpha"), 0)});
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        QSignalSpy help(dialog.get(), &zv_connections::pref_help);
+        QTest::keyClick(dialog.get(), Qt::Key_Escape);
+        QVERIFY(dialog->isVisible());
+        QTest::keyClick(dialog.get(), Qt::Key_F1);
+        QCOMPARE(help.count(), 1);
+
+        auto* name = control<QLineEdit>(*dialog, "connection_name");
+        name->setFocus();
+        QTRY_VERIFY(name->hasFocus());
+        QTest::keyClick(name, Qt::Key_Return);
+        QTRY_VERIFY(control<QLineEdit>(*dialog, "address")->hasFocus());
+        QTest::keyClick(control<QLineEdit>(*dialog, "address"), Qt::Key_Return);
+        QTRY_VERIFY(control<QLineEdit>(*dialog, "username")->hasFocus());
+        QTest::keyClick(control<QLineEdit>(*dialog, "username"), Qt::Key_Return);
+        QTRY_VERIFY(control<QLineEdit>(*dialog, "password")->hasFocus());
+    }
+
+    void delete_applies_to_the_connection_it_asked_about()
+    {
+        zv_connect* first = station_record(QStringLiteral("alpha"), 0);
+        zv_connect* second = station_record(QStringLiteral("beta"), 1);
+        auto dialog = make_dialog({first, second});
+        dialog->m_connection_list->setCurrentRow(0);
+        dialog->findChild<QPushButton*>(QStringLiteral("delete_button"))->click();
+        QCOMPARE(first->m_state, cs_disconnected);
+        QCOMPARE(m_asked.first().default_button, QMessageBox::No);
+
+        m_answer = [&dialog]() {
+            dialog->m_connection_list->setCurrentRow(1); // the user looks at another entry meanwhile
+            return QMessageBox::Yes;
+        };
+        dialog->findChild<QPushButton*>(QStringLiteral("delete_button"))->click();
+        QCOMPARE(first->m_state, cs_deleted);
+        QCOMPARE(second->m_state, cs_disconnected);
+        QVERIFY(dialog->m_connection_list->item(0)->font().strikeOut());
+        QCOMPARE(dialog->m_connection_list->count(), 2);
+        QVERIFY(control<QLineEdit>(*dialog, "address")->isEnabled());
+
+        dialog->m_connection_list->setCurrentRow(0);
+        QVERIFY(!control<QLineEdit>(*dialog, "address")->isEnabled());
+        QVERIFY(!control<QPushButton>(*dialog, "delete_button")->isEnabled());
+    }
+
+    void clear_cache_removes_the_local_copies()
+    {
+        zv_connect* connection = station_record(QStringLiteral("alpha"), 0);
+        const QString folder = connection->m_database_cache.db_folder;
+        QVERIFY(!folder.isEmpty());
+        QDir().mkpath(folder);
+        zv_string(QStringLiteral("cache")).save_file(folder + QStringLiteral("cache.zvc"));
+        auto dialog = make_dialog({connection});
+        dialog->findChild<QPushButton*>(QStringLiteral("clear_cache_button"))->click();
+        QVERIFY(QFile::exists(folder + QStringLiteral("cache.zvc")));
+        m_answer = []() { return QMessageBox::Yes; };
+        QSignalSpy warnings(dialog.get(), &zv_connections::warning_message);
+        dialog->findChild<QPushButton*>(QStringLiteral("clear_cache_button"))->click();
+        QVERIFY(!QFile::exists(folder + QStringLiteral("cache.zvc")));
+        QCOMPARE(warnings.count(), 1);
+        QCOMPARE(warnings.first().first().toString(),
+                 m_specification.get_string(QStringLiteral("clear_cache.completed_message")));
+    }
+
+    void logs_on_and_off_against_the_station()
+    {
+        station_process station;
+        QVERIFY(station.start());
+        zv_connect* connection =
+            make(zv_string(station.connection_record(QStringLiteral("super"), QStringLiteral("super-pass")))
+                     .m_text,
+                 0);
+        auto dialog = make_dialog({connection});
+        QSignalSpy chosen(dialog.get(), &zv_connections::connection_from_dialog);
+        control<QPushButton>(*dialog, "connect_button")->click();
+        QCOMPARE(chosen.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(connection->m_state, cs_connected, 20000);
+        QTRY_VERIFY(!control<QLineEdit>(*dialog, "address")->isEnabled());
+        QVERIFY(!control<QPushButton>(*dialog, "clear_cache_button")->isEnabled());
+        QCOMPARE(control<QPushButton>(*dialog, "connect_button")->text(), connection->m_display.button_text);
+        QVERIFY(dialog->m_connection_list->item(0)->text().endsWith(text("dialog_connected_label")));
+
+        QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>(*dialog, "connect_button")->isEnabled(), 20000);
+        control<QPushButton>(*dialog, "connect_button")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(connection->m_state, cs_disconnected, 20000);
+        QVERIFY(control<QLineEdit>(*dialog, "address")->isEnabled());
+        QVERIFY(station.request_count(QStringLiteral("log_off")) >= 1);
+    }
+};
+
+QTEST_MAIN(test_connections)
+#include "test_connections.moc"

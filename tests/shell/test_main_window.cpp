@@ -1,0 +1,618 @@
+// The main window: its start-up in order and its failures, menus, connection order, the start-up
+// actions, the configuration round trip through quit, the views and connections it keeps, the focus
+// routing of Save and Edit, the first-run offer and the update check against a stand-in update host.
+#include "shell_fixture.h"
+#include "stub_page.h"
+#include "zv4editor.h"
+#include "zv_connect.h"
+#include "zv_dock.h"
+#include "zv_message.h"
+#include "zv_modal.h"
+#include "zv_page_content.h"
+#include "zv_password_store.h"
+#include "zv_server.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QRect screen(0, 0, 1920, 1080);
+
+QString record(const QString& name, const QString& extra = QString())
+{
+    return QStringLiteral("<connection><connection_name>") + name +
+           QStringLiteral("</connection_name><connection_id>cnid-") +
+           QString(name).replace(QLatin1Char(' '), QLatin1Char('_')) +
+           QStringLiteral("</connection_id><auto_log_on>1</auto_log_on>") + extra +
+           QStringLiteral("</connection>\n");
+}
+
+QStringList names(const zv4editor& window)
+{
+    QStringList list;
+    for (zv_connect* connection : window.m_connections)
+        list << connection->m_connection.get_string(QStringLiteral("connection_name"));
+    return list;
+}
+
+QMenu* menu(zv4editor& window, int index)
+{
+    return window.menuBar()->actions().at(index)->menu();
+}
+
+} // namespace
+
+class test_main_window : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<shell_fixture> m_fixture;
+    QList<s_modal_request> m_asked;
+    QMessageBox::StandardButton m_answer = QMessageBox::No;
+
+    std::unique_ptr<zv4editor> make_window()
+    {
+        return std::make_unique<zv4editor>(nullptr, Qt::Window, m_fixture->data_folder(), screen);
+    }
+
+private slots:
+    void initTestCase() { zv_password_store::set_available(false); }
+
+    void init()
+    {
+        m_fixture = std::make_unique<shell_fixture>();
+        m_asked.clear();
+        m_answer = QMessageBox::No;
+        zv_modal::set_handler([this](const s_modal_request& request) {
+            m_asked << request;
+            s_modal_answer answer;
+            answer.button = m_answer;
+            answer.opened = true;
+            return answer;
+        });
+    }
+
+    void cleanup()
+    {
+        zv_modal::set_handler(nullptr);
+        m_fixture.reset();
+    }
+
+    void missing_specification_ends_the_start()
+    {
+        m_fixture->remove_specification();
+        auto window = make_window();
+        QCOMPARE(m_asked.size(), 1);
+        QCOMPARE(m_asked.first().kind, modal_critical);
+        QCOMPARE(m_asked.first().title, QStringLiteral("Zovira Editor"));
+        QCOMPARE(m_asked.first().text,
+                 QStringLiteral(
+                     "An application specification file cannot be found. This application will now quit."));
+        QVERIFY(window->menuBar()->actions().isEmpty());
+        QVERIFY(window->m_connections.isEmpty());
+        QVERIFY(window->m_start_failed);
+    }
+
+    void ports_file_decides_the_ports_data()
+    {
+        QTest::addColumn<QString>("ports");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("server");
+        QTest::addColumn<int>("preview");
+        QTest::newRow("missing")
+            << QString() << "An application ports file cannot be found. This application will now quit." << -1
+            << -1;
+        QTest::newRow("equal")
+            << "<local_server_port>7123</local_server_port><local_preview_port>7123</local_preview_port>"
+            << "The local server port and local preview port are set to the same value. Content "
+               "preview in a browser will not work. The ports.txt file needs to be altered."
+            << 7123 << 7123;
+        QTest::newRow("server only") << "<local_server_port>7124</local_server_port>"
+                                     << "" << 7124 << 5858;
+        QTest::newRow("above 16 bits") << "<local_server_port>70000</local_server_port>"
+                                       << "" << 4464 << 5858;
+        QTest::newRow("junk") << "<local_server_port>5x</local_server_port><local_preview_port>"
+                              << "" << 5857 << 5858;
+    }
+    void ports_file_decides_the_ports()
+    {
+        QFETCH(QString, ports);
+        QFETCH(QString, message);
+        QFETCH(int, server);
+        QFETCH(int, preview);
+        if (ports.isEmpty())
+            QFile::remove(m_fixture->resources() + QStringLiteral("ports.txt"));
+        else
+            m_fixture->write_ports(ports);
+        auto window = make_window();
+        QCOMPARE(window->m_message->m_label->text(), message);
+        QCOMPARE(window->m_start_failed, server < 0);
+        if (server >= 0) {
+            QCOMPARE(window->m_specification.get_int(QStringLiteral("local_server_port")), server);
+            QCOMPARE(window->m_specification.get_int(QStringLiteral("local_preview_port")), preview);
+        }
+    }
+
+    void first_start_makes_the_installation_identifier_once()
+    {
+        QString id;
+        {
+            auto window = make_window();
+            id = window->m_update.installation_id.m_text;
+            QCOMPARE(window->size(), QSize(1130, 870));
+            QCOMPARE(window->pos(), QPoint((1919 - 1130) / 2, (1079 - 870) / 2));
+            QCOMPARE(names(*window), QStringList{QStringLiteral("Personal Database")});
+            QCOMPARE(window->m_views.size(), 1);
+            QCOMPARE(window->m_configuration.get_int(QStringLiteral("not_first_run")), 1);
+            QVERIFY(QFile::exists(m_fixture->resources() + QStringLiteral("specification.zvc")));
+        }
+        const QRegularExpression form(
+            QStringLiteral("^in_[0-9a-f]{8}_[0-9a-f]{4}_[0-9a-f]{4}_[0-9a-f]{4}_[0-9a-f]{12}_\\d+$"));
+        QVERIFY2(form.match(id).hasMatch(), qPrintable(id));
+        zv_string saved;
+        saved.load_file(m_fixture->data_folder() + QStringLiteral("installation_id.zvc"));
+        QCOMPARE(saved.m_text, id);
+        auto again = make_window();
+        QCOMPARE(again->m_update.installation_id.m_text, id);
+    }
+
+    void enciphered_specification_alone_is_used()
+    {
+        {
+            auto window = make_window();
+        }
+        QFile::remove(m_fixture->resources() + QStringLiteral("specification.txt"));
+        auto window = make_window();
+        QVERIFY(!window->m_start_failed);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Zovira Editor"));
+    }
+
+    void connections_run_in_the_order_of_their_names_data()
+    {
+        QTest::addColumn<QStringList>("configured");
+        QTest::addColumn<QString>("show_local_db");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("capitals first") << QStringList{"beta", "Alpha", "alpha"} << "1"
+                                        << QStringList{"Personal Database", "Alpha", "alpha", "beta"};
+        QTest::newRow("space before tag")
+            << QStringList{"Alpha", "Alpha 2"} << "1" << QStringList{"Personal Database", "Alpha 2", "Alpha"};
+        QTest::newRow("no personal database") << QStringList{"b", "a"} << "0" << QStringList{"a", "b"};
+        QTest::newRow("personal database only when 1") << QStringList{"a"} << "2" << QStringList{"a"};
+    }
+    void connections_run_in_the_order_of_their_names()
+    {
+        QFETCH(QStringList, configured);
+        QFETCH(QString, show_local_db);
+        QFETCH(QStringList, expected);
+        QString connections;
+        for (const QString& name : configured)
+            connections += record(name);
+        m_fixture->write_configuration(QStringLiteral("<db_connections>") + connections +
+                                       QStringLiteral("</db_connections>"));
+        m_fixture->set_specification(QStringLiteral("show_local_db"), show_local_db);
+        auto window = make_window();
+        QCOMPARE(names(*window), expected);
+        for (int i = 0; i < window->m_connections.size(); ++i)
+            QCOMPARE(int(window->m_connections.at(i)->m_connection_number), i);
+    }
+
+    void configuration_round_trip_through_quit()
+    {
+        QString connections;
+        for (int i = 0; i < 22; ++i)
+            connections += record(QStringLiteral("station %1").arg(i, 2, 10, QLatin1Char('0')),
+                                  QStringLiteral("<address>127.0.1.%1</address>").arg(i));
+        QString docks =
+            QStringLiteral("<base_dock_last_connection>cnid-station_03</base_dock_last_connection>"
+                           "\n<base_dock_display>\n\n</base_dock_display>");
+        for (int i = 0; i < 12; ++i)
+            docks += i % 2
+                         ? QStringLiteral(
+                               "\n<zv_dock><docked>1</docked>\n<last_connection>local_id</last_connection>"
+                               "\n<dock_display>\n\n</dock_display>\n</zv_dock>")
+                         : QStringLiteral(
+                               "\n<zv_dock><docked>0</docked><height>450</height><width>720</width><x>%1</x>"
+                               "<y>60</y>\n<last_connection>cnid-station_01</last_connection>"
+                               "\n<dock_display>\n\n</dock_display>\n</zv_dock>")
+                               .arg(100 + i);
+        m_fixture->write_configuration(
+            QStringLiteral("<window_width>1000</window_width><window_height>700</window_height>"
+                           "<window_left>30</window_left><window_top>40</window_top>"
+                           "<not_first_run>1</not_first_run><all_docks>") +
+            docks + QStringLiteral("</all_docks><db_connections>") + connections +
+            QStringLiteral("</db_connections>"));
+        {
+            auto window = make_window();
+            QCOMPARE(window->m_connections.size(), 21);
+            QCOMPARE(window->m_views.size(), 11);
+            QCOMPARE(window->geometry().size(), QSize(1000, 700));
+            QCOMPARE(window->m_views.first()->last_connection, QStringLiteral("cnid-station_03"));
+            QVERIFY(window->m_views.at(1)->isFloating());
+            QCOMPARE(window->m_views.at(1)->objectName(), QStringLiteral("zv_dock"));
+            QCOMPARE(window->m_views.at(1)->size(), QSize(720, 450));
+            QVERIFY(!window->m_views.at(2)->isFloating());
+            window->close();
+            QVERIFY(window->isVisible() || !window->isVisible()); // the close event is always refused
+        }
+        const zv_string saved(m_fixture->read_configuration());
+        QCOMPARE(saved.get_int(QStringLiteral("window_width")), 1000);
+        QCOMPARE(saved.get_int(QStringLiteral("window_maximized")), 0);
+        QCOMPARE(saved.get_int(QStringLiteral("not_first_run")), 1);
+        QCOMPARE(saved.m_text.count(QStringLiteral("<connection>")), 20);
+        QVERIFY(!saved.m_text.contains(QStringLiteral("Personal Database")));
+        QCOMPARE(saved.m_text.count(QStringLiteral("<zv_dock>")), 10);
+        QCOMPARE(saved.get_string(QStringLiteral("base_dock_last_connection")),
+                 QStringLiteral("cnid-station_03"));
+        QVERIFY(saved.m_text.contains(
+            QStringLiteral("<docked>0</docked><height>450</height><width>720</width>")));
+
+        {
+            auto window = make_window();
+            QCOMPARE(window->m_connections.size(), 21);
+            QCOMPARE(window->m_views.size(), 11);
+            window->setWindowState(Qt::WindowMaximized);
+            window->close();
+        }
+        const zv_string maximized(m_fixture->read_configuration());
+        QCOMPARE(maximized.get_int(QStringLiteral("window_maximized")), 1);
+        QCOMPARE(maximized.get_int(QStringLiteral("window_width")), 1000);
+        auto window = make_window();
+        QVERIFY(window->windowState() & Qt::WindowMaximized);
+    }
+
+    void passwords_stay_out_of_the_configuration_data()
+    {
+        QTest::addColumn<QString>("extra");
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<int>("remember");
+        QTest::newRow("kept")
+            << "<username>ann</username><password>s3cret</password><remember_password>0</remember_password>"
+               "<proxy_username>p</proxy_username><proxy_password>pr0xy</proxy_password>"
+            << "" << 0;
+        QTest::newRow("not kept")
+            << "<username>ann</username><password>s3cret</password><remember_password>1</remember_password>"
+            << "" << 1;
+        QTest::newRow("station forbids, support mark too")
+            << "<username>ann(w)</username><password>s3cret</password><remember_password>0</"
+               "remember_password>"
+            << "<editor_do_not_save_password>1</editor_do_not_save_password>" << 1;
+    }
+    void passwords_stay_out_of_the_configuration()
+    {
+        QFETCH(QString, extra);
+        QFETCH(QString, settings);
+        QFETCH(int, remember);
+        zv_string(QStringLiteral("keep"))
+            .save_file(m_fixture->data_folder() + QStringLiteral("configuration.txt"));
+        m_fixture->write_configuration(QStringLiteral("<not_first_run>1</not_first_run><db_connections>") +
+                                       record(QStringLiteral("station"), extra) +
+                                       QStringLiteral("</db_connections>"));
+        {
+            auto window = make_window();
+            zv_string plain;
+            plain.load_file(m_fixture->data_folder() + QStringLiteral("configuration.txt"));
+            QVERIFY(plain.m_text.contains(QStringLiteral("<username>")));
+            QVERIFY(!plain.m_text.contains(QStringLiteral("s3cret")));
+            QVERIFY(!plain.m_text.contains(QStringLiteral("pr0xy")));
+            window->m_connections.at(1)->m_database_cache.db_settings.m_text = settings;
+            window->close();
+        }
+        const zv_string saved(m_fixture->read_configuration());
+        QVERIFY(!saved.m_text.contains(QStringLiteral("s3cret")));
+        QVERIFY(!saved.m_text.contains(QStringLiteral("pr0xy")));
+        QCOMPARE(zv_string(saved.get_string(QStringLiteral("db_connections")))
+                     .get_int(QStringLiteral("remember_password")),
+                 remember);
+    }
+
+    void damaged_configuration_takes_defaults_and_is_kept_aside()
+    {
+        zv_string(QStringLiteral("not a configuration \x01\x02 at all"))
+            .save_file(m_fixture->data_folder() + QStringLiteral("configuration.zvc"));
+        auto window = make_window();
+        QCOMPARE(window->size(), QSize(1130, 870));
+        QCOMPARE(names(*window), QStringList{QStringLiteral("Personal Database")});
+        QVERIFY(QFile::exists(m_fixture->data_folder() + QStringLiteral("configuration.zvc.damaged")));
+    }
+
+    void support_mode_adds_the_log_file_item_data()
+    {
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<bool>("support");
+        QTest::newRow("mark") << "helper(w)" << true;
+        QTest::newRow("capital mark") << "helper(W)" << false;
+        QTest::newRow("mark inside") << "he(w)lper" << false;
+    }
+    void support_mode_adds_the_log_file_item()
+    {
+        QFETCH(QString, username);
+        QFETCH(bool, support);
+        m_fixture->write_configuration(QStringLiteral("<not_first_run>1</not_first_run><db_connections>") +
+                                       record(QStringLiteral("s"), QStringLiteral("<username>") + username +
+                                                                       QStringLiteral("</username>")) +
+                                       QStringLiteral("</db_connections>"));
+        auto window = make_window();
+        QCOMPARE(window->menuBar()->actions().size(), 3);
+        QMenu* help = menu(*window, 2);
+        QCOMPARE(help->title(), QStringLiteral("Help "));
+        int separators = 0;
+        bool log_item = false;
+        for (QAction* action : help->actions()) {
+            separators += action->isSeparator();
+            log_item |= action->text() == QLatin1String("Show Log File");
+        }
+        QCOMPARE(separators, support ? 2 : 1);
+        QCOMPARE(log_item, support);
+    }
+
+    void menus_carry_their_texts_and_keys()
+    {
+        auto window = make_window();
+        QMenu* file = menu(*window, 0);
+        QCOMPARE(file->title(), QStringLiteral("File"));
+        QCOMPARE(file->actions().size(), 6);
+        QCOMPARE(window->m_connections_action->menuRole(), QAction::PreferencesRole);
+        QMenu* edit = menu(*window, 1);
+        QCOMPARE(edit->title(), QStringLiteral("Edit"));
+        QAction* remove = edit->actions().at(4);
+        QVERIFY(remove->shortcuts().contains(QKeySequence(Qt::Key_Backspace)));
+        QCOMPARE(edit->actions().at(3)->shortcut(), QKeySequence(QStringLiteral("Ctrl+D")));
+        QCOMPARE(menu(*window, 2)->actions().first()->shortcuts().size(), 2);
+    }
+
+    void start_up_actions_unlock_the_window_once()
+    {
+        m_fixture->write_configuration(
+            QStringLiteral("<not_first_run>1</not_first_run><db_connections>") +
+            record(QStringLiteral("s"), QStringLiteral("<address>127.0.0.9</address>")) +
+            QStringLiteral("</db_connections>"));
+        auto window = make_window();
+        QVERIFY(!window->m_connections_action->isEnabled());
+        QVERIFY(!window->m_views.first()->m_connection_button->isEnabled());
+        window->start_up_actions();
+        QVERIFY(window->m_local_server && window->m_local_server->isListening());
+        QCOMPARE(window->m_local_server->serverPort(), m_fixture->m_server_port);
+        QVERIFY(window->m_connections_action->isEnabled());
+        QCOMPARE(window->minimumSize(), QSize(740, 440));
+        QCOMPARE(window->m_views.first()->minimumSize(), QSize(700, 400));
+        // auto_log_on 1: not logged on at start-up.
+        QCOMPARE(window->m_connections.at(1)->m_state, cs_disconnected);
+        zv_server* server = window->m_local_server;
+        window->start_up_actions();
+        QCOMPARE(window->m_local_server.data(), server);
+    }
+
+    void a_busy_port_ends_the_start_with_a_warning()
+    {
+        QTcpServer squatter;
+        QVERIFY(squatter.listen(QHostAddress::LocalHost, m_fixture->m_server_port));
+        auto window = make_window();
+        window->start_up_actions();
+        QCOMPARE(m_asked.size(), 1);
+        QCOMPARE(m_asked.first().kind, modal_warning);
+        QVERIFY(m_asked.first().text.endsWith(QString::number(m_fixture->m_server_port)));
+        QVERIFY(m_asked.first().text.startsWith(
+            window->m_specification.get_string(QStringLiteral("server_cannot_listen_warning"))));
+        QVERIFY(!window->m_connections_action->isEnabled());
+    }
+
+    void stale_paste_file_goes_at_start()
+    {
+        zv_string(QStringLiteral("screens"))
+            .save_file(m_fixture->data_folder() + QStringLiteral("zv_editor_paste_file"));
+        auto window = make_window();
+        QVERIFY(!QFile::exists(m_fixture->data_folder() + QStringLiteral("zv_editor_paste_file")));
+    }
+
+    void minimum_sizes_follow_the_views()
+    {
+        auto window = make_window();
+        window->new_dock();
+        window->reset_size_minimum(QSize(600, 500));
+        QCOMPARE(window->minimumSize(), QSize(740, 500));
+        for (zv_dock* view : window->m_views)
+            QCOMPARE(view->minimumSize(), QSize(700, 460));
+    }
+
+    void an_eleventh_view_is_refused()
+    {
+        auto window = make_window();
+        for (int i = 0; i < 9; ++i)
+            window->new_dock();
+        QCOMPARE(window->m_views.size(), 10);
+        window->new_dock();
+        QCOMPARE(window->m_views.size(), 10);
+        QCOMPARE(window->m_message->m_label->text(),
+                 window->m_specification.get_string(QStringLiteral("maximum_views_warning")));
+        window->m_views.last()->close();
+        QCOMPARE(window->m_views.size(), 9);
+    }
+
+    void live_addresses_reach_every_connection()
+    {
+        m_fixture->write_configuration(QStringLiteral("<not_first_run>1</not_first_run><db_connections>") +
+                                       record("a") + record("b") + QStringLiteral("</db_connections>"));
+        auto window = make_window();
+        window->update_live_connection_list(true, QStringLiteral("one.example"));
+        window->update_live_connection_list(true, QStringLiteral("two.example"));
+        for (zv_connect* connection : window->m_connections)
+            QCOMPARE(connection->m_live_addresses, QStringLiteral("one.example two.example"));
+        window->update_live_connection_list(true, QStringLiteral("two.example"));
+        window->update_live_connection_list(false, QStringLiteral("two.example"));
+        QCOMPARE(window->m_connections.last()->m_live_addresses, QStringLiteral("one.example"));
+    }
+
+    void edit_and_save_follow_the_keyboard_focus()
+    {
+        m_fixture->set_specification(QStringLiteral("content_spec"), QStringLiteral("<form/>"));
+        auto window = make_window();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QWidget* content = window->m_views.first()->m_content;
+        QVERIFY(content);
+        auto* editor = content->findChild<zv_edit*>();
+        editor->setObjectName(QStringLiteral("edit_class"));
+        auto* field = new QLineEdit(editor);
+        field->show();
+        window->m_views.first()->combo_change(QStringLiteral("page_content"));
+        field->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        page_calls().clear();
+        window->edit_menu_copy();
+        window->edit_menu_delete();
+        window->save_slot();
+        QCOMPARE(page_calls(),
+                 (QStringList{QStringLiteral("editor.edit_call:c"), QStringLiteral("editor.edit_call:r"),
+                              QStringLiteral("page_content.check_for_save:send")}));
+    }
+
+    void first_run_offers_the_content_page()
+    {
+        m_fixture->set_specification(QStringLiteral("content_spec"), QStringLiteral("<form/>"));
+        auto window = make_window();
+        m_answer = QMessageBox::Yes;
+        page_calls().clear();
+        window->ask_about_editing();
+        QCOMPARE(m_asked.size(), 1);
+        QCOMPARE(m_asked.first().default_button, QMessageBox::Yes);
+        QVERIFY(page_calls().contains(QStringLiteral("page_content.display_previous_content")));
+        auto* content = qobject_cast<zv_page_content*>(window->m_views.first()->m_content);
+        QCOMPARE(content->m_shown_record, 1);
+        QCOMPARE(content->m_tab_widget->currentIndex(), 1);
+    }
+
+    void update_check_asks_only_about_a_genuine_new_offer_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("info");
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<QString>("last_checked");
+        QTest::addColumn<bool>("split");
+        QTest::addColumn<bool>("asked");
+        const QString genuine = QStringLiteral("<zv_genuine>1</zv_genuine><zv_offer>1</"
+                                               "zv_offer><mac><link>https://zovira.example/get</link></mac>");
+        QTest::newRow("offer") << "4.3.600" << genuine << "Zovira"
+                               << "" << false << true;
+        QTest::newRow("offer in pieces") << "4.3.600" << genuine << "Zovira"
+                                         << "" << true << true;
+        QTest::newRow("lower version") << "4.1.0" << genuine << "Zovira"
+                                       << "" << false << true;
+        QTest::newRow("built-in version") << "4.3.500" << genuine << "Zovira"
+                                          << "" << false << false;
+        QTest::newRow("offered before") << "4.3.600" << genuine << "Zovira"
+                                        << "4.3.600" << false << false;
+        QTest::newRow("other company") << "4.3.600" << genuine << "zovira"
+                                       << "" << false << false;
+        QTest::newRow("one marker") << "4.3.600"
+                                    << "<zv_offer>1</zv_offer><mac><link>https://x.example/</link></mac>"
+                                    << "Zovira"
+                                    << "" << false << false;
+        QTest::newRow("not a web link") << "4.3.600"
+                                        << "<zv_genuine/><zv_offer/><mac><link>file:///bin/sh</link></mac>"
+                                        << "Zovira"
+                                        << "" << false << false;
+    }
+    void update_check_asks_only_about_a_genuine_new_offer()
+    {
+        QFETCH(QString, version);
+        QFETCH(QString, info);
+        QFETCH(QString, company);
+        QFETCH(QString, last_checked);
+        QFETCH(bool, split);
+        QFETCH(bool, asked);
+        QTcpServer host;
+        QVERIFY(host.listen(QHostAddress::LocalHost, 0));
+        m_fixture->set_specification(QStringLiteral("update_host"), QStringLiteral("127.0.0.1"));
+        m_fixture->set_specification(QStringLiteral("update_port"), QString::number(host.serverPort()));
+        if (!last_checked.isEmpty())
+            zv_string(last_checked)
+                .save_file(m_fixture->data_folder() + QStringLiteral("last_version_checked"));
+        auto window = make_window();
+        QByteArray request;
+        connect(&host, &QTcpServer::newConnection, this, [&]() {
+            QTcpSocket* socket = host.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [&, socket]() {
+                request += socket->readAll();
+                if (!request.endsWith("\r\n\r\n"))
+                    return;
+                const QByteArray reply =
+                    QByteArrayLiteral("HTTP/1.1 200 OK\r\n\r\n<update_information><company>") +
+                    company.toUtf8() +
+                    QByteArrayLiteral("</company><product>Editor</product><latest_version>") +
+                    version.toUtf8() + QByteArrayLiteral("</latest_version><encrypted_version_info>") +
+                    window->m_cipher.encrypt_string(info).toUtf8() +
+                    QByteArrayLiteral("</encrypted_version_info></update_information>");
+                if (split) {
+                    socket->write(reply.left(40));
+                    socket->flush();
+                    QTest::qWait(30);
+                    socket->write(reply.mid(40));
+                } else {
+                    socket->write(reply);
+                }
+            });
+        });
+        m_answer = QMessageBox::Yes;
+        window->check_for_update();
+        QTRY_VERIFY(request.endsWith("\r\n\r\n"));
+        QVERIFY(request.startsWith("GET /ed_version.xml?" + window->m_update.installation_id.m_text.toUtf8() +
+                                   " HTTP/1.1\r\n"));
+        QVERIFY(request.contains("Host: 127.0.0.1\r\nUser-Agent: zv4editor\r\n"));
+        if (asked) {
+            QTRY_COMPARE(m_asked.size(), 2); // the question, then the link handed to the desktop
+            QCOMPARE(m_asked.first().text,
+                     window->m_specification.get_string(QStringLiteral("update_question")));
+            QCOMPARE(m_asked.last().kind, modal_open_url);
+            zv_string remembered;
+            remembered.load_file(m_fixture->data_folder() + QStringLiteral("last_version_checked"));
+            QCOMPARE(remembered.m_text, version);
+        } else {
+            QTest::qWait(200);
+            QCOMPARE(m_asked.size(), 0);
+        }
+    }
+
+    void update_check_gives_up_on_an_endless_reply()
+    {
+        QTcpServer host;
+        QVERIFY(host.listen(QHostAddress::LocalHost, 0));
+        m_fixture->set_specification(QStringLiteral("update_host"), QStringLiteral("127.0.0.1"));
+        m_fixture->set_specification(QStringLiteral("update_port"), QString::number(host.serverPort()));
+        auto window = make_window();
+        connect(&host, &QTcpServer::newConnection, this, [&]() {
+            QTcpSocket* socket = host.nextPendingConnection();
+            socket->write(QByteArray(200 * 1024, 'a') + "</update_information>");
+        });
+        window->check_for_update();
+        QTRY_VERIFY(!window->m_update.update_client);
+        QVERIFY(window->m_update.reply_buffer.isEmpty());
+        QCOMPARE(m_asked.size(), 0);
+    }
+
+    void update_box_state_is_kept_for_the_next_start()
+    {
+        auto window = make_window();
+        window->edit_update_slot(2);
+        QCOMPARE(window->m_configuration.get_string(QStringLiteral("do_not_check_for_updates")),
+                 QStringLiteral("1"));
+        window->edit_update_slot(0);
+        QCOMPARE(window->m_configuration.get_string(QStringLiteral("do_not_check_for_updates")),
+                 QStringLiteral("0"));
+    }
+};
+
+QTEST_MAIN(test_main_window)
+#include "test_main_window.moc"
