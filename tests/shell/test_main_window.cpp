@@ -5,6 +5,7 @@
 #include "stub_page.h"
 #include "zv4editor.h"
 #include "zv_connect.h"
+#include "zv_connections.h"
 #include "zv_dock.h"
 #include "zv_message.h"
 #include "zv_modal.h"
@@ -13,8 +14,10 @@
 #include "zv_server.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -106,6 +109,47 @@ private slots:
         QVERIFY(window->m_start_failed);
     }
 
+    void undecipherable_specification_ends_the_start()
+    {
+        m_fixture->remove_specification();
+        zv_string(QStringLiteral("c29tZSBqdW5r"))
+            .save_file(m_fixture->resources() + QStringLiteral("specification.zvc"));
+        auto window = make_window();
+        QCOMPARE(m_asked.size(), 1);
+        QCOMPARE(m_asked.first().kind, modal_critical);
+        QVERIFY(window->m_start_failed);
+    }
+
+    void connections_dialog_opens_at_a_connection_that_needs_a_password()
+    {
+        m_fixture->write_configuration(
+            QStringLiteral("<not_first_run>1</not_first_run><do_not_check_for_updates>1"
+                           "</do_not_check_for_updates><db_connections>") +
+            record(QStringLiteral("a")) + record(QStringLiteral("b")) + QStringLiteral("</db_connections>"));
+        auto window = make_window();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        window->display_connections();
+        zv_connections* dialog = window->m_connections_dialog;
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(dialog->pos(), QPoint(window->x() + (window->width() - dialog->width()) / 2,
+                                       window->y() + (window->height() - dialog->height()) / 2));
+        QVERIFY(dialog->m_update_check_box->isChecked());
+        window->show_log_on(1);
+        QCOMPARE(dialog->m_current_connection, qint16(1));
+        QCOMPARE(dialog->findChild<QTabWidget*>(QStringLiteral("tabs"))->currentIndex(), 0);
+        QTRY_COMPARE(QApplication::focusWidget(), dialog->findChild<QLineEdit*>(QStringLiteral("password")));
+        window->display_connections();
+        QCOMPARE(window->m_connections_dialog, dialog);
+
+        dialog->create_new_connection(false);
+        QCOMPARE(window->m_connections.size(), 4);
+        QCOMPARE(window->m_views.first()->m_connection_combo->count(), 4);
+        window->connection_from_dialog_slot(QStringLiteral("b"));
+        QCOMPARE(window->m_views.first()->m_connection_combo->currentText(), QStringLiteral("b"));
+        QCOMPARE(window->m_views.first()->last_connection, QStringLiteral("cnid-b"));
+    }
+
     void ports_file_decides_the_ports_data()
     {
         QTest::addColumn<QString>("ports");
@@ -157,7 +201,7 @@ private slots:
             QCOMPARE(names(*window), QStringList{QStringLiteral("Personal Database")});
             QCOMPARE(window->m_views.size(), 1);
             QCOMPARE(window->m_configuration.get_int(QStringLiteral("not_first_run")), 1);
-            QVERIFY(QFile::exists(m_fixture->resources() + QStringLiteral("specification.zvc")));
+            QTRY_VERIFY(QFile::exists(m_fixture->resources() + QStringLiteral("specification.zvc")));
         }
         const QRegularExpression form(
             QStringLiteral("^in_[0-9a-f]{8}_[0-9a-f]{4}_[0-9a-f]{4}_[0-9a-f]{4}_[0-9a-f]{12}_\\d+$"));
@@ -173,6 +217,7 @@ private slots:
     {
         {
             auto window = make_window();
+            QTRY_VERIFY(QFile::exists(m_fixture->resources() + QStringLiteral("specification.zvc")));
         }
         QFile::remove(m_fixture->resources() + QStringLiteral("specification.txt"));
         auto window = make_window();

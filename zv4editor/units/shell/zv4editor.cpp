@@ -84,9 +84,16 @@ zv4editor::zv4editor(QWidget* parent, Qt::WindowFlags flags, QString database_fo
         zv_string enciphered;
         enciphered.load_file(resources + QStringLiteral("specification.zvc"));
         m_specification.m_text = m_cipher.decrypt_to_string(enciphered.m_text.toUtf8());
+        // A file that does not decipher to a specification counts as no specification.
+        if (m_specification.get_string(QStringLiteral("application_title")).isEmpty())
+            m_specification.m_text.clear();
     } else {
-        zv_string(m_cipher.encrypt_string(m_specification.m_text))
-            .save_file(resources + QStringLiteral("specification.zvc"));
+        // The enciphered copy is for installations without the plain file; making it waits until the
+        // window is up, since the plain text is the one in use.
+        QTimer::singleShot(1000, this, [this, plain = m_specification.m_text]() {
+            zv_string(m_cipher.encrypt_string(plain))
+                .save_file(resources + QStringLiteral("specification.zvc"));
+        });
     }
     if (m_specification.is_empty()) {
         m_start_failed = true;
