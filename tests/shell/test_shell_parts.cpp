@@ -6,6 +6,7 @@
 #include "zv_modal.h"
 #include "zv_progress_window.h"
 #include "zv_quit_progress.h"
+#include "zv_string.h"
 
 #include <QDir>
 #include <QFile>
@@ -203,6 +204,48 @@ private slots:
         clean_database_folder(p, {});
         QVERIFY(QFile::exists(p + name + QStringLiteral("/users/.hidden")));
         QVERIFY(!QFile::exists(p + name + QStringLiteral("/users/users_0.zvdb")));
+    }
+
+    void specification_holds_every_text_the_shell_reads()
+    {
+        zv_string specification;
+        QVERIFY(specification.load_file(QStringLiteral(ZV_BINARY_DIR "/Resources/specification.txt")));
+        const zv_string main_texts(specification.get_string(QStringLiteral("main_app_strings")));
+        QStringList missing;
+        for (const char* key :
+             {"file_menu_label", "connections_menu_label", "new_view_menu_label", "save_menu_label", "quit_menu_label",
+              "help_menu_label", "help_on_this", "help_contents", "help_search", "send_feedback.label",
+              "web_site.label", "local_db_label"}) {
+            if (main_texts.get_string(QString::fromLatin1(key)).isEmpty())
+                missing << QString::fromLatin1(key);
+        }
+        for (const char* key :
+             {"application_title", "ok_button", "show_local_db", "connection_strings", "ob_edit.button", "ob_edit.cut",
+              "ob_edit.copy", "ob_edit.paste", "ob_edit.duplicate", "ob_edit.delete", "ob_edit.select_all",
+              "send_feedback.link", "web_site.link", "default_view_name", "dock_connection_label", "dock_title",
+              "dock_disconnect_question", "page_me_name", "page_content_name", "page_users_name",
+              "page_usergroups_name", "page_accounts_name", "page_analysis_name", "page_database_name",
+              "page_logs_name", "page_help_name", "server_cannot_listen_warning", "quit_progress_dialog_title",
+              "maximum_views_warning", "ask_about_editing", "update_question", "dialog_window_title",
+              "dialog_tab_connection_label", "dialog_tab_details_label", "dialog_tab_advanced_label",
+              "dialog_tab_general_label", "dialog_tab_proxy_label", "dialog_connection_name_label",
+              "dialog_connection_address_label", "dialog_connection_username_label",
+              "dialog_connection_password_label", "dialog_connect_button_label", "sync_edit_data_label",
+              "check_published_images_label", "do_not_check_for_updates", "clear_cache.button_label",
+              "clear_cache.completed_message", "clear_cache_warning", "dialog_security_label",
+              "dialog_remem_password_opt_1", "dialog_remem_password_opt_2", "dialog_start_up_label",
+              "dialog_start_up_opt_1", "dialog_start_up_opt_2", "dialog_port_label", "dialog_new_connection_label",
+              "dialog_delete_connection_label", "dialog_proxy_label", "dialog_proxy_opt_1", "dialog_proxy_opt_4",
+              "dialog_proxy_address_label", "dialog_proxy_port_label", "dialog_proxy_username_label",
+              "dialog_proxy_password_label", "dialog_deleted_label", "dialog_disconnecting_label",
+              "dialog_disconnected_label", "dialog_connecting_label", "dialog_connected_label",
+              "dialog_checking_connection_label", "deleting_connection_warning", "no_password_warning",
+              "content_sync_change_warning"}) {
+            if (specification.get_string(QString::fromLatin1(key)).isEmpty())
+                missing << QString::fromLatin1(key);
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
+        QCOMPARE(specification.get_int(QStringLiteral("show_local_db")), 1);
     }
 
     void modal_seam_answers_for_a_test()

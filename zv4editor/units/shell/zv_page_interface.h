@@ -20,12 +20,13 @@
 //   accounts;
 // - log-on data: update_settings(...) of content, users, user groups and accounts with their tables,
 //   update_db_settings(...) of analysis and home, display_settings(QString, bool, QString) of database;
-// - members the view sets: m_connection_name (content, users, user groups, accounts, database, home),
-//   m_station_connection and m_sync_edit_data (content), m_database_folder (database and each log
-//   view of the logs page's m_log_views), the home page's m_connection_record, m_views (its
-//   navigation list), m_user_type, m_account_id, m_zvid, m_read_only, m_station_address, m_db_name and
-//   m_service_name, and the content editor's m_station_connection, m_check_published_images and
-//   m_database_folder.
+// - members the view sets: m_connection_name (home, content, users, user groups, accounts, database);
+//   the home page's m_connection_record, m_views (its navigation list), m_my_details (s_user_details:
+//   user_type, account_id, zvid, read_only, service_name), m_station_address and m_db_name; the content
+//   page's m_sync_edit_data, m_station_connection, m_editor (zv_edit*, may be null), m_shown_record,
+//   m_tab_widget and last_content_tab; m_database_folder of the database page and of each log view in
+//   the logs page's m_log_views; the content editor's m_station_connection, m_check_published_images
+//   and m_database_folder. tests/shell/pages/ holds stand-ins with exactly these signatures.
 #pragma once
 
 #include <QList>
@@ -52,8 +53,7 @@ void sparkle(QWidget* page);
 void view_button(QWidget* page, const QString& zvid);
 void show_help(QWidget* page, const QString& topic);
 void update_data(QWidget* page, const QStringList& types, const QStringList& list);
-// The log-on data of the page for the bound connection; only_when_connected: the connection is
-// exactly cs_connected.
+// The log-on data of the page for the bound connection (the analysis page's only in cs_connected).
 void log_on(QWidget* page, zv_connect* connection);
 void display_settings(QWidget* page, zv_connect* connection);
 
