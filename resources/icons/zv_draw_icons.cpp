@@ -113,7 +113,7 @@ int main(int argc, char* argv[])
         owl(p, QRectF(40, 60, 150, 150));
         p.setPen(Qt::white);
         QFont title = p.font();
-        title.setPixelSize(38);
+        title.setPixelSize(32);
         title.setBold(true);
         p.setFont(title);
         p.drawText(QRectF(200, 90, 270, 50), Qt::AlignLeft | Qt::AlignVCenter,
