@@ -5,9 +5,9 @@
 #include "zv_string.h"
 
 #include <QApplication>
-#include <QDesktopWidget>
 #include <QDir>
 #include <QPixmap>
+#include <QScreen>
 #include <QSplashScreen>
 
 int main(int argc, char* argv[])
@@ -27,7 +27,7 @@ int main(int argc, char* argv[])
     prepare_editor_log(database_folder);
     qInstallMessageHandler(log_output);
 
-    const QRect screen = QApplication::desktop()->screenGeometry(QApplication::desktop()->primaryScreen());
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
     zv4editor window(nullptr, Qt::Window, database_folder, screen);
     window.show();
     splash.finish(&window);

@@ -48,7 +48,11 @@ zv4editor::zv4editor(QWidget* parent, Qt::WindowFlags flags, QString database_fo
     m_end_matcher.setPattern(QByteArrayLiteral("<zvend>"));
 
     m_cipher.initialize();
+    // Seeds Qt's own generator as the start-up always has; the system's shared random source is zv_random.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
     qsrand(static_cast<uint>(QDateTime::currentSecsSinceEpoch()));
+    QT_WARNING_POP
 
     m_data_folder = zv_string().find_folder(folder_library) + QStringLiteral("Zovira/");
     if (!QDir(m_data_folder).exists())
