@@ -6,7 +6,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+
+#include <cstdio>
 
 namespace {
 
@@ -242,8 +243,12 @@ bool zv_connect::write_table_block(const QString& table, qint64 block, const QSt
     QFile::remove(folder + table + "dbhash");
     QFile::remove(folder + table + "dbunused");
     const QString path = folder + table + QString::number(block) + ".zvdb";
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Written beside the block and renamed over it: a broken write never leaves half a block, and a
+    // download of thousands of blocks does not wait for the disk after each one (the station sends
+    // the download again when the sync position was not stored).
+    const QString part_path = path + ".part";
+    QFile file(part_path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         log_warning("unable to open file for writing: " + path);
         stop = true;
         return false;
@@ -264,8 +269,12 @@ bool zv_connect::write_table_block(const QString& table, qint64 block, const QSt
         }
         row = marker + m_encrypt.encrypt_string(row);
     }
-    file.write(rows.join(zv_protocol::row_separator).toUtf8());
-    if (!file.commit()) {
+    const QByteArray bytes = rows.join(zv_protocol::row_separator).toUtf8();
+    const bool written = file.write(bytes) == bytes.size();
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError ||
+        std::rename(QFile::encodeName(part_path).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(part_path);
         log_warning("unable to write file: " + path);
         stop = true;
         return false;
