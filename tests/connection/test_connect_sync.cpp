@@ -84,6 +84,7 @@ class tst_connect_sync : public QObject
 private slots:
     void synchronises_whole_database_then_changes();
     void asks_for_a_gap_and_fills_it();
+    void resynchronises_when_a_change_is_far_ahead();
     void gives_up_after_five_wrong_packages();
     void warns_about_stalled_changes_data();
     void warns_about_stalled_changes();
@@ -230,6 +231,28 @@ void tst_connect_sync::asks_for_a_gap_and_fills_it()
     QTRY_COMPARE_WITH_TIMEOUT(max_of(*connection, "users"), qint64(9), k_wait);
     QVERIFY(!connection->m_users->get_record("u-9").isEmpty());
     QVERIFY(connection->m_database_cache.sync_states.at(users).queue.isEmpty());
+}
+
+void tst_connect_sync::resynchronises_when_a_change_is_far_ahead()
+{
+    connect_fixture fixture;
+    fake_station station;
+    auto connection = fixture.station(connect_fixture::record("127.0.0.1", station.port()));
+    connection->change_state(cs_connected);
+    QTRY_VERIFY_WITH_TIMEOUT(!connection->m_display.downloading && connection->m_state == cs_connected,
+                             k_wait);
+    const int users = connection->find_sync_state("db1", "users");
+    connection->m_database_cache.sync_states[users].max = 5;
+    // Too far ahead for the placeholders of one release: the station is asked from the position.
+    station.answer({"<cmd>sync_update</cmd><zv_data>" +
+                    package(sync_chunk("users", item("u-1", 206, "<tag>create</tag>", user_row(1)))) +
+                    "</zv_data>"});
+    QTRY_VERIFY_WITH_TIMEOUT(station.commands().contains("sync_database"), k_wait);
+    QVERIFY(connection->m_database_cache.sync_states.at(users).queue.isEmpty());
+    QCOMPARE(max_of(*connection, "users"), qint64(5));
+    QVERIFY(!station.commands().contains("missing_sync_data"));
+    const zv_string request(station.m_requests.at(station.commands().indexOf("sync_database")).text);
+    QVERIFY(request.get_string("editor_sync_data").contains("<max>5</max>"));
 }
 
 void tst_connect_sync::gives_up_after_five_wrong_packages()
