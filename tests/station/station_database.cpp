@@ -378,7 +378,12 @@ QString station_database::change_package(const QString& table_name,
     const station_table* table = this->table(table_name);
     if (!table || changes.isEmpty())
         return {};
-    return encode_package(sync_chunk(*table, changes.toVector(), 0, changes.size()));
+    // The client reads at most 10000 items of a chunk, so many changes travel in several chunks.
+    const QVector<station_change> items = changes.toVector();
+    QString text;
+    for (int i = 0; i < items.size(); i += items_per_chunk)
+        text += sync_chunk(*table, items, i, qMin(items_per_chunk, int(items.size()) - i));
+    return encode_package(text);
 }
 
 QString station_database::missing_chunks(const zv_string& request) const

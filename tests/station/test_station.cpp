@@ -415,6 +415,13 @@ private slots:
         QCOMPARE(zv_string(filled.get_string("zv_sync_data")).get_string("data_changed"),
                  QString("<first_name>First</first_name><last_name>Change</last_name>"));
         QCOMPARE(missing.m_text.count("<zv_chunk>"), 1);
+
+        // Many changes at once come in chunks the client reads whole.
+        const qint64 last = m_station.generate_users(1200);
+        const QStringList many = chunks_of(client.replies(1).value(0).get_string("zv_data"));
+        QCOMPARE(many.size(), 3);
+        QCOMPARE(many.last().count("<zv_sync_data>"), 200);
+        QVERIFY(many.last().contains("<log_num>" + QString::number(last) + "</log_num>"));
     }
 
     void returns_records_whose_object_check_differs()
