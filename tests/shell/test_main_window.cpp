@@ -2,6 +2,7 @@
 // actions, the configuration round trip through quit, the views and connections it keeps, the focus
 // routing of Save and Edit, the first-run offer and the update check against a stand-in update host.
 #include "shell_fixture.h"
+#include "station_process.h"
 #include "stub_page.h"
 #include "zv4editor.h"
 #include "zv_connect.h"
@@ -438,6 +439,45 @@ private slots:
         zv_server* server = window->m_local_server;
         window->start_up_actions();
         QCOMPARE(window->m_local_server.data(), server);
+    }
+
+    void start_up_logs_on_the_connections_marked_for_it()
+    {
+        station_process station;
+        QVERIFY(station.start());
+        zv_string marked(station.connection_record(QStringLiteral("super"), QStringLiteral("super-pass"),
+                                                   QStringLiteral("marked")));
+        marked.set(QStringLiteral("auto_log_on"), QStringLiteral("0"));
+        m_fixture->write_configuration(
+            QStringLiteral("<not_first_run>1</not_first_run><db_connections><connection>") + marked.m_text +
+            QStringLiteral("</connection>") + record(QStringLiteral("unmarked")) +
+            QStringLiteral("</db_connections>"));
+        auto window = make_window();
+        window->start_up_actions();
+        QCOMPARE(window->m_connections.at(1)->m_connection.get_string(QStringLiteral("connection_name")),
+                 QStringLiteral("marked"));
+        QTRY_COMPARE_WITH_TIMEOUT(window->m_connections.at(1)->m_state, cs_connected, 20000);
+        QCOMPARE(window->m_connections.at(2)->m_state, cs_disconnected);
+        QCOMPARE(window->m_live_connections, QStringList{station.address()});
+    }
+
+    void a_starting_client_brings_a_minimized_window_back()
+    {
+        auto window = make_window();
+        window->show();
+        window->start_up_actions();
+        window->showMinimized();
+        QTcpSocket socket;
+        socket.connectToHost(QStringLiteral("127.0.0.1"), m_fixture->m_server_port);
+        QVERIFY(socket.waitForConnected(2000));
+        socket.write("<zv_message>" +
+                     window->m_cipher.encrypt_string(QStringLiteral("<cmd>editor_starting</cmd>")).toUtf8() +
+                     "</zv_message><zvend>");
+        QByteArray answer;
+        QTRY_VERIFY((answer += socket.readAll()).endsWith("<zvend>"));
+        QVERIFY(!(window->windowState() & Qt::WindowMinimized));
+        QCOMPARE(window->m_cipher.decrypt_to_string(answer.mid(12, answer.size() - 32)),
+                 QStringLiteral("<cmd>shut_down</cmd>"));
     }
 
     void a_busy_port_ends_the_start_with_a_warning()
