@@ -10,17 +10,6 @@ namespace {
 
 const int max_categories = 100;
 
-QStringList non_empty(const QStringList& entries)
-{
-    QStringList kept;
-    for (const QString& entry : entries) {
-        if (!entry.isEmpty()) {
-            kept.append(entry);
-        }
-    }
-    return kept;
-}
-
 int as_int(long long value)
 {
     return static_cast<int>(qBound(static_cast<long long>(std::numeric_limits<int>::min()), value,
@@ -122,12 +111,12 @@ void zv_exam_calc::select_screens(s_individual_result& attempt)
             }
         }
     } else {
-        normal = non_empty(info.get_gap_list(QStringLiteral("normal_screens"), comma));
+        normal = info.get_clean_list(QStringLiteral("normal_screens"), comma);
     }
     put_in_order(normal, info.get_int(QStringLiteral("random_order")) != 0);
 
-    QStringList screens = non_empty(info.get_gap_list(QStringLiteral("display_first_screens"), comma));
+    QStringList screens = info.get_clean_list(QStringLiteral("display_first_screens"), comma);
     screens += normal;
-    screens += non_empty(info.get_gap_list(QStringLiteral("display_last_screens"), comma));
+    screens += info.get_clean_list(QStringLiteral("display_last_screens"), comma);
     attempt.screen_number_list = screens.join(QLatin1Char(','));
 }
