@@ -2,8 +2,6 @@
 // and the results-log line written.
 #include "zv_exam_calc.h"
 
-#include <QDateTime>
-
 namespace {
 
 // Marker and the key of its interface text inside the published screen data, in the order applied.
@@ -54,12 +52,6 @@ QString duration(const zv_string& final_result)
     const qint64 seconds = rest - 60 * minutes;
     return QString::number(hours) + QLatin1Char(':') + QString::number(minutes) + QLatin1Char(':') +
            QString::number(seconds).rightJustified(2, QLatin1Char('0'));
-}
-
-QString stamp_text(qint64 stamp, const QString& format)
-{
-    const QDateTime moment = QDateTime::fromString(QString::number(stamp), QStringLiteral("yyyyMMddhhmmss"));
-    return moment.isValid() ? moment.toString(format) : QString();
 }
 
 } // namespace
@@ -266,8 +258,8 @@ QString zv_exam_calc::prepare_for_logging(s_individual_result& attempt, QString 
         field(username);
         field(account);
     }
-    field(stamp_text(attempt.start_time, date_format));
-    field(stamp_text(attempt.end_time, date_format));
+    field(m_log.get_date(attempt.start_time, date_format));
+    field(m_log.get_date(attempt.end_time, date_format));
     for (const char* tag : {"total", "min", "max", "percent_str"}) {
         field(final_result.get_string(QString::fromLatin1(tag)));
     }
