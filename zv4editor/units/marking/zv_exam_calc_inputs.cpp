@@ -6,8 +6,6 @@
 
 namespace {
 
-const int max_categories = 100;
-
 // A drag element's marks arrive as the default part and one part per target; brings them to the
 // plain form "default,target 0,target 1,...".
 QString plain_drag_marks(QString text)
@@ -96,7 +94,7 @@ bool zv_exam_calc::read_inputs(s_marking_run& run)
 
     const zv_string cats(info.get_string(QStringLiteral("screen_cats")));
     long long position = 0;
-    for (int i = 0; i < max_categories; ++i) {
+    for (int i = 0; i < zv_marking::max_categories; ++i) {
         const zv_string cat(cats.get_from_list(position, QStringLiteral("cat")));
         if (cat.is_empty() || cat.get_int(QStringLiteral("cat_type")) == 2) {
             continue;

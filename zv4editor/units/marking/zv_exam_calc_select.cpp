@@ -2,13 +2,12 @@
 // selection from the category pools) in numeric or random order, then the last screens.
 #include "zv_exam_calc.h"
 
+#include "zv_marking_format.h"
 #include "zv_random.h"
 
 #include <limits>
 
 namespace {
-
-const int max_categories = 100;
 
 int as_int(long long value)
 {
@@ -73,7 +72,7 @@ void zv_exam_calc::select_screens(s_individual_result& attempt)
         pools.append(uncategorised);
         const zv_string cats(info.get_string(QStringLiteral("screen_cats")));
         long long position = 0;
-        for (int i = 0; i < max_categories; ++i) {
+        for (int i = 0; i < zv_marking::max_categories; ++i) {
             const zv_string cat(cats.get_from_list(position, QStringLiteral("cat")));
             if (cat.is_empty()) {
                 break;

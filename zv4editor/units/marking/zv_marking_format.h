@@ -36,6 +36,9 @@ inline const QString feedback_item_separator = QStringLiteral("zvfb77");
 inline const QString feedback_field_separator = QStringLiteral("zv8t");
 inline const QString note_separator = QStringLiteral("zvsep62marker");
 
+// The screen categories of the published screen data that are read, at the most.
+const int max_categories = 100;
+
 inline bool is_field(int type)
 {
     return type >= field_text && type <= field_integer;
