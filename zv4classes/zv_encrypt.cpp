@@ -1,6 +1,7 @@
 #include "zv_encrypt.h"
 
 #include "zv_string.h"
+#include "zv_string_search.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -311,8 +312,7 @@ QString zv_encrypt::encrypt_string(QString text) const
 
 QString zv_encrypt::decrypt_to_string(QByteArray ciphertext) const
 {
-    const QByteArray data = decrypt_to_array(ciphertext);
-    return QString::fromUtf8(data.constData(), static_cast<int>(qstrnlen(data.constData(), data.size())));
+    return zv_text::utf8_until_zero(decrypt_to_array(ciphertext));
 }
 
 QList<unsigned char> zv_encrypt::convert_key(QByteArray key_text) const

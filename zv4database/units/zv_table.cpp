@@ -1,6 +1,7 @@
 #include "zv_table.h"
 
 #include "zv_string.h"
+#include "zv_string_search.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -342,8 +343,7 @@ void zv_table::read_block(qint64 block)
     if (bytes.contains('\r')) {
         bytes.replace("\r", "");
     }
-    m_block = QString::fromUtf8(bytes.constData(), int(qstrnlen(bytes.constData(), uint(bytes.size()))))
-                  .split(k_separator, Qt::KeepEmptyParts);
+    m_block = zv_text::utf8_until_zero(bytes).split(k_separator, Qt::KeepEmptyParts);
     if (m_keep_plain_cache) {
         while (m_plain_block.size() < m_block.size()) {
             m_plain_block.append(QString());
@@ -478,8 +478,7 @@ QString zv_table::decrypt(QString line)
     if (m_id_tag_matcher.indexIn(line) >= 0) {
         return line;
     }
-    const QByteArray bytes = QByteArray::fromBase64(line.toUtf8());
-    return QString::fromUtf8(bytes.constData(), int(qstrnlen(bytes.constData(), uint(bytes.size()))));
+    return zv_text::utf8_until_zero(QByteArray::fromBase64(line.toUtf8()));
 }
 
 QString zv_table::decoded_line(int line)
