@@ -272,11 +272,7 @@ void zv_table::rebuild_index()
                 write_block_file();
             }
         }
-        if (m_keep_plain_cache) {
-            while (m_plain_block.size() < m_block.size()) {
-                m_plain_block.append(QString());
-            }
-        }
+        match_plain_cache();
         // Lines beyond the rows of their block would take the numbers of the next block's rows.
         const int lines = int(qMin<qint64>(m_block.size(), m_rows_per_block));
         for (int i = 0; i < lines; ++i) {
@@ -344,11 +340,7 @@ void zv_table::read_block(qint64 block)
         bytes.replace("\r", "");
     }
     m_block = zv_text::utf8_until_zero(bytes).split(k_separator, Qt::KeepEmptyParts);
-    if (m_keep_plain_cache) {
-        while (m_plain_block.size() < m_block.size()) {
-            m_plain_block.append(QString());
-        }
-    }
+    match_plain_cache();
     m_block_number = block;
 }
 
@@ -481,14 +473,23 @@ QString zv_table::decrypt(QString line)
     return zv_text::utf8_until_zero(QByteArray::fromBase64(line.toUtf8()));
 }
 
+// The plain cache holds one entry per line of the block, empty until the line is decoded.
+void zv_table::match_plain_cache()
+{
+    if (!m_keep_plain_cache) {
+        return;
+    }
+    while (m_plain_block.size() < m_block.size()) {
+        m_plain_block.append(QString());
+    }
+}
+
 QString zv_table::decoded_line(int line)
 {
     if (!m_keep_plain_cache) {
         return decrypt(m_block.at(line));
     }
-    while (m_plain_block.size() < m_block.size()) {
-        m_plain_block.append(QString());
-    }
+    match_plain_cache();
     if (m_plain_block.at(line).isEmpty()) {
         m_plain_block[line] = decrypt(m_block.at(line));
     }
@@ -634,11 +635,7 @@ QString zv_table::amend_record(QString record)
     const QString old_line = place == place_append ? QString() : m_block.at(int(line));
     const QString old_plain =
         m_keep_plain_cache && line < m_plain_block.size() ? m_plain_block.at(int(line)) : QString();
-    if (m_keep_plain_cache) {
-        while (m_plain_block.size() < m_block.size()) {
-            m_plain_block.append(QString());
-        }
-    }
+    match_plain_cache();
     if (place == place_append) {
         m_block.append(stored);
         if (m_keep_plain_cache) {

@@ -56,6 +56,7 @@ public:
 private:
     QString block_path(qint64 block) const;
     bool write_block_file();
+    void match_plain_cache();
     QString decoded_line(int line);
     QString stored_zvid(int line);
     bool index_entry_holds(const QString& zvid);
