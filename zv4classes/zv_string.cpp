@@ -176,15 +176,9 @@ void zv_string::set(QString key, double value)
 
 long long zv_string::remove(QString tag)
 {
-    const long long at = take_element(tag);
-    return at < 0 ? 0 : at;
-}
-
-long long zv_string::take_element(const QString& tag)
-{
     zv_text::element element;
     if (!zv_text::find_element(m_text, {0, m_text.size()}, tag, element)) {
-        return -1;
+        return 0;
     }
     m_text.remove(element.begin, element.end - element.begin);
     return element.begin;

@@ -111,9 +111,6 @@ public:
 
     // The form fields of one posted HTTP request as a tagged text.
     QString process_form(QString request) const;
-
-private:
-    long long take_element(const QString& tag);
 };
 
 #endif // ZV_STRING_H
