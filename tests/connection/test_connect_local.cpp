@@ -54,6 +54,7 @@ private slots:
     void builds_log_on_request();
     void sets_up_proxy_data();
     void sets_up_proxy();
+    void finds_every_text_it_shows();
 };
 
 void tst_connect_local::opens_personal_database_from_seed()
@@ -410,6 +411,60 @@ void tst_connect_local::sets_up_proxy()
         QCOMPARE(int(connection.m_socket->proxy().port()), port);
     }
     connection.m_state = cs_quit;
+}
+
+void tst_connect_local::finds_every_text_it_shows()
+{
+    // The joined application specification of the installation, as the main window reads it.
+    zv_string specification;
+    QVERIFY(specification.load_file(QStringLiteral(ZV_BINARY_DIR) + "/Resources/specification.txt"));
+    const zv_string texts(specification.get_string("connection_strings"));
+    const QStringList keys = {"about_to_quit_label",
+                              "account_inactive_warning",
+                              "address_found_service_not_found",
+                              "address_not_found_warning",
+                              "checking_connection_label",
+                              "connect_label",
+                              "connected_label",
+                              "connecting_label",
+                              "connection_lost_warning",
+                              "connection_problem_warning",
+                              "deleted_label",
+                              "deleting_label",
+                              "disconnect_label",
+                              "disconnected_label",
+                              "disconnecting_label",
+                              "download_failed_advice",
+                              "download_failed_label",
+                              "download_failed_warning",
+                              "download_packs_remaining",
+                              "downloading_advice",
+                              "downloading_label",
+                              "editor_too_old_warning",
+                              "error_label",
+                              "failed_to_connect_warning",
+                              "failed_to_disconnect_for_delete_warning",
+                              "failed_to_disconnect_for_quit_warning",
+                              "failed_to_disconnect_warning",
+                              "host_not_found",
+                              "log_on_too_low_warning",
+                              "log_on_too_many_users_warning",
+                              "logged_on_elsewhere",
+                              "lost_contact_warning",
+                              "machine_asleep_warning",
+                              "preparing_advice",
+                              "preparing_label",
+                              "single_connection_only_warning",
+                              "status_changed_warning",
+                              "sync_problem_warning",
+                              "user_account_inactive",
+                              "username_not_recognized_warning",
+                              "warning_label",
+                              "wrong_package_n_text",
+                              "wrong_package_warning"};
+    for (const QString& key : keys)
+        QVERIFY2(!texts.get_string(key).trimmed().isEmpty(), qPrintable(key));
+    QCOMPARE(texts.get_int("zv_use_editor_encryption", 0), 1LL);
 }
 
 QTEST_GUILESS_MAIN(tst_connect_local)

@@ -63,6 +63,7 @@ private slots:
     void ends_session_on_station_notice();
     void stores_mismatched_objects_at_log_on();
     void refetches_a_cache_older_than_the_station_log();
+    void ends_a_download_before_logging_off();
 };
 
 void tst_connect_station::logs_on_with_default_keys_then_session_keys()
@@ -799,6 +800,34 @@ void tst_connect_station::refetches_a_cache_older_than_the_station_log()
     log_on(*connection);
     QVERIFY(station.commands().contains("send_whole_database"));
     QVERIFY(!QFile::exists(folder + "db.zveset"));
+}
+
+void tst_connect_station::ends_a_download_before_logging_off()
+{
+    connect_fixture fixture;
+    fake_station station;
+    station.m_handler = [&](const s_fake_request& request) {
+        if (request.command == "send_whole_database")
+            return QStringList{"<cmd>download_packets_available</cmd><number_of_packs>3</number_of_packs>"};
+        return request.command == "send_pack" ? QStringList() : station.default_replies(request);
+    };
+    auto connection = fixture.station(connect_fixture::record("127.0.0.1", station.port()));
+    connection->change_state(cs_connected);
+    QTRY_VERIFY_WITH_TIMEOUT(station.commands().contains("send_pack"), k_wait);
+    QVERIFY(connection->m_display.downloading);
+    QCOMPARE(connection->m_display.status_text, connect_fixture::text("downloading_label"));
+    QSignalSpy changes(connection.get(), &zv_connect::connection_changed);
+    QStringList shown;
+    connect(connection.get(), &zv_connect::connection_update, this,
+            [&]() { shown << connection->m_display.status_text; });
+
+    connection->change_state(cs_disconnected);
+    QVERIFY(!connection->m_display.downloading);
+    QCOMPARE(changes.first().at(0).value<e_cs_state>(), cs_connected);
+    QCOMPARE(shown.first(), connect_fixture::text("connected_label"));
+    QCOMPARE(connection->m_state, cs_disconnecting);
+    QVERIFY(connection->m_users);
+    QTRY_COMPARE_WITH_TIMEOUT(connection->m_state, cs_disconnected, k_wait);
 }
 
 QTEST_GUILESS_MAIN(tst_connect_station)
