@@ -3,17 +3,10 @@
 #include "zv_exam_calc.h"
 
 #include "zv_marking_format.h"
+#include "zv_numbers.h"
 #include "zv_random.h"
 
-#include <limits>
-
 namespace {
-
-int as_int(long long value)
-{
-    return static_cast<int>(qBound(static_cast<long long>(std::numeric_limits<int>::min()), value,
-                                   static_cast<long long>(std::numeric_limits<int>::max())));
-}
 
 // Every position of the pool has the same chance; a pool of one screen draws no number.
 int draw(const QStringList& pool)
@@ -65,7 +58,7 @@ void zv_exam_calc::select_screens(s_individual_result& attempt)
     const QString comma = QStringLiteral(",");
     QStringList normal;
     if (info.get_int(QStringLiteral("screen_selection_type")) == 1) {
-        const int wanted = as_int(info.get_int(QStringLiteral("random_select_number")));
+        const int wanted = zv_numbers::clamp_to_int(info.get_int(QStringLiteral("random_select_number")));
         QList<s_category> pools;
         s_category uncategorised;
         uncategorised.screens = info.get_clean_list(QStringLiteral("non_category_screens"), comma);
@@ -82,7 +75,7 @@ void zv_exam_calc::select_screens(s_individual_result& attempt)
             }
             s_category pool;
             pool.screens = cat.get_clean_list(QStringLiteral("s_list"), comma);
-            pool.forced = as_int(cat.get_int(QStringLiteral("cat_force")));
+            pool.forced = zv_numbers::clamp_to_int(cat.get_int(QStringLiteral("cat_force")));
             pools.append(pool);
         }
 

@@ -6,31 +6,21 @@
 #include <QString>
 #include <QTableWidget>
 
-#include <limits>
-
+#include "zv_numbers.h"
 #include "zv_string.h"
 
 namespace zv_widget_read {
 
-inline int clamp_to_int(long long value)
-{
-    if (value > std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-    if (value < std::numeric_limits<int>::min())
-        return std::numeric_limits<int>::min();
-    return int(value);
-}
-
 // The record's key as a whole number, the default when missing, empty or not a number.
 inline int number(const zv_string& record, const QString& key, int default_value = 0)
 {
-    return clamp_to_int(record.get_int(key, default_value));
+    return zv_numbers::clamp_to_int(record.get_int(key, default_value));
 }
 
 // A value text read as a base-10 whole number; ok tells whether it was one.
 inline int value_number(const QString& text, bool* ok)
 {
-    return clamp_to_int(text.toLongLong(ok, 10));
+    return zv_numbers::clamp_to_int(text.toLongLong(ok, 10));
 }
 
 // The look that the tick list, the text list and the history table share.
