@@ -1,10 +1,9 @@
 // Marking a finished attempt of 25 to 200 screens with 20 marked elements each (time per attempt, which
 // must grow linearly with the screens), and selecting 50 screens from a pool of 1,000.
 // ZV_BENCH_SMOKE=1 runs the smallest sizes only.
+#include "zv_bench.h"
 #include "zv_exam_calc.h"
 #include "zv_random.h"
-
-#include <benchmark/benchmark.h>
 
 #include <vector>
 
@@ -137,22 +136,19 @@ void select_from_pool(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    const bool smoke = qEnvironmentVariableIntValue("ZV_BENCH_SMOKE") == 1;
+    const bool smoke = zv_bench_smoke();
     auto* marking = benchmark::RegisterBenchmark("mark_attempt", mark_attempt)->Unit(benchmark::kMicrosecond);
-    for (const int64_t screens : smoke ? std::vector<int64_t>{25} : std::vector<int64_t>{25, 50, 100, 200}) {
+    for (const int64_t screens : zv_bench_sizes({25, 50, 100, 200})) {
         marking->Arg(screens);
     }
     auto* selection =
         benchmark::RegisterBenchmark("select_screens", select_from_pool)->Unit(benchmark::kMicrosecond);
-    for (const int64_t pool : smoke ? std::vector<int64_t>{100} : std::vector<int64_t>{100, 1000}) {
+    for (const int64_t pool : zv_bench_sizes({100, 1000})) {
         selection->Arg(pool);
     }
     if (!smoke) {
         marking->Complexity(benchmark::oN);
         selection->Complexity(benchmark::oN);
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zv_bench_run(argc, argv);
 }

@@ -4,22 +4,14 @@
 #include <QApplication>
 #include <QTableWidget>
 
-#include <benchmark/benchmark.h>
-
-#include <cstdlib>
 #include <memory>
 
+#include "zv_bench.h"
 #include "zv_table_widget.h"
 #include "zv_view_button.h"
 #include "zv_widget.h"
 
 namespace {
-
-bool smoke_run()
-{
-    const char* smoke = std::getenv("ZV_BENCH_SMOKE");
-    return smoke && QByteArray(smoke) == "1";
-}
 
 struct sample_field
 {
@@ -116,7 +108,7 @@ void populate_tick_list(benchmark::State& state)
 
 void register_benchmarks()
 {
-    const bool smoke = smoke_run();
+    const bool smoke = zv_bench_smoke();
     auto* build = benchmark::RegisterBenchmark("build_form_controls", build_form_controls);
     auto* fill = benchmark::RegisterBenchmark("fill_found_table", fill_found_table);
     auto* tick = benchmark::RegisterBenchmark("populate_tick_list", populate_tick_list);
@@ -138,8 +130,5 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     register_benchmarks();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zv_bench_run(argc, argv);
 }

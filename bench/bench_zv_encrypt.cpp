@@ -1,12 +1,11 @@
 // Cipher throughput (bytes per second) on texts of 1 KB and 10 MB, enciphering and deciphering with the
 // default keys; and the cost of initialising one more cipher once the process has parsed the table.
 // ZV_BENCH_SMOKE=1 runs the smallest size only.
+#include "zv_bench.h"
 #include "zv_encrypt.h"
 
 #include <QCoreApplication>
 #include <QDir>
-
-#include <benchmark/benchmark.h>
 
 #include <vector>
 
@@ -67,17 +66,12 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR "/bin"));
-    const bool smoke = qEnvironmentVariableIntValue("ZV_BENCH_SMOKE") == 1;
-    const std::vector<int64_t> sizes =
-        smoke ? std::vector<int64_t>{1 << 10} : std::vector<int64_t>{1 << 10, 10 << 20};
+    const std::vector<int64_t> sizes = zv_bench_sizes({1 << 10, 10 << 20});
     for (const int64_t size : sizes) {
         benchmark::RegisterBenchmark("encrypt_string", encrypt_string)->Arg(size);
         benchmark::RegisterBenchmark("decrypt_to_string", decrypt_to_string)->Arg(size);
     }
     benchmark::RegisterBenchmark("initialize_another", initialize_another);
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zv_bench_run(argc, argv);
 }

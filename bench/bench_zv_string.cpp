@@ -2,11 +2,9 @@
 // QString::indexOf of the same tag (the floor), and walking a list with a position, which must stay
 // linear in the length of the list; splitting a receive buffer and decoding a posted form of the same
 // sizes. ZV_BENCH_SMOKE=1 runs the smallest size only.
+#include "zv_bench.h"
 #include "zv_string.h"
 
-#include <benchmark/benchmark.h>
-
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -135,9 +133,7 @@ void decode_form(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    const bool smoke = qEnvironmentVariableIntValue("ZV_BENCH_SMOKE") == 1;
-    const std::vector<int64_t> sizes =
-        smoke ? std::vector<int64_t>{1 << 10} : std::vector<int64_t>{1 << 10, 100 << 10, 10 << 20};
+    const std::vector<int64_t> sizes = zv_bench_sizes({1 << 10, 100 << 10, 10 << 20});
     for (const int64_t size : sizes) {
         benchmark::RegisterBenchmark("floor_index_of", floor_index_of)->Arg(size);
         benchmark::RegisterBenchmark("get_string", get_string)->Arg(size);
@@ -153,8 +149,5 @@ int main(int argc, char** argv)
     }
     walk->Complexity(benchmark::oN);
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zv_bench_run(argc, argv);
 }

@@ -1,6 +1,7 @@
 // The record table store beside SQLite on the same records of about 1 KB: opening (with its index and
 // with a rebuild), reading by zvid and by row, storing a new record, replacing one and deleting one, at
 // 1,000, 10,000 and 100,000 records, each with its fitted growth. ZV_BENCH_SMOKE=1 runs 1,000 only.
+#include "zv_bench.h"
 #include "zv_encrypt.h"
 #include "zv_string.h"
 #include "zv_table.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <map>
@@ -339,9 +339,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR "/bin"));
-    const bool smoke = qEnvironmentVariableIntValue("ZV_BENCH_SMOKE") == 1;
-    const std::vector<int64_t> sizes =
-        smoke ? std::vector<int64_t>{1000} : std::vector<int64_t>{1000, 10000, 100000};
+    const std::vector<int64_t> sizes = zv_bench_sizes({1000, 10000, 100000});
     const std::vector<std::pair<const char*, void (*)(benchmark::State&)>> families = {
         {"table_open_with_index", table_open_with_index},
         {"sqlite_open_with_index", sqlite_open_with_index},
@@ -369,8 +367,5 @@ int main(int argc, char** argv)
         }
     }
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zv_bench_run(argc, argv);
 }
