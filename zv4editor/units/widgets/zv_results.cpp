@@ -38,36 +38,31 @@ void zv_results::create_results_package(s_results_package& package, QWidget* par
     package.grid_layout = new QGridLayout(package.panel_widget);
     QWidget* panel = package.panel_widget;
     QGridLayout* grid = package.grid_layout;
+    // A hidden heading and its hidden lines, which a fill shows as far as the results hold categories.
+    auto add_category_lines = [&](QPointer<QLabel>& heading, const char* label, QList<s_results_line>& lines,
+                                  int count) {
+        heading = new QLabel(texts.get_string(label), panel);
+        grid->addWidget(heading, grid->rowCount(), 0);
+        heading->hide();
+        lines.clear();
+        lines.reserve(count);
+        for (int index = 0; index < count; ++index) {
+            s_results_line line;
+            create_results_line(package, line, QString(), true, texts);
+            set_line_visible(line, false);
+            lines.append(line);
+        }
+    };
 
     create_results_line(package, package.percent_correct_line, texts.get_string("percent_correct_label"),
                         true, texts);
     create_results_line(package, package.pass_rate_line, texts.get_string("pass_rate_label"), true, texts);
-
-    package.pass_cats_heading = new QLabel(texts.get_string("pass_cats_label"), panel);
-    grid->addWidget(package.pass_cats_heading, grid->rowCount(), 0);
-    package.pass_cats_heading->hide();
-    package.pass_cat_lines.clear();
-    for (int index = 0; index < pass_category_lines; ++index) {
-        s_results_line line;
-        create_results_line(package, line, QString(), true, texts);
-        set_line_visible(line, false);
-        package.pass_cat_lines.append(line);
-    }
-
+    add_category_lines(package.pass_cats_heading, "pass_cats_label", package.pass_cat_lines,
+                       pass_category_lines);
     create_results_line(package, package.num_results_line, texts.get_string("num_results_label"), false,
                         texts);
-
-    package.screen_cats_heading = new QLabel(texts.get_string("screen_cats_label"), panel);
-    grid->addWidget(package.screen_cats_heading, grid->rowCount(), 0);
-    package.screen_cats_heading->hide();
-    package.screen_cat_lines.clear();
-    package.screen_cat_lines.reserve(screen_category_lines);
-    for (int index = 0; index < screen_category_lines; ++index) {
-        s_results_line line;
-        create_results_line(package, line, QString(), true, texts);
-        set_line_visible(line, false);
-        package.screen_cat_lines.append(line);
-    }
+    add_category_lines(package.screen_cats_heading, "screen_cats_label", package.screen_cat_lines,
+                       screen_category_lines);
 
     const int explanation_row = grid->rowCount();
     package.explanation_heading = new QLabel(texts.get_string("explanation_label"), panel);
