@@ -64,6 +64,14 @@ QString number(qint64 value)
     return QString::number(value);
 }
 
+// The log text of a screen number that one of the published lists does not reach.
+QString beyond(const char* list, const char* size_label, int n, int size)
+{
+    return QStringLiteral("Screen number beyond ") + QLatin1String(list) +
+           QStringLiteral(". screen number: ") + number(n) + QLatin1Char(' ') + QLatin1String(size_label) +
+           QStringLiteral(": ") + number(size);
+}
+
 const QString* fill_of(QStringView name, const s_element_fill& fill)
 {
     if (name == QLatin1String("selected")) {
@@ -249,14 +257,10 @@ bool zv_exam_calc::mark_screen(s_marking_run& run, int position, const QString& 
     }
     turn.n = n;
     if (n >= run.element_types.size()) {
-        return fault(run, QStringLiteral("Screen number beyond element_types_list. screen number: ") +
-                              number(n) + QStringLiteral(" element_types_list: ") +
-                              number(run.element_types.size()));
+        return fault(run, beyond("element_types_list", "element_types_list", n, run.element_types.size()));
     }
     if (n >= run.object_names.size()) {
-        return fault(run, QStringLiteral("Screen number beyond object_names_list. screen number: ") +
-                              number(n) + QStringLiteral(" object_names_list: ") +
-                              number(run.object_names.size()));
+        return fault(run, beyond("object_names_list", "object_names_list", n, run.object_names.size()));
     }
     if (n < 0 || n >= run.screen_scores.size()) {
         return fault(run, QStringLiteral("Calculate result converted this screen number: ") + number(n) +
@@ -267,14 +271,11 @@ bool zv_exam_calc::mark_screen(s_marking_run& run, int position, const QString& 
         return false;
     }
     if (n >= run.element_marks.size()) {
-        return fault(run, QStringLiteral("Screen number beyond element_marks_list. screen number: ") +
-                              number(n) + QStringLiteral(" element_marks_list size: ") +
-                              number(run.element_marks.size()));
+        return fault(run,
+                     beyond("element_marks_list", "element_marks_list size", n, run.element_marks.size()));
     }
     if (n >= run.answers.size()) {
-        return fault(run, QStringLiteral("Screen number beyond user_answer_list. screen number: ") +
-                              number(n) + QStringLiteral(" user_answer_list size: ") +
-                              number(run.answers.size()));
+        return fault(run, beyond("user_answer_list", "user_answer_list size", n, run.answers.size()));
     }
     const QList<int>& types = run.element_types.at(n);
     if (types.size() == 1 && types.first() == zv_marking::undefined) {
@@ -504,15 +505,11 @@ bool zv_exam_calc::finish_screen(s_marking_run& run, s_screen_turn& turn)
 {
     const int n = turn.n;
     if (n >= run.limits.size()) {
-        return fault(run, QStringLiteral("Screen number beyond screen_max_min_list. screen number: ") +
-                              number(n) + QStringLiteral(" screen_max_min_list size: ") +
-                              number(run.limits.size()));
+        return fault(run, beyond("screen_max_min_list", "screen_max_min_list size", n, run.limits.size()));
     }
     if (n >= run.feedback_criteria.size()) {
-        return fault(run,
-                     QStringLiteral("Screen number beyond screen_info_feedback_criteria. screen number: ") +
-                         number(n) + QStringLiteral(" screen_info_feedback_criteria size: ") +
-                         number(run.feedback_criteria.size()));
+        return fault(run, beyond("screen_info_feedback_criteria", "screen_info_feedback_criteria size", n,
+                                 run.feedback_criteria.size()));
     }
     const s_max_min& limit = run.limits.at(n);
     zv_string& text = turn.text;
