@@ -2,6 +2,7 @@
 // logs, and runs the main window until its last window closes.
 #include "zv4editor.h"
 #include "zv_log_output.h"
+#include "zv_quit.h"
 #include "zv_string.h"
 
 #include <QApplication>
@@ -33,5 +34,9 @@ int main(int argc, char* argv[])
     splash.finish(&window);
 
     QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
+    // Showing the window runs events: another client's answer or a failed start may already have ended
+    // the run.
+    if (zv_quit_requested())
+        return 0;
     return app.exec();
 }

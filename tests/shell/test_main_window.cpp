@@ -12,6 +12,7 @@
 #include "zv_modal.h"
 #include "zv_page_content.h"
 #include "zv_password_store.h"
+#include "zv_quit.h"
 #include "zv_server.h"
 
 #include <QAction>
@@ -66,6 +67,7 @@ private:
     std::unique_ptr<shell_fixture> m_fixture;
     QList<s_modal_request> m_asked;
     QMessageBox::StandardButton m_answer = QMessageBox::No;
+    int m_quits = 0;
 
     std::unique_ptr<zv4editor> make_window()
     {
@@ -73,13 +75,18 @@ private:
     }
 
 private slots:
-    void initTestCase() { zv_password_store::set_available(false); }
+    void initTestCase()
+    {
+        zv_password_store::set_available(false);
+        zv_set_quit([this]() { ++m_quits; });
+    }
 
     void init()
     {
         m_fixture = std::make_unique<shell_fixture>();
         m_asked.clear();
         m_answer = QMessageBox::No;
+        m_quits = 0;
         zv_modal::set_handler([this](const s_modal_request& request) {
             m_asked << request;
             s_modal_answer answer;
@@ -291,7 +298,8 @@ private slots:
             QCOMPARE(window->m_views.at(1)->size(), QSize(720, 450));
             QVERIFY(!window->m_views.at(2)->isFloating());
             window->close();
-            QVERIFY(window->isVisible() || !window->isVisible()); // the close event is always refused
+            // Nobody is logged on: the program ends shortly after the close.
+            QTRY_VERIFY(m_quits >= 1);
         }
         const zv_string saved(m_fixture->read_configuration());
         QCOMPARE(saved.get_int(QStringLiteral("window_width")), 1000);

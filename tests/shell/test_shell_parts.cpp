@@ -5,6 +5,7 @@
 #include "zv_message.h"
 #include "zv_modal.h"
 #include "zv_progress_window.h"
+#include "zv_quit.h"
 #include "zv_quit_progress.h"
 #include "zv_string.h"
 
@@ -149,8 +150,12 @@ private slots:
             progress.update_progress_bar();
         QCOMPARE(progress.m_bar->value(), 250);
         QVERIFY(!progress.m_bar->isTextVisible());
+        int quits = 0;
+        zv_set_quit([&quits]() { ++quits; });
         progress.update_progress_bar();
         QCOMPARE(progress.m_ticks, qint16(251));
+        QTRY_COMPARE(quits, 1);
+        zv_set_quit(nullptr);
     }
 
     void clean_up_removes_only_known_items_of_abandoned_client_folders()

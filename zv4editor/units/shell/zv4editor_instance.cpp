@@ -6,6 +6,7 @@
 #include "zv_dock.h"
 #include "zv_message.h"
 #include "zv_modal.h"
+#include "zv_quit.h"
 #include "zv_server.h"
 
 #include <QAction>
@@ -32,7 +33,7 @@ void zv4editor::message_from_local_server(QByteArray data)
         case e_editor_comms::shut_down:
             // Another client runs: this one ends at once, saving nothing.
             qInstallMessageHandler(nullptr);
-            QCoreApplication::quit();
+            zv_quit();
             return;
         default:
             break;
@@ -75,7 +76,7 @@ void zv4editor::start_up_actions()
                               m_local_server->errorString(),
                           event_editor);
     qInstallMessageHandler(nullptr);
-    QCoreApplication::quit();
+    zv_quit();
 }
 
 void zv4editor::message_from_local_client(connection_handler* socket)

@@ -4,6 +4,7 @@
 #include "zv_dock.h"
 #include "zv_message.h"
 #include "zv_password_store.h"
+#include "zv_quit.h"
 #include "zv_quit_progress.h"
 #include "zv_server.h"
 
@@ -147,5 +148,5 @@ void zv4editor::try_quit()
         }
     }
     qInstallMessageHandler(nullptr);
-    QTimer::singleShot(100, qApp, &QCoreApplication::quit);
+    QTimer::singleShot(100, qApp, &zv_quit);
 }

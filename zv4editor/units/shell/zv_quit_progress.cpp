@@ -1,5 +1,7 @@
 #include "zv_quit_progress.h"
 
+#include "zv_quit.h"
+
 #include <QCoreApplication>
 #include <QProgressBar>
 #include <QTimer>
@@ -30,6 +32,6 @@ void zv_quit_progress::update_progress_bar()
     if (m_ticks == 251) {
         m_timer->stop();
         qInstallMessageHandler(nullptr);
-        QTimer::singleShot(100, qApp, &QCoreApplication::quit);
+        QTimer::singleShot(100, qApp, &zv_quit);
     }
 }
