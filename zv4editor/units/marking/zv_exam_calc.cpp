@@ -155,10 +155,9 @@ void zv_exam_calc::write_attempt_fields(s_marking_run& run, const QString& uid)
     final_result.set(QStringLiteral("unpause_verifier_last_name"), attempt.unpause_verifier_last_name);
     final_result.set(QStringLiteral("verification_needed"), QString::number(attempt.verification_needed));
     final_result.set(QStringLiteral("external_approval"), QString::number(attempt.external_approval));
-    const int zero = attempt.external_response.indexOf('\0');
-    final_result.set(
-        QStringLiteral("external_response"),
-        QString::fromUtf8(zero < 0 ? attempt.external_response : attempt.external_response.left(zero)));
+    zv_string response;
+    response.set_bytes(attempt.external_response);
+    final_result.set(QStringLiteral("external_response"), response.m_text);
     final_result.set(QStringLiteral("screen_number_list"), attempt.screen_number_list);
     final_result.set(QStringLiteral("try_again_screen_number_list"), attempt.try_again_screen_number_list);
     final_result.set(QStringLiteral("failed_screen_list"), attempt.failed_screen_list);
