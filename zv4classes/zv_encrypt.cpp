@@ -231,6 +231,15 @@ bool zv_encrypt::load_tables(const QByteArray& table_text)
     return true;
 }
 
+bool zv_encrypt::ready() const
+{
+    if (m_not_initialised || !m_data) {
+        log_cipher(sev_critical, QStringLiteral("Encrypt called before initialize."));
+        return false;
+    }
+    return true;
+}
+
 QByteArray zv_encrypt::transform(const QByteArray& text, const QList<unsigned char>& key_a,
                                  const QList<unsigned char>& key_b, bool forward) const
 {
@@ -262,8 +271,7 @@ QByteArray zv_encrypt::transform(const QByteArray& text, const QList<unsigned ch
 
 QByteArray zv_encrypt::encrypt(QByteArray data, QList<unsigned char> key_a, QList<unsigned char> key_b) const
 {
-    if (m_not_initialised || !m_data) {
-        log_cipher(sev_critical, QStringLiteral("Encrypt called before initialize."));
+    if (!ready()) {
         return QByteArray();
     }
     const QByteArray text = data.toBase64();
@@ -275,8 +283,7 @@ QByteArray zv_encrypt::encrypt(QByteArray data, QList<unsigned char> key_a, QLis
 QByteArray zv_encrypt::decrypt(QByteArray ciphertext, QList<unsigned char> key_a,
                                QList<unsigned char> key_b) const
 {
-    if (m_not_initialised || !m_data) {
-        log_cipher(sev_critical, QStringLiteral("Encrypt called before initialize."));
+    if (!ready()) {
         return QByteArray();
     }
     const QByteArray data = QByteArray::fromBase64(ciphertext);

@@ -46,6 +46,8 @@ public:
 
 private:
     bool load_tables(const QByteArray& table_text);
+    // False, with a log entry, until initialize has succeeded.
+    bool ready() const;
     QByteArray transform(const QByteArray& text, const QList<unsigned char>& key_a,
                          const QList<unsigned char>& key_b, bool forward) const;
 
