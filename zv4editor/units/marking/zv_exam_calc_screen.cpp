@@ -352,6 +352,7 @@ bool zv_exam_calc::read_screen_scores(s_marking_run& run, int n, s_screen_turn& 
                      QStringLiteral("Calculate result could not convert this screen maximum score ") + cut);
     }
     if (!reported_value(items.at(1), turn.reported_min, cut)) {
+        // This entry alone goes without the content's name in front: not fault(), on purpose.
         m_log.log_event(sev_critical,
                         QStringLiteral("Calculate result could not convert this screen minimum score ") + cut,
                         event_shared_classes);
