@@ -1,5 +1,5 @@
-// Reading helpers shared by the form field's build and fill code: whole numbers held to the range of
-// int (a record or value may hold any text), and the list tables' common look.
+// Helpers shared by the form field's build and fill code: whole numbers held to the range of int (a
+// record or value may hold any text), the making of a control and the list tables' common look.
 #pragma once
 
 #include <QHeaderView>
@@ -23,7 +23,7 @@ inline int value_number(const QString& text, bool* ok)
     return zv_numbers::clamp_to_int(text.toLongLong(ok, 10));
 }
 
-// The look that the tick list, the text list and the history table share.
+// A field's control, made on the page with the field's name and first visibility.
 template <class T>
 T* make_control(QWidget* parent, const QString& object_name, bool visible)
 {
@@ -34,6 +34,7 @@ T* make_control(QWidget* parent, const QString& object_name, bool visible)
     return control;
 }
 
+// The look that the tick list, the text list and the history table share.
 inline void plain_list_look(QTableWidget* table)
 {
     table->horizontalHeader()->setStretchLastSection(true);
