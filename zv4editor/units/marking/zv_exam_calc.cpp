@@ -7,6 +7,10 @@
 
 #include <limits>
 
+using zv_marking::add_saturated;
+using zv_marking::decimal;
+using zv_marking::percent_text;
+
 namespace {
 
 qint64 clamp_to_64(__int128 value)
@@ -27,13 +31,13 @@ QString without_points(QString text)
 
 } // namespace
 
-QString decimal(qint64 hundredths)
+QString zv_marking::decimal(qint64 hundredths)
 {
     static const zv_string formatter;
     return formatter.insert_decimal_place(hundredths);
 }
 
-QString percent_text(qint64 score, qint64 min, qint64 max)
+QString zv_marking::percent_text(qint64 score, qint64 min, qint64 max)
 {
     const __int128 range = static_cast<__int128>(max) - min;
     if (range == 0) {
@@ -42,7 +46,7 @@ QString percent_text(qint64 score, qint64 min, qint64 max)
     return decimal(clamp_to_64((static_cast<__int128>(score) - min) * 10000 / range));
 }
 
-qint64 add_saturated(qint64 a, qint64 b)
+qint64 zv_marking::add_saturated(qint64 a, qint64 b)
 {
     return clamp_to_64(static_cast<__int128>(a) + b);
 }

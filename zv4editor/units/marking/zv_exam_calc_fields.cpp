@@ -4,6 +4,8 @@
 
 #include <QStringView>
 
+using zv_marking::normalised_answer;
+
 namespace {
 
 const QString case_sensitive = QStringLiteral("[CS]");
@@ -116,7 +118,8 @@ bool number_matches(const QString& answer, double value, QString correct)
 
 } // namespace
 
-s_field_mark field_mark(int type, const QString& answer, const QList<int>& marks, const QStringList& correct)
+s_field_mark zv_marking::field_mark(int type, const QString& answer, const QList<int>& marks,
+                                    const QStringList& correct)
 {
     s_field_mark result;
     result.shown = normalised_answer(answer);

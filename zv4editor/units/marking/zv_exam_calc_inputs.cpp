@@ -4,6 +4,11 @@
 #include "zv_exam_calc_run.h"
 #include "zv_marking_format.h"
 
+using zv_marking::bracket_entries;
+using zv_marking::decode_answers;
+using zv_marking::normalised_answer;
+using zv_marking::to_numbers;
+
 namespace {
 
 // A drag element's marks arrive as the default part and one part per target; brings them to the
@@ -34,7 +39,7 @@ QList<QList<int>> per_screen_types(const zv_string& info, const QString& key)
 
 } // namespace
 
-QList<int> to_numbers(const QVector<QStringRef>& parts)
+QList<int> zv_marking::to_numbers(const QVector<QStringRef>& parts)
 {
     QList<int> numbers;
     numbers.reserve(parts.size());
@@ -44,7 +49,7 @@ QList<int> to_numbers(const QVector<QStringRef>& parts)
     return numbers;
 }
 
-QString normalised_answer(const QString& answer)
+QString zv_marking::normalised_answer(const QString& answer)
 {
     QString normalised = answer.simplified();
     if (normalised.startsWith(QLatin1Char('"'))) {
@@ -56,7 +61,7 @@ QString normalised_answer(const QString& answer)
     return normalised;
 }
 
-QStringList bracket_entries(const QString& value)
+QStringList zv_marking::bracket_entries(const QString& value)
 {
     QStringList entries = value.split(zv_marking::entry_separator);
     for (QString& entry : entries) {
@@ -66,7 +71,7 @@ QStringList bracket_entries(const QString& value)
     return entries;
 }
 
-QStringList decode_answers(const QString& entry)
+QStringList zv_marking::decode_answers(const QString& entry)
 {
     QStringList answers = entry.split(QLatin1Char(','));
     for (QString& answer : answers) {

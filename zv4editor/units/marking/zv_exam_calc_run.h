@@ -12,8 +12,10 @@
 #include <QStringList>
 #include <QVector>
 
+namespace zv_marking {
 // Hundredths as text with two decimals ("0.05", "-1.50").
 QString decimal(qint64 hundredths);
+} // namespace zv_marking
 
 struct s_marking_run
 {
@@ -22,7 +24,7 @@ struct s_marking_run
     {
         auto found = decimals.constFind(hundredths);
         if (found == decimals.constEnd()) {
-            found = decimals.insert(hundredths, decimal(hundredths));
+            found = decimals.insert(hundredths, zv_marking::decimal(hundredths));
         }
         return *found;
     }
@@ -93,6 +95,8 @@ struct s_field_mark
     bool converted = true;
 };
 
+namespace zv_marking {
+
 // The field answer rules: the mark that a typed answer earns against the field's correct answers.
 s_field_mark field_mark(int type, const QString& answer, const QList<int>& marks, const QStringList& correct);
 
@@ -107,5 +111,7 @@ QStringList decode_answers(const QString& entry);
 QString normalised_answer(const QString& answer);
 // Each part read as a whole number, 0 when it is not one.
 QList<int> to_numbers(const QVector<QStringRef>& parts);
+
+} // namespace zv_marking
 
 #endif // ZV_EXAM_CALC_RUN_H

@@ -12,6 +12,11 @@
 #include <cmath>
 #include <limits>
 
+using zv_marking::add_saturated;
+using zv_marking::decimal;
+using zv_marking::decode_answers;
+using zv_marking::field_mark;
+
 namespace {
 
 enum e_screen_marker
