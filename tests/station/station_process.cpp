@@ -1,5 +1,7 @@
 #include "station_process.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <QUrl>
@@ -43,7 +45,9 @@ bool station_process::start(const QString& address, const QStringList& arguments
     }
     wait_for([this] { return m_port != 0 || m_process.state() == QProcess::NotRunning; }, start_timeout_ms);
     if (m_port == 0)
-        qWarning("zv_station is not listening: %s", qPrintable(m_answers.join("; ")));
+        qWarning("zv_station is not listening (%s, exit code %d): %s",
+                 m_process.state() == QProcess::NotRunning ? "ended" : "running", m_process.exitCode(),
+                 qPrintable(m_answers.join("; ") + QString::fromUtf8(m_output)));
     return m_port != 0;
 }
 
@@ -101,20 +105,15 @@ void station_process::read_output()
 
 bool station_process::wait_for(const std::function<bool()>& condition, int timeout_ms)
 {
-    if (condition())
-        return true;
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (condition())
-            loop.quit();
-    });
-    deadline.start(timeout_ms);
-    poll.start(5);
-    loop.exec();
+    // Events are processed by hand rather than in a nested QEventLoop: once a test has asked the
+    // application to quit, every new event loop returns at once.
+    QTimer wake;
+    wake.start(5);
+    QDeadlineTimer deadline(timeout_ms);
+    while (!condition() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     return condition();
 }
 

@@ -572,6 +572,16 @@ private slots:
         QCOMPARE(second.session_count(), 1);
         QCOMPARE(m_station.session_count(), 0);
     }
+
+    // Last: it asks the application to quit, as a program under test may, and every nested event
+    // loop after it returns at once.
+    void serves_a_test_whose_application_was_asked_to_quit()
+    {
+        QCoreApplication::quit();
+        station_process late;
+        QVERIFY(late.start());
+        QCOMPARE(late.session_count(), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(test_station)
