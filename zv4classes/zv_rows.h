@@ -28,11 +28,6 @@ struct s_user_details
     bool can_cancel = false;
     bool can_resurrect = false;
     bool can_amend_results = false;
-
-    s_user_details() = default;
-    s_user_details(const s_user_details&) = default;
-    s_user_details& operator=(const s_user_details&) = default;
-    ~s_user_details() = default;
 };
 
 // One organisation account of a page's list or of an account choice.
@@ -49,11 +44,6 @@ struct s_account_details
     long long number_of_results = 0;
     bool special = false;
     zv_string account_record; // the accounts page only
-
-    s_account_details() = default;
-    s_account_details(const s_account_details&) = default;
-    s_account_details& operator=(const s_account_details&) = default;
-    ~s_account_details() = default;
 };
 
 // A users-list row made from a users-table record; the rights flags stay false.
