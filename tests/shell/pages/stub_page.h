@@ -3,8 +3,8 @@
 #pragma once
 
 #include "zv_rows.h"
-#include "zv_shell_types.h"
 #include "zv_table.h"
+#include "zv_types.h"
 
 #include <QPointer>
 #include <QStringList>

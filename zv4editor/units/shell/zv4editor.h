@@ -5,8 +5,8 @@
 #pragma once
 
 #include "zv_encrypt.h"
-#include "zv_shell_types.h"
 #include "zv_string.h"
+#include "zv_types.h"
 #include "zv_update_client.h"
 
 #include <QByteArray>

@@ -4,7 +4,7 @@
 #include "zv_message.h"
 #include "zv_modal.h"
 #include "zv_page_interface.h"
-#include "zv_shell_types.h"
+#include "zv_types.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "zv_page_interface.h"
 
 #include "zv_connect.h"
-#include "zv_shell_types.h"
+#include "zv_types.h"
 
 #include <QTabWidget>
 #include <QWidget>

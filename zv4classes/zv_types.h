@@ -1,4 +1,4 @@
-// Enumerations that the shell shares with the pages and the build exchange.
+// Enumerations shared across the system: the client's shell and pages, and both ends of the build exchange.
 #pragma once
 
 // The type of the logged-on user; 0 while nobody is logged on.
