@@ -1,5 +1,6 @@
 #include "zv_encrypt.h"
 
+#include "zv_random.h"
 #include "zv_string.h"
 #include "zv_string_search.h"
 
@@ -372,11 +373,8 @@ QList<unsigned char> zv_encrypt::generate_key(int length) const
     QList<unsigned char> key;
     key.reserve(length);
     for (int i = 0; i < length; ++i) {
-        // The byte comes from the generator's high-order bits.
-        QT_WARNING_PUSH
-        QT_WARNING_DISABLE_DEPRECATED
-        const int value = qrand();
-        QT_WARNING_POP
+        // The byte comes from the shared source's high-order bits, so keys are not predictable from a seed.
+        const quint32 value = zv_random::generate();
         key.append(static_cast<unsigned char>((value / 8388607) & 0xff));
     }
     return key;

@@ -1,6 +1,7 @@
 // The cipher: loading its table file, the key helpers and the transforms, against the installation's data.
 #include "test_zv_encrypt_fixture.h"
 #include "zv_encrypt.h"
+#include "zv_random.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -286,6 +287,18 @@ private slots:
     {
         QCOMPARE(m_cipher.generate_key(10).size(), 50);
         QCOMPARE(m_cipher.generate_key(5000).size(), 2000);
+    }
+
+    void draws_generated_keys_from_the_shared_random_source()
+    {
+        // Each byte is the top eight of the source's 31 bits.
+        QList<quint32> values{0x7fffffffu, 0x00800000u, 0u};
+        int next = 0;
+        zv_random::set_generator([&] { return values.at(next++ % values.size()); });
+        const QList<unsigned char> key = m_cipher.generate_key(51);
+        zv_random::set_generator(nullptr);
+        QCOMPARE(key.mid(0, 3), (QList<unsigned char>{0, 1, 0}));
+        QCOMPARE(key.size(), 51);
     }
 
     void works_with_the_default_key_for_a_key_text_that_does_not_convert()
