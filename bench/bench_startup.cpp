@@ -1,10 +1,9 @@
 // Start-up of the real client to a shown, responsive main window on the personal database, beside the
 // floor: a bare Qt Widgets program that only opens a window. Both are timed from the process start to
 // the first answer on their local port, which comes only once the window is up and the event loop runs.
+#include "zv_bench.h"
 #include "zv_encrypt.h"
 #include "zv_string.h"
-
-#include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
@@ -18,14 +17,7 @@
 #include <QThread>
 #include <QWidget>
 
-#include <memory>
-
 namespace {
-
-bool smoke()
-{
-    return qEnvironmentVariableIntValue("ZV_BENCH_SMOKE") == 1;
-}
 
 quint16 free_port()
 {
@@ -155,7 +147,7 @@ int main(int argc, char* argv[])
     if (argc > 2 && QString::fromLatin1(argv[1]) == QLatin1String("--floor-window"))
         return floor_window(argc, argv);
     QCoreApplication app(argc, argv);
-    const int iterations = smoke() ? 1 : 10;
+    const int iterations = zv_bench_smoke() ? 1 : 10;
     benchmark::RegisterBenchmark("floor_window", BM_floor_window)
         ->UseManualTime()
         ->Iterations(iterations)
@@ -164,8 +156,5 @@ int main(int argc, char* argv[])
         ->UseManualTime()
         ->Iterations(iterations)
         ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zv_bench_run(argc, argv);
 }

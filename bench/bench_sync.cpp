@@ -2,9 +2,9 @@
 // local tables: records per second and peak memory, from 10,000 to 100,000 records, beside loading
 // the same records into SQLite in one transaction. ZV_BENCH_SMOKE=1 runs the smallest size only.
 #include "station_process.h"
+#include "zv_bench.h"
 #include "zv_connect.h"
 
-#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -17,11 +17,6 @@
 #include <memory>
 
 namespace {
-
-bool smoke()
-{
-    return qEnvironmentVariableIntValue("ZV_BENCH_SMOKE") == 1;
-}
 
 QString texts()
 {
@@ -150,9 +145,8 @@ void sqlite_load(benchmark::State& state)
 void sizes(benchmark::internal::Benchmark* bench)
 {
     bench->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-    bench->Arg(10000);
-    if (!smoke())
-        bench->Arg(30000)->Arg(100000);
+    for (const int64_t records : zv_bench_sizes({10000, 30000, 100000}))
+        bench->Arg(records);
 }
 
 } // namespace
@@ -166,8 +160,5 @@ int main(int argc, char** argv)
     QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
     benchmark::RegisterBenchmark("whole_sync_from_station", whole_sync)->Apply(sizes);
     benchmark::RegisterBenchmark("sqlite_one_transaction", sqlite_load)->Apply(sizes);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zv_bench_run(argc, argv);
 }
