@@ -3,6 +3,7 @@
 // connection's texts and connection records.
 #pragma once
 
+#include "../common/zv_test_home.h"
 #include "zv_connect.h"
 #include "zv_string.h"
 
@@ -18,8 +19,7 @@ class connect_fixture
 public:
     connect_fixture()
     {
-        qputenv("HOME", m_home.path().toUtf8());
-        qputenv("XDG_DATA_HOME", (m_home.path() + "/share").toUtf8());
+        zv_test_point_home(m_home.path(), "share");
         QDir().mkpath(m_home.path() + "/share");
         QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
         m_data_folder = m_home.path() + "/data/";

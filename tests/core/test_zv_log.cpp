@@ -1,5 +1,6 @@
 // The event log's three families of files. This program runs from a folder of its own, since the
 // web-server, monitor and server-style logs live beside the running program.
+#include "../common/zv_test_home.h"
 #include "zv_string.h"
 
 #include <QCoreApplication>
@@ -37,8 +38,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_home.isValid());
-        qputenv("HOME", m_home.path().toUtf8());
-        qputenv("XDG_DATA_HOME", (m_home.path() + "/data").toUtf8());
+        zv_test_point_home(m_home.path());
         m_program_folder = QCoreApplication::applicationDirPath();
         m_log_folder = m_home.path() + "/server/logs/";
     }

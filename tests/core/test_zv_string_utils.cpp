@@ -1,4 +1,5 @@
 // Identifiers, whole files, folders, number texts, stored dates and file names.
+#include "../common/zv_test_home.h"
 #include "zv_string.h"
 
 #include <QRegularExpression>
@@ -22,8 +23,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_home.isValid());
-        qputenv("HOME", m_home.path().toUtf8());
-        qputenv("XDG_DATA_HOME", (m_home.path() + "/data").toUtf8());
+        zv_test_point_home(m_home.path());
         qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toUtf8());
     }
 

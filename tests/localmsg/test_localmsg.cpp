@@ -1,6 +1,7 @@
 // Local messaging through real loopback sockets: the client's pending message and reconnection, the
 // framed error message, the handler's end-marker announcements, its clean-up, log entries, buffer cap
 // and one-time token, and the single-instance exchange end to end.
+#include "../common/zv_test_home.h"
 #include "connection_handler.h"
 #include "zv_client.h"
 #include "zv_encrypt.h"
@@ -81,8 +82,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_home.isValid());
-        qputenv("HOME", m_home.path().toUtf8());
-        qputenv("XDG_DATA_HOME", (m_home.path() + "/data").toUtf8());
+        zv_test_point_home(m_home.path());
         QVERIFY(QDir().mkpath(m_home.path() + "/data/Zovira/logs"));
         QFile log(m_home.path() + "/data/Zovira/logs/editor.log");
         QVERIFY(log.open(QIODevice::WriteOnly));

@@ -1,5 +1,7 @@
 #include "marking_log.h"
 
+#include "../common/zv_test_home.h"
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
@@ -59,6 +61,5 @@ QStringList marking_log::entries() const
 void use_temporary_home()
 {
     static QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+    zv_test_point_home(home.path());
 }

@@ -1,5 +1,6 @@
 #include "shell_fixture.h"
 
+#include "../common/zv_test_home.h"
 #include "zv_encrypt.h"
 #include "zv_string.h"
 
@@ -21,8 +22,7 @@ shell_fixture::shell_fixture()
     QFile::remove(resources() + QStringLiteral("specification.zvc"));
     QDir().mkpath(root() + QStringLiteral("bin"));
     QDir().mkpath(data_folder());
-    qputenv("HOME", (root() + QStringLiteral("home")).toUtf8());
-    qputenv("XDG_DATA_HOME", (root() + QStringLiteral("home/data")).toUtf8());
+    zv_test_point_home(root() + QStringLiteral("home"));
     QDir::setCurrent(root() + QStringLiteral("bin"));
 
     m_server_port = free_port();

@@ -1,5 +1,6 @@
 // The shell's small parts: the log handler, the message and progress windows, the quit count-down,
 // the clean-up of abandoned station database folders and the modal seam.
+#include "../common/zv_test_home.h"
 #include "zv_folder_cleanup.h"
 #include "zv_log_output.h"
 #include "zv_message.h"
@@ -41,11 +42,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        qputenv("HOME", m_home.path().toUtf8());
-        qputenv("XDG_DATA_HOME", (m_home.path() + QStringLiteral("/data")).toUtf8());
-    }
+    void initTestCase() { zv_test_point_home(m_home.path()); }
 
     void database_folder_defaults_to_the_data_folder()
     {

@@ -2,6 +2,7 @@
 // quits, the local exchange answers "shut_down" and logs what it does not know, hostile bytes on the
 // port change nothing, and the window on the personal database looks like a tidy desktop program.
 // Under Xvfb (the test runs inside xvfb-run) the screen is grabbed to PNG beside the test program.
+#include "../common/zv_test_home.h"
 #include "shell_fixture.h"
 #include "zv4editor.h"
 #include "zv_dock.h"
@@ -162,8 +163,7 @@ private slots:
 
         // The same start-up in this process, to look at its menus and base view.
         QTemporaryDir home;
-        qputenv("HOME", home.path().toUtf8());
-        qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+        zv_test_point_home(home.path());
         zv_modal::set_handler([](const s_modal_request&) { return s_modal_answer(); });
         zv4editor window(nullptr, Qt::Window, home.path() + QStringLiteral("/data/Zovira/"),
                          QGuiApplication::primaryScreen()->geometry());

@@ -17,7 +17,7 @@
 #include <limits>
 #include <memory>
 
-#include "widgets_test_home.h"
+#include "../common/zv_test_home.h"
 #include "zv_table_widget.h"
 #include "zv_widget.h"
 
@@ -107,7 +107,7 @@ private slots:
     void damaged_records_build_working_controls();
 
 private:
-    widgets_test_home m_home;
+    zv_test_home m_home{QStringLiteral(".local/share")};
 };
 
 void test_form_field::builds_control_of_each_kind_data()

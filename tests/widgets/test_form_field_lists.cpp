@@ -4,7 +4,7 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "widgets_test_home.h"
+#include "../common/zv_test_home.h"
 #include "zv_widget.h"
 
 namespace {
@@ -68,7 +68,7 @@ private slots:
     void tick_list_offers_only_grantable_rights();
 
 private:
-    widgets_test_home m_home;
+    zv_test_home m_home{QStringLiteral(".local/share")};
 };
 
 void test_form_field_lists::combo_box_options_from_record_data()

@@ -3,7 +3,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "widgets_test_home.h"
+#include "../common/zv_test_home.h"
 #include "zv_results.h"
 
 namespace {
@@ -64,7 +64,7 @@ private slots:
     void results_button_reports_panel();
 
 private:
-    widgets_test_home m_home;
+    zv_test_home m_home{QStringLiteral(".local/share")};
     QWidget* m_page = nullptr;
     zv_results* m_results = nullptr;
     s_results_package m_package;

@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "widgets_test_home.h"
+#include "../common/zv_test_home.h"
 #include "zv_screen_tree.h"
 #include "zv_tree_item.h"
 
@@ -37,7 +37,7 @@ private slots:
     void screen_tree_drop_names_row_and_moves_nothing();
 
 private:
-    widgets_test_home m_home;
+    zv_test_home m_home{QStringLiteral(".local/share")};
 };
 
 void test_screen_tree::screen_tree_refuses_outside_drags()

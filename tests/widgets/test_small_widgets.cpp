@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "widgets_test_home.h"
+#include "../common/zv_test_home.h"
 #include "zv_action.h"
 #include "zv_label.h"
 #include "zv_push_button.h"
@@ -54,7 +54,7 @@ private slots:
     void sparkle_stop_and_restart();
 
 private:
-    widgets_test_home m_home;
+    zv_test_home m_home{QStringLiteral(".local/share")};
 };
 
 void test_small_widgets::id_carrying_controls_report_their_record()

@@ -4,7 +4,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "widgets_test_home.h"
+#include "../common/zv_test_home.h"
 #include "zv_table_widget.h"
 
 namespace {
@@ -44,7 +44,7 @@ private slots:
     void real_resize_keeps_rows_reachable();
 
 private:
-    widgets_test_home m_home;
+    zv_test_home m_home{QStringLiteral(".local/share")};
 };
 
 void test_table_widget::reads_widths_from_width_text_data()

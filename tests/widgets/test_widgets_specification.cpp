@@ -12,7 +12,7 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "widgets_test_home.h"
+#include "../common/zv_test_home.h"
 #include "zv_results.h"
 #include "zv_splitter.h"
 #include "zv_splitter_handle.h"
@@ -85,7 +85,7 @@ private slots:
     void grabs_show_the_widgets();
 
 private:
-    widgets_test_home m_home;
+    zv_test_home m_home{QStringLiteral(".local/share")};
     zv_string m_widgets;
     QString m_joined;
 };
