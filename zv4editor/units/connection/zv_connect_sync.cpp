@@ -21,6 +21,15 @@ constexpr int k_max_style_files = 20000;
 
 const QStringList k_table_names = {"accounts", "content_records", "content_edit", "usergroups", "users"};
 
+// The place in the queue of the first item held for the change numbered `log_num`; -1 when none is.
+int queued_index(const s_sync_state& state, qint64 log_num)
+{
+    for (int i = 0; i < state.queue.size(); ++i)
+        if (state.queue.at(i).log_num == log_num)
+            return i;
+    return -1;
+}
+
 } // namespace
 
 QList<s_sync_state> zv_connect::get_sync_state(QString cache_text)
@@ -140,10 +149,7 @@ zv_connect::e_sync_verdict zv_connect::accept_sync_item(int state_index, const z
     held.created = now;
     state.queue << held;
     for (qint64 n = state.max + 1; n < log_num; ++n) {
-        bool queued = false;
-        for (const s_sync_queue_item& entry : qAsConst(state.queue))
-            queued = queued || entry.log_num == n;
-        if (queued)
+        if (queued_index(state, n) >= 0)
             continue;
         s_sync_queue_item placeholder;
         placeholder.log_num = n;
@@ -456,13 +462,12 @@ void zv_connect::release_held_items(zv_string reply)
         for (s_sync_state& state : states) {
             if (state.db_name != db_name || state.table_name != table_name)
                 continue;
-            for (s_sync_queue_item& item : state.queue) {
-                if (item.log_num != log_num)
-                    continue;
+            const int index = queued_index(state, log_num);
+            if (index >= 0) {
+                s_sync_queue_item& item = state.queue[index];
                 item.chunk = "<zv_chunk>" + content + "</zv_chunk>";
                 item.missing = false;
                 item.request_count = 0;
-                break;
             }
             break;
         }
@@ -472,28 +477,16 @@ void zv_connect::release_held_items(zv_string reply)
     for (s_sync_state& state : states) {
         QList<qint64> noted;
         for (qint64 n = state.max + 1; n <= state.max + k_release_window; ++n) {
-            const s_sync_queue_item* found = nullptr;
-            for (const s_sync_queue_item& item : qAsConst(state.queue)) {
-                if (item.log_num == n) {
-                    found = &item;
-                    break;
-                }
-            }
-            if (!found)
+            const int index = queued_index(state, n);
+            if (index < 0)
                 continue;
-            if (found->missing)
+            if (state.queue.at(index).missing)
                 break;
-            release += found->chunk;
+            release += state.queue.at(index).chunk;
             noted << n;
         }
-        for (const qint64 n : qAsConst(noted)) {
-            for (int i = 0; i < state.queue.size(); ++i) {
-                if (state.queue.at(i).log_num == n) {
-                    state.queue.removeAt(i);
-                    break;
-                }
-            }
-        }
+        for (const qint64 n : qAsConst(noted))
+            state.queue.removeAt(queued_index(state, n));
     }
     process_download_package(encode_package(release));
 }
