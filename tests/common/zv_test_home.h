@@ -2,6 +2,7 @@
 // user's settings, logs or databases.
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 #include <QtGlobal>
@@ -11,6 +12,14 @@ inline void zv_test_point_home(const QString& home, const QString& data = QStrin
 {
     qputenv("HOME", home.toUtf8());
     qputenv("XDG_DATA_HOME", (home + QLatin1Char('/') + data).toUtf8());
+}
+
+// The same for a program that a test starts.
+inline void zv_test_point_home(QProcessEnvironment& environment, const QString& home,
+                               const QString& data = QStringLiteral("data"))
+{
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QLatin1Char('/') + data);
 }
 
 // A temporary home folder that the environment points at for as long as it lives.

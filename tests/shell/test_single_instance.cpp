@@ -34,8 +34,7 @@ private:
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), m_fixture->root() + QStringLiteral("home"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_fixture->root() + QStringLiteral("home/data"));
+        zv_test_point_home(environment, m_fixture->root() + QStringLiteral("home"));
         environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
         process->setProcessEnvironment(environment);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
