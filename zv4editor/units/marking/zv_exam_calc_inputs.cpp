@@ -28,6 +28,28 @@ QString plain_drag_marks(QString text)
     return marks.join(QLatin1Char(','));
 }
 
+// QStringRef::toInt() of a part, read directly when it is a plain decimal that cannot overflow (nearly
+// every published mark and type); anything else takes the general conversion.
+int plain_int(const QStringRef& part)
+{
+    const int size = part.size();
+    const QChar* const data = part.constData();
+    const bool negative = size > 0 && data[0] == QLatin1Char('-');
+    const int first = negative ? 1 : 0;
+    if (size - first < 1 || size - first > 9) {
+        return part.toInt();
+    }
+    int value = 0;
+    for (int i = first; i < size; ++i) {
+        const ushort c = data[i].unicode();
+        if (c < '0' || c > '9') {
+            return part.toInt();
+        }
+        value = value * 10 + (c - '0');
+    }
+    return negative ? -value : value;
+}
+
 QList<QList<int>> per_screen_types(const zv_string& info, const QString& key)
 {
     QList<QList<int>> types;
@@ -44,7 +66,7 @@ QList<int> zv_marking::to_numbers(const QVector<QStringRef>& parts)
     QList<int> numbers;
     numbers.reserve(parts.size());
     for (const QStringRef& part : parts) {
-        numbers.append(part.toInt());
+        numbers.append(plain_int(part));
     }
     return numbers;
 }

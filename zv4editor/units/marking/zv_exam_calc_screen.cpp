@@ -129,16 +129,29 @@ const QString* screen_marker_value(QStringView inner, const s_screen_markers& ma
     return nullptr;
 }
 
+// The position of the first "__" at or after from, or -1; a plain scan, since a general string search
+// costs more to set up for this two-character needle than walking a screen's text.
+int find_underscores(const QString& text, int from)
+{
+    const QChar* const data = text.constData();
+    const int last = text.size() - 1;
+    for (int i = qMax(from, 0); i < last; ++i) {
+        if (data[i] == QLatin1Char('_') && data[i + 1] == QLatin1Char('_')) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 // Fills the markers of a screen's text in one pass, each occurrence from the left, as replacing them one
 // marker after the other would for markers that do not touch each other. A value is not searched again.
 void fill_markers(QString& text, const QVector<s_element_fill>* fills, const s_screen_markers* markers)
 {
-    const QLatin1String underscores("__");
     QString filled;
     int copied = 0;
-    int start = text.indexOf(underscores);
+    int start = find_underscores(text, 0);
     while (start >= 0) {
-        const int end = text.indexOf(underscores, start + 2);
+        const int end = find_underscores(text, start + 2);
         if (end < 0) {
             break;
         }
@@ -152,9 +165,9 @@ void fill_markers(QString& text, const QVector<s_element_fill>* fills, const s_s
             filled += QStringView(text).mid(copied, start - copied);
             filled += *value;
             copied = end + 2;
-            start = text.indexOf(underscores, copied);
+            start = find_underscores(text, copied);
         } else {
-            start = text.indexOf(underscores, start + 1);
+            start = find_underscores(text, start + 1);
         }
     }
     if (copied > 0) {
@@ -167,17 +180,28 @@ void fill_markers(QString& text, const QVector<s_element_fill>* fills, const s_s
 // a text without the tag gives one empty entry and the position 0.
 long long take_options(zv_string& text, int element, QStringList& entries)
 {
-    const QString name = zv_marking::options_tag + QString::number(element);
-    const QString open = QLatin1Char('<') + name + QLatin1Char('>');
-    const QString close = QStringLiteral("</") + name + QLatin1Char('>');
-    const int start = text.m_text.indexOf(open);
-    const int end = start < 0 ? -1 : text.m_text.indexOf(close, start + open.size());
+    // One buffer "</name>" serves both tags: the opening tag is "<" followed by its part "name>".
+    QString close;
+    close.reserve(zv_marking::options_tag.size() + 14);
+    close += QLatin1String("</");
+    close += zv_marking::options_tag;
+    close += QString::number(element);
+    close += QLatin1Char('>');
+    const QStringView open_rest = QStringView(close).mid(2);
+    const int open_size = open_rest.size() + 1;
+    int start = -1;
+    for (int at = text.m_text.indexOf(open_rest, 1); at > 0; at = text.m_text.indexOf(open_rest, at + 1)) {
+        if (text.m_text.at(at - 1) == QLatin1Char('<')) {
+            start = at - 1;
+            break;
+        }
+    }
+    const int end = start < 0 ? -1 : text.m_text.indexOf(close, start + open_size);
     if (end < 0) {
         entries = QStringList{QString()};
         return 0;
     }
-    entries =
-        text.m_text.mid(start + open.size(), end - start - open.size()).split(zv_marking::choice_separator);
+    entries = text.m_text.mid(start + open_size, end - start - open_size).split(zv_marking::choice_separator);
     text.m_text.remove(start, end + close.size() - start);
     return start;
 }
