@@ -50,11 +50,26 @@ int plain_int(const QStringRef& part)
     return negative ? -value : value;
 }
 
+// The numbers of a comma-separated text, as to_numbers() of its split parts, without the parts' list.
+QList<int> comma_numbers(const QStringRef& text)
+{
+    QList<int> numbers;
+    int start = 0;
+    for (;;) {
+        const int comma = text.indexOf(QLatin1Char(','), start);
+        numbers.append(plain_int(text.mid(start, comma < 0 ? -1 : comma - start)));
+        if (comma < 0) {
+            return numbers;
+        }
+        start = comma + 1;
+    }
+}
+
 QList<QList<int>> per_screen_types(const zv_string& info, const QString& key)
 {
     QList<QList<int>> types;
     for (const QString& screen : info.get_gap_list(key, zv_marking::screen_separator)) {
-        types.append(to_numbers(screen.splitRef(QLatin1Char(','))));
+        types.append(comma_numbers(QStringRef(&screen)));
     }
     return types;
 }
@@ -152,7 +167,7 @@ bool zv_exam_calc::read_inputs(s_marking_run& run)
             if (element.contains(zv_marking::drag_default)) {
                 elements.append(to_numbers(plain_drag_marks(element.toString()).splitRef(QLatin1Char(','))));
             } else {
-                elements.append(to_numbers(element.split(QLatin1Char(','))));
+                elements.append(comma_numbers(element));
             }
         }
         run.element_marks.append(elements);
