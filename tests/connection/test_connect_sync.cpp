@@ -84,6 +84,7 @@ class tst_connect_sync : public QObject
 private slots:
     void synchronises_whole_database_then_changes();
     void asks_for_a_gap_and_fills_it();
+    void fills_a_placeholder_with_a_late_push();
     void resynchronises_when_a_change_is_far_ahead();
     void gives_up_after_five_wrong_packages();
     void warns_about_stalled_changes_data();
@@ -230,6 +231,41 @@ void tst_connect_sync::asks_for_a_gap_and_fills_it()
     station.answer({"<cmd>sync_missing_data</cmd><zv_chunk>" + eight + "</zv_chunk>"});
     QTRY_COMPARE_WITH_TIMEOUT(max_of(*connection, "users"), qint64(9), k_wait);
     QVERIFY(!connection->m_users->get_record("u-9").isEmpty());
+    QVERIFY(connection->m_database_cache.sync_states.at(users).queue.isEmpty());
+}
+
+void tst_connect_sync::fills_a_placeholder_with_a_late_push()
+{
+    connect_fixture fixture;
+    fake_station station;
+    auto connection = fixture.station(connect_fixture::record("127.0.0.1", station.port()));
+    connection->m_database_cache.db_settings = zv_string(QString(300, 'x'));
+    station.m_handler = [&](const s_fake_request& request) {
+        return request.command == "missing_sync_data" ? QStringList() : station.default_replies(request);
+    };
+    connection->change_state(cs_connected);
+    QTRY_VERIFY_WITH_TIMEOUT(!connection->m_display.downloading && connection->m_state == cs_connected,
+                             k_wait);
+    connection->create_table("all");
+    const int users = connection->find_sync_state("db1", "users");
+    connection->m_database_cache.sync_states[users].max = 6;
+    const QString create = "<tag>create</tag>";
+
+    // 9 opens a gap (7 and 8 wait as placeholders); 8 then comes as a push, 7 as missing data.
+    station.answer({"<cmd>sync_update</cmd><zv_data>" +
+                    package(sync_chunk("users", item("u-9", 9, create, user_row(9)))) + "</zv_data>"});
+    QTRY_COMPARE_WITH_TIMEOUT(connection->m_database_cache.sync_states.at(users).queue.size(), 3, k_wait);
+    station.answer({"<cmd>sync_update</cmd><zv_data>" +
+                    package(sync_chunk("users", item("u-8", 8, create, user_row(8)))) + "</zv_data>"});
+    QTRY_VERIFY_WITH_TIMEOUT(!connection->m_database_cache.sync_states.at(users).queue.at(2).missing, k_wait);
+    QCOMPARE(connection->m_database_cache.sync_states.at(users).queue.size(), 3);
+
+    const QString seven =
+        "<zv_db_name>db1</zv_db_name><sync_type>users</sync_type><transfer>sync</transfer>" +
+        item("u-7", 7, create, user_row(7));
+    station.answer({"<cmd>sync_missing_data</cmd><zv_chunk>" + seven + "</zv_chunk>"});
+    QTRY_COMPARE_WITH_TIMEOUT(max_of(*connection, "users"), qint64(9), k_wait);
+    QVERIFY(!connection->m_users->get_record("u-8").isEmpty());
     QVERIFY(connection->m_database_cache.sync_states.at(users).queue.isEmpty());
 }
 

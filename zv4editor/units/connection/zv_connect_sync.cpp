@@ -147,7 +147,17 @@ zv_connect::e_sync_verdict zv_connect::accept_sync_item(int state_index, const z
                  "</zv_sync_data></zv_chunk>";
     held.missing = false;
     held.created = now;
-    state.queue << held;
+    // A change that arrives late fills its own placeholder; a second item for one number would hold
+    // back every release after it.
+    const int known = queued_index(state, log_num);
+    if (known >= 0) {
+        s_sync_queue_item& item_held = state.queue[known];
+        item_held.chunk = held.chunk;
+        item_held.missing = false;
+        item_held.request_count = 0;
+    } else {
+        state.queue << held;
+    }
     for (qint64 n = state.max + 1; n < log_num; ++n) {
         if (queued_index(state, n) >= 0)
             continue;
