@@ -67,6 +67,14 @@ std::unique_ptr<zv_connect> offline(connect_fixture& fixture)
     return connection;
 }
 
+// A created user as the station sends it in answer to "missing_sync_data".
+QString missing_user(int n)
+{
+    return "<cmd>sync_missing_data</cmd><zv_chunk><zv_db_name>db1</zv_db_name><sync_type>users</sync_type>"
+           "<transfer>sync</transfer>" +
+           item("u-" + QString::number(n), n, "<tag>create</tag>", user_row(n)) + "</zv_chunk>";
+}
+
 qint64 max_of(zv_connect& connection, const QString& table)
 {
     for (const s_sync_state& state : connection.m_database_cache.sync_states)
@@ -219,16 +227,10 @@ void tst_connect_sync::asks_for_a_gap_and_fills_it()
     for (const s_sync_queue_item& entry : connection->m_database_cache.sync_states.at(users).queue)
         QVERIFY(entry.created.isValid());
 
-    const QString seven =
-        "<zv_db_name>db1</zv_db_name><sync_type>users</sync_type><transfer>sync</transfer>" +
-        item("u-7", 7, create, user_row(7));
-    const QString eight =
-        "<zv_db_name>db1</zv_db_name><sync_type>users</sync_type><transfer>sync</transfer>" +
-        item("u-8", 8, create, user_row(8));
-    station.answer({"<cmd>sync_missing_data</cmd><zv_chunk>" + seven + "</zv_chunk>"});
+    station.answer({missing_user(7)});
     QTRY_COMPARE_WITH_TIMEOUT(max_of(*connection, "users"), qint64(7), k_wait);
     QVERIFY(connection->m_users->get_record("u-9").isEmpty());
-    station.answer({"<cmd>sync_missing_data</cmd><zv_chunk>" + eight + "</zv_chunk>"});
+    station.answer({missing_user(8)});
     QTRY_COMPARE_WITH_TIMEOUT(max_of(*connection, "users"), qint64(9), k_wait);
     QVERIFY(!connection->m_users->get_record("u-9").isEmpty());
     QVERIFY(connection->m_database_cache.sync_states.at(users).queue.isEmpty());
@@ -260,10 +262,7 @@ void tst_connect_sync::fills_a_placeholder_with_a_late_push()
     QTRY_VERIFY_WITH_TIMEOUT(!connection->m_database_cache.sync_states.at(users).queue.at(2).missing, k_wait);
     QCOMPARE(connection->m_database_cache.sync_states.at(users).queue.size(), 3);
 
-    const QString seven =
-        "<zv_db_name>db1</zv_db_name><sync_type>users</sync_type><transfer>sync</transfer>" +
-        item("u-7", 7, create, user_row(7));
-    station.answer({"<cmd>sync_missing_data</cmd><zv_chunk>" + seven + "</zv_chunk>"});
+    station.answer({missing_user(7)});
     QTRY_COMPARE_WITH_TIMEOUT(max_of(*connection, "users"), qint64(9), k_wait);
     QVERIFY(!connection->m_users->get_record("u-8").isEmpty());
     QVERIFY(connection->m_database_cache.sync_states.at(users).queue.isEmpty());
