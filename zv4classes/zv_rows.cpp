@@ -1,5 +1,7 @@
 #include "zv_rows.h"
 
+#include "zv_numbers.h"
+
 namespace {
 // A special account counts as active whatever its record holds.
 void fill_account_choice(s_account_details& account, const zv_string& record)
@@ -73,4 +75,33 @@ s_account_details account_choice_from_record(const zv_string& record)
     s_account_details account;
     fill_account_choice(account, record);
     return account;
+}
+
+s_content_record_details content_details_from_record(const zv_string& record)
+{
+    s_content_record_details content;
+    content.record = record;
+    content.zvid = record.get_string(QStringLiteral("zvid"));
+    content.name = record.get_string(QStringLiteral("name"));
+    content.description = record.get_string(QStringLiteral("description"));
+    content.name_lower = content.name.toLower();
+    content.status = zv_numbers::clamp_to_int(record.get_int(QStringLiteral("status"), -2));
+    content.c_type = zv_numbers::clamp_to_int(record.get_int(QStringLiteral("c_type"), 0));
+    content.account_id = record.get_string(QStringLiteral("account_id"));
+    content.linked_content = record.get_string(QStringLiteral("linked_content"));
+    return content;
+}
+
+s_usergroup_details usergroup_details_from_record(const zv_string& record)
+{
+    s_usergroup_details group;
+    group.zvid = record.get_string(QStringLiteral("zvid"));
+    group.status = zv_numbers::clamp_to_int(record.get_int(QStringLiteral("status"), -2));
+    group.name = record.get_string(QStringLiteral("name"));
+    group.name_lower = group.name.toLower();
+    group.description = record.get_string(QStringLiteral("description"));
+    group.description_lower = group.description.toLower();
+    group.account_id = record.get_string(QStringLiteral("account_id"));
+    group.linked_content = record.get_string(QStringLiteral("linked_content"));
+    return group;
 }

@@ -46,6 +46,35 @@ struct s_account_details
     zv_string account_record; // the accounts page only
 };
 
+// One content record of a page's list: the fields that pages search, sort and show, and the whole record.
+struct s_content_record_details
+{
+    QString zvid;
+    int c_type = 0;  // 0 course, 1 exam, 2 survey, 3 lesson, 4 message
+    int status = -2; // 1 active, 2 active but closed, 0 inactive, -1 deleted; -2 when missing
+    QString name;
+    QString name_lower;
+    QString description;
+    QString linked_content; // "<c>" items
+    QString account_id;     // "<a>" items
+    zv_string record;
+    int list_state = 0; // a page's own mark of the row
+};
+
+// One user group of a page's list. account_text is the page's to fill (it needs the account names).
+struct s_usergroup_details
+{
+    QString zvid;
+    int status = -2; // 1 active; -2 when missing
+    QString name;
+    QString name_lower;
+    QString description;
+    QString description_lower;
+    QString account_id; // "<a>" items
+    QString account_text;
+    QString linked_content; // "<c>" items
+};
+
 // A users-list row made from a users-table record; the rights flags stay false.
 s_user_details user_details_from_record(const zv_string& record);
 
@@ -58,5 +87,11 @@ s_account_details account_details_from_record(const zv_string& record);
 
 // The entry behind an account choice: identifier, name, status and the special flag only.
 s_account_details account_choice_from_record(const zv_string& record);
+
+// A content-list entry made from a content_records record.
+s_content_record_details content_details_from_record(const zv_string& record);
+
+// A user-group entry made from a usergroups record; account_text stays empty.
+s_usergroup_details usergroup_details_from_record(const zv_string& record);
 
 #endif // ZV_ROWS_H

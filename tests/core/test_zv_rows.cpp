@@ -1,7 +1,10 @@
 // The user and account rows: defaults, what each is filled from, the rights rules and copies.
+#include "zv_change.h"
 #include "zv_rows.h"
 
 #include <QtTest>
+
+#include <limits>
 
 class test_zv_rows : public QObject
 {
@@ -152,6 +155,60 @@ private slots:
         const s_account_details account_copy = account;
         account.account_record.set("name", "B");
         QCOMPARE(account_copy.account_record.get_string("name"), QString("A"));
+    }
+
+    void fills_content_and_group_entries()
+    {
+        const zv_string content(
+            QStringLiteral("<zvid>c1</zvid><name>Exam ONE</name><c_type>1</c_type>"
+                           "<status>4294967297</status><account_id><a>x</a></account_id>"));
+        const s_content_record_details entry = content_details_from_record(content);
+        QCOMPARE(entry.zvid, QStringLiteral("c1"));
+        QCOMPARE(entry.name_lower, QStringLiteral("exam one"));
+        QCOMPARE(entry.c_type, 1);
+        QCOMPARE(entry.status, std::numeric_limits<int>::max()); // held to int, never wrapped
+        QCOMPARE(entry.account_id, QStringLiteral("<a>x</a>"));
+        QCOMPARE(entry.record.get_string(QStringLiteral("name")), QStringLiteral("Exam ONE"));
+        QCOMPARE(entry.list_state, 0);
+
+        const s_content_record_details bare =
+            content_details_from_record(zv_string(QStringLiteral("<zvid>c2</zvid>")));
+        QCOMPARE(bare.status, -2);
+        QCOMPARE(bare.c_type, 0);
+
+        const s_usergroup_details group = usergroup_details_from_record(zv_string(
+            QStringLiteral("<zvid>g1</zvid><name>Group A</name><description>Morning SET</description>")));
+        QCOMPARE(group.status, -2);
+        QCOMPARE(group.name_lower, QStringLiteral("group a"));
+        QCOMPARE(group.description_lower, QStringLiteral("morning set"));
+        QVERIFY(group.account_text.isEmpty());
+    }
+
+    void queues_each_tag_once_with_its_newest_value()
+    {
+        QList<s_change> queue;
+        QCOMPARE(queue_change(queue, QStringLiteral("u1"), QStringLiteral("first_name"),
+                              QStringLiteral("Ann"), QStringLiteral("screen 1")),
+                 0);
+        QCOMPARE(queue_change(queue, QStringLiteral("u2"), QStringLiteral("status"), QStringLiteral("0")), 1);
+        QCOMPARE(queue_change(queue, QStringLiteral("u1"), QStringLiteral("edit_rs.read_only"),
+                              QStringLiteral("1"), QStringLiteral("other")),
+                 0);
+        queue_change(queue, QStringLiteral("u1"), QStringLiteral("first_name"), QStringLiteral("Anne"));
+
+        QCOMPARE(queue.size(), 2);
+        const s_change& change = queue.at(0);
+        QCOMPARE(change.s_name, QStringLiteral("screen 1")); // kept from the first change
+        QCOMPARE(change.change_list, QStringLiteral("<tag>first_name</tag><tag>edit_rs.read_only</tag>"));
+        QCOMPARE(change_tags(change),
+                 QStringList({QStringLiteral("first_name"), QStringLiteral("edit_rs.read_only")}));
+        QCOMPARE(change.change_data.get_string(QStringLiteral("first_name")), QStringLiteral("Anne"));
+        QCOMPARE(change.change_data.get_string(QStringLiteral("edit_rs.read_only")), QStringLiteral("1"));
+        QCOMPARE(zv_string(change.change_data.get_string(QStringLiteral("edit_rs")))
+                     .get_string(QStringLiteral("read_only")),
+                 QStringLiteral("1"));
+        QCOMPARE(find_change(queue, QStringLiteral("u2")), 1);
+        QCOMPARE(find_change(queue, QStringLiteral("u3")), -1);
     }
 };
 

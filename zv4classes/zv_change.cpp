@@ -1,0 +1,53 @@
+#include "zv_change.h"
+
+#include <QStringList>
+
+namespace {
+const QString tag_open = QStringLiteral("<tag>");
+const QString tag_close = QStringLiteral("</tag>");
+} // namespace
+
+int find_change(const QList<s_change>& queue, const QString& zvid)
+{
+    for (int i = 0; i < queue.size(); ++i)
+        if (queue.at(i).zvid == zvid)
+            return i;
+    return -1;
+}
+
+int queue_change(QList<s_change>& queue, const QString& zvid, const QString& tag, const QString& value,
+                 const QString& s_name)
+{
+    int index = find_change(queue, zvid);
+    if (index < 0) {
+        s_change change;
+        change.zvid = zvid;
+        change.s_name = s_name;
+        queue.append(change);
+        index = queue.size() - 1;
+    }
+    s_change& change = queue[index];
+    const QString item = tag_open + tag + tag_close;
+    if (!change.change_list.contains(item))
+        change.change_list += item;
+    change.change_data.set(tag, value);
+    return index;
+}
+
+QStringList change_tags(const s_change& change)
+{
+    QStringList tags;
+    int from = 0;
+    while (true) {
+        const int open = change.change_list.indexOf(tag_open, from);
+        if (open < 0)
+            break;
+        const int start = open + tag_open.size();
+        const int close = change.change_list.indexOf(tag_close, start);
+        if (close < 0)
+            break;
+        tags.append(change.change_list.mid(start, close - start));
+        from = close + tag_close.size();
+    }
+    return tags;
+}
