@@ -17,11 +17,6 @@ constexpr int items_per_chunk = 500;
 constexpr int missing_numbers_cap = 1000;
 constexpr int object_check_cap = 100;
 
-QString element(const QString& key, const QString& value)
-{
-    return "<" + key + ">" + value + "</" + key + ">";
-}
-
 QString fixture_zvid(const char* prefix, int number)
 {
     return QString::fromLatin1(prefix) + "-00000000-0000-4000-8000-" +

@@ -42,6 +42,20 @@ QStringList check_keys(const QString& kind_letter);
 // The element names that a screen's second total covers.
 QStringList screen_object_keys();
 
+// Reply texts: one element, a reply with its command word, and an "error" reply.
+inline QString element(const QString& key, const QString& value)
+{
+    return "<" + key + ">" + value + "</" + key + ">";
+}
+inline QString reply(const QString& cmd, const QString& rest = QString())
+{
+    return element(QStringLiteral("cmd"), cmd) + rest;
+}
+inline QString error_reply(const QString& explanation)
+{
+    return reply(QStringLiteral("error"), element(QStringLiteral("explanation"), explanation));
+}
+
 // Check numbers of the object check: a product over the covered values' ASCII bytes and a sum over
 // the covered elements' ASCII bytes, both folded to stay within 1 to 1000000000.
 QString key_check_number(const QString& record, const QStringList& keys);

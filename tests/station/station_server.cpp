@@ -13,6 +13,19 @@
 
 using namespace station_protocol;
 
+QHash<QString, station_server::request_handler>& station_server::request_handlers()
+{
+    static QHash<QString, request_handler> handlers;
+    return handlers;
+}
+
+station_requests::station_requests(
+    std::initializer_list<std::pair<QString, station_server::request_handler>> requests)
+{
+    for (const auto& request : requests)
+        station_server::request_handlers().insert(request.first, request.second);
+}
+
 namespace {
 
 constexpr int upload_part_count = 100;
@@ -28,21 +41,6 @@ const QStringList refusals = {"log_on_failed_account_inactive",
 const QStringList modes = {"normal",        "silent", "close", "close_mid_reply", "garbage",
                            "garbage_frame", "html",   "error", "warning",         "wrong_pack",
                            "dribble",       "delay",  "flood"};
-
-QString element(const QString& key, const QString& value)
-{
-    return "<" + key + ">" + value + "</" + key + ">";
-}
-
-QString reply(const QString& cmd, const QString& rest = QString())
-{
-    return element("cmd", cmd) + rest;
-}
-
-QString error_reply(const QString& explanation)
-{
-    return reply("error", element("explanation", explanation));
-}
 
 QList<unsigned char> new_session_key()
 {
@@ -286,6 +284,9 @@ QList<station_server::reply_frame> station_server::answer(QTcpSocket* socket, st
         return {{reply("sync_missing_data", m_database.missing_chunks(text))}};
     if (cmd == "editor_c_edit_upload_part")
         return {{upload_part(*session, text)}};
+    const auto handler = request_handlers().constFind(cmd);
+    if (handler != request_handlers().constEnd())
+        return (*handler)(*this, *session, text);
     return {{error_reply("This station does not handle the request " + cmd + ".")}};
 }
 

@@ -14,6 +14,10 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+#include <initializer_list>
+#include <utility>
+
 class QTcpServer;
 class QTcpSocket;
 class zv_string;
@@ -37,6 +41,17 @@ class station_server : public QObject
     Q_OBJECT
 
 public:
+    struct reply_frame
+    {
+        QString text;
+        bool default_keys = false;
+    };
+    // A request that the station answers in a file of its own (station_<area>.cpp), registered there
+    // through a station_requests object; it runs only inside a session.
+    using request_handler = std::function<QList<reply_frame>(station_server& server, station_session& session,
+                                                             const zv_string& text)>;
+    static QHash<QString, request_handler>& request_handlers();
+
     // More than this without a complete request ends the connection.
     static constexpr int receive_cap = 64 * 1024 * 1024;
 
@@ -56,13 +71,16 @@ private slots:
     void accept();
     void read_peer();
 
-private:
-    struct reply_frame
-    {
-        QString text;
-        bool default_keys = false;
-    };
+    // For the request handlers: the database, the settings, the sessions and the change push, which
+    // logs nothing itself (the database logs each change under its next number).
+    station_database& database() { return m_database; }
+    QString setting(const QString& key) const { return m_settings.value(key); }
+    int setting_int(const QString& key) const { return m_settings.value(key).toInt(); }
+    const QHash<QString, station_session>& sessions() const { return m_sessions; }
+    void push_changes(const QString& table, const QList<station_change>& changes);
+    int push_text(const QString& text);
 
+private:
     void handle_request(QTcpSocket* socket, const QByteArray& request);
     QList<reply_frame> answer(QTcpSocket* socket, station_session* session, const QString& cmd,
                               const zv_string& text, bool plain);
@@ -73,11 +91,7 @@ private:
     QString take_mode(const QString& cmd);
     void deliver(QTcpSocket* socket, const QByteArray& bytes, const QString& mode);
     void write_later(QTcpSocket* socket, QByteArray bytes, int piece, int interval);
-    void push_changes(const QString& table, const QList<station_change>& changes);
-    int push_text(const QString& text);
     int logged_on_count(const QString& account_id) const;
-    QString setting(const QString& key) const { return m_settings.value(key); }
-    int setting_int(const QString& key) const { return m_settings.value(key).toInt(); }
 
     zv_encrypt m_cipher;
     station_database m_database;
@@ -95,6 +109,13 @@ private:
     QStringList m_requests;
     QHash<QString, QString> m_last_request;
     QString m_last_upload;
+};
+
+// Registers a file's requests with the station when the program starts:
+//     namespace { const station_requests users_requests({{"editor_users_change", users_change}}); }
+struct station_requests
+{
+    station_requests(std::initializer_list<std::pair<QString, station_server::request_handler>> requests);
 };
 
 #endif // STATION_SERVER_H
