@@ -93,7 +93,8 @@ void station_database::load_fixtures()
 
     put_record("usergroups", element("zvid", fixture_zvid("ug", 1)) + element("name", "Fixture group") +
                                  element("description", "Every fixture user") +
-                                 element("account_id", fixture_zvid("ac", 1)) + element("status", "1"));
+                                 element("account_id", "<a>" + fixture_zvid("ac", 1) + "</a>") +
+                                 element("status", "1"));
     put_record("content_records", element("zvid", fixture_zvid("c", 1)) + element("name", "Fixture content") +
                                       element("description", "A content record of the stand-in station") +
                                       element("account_id", fixture_zvid("ac", 1)) + element("c_type", "1") +
@@ -102,6 +103,14 @@ void station_database::load_fixtures()
                                    element("content_id", fixture_zvid("c", 1)) + element("status", "1") +
                                    element("screen_type", "1") + element("screen_id", "Screen 1") +
                                    element("zv_object_1", element("otype", "1") + element("zvml", "Hello")));
+    for (const auto& loader : fixture_loaders())
+        loader(*this);
+}
+
+QList<std::function<void(station_database&)>>& station_database::fixture_loaders()
+{
+    static QList<std::function<void(station_database&)>> loaders;
+    return loaders;
 }
 
 const station_table* station_database::table(const QString& name) const

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 class zv_encrypt;
 class zv_string;
 
@@ -48,8 +50,10 @@ public:
 
     QString db_name() const { return m_db_name; }
     QString settings() const;
-    // The fixtures described in README.md: an account of each state and a user of each type.
+    // The fixtures described in README.md: an account of each state and a user of each type, then
+    // those of each area's file (registered through station_fixtures).
     void load_fixtures();
+    static QList<std::function<void(station_database&)>>& fixture_loaders();
 
     bool has_table(const QString& name) const { return m_tables.contains(name); }
     const station_table* table(const QString& name) const;
@@ -95,6 +99,16 @@ private:
     zv_encrypt* m_cipher;
     QHash<QString, station_table> m_tables;
     QStringList m_table_order;
+};
+
+// Registers an area's fixtures when the program starts:
+//     namespace { const station_fixtures groups_fixtures(load_group_fixtures); }
+struct station_fixtures
+{
+    explicit station_fixtures(std::function<void(station_database&)> loader)
+    {
+        station_database::fixture_loaders().append(std::move(loader));
+    }
 };
 
 #endif // STATION_DATABASE_H

@@ -67,10 +67,7 @@ public:
 signals:
     void event(const QString& line);
 
-private slots:
-    void accept();
-    void read_peer();
-
+public:
     // For the request handlers: the database, the settings, the sessions and the change push, which
     // logs nothing itself (the database logs each change under its next number).
     station_database& database() { return m_database; }
@@ -79,6 +76,10 @@ private slots:
     const QHash<QString, station_session>& sessions() const { return m_sessions; }
     void push_changes(const QString& table, const QList<station_change>& changes);
     int push_text(const QString& text);
+
+private slots:
+    void accept();
+    void read_peer();
 
 private:
     void handle_request(QTcpSocket* socket, const QByteArray& request);

@@ -1,0 +1,224 @@
+#include "zv_page_common.h"
+
+#include "zv_modal.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QTableWidget>
+#include <QTextCodec>
+
+namespace zv_page_common {
+
+namespace {
+
+constexpr int max_quoted_sections = 200;
+constexpr int min_line_length = 3;
+constexpr int max_field_length = 100;
+
+QString cell_text(const QTableWidget* table, int row, int column)
+{
+    const QTableWidgetItem* item = table->item(row, column);
+    return item ? item->text().simplified() : QString();
+}
+
+// Quoted sections become their inner text with commas kept; then commas and tabs separate fields.
+QStringList split_fields(QString line)
+{
+    int from = 0;
+    for (int section = 0; section < max_quoted_sections; ++section) {
+        const int open = line.indexOf(QLatin1Char('"'), from);
+        if (open < 0)
+            break;
+        const int close = line.indexOf(QLatin1Char('"'), open + 1);
+        if (close < 0)
+            break;
+        QString inner = line.mid(open + 1, close - open - 1);
+        inner.replace(QLatin1Char(','), zv_comma_marker);
+        line.replace(open, close - open + 1, inner);
+        from = open + inner.size();
+    }
+    line.remove(QLatin1Char('"'));
+    line.replace(QLatin1Char(','), QLatin1Char('\t'));
+    line.replace(zv_comma_marker, QStringLiteral(","));
+    return line.split(QLatin1Char('\t'), Qt::KeepEmptyParts);
+}
+
+} // namespace
+
+QString change_command(const QString& command, const QString& element, const QList<s_change>& queue)
+{
+    QString text = QStringLiteral("<cmd>") + command + QStringLiteral("</cmd>");
+    for (int i = 0; i < queue.size(); ++i) {
+        const QString name = element + QString::number(i);
+        const s_change& change = queue.at(i);
+        text += QStringLiteral("<") + name + QStringLiteral("><zvid>") + change.zvid +
+                QStringLiteral("</zvid><change_list>") + change.change_list +
+                QStringLiteral("</change_list><change_data>") + change.change_data.m_text +
+                QStringLiteral("</change_data></") + name + QStringLiteral(">");
+    }
+    return text;
+}
+
+void unqueue_change(QList<s_change>& queue, const QString& zvid, const QString& tag)
+{
+    const int index = find_change(queue, zvid);
+    if (index < 0)
+        return;
+    s_change& change = queue[index];
+    const QString item = QStringLiteral("<tag>") + tag + QStringLiteral("</tag>");
+    if (!change.change_list.contains(item))
+        return;
+    change.change_list.remove(item);
+    change.change_data.remove(tag);
+    if (change.change_list.isEmpty())
+        queue.removeAt(index);
+}
+
+QString capitalised(const QString& text)
+{
+    QString value = text.simplified();
+    if (!value.isEmpty())
+        value[0] = value.at(0).toUpper();
+    return value;
+}
+
+bool has_markup(const QString& value)
+{
+    return value.contains(QLatin1Char('<')) || value.contains(QLatin1Char('>'));
+}
+
+bool right(const zv_string& my_record, const QString& key)
+{
+    return my_record.get_int(QStringLiteral("edit_rs.") + key, 0) == 1;
+}
+
+bool page_locked(bool read_only, int my_type, const zv_string& my_record, const QString& cannot_edit_key)
+{
+    return read_only || (my_type < 5 && right(my_record, cannot_edit_key));
+}
+
+QStringList account_items(const QString& account_id)
+{
+    QStringList items;
+    zv_string list(account_id);
+    long long position = 0;
+    while (true) {
+        const long long before = position;
+        const QString item = list.get_from_list(position, QStringLiteral("a"));
+        if (position == before)
+            break;
+        items.append(item);
+    }
+    return items;
+}
+
+QString own_account_item(const zv_string& my_record)
+{
+    const QString own = my_record.get_string(QStringLiteral("account_id"));
+    return own.isEmpty() ? QString() : QStringLiteral("<a>") + own + QStringLiteral("</a>");
+}
+
+bool visible_to(int my_type, const zv_string& my_record, const QString& account_id)
+{
+    if (my_type > 3)
+        return true;
+    const QString own = my_record.get_string(QStringLiteral("account_id"));
+    const QStringList items = account_items(account_id);
+    return items.contains(any_account) || (!own.isEmpty() && items.contains(own));
+}
+
+bool record_locked(bool read_only, int my_type, const zv_string& my_record, const QString& cannot_edit_key,
+                   const QString& account_id)
+{
+    if (page_locked(read_only, my_type, my_record, cannot_edit_key))
+        return true;
+    if (my_type > 3)
+        return false;
+    const QString own = own_account_item(my_record);
+    return own.isEmpty() || account_id != own;
+}
+
+QString question_title(const zv_string& spec, const QString& connection_name)
+{
+    return spec.get_string(QStringLiteral("application_title")) + QStringLiteral(": ") + connection_name;
+}
+
+s_import parse_import(const QByteArray& bytes)
+{
+    s_import result;
+    QByteArray data = bytes;
+    const int zero = data.indexOf('\0');
+    if (zero >= 0)
+        data.truncate(zero);
+    if (data.startsWith("\xEF\xBB\xBF"))
+        data.remove(0, 3);
+
+    QTextCodec* codec = QTextCodec::codecForName("UTF-8");
+    QTextCodec::ConverterState state(QTextCodec::ConvertInvalidToNull);
+    QString text = codec->toUnicode(data.constData(), data.size(), &state);
+    if (state.invalidChars > 0 || state.remainingChars > 0) {
+        result.status = s_import::not_utf8;
+        return result;
+    }
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        if (line.size() < min_line_length)
+            continue;
+        result.lines.append(split_fields(line));
+    }
+    if (result.lines.isEmpty())
+        result.status = s_import::no_lines;
+    return result;
+}
+
+s_import read_import_file(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        s_import result;
+        result.status = s_import::cannot_open;
+        return result;
+    }
+    return parse_import(file.readAll());
+}
+
+int used_rows(const QTableWidget* table, int first_column, int second_column)
+{
+    int rows = table->rowCount();
+    while (rows > 0 && cell_text(table, rows - 1, first_column).isEmpty() &&
+           cell_text(table, rows - 1, second_column).isEmpty())
+        --rows;
+    return rows;
+}
+
+void fill_import_rows(QTableWidget* table, int used, const QList<QStringList>& lines, int first_column,
+                      int second_column)
+{
+    table->setRowCount(used + lines.size());
+    for (int i = 0; i < lines.size(); ++i) {
+        const QStringList& fields = lines.at(i);
+        table->setItem(used + i, first_column, new QTableWidgetItem(fields.value(0).left(max_field_length)));
+        table->setItem(used + i, second_column, new QTableWidgetItem(fields.value(1).left(max_field_length)));
+    }
+}
+
+bool export_text(QWidget* parent, const zv_string& spec, const QString& text)
+{
+    const QString start =
+        zv_string().find_folder(folder_desktop) + spec.get_string(QStringLiteral("export_list.default_name"));
+    const QString path =
+        zv_modal::save_file_name(parent, spec.get_string(QStringLiteral("export_list.save_as_title")), start,
+                                 spec.get_string(QStringLiteral("export_list.filter")));
+    if (path.isEmpty())
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    file.write(text.toUtf8());
+    return file.commit();
+}
+
+} // namespace zv_page_common

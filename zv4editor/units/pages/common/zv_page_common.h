@@ -1,0 +1,104 @@
+// Free helpers that the record pages of user groups and accounts share: the change command built from
+// the queue, the rights and edit lock of one record, the parser of import files and the export of a
+// table's rows. No state: each page keeps its own data and passes it in.
+#pragma once
+
+#include "zv_change.h"
+#include "zv_string.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QTableWidget;
+class QWidget;
+
+namespace zv_page_common {
+
+// The account identifier that stands for every account.
+inline const QString any_account = QStringLiteral("any_account");
+inline const QString any_account_item = QStringLiteral("<a>any_account</a>");
+
+// ---- Changes -------------------------------------------------------------------------------------
+
+// "<cmd>" + command + "</cmd>" and one "<element{i}>" block per queued change, i from 0 in queue order.
+QString change_command(const QString& command, const QString& element, const QList<s_change>& queue);
+
+// Takes tag out of the record's queued change; the entry goes when it has no tag left.
+void unqueue_change(QList<s_change>& queue, const QString& zvid, const QString& tag);
+
+// The text simplified, its first character upper-cased.
+QString capitalised(const QString& text);
+
+// True when the value holds a character that would end or open an element of a tagged text.
+bool has_markup(const QString& value);
+
+// ---- Rights ---------------------------------------------------------------------------------------
+
+// A right of the logged-on user's record: granted when "edit_rs." + key holds 1.
+bool right(const zv_string& my_record, const QString& key);
+
+// The page's edit lock: read-only, or the page's cannot-edit right below the super user.
+bool page_locked(bool read_only, int my_type, const zv_string& my_record, const QString& cannot_edit_key);
+
+// The account identifiers of a list of "<a>" items, in order.
+QStringList account_items(const QString& account_id);
+
+// The user's own account item, "<a>" + own account + "</a>"; empty for a user without an account.
+QString own_account_item(const zv_string& my_record);
+
+// Whether a record of that account list is visible to the user: types 4 and 5 see all; lower types
+// those whose items name their own account or every account.
+bool visible_to(int my_type, const zv_string& my_record, const QString& account_id);
+
+// The lock of one record: the page lock, or for types 3 and lower any account list other than exactly
+// the user's own account.
+bool record_locked(bool read_only, int my_type, const zv_string& my_record, const QString& cannot_edit_key,
+                   const QString& account_id);
+
+// "application_title" + ": " + the connection's name, the title of a page's questions.
+QString question_title(const zv_string& spec, const QString& connection_name);
+
+// ---- Import ---------------------------------------------------------------------------------------
+
+struct s_import
+{
+    enum e_status
+    {
+        ok,
+        cannot_open,
+        not_utf8,
+        no_lines
+    };
+    e_status status = ok;
+    QList<QStringList> lines; // the fields of each kept line, in file order
+};
+
+// The marker that stands for a comma inside double quotes while a line is split.
+inline const QString zv_comma_marker = QStringLiteral("zv_comma_marker");
+
+// The fields of an import file's bytes: UTF-8 up to the first zero byte (a byte-order mark dropped),
+// lines split at line feeds and lone carriage returns, lines under 3 characters dropped, fields split
+// at tabs and commas outside double quotes.
+s_import parse_import(const QByteArray& bytes);
+// The same for a file; cannot_open when it cannot be read.
+s_import read_import_file(const QString& path);
+
+// The rows of a create table that hold something in either key column: from the bottom, rows whose
+// two key cells are empty after simplifying are not counted.
+int used_rows(const QTableWidget* table, int first_column, int second_column);
+
+// Puts the first two fields of each line into the rows after the used ones (each cut to 100
+// characters), growing or shrinking the table to fit exactly.
+void fill_import_rows(QTableWidget* table, int used, const QList<QStringList>& lines, int first_column,
+                      int second_column);
+
+// ---- Export ---------------------------------------------------------------------------------------
+
+// Asks for a file (the spec's "export_list.save_as_title", Desktop + "export_list.default_name",
+// "export_list.filter") and writes header + body as UTF-8 without a byte-order mark. False when the
+// user cancelled or the file could not be written.
+bool export_text(QWidget* parent, const zv_string& spec, const QString& text);
+
+} // namespace zv_page_common

@@ -1,0 +1,483 @@
+#include "zv_page_user_groups.h"
+
+#include "zv_sparkle.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString search_sheet = QStringLiteral("background-image: url(../Resources/resources/search.png);");
+
+} // namespace
+
+zv_page_user_groups::zv_page_user_groups(QWidget* parent, QString spec, QString display_levels)
+    : QWidget(parent), m_spec(spec), m_original_spec(spec)
+{
+    m_display_levels = zv_string(display_levels);
+    m_display_levels = zv_string(m_display_levels.get_string(QStringLiteral("user_groups_dl")));
+    m_find_display_level = int(m_display_levels.get_int(QStringLiteral("find_advanced_detail"), 0));
+    m_individual_display_level = int(m_display_levels.get_int(QStringLiteral("individual_display_level"), 0));
+    m_last_import_directory = zv_string().find_folder(folder_desktop);
+
+    m_main_layout = new QVBoxLayout(this);
+    setLayout(m_main_layout);
+
+    // Find tab.
+    auto* find_tab = new QWidget(this);
+    auto* find_frame = new QFrame(find_tab);
+    auto* grid = new QGridLayout;
+    grid->setSpacing(10);
+    add_line_edit(m_find_name, grid, m_spec.get_string(QStringLiteral("find_ug_name")), 0, 0,
+                  slot_ugroup_find);
+    add_line_edit(m_find_description, grid, m_spec.get_string(QStringLiteral("find_ug_description")), 0, 2, 3,
+                  slot_ugroup_find);
+    for (zv_widget* field : {&m_find_name, &m_find_description}) {
+        if (field->m_line_edit)
+            field->m_line_edit->setStyleSheet(search_sheet);
+    }
+    m_find_minus_button = make_button(QStringLiteral("-"), find_frame);
+    m_find_minus_button->setToolTip(m_spec.get_string(QStringLiteral("find_minus_button_tooltip")));
+    m_find_minus_button->setDisabled(true);
+    connect(m_find_minus_button, SIGNAL(clicked(bool)), this, SLOT(find_hide_show_minus_slot(bool)));
+    grid->addWidget(m_find_minus_button, 0, 6);
+    m_find_plus_button = make_button(QStringLiteral("+"), find_frame);
+    m_find_plus_button->setToolTip(m_spec.get_string(QStringLiteral("find_plus_button_tooltip")));
+    connect(m_find_plus_button, SIGNAL(clicked(bool)), this, SLOT(find_hide_show_plus_slot(bool)));
+    grid->addWidget(m_find_plus_button, 0, 7);
+    add_combo_box(m_find_account, grid, m_spec.get_string(QStringLiteral("find_ug_accounts")), 2, 0, 1,
+                  slot_ugroup_none);
+    add_combo_box(m_find_status, grid, m_spec.get_string(QStringLiteral("find_ug_status")), 2, 2, 1,
+                  slot_ugroup_none);
+    add_combo_box(m_find_linked_content, grid, m_spec.get_string(QStringLiteral("find_ug_linked_content")), 2,
+                  4, 3, slot_ugroup_none);
+    add_line_edit(m_find_any_text, grid, m_spec.get_string(QStringLiteral("find_ug_any_text")), 3, 0, 7,
+                  slot_ugroup_find);
+    if (m_find_any_text.m_line_edit)
+        m_find_any_text.m_line_edit->setStyleSheet(search_sheet);
+    m_found_number_label = new QLabel(
+        m_spec.get_string(QStringLiteral("found_number_label")) + QStringLiteral(" 0"), find_frame);
+    m_found_number_label->setAttribute(Qt::WA_MacNormalSize);
+    grid->addWidget(m_found_number_label, 4, 0);
+    QPushButton* find_button = make_button(m_spec.get_string(QStringLiteral("find_button_name")), find_frame);
+    connect(find_button, SIGNAL(clicked(bool)), this, SLOT(find_button_slot(bool)));
+    grid->addWidget(find_button, 4, 6, 1, 2);
+    m_global_edit_line = new QFrame(find_frame);
+    m_global_edit_line->setFrameShape(QFrame::HLine);
+    grid->addWidget(m_global_edit_line, 5, 0, 1, 8);
+    add_combo_box(m_global_edit_what, grid, m_spec.get_string(QStringLiteral("global_edit_what_to_change")),
+                  6, 0, 2, slot_ugroup_none);
+    if (m_global_edit_what.m_combo_box)
+        m_global_edit_what.m_combo_box->setMaxVisibleItems(qMax(1, m_global_edit_what.m_combo_box->count()));
+    add_combo_box(m_global_edit_range, grid, m_spec.get_string(QStringLiteral("global_edit_range")), 6, 3, 1,
+                  slot_ugroup_none);
+    add_combo_box(m_global_edit_account, grid, QString(), 6, 4, 2, slot_ugroup_none);
+    add_combo_box(m_global_edit_status, grid, m_spec.get_string(QStringLiteral("global_edit_status")), 6, 4,
+                  2, slot_ugroup_none);
+    add_combo_box(m_global_edit_linked_content, grid, QString(), 6, 4, 2, slot_ugroup_none);
+    m_global_edit_button.initialize(find_frame, zvw_push_button,
+                                    m_spec.get_string(QStringLiteral("global_edit_change_button")));
+    if (m_global_edit_button.m_push_button) {
+        m_global_edit_button.m_push_button->setAttribute(Qt::WA_MacNormalSize);
+        connect(m_global_edit_button.m_push_button, SIGNAL(clicked(bool)), this,
+                SLOT(global_edit_button_slot(bool)));
+        grid->addWidget(m_global_edit_button.m_push_button, 6, 6, 1, 2);
+    }
+    find_frame->setLayout(grid);
+
+    const QStringList labels = {QStringLiteral("zvid"),
+                                QStringLiteral(" "),
+                                m_spec.get_string(QStringLiteral("table_header_name")),
+                                m_spec.get_string(QStringLiteral("table_header_description")),
+                                m_spec.get_string(QStringLiteral("table_header_account")),
+                                m_spec.get_string(QStringLiteral("table_header_details"))};
+    const QString widths = m_spec.get_string(QStringLiteral("groups_table_widths"));
+    m_found_table = new zv_table_widget(0, labels.size(), this, labels, tt_found_groups, widths);
+    connect(m_found_table->horizontalHeader(), SIGNAL(sectionClicked(int)), this, SLOT(header_clicked(int)));
+    connect(m_found_table, SIGNAL(cellClicked(int, int)), this, SLOT(user_cell_clicked(int, int)));
+    m_save_button = make_button(m_spec.get_string(QStringLiteral("save_button_label")), find_tab);
+    connect(m_save_button, SIGNAL(clicked()), this, SLOT(save_button_slot()));
+    auto* find_layout = new QVBoxLayout(find_tab);
+    find_layout->addWidget(find_frame);
+    find_layout->addWidget(m_found_table);
+    find_layout->addWidget(m_save_button, 0, Qt::AlignRight);
+
+    // View tab.
+    auto* view_tab = new QWidget(this);
+    auto* row_layout = new QHBoxLayout;
+    auto* view_grid = new QGridLayout;
+    view_grid->setSpacing(10);
+    m_previous_button =
+        make_button(m_spec.get_string(QStringLiteral("individual_previous_group_label")), view_tab);
+    m_previous_button->setDisabled(true);
+    connect(m_previous_button, SIGNAL(clicked(bool)), this, SLOT(display_previous_group(bool)));
+    m_next_button = make_button(m_spec.get_string(QStringLiteral("individual_next_group_label")), view_tab);
+    m_next_button->setDisabled(true);
+    connect(m_next_button, SIGNAL(clicked(bool)), this, SLOT(display_next_group(bool)));
+    row_layout->addWidget(m_previous_button);
+    row_layout->addWidget(m_next_button);
+    row_layout->addStretch(5);
+    m_individual_title_label = new QLabel(view_tab);
+    m_individual_title_label->setAttribute(Qt::WA_MacNormalSize);
+    QFont title_font = m_individual_title_label->font();
+    title_font.setPointSize(title_font.pointSize() + 4);
+    m_individual_title_label->setFont(title_font);
+    m_individual_title_label->setAlignment(Qt::AlignHCenter);
+    m_individual_hide_button = make_button(QStringLiteral("-"), view_tab);
+    m_individual_hide_button->setToolTip(m_spec.get_string(QStringLiteral("individual_hide_button_tooltip")));
+    m_individual_hide_button->setDisabled(true);
+    connect(m_individual_hide_button, SIGNAL(clicked(bool)), this, SLOT(individual_hide_button_slot(bool)));
+    m_individual_show_button = make_button(QStringLiteral("+"), view_tab);
+    m_individual_show_button->setToolTip(m_spec.get_string(QStringLiteral("individual_show_button_tooltip")));
+    connect(m_individual_show_button, SIGNAL(clicked(bool)), this, SLOT(individual_show_button_slot(bool)));
+    row_layout->addWidget(m_individual_hide_button);
+    row_layout->addWidget(m_individual_show_button);
+    add_line_edit(m_individual_name, view_grid, m_spec.get_string(QStringLiteral("individual_name")), 0, 0,
+                  slot_ugroup_name);
+    add_line_edit(m_individual_description, view_grid,
+                  m_spec.get_string(QStringLiteral("individual_description")), 0, 2, slot_ugroup_description);
+    add_combo_box(m_individual_status, view_grid, m_spec.get_string(QStringLiteral("individual_status")), 0,
+                  4, 1, slot_ugroup_status);
+    add_check_box_list(m_individual_accounts, view_grid,
+                       m_spec.get_string(QStringLiteral("individual_accounts_box")), 1, 0,
+                       slot_ugroup_accounts);
+    add_check_box_list(m_individual_linked_content, view_grid,
+                       m_spec.get_string(QStringLiteral("individual_linked_content_box")), 1, 3,
+                       slot_ugroup_linked_content);
+    m_individual_widgets << m_individual_name << m_individual_status << m_individual_accounts
+                         << m_individual_linked_content << m_individual_description;
+    view_grid->setRowStretch(1, 20);
+    m_history_button =
+        make_button(m_spec.get_string(QStringLiteral("individual_history_button_label")), view_tab);
+    connect(m_history_button, SIGNAL(clicked()), this, SLOT(show_change_history_slot()));
+    view_grid->addWidget(m_history_button, 3, 0, 1, 2);
+    m_history_button->hide();
+    m_individual_save_button =
+        make_button(m_spec.get_string(QStringLiteral("individual_save_button_label")), view_tab);
+    connect(m_individual_save_button, SIGNAL(clicked()), this, SLOT(save_button_slot()));
+    view_grid->addWidget(m_individual_save_button, 3, 5);
+    m_change_history.initialize(view_tab, zvw_history_table,
+                                m_spec.get_string(QStringLiteral("individual_change_history")));
+    if (m_change_history.m_history_table)
+        view_grid->addWidget(m_change_history.m_history_table, 4, 0, 1, 6);
+    view_grid->setRowStretch(4, 1);
+    auto* view_layout = new QVBoxLayout(view_tab);
+    view_layout->addWidget(m_individual_title_label);
+    view_layout->addLayout(row_layout);
+    view_layout->addLayout(view_grid);
+
+    // Create tab.
+    auto* create_tab = new QWidget(this);
+    auto* create_grid = new QGridLayout(create_tab);
+    m_create_table = new zv_table_widget(0, 4, this, labels.mid(0, 4), tt_create_groups, widths);
+    connect(m_create_table, SIGNAL(cellClicked(int, int)), this, SLOT(create_cell_clicked(int, int)));
+    connect(m_create_table, SIGNAL(currentCellChanged(int, int, int, int)), this,
+            SLOT(create_table_cell_move(int, int, int, int)));
+    create_grid->addWidget(m_create_table, 0, 0, 1, 4);
+    m_import_button =
+        make_button(m_spec.get_string(QStringLiteral("create_import_button_label")), create_tab);
+    m_import_button->setToolTip(m_spec.get_string(QStringLiteral("create_import_button_tooltip")));
+    connect(m_import_button, SIGNAL(clicked()), this, SLOT(create_import_slot()));
+    create_grid->addWidget(m_import_button, 1, 0);
+    add_combo_box(m_create_account, create_grid, m_spec.get_string(QStringLiteral("create_account_menu")), 1,
+                  1, 1, slot_ugroup_none);
+    m_create_button = make_button(m_spec.get_string(QStringLiteral("create_button_label")), create_tab);
+    m_create_button->setToolTip(m_spec.get_string(QStringLiteral("create_button_tooltip")));
+    connect(m_create_button, SIGNAL(clicked()), this, SLOT(create_user_groups_slot()));
+    create_grid->addWidget(m_create_button, 1, 3);
+
+    m_tab_widget = new QTabWidget(this);
+    m_tab_widget->addTab(find_tab, m_spec.get_string(QStringLiteral("find_groups_tab_label")));
+    m_tab_widget->addTab(view_tab, m_spec.get_string(QStringLiteral("view_group_tab_label")));
+    m_tab_widget->setTabEnabled(1, false);
+    m_tab_widget->setTabToolTip(1, m_spec.get_string(QStringLiteral("view_group_tab_tooltip")));
+    m_tab_widget->addTab(create_tab, m_spec.get_string(QStringLiteral("create_user_groups_tab_label")));
+    connect(m_tab_widget, SIGNAL(currentChanged(int)), this, SLOT(user_groups_tab_changed(int)));
+    m_main_layout->addWidget(m_tab_widget);
+
+    adjust_find_display();
+    individual_hide_show();
+}
+
+zv_page_user_groups::~zv_page_user_groups() = default;
+
+QPushButton* zv_page_user_groups::make_button(const QString& text, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setAttribute(Qt::WA_MacNormalSize);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+void zv_page_user_groups::add_line_edit(zv_widget& field, QGridLayout* grid, QString record, int row,
+                                        int column, e_slot_ugroup slot)
+{
+    add_line_edit(field, grid, record, row, column, 1, slot);
+}
+
+void zv_page_user_groups::add_line_edit(zv_widget& field, QGridLayout* grid, QString record, int row,
+                                        int column, int span, e_slot_ugroup slot)
+{
+    field.initialize(this, zvw_line_edit, record);
+    place_field(field, grid, row, column, 1, span);
+    connect_field(field, slot);
+}
+
+void zv_page_user_groups::add_combo_box(zv_widget& field, QGridLayout* grid, QString record, int row,
+                                        int column, int span, e_slot_ugroup slot)
+{
+    field.initialize(this, zvw_combo_box, record);
+    place_field(field, grid, row, column, 1, span);
+    connect_field(field, slot);
+}
+
+void zv_page_user_groups::add_check_box_list(zv_widget& field, QGridLayout* grid, QString record, int row,
+                                             int column, e_slot_ugroup slot)
+{
+    field.initialize(this, zvw_check_list, record);
+    place_field(field, grid, row, column, 2, 3);
+    connect_field(field, slot);
+}
+
+void zv_page_user_groups::place_field(zv_widget& field, QGridLayout* grid, int row, int column, int row_span,
+                                      int column_span)
+{
+    int control_column = column;
+    if (field.m_label) {
+        grid->addWidget(field.m_label, row, column, Qt::AlignRight);
+        control_column = column + 1;
+    }
+    if (QWidget* control = field.control())
+        grid->addWidget(control, row, control_column, row_span, column_span);
+}
+
+void zv_page_user_groups::connect_field(zv_widget& field, e_slot_ugroup slot)
+{
+    switch (slot) {
+    case slot_ugroup_find:
+        if (field.m_line_edit)
+            connect(field.m_line_edit, SIGNAL(returnPressed()), this, SLOT(find_user_groups_slot()));
+        break;
+    case slot_ugroup_name:
+        if (field.m_line_edit)
+            connect(field.m_line_edit, SIGNAL(textEdited(QString)), this, SLOT(ic_name_slot(QString)));
+        break;
+    case slot_ugroup_description:
+        if (field.m_line_edit)
+            connect(field.m_line_edit, SIGNAL(textEdited(QString)), this, SLOT(ic_description_slot(QString)));
+        break;
+    case slot_ugroup_status:
+        if (field.m_combo_box)
+            connect(field.m_combo_box, SIGNAL(currentIndexChanged(int)), this, SLOT(ic_status_slot(int)));
+        break;
+    case slot_ugroup_accounts:
+        if (field.m_check_list)
+            connect(field.m_check_list, SIGNAL(cellChanged(int, int)), this,
+                    SLOT(ic_account_id_slot(int, int)));
+        break;
+    case slot_ugroup_linked_content:
+        if (field.m_check_list)
+            connect(field.m_check_list, SIGNAL(cellChanged(int, int)), this,
+                    SLOT(ic_linked_content_slot(int, int)));
+        break;
+    case slot_ugroup_none:
+        break;
+    }
+}
+
+void zv_page_user_groups::set_tick_column_visible(bool visible)
+{
+    if (!m_found_table)
+        return;
+    if (m_found_table->isColumnHidden(1) != !visible) {
+        m_found_table->setColumnHidden(1, !visible);
+        // A width one pixel less makes the table spread its column widths again.
+        m_found_table->resize(m_found_table->width() - 1, m_found_table->height());
+    }
+}
+
+void zv_page_user_groups::adjust_find_display()
+{
+    if (m_sparkle)
+        m_sparkle->stop();
+    m_find_display_level = qBound(0, m_find_display_level, qMax(0, m_max_find_display_level));
+    m_find_minus_button->setDisabled(m_find_display_level == 0);
+    m_find_plus_button->setDisabled(m_find_display_level == m_max_find_display_level);
+
+    for (zv_widget* field : {&m_find_status, &m_find_account, &m_find_linked_content}) {
+        if (m_find_display_level >= 1)
+            field->show_and_enable();
+        else
+            field->hide_and_disable();
+    }
+    if (m_find_display_level >= 2)
+        m_find_any_text.show_and_enable();
+    else
+        m_find_any_text.hide_and_disable();
+
+    const bool global = m_find_display_level >= 3;
+    m_global_edit_line->setVisible(global);
+    if (global) {
+        m_global_edit_what.show_and_enable();
+        if (QComboBox* what = m_global_edit_what.m_combo_box) {
+            disconnect(what, SIGNAL(currentIndexChanged(int)), this, SLOT(global_edit_what_change(int)));
+            if (what->count() > 0)
+                what->setCurrentIndex(0);
+            connect(what, SIGNAL(currentIndexChanged(int)), this, SLOT(global_edit_what_change(int)));
+        }
+        m_global_edit_range.show_and_enable();
+        m_global_edit_status.show_and_enable();
+        m_global_edit_button.show_and_enable();
+        m_global_edit_account.hide_and_disable();
+        m_global_edit_linked_content.hide_and_disable();
+    } else {
+        for (zv_widget* field : {&m_global_edit_what, &m_global_edit_range, &m_global_edit_account,
+                                 &m_global_edit_status, &m_global_edit_linked_content, &m_global_edit_button})
+            field->hide_and_disable();
+    }
+    set_tick_column_visible(global);
+}
+
+void zv_page_user_groups::individual_hide_show()
+{
+    m_individual_display_level = qBound(0, m_individual_display_level, 1);
+    for (zv_widget& field : m_individual_widgets)
+        field.hide(m_individual_display_level);
+    m_individual_hide_button->setDisabled(m_individual_display_level == 0);
+    m_individual_show_button->setDisabled(m_individual_display_level == 1);
+}
+
+void zv_page_user_groups::find_hide_show_minus_slot(bool)
+{
+    --m_find_display_level;
+    adjust_find_display();
+}
+
+void zv_page_user_groups::find_hide_show_plus_slot(bool)
+{
+    ++m_find_display_level;
+    adjust_find_display();
+}
+
+void zv_page_user_groups::individual_hide_button_slot(bool)
+{
+    --m_individual_display_level;
+    individual_hide_show();
+}
+
+void zv_page_user_groups::individual_show_button_slot(bool)
+{
+    ++m_individual_display_level;
+    individual_hide_show();
+}
+
+QString zv_page_user_groups::find_display_level()
+{
+    m_display_levels.set(QStringLiteral("individual_display_level"), m_individual_display_level);
+    m_display_levels.set(QStringLiteral("find_advanced_detail"), m_find_display_level);
+    m_display_levels.set(QStringLiteral("last_import_directory"), m_last_import_directory);
+    return QStringLiteral("<user_groups_dl>") + m_display_levels.m_text +
+           QStringLiteral("</user_groups_dl>\n");
+}
+
+void zv_page_user_groups::read_levels()
+{
+    m_find_display_level = int(m_display_levels.get_int(QStringLiteral("find_advanced_detail"), 0));
+    m_individual_display_level = int(m_display_levels.get_int(QStringLiteral("individual_display_level"), 0));
+}
+
+void zv_page_user_groups::clear()
+{
+    m_settings = zv_string();
+    m_my_record = zv_string();
+    m_individual_record = zv_string();
+    m_my_type = 0;
+    m_read_only = true;
+    m_filling = true;
+    m_select_all_state = 0;
+    m_last_log_on.clear();
+
+    read_levels();
+    m_max_find_display_level = 1;
+    adjust_find_display();
+    individual_hide_show();
+    remove_all_cell_widgets();
+    m_table_edit_combo.column = -1;
+    m_table_edit_combo.row = -1;
+    m_table_edit_combo.combo.clear();
+
+    m_found_table->clearContents();
+    m_found_table->setRowCount(0);
+    m_create_table->clearContents();
+    m_create_table->setRowCount(1);
+    if (m_change_history.m_history_table) {
+        m_change_history.m_history_table->clearContents();
+        m_change_history.m_history_table->setRowCount(0);
+        m_change_history.m_history_table->hide();
+    }
+
+    for (zv_widget* field : {&m_find_name, &m_find_description, &m_find_status, &m_find_account,
+                             &m_find_linked_content, &m_find_any_text})
+        field->clear();
+    m_found_number_label->setText(m_spec.get_string(QStringLiteral("found_number_label")) +
+                                  QStringLiteral(" 0"));
+
+    if (m_global_edit_what.m_combo_box)
+        m_global_edit_what.clear();
+    if (QComboBox* range = m_global_edit_range.m_combo_box) {
+        if (range->count() > 0)
+            range->setCurrentIndex(0);
+    }
+    m_global_edit_account.clear();
+    m_global_edit_status.clear();
+    m_global_edit_linked_content.clear();
+    m_global_edit_button.clear();
+
+    m_accounts_table = nullptr;
+    m_usergroups_table = nullptr;
+    m_content_records_table = nullptr;
+    m_account_names.clear();
+    m_change_queue.clear();
+
+    m_individual_title_label->clear();
+    m_previous_button->setDisabled(true);
+    m_next_button->setDisabled(true);
+    for (zv_widget& field : m_individual_widgets) {
+        field.clear();
+        field.disable(true);
+    }
+    for (zv_widget* list : {&m_individual_accounts, &m_individual_linked_content}) {
+        if (list->m_check_list)
+            list->m_check_list->setRowCount(0);
+    }
+    m_tab_widget->setCurrentIndex(0);
+    m_tab_widget->setTabEnabled(1, false);
+}
+
+void zv_page_user_groups::remove_all_cell_widgets()
+{
+    if (m_sparkle)
+        m_sparkle->stop();
+    if (m_found_table && m_found_table->columnCount() >= 2) {
+        const int last = m_found_table->columnCount() - 1;
+        for (int column = 0; column < last; ++column) {
+            for (int row = 0; row < m_found_table->rowCount(); ++row) {
+                if (m_found_table->cellWidget(row, column))
+                    m_found_table->removeCellWidget(row, column);
+            }
+        }
+    }
+    if (m_table_edit_combo.combo)
+        m_table_edit_combo.combo->deleteLater();
+    m_table_edit_combo.combo.clear();
+    m_table_edit_combo.row = -1;
+}

@@ -1,0 +1,198 @@
+#include "zv_page_common.h"
+#include "zv_page_user_groups.h"
+
+#include "zv_modal.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTableWidget>
+
+using namespace zv_page_common;
+
+namespace {
+
+constexpr int create_time_out_ms = 20000;
+constexpr int max_typed_rows = 1000;
+constexpr int min_name_length = 2;
+constexpr int name_column = 2;
+constexpr int description_column = 3;
+const QString rejected_colour = QStringLiteral("#ff8888");
+
+QString cell_text(QTableWidget* table, int row, int column)
+{
+    QTableWidgetItem* item = table->item(row, column);
+    return item ? item->text().simplified() : QString();
+}
+
+QTableWidgetItem* item_at(QTableWidget* table, int row, int column)
+{
+    QTableWidgetItem* item = table->item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        table->setItem(row, column, item);
+    }
+    return item;
+}
+
+} // namespace
+
+void zv_page_user_groups::mark_create_cell(QTableWidgetItem* item, const QString& colour, const QString& tip)
+{
+    item->setBackground(colour.isEmpty() ? QBrush(Qt::transparent) : QBrush(QColor(colour)));
+    item->setToolTip(tip);
+}
+
+void zv_page_user_groups::create_cell_clicked(int row, int)
+{
+    if (!m_create_table)
+        return;
+    if (m_create_table->rowCount() < max_typed_rows && row == m_create_table->rowCount() - 1)
+        m_create_table->setRowCount(m_create_table->rowCount() + 1);
+}
+
+void zv_page_user_groups::create_table_cell_move(int new_row, int new_column, int, int)
+{
+    create_cell_clicked(new_row, new_column);
+}
+
+void zv_page_user_groups::create_user_groups_slot()
+{
+    if (m_read_only || !m_create_table)
+        return;
+    if (m_create_table->rowCount() > 0) {
+        m_create_table->setCurrentCell(0, description_column);
+        m_create_table->setCurrentCell(0, name_column);
+    }
+    const QString account =
+        m_create_account.m_combo_box ? m_create_account.m_combo_box->currentData().toString() : QString();
+    if (account.isEmpty()) {
+        emit msg_display(m_spec.get_string(QStringLiteral("create_select_account_warning")));
+        return;
+    }
+
+    QStringList known_names;
+    for (const s_usergroup_details& group : qAsConst(m_group_list))
+        known_names << group.name_lower;
+
+    bool problems = false;
+    bool not_unique = false;
+    QString body;
+    for (int row = 0; row < m_create_table->rowCount(); ++row) {
+        QString name = cell_text(m_create_table, row, name_column);
+        QString description = cell_text(m_create_table, row, description_column);
+        if (name.isEmpty() && description.isEmpty()) {
+            for (int column : {name_column, description_column}) {
+                if (QTableWidgetItem* item = m_create_table->item(row, column))
+                    item->setBackground(QBrush(Qt::transparent));
+            }
+            continue;
+        }
+        QTableWidgetItem* name_item = item_at(m_create_table, row, name_column);
+        QTableWidgetItem* description_item = item_at(m_create_table, row, description_column);
+        mark_create_cell(description_item, QString(), QString());
+        bool row_ok = true;
+        if (name.size() < min_name_length) {
+            mark_create_cell(name_item, rejected_colour,
+                             m_spec.get_string(QStringLiteral("name_too_short_warning")));
+            row_ok = false;
+        } else if (has_markup(name)) {
+            mark_create_cell(name_item, rejected_colour,
+                             m_spec.get_string(QStringLiteral("markup_not_allowed_warning")));
+            row_ok = false;
+        } else {
+            mark_create_cell(name_item, QString(), QString());
+        }
+        if (has_markup(description)) {
+            mark_create_cell(description_item, rejected_colour,
+                             m_spec.get_string(QStringLiteral("markup_not_allowed_warning")));
+            row_ok = false;
+        }
+        name = capitalised(name);
+        description = capitalised(description);
+        name_item->setText(name);
+        description_item->setText(description);
+        if (!row_ok) {
+            problems = true;
+            continue;
+        }
+        if (known_names.contains(name.toLower())) {
+            name_item->setBackground(QBrush(Qt::yellow));
+            name_item->setToolTip(m_spec.get_string(QStringLiteral("create_name_not_unique_warning")));
+            not_unique = true;
+        }
+        body += QStringLiteral("<user_group>\n\t<name>") + name + QStringLiteral("</name>\n\t<description>") +
+                description + QStringLiteral("</description>\n\t<account_id><a>") + account +
+                QStringLiteral("</a></account_id>\n\t<status>1</status>\n</user_group>");
+    }
+    if (problems) {
+        emit msg_display(m_spec.get_string(QStringLiteral("create_problems_warning")));
+        return;
+    }
+    if (not_unique) {
+        emit msg_display(QString());
+        if (zv_modal::question(this, question_title(m_spec, m_connection_name),
+                               m_spec.get_string(QStringLiteral("create_problem_not_unique")),
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+            return;
+    }
+    if (body.isEmpty()) {
+        emit msg_display(m_spec.get_string(QStringLiteral("create_no_user_groups_warning")));
+        return;
+    }
+    m_create_table->setDisabled(true);
+    m_import_button->setDisabled(true);
+    m_create_button->setDisabled(true);
+    emit call_to_connection_signal(QStringLiteral("<cmd>editor_new_user_groups</cmd>") + body,
+                                   create_time_out_ms);
+}
+
+void zv_page_user_groups::create_import_slot()
+{
+    QString path = zv_modal::open_file_name(this, m_spec.get_string(QStringLiteral("import_dialog_title")),
+                                            m_last_import_directory,
+                                            m_spec.get_string(QStringLiteral("import_dialog_file_spec")));
+    if (path.isEmpty())
+        return;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    m_last_import_directory = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+
+    const s_import import = read_import_file(path);
+    switch (import.status) {
+    case s_import::cannot_open:
+        emit msg_display(m_spec.get_string(QStringLiteral("problem_opening_file")));
+        return;
+    case s_import::not_utf8:
+        emit msg_display(m_spec.get_string(QStringLiteral("import_not_utf8_warning")));
+        return;
+    case s_import::no_lines:
+        // The table keeps its rows: emptying them would leave nothing a click could grow again.
+        emit msg_display(m_spec.get_string(QStringLiteral("create_no_user_groups_warning")));
+        return;
+    case s_import::ok:
+        break;
+    }
+    const int used = used_rows(m_create_table, name_column, description_column);
+    fill_import_rows(m_create_table, used, import.lines, name_column, description_column);
+}
+
+void zv_page_user_groups::data_available_slot(QString type, QString data)
+{
+    if (type == QLatin1String("change_history_data")) {
+        const QString zvid = m_individual_record.get_string(QStringLiteral("zvid"));
+        if (zvid.isEmpty() || !data.contains(QStringLiteral("<zvid>") + zvid + QStringLiteral("</zvid>")))
+            return;
+        m_change_history.set(QStringLiteral("</change>"), data, QString(),
+                             m_my_type == user_super_user ? -20 : 0);
+        return;
+    }
+    if (type == QLatin1String("new_user_groups_feedback")) {
+        const zv_string reply(data);
+        m_create_table->clearContents();
+        m_create_table->setRowCount(1);
+        m_create_table->setEnabled(true);
+        m_import_button->setEnabled(true);
+        m_create_button->setEnabled(true);
+        emit msg_display(reply.get_string(QStringLiteral("group_counter")) + QStringLiteral(" ") +
+                         m_spec.get_string(QStringLiteral("create_all_user_groups_created_message")));
+    }
+}

@@ -1,0 +1,275 @@
+#include "zv_page_common.h"
+#include "zv_page_user_groups.h"
+
+#include "zv_sparkle.h"
+#include "zv_table.h"
+#include "zv_view_button.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStringMatcher>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+
+using namespace zv_page_common;
+
+namespace {
+
+constexpr int default_limit = 300;
+constexpr int sparkle_rows = 20;
+constexpr int combo_removal_ms = 250;
+
+QString combo_data(const zv_widget& field)
+{
+    return field.m_combo_box ? field.m_combo_box->currentData().toString() : QString();
+}
+
+QTableWidgetItem* text_item(const QString& text, Qt::ItemFlags flags, bool set_flags)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    if (set_flags)
+        item->setFlags(flags);
+    return item;
+}
+
+} // namespace
+
+bool zv_page_user_groups::row_locked(const s_usergroup_details& group) const
+{
+    return record_locked(m_read_only, m_my_type, m_my_record, QStringLiteral("cannot_edit_user_groups"),
+                         group.account_id);
+}
+
+void zv_page_user_groups::reset_view_tab()
+{
+    m_tab_widget->setTabEnabled(1, false);
+    m_individual_title_label->setText(QString());
+    m_individual_record = zv_string();
+    for (zv_widget& field : m_individual_widgets) {
+        field.clear();
+        field.disable(true);
+    }
+    m_previous_button->setDisabled(true);
+    m_next_button->setDisabled(true);
+}
+
+void zv_page_user_groups::find_button_slot(bool)
+{
+    find_user_groups_slot();
+}
+
+void zv_page_user_groups::find_user_groups_slot()
+{
+    m_filling = true;
+    check_for_save(true);
+    m_filling = true;
+    reset_view_tab();
+
+    const QString name =
+        m_find_name.m_line_edit ? m_find_name.m_line_edit->text().simplified().toLower() : QString();
+    const QString description = m_find_description.m_line_edit
+                                    ? m_find_description.m_line_edit->text().simplified().toLower()
+                                    : QString();
+    bool status_ok = false;
+    int status = combo_data(m_find_status).toShort(&status_ok);
+    if (!status_ok)
+        status = -2;
+    QString account = combo_data(m_find_account);
+    if (account == any_account)
+        account.clear();
+    const QString linked = combo_data(m_find_linked_content);
+    const QString any_text =
+        m_find_any_text.m_line_edit ? m_find_any_text.m_line_edit->text().trimmed().toLower() : QString();
+    const QStringMatcher account_matcher(account);
+
+    QList<int> found;
+    for (int i = 0; i < m_group_list.size(); ++i) {
+        const s_usergroup_details& group = m_group_list.at(i);
+        if (group.zvid.isEmpty())
+            continue;
+        if (status >= -1 && group.status != status)
+            continue;
+        if (!name.isEmpty() && !group.name_lower.contains(name))
+            continue;
+        if (!description.isEmpty() && !group.description_lower.contains(description))
+            continue;
+        if (!account.isEmpty() && account_matcher.indexIn(group.account_id) < 0)
+            continue;
+        if (!linked.isEmpty() && !group.linked_content.contains(linked))
+            continue;
+        if (!any_text.isEmpty()) {
+            const QString record =
+                m_usergroups_table ? m_usergroups_table->get_record(group.zvid) : QString();
+            if (!record.toLower().contains(any_text))
+                continue;
+        }
+        found.append(i);
+    }
+    m_found_number_label->setText(m_spec.get_string(QStringLiteral("found_number_label")) +
+                                  QStringLiteral(" ") + QString::number(found.size()));
+    const long long limit =
+        m_settings.get_int(QStringLiteral("number_of_users_to_return_in_a_search"), default_limit);
+    const int rows = int(qBound<long long>(0, limit, found.size()));
+
+    disconnect(m_found_table, SIGNAL(cellChanged(int, int)), this, SLOT(user_cell_changed(int, int)));
+    remove_all_cell_widgets();
+    m_found_table->clearContents();
+    m_found_table->setSortingEnabled(false);
+    m_found_table->setRowCount(rows);
+    m_found_table->scrollToTop();
+
+    const QString multiple = m_spec.get_string(QStringLiteral("multiple_accounts_label"));
+    for (int row = 0; row < rows; ++row) {
+        const s_usergroup_details& group = m_group_list.at(found.at(row));
+        const bool locked = row_locked(group);
+        m_found_table->setItem(row, 0, text_item(group.zvid, Qt::NoItemFlags, true));
+        auto* tick = new QTableWidgetItem;
+        tick->setTextAlignment(Qt::AlignCenter);
+        tick->setCheckState(Qt::Unchecked);
+        if (locked)
+            tick->setFlags(Qt::NoItemFlags);
+        m_found_table->setItem(row, 1, tick);
+        m_found_table->setItem(row, 2, text_item(group.name, Qt::NoItemFlags, locked));
+        m_found_table->setItem(row, 3, text_item(group.description, Qt::NoItemFlags, locked));
+        const Qt::ItemFlags account_flags =
+            locked || group.account_text == multiple ? Qt::NoItemFlags : Qt::ItemIsEnabled;
+        m_found_table->setItem(row, 4, text_item(group.account_text, account_flags, true));
+        auto* button = new zv_view_button(QString(), nullptr, group.zvid);
+        connect(button, SIGNAL(view_user_signal(QString)), this, SLOT(view_button_slot(QString)));
+        m_found_table->setCellWidget(row, 5, button);
+    }
+    m_found_table->setSortingEnabled(true);
+    connect(m_found_table, SIGNAL(cellChanged(int, int)), this, SLOT(user_cell_changed(int, int)));
+    m_filling = false;
+}
+
+void zv_page_user_groups::sparkle()
+{
+    if (!m_found_table)
+        return;
+    QList<QWidget*> buttons;
+    const int rows = qMin(m_found_table->rowCount(), sparkle_rows);
+    for (int row = 0; row < rows; ++row) {
+        if (QWidget* button = m_found_table->cellWidget(row, 5))
+            buttons << button;
+    }
+    if (!m_sparkle)
+        m_sparkle = new zv_sparkle(this);
+    m_sparkle->stop();
+    m_sparkle->start(buttons);
+}
+
+void zv_page_user_groups::header_clicked(int index)
+{
+    if (index != 1 || m_found_table->rowCount() == 0)
+        return;
+    if (m_sparkle)
+        m_sparkle->stop();
+    m_found_table->setSortingEnabled(false);
+    m_select_all_state = m_select_all_state == 2 ? 0 : 2;
+    const bool was_filling = m_filling;
+    m_filling = true;
+    for (int row = 0; row < m_found_table->rowCount(); ++row) {
+        QTableWidgetItem* tick = m_found_table->item(row, 1);
+        if (tick && tick->flags() != Qt::NoItemFlags)
+            tick->setCheckState(Qt::CheckState(m_select_all_state));
+    }
+    m_filling = was_filling;
+    m_found_table->sortByColumn(2, Qt::AscendingOrder);
+    m_found_table->setSortingEnabled(true);
+}
+
+void zv_page_user_groups::user_cell_changed(int row, int column)
+{
+    if (m_filling || m_read_only)
+        return;
+    if (m_sparkle)
+        m_sparkle->stop();
+    QTableWidgetItem* cell = m_found_table->item(row, column);
+    QTableWidgetItem* id = m_found_table->item(row, 0);
+    if (!cell || !id || id->text().isEmpty())
+        return;
+    QString tag;
+    if (column == 2)
+        tag = QStringLiteral("name");
+    else if (column == 3)
+        tag = QStringLiteral("description");
+    else
+        return;
+    const QString value = capitalised(cell->text());
+    if (has_markup(value)) {
+        // A value with "<" or ">" would break the record's tags: it is not queued.
+        emit msg_display(m_spec.get_string(QStringLiteral("markup_not_allowed_warning")));
+        return;
+    }
+    add_change_to_queue(id->text(), tag, value);
+}
+
+void zv_page_user_groups::user_cell_clicked(int row, int column)
+{
+    if (m_sparkle)
+        m_sparkle->stop();
+    if (m_table_edit_combo.row >= 0) {
+        remove_all_cell_widgets();
+        m_table_edit_combo.combo.clear();
+        m_table_edit_combo.row = -1;
+        m_table_edit_combo.column = -1;
+    }
+    if (m_filling || m_read_only || column != 4 || m_my_type < user_database_manager)
+        return;
+    QTableWidgetItem* account_cell = m_found_table->item(row, 4);
+    QTableWidgetItem* id = m_found_table->item(row, 0);
+    if (!account_cell || !id || account_cell->flags() == Qt::NoItemFlags)
+        return;
+    const QString zvid = id->text();
+    const QString current = account_cell->text();
+
+    auto* combo = new QComboBox;
+    combo->setAttribute(Qt::WA_MacNormalSize);
+    m_table_edit_combo.combo = combo;
+    for (const s_account_details& account : qAsConst(m_account_list))
+        combo->addItem(account.name, QStringLiteral("<account_zvid>") + account.zvid +
+                                         QStringLiteral("</account_zvid><zvid>") + zvid +
+                                         QStringLiteral("</zvid>"));
+    const int preselected = combo->findText(current, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (preselected >= 0)
+        combo->setCurrentIndex(preselected);
+    connect(combo, SIGNAL(currentIndexChanged(int)), this, SLOT(account_edit(int)));
+    m_table_edit_combo.row = row;
+    m_table_edit_combo.column = 4;
+    m_found_table->setCellWidget(row, 4, combo);
+    combo->showPopup();
+}
+
+void zv_page_user_groups::account_edit(int selection)
+{
+    if (m_table_edit_combo.row < 0)
+        return;
+    if (m_sparkle)
+        m_sparkle->stop();
+    QComboBox* combo = m_table_edit_combo.combo;
+    if (!m_filling && !m_read_only && combo && selection >= 0) {
+        const QVariant data = combo->itemData(selection);
+        const QString text = combo->itemText(selection);
+        if (data.isValid()) {
+            const zv_string choice(data.toString());
+            const QString group = choice.get_string(QStringLiteral("zvid"));
+            const QString account = choice.get_string(QStringLiteral("account_zvid"));
+            QTableWidgetItem* cell = m_found_table->item(m_table_edit_combo.row, m_table_edit_combo.column);
+            if (!m_account_names.value(account).isEmpty() && !group.isEmpty() && cell &&
+                cell->text() != text) {
+                const bool was_filling = m_filling;
+                m_filling = true;
+                cell->setText(text);
+                m_filling = was_filling;
+                add_change_to_queue(group, QStringLiteral("account_id"),
+                                    QStringLiteral("<a>") + account + QStringLiteral("</a>"));
+            }
+        }
+    }
+    QTimer::singleShot(combo_removal_ms, this, SLOT(remove_all_cell_widgets()));
+}

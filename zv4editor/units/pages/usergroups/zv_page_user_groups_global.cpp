@@ -1,0 +1,175 @@
+#include "zv_page_common.h"
+#include "zv_page_user_groups.h"
+
+#include "zv_modal.h"
+#include "zv_table.h"
+
+#include <QComboBox>
+#include <QTableWidget>
+
+using namespace zv_page_common;
+
+namespace {
+
+QString combo_data(const zv_widget& field)
+{
+    return field.m_combo_box ? field.m_combo_box->currentData().toString() : QString();
+}
+
+QString cell_text(QTableWidget* table, int row, int column)
+{
+    QTableWidgetItem* item = table->item(row, column);
+    return item ? item->text() : QString();
+}
+
+bool ticked(QTableWidget* table, int row)
+{
+    QTableWidgetItem* tick = table->item(row, 1);
+    return tick && tick->data(Qt::CheckStateRole).toInt() == Qt::Checked;
+}
+
+} // namespace
+
+void zv_page_user_groups::global_edit_what_change(int)
+{
+    const QString what = combo_data(m_global_edit_what);
+    if (what.isEmpty())
+        return;
+    m_global_edit_account.hide_and_disable();
+    m_global_edit_status.hide_and_disable();
+    m_global_edit_linked_content.hide_and_disable();
+    if (what == QLatin1String("set_status"))
+        m_global_edit_status.show_and_enable();
+    else if (what == QLatin1String("set_account"))
+        m_global_edit_account.show_and_enable();
+    else if (what == QLatin1String("add_linked_content") || what == QLatin1String("remove_linked_content"))
+        m_global_edit_linked_content.show_and_enable();
+}
+
+void zv_page_user_groups::global_edit_button_slot(bool)
+{
+    if (m_filling || m_read_only)
+        return;
+    remove_all_cell_widgets();
+    const QString what = combo_data(m_global_edit_what);
+    const QString range = combo_data(m_global_edit_range);
+    if (what.isEmpty() || range.isEmpty())
+        return;
+    const bool selected = range == QLatin1String("selected");
+    const int rows = m_found_table->rowCount();
+
+    if (what == QLatin1String("export_list_as_text")) {
+        QString body;
+        for (int row = 0; row < rows; ++row) {
+            if (selected && !ticked(m_found_table, row))
+                continue;
+            body += cell_text(m_found_table, row, 2) + QStringLiteral("\t") +
+                    cell_text(m_found_table, row, 3) + QStringLiteral("\t") +
+                    cell_text(m_found_table, row, 4) + QStringLiteral("\n");
+        }
+        if (body.isEmpty())
+            return;
+        export_text(this, m_spec, QStringLiteral("Name\tDescription\tAccount\n\n") + body);
+        return;
+    }
+
+    QStringList targets;
+    for (int row = 0; row < rows; ++row) {
+        if (selected && !ticked(m_found_table, row))
+            continue;
+        QTableWidgetItem* tick = m_found_table->item(row, 1);
+        if (!tick || tick->flags() == Qt::NoItemFlags)
+            continue;
+        const QString zvid = cell_text(m_found_table, row, 0);
+        if (zvid.isEmpty())
+            continue;
+        if (m_my_type < user_database_manager) {
+            const zv_string record(m_usergroups_table ? m_usergroups_table->get_record(zvid) : QString());
+            if (record.get_string(QStringLiteral("account_id")) != own_account_item(m_my_record) ||
+                own_account_item(m_my_record).isEmpty())
+                continue;
+        }
+        targets << zvid;
+    }
+    if (targets.isEmpty()) {
+        emit msg_display(m_spec.get_string(
+            selected && rows > 0 ? QStringLiteral("global_edit_number_of_selected_groups_affected_warning")
+                                 : QStringLiteral("global_edit_number_of_found_groups_affected_warning")));
+        return;
+    }
+    emit msg_display(QString());
+    const QString title = question_title(m_spec, m_connection_name);
+    if (zv_modal::question(
+            this, title,
+            QString::number(targets.size()) + QStringLiteral(" ") +
+                m_spec.get_string(QStringLiteral("global_edit_number_of_groups_affected_warning")),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
+        return;
+
+    // The question ran an event loop: every target's record is read now.
+    int count = 0;
+    QString value;
+    QString pattern;
+    bool stop = false;
+    if (what == QLatin1String("set_status")) {
+        value = combo_data(m_global_edit_status);
+    } else if (what == QLatin1String("set_account")) {
+        const QString account = combo_data(m_global_edit_account);
+        value = account.isEmpty() ? QString() : QStringLiteral("<a>") + account + QStringLiteral("</a>");
+    } else if (what == QLatin1String("add_linked_content") ||
+               what == QLatin1String("remove_linked_content")) {
+        const QString content = combo_data(m_global_edit_linked_content);
+        value = content.isEmpty() ? QString() : QStringLiteral("<c>") + content + QStringLiteral("</c>");
+        if (what == QLatin1String("add_linked_content") && !content.isEmpty()) {
+            const zv_string record(m_content_records_table ? m_content_records_table->get_record(content)
+                                                           : QString());
+            if (record.is_empty())
+                stop = true;
+            pattern = record.get_string(QStringLiteral("account_id"));
+        }
+    }
+    const bool known = what == QLatin1String("set_status") || what == QLatin1String("set_account") ||
+                       what == QLatin1String("add_linked_content") ||
+                       what == QLatin1String("remove_linked_content");
+    if (known && (value.isEmpty() || stop))
+        return;
+
+    for (const QString& zvid : qAsConst(targets)) {
+        const zv_string record(m_usergroups_table ? m_usergroups_table->get_record(zvid) : QString());
+        if (record.is_empty())
+            continue;
+        if (what == QLatin1String("set_status")) {
+            if (record.get_string(QStringLiteral("status")) == value)
+                continue;
+            add_change_to_queue(zvid, QStringLiteral("status"), value);
+        } else if (what == QLatin1String("set_account")) {
+            if (record.get_string(QStringLiteral("account_id")) == value)
+                continue;
+            add_change_to_queue(zvid, QStringLiteral("account_id"), value);
+        } else if (what == QLatin1String("add_linked_content")) {
+            const QString linked = record.get_string(QStringLiteral("linked_content"));
+            if (!record.m_text.contains(pattern) || linked.contains(value))
+                continue;
+            add_change_to_queue(zvid, QStringLiteral("linked_content"), linked + value);
+        } else if (what == QLatin1String("remove_linked_content")) {
+            QString linked = record.get_string(QStringLiteral("linked_content"));
+            if (!linked.contains(value))
+                continue;
+            linked.remove(value);
+            add_change_to_queue(zvid, QStringLiteral("linked_content"), linked);
+        } else {
+            continue;
+        }
+        ++count;
+    }
+    if (count == 0) {
+        emit msg_display(m_spec.get_string(QStringLiteral("global_edit_groups_none_affected_warning")));
+        return;
+    }
+    emit msg_display(QString());
+    if (zv_modal::question(this, title,
+                           QString::number(count) + QStringLiteral(" ") +
+                               m_spec.get_string(QStringLiteral("global_edit_groups_save_warning")),
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes)
+        check_for_save(false);
+}

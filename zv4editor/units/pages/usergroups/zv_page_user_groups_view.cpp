@@ -1,0 +1,220 @@
+#include "zv_page_common.h"
+#include "zv_page_user_groups.h"
+
+#include "zv_sparkle.h"
+#include "zv_table.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+using namespace zv_page_common;
+
+namespace {
+
+constexpr int history_time_out_ms = 20000;
+const QString history_separator = QStringLiteral("</change>");
+
+QString ticked_items(QTableWidget* list, const QString& tag)
+{
+    QString items;
+    for (int row = 0; row < list->rowCount(); ++row) {
+        QTableWidgetItem* key = list->item(row, 0);
+        QTableWidgetItem* name = list->item(row, 1);
+        if (key && name && name->checkState() != Qt::Unchecked && !key->text().isEmpty())
+            items += QStringLiteral("<") + tag + QStringLiteral(">") + key->text() + QStringLiteral("</") +
+                     tag + QStringLiteral(">");
+    }
+    return items;
+}
+
+} // namespace
+
+void zv_page_user_groups::view_button_slot(QString zvid)
+{
+    m_filling = true;
+    if (m_sparkle)
+        m_sparkle->stop();
+    check_for_save(true);
+    for (zv_widget& field : m_individual_widgets)
+        field.clear();
+    display_individual_group(zvid);
+}
+
+void zv_page_user_groups::display_individual_group(QString zvid)
+{
+    m_filling = true;
+    if (m_sparkle)
+        m_sparkle->stop();
+    check_for_save(true);
+    m_filling = true;
+    m_tab_widget->setTabEnabled(1, true);
+    m_previous_button->setEnabled(true);
+    m_next_button->setEnabled(true);
+    if (QTableWidget* history = m_change_history.m_history_table) {
+        history->clearContents();
+        history->setRowCount(0);
+        history->hide();
+    }
+    m_individual_record = zv_string(m_usergroups_table ? m_usergroups_table->get_record(zvid) : QString());
+
+    const QString account_id = m_individual_record.get_string(QStringLiteral("account_id"));
+    const bool locked = record_locked(m_read_only, m_my_type, m_my_record,
+                                      QStringLiteral("cannot_edit_user_groups"), account_id);
+    for (zv_widget& field : m_individual_widgets)
+        field.disable(locked);
+    // Tutors and learning managers never move a group to other accounts.
+    if (m_my_type < user_database_manager)
+        m_individual_accounts.disable(true);
+    m_individual_save_button->setDisabled(locked);
+    m_tab_widget->setCurrentIndex(1);
+
+    m_individual_title_label->setText(m_individual_record.get_string(QStringLiteral("name")));
+    m_individual_name.set(QStringLiteral("name"), m_individual_record.get_string(QStringLiteral("name")));
+    m_individual_description.set(QStringLiteral("description"),
+                                 m_individual_record.get_string(QStringLiteral("description")));
+    m_individual_status.set(QStringLiteral("status"),
+                            m_individual_record.get_string(QStringLiteral("status")));
+    m_individual_accounts.set(QStringLiteral("account_id"), account_id, QStringLiteral("a"));
+    m_individual_linked_content.set(QStringLiteral("linked_content"),
+                                    m_individual_record.get_string(QStringLiteral("linked_content")),
+                                    QStringLiteral("c"));
+    m_filling = false;
+}
+
+void zv_page_user_groups::display_previous_group(bool)
+{
+    step_group(-1);
+}
+
+void zv_page_user_groups::display_next_group(bool)
+{
+    step_group(1);
+}
+
+void zv_page_user_groups::step_group(int step)
+{
+    if (m_sparkle)
+        m_sparkle->stop();
+    const int rows = m_found_table->rowCount();
+    if (rows < 2)
+        return;
+    const QString zvid = m_individual_record.get_string(QStringLiteral("zvid"));
+    const QList<QTableWidgetItem*> cells =
+        m_found_table->findItems(zvid, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (zvid.isEmpty() || cells.isEmpty())
+        return;
+    const int row = (cells.first()->row() + step + rows) % rows;
+    if (QTableWidgetItem* id = m_found_table->item(row, 0))
+        display_individual_group(id->text());
+}
+
+void zv_page_user_groups::individual_text_change(QString key, QString value)
+{
+    if (m_filling)
+        return;
+    const QString zvid = m_individual_record.get_string(QStringLiteral("zvid"));
+    if (zvid.isEmpty())
+        return;
+    const QString simplified = value.simplified();
+    if (simplified == m_individual_record.get_string(key)) {
+        unqueue_change(m_change_queue, zvid, key);
+        return;
+    }
+    if (has_markup(simplified)) {
+        // "<" or ">" would break the record's tags: the value is not queued, and a queued one goes.
+        unqueue_change(m_change_queue, zvid, key);
+        emit msg_display(m_spec.get_string(QStringLiteral("markup_not_allowed_warning")));
+        return;
+    }
+    add_change_to_queue(zvid, key, simplified);
+}
+
+void zv_page_user_groups::ic_name_slot(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text.at(0).toUpper();
+    individual_text_change(QStringLiteral("name"), text);
+}
+
+void zv_page_user_groups::ic_description_slot(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text.at(0).toUpper();
+    individual_text_change(QStringLiteral("description"), text);
+}
+
+void zv_page_user_groups::ic_status_slot(int value)
+{
+    if (m_filling || !m_individual_status.m_combo_box)
+        return;
+    individual_text_change(QStringLiteral("status"),
+                           m_individual_status.m_combo_box->itemData(value, Qt::UserRole).toString());
+}
+
+void zv_page_user_groups::ic_account_id_slot(int row, int)
+{
+    QTableWidget* list = m_individual_accounts.m_check_list;
+    if (m_filling || !list)
+        return;
+    QString accounts = ticked_items(list, QStringLiteral("a"));
+    if (accounts.contains(any_account_item)) {
+        // Every account excludes the others; the any_account row is found by its identifier.
+        accounts = any_account_item;
+        bool changed_other = false;
+        m_filling = true;
+        for (int r = 0; r < list->rowCount(); ++r) {
+            QTableWidgetItem* key = list->item(r, 0);
+            QTableWidgetItem* name = list->item(r, 1);
+            if (!key || !name || key->text() == any_account)
+                continue;
+            if (name->checkState() != Qt::Unchecked)
+                name->setCheckState(Qt::Unchecked);
+        }
+        QTableWidgetItem* changed = list->item(row, 0);
+        changed_other = changed && changed->text() != any_account;
+        m_filling = false;
+        if (changed_other)
+            emit msg_display(m_spec.get_string(QStringLiteral("any_account_exclusive_warning")));
+    }
+    individual_text_change(QStringLiteral("account_id"), accounts);
+}
+
+void zv_page_user_groups::ic_linked_content_slot(int, int)
+{
+    QTableWidget* list = m_individual_linked_content.m_check_list;
+    if (m_filling || !list)
+        return;
+    individual_text_change(QStringLiteral("linked_content"), ticked_items(list, QStringLiteral("c")));
+}
+
+void zv_page_user_groups::user_groups_tab_changed(int)
+{
+    check_for_save(true);
+    if (QTableWidget* history = m_change_history.m_history_table) {
+        history->clearContents();
+        history->setRowCount(0);
+        history->hide();
+    }
+}
+
+void zv_page_user_groups::show_change_history_slot()
+{
+    const QString zvid = m_individual_record.get_string(QStringLiteral("zvid"));
+    if (zvid.isEmpty()) {
+        emit msg_display(m_spec.get_string(QStringLiteral("no_selected_user_group_warning")));
+        return;
+    }
+    m_change_history.set(history_separator,
+                         QStringLiteral("<change><in_username>") +
+                             m_spec.get_string(QStringLiteral("individual_change_waiting_message")) +
+                             QStringLiteral("</in_username></change>"));
+    if (m_change_history.m_history_table)
+        m_change_history.m_history_table->show();
+    emit call_to_connection_signal(
+        QStringLiteral("<cmd>send_change_history</cmd><type>usergroups</type><zvid>") + zvid +
+            QStringLiteral("</zvid>"),
+        history_time_out_ms);
+}
