@@ -123,7 +123,8 @@ void zv_page_user_groups::individual_text_change(QString key, QString value)
         unqueue_change(m_change_queue, zvid, key);
         return;
     }
-    if (has_markup(simplified)) {
+    const bool typed = key == QLatin1String("name") || key == QLatin1String("description");
+    if (typed && has_markup(simplified)) {
         // "<" or ">" would break the record's tags: the value is not queued, and a queued one goes.
         unqueue_change(m_change_queue, zvid, key);
         emit msg_display(m_spec.get_string(QStringLiteral("markup_not_allowed_warning")));
