@@ -1,0 +1,216 @@
+// The user groups page end to end: real views and connections against the stand-in station through
+// real sockets. A rename in one client shows in a second, a tutor's forged account change is refused
+// with a warning and the save buttons come back, and groups created by import appear after a search.
+#include "../common/zv_test_home.h"
+#include "station_process.h"
+#include "zv_connect.h"
+#include "zv_dock.h"
+#include "zv_modal.h"
+#include "zv_page_user_groups.h"
+#include "zv_password_store.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const int k_wait = 60000;
+
+QString fixture_zvid(const char* prefix, int number)
+{
+    return QString::fromLatin1(prefix) + "-00000000-0000-4000-8000-" +
+           QString::number(number).rightJustified(12, '0');
+}
+
+bool log_on(zv_connect& connection)
+{
+    connection.m_server_status.station_status.clear();
+    connection.change_state(cs_connected);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < k_wait) {
+        if (connection.m_state == cs_connected && !connection.m_display.downloading &&
+            !connection.m_server_status.station_status.isEmpty())
+            return true;
+        if (connection.m_state == cs_disconnected)
+            return false;
+        QTest::qWait(5);
+    }
+    return false;
+}
+
+int row_of(QTableWidget* table, const QString& name)
+{
+    for (int row = 0; row < table->rowCount(); ++row)
+        if (table->item(row, 2) && table->item(row, 2)->text() == name)
+            return row;
+    return -1;
+}
+
+// One client: a connection logged on as the user and a view wired to it.
+struct client
+{
+    std::unique_ptr<zv_connect> connection;
+    std::unique_ptr<zv_dock> view;
+    zv_page_user_groups* page = nullptr;
+};
+
+} // namespace
+
+class test_user_groups_station : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        zv_password_store::set_available(false);
+        QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
+        zv_test_point_home(m_home.path());
+        QVERIFY(m_specification.load_file(QStringLiteral(ZV_BINARY_DIR "/Resources/specification.txt")));
+        zv_modal::set_handler([this](const s_modal_request& request) {
+            s_modal_answer answer;
+            answer.button = QMessageBox::Yes;
+            if (request.kind == modal_open_file && !m_import_path.isEmpty())
+                answer.paths << m_import_path;
+            return answer;
+        });
+        QVERIFY(m_station.start("127.0.0.1"));
+    }
+
+    void cleanupTestCase() { zv_modal::set_handler(nullptr); }
+
+    void shows_a_rename_in_a_second_client();
+    void refuses_a_tutors_forged_account_and_gives_the_buttons_back();
+    void finds_imported_groups_after_the_next_search();
+
+private:
+    client log_on_client(const QString& user, quint16 number)
+    {
+        client made;
+        const QString folder = m_home.path() + "/data" + QString::number(number) + "/";
+        QDir().mkpath(folder);
+        made.connection =
+            std::make_unique<zv_connect>(nullptr, m_station.connection_record(user, user + "-pass"), number,
+                                         folder, m_specification.get_string("connection_strings"));
+        if (!log_on(*made.connection))
+            return made;
+        made.view = std::make_unique<zv_dock>(
+            "View", nullptr, m_specification.m_text, QList<zv_connect*>{made.connection.get()},
+            made.connection->m_connection.get_string("connection_id"), QString());
+        if (made.view->m_connection_index < 0)
+            made.view->make_connection(0);
+        made.page = qobject_cast<zv_page_user_groups*>(made.view->page("page_user_groups"));
+        return made;
+    }
+
+    QTemporaryDir m_home;
+    zv_string m_specification;
+    station_process m_station;
+    QString m_import_path;
+};
+
+void test_user_groups_station::shows_a_rename_in_a_second_client()
+{
+    client a = log_on_client("super", 1);
+    client b = log_on_client("dbmanager", 2);
+    QVERIFY(a.page && b.page);
+    QCOMPARE(a.page->m_connection_name, QString("Stand-in station"));
+    const int row_a = row_of(a.page->m_found_table, "Evening class");
+    QVERIFY(row_a >= 0);
+    QVERIFY(row_of(b.page->m_found_table, "Evening class") >= 0);
+
+    a.page->m_found_table->item(row_a, 2)->setText("evening   course");
+    QVERIFY(a.page->check_for_save(false));
+    QVERIFY(m_station.wait_for_request("editor_user_groups_change"));
+    QTRY_VERIFY_WITH_TIMEOUT(row_of(b.page->m_found_table, "Evening course") >= 0, k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(a.page->m_save_button->isEnabled(), k_wait);
+    QCOMPARE(zv_string(m_station.record("usergroups", fixture_zvid("ug", 2))).get_string("name"),
+             QString("Evening course"));
+    for (const s_usergroup_details& group : qAsConst(b.page->m_group_list))
+        if (group.zvid == fixture_zvid("ug", 2))
+            QCOMPARE(group.name_lower, QString("evening course"));
+}
+
+void test_user_groups_station::refuses_a_tutors_forged_account_and_gives_the_buttons_back()
+{
+    client tutor = log_on_client("tutor", 3);
+    QVERIFY(tutor.page);
+    const QString zvid = fixture_zvid("ug", 1);
+    const QString stored = m_station.record("usergroups", zvid);
+    QSignalSpy warnings(tutor.connection.get(), &zv_connect::warning_message);
+
+    // What a forged client would send: the group moved to another account.
+    tutor.page->add_change_to_queue(zvid, "account_id", "<a>" + fixture_zvid("ac", 3) + "</a>");
+    QVERIFY(tutor.page->check_for_save(false));
+    QVERIFY(!tutor.page->m_save_button->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(warnings.count(), 1, k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(tutor.page->m_save_button->isEnabled(), k_wait);
+    QVERIFY(tutor.page->m_individual_save_button->isEnabledTo(
+        tutor.page->m_individual_save_button->parentWidget()));
+    QCOMPARE(m_station.record("usergroups", zvid), stored);
+
+    // A read-only user is refused too, whatever the client sends.
+    client reader = log_on_client("ug_readonly", 4);
+    QVERIFY(reader.page);
+    QVERIFY(!reader.page->check_for_save(false));
+    QSignalSpy refused(reader.connection.get(), &zv_connect::warning_message);
+    reader.connection->send(
+        "<cmd>editor_user_groups_change</cmd><group0><zvid>" + zvid +
+            "</zvid><change_list><tag>name</tag></change_list><change_data><name>Taken over"
+            "</name></change_data></group0>",
+        20000);
+    QTRY_COMPARE_WITH_TIMEOUT(refused.count(), 1, k_wait);
+    QCOMPARE(m_station.record("usergroups", zvid), stored);
+    QVERIFY(reader.page->m_found_table->rowCount() > 0);
+    QCOMPARE(reader.page->m_found_table->item(0, 2)->flags(), Qt::ItemFlags(Qt::NoItemFlags));
+}
+
+void test_user_groups_station::finds_imported_groups_after_the_next_search()
+{
+    client a = log_on_client("super", 5);
+    QVERIFY(a.page);
+    QSignalSpy messages(a.page, &zv_page_user_groups::msg_display);
+    QFile file(m_home.path() + "/groups.csv");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("\xef\xbb\xbf"
+               "Chemistry set,\"Lab, week one\"\r\nPhysics set\tLab two\r\n");
+    file.close();
+    m_import_path = file.fileName();
+    a.page->create_import_slot();
+    QCOMPARE(a.page->m_create_table->rowCount(), 2);
+    QComboBox* accounts = a.page->m_create_account.m_combo_box;
+    accounts->setCurrentIndex(accounts->findData(fixture_zvid("ac", 1)));
+    a.page->create_user_groups_slot();
+    QVERIFY(m_station.wait_for_request("editor_new_user_groups"));
+    QTRY_COMPARE_WITH_TIMEOUT(a.page->m_create_table->rowCount(), 1, k_wait);
+    QCOMPARE(messages.last().at(0).toString(),
+             "2 " + a.page->m_spec.get_string("create_all_user_groups_created_message"));
+    QVERIFY(row_of(a.page->m_found_table, "Chemistry set") < 0);
+
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            int found = 0;
+            for (const s_usergroup_details& group : qAsConst(a.page->m_group_list))
+                found += group.name == "Chemistry set" || group.name == "Physics set";
+            return found == 2;
+        }(),
+        k_wait);
+    a.page->find_user_groups_slot();
+    const int row = row_of(a.page->m_found_table, "Chemistry set");
+    QVERIFY(row >= 0);
+    QCOMPARE(a.page->m_found_table->item(row, 3)->text(), QString("Lab, week one"));
+    QCOMPARE(a.page->m_found_table->item(row, 4)->text(), QString("Active account"));
+    QVERIFY(row_of(a.page->m_found_table, "Physics set") >= 0);
+}
+
+QTEST_MAIN(test_user_groups_station)
+#include "test_user_groups_station.moc"
