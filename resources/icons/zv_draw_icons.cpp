@@ -159,6 +159,14 @@ int main(int argc, char* argv[])
         person(p, 44, 20, 0.85, accent);
         person(p, 32, 16, 1.05, ink);
     });
+    // The find fields' background: a faint magnifier at the left of a strip wider than any field, so
+    // that the style sheet's repeat never shows a second one.
+    ok &= save(folder, "search", QSize(2000, 22), [](QPainter& p) {
+        p.setPen(pen(QColor(0xb8, 0xc4, 0xcc), 1.8));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(9, 10), 5, 5);
+        p.drawLine(QPointF(12.6, 13.6), QPointF(17, 18));
+    });
     ok &= save(folder, "page_accounts", page, [](QPainter& p) {
         tile(p);
         p.setPen(pen(ink, 3));

@@ -88,12 +88,14 @@ private slots:
 
     void cleanupTestCase() { zv_modal::set_handler(nullptr); }
 
+    void checks_the_writers_rights_data();
+    void checks_the_writers_rights();
     void shows_a_rename_in_a_second_client();
     void refuses_a_tutors_forged_account_and_gives_the_buttons_back();
     void finds_imported_groups_after_the_next_search();
 
 private:
-    client log_on_client(const QString& user, quint16 number)
+    client log_on_client(const QString& user, quint16 number, bool with_view = true)
     {
         client made;
         const QString folder = m_home.path() + "/data" + QString::number(number) + "/";
@@ -101,7 +103,7 @@ private:
         made.connection =
             std::make_unique<zv_connect>(nullptr, m_station.connection_record(user, user + "-pass"), number,
                                          folder, m_specification.get_string("connection_strings"));
-        if (!log_on(*made.connection))
+        if (!log_on(*made.connection) || !with_view)
             return made;
         made.view = std::make_unique<zv_dock>(
             "View", nullptr, m_specification.m_text, QList<zv_connect*>{made.connection.get()},
@@ -117,6 +119,94 @@ private:
     station_process m_station;
     QString m_import_path;
 };
+
+void test_user_groups_station::checks_the_writers_rights_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("zvid");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("accepted");
+    auto change = [](int group, const QString& key, const QString& value) {
+        return "<cmd>editor_user_groups_change</cmd><group0><zvid>" + fixture_zvid("ug", group) +
+               "</zvid><change_list><tag>" + key + "</tag></change_list><change_data><" + key + ">" + value +
+               "</" + key + ">\n</change_data></group0>";
+    };
+    auto create = [](const QString& name, const QString& account) {
+        return "<cmd>editor_new_user_groups</cmd><user_group>\n\t<name>" + name +
+               "</name>\n\t<description></description>\n\t<account_id><a>" + account +
+               "</a></account_id>\n\t<status>1</status>\n</user_group>";
+    };
+    const QString first = fixture_zvid("ac", 1);
+    const QString two = "<a>" + first + "</a><a>" + fixture_zvid("ac", 3) + "</a>";
+    const QString content = "<c>" + fixture_zvid("c", 2) + "</c>";
+    QTest::newRow("tutor, own group")
+        << "tutor" << change(7, "name", "Tutor named") << fixture_zvid("ug", 7) << "name"
+        << "Tutor named" << true;
+    QTest::newRow("tutor, group of two accounts")
+        << "tutor" << change(4, "name", "Taken") << fixture_zvid("ug", 4) << "name"
+        << "Shared staff" << false;
+    QTest::newRow("tutor, group of every account")
+        << "tutor" << change(3, "description", "Taken") << fixture_zvid("ug", 3) << "description"
+        << "Every user of every account" << false;
+    QTest::newRow("manager, content of the own account")
+        << "ug_manager" << change(7, "linked_content", content) << fixture_zvid("ug", 7) << "linked_content"
+        << content << true;
+    QTest::newRow("database manager who may not edit groups")
+        << "ug_locked" << change(5, "name", "Locked out") << fixture_zvid("ug", 5) << "name"
+        << "Small team" << false;
+    QTest::newRow("super user with the same right")
+        << "ug_super_locked" << change(5, "name", "Super named") << fixture_zvid("ug", 5) << "name"
+        << "Super named" << true;
+    QTest::newRow("a tag character in a name")
+        << "dbmanager" << change(8, "name", "Less <than> this") << fixture_zvid("ug", 8) << "name"
+        << "Unassigned" << false;
+    QTest::newRow("an unknown account") << "dbmanager" << change(8, "account_id", "<a>ac-nowhere</a>")
+                                        << fixture_zvid("ug", 8) << "account_id" << QString() << false;
+    QTest::newRow("every account with another")
+        << "dbmanager" << change(8, "account_id", "<a>any_account</a>" + two) << fixture_zvid("ug", 8)
+        << "account_id" << QString() << false;
+    QTest::newRow("every account alone") << "dbmanager" << change(8, "account_id", "<a>any_account</a>")
+                                         << fixture_zvid("ug", 8) << "account_id"
+                                         << "<a>any_account</a>" << true;
+    QTest::newRow("a status that is no number")
+        << "dbmanager" << change(2, "status", "x") << fixture_zvid("ug", 2) << "status"
+        << "1" << false;
+    QTest::newRow("tutor creating in another account")
+        << "ug_tutor3" << create("Elsewhere", first) << QString() << QString() << QString() << false;
+    QTest::newRow("tutor creating in the own account")
+        << "tutor" << create("Own new group", first) << QString() << QString() << QString() << true;
+}
+
+void test_user_groups_station::checks_the_writers_rights()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, command);
+    QFETCH(QString, zvid);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(bool, accepted);
+    static quint16 number = 10;
+    client writer = log_on_client(user, ++number, false);
+    QVERIFY(writer.connection && writer.connection->m_state == cs_connected);
+    QSignalSpy warnings(writer.connection.get(), &zv_connect::warning_message);
+    QSignalSpy replies(writer.connection.get(), &zv_connect::data_available_signal);
+    writer.connection->send(command, 20000);
+    if (!accepted) {
+        QTRY_COMPARE_WITH_TIMEOUT(warnings.count(), 1, k_wait);
+    } else if (zvid.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(replies.count(), 1, k_wait);
+        QCOMPARE(replies.first().at(0).toString(), QString("new_user_groups_feedback"));
+        QCOMPARE(zv_string(replies.first().at(1).toString()).get_string("group_counter"), QString("1"));
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(zv_string(m_station.record("usergroups", zvid)).get_string(key), value,
+                                  k_wait);
+    }
+    if (!zvid.isEmpty())
+        QCOMPARE(zv_string(m_station.record("usergroups", zvid)).get_string(key), value);
+    QVERIFY(warnings.count() == (accepted ? 0 : 1));
+}
 
 void test_user_groups_station::shows_a_rename_in_a_second_client()
 {
