@@ -308,20 +308,6 @@ void load_group_fixtures(station_database& database)
         settings.set("number_of_users_to_return_in_a_search", QStringLiteral("300"));
     database.put_record(settings_table, settings.m_text);
 
-    auto user = [&](int number, const QString& username, int type, int account, const QString& rights) {
-        database.put_record("users",
-                            element("zvid", zvid_of("u", number)) + element("username", username) +
-                                element("password", username + "-pass") + element("first_name", username) +
-                                element("last_name", "Groups") +
-                                element("account_id", zvid_of("ac", account)) + element("status", "1") +
-                                element("user_type", QString::number(type)) + element("edit_rs", rights));
-    };
-    user(100, "ug_readonly", 4, 1, element("read_only", "1"));
-    user(101, "ug_locked", 4, 1, element("cannot_edit_user_groups", "1"));
-    user(102, "ug_super_locked", 5, 1, element("cannot_edit_user_groups", "1"));
-    user(103, "ug_manager", 3, 1, element("global_edit", "1") + element("view_change_history", "1"));
-    user(104, "ug_tutor3", 2, 3, QString());
-
     auto group = [&](int number, const QString& name, const QString& description, const QString& accounts,
                      const QString& status) {
         QString record = element("zvid", zvid_of("ug", number)) + element("name", name) +

@@ -84,6 +84,23 @@ private slots:
             return answer;
         });
         QVERIFY(m_station.start("127.0.0.1"));
+        // Users with the rights that the page and the station must honour.
+        auto user = [this](int number, const QString& username, int type, int account,
+                           const QString& rights) {
+            return m_station.put_record(
+                       "users", "<zvid>" + fixture_zvid("u", number) + "</zvid><username>" + username +
+                                    "</username><password>" + username + "-pass</password><first_name>" +
+                                    username + "</first_name><last_name>Groups</last_name><account_id>" +
+                                    fixture_zvid("ac", account) +
+                                    "</account_id><status>1</status><user_type>" + QString::number(type) +
+                                    "</user_type><edit_rs>" + rights + "</edit_rs>") >= 0;
+        };
+        QVERIFY(user(100, "ug_readonly", 4, 1, "<read_only>1</read_only>"));
+        QVERIFY(user(101, "ug_locked", 4, 1, "<cannot_edit_user_groups>1</cannot_edit_user_groups>"));
+        QVERIFY(user(102, "ug_super_locked", 5, 1, "<cannot_edit_user_groups>1</cannot_edit_user_groups>"));
+        QVERIFY(user(103, "ug_manager", 3, 1,
+                     "<global_edit>1</global_edit><view_change_history>1</view_change_history>"));
+        QVERIFY(user(104, "ug_tutor3", 2, 3, QString()));
     }
 
     void cleanupTestCase() { zv_modal::set_handler(nullptr); }
