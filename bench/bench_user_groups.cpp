@@ -1,0 +1,134 @@
+// What the user groups page pays on large stations: the log-on that builds its lists from the local
+// tables (1,000 and 10,000 groups), the search that fills the found table (at most 300 rows), the
+// any-text search that reads whole records, and a change batch of one renamed group per entry.
+// ZV_BENCH_SMOKE=1 runs the smallest size only.
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <map>
+#include <memory>
+
+#include "zv_bench.h"
+#include "zv_page_user_groups.h"
+#include "zv_table.h"
+
+namespace {
+
+QString element(const QString& key, const QString& value)
+{
+    return "<" + key + ">" + value + "</" + key + ">";
+}
+
+// One set of local tables per size, made once and kept for every benchmark of that size.
+struct station_copy
+{
+    QTemporaryDir folder;
+    std::unique_ptr<zv_table> accounts;
+    std::unique_ptr<zv_table> groups;
+    std::unique_ptr<zv_table> contents;
+};
+
+station_copy& copy_of(int groups)
+{
+    static std::map<int, std::unique_ptr<station_copy>> made;
+    auto& slot = made[groups];
+    if (slot)
+        return *slot;
+    slot = std::make_unique<station_copy>();
+    const QString root = slot->folder.path() + "/";
+    slot->accounts = std::make_unique<zv_table>(nullptr, root + "accounts", 1000, "ac", enc_plain, false);
+    slot->groups = std::make_unique<zv_table>(nullptr, root + "usergroups", 100, "ug", enc_plain, false);
+    slot->contents =
+        std::make_unique<zv_table>(nullptr, root + "content_records", 100, "c", enc_plain, false);
+    for (int i = 0; i < 50; ++i)
+        slot->accounts->amend_record(element("zvid", "ac-" + QString::number(i)) +
+                                     element("name", "Account " + QString::number(i)));
+    for (int i = 0; i < groups; ++i)
+        slot->groups->amend_record(
+            element("zvid", "ug-" + QString::number(i)) + element("name", "Group " + QString::number(i)) +
+            element("description", "Class of year " + QString::number(i % 13)) +
+            element("account_id", "<a>ac-" + QString::number(i % 50) + "</a>") + element("status", "1"));
+    return *slot;
+}
+
+QString page_spec()
+{
+    zv_string file;
+    file.load_file(QStringLiteral(ZV_SOURCE_DIR "/resources/specification/usergroups.txt"));
+    return file.get_string("user_groups_spec");
+}
+
+const QString super_user = element("zvid", "u-1") + element("user_type", "5");
+
+void log_on(benchmark::State& state)
+{
+    station_copy& copy = copy_of(int(state.range(0)));
+    zv_page_user_groups page(nullptr, page_spec(), QString());
+    int settings = 0;
+    for (auto _ : state) {
+        // A different settings text each time, so that the page does not skip a repeated log-on.
+        page.update_settings(element("run", QString::number(++settings)), user_super_user, super_user,
+                             copy.accounts.get(), copy.groups.get(), copy.contents.get());
+        benchmark::DoNotOptimize(page.m_group_list.size());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void search(benchmark::State& state, const char* any_text)
+{
+    station_copy& copy = copy_of(int(state.range(0)));
+    zv_page_user_groups page(nullptr, page_spec(), QString());
+    page.update_settings(QString(), user_super_user, super_user, copy.accounts.get(), copy.groups.get(),
+                         copy.contents.get());
+    page.m_find_any_text.m_line_edit->setText(QString::fromLatin1(any_text));
+    for (auto _ : state) {
+        page.find_user_groups_slot();
+        benchmark::DoNotOptimize(page.m_found_table->rowCount());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void search_by_form(benchmark::State& state)
+{
+    search(state, "");
+}
+
+void search_any_text(benchmark::State& state)
+{
+    search(state, "year 7");
+}
+
+void feed_batch(benchmark::State& state)
+{
+    const int groups = int(state.range(0));
+    station_copy& copy = copy_of(groups);
+    zv_page_user_groups page(nullptr, page_spec(), QString());
+    page.update_settings(QString(), user_super_user, super_user, copy.accounts.get(), copy.groups.get(),
+                         copy.contents.get());
+    QStringList types;
+    QStringList entries;
+    for (int i = 0; i < groups; i += 10) {
+        types << "usergroups";
+        entries << element("zvid", "ug-" + QString::number(i)) + element("tags_changed", "<tag>name</tag>") +
+                       element("data_changed", element("name", "Renamed " + QString::number(i)));
+    }
+    for (auto _ : state)
+        page.update_data(types, entries);
+    state.SetItemsProcessed(state.iterations() * entries.size());
+}
+
+} // namespace
+
+BENCHMARK(log_on)->ArgsProduct({zv_bench_sizes({1000, 10000})})->Unit(benchmark::kMillisecond);
+BENCHMARK(search_by_form)->ArgsProduct({zv_bench_sizes({1000, 10000})})->Unit(benchmark::kMillisecond);
+BENCHMARK(search_any_text)->ArgsProduct({zv_bench_sizes({1000, 10000})})->Unit(benchmark::kMillisecond);
+BENCHMARK(feed_batch)->ArgsProduct({zv_bench_sizes({1000, 10000})})->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
+    return zv_bench_run(argc, argv);
+}
