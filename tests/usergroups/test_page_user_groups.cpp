@@ -48,6 +48,8 @@ private slots:
     void logs_on_by_type_and_rights_data();
     void logs_on_by_type_and_rights();
     void ignores_a_repeated_log_on();
+    void clears_for_another_connection();
+    void announces_a_long_list_first();
     void finds_by_each_field_data();
     void finds_by_each_field();
     void locks_one_record_data();
@@ -183,6 +185,48 @@ void test_page_user_groups::ignores_a_repeated_log_on()
                          nullptr, nullptr);
     QVERIFY(page.m_spec.get_string("no_selected_user_group_warning").contains("Mentor"));
     QVERIFY(!page.m_spec.m_text.contains("Coach"));
+}
+
+void test_page_user_groups::clears_for_another_connection()
+{
+    page_fixture fixture;
+    dialog_answers answers;
+    zv_page_user_groups& page = *fixture.m_page;
+    fixture.log_on(5);
+    page.view_button_slot(zvid("ug", 1));
+    page.ic_name_slot("Queued name");
+    page.m_create_table->setRowCount(4);
+    page.clear();
+    QCOMPARE(page.m_found_number_label->text(), text("found_number_label") + " 0");
+    QCOMPARE(page.m_found_table->rowCount(), 0);
+    QCOMPARE(page.m_create_table->rowCount(), 1);
+    QCOMPARE(page.m_tab_widget->currentIndex(), 0);
+    QVERIFY(!page.m_tab_widget->isTabEnabled(1));
+    QVERIFY(page.m_change_queue.isEmpty());
+    QVERIFY(page.m_read_only);
+    QVERIFY(!page.m_accounts_table && !page.m_usergroups_table && !page.m_content_records_table);
+    QCOMPARE(page.m_group_list.size(), 5);
+    QCOMPARE(page.m_individual_accounts.m_check_list->rowCount(), 0);
+    QVERIFY(!page.check_for_save(true));
+    QVERIFY(answers.asked.isEmpty());
+}
+
+void test_page_user_groups::announces_a_long_list_first()
+{
+    page_fixture fixture;
+    dialog_answers answers;
+    zv_page_user_groups& page = *fixture.m_page;
+    QSignalSpy pulses(&page, &zv_page_user_groups::text_pulse);
+    fixture.log_on(5);
+    QVERIFY(pulses.isEmpty());
+    for (int i = 10; fixture.m_groups->m_row_count <= 1000; ++i)
+        fixture.m_groups->amend_record(group(i, "Generated " + QString::number(i), account_item(1)));
+    page.clear();
+    fixture.log_on(5);
+    QCOMPARE(pulses.count(), 1);
+    QCOMPARE(pulses.first().at(0).toString(), text("preparing_user_groups_table"));
+    QCOMPARE(page.m_found_table->rowCount(), 300);
+    QCOMPARE(page.m_found_number_label->text(), text("found_number_label") + " 1001");
 }
 
 void test_page_user_groups::finds_by_each_field_data()
