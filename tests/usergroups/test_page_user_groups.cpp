@@ -62,6 +62,7 @@ private slots:
     void edits_many_groups_and_exports();
     void follows_the_change_feed();
     void creates_groups_after_checking_rows();
+    void shows_its_tabs_on_screen();
 };
 
 void test_page_user_groups::keeps_display_levels()
@@ -643,6 +644,35 @@ void test_page_user_groups::creates_groups_after_checking_rows()
     QCOMPARE(table->rowCount(), 1000);
     page.create_cell_clicked(999, 2);
     QCOMPARE(table->rowCount(), 1000);
+}
+
+void test_page_user_groups::shows_its_tabs_on_screen()
+{
+    page_fixture fixture;
+    dialog_answers answers;
+    zv_page_user_groups& page = *fixture.m_page;
+    fixture.log_on(5);
+    page.find_hide_show_plus_slot(true);
+    page.find_hide_show_plus_slot(true);
+    page.find_hide_show_plus_slot(true);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const QString folder = QStringLiteral(ZV_BINARY_DIR "/tests/usergroups_grabs/");
+    QDir().mkpath(folder);
+    QVERIFY(page.grab().save(folder + "find.png"));
+    QVERIFY(page.m_found_table->isVisible());
+    QVERIFY(page.m_global_edit_button.m_push_button->isVisible());
+    QVERIFY(page.m_found_table->cellWidget(0, 5)->isVisible());
+    page.view_button_slot(zvid("ug", 1));
+    QVERIFY(page.grab().save(folder + "view.png"));
+    QVERIFY(page.m_individual_name.m_line_edit->isVisible());
+    QVERIFY(!page.m_individual_linked_content.m_check_list->isVisible());
+    page.individual_show_button_slot(true);
+    QVERIFY(page.m_individual_linked_content.m_check_list->isVisible());
+    page.m_tab_widget->setCurrentIndex(2);
+    QVERIFY(page.grab().save(folder + "create.png"));
+    QVERIFY(page.m_create_table->isVisible());
+    QVERIFY(page.m_create_table->isColumnHidden(1));
 }
 
 QTEST_MAIN(test_page_user_groups)
