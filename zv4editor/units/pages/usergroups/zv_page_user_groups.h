@@ -178,7 +178,9 @@ private:
     QString account_text(const QString& account_id) const;
     s_usergroup_details group_from_record(const zv_string& record) const;
     int group_index(const QString& zvid) const;
-    void apply_group_tag(const zv_string& entry_data, const QString& zvid, const QString& tag, bool shown);
+    // The first position of each zvid in the group list.
+    QHash<QString, int> group_positions() const;
+    void apply_group_tag(const zv_string& entry_data, int index, const QString& tag, bool shown);
     void reset_view_tab();
     // Shows the found group step rows after the shown one, wrapping around.
     void step_group(int step);

@@ -31,9 +31,22 @@ int zv_page_user_groups::group_index(const QString& zvid) const
     return -1;
 }
 
+QHash<QString, int> zv_page_user_groups::group_positions() const
+{
+    QHash<QString, int> positions;
+    positions.reserve(m_group_list.size());
+    for (int i = 0; i < m_group_list.size(); ++i) {
+        if (!positions.contains(m_group_list.at(i).zvid))
+            positions.insert(m_group_list.at(i).zvid, i);
+    }
+    return positions;
+}
+
 void zv_page_user_groups::update_data(QStringList type_list, QStringList data_list)
 {
     m_filling = true;
+    // Looked up by zvid for every tag of a batch; rebuilt only when an entry leaves the list.
+    QHash<QString, int> positions = group_positions();
     const int entries = qMin(type_list.size(), data_list.size());
     for (int i = 0; i < entries; ++i) {
         const QString& type = type_list.at(i);
@@ -58,29 +71,34 @@ void zv_page_user_groups::update_data(QStringList type_list, QStringList data_li
                 if (tag == QLatin1String("create")) {
                     // A known group is replaced, not listed twice; lower types get only their accounts'
                     // groups.
-                    const int known = group_index(zvid);
+                    const int known = positions.value(zvid, -1);
                     if (visible_to(m_my_type, m_my_record, data.get_string(QStringLiteral("account_id")))) {
                         const s_usergroup_details group = group_from_record(data);
-                        if (known >= 0)
+                        if (known >= 0) {
                             m_group_list[known] = group;
-                        else if (!group.zvid.isEmpty())
+                        } else if (!group.zvid.isEmpty()) {
+                            positions.insert(group.zvid, m_group_list.size());
                             m_group_list.append(group);
+                        }
                     } else if (known >= 0) {
                         m_group_list.removeAt(known);
+                        positions = group_positions();
                     }
                     if (shown)
                         m_individual_record = data;
                     break;
                 }
                 if (tag == QLatin1String("delete_record")) {
-                    const int known = group_index(zvid);
-                    if (known >= 0)
+                    const int known = positions.value(zvid, -1);
+                    if (known >= 0) {
                         m_group_list.removeAt(known);
+                        positions = group_positions();
+                    }
                     break;
                 }
                 if (shown)
                     m_individual_record.set(tag, data.get_string(tag));
-                apply_group_tag(data, zvid, tag, shown);
+                apply_group_tag(data, positions.value(zvid, -1), tag, shown);
             } else if (accounts && tag == QLatin1String("name")) {
                 const QString name = data.get_string(tag);
                 for (zv_widget* field :
@@ -109,13 +127,12 @@ void zv_page_user_groups::update_data(QStringList type_list, QStringList data_li
     m_filling = false;
 }
 
-void zv_page_user_groups::apply_group_tag(const zv_string& data, const QString& zvid, const QString& tag,
-                                          bool shown)
+void zv_page_user_groups::apply_group_tag(const zv_string& data, int index, const QString& tag, bool shown)
 {
-    const int index = group_index(zvid);
     if (index < 0)
         return;
     s_usergroup_details& group = m_group_list[index];
+    const QString zvid = group.zvid;
     if (tag == QLatin1String("status")) {
         group.status = status_of(data);
         if (shown)
