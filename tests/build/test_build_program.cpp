@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -107,6 +108,43 @@ private slots:
                               "control.html", "control_preview.html", "screens_info"}));
         editor.send(QStringLiteral("<cmd>close_down</cmd>"));
         QCOMPARE(editor.wait_exit(20000), 0);
+    }
+
+    void packs_an_upload_with_its_index_style_and_screens()
+    {
+        build_harness editor(test_templates);
+        editor.start();
+        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 20000));
+        QTemporaryDir style;
+        QFile file(style.path() + QStringLiteral("/style.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<css>x</css>");
+        file.close();
+        editor.send(start_body(
+            2, 8, QStringLiteral("<style_folder>") + style.path() + QStringLiteral("/</style_folder>")));
+        QVERIFY(editor.wait_for(QStringLiteral("build_finished"), 30000));
+        const zv_string& body = *editor.last(QStringLiteral("build_finished"));
+        const QByteArray pack = body.get_string(QStringLiteral("pack_zv287files")).toLatin1();
+        const int marker = pack.indexOf("zvpckge281163");
+        QVERIFY(marker > 0 && marker + 13 <= 80);
+        QCOMPARE(pack.mid(marker + 13, 80 - marker - 13),
+                 QByteArray("zvpck653").repeated(10).mid(marker + 13, 80 - marker - 13));
+        const QList<QByteArray> locator = QByteArray::fromBase64(pack.left(marker)).split(';');
+        QCOMPARE(locator.size(), 2);
+        QCOMPARE(locator.at(0).toInt() + locator.at(1).toInt(), pack.size());
+        const QByteArray index = QByteArray::fromBase64(pack.mid(locator.at(0).toInt()));
+        QVERIFY2(index.startsWith("<zvf><f>blank.html</f><s>80</s>"), index.left(60).constData());
+        const built_files files = build_harness::files_of(body);
+        QCOMPARE(files.last().first, QStringLiteral("screens_info"));
+        QVERIFY(files.last().second.endsWith("<home_button_template></home_button_template>\n"));
+        QCOMPARE(body.get_string(QStringLiteral("content_record")),
+                 QStringLiteral("<screen_list>s0,s1</screen_list><screen_size>640x480</screen_size>"));
+        QCOMPARE(body.get_string(QStringLiteral("style_data")),
+                 QStringLiteral("<zvf><zv_nme>style.txt</zv_nme><zv_fdata>") +
+                     QString::fromLatin1(QByteArray("<css>x</css>").toBase64()) +
+                     QStringLiteral("</zv_fdata></zvf>"));
+        QCOMPARE(body.get_string(QStringLiteral("screen_list_data")),
+                 screen(0) + QStringLiteral("zvv66qk") + screen(1));
     }
 
     void refuses_a_second_start_and_logs_unknown_commands()
