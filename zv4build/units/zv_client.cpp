@@ -47,6 +47,16 @@ void zv_client::send(QString msg)
     send(m_host, m_port, msg);
 }
 
+void zv_client::send(const QByteArray& msg)
+{
+    if (m_socket->state() == QAbstractSocket::ConnectedState && m_socket->peerName() == m_host &&
+        m_socket->peerPort() == m_port) {
+        m_socket->write(msg);
+        return;
+    }
+    send(m_host, m_port, QString::fromUtf8(msg));
+}
+
 void zv_client::read()
 {
     emit finished(m_socket->readAll());

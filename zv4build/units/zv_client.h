@@ -25,6 +25,9 @@ public:
     // An empty host means 127.0.0.1.
     void send(QString host, quint16 port, QString msg);
     void send(QString msg);
+    // The same for a message that is already bytes (a framed message is ASCII): a large result is
+    // written without a text copy of it when the link is up.
+    void send(const QByteArray& msg);
 
 signals:
     void finished(QByteArray data);

@@ -106,7 +106,7 @@ void zv_main_app::send_body(const QByteArray& body)
     if (m_stopping) {
         return;
     }
-    m_client->send(QString::fromLatin1(zv_local_message::frame(m_encrypt.encrypt_array(body))));
+    m_client->send(zv_local_message::frame(m_encrypt.encrypt_array(body)));
 }
 
 void zv_main_app::send_failure(const QString& info)

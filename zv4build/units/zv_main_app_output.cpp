@@ -219,6 +219,11 @@ void zv_main_app::send_output()
                "</screen_list_data></edit_46files></all_pack_files>";
     } else {
         QByteArray list;
+        qsizetype size = 0;
+        for (int i = 0; i < built_file_names.size(); ++i) {
+            size += built_file_names.at(i).size() * 3 + (built_file_data.at(i).size() + 2) / 3 * 4 + 32;
+        }
+        list.reserve(size);
         for (int i = 0; i < built_file_names.size(); ++i) {
             list += built_file_names.at(i).toUtf8() + "zv392_f_name_mrker" +
                     built_file_data.at(i).toBase64() + "zv954_f_marker";
