@@ -1,12 +1,15 @@
 // A whole build run of 20 to 200 screens with 20 objects each, from the "start" message to the
-// build_finished message: time and peak memory per run (both must grow linearly with the screens),
-// beside the floor of copying the same built files with cp -r. ZV_BENCH_SMOKE=1 runs 20 screens only.
+// build_finished message written to a listening editor: time and peak memory per run (both must grow linearly
+// with the screens), beside the floor of copying the same built files with cp -r. ZV_BENCH_SMOKE=1 runs 20
+// screens only.
 #include "zv_bench.h"
 #include "zv_main_app.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -87,10 +90,25 @@ void reset_peak_rss()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-// One build; the application object keeps the built files for the copy floor.
+// The editor's end of the link: accepts the build program and drops what it sends.
+QTcpServer& editor()
+{
+    static QTcpServer server;
+    if (!server.isListening()) {
+        server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &QTcpServer::newConnection, [] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                QObject::connect(socket, &QIODevice::readyRead, socket, [socket] { socket->readAll(); });
+            }
+        });
+    }
+    return server;
+}
+
+// One build against a listening editor; the application object keeps the built files.
 std::unique_ptr<zv_main_app> run_build(const QByteArray& frame)
 {
-    auto app = std::make_unique<zv_main_app>(1);
+    auto app = std::make_unique<zv_main_app>(editor().serverPort());
     app->msg_received(frame);
     return app;
 }
