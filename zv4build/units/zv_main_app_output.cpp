@@ -218,17 +218,20 @@ void zv_main_app::send_output()
                "</style_data><screen_list_data>" + m_all_files.join(QStringLiteral("zvv66qk")).toUtf8() +
                "</screen_list_data></edit_46files></all_pack_files>";
     } else {
-        QByteArray list;
-        qsizetype size = 0;
+        // Made in place: the file list is the largest text of the run.
+        qsizetype size = 64;
         for (int i = 0; i < built_file_names.size(); ++i) {
             size += built_file_names.at(i).size() * 3 + (built_file_data.at(i).size() + 2) / 3 * 4 + 32;
         }
-        list.reserve(size);
+        body.reserve(size);
+        body += "<cmd>build_finished</cmd><all_zv792files>";
         for (int i = 0; i < built_file_names.size(); ++i) {
-            list += built_file_names.at(i).toUtf8() + "zv392_f_name_mrker" +
-                    built_file_data.at(i).toBase64() + "zv954_f_marker";
+            body += built_file_names.at(i).toUtf8();
+            body += "zv392_f_name_mrker";
+            body += built_file_data.at(i).toBase64();
+            body += "zv954_f_marker";
         }
-        body = "<cmd>build_finished</cmd><all_zv792files>" + list + "</all_zv792files>";
+        body += "</all_zv792files>";
     }
     send_body(body);
     finish_sending();
