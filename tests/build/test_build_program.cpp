@@ -147,6 +147,54 @@ private slots:
                  screen(0) + QStringLiteral("zvv66qk") + screen(1));
     }
 
+    void works_out_the_screen_size_data()
+    {
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("default_index");
+        QTest::addColumn<QString>("frame");
+        QTest::newRow("given") << "640x480"
+                               << ""
+                               << "size=646x486";
+        QTest::newRow("capital X") << "640X480"
+                                   << ""
+                                   << "size=406x306";
+        QTest::newRow("height not a number") << "640xabc"
+                                             << ""
+                                             << "size=646x306";
+        QTest::newRow("default from the list") << "0"
+                                               << "1"
+                                               << "size=1030x774";
+        QTest::newRow("default beyond the list") << "0"
+                                                 << "5"
+                                                 << "size=406x306";
+        QTest::newRow("none at all") << ""
+                                     << ""
+                                     << "size=806x606";
+    }
+
+    void works_out_the_screen_size()
+    {
+        QFETCH(QString, size);
+        QFETCH(QString, default_index);
+        QFETCH(QString, frame);
+        build_harness editor(test_templates);
+        editor.start();
+        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 20000));
+        editor.send(
+            QStringLiteral("<cmd>start</cmd><zv_content_record><screen_size>") + size +
+            QStringLiteral("</screen_size></zv_content_record><database_settings><default_screen_size>") +
+            default_index +
+            QStringLiteral("</default_screen_size></database_settings><specification><screen_size>"
+                           "<default_value_list>800x600,1024x768</default_value_list></screen_size>"
+                           "</specification><publish_type>3</publish_type>"));
+        QVERIFY(editor.wait_for(QStringLiteral("build_finished"), 30000));
+        for (const auto& file : build_harness::files_of(*editor.last(QStringLiteral("build_finished")))) {
+            if (file.first == QLatin1String("index.html")) {
+                QVERIFY2(file.second.contains(frame.toUtf8() + " control=28"), file.second.constData());
+            }
+        }
+    }
+
     void refuses_a_second_start_and_logs_unknown_commands()
     {
         build_harness editor(test_templates);
