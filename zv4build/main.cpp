@@ -1,7 +1,22 @@
+#include "zv_main_app.h"
+#include "zv_string.h"
+
 #include <QCoreApplication>
+
+zv_main_app* g_zv_main_app = nullptr;
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    return 0;
+    const QStringList arguments = QCoreApplication::arguments();
+    bool ok = false;
+    const quint16 port = arguments.size() >= 2 ? arguments.at(1).toUShort(&ok, 10) : 0;
+    if (!ok || port == 0) {
+        zv_string().log_event(sev_fatal, QStringLiteral("Port not found. Build start failure."),
+                              event_editor);
+        return -1;
+    }
+    // Lives until the process ends; it ends the event loop itself.
+    g_zv_main_app = new zv_main_app(port);
+    return QCoreApplication::exec();
 }

@@ -1,6 +1,7 @@
 #include "zv_client.h"
 
 #include "zv_encrypt.h"
+#include "zv_local_message.h"
 
 #include <QTcpSocket>
 
@@ -15,7 +16,7 @@ zv_client::zv_client(QObject* parent, bool flag) : QObject(parent), m_socket(new
 
 QByteArray zv_client::frame(const QByteArray& cipher_text)
 {
-    return QByteArrayLiteral("<zv_message>") + cipher_text + QByteArrayLiteral("</zv_message><zvend>");
+    return zv_local_message::frame(cipher_text);
 }
 
 void zv_client::client_send(QString host, quint16 port, QString message)

@@ -1,9 +1,11 @@
 // Separators, tags and element types of the published screen data and the player's answer data, as
-// the marking engine reads them. Named once here; the build program and the player page write them.
+// the marking engine reads them. Named once here, in the core: the build program writes them, the player
+// page and the marking engine read them.
 #ifndef ZV_MARKING_FORMAT_H
 #define ZV_MARKING_FORMAT_H
 
 #include <QString>
+#include <QStringList>
 
 namespace zv_marking {
 
@@ -23,6 +25,21 @@ enum e_screen_object
     drag = 10,
     menu = 11
 };
+
+// The player script's names of the types, "g_element_type." + name, in the order of e_screen_object.
+inline const QStringList element_type_names = {QStringLiteral("undefined"),
+                                               QStringLiteral("button"),
+                                               QStringLiteral("hotspot"),
+                                               QStringLiteral("true_false"),
+                                               QStringLiteral("field_text"),
+                                               QStringLiteral("field_flexible_text"),
+                                               QStringLiteral("field_no_spaces"),
+                                               QStringLiteral("field_flexible_no_spaces"),
+                                               QStringLiteral("field_real_number"),
+                                               QStringLiteral("field_integer"),
+                                               QStringLiteral("drag"),
+                                               QStringLiteral("menu")};
+inline const QString element_type_prefix = QStringLiteral("g_element_type.");
 
 inline const QString screen_separator = QStringLiteral("zvsrn86marker");
 inline const QString text_separator = QStringLiteral("zv812screen");

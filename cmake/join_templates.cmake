@@ -1,0 +1,23 @@
+# cmake -DOUTPUT=<file> -DINPUT_DIR=<dir> -P join_templates.cmake
+# Joins one file per template (<name>.txt, its text without the final line feed) into the tagged text
+# of the build template set; the output is only rewritten when its text changes.
+file(GLOB inputs ${INPUT_DIR}/*.txt)
+list(SORT inputs)
+set(text "")
+foreach(input IN LISTS inputs)
+    get_filename_component(name ${input} NAME_WE)
+    file(READ ${input} part)
+    string(REGEX REPLACE "\n$" "" part "${part}")
+    string(FIND "${part}" "</zvresource>" closing)
+    if(NOT closing EQUAL -1)
+        message(FATAL_ERROR "${input} holds the closing tag of a template")
+    endif()
+    string(APPEND text "<zvname>${name}</zvname><zvresource>${part}</zvresource>\n")
+endforeach()
+set(old "")
+if(EXISTS ${OUTPUT})
+    file(READ ${OUTPUT} old)
+endif()
+if(NOT old STREQUAL text)
+    file(WRITE ${OUTPUT} "${text}")
+endif()

@@ -1,0 +1,233 @@
+// The build program's pieces in process: the score placement, the script preparation and escapes,
+// and the installation's template set, which must hold every template the build looks up.
+#include "zv_build_text.h"
+#include "zv_main_app.h"
+#include "zv_random.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QtTest>
+
+namespace {
+
+const QString installation_templates = QStringLiteral(ZV_SOURCE_DIR "/resources/build/");
+
+QString read_template(const QString& name)
+{
+    QFile file(installation_templates + name + QStringLiteral(".txt"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QString();
+    }
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.endsWith(QLatin1Char('\n'))) {
+        text.chop(1);
+    }
+    return text;
+}
+
+const QStringList looked_up = {"blank_page",
+                               "screen_size",
+                               "screen_reference",
+                               "screen_background",
+                               "question_screen",
+                               "text",
+                               "shape",
+                               "picture",
+                               "picture_link",
+                               "picture_hide",
+                               "audio",
+                               "button",
+                               "hotspot",
+                               "start_button",
+                               "true_false",
+                               "menu",
+                               "field",
+                               "field_integers",
+                               "field_no_spaces",
+                               "field_real_numbers",
+                               "drag",
+                               "ticksandcrosses",
+                               "percent_score",
+                               "percent_text",
+                               "frame_page",
+                               "control_page",
+                               "control_comms_data_form",
+                               "control_send_data_server",
+                               "control_send_data_non_server_substitute",
+                               "raise_issue_function",
+                               "raise_issue_option",
+                               "control_stay_alive_start",
+                               "control_stay_alive_routines",
+                               "control_back_button",
+                               "control_finish_button",
+                               "control_timer_display",
+                               "control_mark_button",
+                               "control_show_answer_button",
+                               "control_pause_button",
+                               "control_unfinished_menu",
+                               "control_confidence_menu",
+                               "control_forward_button",
+                               "control_slider",
+                               "control_slider_line",
+                               "control_replacement_list",
+                               "control_vars_to_remove",
+                               "variable_scramble_list"};
+
+} // namespace
+
+class test_build_units : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR "/bin")); }
+
+    void places_the_score_beside_the_element_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<QString>("expected");
+        const QString both = QStringLiteral("<score><width>80</width><height>18</height></score>");
+        QTest::newRow("right") << 2 << both << "294,188 s254,183 160x38 80x18 78x16 m259 x379 b295,189 t207";
+        QTest::newRow("left") << 3 << "<score><width>100</width><height>20</height></score>"
+                              << "-44,188 s-84,183 180x40 100x20 98x18 m-79 x61 b-43,189 t209";
+        QTest::newRow("above, no sizes")
+            << 5 << QString() << "100,162 s60,157 160x38 80x18 78x16 m65 x105 b101,163 t163";
+        QTest::newRow("below") << 4 << both << "100,254 s60,249 160x38 80x18 78x16 m65 x185 b101,255 t273";
+        QTest::newRow("beyond five is right")
+            << 9 << both << "294,188 s254,183 160x38 80x18 78x16 m259 x379 b295,189 t207";
+        QTest::newRow("percent text") << 1 << both << "p250,188";
+        QTest::newRow("nothing") << 0 << both << "";
+        QTest::newRow("negative") << -1 << both << "";
+    }
+
+    void places_the_score_beside_the_element()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, style);
+        QFETCH(QString, expected);
+        zv_main_app app(1);
+        app.template_table.insert(QStringLiteral("percent_score"),
+                                  QStringLiteral("__left__,__top__ s__shade_left__,__shade_top__ "
+                                                 "__shade_width__x__shade_height__ __width__x__height__ "
+                                                 "__bar_width__x__bar_height__ m__min_left__ x__max_left__ "
+                                                 "b__bar_left__,__bar_top__ t__score_top__"));
+        app.template_table.insert(QStringLiteral("percent_text"), QStringLiteral("p__left__,__top__"));
+        app.m_style_settings = zv_string(style);
+        QCOMPARE(app.add_percent_or_score(e_show_ps(kind), 100, 200, 150, 40, QStringLiteral("zv1")),
+                 expected);
+    }
+
+    void writes_the_score_offsets()
+    {
+        zv_main_app app(1);
+        QCOMPARE(app.calculate_score_offset_position(), QStringLiteral("[80,18,44,-12,20,14]"));
+        app.m_style_settings =
+            zv_string(QStringLiteral("<score><width>120</width><height>24</height></score>"));
+        QCOMPARE(app.calculate_score_offset_position(), QStringLiteral("[120,24,44,-12,20,14]"));
+    }
+
+    void escapes_script_strings()
+    {
+        QCOMPARE(zv_build_text::script_string(QStringLiteral("a\\b'c\r\nd</script>")),
+                 QStringLiteral("a\\\\b\\'c\\r\\nd<\\/script>"));
+        QCOMPARE(zv_build_text::quoted(QStringLiteral("it's\\")), QStringLiteral("'it\\'s\\\\'"));
+        QCOMPARE(zv_build_text::short_selection(QStringLiteral("zv_object-12ab-34cd:-2")),
+                 QStringLiteral("zv12ab34cd:-2"));
+        QCOMPARE(zv_build_text::element_id(QStringLiteral("zv_object-12ab-34cd")),
+                 QStringLiteral("zv12ab34cd"));
+    }
+
+    void prepares_scripts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("comment after code") << "x = 1; // count"
+                                            << "x = 1; ";
+        QTest::newRow("comment line") << "a\n  // gone\nb"
+                                      << "a\nb";
+        QTest::newRow("inside a string") << "s = 'a//b';"
+                                         << "s = 'a";
+        QTest::newRow("block comment stays") << "/* kept */"
+                                             << "/* kept */";
+        QTest::newRow("blank lines and indents") << "a\n\n\n\t  b  \r\n"
+                                                 << "a\nb";
+        QTest::newRow("first line a comment") << "// c\nx"
+                                              << "\nx";
+    }
+
+    void prepares_scripts()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(zv_build_text::strip_comments(text), expected);
+    }
+
+    void applies_the_lists()
+    {
+        QString text = QStringLiteral("old var timer_list = {a:1}; var timer = {b:2}; var open = (");
+        zv_build_text::apply_replacements(
+            text, zv_build_text::list_entries(QStringLiteral("old:new:more\nx:\nnone\n")));
+        zv_build_text::remove_declarations(text, {QStringLiteral("timer"), QStringLiteral("open")});
+        QCOMPARE(text, QStringLiteral("new ; var timer = {b:2}; var open = ("));
+
+        zv_random::seed(1);
+        const QStringList names = zv_build_text::scrambled_names(3);
+        QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), 3);
+        for (const QString& name : names) {
+            const int number = name.mid(1).toInt();
+            QVERIFY2(name.startsWith(QLatin1Char('c')) && number >= 3 && number <= 506, qPrintable(name));
+        }
+        QString script = QStringLiteral("total_score total");
+        zv_build_text::rename(script, {QStringLiteral("total"), QStringLiteral("total_score")}, {"c5", "c6"});
+        QCOMPARE(script, QStringLiteral("c5_score c5"));
+    }
+
+    void installation_set_holds_every_template()
+    {
+        const QStringList files =
+            QDir(installation_templates).entryList({QStringLiteral("*.txt")}, QDir::Files);
+        for (const QString& name : looked_up) {
+            QVERIFY2(files.contains(name + QStringLiteral(".txt")), qPrintable(name));
+        }
+        for (const QString& file : files) {
+            const QString text = read_template(file.chopped(4));
+            QVERIFY2(!text.contains(QLatin1String("</zvresource>")), qPrintable(file));
+            QVERIFY2(!text.contains(QLatin1Char('\r')), qPrintable(file));
+        }
+        // The control page defines the element types that the build writes as script names.
+        QVERIFY(
+            read_template(QStringLiteral("control_page")).contains(QLatin1String("var g_element_type = {")));
+        for (const char* marker : {"__g_options__", "__g_screen_marks_list__", "__g_screen_number_list__",
+                                   "__control_button_html__", "__js_rules__", "__send_data_routine__"}) {
+            QVERIFY2(read_template(QStringLiteral("control_page")).contains(QLatin1String(marker)), marker);
+        }
+    }
+
+    void scramble_list_renames_only_control_names()
+    {
+        const QStringList names =
+            zv_build_text::list_entries(read_template(QStringLiteral("variable_scramble_list")));
+        for (int i = 0; i < names.size(); ++i) {
+            for (int j = i + 1; j < names.size(); ++j) {
+                QVERIFY2(!names.at(j).contains(names.at(i)),
+                         qPrintable(names.at(j) + QStringLiteral(" must come before ") + names.at(i)));
+            }
+        }
+        const QStringList files =
+            QDir(installation_templates).entryList({QStringLiteral("*.txt")}, QDir::Files);
+        for (const QString& file : files) {
+            if (file.startsWith(QLatin1String("control_")) || file.startsWith(QLatin1String("raise_issue")) ||
+                file == QLatin1String("variable_scramble_list.txt")) {
+                continue;
+            }
+            const QString text = read_template(file.chopped(4));
+            for (const QString& name : names) {
+                QVERIFY2(!text.contains(name), qPrintable(file + QStringLiteral(" uses ") + name));
+            }
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(test_build_units)
+#include "test_build_units.moc"

@@ -1,0 +1,174 @@
+#include "zv_build_text.h"
+
+#include "zv_random.h"
+#include "zv_string.h"
+
+#include <cmath>
+
+#include <QRegularExpression>
+#include <QSet>
+
+int zv_build_text::bounded(long long value)
+{
+    const long long limit = 10000000;
+    return int(qBound(-limit, value, limit));
+}
+
+int zv_build_text::bounded_int(const zv_string& record, const QString& key, long long fallback)
+{
+    return bounded(record.get_int(key, fallback));
+}
+
+int zv_build_text::hundredths(double value)
+{
+    const double scaled = value * 100.0;
+    if (!(scaled == scaled)) {
+        return 0;
+    }
+    return int(qBound(-2147483647.0, std::trunc(scaled), 2147483647.0));
+}
+
+QString zv_build_text::array_literal(const QStringList& items)
+{
+    return QLatin1Char('[') + items.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+QString zv_build_text::script_string(QString text)
+{
+    text.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+    text.replace(QLatin1String("'"), QLatin1String("\\'"));
+    text.replace(QLatin1String("\r"), QLatin1String("\\r"));
+    text.replace(QLatin1String("\n"), QLatin1String("\\n"));
+    text.replace(QLatin1String("</"), QLatin1String("<\\/"));
+    return text;
+}
+
+QString zv_build_text::quoted(const QString& text)
+{
+    return QLatin1Char('\'') + script_string(text) + QLatin1Char('\'');
+}
+
+QString zv_build_text::element_id(QString object_id)
+{
+    object_id.replace(QLatin1String("zv_object"), QLatin1String("zv"));
+    object_id.remove(QLatin1Char('-'));
+    return object_id;
+}
+
+QString zv_build_text::short_selection(QString selection)
+{
+    selection.replace(QLatin1String("zv_object"), QLatin1String("zv"));
+    selection.replace(QLatin1String(":-"), QLatin1String("zv_special_minus"));
+    selection.remove(QLatin1Char('-'));
+    selection.replace(QLatin1String("zv_special_minus"), QLatin1String(":-"));
+    return selection;
+}
+
+bool zv_build_text::is_plain_id(const QString& id)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]+$"));
+    return plain.match(id).hasMatch();
+}
+
+QString zv_build_text::image_suffix(const QByteArray& image)
+{
+    if (image.indexOf("PNG") == 1) {
+        return QStringLiteral(".png");
+    }
+    if (image.indexOf("GIF") == 0) {
+        return QStringLiteral(".gif");
+    }
+    return QStringLiteral(".jpg");
+}
+
+QString zv_build_text::zvml_runs(QString zvml)
+{
+    zvml.remove(QLatin1String("<zvf>"));
+    QString text;
+    for (const QString& paragraph : zvml.split(QLatin1String("<zvb>"))) {
+        const int last = paragraph.lastIndexOf(QLatin1String("<zvs>"));
+        text += (last < 0 ? paragraph : paragraph.mid(last + 5)) + QLatin1Char('\n');
+    }
+    return text;
+}
+
+QString zv_build_text::zvml_plain_text(const QString& zvml)
+{
+    return zvml_runs(zvml).simplified();
+}
+
+void zv_build_text::replace_in_order(QString& text, const QList<QPair<QString, QString>>& pairs)
+{
+    for (const auto& pair : pairs) {
+        text.replace(pair.first, pair.second);
+    }
+}
+
+QStringList zv_build_text::list_entries(const QString& list_template)
+{
+    return list_template.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void zv_build_text::apply_replacements(QString& text, const QStringList& entries)
+{
+    for (const QString& entry : entries) {
+        const QStringList parts = entry.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+        if (parts.size() >= 2) {
+            text.replace(parts.at(0), parts.at(1));
+        }
+    }
+}
+
+void zv_build_text::remove_declarations(QString& text, const QStringList& names)
+{
+    for (const QString& name : names) {
+        const int start = text.indexOf(QLatin1String("var ") + name);
+        if (start < 0) {
+            continue;
+        }
+        const int end = text.indexOf(QLatin1Char('}'), start);
+        if (end >= 0) {
+            text.remove(start, end - start + 1);
+        }
+    }
+}
+
+QStringList zv_build_text::scrambled_names(int count)
+{
+    const int divisor = 2147483647 / (500 + count);
+    QSet<int> drawn;
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+        int k = 0;
+        do {
+            k = int(zv_random::generate()) / divisor + 3;
+        } while (drawn.contains(k));
+        drawn.insert(k);
+        names.append(QLatin1Char('c') + QString::number(k));
+    }
+    return names;
+}
+
+void zv_build_text::rename(QString& text, const QStringList& names, const QStringList& new_names)
+{
+    for (int i = 0; i < names.size() && i < new_names.size(); ++i) {
+        text.replace(names.at(i), new_names.at(i));
+    }
+}
+
+QString zv_build_text::strip_comments(const QString& text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (QString& line : lines) {
+        line = line.trimmed();
+        const int comment = line.indexOf(QLatin1String("//"));
+        if (comment >= 0) {
+            line.truncate(comment);
+        }
+    }
+    QString result = lines.join(QLatin1Char('\n'));
+    while (result.contains(QLatin1String("\n\n"))) {
+        result.replace(QLatin1String("\n\n"), QLatin1String("\n"));
+    }
+    return result;
+}

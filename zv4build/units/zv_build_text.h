@@ -1,0 +1,55 @@
+// Text helpers of the build run: array literals, script strings, short ids, image suffixes, the plain
+// text of zvml markup and the preparation of the control scripts. Free functions of the build program.
+#ifndef ZV_BUILD_TEXT_H
+#define ZV_BUILD_TEXT_H
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+class zv_string;
+
+namespace zv_build_text {
+
+// A whole number from a record brought into the range that the page arithmetic can take without
+// overflow: pixels, counts and offsets beyond ten million are cut to it.
+int bounded(long long value);
+int bounded_int(const zv_string& record, const QString& key, long long fallback);
+// A limit in hundredths, truncated toward zero and bounded like the pixels.
+int hundredths(double value);
+
+// "[" + items joined by "," + "]"; "[]" when empty.
+QString array_literal(const QStringList& items);
+// A text safe between single quotes of a script: "\" first, then "'", CR, LF and "</".
+QString script_string(QString text);
+// "'" + script_string(text) + "'".
+QString quoted(const QString& text);
+// An object id as pages name it: "zv_object" to "zv", every "-" removed.
+QString element_id(QString object_id);
+// A published selection "id" or "id:value" shortened, the minus sign of a value kept.
+QString short_selection(QString selection);
+// True when the id can stand in a file name, an HTML id and a script string as it is.
+bool is_plain_id(const QString& id);
+// ".png" when "PNG" first occurs at byte 1, else ".gif" when "GIF" occurs at byte 0, else ".jpg".
+QString image_suffix(const QByteArray& image);
+// Each paragraph's runs after its last "<zvs>", each followed by a line feed ("<zvf>" removed).
+QString zvml_runs(QString zvml);
+// zvml_runs with the whitespace simplified.
+QString zvml_plain_text(const QString& zvml);
+// Every occurrence of each pair's first text by its second, in order.
+void replace_in_order(QString& text, const QList<QPair<QString, QString>>& pairs);
+
+// Script preparation, in the order the build applies it.
+QStringList list_entries(const QString& list_template);
+void apply_replacements(QString& text, const QStringList& entries);
+void remove_declarations(QString& text, const QStringList& names);
+// New names "c" + a distinct number in [3, 503 + n) for the n names, drawn from zv_random.
+QStringList scrambled_names(int count);
+void rename(QString& text, const QStringList& names, const QStringList& new_names);
+QString strip_comments(const QString& text);
+
+} // namespace zv_build_text
+
+#endif // ZV_BUILD_TEXT_H

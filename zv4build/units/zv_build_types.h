@@ -1,0 +1,142 @@
+// Records of one build run: the paragraph styles, a screen's feedback objects, the working state of
+// the screen being built and the lists that the screens leave for the control page and screens_info.
+// Plain values owned by zv_main_app.
+#ifndef ZV_BUILD_TYPES_H
+#define ZV_BUILD_TYPES_H
+
+#include "zv_string.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Where a marked element shows its result: nothing, a percentage text, or a score bar to the right,
+// left, below or above.
+enum e_show_ps
+{
+    show_nothing = 0,
+    show_percent = 1,
+    show_score_right = 2,
+    show_score_left = 3,
+    show_score_below = 4,
+    show_score_above = 5
+};
+
+// Publish kinds of the "start" message.
+namespace e_pub {
+const int export_files = 7;
+const int publish_preview = 8;
+const int publish_new_version = 9;
+inline bool is_upload(int kind)
+{
+    return (kind & ~1) == 8;
+}
+inline bool is_editor_preview(int kind)
+{
+    return kind >= 1 && kind <= 6;
+}
+} // namespace e_pub
+
+// Object types (otype) of a screen's objects.
+namespace e_zvob {
+const int text = 1, shape = 2, picture = 3, button = 4, hotspot = 5, true_false = 6, menu = 7, field = 8,
+          drag = 9, feedback = 10, start_button = 11, video = 12, audio = 13;
+}
+
+struct s_build_style_setting
+{
+    QString name;
+    QString start_tag;
+    QString end_tag;
+    QStringList cs_start_tags;
+    QStringList cs_end_tags;
+    int list_type = 0;
+};
+
+struct s_feedback
+{
+    int fb_target = 0;
+    int fb_condition = 1;
+    int top = 0;
+    int fb_mark_1 = 0;
+    int fb_mark_2 = 0;
+    QStringList display_links;
+    QString text_link;
+    QString control_link;
+};
+
+// The state of the screen being built, made afresh for each screen.
+struct s_screen_build
+{
+    zv_string screen_data;
+    int screen_type = 0;
+    QStringList published_selections;
+    QStringList results_text_list;
+    QStringList results_text_shell;
+    bool results_header_placed = false;
+    QString screen_page;
+    QString screen_inner_html;
+    QString element_html;
+    QStringList screen_element_types;
+    QStringList screen_elements;
+    QStringList screen_user_answers;
+    QStringList screen_correct_answers;
+    QStringList screen_initial_values;
+    QStringList screen_marks;
+    QStringList screen_object_names;
+    QStringList picture_link_targets;
+    QList<s_feedback> feedback_list;
+    QList<QStringList> shape_list;
+    QHash<QString, QString> text_by_id;
+    // The objects in object_list order: tag name and data, at most 500, up to the first empty one.
+    QList<QPair<QString, zv_string>> objects;
+
+    bool is_prep() const { return screen_type == 1; }
+    bool is_feedback_target(const QString& id) const;
+};
+
+// What a run works out once and what the screens leave behind.
+struct s_build_run
+{
+    zv_string results_template_record;
+    QString results_template_text;
+    int screen_width = 400;
+    int screen_height = 300;
+    int control_button_height = 26;
+    QStringList screen_list;
+    QString screen_reference_html;
+    QString screen_background_html;
+    int show_ticks = 1;
+    int show_overall_score = 1;
+    int show_feedback_rules = 1;
+    int show_percent_or_score = 2;
+    int prep_page_count = 0;
+    int question_page_count = 0;
+    zv_string reduced_content_record;
+
+    QStringList g_pre_screen_types_list;
+    QStringList g_pre_screen_elements_list;
+    QStringList g_pre_screen_user_answers;
+    QStringList results_pre_test_text;
+    QStringList g_element_types_list;
+    QStringList g_screen_elements_list;
+    QStringList g_screen_marks_list;
+    QStringList g_screen_max_min_list;
+    QStringList g_screen_feedback_criteria;
+    QStringList g_screen_max_selections;
+    QStringList g_screen_initial_values;
+    QStringList g_screen_user_answers;
+    QStringList g_screen_confidence;
+    QStringList g_screen_correct_answers;
+    QStringList g_screen_scores;
+    QStringList g_screen_times;
+    QStringList object_names_list;
+    QStringList screen_info_feedback_criteria;
+    QStringList results_text;
+    QStringList display_first_screens;
+    QStringList normal_screens;
+    QStringList display_last_screens;
+};
+
+#endif // ZV_BUILD_TYPES_H

@@ -1,0 +1,221 @@
+#include "zv_main_app.h"
+
+#include "zv_build_text.h"
+#include "zv_client.h"
+#include "zv_local_message.h"
+#include "zv_random.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QTcpSocket>
+#include <QTextCodec>
+#include <QTimer>
+
+namespace {
+
+const int watchdog_interval = 60000;
+
+int watchdog_ms()
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue("ZV_BUILD_WATCHDOG_MS", &ok);
+    return ok && value > 0 ? value : watchdog_interval;
+}
+
+} // namespace
+
+zv_main_app::zv_main_app(quint16 port) : QObject(nullptr)
+{
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    m_encrypt.initialize();
+    m_end_matcher.setPattern(QByteArrayLiteral("<zvend>"));
+    m_watchdog = new QTimer(this);
+    connect(m_watchdog, &QTimer::timeout, this, &zv_main_app::shut_down);
+    m_watchdog->start(watchdog_ms());
+    // The renaming of the script names draws from the one random source; a test fixes its seed.
+    bool seeded = false;
+    const int seed = qEnvironmentVariableIntValue("ZV_BUILD_RANDOM_SEED", &seeded);
+    zv_random::seed(seeded ? quint32(seed) : quint32(QDateTime::currentSecsSinceEpoch()));
+    m_commands.insert(QStringLiteral("start"), e_editor_comms::start);
+    m_commands.insert(QStringLiteral("close_down"), e_editor_comms::close_down);
+    m_client = new zv_client(this);
+    connect(m_client, &zv_client::finished, this, &zv_main_app::msg_received);
+    // The editor hands the one-time token of this run in the environment, never on the command line.
+    m_token = qEnvironmentVariable("ZV_BUILD_TOKEN");
+    QString body = QStringLiteral("<cmd>build_ready</cmd>");
+    if (!m_token.isEmpty()) {
+        body += QStringLiteral("<token>") + m_token + QStringLiteral("</token>");
+    }
+    m_client->send(QStringLiteral("127.0.0.1"), port,
+                   QString::fromLatin1(zv_local_message::frame(m_encrypt.encrypt_string(body).toLatin1())));
+}
+
+void zv_main_app::msg_received(QByteArray msg)
+{
+    // The watchdog is stopped while a build runs: the editor sends nothing then.
+    if (m_watchdog->isActive()) {
+        m_watchdog->start(watchdog_ms());
+    }
+    m_receive_buffer.append(msg);
+    if (m_end_matcher.indexIn(m_receive_buffer) < 0) {
+        return;
+    }
+    const QStringList frames = zv_string().process_message_queue(
+        m_receive_buffer, zv_local_message::end_marker, zv_local_message::frame_tag);
+    for (const QString& frame : frames) {
+        const zv_string body(m_encrypt.decrypt_to_string(frame.toUtf8()));
+        const e_editor_comms code =
+            m_commands.value(body.get_string(QStringLiteral("cmd")), e_editor_comms::none);
+        if (code == e_editor_comms::start) {
+            m_all_files = body.get_clean_list(QStringLiteral("zv_all_files"), QStringLiteral("zvv66qk"));
+            m_content_record = zv_string(body.get_string(QStringLiteral("zv_content_record")));
+            m_style_folder = body.get_string(QStringLiteral("style_folder"));
+            m_style_settings = zv_string(body.get_string(QStringLiteral("style_settings")));
+            m_database_settings = zv_string(body.get_string(QStringLiteral("database_settings")));
+            m_specification = zv_string(body.get_string(QStringLiteral("specification")));
+            m_publish_type = int(body.get_int(QStringLiteral("publish_type")));
+            m_content_version.clear();
+            if (body.m_text.contains(QLatin1String("<content_version>"))) {
+                bool ok = false;
+                const int version = body.get_string(QStringLiteral("content_version")).toInt(&ok);
+                if (ok && version >= 0) {
+                    m_content_version = QString::number(version);
+                }
+            }
+            build();
+        } else if (code == e_editor_comms::close_down) {
+            m_stopping = true;
+            m_client->m_socket->close();
+            QCoreApplication::quit();
+        } else {
+            m_database_settings.log_event(sev_warning, QStringLiteral("Unrecognized message: ") + body.m_text,
+                                          event_editor);
+        }
+    }
+}
+
+void zv_main_app::shut_down()
+{
+    m_stopping = true;
+    m_client->m_socket->close();
+    QCoreApplication::quit();
+}
+
+void zv_main_app::send_body(const QByteArray& body)
+{
+    if (m_stopping) {
+        return;
+    }
+    m_client->send(zv_local_message::frame(m_encrypt.encrypt_array(body)));
+}
+
+void zv_main_app::send_failure(const QString& info)
+{
+    send_body(QByteArrayLiteral("<cmd>build_failed</cmd><info>") + info.toUtf8() +
+              QByteArrayLiteral("</info>"));
+    finish_sending();
+}
+
+void zv_main_app::finish_sending()
+{
+    // The last message of the run is out: from now on a silent editor ends the process again.
+    m_watchdog->start(watchdog_ms());
+}
+
+void zv_main_app::display_build_position(QByteArray percent, QByteArray key)
+{
+    send_body(QByteArrayLiteral("<cmd>build_progress</cmd><percent>") + percent +
+              QByteArrayLiteral("</percent><feedback>publish.") + key + QByteArrayLiteral("</feedback>"));
+    QCoreApplication::processEvents();
+}
+
+QString zv_main_app::add_percent_or_score(e_show_ps kind, int left, int top, int width, int height,
+                                          QString id) const
+{
+    QString text;
+    const auto number = [](long long value) { return QString::number(value); };
+    if (kind == show_percent) {
+        text = template_text(QStringLiteral("percent_text"));
+        text.replace(QLatin1String("__top__"), number(top - 12));
+        text.replace(QLatin1String("__left__"), number(left + width));
+    } else if (kind >= show_score_right) {
+        const int sw = int(m_style_settings.get_int(QStringLiteral("score.width"), 80));
+        const int sh = int(m_style_settings.get_int(QStringLiteral("score.height"), 18));
+        int l = left + width + 44;
+        int t = top - 12;
+        if (kind == show_score_left) {
+            l = left - 44 - sw;
+        } else if (kind == show_score_below) {
+            l = left;
+            t = top + height + 14;
+        } else if (kind == show_score_above) {
+            l = left;
+            t = top - 20 - sh;
+        }
+        text = template_text(QStringLiteral("percent_score"));
+        fill_score_bar(text, l, t, sw, sh, int(m_style_settings.get_int(QStringLiteral("score.width"), 0)),
+                       int(m_style_settings.get_int(QStringLiteral("score.height"), 0)));
+    } else {
+        return QString();
+    }
+    text.replace(QLatin1String("__shade_colour__"),
+                 m_style_settings.get_string(QStringLiteral("score.shade_colour")));
+    text.replace(QLatin1String("__id__"), id);
+    return text;
+}
+
+QString zv_main_app::calculate_score_offset_position() const
+{
+    const int w = int(m_style_settings.get_int(QStringLiteral("score.width"), 80));
+    const int h = int(m_style_settings.get_int(QStringLiteral("score.height"), 18));
+    return QStringLiteral("[%1,%2,44,-12,20,14]").arg(w).arg(h);
+}
+
+QString zv_main_app::template_text(const QString& name) const
+{
+    return template_table.value(name);
+}
+
+QString zv_main_app::spec_text(const QString& key) const
+{
+    return m_specification.get_string(key);
+}
+
+QString zv_main_app::title() const
+{
+    return m_content_record.get_string(QStringLiteral("name")).remove(QLatin1Char('"'));
+}
+
+QString zv_main_app::formatted_now() const
+{
+    const QString format = m_database_settings.get_string(QStringLiteral("date_format_long_no_day"));
+    return format.isEmpty() ? QString() : QDateTime::currentDateTime().toString(format);
+}
+
+void zv_main_app::fill_score_bar(QString& text, int left, int top, int width, int height, int max_width,
+                                 int score_height) const
+{
+    const auto number = [](int value) { return QString::number(value); };
+    const auto style = [this](const char* key) {
+        return m_style_settings.get_string(QString::fromLatin1(key));
+    };
+    zv_build_text::replace_in_order(text, {{QStringLiteral("__top__"), number(top)},
+                                           {QStringLiteral("__left__"), number(left)},
+                                           {QStringLiteral("__shade_left__"), number(left - 40)},
+                                           {QStringLiteral("__shade_top__"), number(top - 5)},
+                                           {QStringLiteral("__shade_width__"), number(width + 80)},
+                                           {QStringLiteral("__shade_height__"), number(height + 20)},
+                                           {QStringLiteral("__width__"), number(width)},
+                                           {QStringLiteral("__height__"), number(height)},
+                                           {QStringLiteral("__bar_width__"), number(width - 2)},
+                                           {QStringLiteral("__bar_height__"), number(height - 2)},
+                                           {QStringLiteral("__min_left__"), number(left - 35)},
+                                           {QStringLiteral("__max_left__"), number(left + 5 + max_width)},
+                                           {QStringLiteral("__bar_top__"), number(top + 1)},
+                                           {QStringLiteral("__bar_left__"), number(left + 1)},
+                                           {QStringLiteral("__score_top__"), number(top + 1 + score_height)},
+                                           {QStringLiteral("__bg_colour__"), style("score.fill_colour")},
+                                           {QStringLiteral("__bar_colour__"), style("score.bar_colour")},
+                                           {QStringLiteral("__font_colour__"), style("score.font_colour")},
+                                           {QStringLiteral("__line_colour__"), style("score.line_colour")}});
+}

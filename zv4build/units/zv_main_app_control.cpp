@@ -1,0 +1,482 @@
+// The frame page, style sheet and end page, and the control pages: button rows, script data, texts,
+// the script preparation and the export texts with the pass-rule script.
+#include "zv_build_text.h"
+#include "zv_main_app.h"
+
+#include <QDateTime>
+
+using zv_build_text::array_literal;
+using zv_build_text::bounded_int;
+using zv_build_text::script_string;
+
+namespace {
+
+QString number(long long value)
+{
+    return QString::number(value);
+}
+
+const QStringList control_templates = {
+    QStringLiteral("control_page"),
+    QStringLiteral("control_comms_data_form"),
+    QStringLiteral("control_send_data_server"),
+    QStringLiteral("control_send_data_non_server_substitute"),
+    QStringLiteral("raise_issue_function"),
+    QStringLiteral("raise_issue_option"),
+    QStringLiteral("control_stay_alive_start"),
+    QStringLiteral("control_stay_alive_routines"),
+    QStringLiteral("control_back_button"),
+    QStringLiteral("control_finish_button"),
+    QStringLiteral("control_timer_display"),
+    QStringLiteral("control_mark_button"),
+    QStringLiteral("control_show_answer_button"),
+    QStringLiteral("control_pause_button"),
+    QStringLiteral("control_unfinished_menu"),
+    QStringLiteral("control_confidence_menu"),
+    QStringLiteral("control_forward_button"),
+    QStringLiteral("control_slider"),
+    QStringLiteral("control_slider_line"),
+};
+
+// Placeholders of the player's texts and their keys, in order.
+const char* const control_texts[][2] = {
+    {"__comms_prob__", "publish.comms_prob"},
+    {"__prep_prob__", "publish.prep_prob"},
+    {"__time_left__", "publish.time_left"},
+    {"__limit_reached__", "publish.limit_reached"},
+    {"__screen_label__", "publish.screen_label"},
+    {"__no_answer_warning__", "publish.no_answer_warning"},
+    {"__finished_question__", "publish.finished_question"},
+    {"__check_answers_warning__", "publish.check_answers_warning"},
+    {"__pause_warning__", "publish.pause_warning"},
+    {"__no_answer__", "publish.no_answer"},
+    {"__raise_issue__", "publish.raise_issue"},
+    {"__not_started__", "publish.not_started"},
+    {"__complete__", "publish.complete"},
+    {"__y_finished__", "publish.y_finished"},
+    {"__score_label__", "publish.score_label"},
+    {"__result__", "publish.result"},
+    {"__unrated__", "publish.unrated"},
+    {"__not_confident__", "publish.not_confident"},
+    {"__confidence__", "publish.confidence"},
+    {"__very_confident__", "publish.very_confident"},
+    {"__confidence_warning__", "publish.confidence_warning"},
+    {"__raise_issue_text__", "publish.raise_issue_text"},
+    {"__raise_issue_explanation__", "publish.raise_issue_explanation"},
+};
+
+const char* const export_texts[][2] = {
+    {"__out_of__", "ob_results_text.out_of"},
+    {"__with__", "ob_results_text.with"},
+    {"__as_min__", "ob_results_text.as_min"},
+    {"__score_text__", "ob_results_text.score_text"},
+    {"__percent_text__", "ob_results_text.percent_text"},
+    {"__created_text__", "ob_results_text.created_text"},
+    {"__ended_text__", "ob_results_text.ended_text"},
+    {"__max_text__", "ob_results_text.maximum"},
+    {"__min_text__", "ob_results_text.minimum"},
+    {"__score_text__", "ob_results_text.score_text"},
+    {"__finished__", "ob_results_text.finished"},
+};
+
+// A text between double quotes of a script, escaped like the single-quoted ones.
+QString double_quoted_string(QString text)
+{
+    text.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+    text.replace(QLatin1String("\""), QLatin1String("\\\""));
+    text.replace(QLatin1String("\r"), QLatin1String("\\r"));
+    text.replace(QLatin1String("\n"), QLatin1String("\\n"));
+    text.replace(QLatin1String("</"), QLatin1String("<\\/"));
+    return text;
+}
+
+// One row of the control bar being laid out from the right edge.
+struct s_button_row
+{
+    QString html;
+    int running_left = 0;
+};
+
+} // namespace
+
+void zv_main_app::add_frame_pages()
+{
+    QString frame = template_text(QStringLiteral("frame_page"));
+    frame.replace(QLatin1String("__build_version__"), QLatin1String("4.3.500"));
+    if (!e_pub::is_upload(m_publish_type)) {
+        const bool exporting = m_publish_type == e_pub::export_files;
+        const QString empty;
+        QList<QPair<QString, QString>> attempt{
+            {QStringLiteral("__title__"), title()},
+            {QStringLiteral("__user_display_name__"), empty},
+            {QStringLiteral("__exam_status__"), QStringLiteral("0")},
+            {QStringLiteral("__try_again_screen_number_list__"), QStringLiteral("[]")},
+            {QStringLiteral("__screen_scores__"), empty},
+            {QStringLiteral("__t_record__"), empty},
+            {QStringLiteral("__qalist__"), empty},
+            {QStringLiteral("__pre_screen_answers__"), empty},
+            {QStringLiteral("__screen_confidence__"), empty}};
+        if (exporting) {
+            attempt.append({QStringLiteral("__screen_number_list__"), empty});
+        }
+        attempt.append({{QStringLiteral("__screen_times__"), empty},
+                        {QStringLiteral("__screen_position__"), empty},
+                        {QStringLiteral("__extratime__"), QStringLiteral("0")},
+                        {QStringLiteral("__view_result__"), empty}});
+        zv_build_text::replace_in_order(frame, attempt);
+    }
+    frame.replace(QLatin1String("__width__"), number(m_run.screen_width + 6));
+    frame.replace(QLatin1String("__height__"), number(m_run.screen_height + 6));
+    frame.replace(QLatin1String("__control_height__"), number(m_run.control_button_height + 2));
+    add_file(QStringLiteral("index.html"), frame.toUtf8());
+
+    QString css = m_style_settings.get_string(QStringLiteral("css"));
+    const int combo = css.indexOf(QLatin1String("QComboBox"));
+    if (combo >= 0) {
+        const int end = css.indexOf(QLatin1Char('}'), combo);
+        if (end >= 0) {
+            css.remove(combo, end - combo + 1);
+        }
+    }
+    add_file(QStringLiteral("style.css"), css.toUtf8());
+
+    QString end_page = m_run.results_template_text;
+    end_page.replace(QLatin1String("__created__"), formatted_now());
+    add_file(QStringLiteral("end_exam.html"), end_page.toUtf8());
+}
+
+void zv_main_app::fill_control_pages(const QHash<QString, QString>& templates, QString& control_html,
+                                     QString& control_preview_html) const
+{
+    const auto block = [&templates](const char* name) { return templates.value(QLatin1String(name)); };
+    const auto option = [this](const char* key, long long fallback = 0) {
+        return m_content_record.get_int(QStringLiteral("options_and_buttons.") + QLatin1String(key),
+                                        fallback);
+    };
+    const auto button_text = [this](const char* key) {
+        return m_style_settings.get_string(QStringLiteral("control_button.") + QLatin1String(key));
+    };
+    const auto button_int = [this](const char* key) {
+        return bounded_int(m_style_settings, QStringLiteral("control_button.") + QLatin1String(key), 0);
+    };
+    const int width = m_run.screen_width;
+    const int kind = m_publish_type;
+
+    control_html = block("control_page");
+    control_html.replace(QLatin1String("__build_version__"), QLatin1String("4.3.500"));
+    control_html.replace(QLatin1String("__ri_left__"), number(width - 230));
+    if (kind == e_pub::publish_new_version && option("show_unfinished_menu") == 1 &&
+        option("raise_issue_option") == 1) {
+        control_html.replace(QLatin1String("__raise_issue_function__"), block("raise_issue_function"));
+        control_html.replace(QLatin1String("__ri_left__"), number(width - 230));
+        control_html.replace(QLatin1String("__raise_issue_option__"), block("raise_issue_option"));
+        control_html.replace(QLatin1String("__cancel__"), spec_text(QStringLiteral("publish.cancel")));
+        control_html.replace(QLatin1String("__send__"), spec_text(QStringLiteral("publish.send")));
+    }
+    s_button_row row;
+    QString send_routine = block("control_send_data_non_server_substitute");
+    QString stay_start;
+    QString stay_routines;
+    if (e_pub::is_editor_preview(kind) || e_pub::is_upload(kind)) {
+        row.html += block("control_comms_data_form");
+        send_routine = block("control_send_data_server");
+        if (e_pub::is_upload(kind)) {
+            stay_start = block("control_stay_alive_start");
+            stay_routines = block("control_stay_alive_routines");
+        }
+    }
+    control_html.replace(QLatin1String("__send_data_routine__"), send_routine);
+    control_html.replace(QLatin1String("__stay_alive_start__"), stay_start);
+    control_html.replace(QLatin1String("__stay_alive_routines__"), stay_routines);
+    control_html.replace(QLatin1String("__raise_issue_function__"), QString());
+    control_html.replace(QLatin1String("__raise_issue_option__"), QString());
+
+    row.html += block("control_back_button");
+    row.html.replace(QLatin1String("__width__"), button_text("back_button_width"));
+    row.html.replace(QLatin1String("__left__"), QLatin1String("2"));
+    const int slider_left = button_int("back_button_width") + 3;
+
+    control_preview_html = control_html;
+    s_button_row preview = row;
+    row.running_left = width;
+    preview.running_left = width;
+
+    const auto place = [&](s_button_row& target, const char* name, const char* style_placeholder,
+                           const char* style_key, const char* width_key) {
+        target.html += block(name);
+        if (style_placeholder) {
+            target.html.replace(QLatin1String(style_placeholder), button_text(style_key));
+        }
+        target.html.replace(QLatin1String("__width__"), button_text(width_key));
+        target.running_left = target.running_left - 1 - button_int(width_key);
+        target.html.replace(QLatin1String("__left__"), number(target.running_left));
+    };
+    struct s_button
+    {
+        const char* name;
+        bool on_page;
+        bool on_preview;
+        const char* style_placeholder;
+        const char* style_key;
+        const char* width_key;
+        const char* quoted_name;
+    };
+    const bool timer = option("time_limit_show_countdown") == 1 && option("time_limit") == 1;
+    const bool unfinished = option("show_unfinished_menu") == 1 && option("forward_only") == 0;
+    const bool confidence = option("show_confidence_menu") > 0;
+    const s_button buttons[] = {
+        {"control_finish_button", option("finish_button") == 1, true, nullptr, nullptr, "finish_button_width",
+         "'finish'"},
+        {"control_timer_display", timer, timer, "__count_down_style__", "count_down_style",
+         "count_down_width", nullptr},
+        {"control_mark_button", option("mark_button") == 1, true, nullptr, nullptr, "mark_button_width",
+         "'mark'"},
+        {"control_show_answer_button", option("cheat_button") == 1, true, nullptr, nullptr,
+         "showanswer_button_width", "'cheat'"},
+        {"control_pause_button", option("pause_button") == 1, false, nullptr, nullptr, "pause_button_width",
+         "'pause'"},
+        {"control_unfinished_menu", unfinished, unfinished, "__uf_menu_style__", "uf_menu_style",
+         "uf_menu_width", nullptr},
+        {"control_confidence_menu", confidence, confidence, "__cfd_menu_style__", "uf_menu_style",
+         "conf_menu_width", nullptr},
+        {"control_forward_button", true, true, nullptr, nullptr, "forward_button_width", nullptr},
+    };
+    QStringList button_names;
+    for (const s_button& button : buttons) {
+        if (button.on_page) {
+            place(row, button.name, button.style_placeholder, button.style_key, button.width_key);
+            if (button.quoted_name) {
+                button_names.append(QLatin1String(button.quoted_name));
+            }
+        }
+        if (button.on_preview) {
+            place(preview, button.name, button.style_placeholder, button.style_key, button.width_key);
+        }
+    }
+    const int forward_left = row.running_left;
+    const int preview_forward_left = preview.running_left;
+    for (s_button_row* target : {&row, &preview}) {
+        target->html += block("control_slider");
+        target->html.replace(QLatin1String("__width__"), button_text("slider_width"));
+        target->html.replace(QLatin1String("__left__"), number(slider_left));
+        target->html += block("control_slider_line");
+        target->html.replace(QLatin1String("__width__"), number(target->running_left - slider_left));
+        target->html.replace(QLatin1String("__left__"), number(slider_left));
+        // The bar keeps its height when the style names none, as the frame page does.
+        target->html.replace(QLatin1String("__height__"), number(m_run.control_button_height));
+        target->html.replace(QLatin1String("__suffix__"), button_text("suffix"));
+    }
+    control_html.replace(QLatin1String("__control_button_html__"), row.html);
+    control_preview_html.replace(QLatin1String("__control_button_html__"), preview.html);
+    if (!e_pub::is_upload(kind)) {
+        control_html.replace(QLatin1String("__title__"), title());
+    }
+
+    // Script data.
+    QString mode;
+    QString advice;
+    if (e_pub::is_editor_preview(kind)) {
+        mode = QStringLiteral("2");
+    } else if (m_content_record.get_string(QStringLiteral("candidate_access.view_result")) !=
+               QLatin1String("yes")) {
+        mode = QStringLiteral("0");
+    } else if (m_content_record.get_string(QStringLiteral("candidate_access.allow_results_step_through")) !=
+               QLatin1String("yes")) {
+        mode = QStringLiteral("1");
+    } else {
+        mode = QStringLiteral("2");
+    }
+    if (mode == QLatin1String("2")) {
+        advice = spec_text(QStringLiteral("ob_results_text.step_through_advice"));
+    }
+    control_html.replace(QLatin1String("__step_through_advice__"), script_string(advice));
+
+    const auto option_text = [this](const char* key) {
+        return m_content_record.get_string(QStringLiteral("options_and_buttons.") + QLatin1String(key));
+    };
+    const bool time_limit = option("time_limit") == 1;
+    QString warning = option_text("time_limit_warning");
+    if (warning.isEmpty()) {
+        warning = QStringLiteral("5");
+    }
+    const int slider_width = button_int("slider_width");
+    const QString zero = QStringLiteral("0");
+    const QString extra = number(zv_build_text::bounded(option("try_again_extra")) * 60LL);
+    const QString survey =
+        m_content_record.get_int(QStringLiteral("c_type")) == 2 ? QStringLiteral("1") : QStringLiteral("0");
+    const QString random_order = option("random_order") == 1 ? QStringLiteral("[%1,%2]")
+                                                                   .arg(m_run.display_first_screens.size())
+                                                                   .arg(m_run.display_last_screens.size())
+                                                             : QStringLiteral("[]");
+    const QString offsets = calculate_score_offset_position();
+    const auto options_for = [&](bool page) {
+        return QStringList{page ? mode : zero,
+                           page && time_limit ? option_text("time_limit_number") : zero,
+                           page && time_limit ? warning : zero,
+                           zero,
+                           zero,
+                           zero,
+                           option_text("try_again_wipe"),
+                           extra,
+                           survey,
+                           page ? random_order : QStringLiteral("[]"),
+                           number(slider_left),
+                           button_text("slider_width"),
+                           number((page ? forward_left : preview_forward_left) - 1 - slider_width),
+                           number(m_run.prep_page_count),
+                           page ? array_literal(button_names) : QStringLiteral("['finish','mark','cheat']"),
+                           zv_build_text::quoted(title()),
+                           zv_build_text::quoted(formatted_now()),
+                           QStringLiteral("''"),
+                           zero,
+                           zero,
+                           zero,
+                           zero,
+                           number(option("show_ticks", 1)),
+                           number(option("show_feedback_rules", 1)),
+                           number(option("show_overall_score", 1)),
+                           number(option("show_percent_or_score", 2)),
+                           zero,
+                           zero,
+                           offsets,
+                           page ? number(option("forward_only")) : zero,
+                           number(option("show_confidence_menu"))};
+    };
+    control_html.replace(QLatin1String("__g_options__"), array_literal(options_for(true)));
+    control_preview_html.replace(QLatin1String("__g_options__"), array_literal(options_for(false)));
+
+    QStringList marks = m_run.g_screen_marks_list;
+    for (QString& entry : marks) {
+        entry.replace(QLatin1Char('('), QLatin1Char('['));
+        entry.replace(QLatin1Char(')'), QLatin1Char(']'));
+        entry.remove(QLatin1String("zvdragdefault"));
+    }
+    const QList<QPair<QString, QString>> arrays{
+        {QStringLiteral("__g_pre_screen_types_list__"), array_literal(m_run.g_pre_screen_types_list)},
+        {QStringLiteral("__g_pre_screen_elements_list__"), array_literal(m_run.g_pre_screen_elements_list)},
+        {QStringLiteral("__g_pre_screen_user_answers__"), array_literal(m_run.g_pre_screen_user_answers)},
+        {QStringLiteral("__g_element_types_list__"), array_literal(m_run.g_element_types_list)},
+        {QStringLiteral("__g_screen_elements_list__"), array_literal(m_run.g_screen_elements_list)},
+        {QStringLiteral("__g_screen_marks_list__"), array_literal(marks)},
+        {QStringLiteral("__g_screen_max_min_list__"), array_literal(m_run.g_screen_max_min_list)},
+        {QStringLiteral("__g_screen_feedback_criteria__"), array_literal(m_run.g_screen_feedback_criteria)},
+        {QStringLiteral("__g_screen_max_selections__"), array_literal(m_run.g_screen_max_selections)},
+        {QStringLiteral("__g_screen_initial_values__"), array_literal(m_run.g_screen_initial_values)},
+        {QStringLiteral("__g_screen_user_answers__"), array_literal(m_run.g_screen_user_answers)},
+        {QStringLiteral("__g_screen_confidence__"), array_literal(m_run.g_screen_confidence)},
+        {QStringLiteral("__g_screen_correct_answers__"), array_literal(m_run.g_screen_correct_answers)},
+        {QStringLiteral("__g_screen_number_list__"),
+         array_literal(m_run.display_first_screens + m_run.normal_screens + m_run.display_last_screens)},
+        {QStringLiteral("__g_screen_scores__"), array_literal(m_run.g_screen_scores)},
+        {QStringLiteral("__g_screen_times__"), array_literal(m_run.g_screen_times)}};
+    zv_build_text::replace_in_order(control_html, arrays);
+    zv_build_text::replace_in_order(control_preview_html, arrays);
+
+    QList<QPair<QString, QString>> texts;
+    for (const auto& text : control_texts) {
+        QString value = spec_text(QLatin1String(text[1]));
+        if (qstrcmp(text[0], "__time_left__") == 0) {
+            value.replace(QLatin1String("__mins__"), number(option("time_limit_warning", 5)));
+        }
+        texts.append({QLatin1String(text[0]), script_string(value)});
+    }
+    zv_build_text::replace_in_order(control_html, texts);
+    zv_build_text::replace_in_order(control_preview_html, texts);
+    for (const char* key : {"cancel", "close", "send", "sent", "message_sent"}) {
+        control_html.replace(QStringLiteral("__%1__").arg(QLatin1String(key)),
+                             script_string(spec_text(QStringLiteral("publish.") + QLatin1String(key))));
+    }
+    const QList<QPair<QString, QString>> widths{
+        {QStringLiteral("__score_width__"),
+         number(bounded_int(m_style_settings, QStringLiteral("score.width"), 80) - 2)},
+        {QStringLiteral("__overall_score_width__"),
+         number(bounded_int(m_style_settings, QStringLiteral("score.overall_width"), 100) - 2)}};
+    zv_build_text::replace_in_order(control_html, widths);
+    zv_build_text::replace_in_order(control_preview_html, widths);
+}
+
+void zv_main_app::add_control_pages()
+{
+    QHash<QString, QString> raw;
+    for (const QString& name : control_templates) {
+        raw.insert(name, template_text(name));
+    }
+    QString control_html;
+    QString control_preview_html;
+    fill_control_pages(raw, control_html, control_preview_html);
+    if (m_publish_type != e_pub::export_files) {
+        add_file(QStringLiteral("control_data.zvc"), m_encrypt.encrypt_string(control_html).toUtf8());
+    }
+
+    // The templates are prepared before the data go in, so that no answer, title or text is renamed,
+    // replaced or cut at a "//".
+    const QStringList replacements =
+        zv_build_text::list_entries(template_text(QStringLiteral("control_replacement_list")));
+    const QStringList declarations =
+        zv_build_text::list_entries(template_text(QStringLiteral("control_vars_to_remove")));
+    const QStringList names =
+        zv_build_text::list_entries(template_text(QStringLiteral("variable_scramble_list")));
+    const QStringList new_names = zv_build_text::scrambled_names(names.size());
+    QHash<QString, QString> prepared;
+    for (const QString& name : control_templates) {
+        QString text = raw.value(name);
+        zv_build_text::apply_replacements(text, replacements);
+        zv_build_text::remove_declarations(text, declarations);
+        zv_build_text::rename(text, names, new_names);
+        prepared.insert(name, zv_build_text::strip_comments(text));
+    }
+    fill_control_pages(prepared, control_html, control_preview_html);
+    if (m_publish_type == e_pub::export_files) {
+        add_export_texts(control_html);
+    }
+    add_file(QStringLiteral("control.html"), control_html.toUtf8());
+    if (m_publish_type != e_pub::export_files) {
+        add_file(QStringLiteral("control_preview.html"), control_preview_html.toUtf8());
+    }
+}
+
+void zv_main_app::add_export_texts(QString& control_html) const
+{
+    for (const auto& text : export_texts) {
+        control_html.replace(QLatin1String(text[0]), script_string(spec_text(QLatin1String(text[1]))));
+    }
+    control_html.replace(QLatin1String("__created__"), script_string(formatted_now()));
+    const QStringList months =
+        m_specification.get_clean_list(QStringLiteral("ob_results_text.months"), QStringLiteral(","));
+    for (int k = 0; k < months.size(); ++k) {
+        control_html.replace(QStringLiteral("__month%1__").arg(k), script_string(months.at(k)));
+    }
+    const QStringList days =
+        m_specification.get_clean_list(QStringLiteral("ob_results_text.days"), QStringLiteral(","));
+    for (int k = 0; k < days.size(); ++k) {
+        control_html.replace(QStringLiteral("__day%1__").arg(k), script_string(days.at(k)));
+    }
+    control_html.replace(QLatin1String("__js_rules__"), pass_rule_script());
+}
+
+QString zv_main_app::pass_rule_script() const
+{
+    const zv_string rules(m_content_record.get_string(QStringLiteral("pass_rules")));
+    QString script;
+    for (const QString& name : rules.get_clean_list(QStringLiteral("rule_list"), QStringLiteral(","))) {
+        const zv_string rule(rules.get_string(name));
+        const long long level = rule.get_int(QStringLiteral("level"));
+        if (rule.get_string(QStringLiteral("cat")) != QLatin1String("0") ||
+            rule.get_string(QStringLiteral("rule_type")) != QLatin1String("0") || level <= 0) {
+            continue;
+        }
+        static const char* const operators[] = {"<", "<=", ">", ">=", "==", "!="};
+        const long long comp = rule.get_int(QStringLiteral("comp"), -1);
+        const char* op = comp >= 1 && comp <= 5 ? operators[comp] : operators[0];
+        if (!script.isEmpty()) {
+            script += QLatin1String("else ");
+        }
+        script += QLatin1String("if (p ") + QLatin1String(op) + QLatin1Char(' ') +
+                  number(rule.get_int(QStringLiteral("num"))) + QLatin1String(") rd = \"") +
+                  double_quoted_string(m_content_record.get_string(QStringLiteral("pass_category.level_") +
+                                                                   number(level) +
+                                                                   QStringLiteral(".result_description"))) +
+                  QLatin1String("\";\r\n\t\t");
+    }
+    return script;
+}

@@ -1,0 +1,238 @@
+// The screen data "screens_info" and the build_finished message with the file list or the pack.
+#include "zv_build_text.h"
+#include "zv_main_app.h"
+#include "zv_marking_format.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+namespace {
+
+// Keys of the content record that stay out of the published copy, in order.
+const char* const administrative_keys[] = {"name",
+                                           "zvid",
+                                           "account_id",
+                                           "description",
+                                           "c_type",
+                                           "status",
+                                           "proxy",
+                                           "valid_for",
+                                           "current_version",
+                                           "guest_access",
+                                           "candidate_access",
+                                           "tutor_access",
+                                           "learning_manager_access",
+                                           "higher_access",
+                                           "availability",
+                                           "cuid",
+                                           "advanced_borrow",
+                                           "access_borrow",
+                                           "availability_borrow",
+                                           "options_and_buttons_borrow",
+                                           "pass_categories_borrow",
+                                           "pass_rules_borrow",
+                                           "valid_from",
+                                           "valid_until",
+                                           "valid_for_type",
+                                           "lend_settings",
+                                           "availability_exception",
+                                           "access_exception",
+                                           "categories_exception",
+                                           "pass_rules_exception",
+                                           "pass_categories_exception"};
+
+const int max_versions = 1000;
+const int pack_header_size = 80;
+
+QString joined(const QStringList& list, const QString& separator)
+{
+    return list.join(separator);
+}
+
+QString bracketed(const QStringList& list)
+{
+    return zv_build_text::array_literal(list);
+}
+
+// The tokens of the element-type entries as their numbers, brackets removed.
+QStringList type_numbers(QStringList entries)
+{
+    for (int type = 0; type < zv_marking::element_type_names.size(); ++type) {
+        const QString token = zv_marking::element_type_prefix + zv_marking::element_type_names.at(type);
+        for (QString& entry : entries) {
+            entry.replace(token, QString::number(type));
+        }
+    }
+    for (QString& entry : entries) {
+        entry.remove(QLatin1Char('['));
+        entry.remove(QLatin1Char(']'));
+    }
+    return entries;
+}
+
+} // namespace
+
+void zv_main_app::add_screens_info()
+{
+    zv_string reduced(m_content_record.m_text);
+    for (const char* key : administrative_keys) {
+        reduced.remove(QLatin1String(key));
+    }
+    for (int n = 0; n < max_versions; ++n) {
+        if (reduced.remove(QStringLiteral("version") + QString::number(n)) == 0) {
+            break;
+        }
+    }
+    m_run.reduced_content_record = reduced;
+
+    zv_string info;
+    const QString comma = QStringLiteral(",");
+    info.set(QStringLiteral("display_first_screens"), joined(m_run.display_first_screens, comma));
+    info.set(QStringLiteral("display_last_screens"), joined(m_run.display_last_screens, comma));
+    info.set(QStringLiteral("normal_screens"), joined(m_run.normal_screens, comma));
+
+    const zv_string categories(m_content_record.get_string(QStringLiteral("zvcats")));
+    QStringList non_category = m_run.normal_screens;
+    QString cats;
+    for (const QString& id : categories.get_clean_list(QStringLiteral("cat_list"), comma)) {
+        const zv_string category(categories.get_string(id));
+        if (category.is_empty()) {
+            continue;
+        }
+        QStringList numbers;
+        for (const QString& screen : category.get_gap_list(QStringLiteral("s_list"), comma)) {
+            const QString page = m_screen_numbers.value(screen);
+            numbers.append(page);
+            if (!page.isEmpty()) {
+                non_category.removeAll(page);
+            }
+        }
+        cats += QStringLiteral("<cat><cat_name>") + category.get_string(QStringLiteral("cat_name")) +
+                QStringLiteral("</cat_name><cat_text>") + category.get_string(QStringLiteral("text")) +
+                QStringLiteral("</cat_text><cat_type>") + category.get_string(QStringLiteral("cat_type")) +
+                QStringLiteral("</cat_type><cat_force>") + category.get_string(QStringLiteral("force")) +
+                QStringLiteral("</cat_force><cat_id>") + id + QStringLiteral("</cat_id><s_list>") +
+                numbers.join(comma) + QStringLiteral("</s_list></cat>");
+    }
+    info.set(QStringLiteral("screen_cats"), cats);
+    info.set(QStringLiteral("non_category_screens"), joined(non_category, comma));
+    info.set(QStringLiteral("zvid"), m_content_record.get_string(QStringLiteral("zvid")));
+
+    int version = 0;
+    if (!m_content_version.isEmpty()) {
+        version = m_content_version.toInt();
+    } else {
+        const int current =
+            zv_build_text::bounded(m_content_record.get_int(QStringLiteral("current_version")));
+        const long long status = m_content_record.get_int(QStringLiteral("status"), -2);
+        version = current > 0 || status == 1 ? current + 1 : current;
+    }
+    info.set(QStringLiteral("content_version"), version);
+    info.set(QStringLiteral("c_record"), reduced.m_text);
+    info.set(QStringLiteral("g_pre_screen_user_answers"), bracketed(m_run.g_pre_screen_user_answers));
+    info.set(QStringLiteral("g_element_types_list"),
+             joined(type_numbers(m_run.g_element_types_list), zv_marking::screen_separator));
+    info.set(QStringLiteral("g_pre_screen_types_list"),
+             joined(type_numbers(m_run.g_pre_screen_types_list), zv_marking::screen_separator));
+    info.set(QStringLiteral("object_names_list"),
+             joined(m_run.object_names_list, zv_marking::screen_separator));
+    QStringList marks = m_run.g_screen_marks_list;
+    for (QString& entry : marks) {
+        entry.replace(zv_marking::entry_separator, zv_marking::element_separator);
+        entry.replace(QLatin1String(",("), zv_marking::drag_separator);
+        entry.remove(QLatin1Char('['));
+        entry.remove(QLatin1Char(']'));
+        entry.remove(QLatin1Char('('));
+    }
+    info.set(QStringLiteral("g_screen_marks_list"), joined(marks, zv_marking::screen_separator));
+    info.set(QStringLiteral("g_screen_max_min_list"), bracketed(m_run.g_screen_max_min_list));
+    info.set(QStringLiteral("screen_info_feedback_criteria"),
+             joined(m_run.screen_info_feedback_criteria, zv_marking::screen_separator));
+    info.set(QStringLiteral("g_screen_max_selections"), bracketed(m_run.g_screen_max_selections));
+    info.set(QStringLiteral("g_screen_initial_values"), bracketed(m_run.g_screen_initial_values));
+    info.set(QStringLiteral("g_screen_correct_answers"), bracketed(m_run.g_screen_correct_answers));
+    info.set(QStringLiteral("ob_results_text"),
+             m_specification.get_string(QStringLiteral("ob_results_text")));
+    info.set(QStringLiteral("results_pre_test_text"),
+             joined(m_run.results_pre_test_text, zv_marking::text_separator));
+    info.set(QStringLiteral("results_text"), joined(m_run.results_text, zv_marking::text_separator));
+    const zv_string& results = m_run.results_template_record;
+    info.set(QStringLiteral("feedback_template"), results.get_string(QStringLiteral("feedback_template")));
+    info.set(QStringLiteral("confidence_template"),
+             results.get_string(QStringLiteral("confidence_template")));
+    QString try_again = results.get_string(QStringLiteral("try_again_button"));
+    try_again.replace(QLatin1String("__kr_option__"),
+                      m_content_record.get_int(QStringLiteral("options_and_buttons.try_again_keep_result")) ==
+                              1
+                          ? results.get_string(QStringLiteral("keep_result_button"))
+                          : QString());
+    info.set(QStringLiteral("try_again_button_template"), try_again);
+    if (e_pub::is_upload(m_publish_type)) {
+        info.set(QStringLiteral("home_button_template"), results.get_string(QStringLiteral("home_button")));
+    }
+    if (m_publish_type != e_pub::export_files) {
+        add_file(QStringLiteral("screens_info"), info.m_text.toUtf8());
+    }
+}
+
+void zv_main_app::send_output()
+{
+    display_build_position("95", "build_msg_3");
+    QCoreApplication::processEvents();
+    if (m_stopping) {
+        return;
+    }
+    QByteArray body;
+    if (e_pub::is_upload(m_publish_type)) {
+        QByteArray pack = QByteArray("zvpck653").repeated(pack_header_size / 8);
+        QByteArray index;
+        for (int i = 0; i < built_file_names.size(); ++i) {
+            const QString& name = built_file_names.at(i);
+            if (name.size() < 3) {
+                continue;
+            }
+            const QByteArray data = built_file_data.at(i).toBase64();
+            index += "<zvf><f>" + name.toUtf8() + "</f><s>" + QByteArray::number(pack.size()) + "</s><l>" +
+                     QByteArray::number(data.size()) + "</l></zvf>";
+            pack += data;
+        }
+        const int index_offset = pack.size();
+        const QByteArray index_text = index.toBase64();
+        pack += index_text;
+        const QByteArray locator =
+            (QByteArray::number(index_offset) + ";" + QByteArray::number(index_text.size())).toBase64() +
+            "zvpckge281163";
+        pack.replace(0, locator.size(), locator);
+
+        QByteArray style_data;
+        for (const QString& name : style_folder_files()) {
+            QFile file(m_style_folder + name);
+            if (file.open(QIODevice::ReadOnly)) {
+                style_data += "<zvf><zv_nme>" + name.toUtf8() + "</zv_nme><zv_fdata>" +
+                              file.readAll().toBase64() + "</zv_fdata></zvf>";
+            }
+        }
+        body = "<cmd>build_finished</cmd><all_pack_files><pack_zv287files>" + pack +
+               "</pack_zv287files><edit_46files><content_record>" +
+               m_run.reduced_content_record.m_text.toUtf8() + "</content_record><style_data>" + style_data +
+               "</style_data><screen_list_data>" + m_all_files.join(QStringLiteral("zvv66qk")).toUtf8() +
+               "</screen_list_data></edit_46files></all_pack_files>";
+    } else {
+        // Made in place: the file list is the largest text of the run.
+        qsizetype size = 64;
+        for (int i = 0; i < built_file_names.size(); ++i) {
+            size += built_file_names.at(i).size() * 3 + (built_file_data.at(i).size() + 2) / 3 * 4 + 32;
+        }
+        body.reserve(size);
+        body += "<cmd>build_finished</cmd><all_zv792files>";
+        for (int i = 0; i < built_file_names.size(); ++i) {
+            body += built_file_names.at(i).toUtf8();
+            body += "zv392_f_name_mrker";
+            body += built_file_data.at(i).toBase64();
+            body += "zv954_f_marker";
+        }
+        body += "</all_zv792files>";
+    }
+    send_body(body);
+    finish_sending();
+}
