@@ -9,6 +9,7 @@
 #include "zv_password_store.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -239,6 +240,44 @@ private slots:
         QCOMPARE(warnings.first().first().toString(), text("no_password_warning"));
         QCOMPARE(connection->m_connection.get_string(QStringLiteral("remember_password")),
                  QStringLiteral("0"));
+    }
+
+    // Without a keyring the choice to remember says that the password is asked for at log-on, and
+    // choosing it says so once.
+    void shows_that_no_keyring_answers()
+    {
+        zv_password_store::set_available(false);
+        zv_connect* connection = station_record(QStringLiteral("alpha"), 0,
+                                                QStringLiteral("<remember_password>1</remember_password>"));
+        auto dialog = make_dialog({connection});
+        auto* remember = control<QComboBox>(*dialog, "remember_password");
+        QCOMPARE(remember->itemText(0), text("dialog_remem_password_no_keyring"));
+        QSignalSpy warnings(dialog.get(), &zv_connections::warning_message);
+        remember->setCurrentIndex(0);
+        remember->setCurrentIndex(1);
+        remember->setCurrentIndex(0);
+        QCOMPARE(warnings.count(), 1);
+        QCOMPARE(warnings.first().first().toString(), text("no_keyring_warning"));
+        QCOMPARE(connection->m_connection.get_string(QStringLiteral("remember_password")),
+                 QStringLiteral("0"));
+
+        zv_password_store::set_available(true);
+        dialog->display_connection(0);
+        QCOMPARE(remember->itemText(0), text("dialog_remem_password_opt_1"));
+        zv_password_store::set_available(false);
+    }
+
+    // Every label of the dialog names one control only.
+    void labels_name_one_control_each()
+    {
+        auto dialog = make_dialog({station_record(QStringLiteral("alpha"), 0)});
+        QStringList labels;
+        for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (!label->text().isEmpty())
+                labels << label->text();
+        }
+        QVERIFY(labels.contains(text("dialog_connection_password_label")));
+        QCOMPARE(labels.size(), QSet<QString>(labels.begin(), labels.end()).size());
     }
 
     void a_password_that_is_not_kept_leaves_at_log_off()
