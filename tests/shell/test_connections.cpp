@@ -366,6 +366,44 @@ private slots:
                  m_specification.get_string(QStringLiteral("clear_cache.completed_message")));
     }
 
+    // The question may stay open while the connection logs on or goes: its tables then stay, and the
+    // personal database's never go.
+    void clear_cache_keeps_tables_in_use_data()
+    {
+        QTest::addColumn<QString>("during");
+        QTest::newRow("logged on while asked") << "log_on";
+        QTest::newRow("removed while asked") << "remove";
+        QTest::newRow("personal database") << "personal";
+    }
+    void clear_cache_keeps_tables_in_use()
+    {
+        QFETCH(QString, during);
+        QPointer<zv_connect> connection =
+            during == QLatin1String("personal")
+                ? make(QStringLiteral("<connection_name>Mine</connection_name><connection_id>local_id"
+                                      "</connection_id>"),
+                       0)
+                : station_record(QStringLiteral("alpha"), 0);
+        const QString folder = connection->m_database_cache.db_folder;
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(zv_string(QStringLiteral("cache")).save_file(folder + QStringLiteral("cache.zvc")));
+        auto dialog = make_dialog({connection});
+        m_answer = [&]() {
+            if (during == QLatin1String("log_on"))
+                connection->m_state = cs_connected;
+            else if (during == QLatin1String("remove"))
+                delete connection.data();
+            return QMessageBox::Yes;
+        };
+        QSignalSpy warnings(dialog.get(), &zv_connections::warning_message);
+        QVERIFY(QMetaObject::invokeMethod(dialog.get(), "clear_cache_clicked", Q_ARG(bool, false)));
+        QCOMPARE(m_asked.size(), 1);
+        QVERIFY(QFile::exists(folder + QStringLiteral("cache.zvc")));
+        QCOMPARE(warnings.count(), 0);
+        if (connection)
+            connection->m_state = cs_disconnected;
+    }
+
     void logs_on_and_off_against_the_station()
     {
         station_process station;

@@ -765,10 +765,16 @@ private slots:
                                     << "<zv_offer>1</zv_offer><mac><link>https://x.example/</link></mac>"
                                     << "Zovira"
                                     << "" << false << false;
+        // Genuine offers whose link only the filter stops.
         QTest::newRow("not a web link") << "4.3.600"
-                                        << "<zv_genuine/><zv_offer/><mac><link>file:///bin/sh</link></mac>"
+                                        << "<zv_genuine>1</zv_genuine><zv_offer>1</zv_offer><mac><link>"
+                                           "file:///bin/sh</link></mac>"
                                         << "Zovira"
                                         << "" << false << false;
+        QTest::newRow("no link") << "4.3.600"
+                                 << "<zv_genuine>1</zv_genuine><zv_offer>1</zv_offer>"
+                                 << "Zovira"
+                                 << "" << false << false;
     }
     void update_check_asks_only_about_a_genuine_new_offer()
     {
@@ -825,7 +831,8 @@ private slots:
             remembered.load_file(m_fixture->data_folder() + QStringLiteral("last_version_checked"));
             QCOMPARE(remembered.m_text, version);
         } else {
-            QTest::qWait(200);
+            // The answer has been read whole once the client is gone.
+            QTRY_VERIFY(!window->m_update.update_client);
             QCOMPARE(m_asked.size(), 0);
         }
     }
