@@ -139,10 +139,13 @@ private slots:
 
     void connections_dialog_opens_at_a_connection_that_needs_a_password()
     {
+        // Passwords asked for each time: no keyring message takes the focus from the dialog.
+        const QString asked = QStringLiteral("<remember_password>1</remember_password>");
         m_fixture->write_configuration(
             QStringLiteral("<not_first_run>1</not_first_run><do_not_check_for_updates>1"
                            "</do_not_check_for_updates><db_connections>") +
-            record(QStringLiteral("a")) + record(QStringLiteral("b")) + QStringLiteral("</db_connections>"));
+            record(QStringLiteral("a"), asked) + record(QStringLiteral("b"), asked) +
+            QStringLiteral("</db_connections>"));
         auto window = make_window();
         window->show();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
