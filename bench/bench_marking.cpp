@@ -1,5 +1,7 @@
 // Marking a finished attempt of 25 to 200 screens with 20 marked elements each (time per attempt, which
-// must grow linearly with the screens), and selecting 50 screens from a pool of 1,000.
+// must grow linearly with the screens), the same with every screen's reported score disagreeing with the
+// engine's (a warning line per screen, 250 to 4,000 screens), and selecting 50 screens from a pool of
+// 1,000.
 // ZV_BENCH_SMOKE=1 runs the smallest sizes only.
 #include "zv_bench.h"
 #include "zv_exam_calc.h"
@@ -12,8 +14,9 @@ namespace {
 const int elements_per_screen = 20;
 
 // Published screen data and answers of the given number of screens; every element is marked and the
-// answers agree with the reported scores, so that marking writes no log entry.
-s_individual_result attempt_of(int screens)
+// answers agree with the reported scores, so that marking writes no log entry, unless every screen is to
+// report one hundredth more than the engine finds.
+s_individual_result attempt_of(int screens, bool mismatching = false)
 {
     QStringList types, marks, limits, texts, feedback, names, answers, scores, numbers, times;
     for (int screen = 0; screen < screens; ++screen) {
@@ -63,7 +66,7 @@ s_individual_result attempt_of(int screens)
                         .arg(screen);
         names << screen_names.join(QLatin1Char(','));
         answers << QLatin1Char('[') + screen_answers.join(QLatin1Char(',')) + QLatin1Char(']');
-        scores << QStringLiteral("[2000,0,%1]").arg(score);
+        scores << QStringLiteral("[2000,0,%1]").arg(mismatching ? score + 1 : score);
         numbers << QString::number(screen);
         times << QStringLiteral("61000");
     }
@@ -109,6 +112,21 @@ void mark_attempt(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
+void mark_mismatching_attempt(benchmark::State& state)
+{
+    const int screens = int(state.range(0));
+    s_individual_result attempt = attempt_of(screens, true);
+    zv_exam_calc engine(nullptr);
+    for (auto _ : state) {
+        attempt.internal_exam_status = 1;
+        benchmark::DoNotOptimize(engine.calc_result(false, attempt, s_user_details()));
+    }
+    if (attempt.final_result.get_string(QStringLiteral("warning")).count(QLatin1Char('\n')) != screens) {
+        state.SkipWithError("the benchmark attempt did not warn of every screen");
+    }
+    state.SetComplexityN(screens);
+}
+
 void select_from_pool(benchmark::State& state)
 {
     const int pool = int(state.range(0));
@@ -141,6 +159,11 @@ int main(int argc, char** argv)
     for (const int64_t screens : zv_bench_sizes({25, 50, 100, 200})) {
         marking->Arg(screens);
     }
+    auto* mismatching = benchmark::RegisterBenchmark("mark_mismatching_attempt", mark_mismatching_attempt)
+                            ->Unit(benchmark::kMillisecond);
+    for (const int64_t screens : zv_bench_sizes({250, 1000, 4000})) {
+        mismatching->Arg(screens);
+    }
     auto* selection =
         benchmark::RegisterBenchmark("select_screens", select_from_pool)->Unit(benchmark::kMicrosecond);
     for (const int64_t pool : zv_bench_sizes({100, 1000})) {
@@ -148,6 +171,7 @@ int main(int argc, char** argv)
     }
     if (!smoke) {
         marking->Complexity(benchmark::oN);
+        mismatching->Complexity(benchmark::oN);
         selection->Complexity(benchmark::oN);
     }
     return zv_bench_run(argc, argv);

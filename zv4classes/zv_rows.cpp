@@ -9,7 +9,8 @@ void fill_account_choice(s_account_details& account, const zv_string& record)
     account.zvid = record.get_string(QStringLiteral("zvid"));
     account.name = record.get_string(QStringLiteral("name"));
     account.special = record.get_int(QStringLiteral("special")) == 1;
-    account.status = account.special ? 1 : int(record.get_int(QStringLiteral("status"), -2));
+    account.status =
+        account.special ? 1 : zv_numbers::clamp_to_int(record.get_int(QStringLiteral("status"), -2));
 }
 } // namespace
 
@@ -17,8 +18,8 @@ s_user_details user_details_from_record(const zv_string& record)
 {
     s_user_details user;
     user.zvid = record.get_string(QStringLiteral("zvid"));
-    user.user_type = int(record.get_int(QStringLiteral("user_type"), 0));
-    user.status = int(record.get_int(QStringLiteral("status"), -2));
+    user.user_type = zv_numbers::clamp_to_int(record.get_int(QStringLiteral("user_type"), 0));
+    user.status = zv_numbers::clamp_to_int(record.get_int(QStringLiteral("status"), -2));
     user.first_name = record.get_string(QStringLiteral("first_name"));
     user.last_name = record.get_string(QStringLiteral("last_name"));
     user.username = record.get_string(QStringLiteral("username"));

@@ -54,6 +54,9 @@ private slots:
         QTest::newRow("missing") << "<zvid>u</zvid>" << 0 << -2;
         QTest::newRow("not numbers") << "<user_type>x</user_type><status>active</status>" << 0 << -2;
         QTest::newRow("zero status") << "<status>0</status>" << 0 << 0;
+        // A cut to int would make 4294967301 a super user (5) and -4294967295 an active user (1).
+        QTest::newRow("beyond int") << "<user_type>4294967301</user_type><status>-4294967295</status>"
+                                    << std::numeric_limits<int>::max() << std::numeric_limits<int>::min();
     }
     void user_row_defaults()
     {
@@ -128,6 +131,9 @@ private slots:
         const s_account_details missing = account_details_from_record(zv_string("<zvid>a</zvid>"));
         QCOMPARE(missing.status, -2);
         QCOMPARE(missing.expiry, 0LL);
+        const zv_string beyond("<zvid>b</zvid><status>4294967297</status>");
+        QCOMPARE(account_details_from_record(beyond).status, std::numeric_limits<int>::max());
+        QCOMPARE(account_choice_from_record(beyond).status, std::numeric_limits<int>::max());
         const zv_string special_record(
             "<zvid>s</zvid><name>Staff</name><special>1</special><status>0</status>"
             "<expiry>20200101</expiry>");

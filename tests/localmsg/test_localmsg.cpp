@@ -93,16 +93,20 @@ private slots:
         QVERIFY(!m_cipher.m_not_initialised);
     }
 
-    void new_client_sends_to_the_default_port()
+    // A new client aims at the default local port; port 0 and no host keep the ones it has. The
+    // default port itself is never used here, since a running editor may hold it.
+    void new_client_sends_to_the_port_it_has()
     {
         owner receiver;
         zv_server server(&receiver);
-        QVERIFY2(server.listen(QHostAddress::LocalHost, 5857), "port 5857 is taken");
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
         zv_client client(nullptr, false);
+        QCOMPARE(client.m_port, quint16(5857));
+        client.m_port = server.serverPort();
         client.client_send("", 0, "<zv_message>a</zv_message><zvend>");
         QTRY_COMPARE(receiver.announced, QList<QByteArray>{"<zv_message>a</zv_message><zvend>"});
         QCOMPARE(client.m_host, QString("127.0.0.1"));
-        QCOMPARE(client.m_port, quint16(5857));
+        QCOMPARE(client.m_port, server.serverPort());
     }
 
     void writes_only_the_last_message_sent_while_connecting()

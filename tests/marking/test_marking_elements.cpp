@@ -213,7 +213,9 @@ private slots:
         row("integer keeps its sign", 9, "0,5,100", five, "-5", "<b>-5</b>|0.05");
         row("integer negative match", 9, "0,5,100", minus_five, "-5", "<b>-5</b>|1.00");
         row("integer with a point is unmatched", 9, "0,5,100", {QStringLiteral("15")}, "1.5",
-            "<b>1.5</b>|0.05", true);
+            "<b>1.5</b>|0.05");
+        row("integer with a closing point is unmatched", 9, "0,5,100", five, "5.", "<b>5.</b>|0.05");
+        row("integer point without digits is no number", 9, "0,5,100", five, "x.", "<b>x.</b>|0.05", true);
         row("integer with thousands comma", 9, "0,5,100", {QStringLiteral("1000")}, "1__zv_comma__000",
             "<b>1,000</b>|1.00");
         row("integer that is no number", 9, "0,5,100", five, "abc", "<b>abc</b>|0.05", true);
@@ -281,6 +283,25 @@ private slots:
                 "0zv8t2zv8t0zv8t0zv8tzv8t__screen_score__ __score_0__ __all_feedback_text__ __num__"));
         const s_marked marked = mark(attempt);
         QCOMPARE(marked.text, QStringLiteral("\r[1.50 __score_0__ __all_feedback_text__ 0]|1.50|0"));
+    }
+
+    // Markers are filled in their turn, one element after the other and then the screen's own: a typed
+    // answer keeps the markers of elements already marked and takes those still to come, and a time
+    // text takes the position number.
+    void fills_markers_in_their_turn()
+    {
+        s_individual_result attempt = one_element_attempt(
+            1, QStringLiteral("100,0zvelmk0,5,100"),
+            QStringLiteral("__selected_0__ __score_0__ [<zvmu7ops1>zvmu4chicezvmu4chicex</zvmu7ops1>] "
+                           "__score_1__ __screen_time_number__"),
+            QStringLiteral("1,__score_0__ and __selected_0__ of __max_1__"));
+        attempt.screens_info.set(QStringLiteral("g_element_types_list"), QStringLiteral("1,4"));
+        attempt.screens_info.set(QStringLiteral("object_names_list"), QStringLiteral("b0,f1"));
+        attempt.result.set(QStringLiteral("screen_times"), QStringLiteral("__num__"));
+        const s_marked marked = mark(attempt);
+        QCOMPARE(marked.log, QStringList());
+        QCOMPARE(marked.text,
+                 QStringLiteral("__selected__ 1.00 [<b>__score_0__ and __selected_0__ of 1.00</b>] 0.05 0"));
     }
 
     void reads_at_most_100_categories()

@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 
 const QString interface_texts = QStringLiteral(
@@ -165,6 +167,13 @@ private slots:
         QCOMPARE(attempt.start_time, qint64(0));
         QCOMPARE(attempt.unpause_verifier_username, QStringLiteral("un"));
         QVERIFY(attempt.content_record.is_empty());
+
+        // Numbers beyond int take the nearest end, never the low bits (4294967297 would read as 1).
+        engine.populate_result(attempt,
+                               QStringLiteral("<internal_exam_status>4294967297</internal_exam_status>"
+                                              "<finish_type>-4294967295</finish_type>"));
+        QCOMPARE(attempt.internal_exam_status, std::numeric_limits<int>::max());
+        QCOMPARE(attempt.finish_type, std::numeric_limits<int>::min());
     }
 
     void writes_stored_result_record()

@@ -9,6 +9,7 @@
 #include "zv_password_store.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -241,6 +242,44 @@ private slots:
                  QStringLiteral("0"));
     }
 
+    // Without a keyring the choice to remember says that the password is asked for at log-on, and
+    // choosing it says so once.
+    void shows_that_no_keyring_answers()
+    {
+        zv_password_store::set_available(false);
+        zv_connect* connection = station_record(QStringLiteral("alpha"), 0,
+                                                QStringLiteral("<remember_password>1</remember_password>"));
+        auto dialog = make_dialog({connection});
+        auto* remember = control<QComboBox>(*dialog, "remember_password");
+        QCOMPARE(remember->itemText(0), text("dialog_remem_password_no_keyring"));
+        QSignalSpy warnings(dialog.get(), &zv_connections::warning_message);
+        remember->setCurrentIndex(0);
+        remember->setCurrentIndex(1);
+        remember->setCurrentIndex(0);
+        QCOMPARE(warnings.count(), 1);
+        QCOMPARE(warnings.first().first().toString(), text("no_keyring_warning"));
+        QCOMPARE(connection->m_connection.get_string(QStringLiteral("remember_password")),
+                 QStringLiteral("0"));
+
+        zv_password_store::set_available(true);
+        dialog->display_connection(0);
+        QCOMPARE(remember->itemText(0), text("dialog_remem_password_opt_1"));
+        zv_password_store::set_available(false);
+    }
+
+    // Every label of the dialog names one control only.
+    void labels_name_one_control_each()
+    {
+        auto dialog = make_dialog({station_record(QStringLiteral("alpha"), 0)});
+        QStringList labels;
+        for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (!label->text().isEmpty())
+                labels << label->text();
+        }
+        QVERIFY(labels.contains(text("dialog_connection_password_label")));
+        QCOMPARE(labels.size(), QSet<QString>(labels.begin(), labels.end()).size());
+    }
+
     void a_password_that_is_not_kept_leaves_at_log_off()
     {
         zv_connect* shown =
@@ -325,6 +364,44 @@ private slots:
         QCOMPARE(warnings.count(), 1);
         QCOMPARE(warnings.first().first().toString(),
                  m_specification.get_string(QStringLiteral("clear_cache.completed_message")));
+    }
+
+    // The question may stay open while the connection logs on or goes: its tables then stay, and the
+    // personal database's never go.
+    void clear_cache_keeps_tables_in_use_data()
+    {
+        QTest::addColumn<QString>("during");
+        QTest::newRow("logged on while asked") << "log_on";
+        QTest::newRow("removed while asked") << "remove";
+        QTest::newRow("personal database") << "personal";
+    }
+    void clear_cache_keeps_tables_in_use()
+    {
+        QFETCH(QString, during);
+        QPointer<zv_connect> connection =
+            during == QLatin1String("personal")
+                ? make(QStringLiteral("<connection_name>Mine</connection_name><connection_id>local_id"
+                                      "</connection_id>"),
+                       0)
+                : station_record(QStringLiteral("alpha"), 0);
+        const QString folder = connection->m_database_cache.db_folder;
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(zv_string(QStringLiteral("cache")).save_file(folder + QStringLiteral("cache.zvc")));
+        auto dialog = make_dialog({connection});
+        m_answer = [&]() {
+            if (during == QLatin1String("log_on"))
+                connection->m_state = cs_connected;
+            else if (during == QLatin1String("remove"))
+                delete connection.data();
+            return QMessageBox::Yes;
+        };
+        QSignalSpy warnings(dialog.get(), &zv_connections::warning_message);
+        QVERIFY(QMetaObject::invokeMethod(dialog.get(), "clear_cache_clicked", Q_ARG(bool, false)));
+        QCOMPARE(m_asked.size(), 1);
+        QVERIFY(QFile::exists(folder + QStringLiteral("cache.zvc")));
+        QCOMPARE(warnings.count(), 0);
+        if (connection)
+            connection->m_state = cs_disconnected;
     }
 
     void logs_on_and_off_against_the_station()

@@ -11,7 +11,9 @@
 #include "zv_password_store.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QtTest>
 
@@ -227,6 +229,64 @@ private slots:
         QVERIFY(page_calls().contains(QStringLiteral("page_users.clear")));
         QVERIFY(page_calls().contains(QStringLiteral("page_logs.clear")));
         QVERIFY(!page_calls().contains(QStringLiteral("page_database.clear")));
+    }
+
+    // A connection update (connected, checking, connected) leaves the user on the page on display and
+    // runs no page's log-on step again; changed station settings and a new log-on do.
+    void keeps_the_page_and_runs_each_log_on_step_once_per_log_on()
+    {
+        zv_connect* connection = logged_on(user_super_user, QString());
+        auto view = make_view({connection});
+        QCOMPARE(page_calls().count(QStringLiteral("page_users.update_settings:5")), 1);
+        view->combo_change(QStringLiteral("page_users"));
+        QCOMPARE(view->m_stack->currentWidget(), view->m_users.data());
+        page_calls().clear();
+
+        for (const e_cs_state state : {cs_checking, cs_connected}) {
+            connection->m_state = state;
+            emit connection->connection_update();
+            QCOMPARE(view->m_view_combo->currentData().toString(), QStringLiteral("page_users"));
+            QCOMPARE(view->m_stack->currentWidget(), view->m_users.data());
+        }
+        QCOMPARE(page_calls().filter(QStringLiteral("update_settings")), QStringList());
+        QVERIFY(!page_calls().contains(QStringLiteral("page_users.clear")));
+
+        connection->m_database_cache.db_settings.set(QStringLiteral("lrs"), QStringLiteral("2"));
+        emit connection->data_change_signal({QStringLiteral("settings")}, {});
+        QCOMPARE(page_calls().count(QStringLiteral("page_users.update_settings:5")), 1);
+        QCOMPARE(view->m_stack->currentWidget(), view->m_users.data());
+        emit connection->connection_update();
+        QCOMPARE(page_calls().count(QStringLiteral("page_users.update_settings:5")), 1);
+
+        // Logged off: the page is no longer offered and the view goes to the first; the next log-on
+        // runs every step again.
+        connection->m_state = cs_disconnected;
+        emit connection->connection_update();
+        QCOMPARE(view->m_stack->currentIndex(), 0);
+        QCOMPARE(view->m_view_combo->currentData().toString(), QStringLiteral("page_me"));
+        page_calls().clear();
+        connection->m_state = cs_connected;
+        emit connection->connection_update();
+        QCOMPARE(page_calls().count(QStringLiteral("page_users.update_settings:5")), 1);
+        QCOMPARE(view->m_stack->currentIndex(), 0);
+    }
+
+    // A saved connection that no longer exists gives way to the first one: the view is never bound to
+    // nothing.
+    void a_saved_connection_that_is_gone_falls_back_to_the_first()
+    {
+        zv_connect* first = station(QStringLiteral("First"), QStringLiteral("cnid-1"));
+        zv_connect* second = station(QStringLiteral("Second"), QStringLiteral("cnid-2"));
+        auto view = make_view({first, second}, QStringLiteral("cnid-deleted"));
+        QCOMPARE(view->m_connection_index, qint16(0));
+        QCOMPARE(view->m_connection_combo->currentText(), QStringLiteral("First"));
+        QCOMPARE(view->last_connection, QStringLiteral("cnid-1"));
+        QCOMPARE(view->m_status_label->text().trimmed(), first->m_display.status_text);
+        QVERIFY(!view->m_status_label->text().trimmed().isEmpty());
+        QCOMPARE(view->m_connection_button->text(), first->m_display.button_text);
+
+        auto kept = make_view({first, second}, QStringLiteral("cnid-2"));
+        QCOMPARE(kept->m_connection_combo->currentText(), QStringLiteral("Second"));
     }
 
     void change_feed_reaches_the_pages_of_its_tables_data()

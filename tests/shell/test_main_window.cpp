@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -50,6 +51,14 @@ QStringList names(const zv4editor& window)
     for (zv_connect* connection : window.m_connections)
         list << connection->m_connection.get_string(QStringLiteral("connection_name"));
     return list;
+}
+
+// The stand-in station's super user, marked for log-on at start-up.
+zv_string log_on_at_start(const station_process& station, const QString& name)
+{
+    zv_string record(station.connection_record(QStringLiteral("super"), QStringLiteral("super-pass"), name));
+    record.set(QStringLiteral("auto_log_on"), QStringLiteral("0"));
+    return record;
 }
 
 QMenu* menu(zv4editor& window, int index)
@@ -130,10 +139,13 @@ private slots:
 
     void connections_dialog_opens_at_a_connection_that_needs_a_password()
     {
+        // Passwords asked for each time: no keyring message takes the focus from the dialog.
+        const QString asked = QStringLiteral("<remember_password>1</remember_password>");
         m_fixture->write_configuration(
             QStringLiteral("<not_first_run>1</not_first_run><do_not_check_for_updates>1"
                            "</do_not_check_for_updates><db_connections>") +
-            record(QStringLiteral("a")) + record(QStringLiteral("b")) + QStringLiteral("</db_connections>"));
+            record(QStringLiteral("a"), asked) + record(QStringLiteral("b"), asked) +
+            QStringLiteral("</db_connections>"));
         auto window = make_window();
         window->show();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
@@ -190,9 +202,14 @@ private slots:
         else
             m_fixture->write_ports(ports);
         auto window = make_window();
-        QCOMPARE(window->m_message->m_label->text(), message);
         QCOMPARE(window->m_start_failed, server < 0);
-        if (server >= 0) {
+        if (server < 0) {
+            // The program ends next, so the message must wait for the user.
+            QCOMPARE(m_asked.size(), 1);
+            QCOMPARE(m_asked.first().kind, modal_critical);
+            QCOMPARE(m_asked.first().text, message);
+        } else {
+            QCOMPARE(window->m_message->m_label->text(), message);
             QCOMPARE(window->m_specification.get_int(QStringLiteral("local_server_port")), server);
             QCOMPARE(window->m_specification.get_int(QStringLiteral("local_preview_port")), preview);
         }
@@ -372,14 +389,115 @@ private slots:
                  remember);
     }
 
-    void damaged_configuration_takes_defaults_and_is_kept_aside()
+    // A configuration that does not read whole is kept aside each time, the user is told, and no
+    // station data folder is cleaned up, since the connections that name them were lost with it.
+    void damaged_configuration_is_kept_aside_and_no_folder_goes_data()
     {
-        zv_string(QStringLiteral("not a configuration \x01\x02 at all"))
-            .save_file(m_fixture->data_folder() + QStringLiteral("configuration.zvc"));
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("random bytes") << "random";
+        QTest::newRow("cut to 1000 bytes") << "cut";
+        QTest::newRow("plain text") << "plain";
+        QTest::newRow("empty") << "empty";
+    }
+    void damaged_configuration_is_kept_aside_and_no_folder_goes()
+    {
+        QFETCH(QString, damage);
+        QByteArray stored;
+        if (damage == QLatin1String("random")) {
+            for (int i = 0; i < 600; ++i)
+                stored += char((i * 7919 + 13) % 256);
+        } else if (damage == QLatin1String("cut")) {
+            QString whole =
+                QStringLiteral("<not_first_run>1</not_first_run><window_maximized>0</window_maximized>"
+                               "<db_connections>");
+            for (int i = 0; i < 20; ++i)
+                whole += record(QStringLiteral("Station %1").arg(i),
+                                QStringLiteral("<address>127.0.0.1</address>"));
+            whole += QStringLiteral("</db_connections>");
+            zv_encrypt cipher;
+            cipher.initialize();
+            stored = cipher.encrypt_string(whole).toUtf8();
+            QVERIFY(stored.size() > 2000);
+            stored.truncate(1000);
+        } else if (damage == QLatin1String("plain")) {
+            stored = "not a configuration \x01\x02 at all";
+        }
+        const QString path = m_fixture->data_folder() + QStringLiteral("configuration.zvc");
+        const QString station_folder =
+            m_fixture->data_folder() + QStringLiteral("db-0123abcd-0000-4000-8000-0123456789ab/");
+        QVERIFY(QDir().mkpath(station_folder + QStringLiteral("users")));
+        QVERIFY(
+            zv_string(QStringLiteral("rows")).save_file(station_folder + QStringLiteral("users/table.zvt")));
+        for (int start = 1; start <= 2; ++start) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(stored);
+            file.close();
+            m_asked.clear();
+            auto window = make_window();
+            QCOMPARE(window->size(), QSize(1130, 870));
+            QCOMPARE(names(*window), QStringList{QStringLiteral("Personal Database")});
+            QCOMPARE(window->m_configuration.get_int(QStringLiteral("not_first_run")), 1LL);
+            QCOMPARE(m_asked.size(), 1);
+            QCOMPARE(m_asked.first().kind, modal_warning);
+            QVERIFY(m_asked.first().text.startsWith(
+                window->m_specification.get_string(QStringLiteral("damaged_configuration_warning"))));
+            QVERIFY(m_asked.first().text.contains(QStringLiteral("configuration.zvc.damaged-")));
+            QVERIFY(QFile::exists(station_folder + QStringLiteral("users/table.zvt")));
+            const QStringList kept =
+                QDir(m_fixture->data_folder())
+                    .entryList({QStringLiteral("configuration.zvc.damaged-*")}, QDir::Files);
+            QCOMPARE(kept.size(), start);
+            QFile copy(m_fixture->data_folder() + kept.last());
+            QVERIFY(copy.open(QIODevice::ReadOnly));
+            QCOMPARE(copy.readAll(), stored);
+        }
+    }
+
+    // A whole configuration starts as it was saved, and the folders that no connection names go.
+    void whole_configuration_cleans_up_unnamed_folders()
+    {
+        const QString station_folder =
+            m_fixture->data_folder() + QStringLiteral("db-0123abcd-0000-4000-8000-0123456789ab/");
+        QVERIFY(QDir().mkpath(station_folder));
+        m_fixture->write_configuration(QStringLiteral("<not_first_run>1</not_first_run><db_connections>") +
+                                       record(QStringLiteral("Kept")) +
+                                       QStringLiteral("</db_connections>\n"));
         auto window = make_window();
-        QCOMPARE(window->size(), QSize(1130, 870));
-        QCOMPARE(names(*window), QStringList{QStringLiteral("Personal Database")});
-        QVERIFY(QFile::exists(m_fixture->data_folder() + QStringLiteral("configuration.zvc.damaged")));
+        QVERIFY(m_asked.isEmpty());
+        QCOMPARE(names(*window), (QStringList{QStringLiteral("Personal Database"), QStringLiteral("Kept")}));
+        QVERIFY(!QDir(station_folder).exists());
+        QVERIFY(QDir(m_fixture->data_folder())
+                    .entryList({QStringLiteral("configuration.zvc.damaged*")})
+                    .isEmpty());
+    }
+
+    // A password to be remembered while no keyring answers: the start says so once, plainly.
+    void says_once_that_no_keyring_answers_data()
+    {
+        QTest::addColumn<QString>("remember");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("remembered") << "0" << true;
+        QTest::newRow("asked each time") << "1" << false;
+    }
+    void says_once_that_no_keyring_answers()
+    {
+        QFETCH(QString, remember);
+        QFETCH(bool, told);
+        zv_password_store::set_available(false);
+        const QString extra = QStringLiteral("<username>ann</username><remember_password>") + remember +
+                              QStringLiteral("</remember_password>");
+        m_fixture->write_configuration(QStringLiteral("<not_first_run>1</not_first_run><db_connections>") +
+                                       record(QStringLiteral("a"), extra) +
+                                       record(QStringLiteral("b"), extra) +
+                                       QStringLiteral("</db_connections>"));
+        auto window = make_window();
+        const QString warning = window->m_specification.get_string(QStringLiteral("no_keyring_warning"));
+        QVERIFY(!warning.isEmpty());
+        QCOMPARE(window->m_message->m_label->text(), told ? warning : QString());
+        window.reset();
+        auto again = make_window();
+        QCOMPARE(again->m_message->m_label->text(), QString());
     }
 
     void support_mode_adds_the_log_file_item_data()
@@ -453,9 +571,7 @@ private slots:
     {
         station_process station;
         QVERIFY(station.start());
-        zv_string marked(station.connection_record(QStringLiteral("super"), QStringLiteral("super-pass"),
-                                                   QStringLiteral("marked")));
-        marked.set(QStringLiteral("auto_log_on"), QStringLiteral("0"));
+        const zv_string marked = log_on_at_start(station, QStringLiteral("marked"));
         m_fixture->write_configuration(
             QStringLiteral("<not_first_run>1</not_first_run><db_connections><connection>") + marked.m_text +
             QStringLiteral("</connection>") + record(QStringLiteral("unmarked")) +
@@ -467,6 +583,45 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(window->m_connections.at(1)->m_state, cs_connected, 20000);
         QCOMPARE(window->m_connections.at(2)->m_state, cs_disconnected);
         QCOMPARE(window->m_live_connections, QStringList{station.address()});
+    }
+
+    // A reply slower than its time-out (connected, checking, connected) leaves the user on the page
+    // being edited, and no page's log-on step runs again to clear its forms.
+    void a_slow_reply_keeps_the_page_being_edited()
+    {
+        station_process station;
+        QVERIFY(station.start());
+        const zv_string slow = log_on_at_start(station, QStringLiteral("slow"));
+        for (const char* key : {"me_spec", "user_spec", "help_spec"})
+            m_fixture->set_specification(QString::fromLatin1(key), QStringLiteral("<form>x</form>"));
+        page_calls().clear();
+        m_fixture->write_configuration(
+            QStringLiteral("<not_first_run>1</not_first_run><base_dock_last_connection>") +
+            slow.get_string(QStringLiteral("connection_id")) +
+            QStringLiteral("</base_dock_last_connection><db_connections><connection>") + slow.m_text +
+            QStringLiteral("</connection></db_connections>"));
+        auto window = make_window();
+        window->start_up_actions();
+        zv_connect* connection = window->m_connections.at(1);
+        zv_dock* view = window->m_views.first();
+        QCOMPARE(view->m_connection_index, qint16(1));
+        QTRY_VERIFY_WITH_TIMEOUT(view->m_view_combo->findData(QStringLiteral("page_users")) >= 0, 20000);
+        view->combo_change(QStringLiteral("page_users"));
+        QCOMPARE(view->m_stack->currentWidget(), view->m_users.data());
+        const QStringList steps = page_calls().filter(QStringLiteral("update_settings"));
+        QCOMPARE(steps.count(QStringLiteral("page_users.update_settings:5")), 1);
+
+        QVERIFY(station.set(QStringLiteral("delay_ms"), QStringLiteral("1500")));
+        QVERIFY(station.misbehave(QStringLiteral("delay"), 1, QStringLiteral("stay_alive")));
+        QMetaObject::invokeMethod(connection, "activity_timer_slot");
+        QVERIFY(station.wait_for_request(QStringLiteral("stay_alive"), 1, 10000));
+        QMetaObject::invokeMethod(connection, "call_timer_slot");
+        QCOMPARE(connection->m_state, cs_checking);
+        QTRY_COMPARE_WITH_TIMEOUT(connection->m_state, cs_connected, 10000);
+
+        QCOMPARE(view->m_view_combo->currentData().toString(), QStringLiteral("page_users"));
+        QCOMPARE(view->m_stack->currentWidget(), view->m_users.data());
+        QCOMPARE(page_calls().filter(QStringLiteral("update_settings")), steps);
     }
 
     void a_starting_client_brings_a_minimized_window_back()
@@ -613,10 +768,16 @@ private slots:
                                     << "<zv_offer>1</zv_offer><mac><link>https://x.example/</link></mac>"
                                     << "Zovira"
                                     << "" << false << false;
+        // Genuine offers whose link only the filter stops.
         QTest::newRow("not a web link") << "4.3.600"
-                                        << "<zv_genuine/><zv_offer/><mac><link>file:///bin/sh</link></mac>"
+                                        << "<zv_genuine>1</zv_genuine><zv_offer>1</zv_offer><mac><link>"
+                                           "file:///bin/sh</link></mac>"
                                         << "Zovira"
                                         << "" << false << false;
+        QTest::newRow("no link") << "4.3.600"
+                                 << "<zv_genuine>1</zv_genuine><zv_offer>1</zv_offer>"
+                                 << "Zovira"
+                                 << "" << false << false;
     }
     void update_check_asks_only_about_a_genuine_new_offer()
     {
@@ -673,7 +834,8 @@ private slots:
             remembered.load_file(m_fixture->data_folder() + QStringLiteral("last_version_checked"));
             QCOMPARE(remembered.m_text, version);
         } else {
-            QTest::qWait(200);
+            // The answer has been read whole once the client is gone.
+            QTRY_VERIFY(!window->m_update.update_client);
             QCOMPARE(m_asked.size(), 0);
         }
     }

@@ -12,6 +12,7 @@
 #include "zv_string.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
@@ -154,11 +155,14 @@ private slots:
         QTest::qWait(1500);
         const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
         QVERIFY(screen.save(QStringLiteral(ZV_BINARY_DIR "/tests/zv4editor_screen.png")));
-        QSet<QRgb> colours;
-        for (int y = 0; y < screen.height(); y += 8)
-            for (int x = 0; x < screen.width(); x += 8)
-                colours.insert(screen.pixel(x, y));
-        QVERIFY2(colours.size() > 8, "the screen shows no window");
+        // A first start stands centred at 1130 by 870: the middle of the screen is the window, the
+        // corner the bare desktop, and the window's edges lie where its geometry says.
+        const QPoint middle(screen.width() / 2, screen.height() / 2);
+        const QRgb desktop = screen.pixel(1, 1);
+        QVERIFY2(screen.pixel(middle) != desktop, "the screen shows no window in its middle");
+        const int left = (screen.width() - 1 - 1130) / 2;
+        QCOMPARE(screen.pixel(left - 4, middle.y()), desktop);
+        QVERIFY(screen.pixel(left + 4, middle.y()) != desktop);
 
         // The same start-up in this process, to look at its menus and base view.
         QTemporaryDir home;
@@ -178,8 +182,23 @@ private slots:
         QVERIFY(base->isVisible());
         QCOMPARE(base->m_connection_combo->currentText(), QStringLiteral("Personal Database"));
         QCOMPARE(base->m_connection_button->text(), QStringLiteral("-"));
+        QCOMPARE(base->m_status_label->text().trimmed(),
+                 zv_string(window.m_specification.get_string(QStringLiteral("connection_strings")))
+                     .get_string(QStringLiteral("connected_label")));
         QTest::qWait(300);
-        QVERIFY(window.grab().save(QStringLiteral(ZV_BINARY_DIR "/tests/zv4editor_window.png")));
+        const QImage grab = window.grab().toImage();
+        QVERIFY(grab.save(QStringLiteral(ZV_BINARY_DIR "/tests/zv4editor_window.png")));
+        // The status text is painted, in its own colour, inside its label.
+        const QColor ink = base->m_status_label->palette().color(base->m_status_label->foregroundRole());
+        bool painted = false;
+        for (int y = 0; y < base->m_status_label->height() && !painted; ++y) {
+            for (int x = 0; x < base->m_status_label->width() && !painted; ++x) {
+                const QPoint at =
+                    base->m_status_label->mapTo(&window, QPoint(x, y)) * grab.devicePixelRatio();
+                painted = grab.pixelColor(at) == ink;
+            }
+        }
+        QVERIFY2(painted, "the view's status text is not on the window");
         zv_modal::set_handler(nullptr);
     }
 };

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QParallelAnimationGroup>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
@@ -49,13 +50,27 @@ QStringList top_level_keys(const QString& text)
     return keys;
 }
 
-// A grab that is more than a blank rectangle.
-bool shows_something(const QImage& image)
+// The colour of the grabbed widget at a point of one of its children, given in that child's own
+// coordinates.
+QColor colour_at(const QImage& grab, const QWidget* top, const QWidget* child, QPoint point)
 {
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); y += 2) {
-        for (int x = 0; x < image.width(); x += 2) {
-            if (image.pixel(x, y) != first)
+    const QPoint at = child->mapTo(top, point) * grab.devicePixelRatio();
+    return grab.pixelColor(at);
+}
+
+bool near(const QColor& colour, const QColor& wanted)
+{
+    return qAbs(colour.red() - wanted.red()) <= 8 && qAbs(colour.green() - wanted.green()) <= 8 &&
+           qAbs(colour.blue() - wanted.blue()) <= 8;
+}
+
+// True when the child's area of the grab holds pixels of the text colour: its text was painted.
+bool shows_text(const QImage& grab, const QWidget* top, const QWidget* child)
+{
+    const QColor ink = child->palette().color(child->foregroundRole());
+    for (int y = 0; y < child->height(); ++y) {
+        for (int x = 0; x < child->width(); ++x) {
+            if (near(colour_at(grab, top, child, QPoint(x, y)), ink))
                 return true;
         }
     }
@@ -221,9 +236,13 @@ void test_widgets_specification::grabs_show_the_widgets()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const QImage form_image = form.grab().toImage();
-    QVERIFY(shows_something(form_image));
     QVERIFY(form_image.save(grab_folder() + "/form_fields.png"));
     QCOMPARE(fields[1].m_line_edit->text(), QString("alee"));
+    QVERIFY(shows_text(form_image, &form, fields[0].control()));
+    QVERIFY(shows_text(form_image, &form, fields[1].m_line_edit));
+    // The password is never readable on the screen.
+    QCOMPARE(fields[2].m_line_edit->echoMode(), QLineEdit::Password);
+    QVERIFY(fields[2].m_line_edit->displayText() != QString("secret"));
 
     QWidget panel_page;
     auto* panel_layout = new QGridLayout(&panel_page);
@@ -249,8 +268,17 @@ void test_widgets_specification::grabs_show_the_widgets()
     QVERIFY(QTest::qWaitForWindowExposed(&panel_page));
     QCOMPARE(package.percent_correct_line.progress_bar->value(), 6400);
     const QImage panel_image = panel_page.grab().toImage();
-    QVERIFY(shows_something(panel_image));
     QVERIFY(panel_image.save(grab_folder() + "/results_panel.png"));
+    // The pass-rate bar is filled in its own colour to 80 % of its width, and empty beyond.
+    const QProgressBar* pass_rate = package.pass_rate_line.progress_bar;
+    const int middle = pass_rate->height() / 2;
+    const QColor filled =
+        colour_at(panel_image, &panel_page, pass_rate, QPoint(pass_rate->width() * 2 / 5, middle));
+    QVERIFY2(near(filled, QColor("#4169e1")), qPrintable(filled.name()));
+    const QColor empty =
+        colour_at(panel_image, &panel_page, pass_rate, QPoint(pass_rate->width() * 9 / 10, middle));
+    QVERIFY2(near(empty, QColor("#f4f4f4")), qPrintable(empty.name()));
+    QVERIFY(shows_text(panel_image, &panel_page, package.pass_rate_line.figure_label));
 
     zv_splitter splitter(nullptr);
     splitter.setOrientation(Qt::Vertical);
@@ -261,8 +289,11 @@ void test_widgets_specification::grabs_show_the_widgets()
     splitter.show();
     QVERIFY(QTest::qWaitForWindowExposed(&splitter));
     const QImage splitter_image = splitter.grab().toImage();
-    QVERIFY(shows_something(splitter_image));
     QVERIFY(splitter_image.save(grab_folder() + "/named_splitter.png"));
+    // The named handle starts in its own colour at the left.
+    const QWidget* handle = splitter.handle(1);
+    const QColor band = colour_at(splitter_image, &splitter, handle, QPoint(0, handle->height() - 5));
+    QVERIFY2(near(band, QColor("#e0ffe0")), qPrintable(band.name()));
 }
 
 QTEST_MAIN(test_widgets_specification)

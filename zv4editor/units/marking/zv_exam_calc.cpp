@@ -86,10 +86,16 @@ QString zv_exam_calc::calc_result(bool timed_out, s_individual_result& attempt, 
         return QString();
     }
     const QStringList entries = attempt.screen_number_list.split(QLatin1Char(','));
-    for (int position = 0; position < entries.size(); ++position) {
-        if (!mark_screen(run, position, entries.at(position))) {
-            return QString();
-        }
+    bool marked = true;
+    for (int position = 0; position < entries.size() && marked; ++position) {
+        marked = mark_screen(run, position, entries.at(position));
+    }
+    // The final result holds nothing else yet; a fault keeps the lines of the screens before it.
+    if (!run.warning.isEmpty()) {
+        attempt.final_result.set(QStringLiteral("warning"), run.warning);
+    }
+    if (!marked) {
+        return QString();
     }
 
     write_totals(run);

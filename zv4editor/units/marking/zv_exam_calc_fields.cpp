@@ -59,13 +59,10 @@ bool text_matches(int type, const QString& answer, const QString& lower_answer, 
 }
 
 // The number that a typed answer holds: its digits (and "." in a real field) with a leading minus sign
-// kept. An integer field's answer with a point is no whole number.
+// kept. False when they do not convert.
 bool typed_number(int type, const QString& answer, double& value)
 {
     const bool real = type == zv_marking::field_real_number;
-    if (!real && answer.contains(QLatin1Char('.'))) {
-        return false;
-    }
     QString digits;
     if (answer.startsWith(QLatin1Char('-'))) {
         digits.append(QLatin1Char('-'));
@@ -133,6 +130,10 @@ s_field_mark zv_marking::field_mark(int type, const QString& answer, const QList
         double value = 0;
         if (!typed_number(type, result.shown, value)) {
             result.converted = false;
+            return result;
+        }
+        // An integer field's answer with a point holds digits but no whole number: unmatched, no fault.
+        if (type == zv_marking::field_integer && result.shown.contains(QLatin1Char('.'))) {
             return result;
         }
         for (int k = 2; k < count; ++k) {

@@ -1,6 +1,7 @@
 // An attempt as text: the results-text markers replaced, the exam record read, the stored result record
 // and the results-log line written.
 #include "zv_exam_calc.h"
+#include "zv_numbers.h"
 
 namespace {
 
@@ -70,7 +71,9 @@ void zv_exam_calc::populate_result(s_individual_result& attempt, QString record)
 {
     const zv_string exam(record);
     auto text = [&](const char* tag) { return exam.get_string(QString::fromLatin1(tag)); };
-    auto number = [&](const char* tag) { return static_cast<int>(exam.get_int(QString::fromLatin1(tag))); };
+    auto number = [&](const char* tag) {
+        return zv_numbers::clamp_to_int(exam.get_int(QString::fromLatin1(tag)));
+    };
     auto keep_or_read = [&](QString& field, const char* tag) {
         if (field.isEmpty()) {
             field = text(tag);

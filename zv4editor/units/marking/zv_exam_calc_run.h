@@ -54,17 +54,10 @@ struct s_marking_run
     bool show_confidence = false;
     QStringList failed;
     QHash<qint64, QString> decimals;
+    // The score-mismatch lines of the screens marked so far, written into the final result once.
+    QString warning;
     // The text of a category's records, built by the totals and written into the final result.
     QString categories;
-};
-
-// What the markers of one answer element become; a null text leaves its marker in place.
-struct s_element_fill
-{
-    QString selected;
-    QString tf_selected;
-    QString score;
-    QString max;
 };
 
 // One screen's turn in the screen loop.
@@ -80,7 +73,6 @@ struct s_screen_turn
     QStringList answers;
     QStringList names;
     QVector<s_max_min> records;
-    QVector<s_element_fill> fills;
     // The engine's own score of the screen, the sum of the awarded element marks.
     qint64 score = 0;
 };

@@ -19,51 +19,6 @@ using zv_marking::field_mark;
 
 namespace {
 
-enum e_screen_marker
-{
-    all_feedback_text,
-    screen_max,
-    screen_min,
-    screen_score,
-    screen_time_number,
-    min_advice,
-    min_key_figure,
-    adjusted_screen_score,
-    score_advice,
-    score_key_figure,
-    max_advice,
-    max_key_figure,
-    num,
-    screen_marker_count
-};
-
-const char* const screen_marker_names[screen_marker_count] = {"all_feedback_text",
-                                                              "screen_max",
-                                                              "screen_min",
-                                                              "screen_score",
-                                                              "screen_time_number",
-                                                              "min_advice",
-                                                              "min_key_figure",
-                                                              "adjusted_screen_score",
-                                                              "score_advice",
-                                                              "score_key_figure",
-                                                              "max_advice",
-                                                              "max_key_figure",
-                                                              "num"};
-
-// The values of a screen's own markers; a marker keeps the first value it is given.
-struct s_screen_markers
-{
-    QVector<QString> values = QVector<QString>(screen_marker_count);
-
-    void give(e_screen_marker marker, const QString& value)
-    {
-        if (values.at(marker).isNull()) {
-            values[marker] = value.isNull() ? QLatin1String("") : value;
-        }
-    }
-};
-
 QString number(qint64 value)
 {
     return QString::number(value);
@@ -77,103 +32,17 @@ QString beyond(const char* list, const char* size_label, int n, int size)
            QStringLiteral(": ") + number(size);
 }
 
-const QString* fill_of(QStringView name, const s_element_fill& fill)
+// Replaces every marker "__" + name + "_" + element number + "__" of an element in the text.
+void fill_element_marker(QString& text, QLatin1String name, int element, const QString& value)
 {
-    if (name == QLatin1String("selected")) {
-        return &fill.selected;
-    }
-    if (name == QLatin1String("tf_selected")) {
-        return &fill.tf_selected;
-    }
-    if (name == QLatin1String("score")) {
-        return &fill.score;
-    }
-    if (name == QLatin1String("max")) {
-        return &fill.max;
-    }
-    return nullptr;
-}
-
-// The value of an element marker "__" + name + "_" + element number + "__" given its inner text, or null.
-const QString* element_marker_value(QStringView inner, const QVector<s_element_fill>& fills)
-{
-    const int separator = inner.lastIndexOf(QLatin1Char('_'));
-    if (separator <= 0) {
-        return nullptr;
-    }
-    const QStringView digits = inner.mid(separator + 1);
-    if (digits.isEmpty() || digits.size() > 9 || (digits.size() > 1 && digits.at(0) == QLatin1Char('0'))) {
-        return nullptr;
-    }
-    int element = 0;
-    for (const QChar c : digits) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
-            return nullptr;
-        }
-        element = element * 10 + (c.unicode() - '0');
-    }
-    if (element >= fills.size()) {
-        return nullptr;
-    }
-    const QString* value = fill_of(inner.left(separator), fills.at(element));
-    return value && !value->isNull() ? value : nullptr;
-}
-
-const QString* screen_marker_value(QStringView inner, const s_screen_markers& markers)
-{
-    for (int i = 0; i < screen_marker_count; ++i) {
-        if (inner == QLatin1String(screen_marker_names[i])) {
-            return markers.values.at(i).isNull() ? nullptr : &markers.values.at(i);
-        }
-    }
-    return nullptr;
-}
-
-// The position of the first "__" at or after from, or -1; a plain scan, since a general string search
-// costs more to set up for this two-character needle than walking a screen's text.
-int find_underscores(const QString& text, int from)
-{
-    const QChar* const data = text.constData();
-    const int last = text.size() - 1;
-    for (int i = qMax(from, 0); i < last; ++i) {
-        if (data[i] == QLatin1Char('_') && data[i + 1] == QLatin1Char('_')) {
-            return i;
-        }
-    }
-    return -1;
-}
-
-// Fills the markers of a screen's text in one pass, each occurrence from the left, as replacing them one
-// marker after the other would for markers that do not touch each other. A value is not searched again.
-void fill_markers(QString& text, const QVector<s_element_fill>* fills, const s_screen_markers* markers)
-{
-    QString filled;
-    int copied = 0;
-    int start = find_underscores(text, 0);
-    while (start >= 0) {
-        const int end = find_underscores(text, start + 2);
-        if (end < 0) {
-            break;
-        }
-        const QStringView inner = QStringView(text).mid(start + 2, end - start - 2);
-        const QString* value = fills ? element_marker_value(inner, *fills) : nullptr;
-        if (!value && markers) {
-            value = screen_marker_value(inner, *markers);
-        }
-        if (value) {
-            filled.reserve(text.size() + value->size());
-            filled += QStringView(text).mid(copied, start - copied);
-            filled += *value;
-            copied = end + 2;
-            start = find_underscores(text, copied);
-        } else {
-            start = find_underscores(text, start + 1);
-        }
-    }
-    if (copied > 0) {
-        filled += QStringView(text).mid(copied);
-        text = filled;
-    }
+    QString marker;
+    marker.reserve(name.size() + 16);
+    marker += QLatin1String("__");
+    marker += name;
+    marker += QLatin1Char('_');
+    marker += QString::number(element);
+    marker += QLatin1String("__");
+    text.replace(marker, value);
 }
 
 // Takes an element's options tag out of the screen's text: its entries, and the position where it stood;
@@ -398,8 +267,6 @@ bool zv_exam_calc::mark_elements(s_marking_run& run, s_screen_turn& turn)
     const QList<int>& types = run.element_types.at(turn.n);
     const QList<QList<int>>& element_marks = run.element_marks.at(turn.n);
     zv_string& text = turn.text;
-    QVector<s_element_fill>& fills = turn.fills;
-    fills.resize(types.size());
     turn.records.reserve(types.size());
     for (int e = 0; e < types.size(); ++e) {
         const int type = types.at(e);
@@ -426,8 +293,9 @@ bool zv_exam_calc::mark_elements(s_marking_run& run, s_screen_turn& turn)
                 lowest = qMin(marks.at(0), marks.at(1));
                 const bool selected = answer == QLatin1String("1");
                 awarded = selected ? marks.at(0) : marks.at(1);
-                fills[e].selected =
-                    selected ? QStringLiteral("__selected__") : QStringLiteral("__not_selected__");
+                fill_element_marker(text.m_text, QLatin1String("selected"), e,
+                                    selected ? QStringLiteral("__selected__")
+                                             : QStringLiteral("__not_selected__"));
             }
         } else if (type == zv_marking::true_false) {
             if (marks.size() < 3) {
@@ -444,7 +312,7 @@ bool zv_exam_calc::mark_elements(s_marking_run& run, s_screen_turn& turn)
                     awarded = marks.at(1);
                     shown = QStringLiteral("__false_selected__");
                 }
-                fills[e].tf_selected = shown;
+                fill_element_marker(text.m_text, QLatin1String("tf_selected"), e, shown);
             }
         } else if (zv_marking::is_field(type)) {
             if (marks.size() < 2) {
@@ -517,8 +385,8 @@ bool zv_exam_calc::mark_elements(s_marking_run& run, s_screen_turn& turn)
             continue;
         }
         if (type >= zv_marking::button && type <= zv_marking::menu) {
-            fills[e].score = run.decimal_of(awarded);
-            fills[e].max = run.decimal_of(highest);
+            fill_element_marker(text.m_text, QLatin1String("score"), e, run.decimal_of(awarded));
+            fill_element_marker(text.m_text, QLatin1String("max"), e, run.decimal_of(highest));
         }
         s_max_min record;
         record.max_score = highest;
@@ -604,54 +472,56 @@ bool zv_exam_calc::finish_screen(s_marking_run& run, s_screen_turn& turn)
         }
     }
 
-    // The screen's markers take the first value given to them below; those given none are emptied.
-    s_screen_markers markers;
-    markers.give(screen_max, run.decimal_of(limit.max_score));
-    markers.give(screen_min, run.decimal_of(limit.min_score));
-    markers.give(screen_score, run.decimal_of(turn.score));
-    markers.give(screen_time_number, time_text(run.screen_times, n));
+    // Each marker is replaced everywhere in its turn, in the text as the turns before left it: a value
+    // may bring in markers whose turn is still to come, never ones whose turn has passed.
+    QString& filled = text.m_text;
+    filled.replace(QStringLiteral("__all_feedback_text__"), feedback);
+    filled.replace(QStringLiteral("__screen_max__"), run.decimal_of(limit.max_score));
+    filled.replace(QStringLiteral("__screen_min__"), run.decimal_of(limit.min_score));
+    filled.replace(QStringLiteral("__screen_score__"), run.decimal_of(turn.score));
+    filled.replace(QStringLiteral("__screen_time_number__"), time_text(run.screen_times, n));
 
+    const QString adjusted = QStringLiteral("__adjusted_screen_score__");
+    const QString score_advice = QStringLiteral("__score_advice__");
+    const QString score_key_figure = QStringLiteral("__score_key_figure__");
     qint64& score = turn.score;
     if (limit.min_score < limit.min_limit) {
-        markers.give(min_advice, QStringLiteral("__limited_to__"));
-        markers.give(min_key_figure, decimal(limit.min_limit));
+        filled.replace(QStringLiteral("__min_advice__"), QStringLiteral("__limited_to__"));
+        filled.replace(QStringLiteral("__min_key_figure__"), decimal(limit.min_limit));
         if (score < limit.min_limit) {
-            markers.give(adjusted_screen_score, QStringLiteral("__limited_to__ <b>") +
-                                                    decimal(limit.min_limit) + QStringLiteral("</b>"));
+            filled.replace(adjusted, QStringLiteral("__limited_to__ <b>") + decimal(limit.min_limit) +
+                                         QStringLiteral("</b>"));
             score = limit.min_limit;
         }
     }
     qint64 cap = limit.max_score;
     if (limit.score_max_type == 1) {
         if (limit.max_score > limit.max_limit) {
-            markers.give(score_advice, QStringLiteral("__limited_to__"));
-            markers.give(score_key_figure, decimal(limit.max_limit));
+            filled.replace(score_advice, QStringLiteral("__limited_to__"));
+            filled.replace(score_key_figure, decimal(limit.max_limit));
             cap = limit.max_limit;
         }
         if (score > cap) {
-            markers.give(adjusted_screen_score,
-                         QStringLiteral("__limited_to__ <b>") + decimal(cap) + QStringLiteral("</b>"));
+            filled.replace(adjusted,
+                           QStringLiteral("__limited_to__ <b>") + decimal(cap) + QStringLiteral("</b>"));
             score = cap;
         }
     } else if (limit.score_max_type == 2) {
         if (limit.max_score != 0 && score > 0) {
             score = scaled(score, static_cast<double>(limit.max_limit) / limit.max_score);
-            markers.give(adjusted_screen_score,
-                         QStringLiteral("__scaled_to__ <b>") + decimal(score) + QStringLiteral("</b>"));
+            filled.replace(adjusted,
+                           QStringLiteral("__scaled_to__ <b>") + decimal(score) + QStringLiteral("</b>"));
         }
-        markers.give(score_advice, QStringLiteral("__scaled_to__"));
-        markers.give(score_key_figure, decimal(limit.max_limit));
+        filled.replace(score_advice, QStringLiteral("__scaled_to__"));
+        filled.replace(score_key_figure, decimal(limit.max_limit));
         cap = limit.max_limit;
     }
-    for (const e_screen_marker unused : {adjusted_screen_score, max_advice, score_advice, score_key_figure,
-                                         max_key_figure, min_advice, min_key_figure}) {
-        markers.give(unused, QString());
+    for (const QString& unused : {adjusted, QStringLiteral("__max_advice__"), score_advice, score_key_figure,
+                                  QStringLiteral("__max_key_figure__"), QStringLiteral("__min_advice__"),
+                                  QStringLiteral("__min_key_figure__")}) {
+        filled.remove(unused);
     }
-    markers.give(num, number(turn.position));
-    // The feedback stands in the text before the other screen markers are filled, so they reach into it.
-    fill_markers(feedback, nullptr, &markers);
-    markers.give(all_feedback_text, feedback);
-    fill_markers(text.m_text, &turn.fills, &markers);
+    filled.replace(QStringLiteral("__num__"), number(turn.position));
 
     s_individual_result& attempt = run.attempt;
     if (run.classify != 0 && score != cap) {
@@ -665,11 +535,8 @@ bool zv_exam_calc::finish_screen(s_marking_run& run, s_screen_turn& turn)
         QString title = text.m_text.mid(start);
         const int end = title.indexOf(QStringLiteral("</a>"));
         title = end < 0 ? QString() : title.left(end);
-        zv_string& final_result = attempt.final_result;
-        final_result.set(QStringLiteral("warning"), final_result.get_string(QStringLiteral("warning")) +
-                                                        QStringLiteral("__screen_score_mismatch__ ") +
-                                                        number(n + 1) + QStringLiteral(" - ") + title +
-                                                        QLatin1Char('\n'));
+        run.warning += QStringLiteral("__screen_score_mismatch__ ") + number(n + 1) + QStringLiteral(" - ") +
+                       title + QLatin1Char('\n');
     }
     return true;
 }

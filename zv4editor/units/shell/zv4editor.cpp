@@ -23,14 +23,52 @@ namespace {
 
 const QString resources = QStringLiteral("../Resources/");
 
-// Every configuration that a quit writes holds these keys; a text with none of them is not one.
+// True when the text is nothing but whole elements one after the other, as a quit writes them: a cut
+// or garbled file leaves an element open or text outside every element.
+bool reads_whole(const QString& text)
+{
+    int at = 0;
+    for (;;) {
+        while (at < text.size() && text.at(at).isSpace())
+            ++at;
+        if (at == text.size())
+            return true;
+        if (text.at(at) != QLatin1Char('<'))
+            return false;
+        const int name_end = text.indexOf(QLatin1Char('>'), at + 1);
+        if (name_end < 0)
+            return false;
+        const QString name = text.mid(at + 1, name_end - at - 1);
+        if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('<')))
+            return false;
+        const QString close = QStringLiteral("</") + name + QLatin1Char('>');
+        const int close_at = text.indexOf(close, name_end + 1);
+        if (close_at < 0)
+            return false;
+        at = close_at + close.size();
+    }
+}
+
+// Every configuration that a quit writes holds these keys, and reads whole.
 bool is_configuration(const QString& text)
 {
     for (const char* key : {"<window_maximized>", "<db_connections>", "<all_docks>", "<not_first_run>"}) {
         if (text.contains(QLatin1String(key)))
-            return true;
+            return reads_whole(text);
     }
     return false;
+}
+
+// A copy of the file beside it under a name of its own, stamped with the time; the copy's path, or
+// empty when none could be made.
+QString keep_aside(const QString& path)
+{
+    const QString stamped = path + QStringLiteral(".damaged-") +
+                            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString copy = stamped;
+    for (int n = 2; QFile::exists(copy) && n < 100; ++n)
+        copy = stamped + QLatin1Char('-') + QString::number(n);
+    return QFile::copy(path, copy) ? copy : QString();
 }
 
 } // namespace
@@ -60,14 +98,22 @@ zv4editor::zv4editor(QWidget* parent, Qt::WindowFlags flags, QString database_fo
 
     setWindowIcon(QIcon(resources + QStringLiteral("resources/owl_icon.png")));
 
+    const QString configuration_file = m_data_folder + QStringLiteral("configuration.zvc");
     zv_string stored;
-    stored.load_file(m_data_folder + QStringLiteral("configuration.zvc"));
+    stored.load_file(configuration_file);
     m_configuration.m_text = m_cipher.decrypt_to_string(stored.m_text.toUtf8());
-    // A file that does not decipher to a configuration is kept aside once, since the quit writes a new one.
-    if (!stored.is_empty() && !is_configuration(m_configuration.m_text)) {
+    // A file that does not decipher to a whole configuration is kept aside, each time, since the quit
+    // writes a new one; the start goes on from the defaults, but it is no first run.
+    if (QFile::exists(configuration_file) && !is_configuration(m_configuration.m_text)) {
         m_configuration.m_text.clear();
-        QFile::copy(m_data_folder + QStringLiteral("configuration.zvc"),
-                    m_data_folder + QStringLiteral("configuration.zvc.damaged"));
+        m_configuration.set(QStringLiteral("not_first_run"), 1);
+        m_damaged_configuration = keep_aside(configuration_file);
+        if (m_damaged_configuration.isEmpty())
+            m_damaged_configuration = configuration_file;
+        zv_string().log_event(sev_critical,
+                              QStringLiteral("The configuration did not read whole and was kept aside as ") +
+                                  m_damaged_configuration,
+                              event_editor);
     }
     if (QFile::exists(m_data_folder + QStringLiteral("configuration.txt")))
         zv_string(zv_password_store::without_passwords(m_configuration.m_text))
@@ -115,12 +161,19 @@ zv4editor::zv4editor(QWidget* parent, Qt::WindowFlags flags, QString database_fo
     m_message = new zv_message(this, m_specification.get_string(QStringLiteral("application_title")),
                                m_specification.get_string(QStringLiteral("ok_button")));
 
+    if (!m_damaged_configuration.isEmpty())
+        zv_modal::warning(this, m_specification.get_string(QStringLiteral("application_title")),
+                          m_specification.get_string(QStringLiteral("damaged_configuration_warning")) +
+                              QStringLiteral("\n\n") + QDir::toNativeSeparators(m_damaged_configuration));
+
     zv_string ports;
     ports.load_file(resources + QStringLiteral("ports.txt"));
     if (ports.is_empty()) {
         m_start_failed = true;
-        m_message->display(
-            QStringLiteral("An application ports file cannot be found. This application will now quit."));
+        // The program ends after this, so the message waits for the user as the one above does.
+        zv_modal::critical(this, m_specification.get_string(QStringLiteral("application_title")),
+                           QStringLiteral("An application ports file cannot be found. This application will "
+                                          "now quit."));
         QTimer::singleShot(100, this, &zv4editor::try_quit);
         return;
     }
@@ -198,13 +251,16 @@ void zv4editor::make_connections()
 
     QStringList kept_folders = {QStringLiteral("logs"), QStringLiteral("personal_db")};
     const QString texts = m_specification.get_string(QStringLiteral("connection_strings"));
+    bool wants_saved_password = false;
     for (int i = 0; i < entries.size(); ++i) {
         zv_string record(zv_string(entries.at(i)).get_string(QStringLiteral("connection")));
+        const QString id = record.get_string(QStringLiteral("connection_id"));
         // Saved passwords come from the keyring; a password still held in an older configuration is
         // used once and moves to the keyring at quit.
         if (record.get_int(QStringLiteral("remember_password")) == 0 &&
-            record.get_string(QStringLiteral("password")).isEmpty() &&
-            !record.get_string(QStringLiteral("connection_id")).isEmpty()) {
+            record.get_string(QStringLiteral("password")).isEmpty() && !id.isEmpty() &&
+            id != QLatin1String("local_id")) {
+            wants_saved_password = true;
             const QString saved = zv_password_store::read(zv_password_store::password_key(record));
             if (!saved.isEmpty())
                 record.set(QStringLiteral("password"), saved);
@@ -228,7 +284,10 @@ void zv4editor::make_connections()
                 &zv4editor::update_live_connection_list);
         m_connections.append(connection);
     }
-    clean_database_folder(m_database_folder, kept_folders);
+    if (wants_saved_password && zv_password_store::tell_unavailable())
+        m_message->display(m_specification.get_string(QStringLiteral("no_keyring_warning")));
+    if (m_damaged_configuration.isEmpty())
+        clean_database_folder(m_database_folder, kept_folders);
 }
 
 void zv4editor::restore_views()

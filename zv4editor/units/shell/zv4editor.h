@@ -77,6 +77,9 @@ public:
     quint16 m_update_port = 80;
     // True when the start-up ended early (no specification or ports file).
     bool m_start_failed = false;
+    // Where a configuration that did not read whole was kept aside at this start, or empty. Such a
+    // start cleans up no data folder, since the connections that name them were lost with it.
+    QString m_damaged_configuration;
 
 signals:
     void update_connection_menus(zv_connect*);

@@ -1,6 +1,7 @@
 #include "zv_connections.h"
 
 #include "zv_connect.h"
+#include "zv_password_store.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -88,6 +89,10 @@ void zv_connections::display_connection(int row)
         const bool forbidden = connection->m_database_cache.db_settings.get_int(
                                    QStringLiteral("editor_do_not_save_password")) == 1;
         const int wanted = forbidden ? 1 : index("remember_password");
+        // Without a keyring the choice to remember says what really happens.
+        if (combo->count() > 0)
+            combo->setItemText(0, text(zv_password_store::available() ? "dialog_remem_password_opt_1"
+                                                                      : "dialog_remem_password_no_keyring"));
         combo->setCurrentIndex(wanted < combo->count() ? wanted : -1);
     }
     for (const char* key : {"auto_log_on", "proxy_type"}) {
@@ -248,6 +253,8 @@ void zv_connections::remember_password_change(int new_value)
         return;
     }
     write("remember_password", QString::number(new_value));
+    if (new_value == 0 && zv_password_store::tell_unavailable())
+        emit warning_message(text("no_keyring_warning"));
 }
 
 void zv_connections::auto_log_on_change(int new_value)

@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 struct s_page_spec
@@ -174,7 +176,13 @@ zv_dock::zv_dock(const QString& title, QWidget* parent, QString specification, Q
     if (parent)
         connect(this, SIGNAL(tell_window_minimum_size(QSize)), parent, SLOT(reset_size_minimum(QSize)));
 
-    if (last_connection.isEmpty() && !m_connections.isEmpty())
+    // A saved connection that no longer exists (deleted, or lost with a damaged configuration) gives way
+    // to the first one, so that the view is never bound to nothing.
+    const bool known =
+        std::any_of(m_connections.cbegin(), m_connections.cend(), [this](zv_connect* connection) {
+            return connection->m_connection.get_string(QStringLiteral("connection_id")) == last_connection;
+        });
+    if (!known && !m_connections.isEmpty())
         last_connection = m_connections.first()->m_connection.get_string(QStringLiteral("connection_id"));
     update_connections_menu();
     connection_menu_change(last_connection);

@@ -63,6 +63,10 @@ public:
     QPointer<QLabel> m_status_label;
     QList<s_view_pair> m_page_list;
     QPointer<zv_message> m_message;
+    // The pages whose log-on step has run for the bound connection's log-on, and the station settings
+    // it ran with: a new log-on or changed settings run the steps again, a connection update does not.
+    QStringList m_logged_on_pages;
+    QString m_logged_on_settings;
 
     // The pages in stack order, each null when it was not made.
     QPointer<QWidget> m_home;

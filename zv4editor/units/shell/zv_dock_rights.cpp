@@ -96,6 +96,7 @@ void zv_dock::get_connection_state()
     m_connection_button->setText(connection->m_display.button_text);
     m_connection_button->setEnabled(connection->m_display.button_enabled);
 
+    const QString shown_page = m_view_combo->currentData().toString();
     disconnect(m_view_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                &zv_dock::view_change);
     m_view_combo->clear();
@@ -105,25 +106,47 @@ void zv_dock::get_connection_state()
     if (clear)
         clear_pages();
 
+    // A log-on ends when the station's pages are withdrawn; the next one runs every step again.
+    const bool logged_on = connection->m_database_cache.local_database ||
+                           (connection->m_state >= cs_connected && !connection->m_display.downloading);
+    if (!logged_on || connection->m_database_cache.db_settings.m_text != m_logged_on_settings)
+        m_logged_on_pages.clear();
+
     if (m_home)
         zv_pages::home_begin_state(m_home, connection);
+    int kept = -1;
     for (const QString& name : offered) {
         if (m_home)
             zv_pages::home_offer(m_home, name);
         for (const s_view_pair& pair : qAsConst(m_page_list)) {
             if (pair.page != name)
                 continue;
+            if (name == shown_page)
+                kept = m_view_combo->count();
             m_view_combo->addItem(pair.icon, pair.name, pair.page);
-            zv_pages::log_on(page(name), connection);
+            if (!m_logged_on_pages.contains(name)) {
+                zv_pages::log_on(page(name), connection);
+                // While the station is being checked a step may hold back data: it runs again later.
+                if (logged_on && connection->m_state != cs_checking)
+                    m_logged_on_pages << name;
+            }
             break;
         }
     }
 
-    if (m_view_combo->count() > 0)
-        m_view_combo->setCurrentIndex(0);
+    // As the steps left them: the content page's step writes the database folder into them.
+    m_logged_on_settings = logged_on ? connection->m_database_cache.db_settings.m_text : QString();
+
+    // The page on display stays while it is still offered, so a slow reply never moves the user.
+    if (kept >= 0) {
+        m_view_combo->setCurrentIndex(kept);
+    } else {
+        if (m_view_combo->count() > 0)
+            m_view_combo->setCurrentIndex(0);
+        if (m_stack->count() > 0)
+            m_stack->setCurrentIndex(0);
+    }
     m_view_combo->setEnabled(m_view_combo->count() > 0);
-    if (m_stack->count() > 0)
-        m_stack->setCurrentIndex(0);
     connect(m_view_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &zv_dock::view_change);
 
     if (m_home)

@@ -101,6 +101,8 @@ void zv_dock::make_connection(short index)
         return;
 
     m_connection_index = index;
+    m_logged_on_pages.clear();
+    m_logged_on_settings.clear();
     zv_connect* connection = m_connections.at(index);
     last_connection = connection->m_connection.get_string(QStringLiteral("connection_id"));
 
@@ -159,7 +161,13 @@ void zv_dock::data_change_slot(QStringList data_types, QStringList data_list)
         zv_pages::update_data(m_accounts, data_types, data_list);
     if ((marks & marked_content) && m_content)
         zv_pages::update_data(m_content, data_types, data_list);
-    if ((marks & marked_settings) && m_database && m_connection_index >= 0 &&
-        m_connection_index < m_connections.size())
-        zv_pages::display_settings(m_database, m_connections.at(m_connection_index));
+    if (!(marks & marked_settings) || m_connection_index < 0 || m_connection_index >= m_connections.size())
+        return;
+    zv_connect* connection = m_connections.at(m_connection_index);
+    if (m_database)
+        zv_pages::display_settings(m_database, connection);
+    // The settings hold the rights and each page's log-on data: the pages offered and their log-on
+    // steps follow them.
+    if (connection->m_database_cache.db_settings.m_text != m_logged_on_settings)
+        get_connection_state();
 }

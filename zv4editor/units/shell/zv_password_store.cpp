@@ -19,6 +19,12 @@ bool& keyring_available()
     return available;
 }
 
+bool& unavailable_told()
+{
+    static bool told = false;
+    return told;
+}
+
 // Runs the job to its end within the wait; false when the keyring did not answer or failed.
 bool run(QKeychain::Job* job)
 {
@@ -80,11 +86,20 @@ bool zv_password_store::write(const QString& name, const QString& secret)
 void zv_password_store::set_available(bool available)
 {
     keyring_available() = available;
+    unavailable_told() = false;
 }
 
 bool zv_password_store::available()
 {
     return keyring_available();
+}
+
+bool zv_password_store::tell_unavailable()
+{
+    if (keyring_available() || unavailable_told())
+        return false;
+    unavailable_told() = true;
+    return true;
 }
 
 QString zv_password_store::password_key(const zv_string& record)

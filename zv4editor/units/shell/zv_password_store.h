@@ -18,6 +18,9 @@ public:
     // keyring costs one time-out at most. Tests switch the keyring off altogether.
     static void set_available(bool available);
     static bool available();
+    // True once per run, the first time it is asked while no keyring answers: the user is told then
+    // that passwords are asked for at log-on. Setting the availability asks afresh.
+    static bool tell_unavailable();
 
     // The names under which a connection record's password and proxy password are saved.
     static QString password_key(const zv_string& record);
