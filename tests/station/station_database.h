@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 class zv_encrypt;
 class zv_string;
 
@@ -50,6 +52,10 @@ public:
     QString settings() const;
     // The fixtures described in README.md: an account of each state and a user of each type.
     void load_fixtures();
+    // Fixtures of an area's file (station_<area>.cpp), added at the end of load_fixtures; registered
+    // through a station_fixtures object.
+    using fixture_hook = std::function<void(station_database& database)>;
+    static QList<fixture_hook>& fixture_hooks();
 
     bool has_table(const QString& name) const { return m_tables.contains(name); }
     const station_table* table(const QString& name) const;
@@ -95,6 +101,11 @@ private:
     zv_encrypt* m_cipher;
     QHash<QString, station_table> m_tables;
     QStringList m_table_order;
+};
+
+struct station_fixtures
+{
+    explicit station_fixtures(station_database::fixture_hook hook);
 };
 
 #endif // STATION_DATABASE_H

@@ -506,8 +506,10 @@ void zv_connect::on_part_received(zv_string& reply)
 void zv_connect::on_db_warning(zv_string& reply)
 {
     emit warning_message(text("warning_label") + " " + reply.get_string("explanation") + " - " + address());
-    if (reply.get_string("notify") == "users")
-        emit data_change_signal(QStringList{"users"}, QStringList());
+    // The page of the notified table refreshes, so that a refused save does not look saved.
+    const QString notify = reply.get_string("notify");
+    if (!notify.isEmpty())
+        emit data_change_signal(QStringList{notify}, QStringList());
 }
 
 void zv_connect::on_sync_request_being_prepared()
