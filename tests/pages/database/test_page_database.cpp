@@ -409,6 +409,37 @@ private slots:
         QVERIFY(!page.check_for_save(true));
     }
 
+    void builds_the_installed_form()
+    {
+        QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
+        zv_string specification;
+        QVERIFY(specification.load_file("../Resources/specification.txt"));
+        const zv_string form(specification.get_string("database_spec"));
+        zv_page_database& page = make(form.m_text + "<application_title>Zovira Editor</application_title>");
+        page.display_settings(tagged("tutor_title", "Tutor"), true, super_record);
+        QVERIFY(page.m_save_button);
+        QVERIFY(!form.get_string("db_settings_change_question").isEmpty());
+        QStringList names;
+        long long position = 0;
+        for (zv_string control(form.get_from_list(position, "control")); !control.is_empty();
+             control = zv_string(form.get_from_list(position, "control"))) {
+            const QString name = control.get_string("name");
+            const QString type = control.get_string("type");
+            if (type == "title" || type == "save_button")
+                continue;
+            // The main window's Save looks for "page_" up the focus chain: no control may stop it early.
+            QVERIFY2(!name.contains("page_") && !name.isEmpty(), qPrintable(name));
+            QVERIFY2(!names.contains(name), qPrintable(name));
+            names << name;
+            QVERIFY2(m_page->findChild<QWidget*>(name), qPrintable(name));
+        }
+        QVERIFY(names.contains("zv_update_style"));
+        page.resize(800, 1400);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(page.grab().save(QStringLiteral(ZV_BINARY_DIR) + "/tests/database_page.png"));
+    }
+
     void packs_the_style_folders()
     {
         QTemporaryDir database;

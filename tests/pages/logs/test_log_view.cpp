@@ -285,6 +285,27 @@ private slots:
         QVERIFY(!view().m_log_table->item(0, 0));
     }
 
+    void paints_the_severities()
+    {
+        view().m_day_names = QStringList{"sync_20240305"};
+        view().m_day_texts =
+            QStringList{entry("20240305143201", "0", "fine") + entry("20240305143202", "1", "slow") +
+                        entry("20240305143203", "2", "disk full") + entry("20240305143204", "3", "stopped")};
+        view().display_log_files();
+        m_page->resize(900, 300);
+        m_page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+        const QImage grab = view().grab().toImage();
+        grab.save(QStringLiteral(ZV_BINARY_DIR) + "/tests/log_view_severities.png");
+        for (const QColor& colour : {QColor(Qt::yellow), QColor("#ff9600"), QColor("#ff8888")}) {
+            bool found = false;
+            for (int y = 0; y < grab.height() && !found; ++y)
+                for (int x = 0; x < grab.width() && !found; ++x)
+                    found = grab.pixelColor(x, y) == colour;
+            QVERIFY2(found, qPrintable(colour.name()));
+        }
+    }
+
     void filters_rows_by_their_details()
     {
         view().m_day_names = QStringList{"sync_20240305"};
@@ -358,6 +379,10 @@ private slots:
         QCOMPARE(installed.m_severity_names.size(), 4);
         QVERIFY(!installed.m_texts.get_string("holding_msg").isEmpty());
         QCOMPARE(installed.m_log_table->horizontalHeaderItem(5)->text(), QStringLiteral("Details"));
+        page.resize(1000, 300);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(page.grab().save(QStringLiteral(ZV_BINARY_DIR) + "/tests/logs_page.png"));
     }
 };
 
