@@ -379,6 +379,10 @@ private slots:
         QCOMPARE(installed.m_severity_names.size(), 4);
         QVERIFY(!installed.m_texts.get_string("holding_msg").isEmpty());
         QCOMPARE(installed.m_log_table->horizontalHeaderItem(5)->text(), QStringLiteral("Details"));
+        // Widths of its own, so that the table does not fall back to the built-in list.
+        const QString widths = installed.m_texts.get_string("log_table_widths");
+        QVERIFY(zv_string(widths).get_clean_list("default", ",").size() >= 9);
+        QCOMPARE(installed.m_log_table->m_column_widths, zv_table_widget::read_widths(widths));
         page.resize(1000, 300);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));

@@ -108,15 +108,13 @@ zv_page_help::zv_page_help(QWidget* parent, QString page_specification, QString 
     else
         setStretchFactor(1, 8);
 
-    check_page(QStringLiteral("page_help.html"));
     m_help_browser->setSource(QUrl(help_folder() + QStringLiteral("page_help.html")));
     display_selected_page(QStringLiteral("page_help"));
 }
 
 void zv_page_help::check_page(const QString& relative_path)
 {
-    QString path = relative_path;
-    path = path.left(path.indexOf(QLatin1Char('#')) < 0 ? path.size() : path.indexOf(QLatin1Char('#')));
+    const QString path = relative_path.section(QLatin1Char('#'), 0, 0);
     QFile file(help_folder() + path);
     if (!file.open(QIODevice::ReadOnly)) {
         zv_string().log_event(sev_warning, QStringLiteral("help page is missing: ") + path, event_editor);
