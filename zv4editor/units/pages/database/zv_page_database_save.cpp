@@ -53,9 +53,14 @@ QString zv_page_database::style_packing(const QString& database_folder)
             QFile file(folder.filePath(file_name));
             if (!file.open(QIODevice::ReadOnly))
                 continue;
-            packing += QStringLiteral("<zvf><zv_fldr>") + name + QStringLiteral("</zv_fldr><zv_nme>") +
-                       file_name + QStringLiteral("</zv_nme><zv_fdata>") +
-                       QString::fromLatin1(file.readAll().toBase64()) + QStringLiteral("</zv_fdata></zvf>");
+            // Appended piece by piece: a file of many megabytes is copied once, not once per joined part.
+            packing += QStringLiteral("<zvf><zv_fldr>");
+            packing += name;
+            packing += QStringLiteral("</zv_fldr><zv_nme>");
+            packing += file_name;
+            packing += QStringLiteral("</zv_nme><zv_fdata>");
+            packing += QLatin1String(file.readAll().toBase64());
+            packing += QStringLiteral("</zv_fdata></zvf>");
         }
     }
     return packing;

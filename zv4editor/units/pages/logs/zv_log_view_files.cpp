@@ -26,6 +26,22 @@ QString shown_time(const QString& stamp)
     return time;
 }
 
+// The stamp as written, without a time zone: reading the local zone for every entry would cost more than
+// the rest of the row.
+QDateTime entry_time(const QString& stamp)
+{
+    if (stamp.size() != 14)
+        return QDateTime();
+    for (QChar digit : stamp) {
+        if (digit < QLatin1Char('0') || digit > QLatin1Char('9'))
+            return QDateTime();
+    }
+    auto number = [&stamp](int from, int length) { return stamp.midRef(from, length).toInt(); };
+    const QDate date(number(0, 4), number(4, 2), number(6, 2));
+    const QTime time(number(8, 2), number(10, 2), number(12, 2));
+    return date.isValid() && time.isValid() ? QDateTime(date, time, Qt::UTC) : QDateTime();
+}
+
 QTableWidgetItem* cell(const QString& text, Qt::Alignment alignment)
 {
     auto* item = new QTableWidgetItem(text);
@@ -145,13 +161,15 @@ void zv_log_view::display_log_files()
     }
     clear_log_display(entries.size());
 
+    // The table paints once, when it is full, not after every cell.
+    m_log_table->setUpdatesEnabled(false);
     int row = 0;
     for (const QString& entry : qAsConst(entries)) {
         const QStringList fields = entry.split(k_field_separator);
         if (fields.size() < 5)
             continue;
         QTableWidgetItem* time = cell(shown_time(fields.at(0)), Qt::AlignTop | Qt::AlignHCenter);
-        const QDateTime stamp = QDateTime::fromString(fields.at(0), QStringLiteral("yyyyMMddhhmmss"));
+        const QDateTime stamp = entry_time(fields.at(0));
         if (stamp.isValid())
             time->setToolTip(stamp.toString(QStringLiteral("hh:mm ap, dddd, d MMMM, yyyy")));
         m_log_table->setItem(row, 2, time);
@@ -177,6 +195,7 @@ void zv_log_view::display_log_files()
     }
     m_log_table->setRowCount(row);
     m_log_table->setSortingEnabled(true);
+    m_log_table->setUpdatesEnabled(true);
     if (m_log_view_tick.m_check_box)
         view_change(m_log_view_tick.m_check_box->isChecked());
     apply_text_filter();
