@@ -365,6 +365,13 @@ private slots:
         view().m_log_table->clearSelection();
         view().edit_call("c");
         QCOMPARE(QApplication::clipboard()->text(), QString());
+
+        // The waiting row has one cell: its text alone, without tabs.
+        choose_sync();
+        view().find_slot();
+        view().m_log_table->selectRow(0);
+        view().edit_call("c");
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Fetching..."));
     }
 
     void builds_from_the_installed_specification()

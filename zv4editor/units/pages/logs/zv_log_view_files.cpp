@@ -4,6 +4,7 @@
 
 #include "zv_table_widget.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
@@ -159,6 +160,10 @@ void zv_log_view::display_log_files()
             m_day_texts[i] = read_cache(m_day_names.at(i));
         entries << m_day_texts.at(i).split(k_entry_marker, Qt::SkipEmptyParts);
     }
+    // A long range takes a moment to lay out: the pointer says so.
+    const bool long_display = entries.size() > 5000;
+    if (long_display)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
     clear_log_display(entries.size());
 
     // The table paints once, when it is full, not after every cell.
@@ -199,4 +204,6 @@ void zv_log_view::display_log_files()
     if (m_log_view_tick.m_check_box)
         view_change(m_log_view_tick.m_check_box->isChecked());
     apply_text_filter();
+    if (long_display)
+        QApplication::restoreOverrideCursor();
 }
