@@ -209,6 +209,46 @@ private slots:
         QVERIFY(zv_string(m_station->record("settings", "settings")).get_string("zv_update_style").isEmpty());
     }
 
+    void the_station_checks_every_log_request_data()
+    {
+        QTest::addColumn<QString>("days");
+        QTest::addColumn<QString>("explanation");
+        QTest::newRow("a path") << "../../etc/passwd"
+                                << "Not the name of a day log";
+        QTest::newRow("no date") << "sync_latest"
+                                 << "Not the name of a day log";
+        QString many;
+        for (int i = 0; i < 401; ++i)
+            many +=
+                (i ? "zvlg55" : "") + QString("sync_2024%1").arg(i % 9000 + 1000, 4, 10, QLatin1Char('0'));
+        QTest::newRow("401 days") << many << "at most 400 days";
+    }
+    void the_station_checks_every_log_request()
+    {
+        QFETCH(QString, days);
+        QFETCH(QString, explanation);
+        QSignalSpy warnings(m_super->connection.get(), &zv_connect::warning_message);
+        m_super->connection->send(
+            "<cmd>editor_log_request</cmd><log_tag>0</log_tag><zvlogs>" + days + "</zvlogs>", 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!warnings.isEmpty(), k_wait);
+        QVERIFY2(warnings.first().at(0).toString().contains(explanation),
+                 qPrintable(warnings.first().at(0).toString()));
+    }
+
+    void a_tutor_changes_no_setting()
+    {
+        client tutor;
+        QVERIFY(tutor.start(*m_station, "tutor"));
+        QSignalSpy changes(tutor.connection.get(), &zv_connect::data_change_signal);
+        tutor.connection->send("<cmd>db_settings_change</cmd><change_data><service_name>Mine</service_name>"
+                               "</change_data><change_list><tag>service_name</tag></change_list>",
+                               40000);
+        QTRY_VERIFY_WITH_TIMEOUT(!changes.isEmpty(), k_wait);
+        QCOMPARE(changes.first().at(0).toStringList(), QStringList{"settings"});
+        QCOMPARE(zv_string(m_station->record("settings", "settings")).get_string("service_name"),
+                 QStringLiteral("Stand-in station"));
+    }
+
     void server_logs_go_to_super_users_only()
     {
         const QDate past = QDate::currentDate().addDays(-5);
