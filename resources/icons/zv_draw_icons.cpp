@@ -230,5 +230,29 @@ int main(int argc, char* argv[])
         p.setBrush(accent);
         p.drawEllipse(QPointF(32, 38), 2.6, 2.6);
     });
+    // A row of the help contents: a small page with a folded corner, 16 x 25.
+    ok &= save(folder, "help_item", QSize(16, 25), [](QPainter& p) {
+        QPainterPath sheet;
+        sheet.moveTo(2.5, 4.5);
+        sheet.lineTo(10, 4.5);
+        sheet.lineTo(13.5, 8);
+        sheet.lineTo(13.5, 20.5);
+        sheet.lineTo(2.5, 20.5);
+        sheet.closeSubpath();
+        p.setPen(pen(ink, 1));
+        p.setBrush(Qt::white);
+        p.drawPath(sheet);
+        p.setPen(pen(accent, 1));
+        for (qreal y : {11.0, 14.0, 17.0})
+            p.drawLine(QPointF(5, y), QPointF(11, y));
+    });
+    // The search buttons: a magnifying glass, 24 x 24.
+    ok &= save(folder, "search", QSize(24, 24), [](QPainter& p) {
+        p.setPen(pen(ink, 2.5));
+        p.setBrush(light);
+        p.drawEllipse(QPointF(10, 10), 6.5, 6.5);
+        p.setPen(pen(accent, 3.5));
+        p.drawLine(QPointF(15, 15), QPointF(21, 21));
+    });
     return ok ? 0 : 1;
 }

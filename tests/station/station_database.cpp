@@ -103,14 +103,19 @@ void station_database::load_fixtures()
                                    element("content_id", fixture_zvid("c", 1)) + element("status", "1") +
                                    element("screen_type", "1") + element("screen_id", "Screen 1") +
                                    element("zv_object_1", element("otype", "1") + element("zvml", "Hello")));
-    for (const auto& loader : fixture_loaders())
-        loader(*this);
+    for (const fixture_hook& hook : qAsConst(fixture_hooks()))
+        hook(*this);
 }
 
-QList<std::function<void(station_database&)>>& station_database::fixture_loaders()
+QList<station_database::fixture_hook>& station_database::fixture_hooks()
 {
-    static QList<std::function<void(station_database&)>> loaders;
-    return loaders;
+    static QList<fixture_hook> hooks;
+    return hooks;
+}
+
+station_fixtures::station_fixtures(station_database::fixture_hook hook)
+{
+    station_database::fixture_hooks().append(std::move(hook));
 }
 
 const station_table* station_database::table(const QString& name) const

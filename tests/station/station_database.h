@@ -53,7 +53,10 @@ public:
     // The fixtures described in README.md: an account of each state and a user of each type, then
     // those of each area's file (registered through station_fixtures).
     void load_fixtures();
-    static QList<std::function<void(station_database&)>>& fixture_loaders();
+    // Fixtures of an area's file (station_<area>.cpp), added at the end of load_fixtures; registered
+    // through a station_fixtures object.
+    using fixture_hook = std::function<void(station_database& database)>;
+    static QList<fixture_hook>& fixture_hooks();
 
     bool has_table(const QString& name) const { return m_tables.contains(name); }
     const station_table* table(const QString& name) const;
@@ -101,14 +104,9 @@ private:
     QStringList m_table_order;
 };
 
-// Registers an area's fixtures when the program starts:
-//     namespace { const station_fixtures groups_fixtures(load_group_fixtures); }
 struct station_fixtures
 {
-    explicit station_fixtures(std::function<void(station_database&)> loader)
-    {
-        station_database::fixture_loaders().append(std::move(loader));
-    }
+    explicit station_fixtures(station_database::fixture_hook hook);
 };
 
 #endif // STATION_DATABASE_H

@@ -26,6 +26,19 @@ station_requests::station_requests(
         station_server::request_handlers().insert(request.first, request.second);
 }
 
+QHash<QString, station_server::control_handler>& station_server::control_handlers()
+{
+    static QHash<QString, control_handler> handlers;
+    return handlers;
+}
+
+station_controls::station_controls(
+    std::initializer_list<std::pair<QString, station_server::control_handler>> controls)
+{
+    for (const auto& control : controls)
+        station_server::control_handlers().insert(control.first, control.second);
+}
+
 namespace {
 
 constexpr int upload_part_count = 100;
@@ -594,5 +607,8 @@ QString station_server::control(const QStringList& words, bool& ok)
             it.key()->disconnectFromHost();
         return {};
     }
+    const auto handler = control_handlers().constFind(command);
+    if (handler != control_handlers().constEnd())
+        return (*handler)(*this, words, ok);
     return fail("unknown command or wrong number of arguments: " + command);
 }

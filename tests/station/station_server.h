@@ -51,6 +51,10 @@ public:
     using request_handler = std::function<QList<reply_frame>(station_server& server, station_session& session,
                                                              const zv_string& text)>;
     static QHash<QString, request_handler>& request_handlers();
+    // A control command that an area's file adds (see station_controls); words[0] is the command.
+    using control_handler =
+        std::function<QString(station_server& server, const QStringList& words, bool& ok)>;
+    static QHash<QString, control_handler>& control_handlers();
 
     // More than this without a complete request ends the connection.
     static constexpr int receive_cap = 64 * 1024 * 1024;
@@ -117,6 +121,12 @@ private:
 struct station_requests
 {
     station_requests(std::initializer_list<std::pair<QString, station_server::request_handler>> requests);
+};
+
+// Registers a file's control commands the same way.
+struct station_controls
+{
+    station_controls(std::initializer_list<std::pair<QString, station_server::control_handler>> controls);
 };
 
 #endif // STATION_SERVER_H

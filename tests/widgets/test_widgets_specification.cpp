@@ -133,7 +133,7 @@ void test_widgets_specification::width_texts_name_every_column_data()
     QTest::addColumn<QString>("key");
     for (const char* key :
          {"user_table_widths", "groups_table_widths", "accounts_table_widths", "find_content_table_widths",
-          "results_rules_table_widths", "categories_table_widths", "log_table_widths",
+          "results_rules_table_widths", "categories_table_widths",
           "widgets_sample_fields.sample_category_table."
           "content_pass_category_table_widths"})
         QTest::newRow(key) << QString(key);

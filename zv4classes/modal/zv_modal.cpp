@@ -1,5 +1,6 @@
 #include "zv_modal.h"
 
+#include <QColorDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
 
@@ -54,6 +55,9 @@ s_modal_answer ask_person(const s_modal_request& request)
     }
     case modal_open_url:
         answer.opened = QDesktopServices::openUrl(request.url);
+        break;
+    case modal_colour:
+        answer.colour = QColorDialog::getColor(request.colour, request.parent, request.title);
         break;
     }
     return answer;
@@ -149,4 +153,13 @@ bool zv_modal::open_url(const QUrl& url)
     request.kind = modal_open_url;
     request.url = url;
     return ask(request).opened;
+}
+
+QColor zv_modal::colour(QWidget* parent, const QColor& initial)
+{
+    s_modal_request request;
+    request.kind = modal_colour;
+    request.parent = parent;
+    request.colour = initial;
+    return ask(request).colour;
 }

@@ -2,6 +2,7 @@
 // choices) or hands a link to the desktop, so that a test can give the answer instead of a person.
 #pragma once
 
+#include <QColor>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -21,7 +22,8 @@ enum e_modal_kind
     modal_open_files = 5,
     modal_save_file = 6,
     modal_folder = 7,
-    modal_open_url = 8
+    modal_open_url = 8,
+    modal_colour = 9
 };
 
 struct s_modal_request
@@ -35,6 +37,7 @@ struct s_modal_request
     QString folder;
     QString filter;
     QUrl url;
+    QColor colour; // the colour a colour choice starts from
 };
 
 struct s_modal_answer
@@ -43,6 +46,8 @@ struct s_modal_answer
     QStringList paths;
     // A link handed to the desktop: whether it opened.
     bool opened = false;
+    // The chosen colour; invalid when the choice was cancelled.
+    QColor colour;
 };
 
 class zv_modal
@@ -70,6 +75,9 @@ public:
 
     // A web link or a local file, opened with the desktop's default application.
     static bool open_url(const QUrl& url);
+
+    // A colour chosen in the colour dialog, starting from initial; invalid when cancelled.
+    static QColor colour(QWidget* parent, const QColor& initial);
 
 private:
     static s_modal_answer ask(const s_modal_request& request);

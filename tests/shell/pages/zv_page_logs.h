@@ -8,7 +8,8 @@ class zv_page_logs : public stub_page
 public:
     zv_page_logs(QWidget* parent, QString form_text) : stub_page(parent, form_text, QString())
     {
-        for (int i = 0; i < 2; ++i) {
+        // Three log views, as the real page makes.
+        for (int i = 0; i < 3; ++i) {
             auto* view = new zv_log_view(this);
             view->setObjectName(QStringLiteral("edit_class"));
             m_log_views << view;

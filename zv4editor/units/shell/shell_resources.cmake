@@ -4,7 +4,7 @@ target_link_libraries(zv_draw_icons PRIVATE Qt5::Gui)
 set_target_properties(zv_draw_icons PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools/bin)
 
 set(zv_shell_icons owl_icon splash page_me page_content page_users page_user_groups page_accounts
-    page_analysis page_database page_logs page_help)
+    page_analysis page_database page_logs page_help help_item search)
 set(zv_shell_icon_files "")
 foreach(icon IN LISTS zv_shell_icons)
     list(APPEND zv_shell_icon_files ${ZV_RESOURCES_DIR}/resources/${icon}.png)

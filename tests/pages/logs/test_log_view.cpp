@@ -1,0 +1,401 @@
+// The logs page and its log views offscreen: the request for the days a view lacks, the enciphered
+// cache (deciphered here and compared), the rules that keep recent and empty days out of it, the
+// rows with their severities, the text filter, the row heights and copying to the clipboard.
+#include "zv_log_view.h"
+#include "zv_page_logs.h"
+#include "zv_table_widget.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QDate today(2024, 3, 10);
+
+QString spec()
+{
+    return QStringLiteral(
+        "<logs_tab_label>Server Log</logs_tab_label>"
+        "<log_type><label>Log:</label><opt><name>Choose</name><value>none</value></opt>"
+        "<opt><name>Sync</name><value>sync</value></opt><opt><name>Odd</name><value>NONE</value></opt></"
+        "log_type>"
+        "<log_start_date><label>From:</label><initial>20240301</initial><initial_disabled>1</"
+        "initial_disabled>"
+        "</log_start_date>"
+        "<log_end_date><label>To:</label><initial>20240303</initial><initial_disabled>1</initial_disabled>"
+        "</log_end_date>"
+        "<log_find_button><button_label>Find</button_label><initial_disabled>1</initial_disabled></"
+        "log_find_button>"
+        "<log_filter><label>Filter:</label></log_filter>"
+        "<log_view_tick><check_box_label>Whole</check_box_label></log_view_tick>"
+        "<log_table_columns><date>Time</date><server>Server</server><severity>Severity</severity>"
+        "<details>Details</details></log_table_columns>"
+        "<log_types>Info|Warning|Critical|Fatal</log_types><holding_msg>Fetching...</holding_msg>");
+}
+
+QString entry(const QString& stamp, const QString& severity, const QString& text,
+              const QString& category = QStringLiteral("sync"))
+{
+    return "\nzvlogbrk" + stamp + "zvlogsep" + category + "zvlogsepsrv1zvlogsep" + severity + "zvlogsep" +
+           text;
+}
+
+QString reply(const QString& tag, const QList<QPair<QString, QString>>& days)
+{
+    QStringList records;
+    for (const auto& day : days)
+        records << "<fname>" + day.first + "</fname><fdata>" + day.second + "</fdata>";
+    return "<log_tag>" + tag + "</log_tag><log_file_data>" + records.join("zv_lgfile_65_zv") +
+           "</log_file_data>";
+}
+
+} // namespace
+
+class tst_log_view : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<zv_page_logs> m_page;
+    std::unique_ptr<QSignalSpy> m_sent;
+
+    zv_log_view& view(int number = 0) { return *m_page->m_log_views.at(number); }
+    QString deciphered(const QString& day)
+    {
+        QFile file(view().cache_path(day));
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringLiteral("<missing>");
+        return view().m_cipher.decrypt_to_string(file.readAll());
+    }
+    void choose_sync(int number = 0) { view(number).m_log_type.m_combo_box->setCurrentIndex(1); }
+    QString cell(int row, int column)
+    {
+        QTableWidgetItem* item = view().m_log_table->item(row, column);
+        return item ? item->text() : QStringLiteral("<none>");
+    }
+
+private slots:
+    void initTestCase() { QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin"); }
+    void init()
+    {
+        m_folder = std::make_unique<QTemporaryDir>();
+        m_page = std::make_unique<zv_page_logs>(nullptr, spec());
+        m_sent = std::make_unique<QSignalSpy>(m_page.get(), &zv_page_logs::call_to_connection_signal);
+        for (const QPointer<zv_log_view>& each : m_page->m_log_views) {
+            each->m_database_folder = m_folder->path() + "/";
+            each->m_today = [] { return today; };
+        }
+    }
+    void cleanup()
+    {
+        m_sent.reset();
+        m_page.reset();
+        m_folder.reset();
+    }
+
+    void builds_three_independent_views()
+    {
+        QCOMPARE(m_page->m_log_views.size(), 3);
+        QCOMPARE(m_page->m_log_tabs->count(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(m_page->m_log_tabs->tabText(i), QStringLiteral("Server Log"));
+            QCOMPARE(view(i).m_log_tag, QString::number(i));
+            QCOMPARE(view(i).objectName(), QStringLiteral("edit_class"));
+        }
+        QCOMPARE(view().m_current_log_type, QString());
+        QVERIFY(!view().m_log_find_button.m_push_button->isEnabled());
+        choose_sync();
+        QCOMPARE(view().m_current_log_type, QStringLiteral("sync"));
+        QVERIFY(view().m_log_find_button.m_push_button->isEnabled());
+        QVERIFY(view().m_log_start_date.m_date_edit->isEnabled());
+        // Only "none" exactly disables: another case is an ordinary type.
+        view().m_log_type.m_combo_box->setCurrentIndex(2);
+        QVERIFY(view().m_log_end_date.m_date_edit->isEnabled());
+        view().m_log_type.m_combo_box->setCurrentIndex(0);
+        QVERIFY(!view().m_log_end_date.m_date_edit->isEnabled());
+        QVERIFY(!view().m_log_end_date.m_label->isEnabled());
+    }
+
+    void fetches_caches_and_serves_from_the_cache()
+    {
+        choose_sync();
+        view().m_log_find_button.m_push_button->click();
+        QCOMPARE(m_sent->size(), 1);
+        QCOMPARE(m_sent->first().at(0).toString(),
+                 QStringLiteral("<cmd>editor_log_request</cmd><log_tag>0</log_tag>"
+                                "<zvlogs>sync_20240301zvlg55sync_20240302zvlg55sync_20240303</zvlogs>"));
+        QCOMPARE(m_sent->first().at(1).toInt(), 20000);
+        QCOMPARE(view().m_log_table->rowCount(), 1);
+        QCOMPARE(cell(0, 4), QStringLiteral("Fetching..."));
+
+        // A reply for view 1 reaches view 0 too, and changes nothing there.
+        view().data_available_slot("log_files",
+                                   reply("1", {{"sync_20240301", entry("20240301100000", "0", "x")}}));
+        QCOMPARE(cell(0, 4), QStringLiteral("Fetching..."));
+        QVERIFY(!QFile::exists(view().cache_path("sync_20240301")));
+
+        const QString day1 = entry("20240301100000", "0", "first") + entry("20240301090000", "1", "earlier");
+        const QString day3 = entry("20240303080000", "0", "third");
+        view().data_available_slot("log_files", reply("0", {{"sync_20240301", day1},
+                                                            {"sync_20240302", QString()},
+                                                            {"sync_20240303", day3},
+                                                            {"sync_20240309", day3}}));
+        QCOMPARE(deciphered("sync_20240301"), day1);
+        QCOMPARE(deciphered("sync_20240303"), day3);
+        // An empty day is not kept, and a day nobody asked for is not stored.
+        QVERIFY(!QFile::exists(view().cache_path("sync_20240302")));
+        QVERIFY(!QFile::exists(view().cache_path("sync_20240309")));
+        QCOMPARE(view().m_log_table->rowCount(), 3);
+        QCOMPARE(cell(0, 5), QStringLiteral("earlier"));
+        QCOMPARE(cell(2, 5), QStringLiteral("third"));
+
+        // Again: only the empty day is asked for; the others come from the cache.
+        view().m_log_find_button.m_push_button->click();
+        QCOMPARE(m_sent->size(), 2);
+        QVERIFY(m_sent->last().at(0).toString().contains("<zvlogs>sync_20240302</zvlogs>"));
+        view().data_available_slot("log_files",
+                                   reply("0", {{"sync_20240302", entry("20240302120000", "0", "two")}}));
+        QCOMPARE(view().m_log_table->rowCount(), 4);
+        view().m_log_find_button.m_push_button->click();
+        QCOMPARE(m_sent->size(), 2);
+        QCOMPARE(view().m_log_table->rowCount(), 4);
+        QCOMPARE(cell(2, 5), QStringLiteral("two"));
+    }
+
+    void keeps_recent_days_out_of_the_cache()
+    {
+        choose_sync();
+        view().m_log_start_date.m_date_edit->setDate(today.addDays(-2));
+        view().m_log_end_date.m_date_edit->setDate(today);
+        view().m_log_find_button.m_push_button->click();
+        QVERIFY(
+            m_sent->last().at(0).toString().contains("sync_20240308zvlg55sync_20240309zvlg55sync_20240310"));
+        view().data_available_slot("log_files",
+                                   reply("0", {{"sync_20240308", entry("20240308000000", "0", "a")},
+                                               {"sync_20240309", entry("20240309000000", "0", "b")},
+                                               {"sync_20240310", entry("20240310000000", "0", "c")}}));
+        QCOMPARE(view().m_log_table->rowCount(), 3);
+        QVERIFY(QFile::exists(view().cache_path("sync_20240308")));
+        // The station may be a day ahead: yesterday and today are fetched again every time.
+        QVERIFY(!QFile::exists(view().cache_path("sync_20240309")));
+        QVERIFY(!QFile::exists(view().cache_path("sync_20240310")));
+        view().m_log_find_button.m_push_button->click();
+        QVERIFY(
+            m_sent->last().at(0).toString().contains("<zvlogs>sync_20240309zvlg55sync_20240310</zvlogs>"));
+    }
+
+    void end_before_start_sends_nothing()
+    {
+        choose_sync();
+        view().m_log_start_date.m_date_edit->setDate(QDate(2024, 3, 5));
+        view().m_log_end_date.m_date_edit->setDate(QDate(2024, 3, 4));
+        view().m_log_find_button.m_push_button->click();
+        QVERIFY(m_sent->isEmpty());
+        QCOMPARE(view().m_log_table->rowCount(), 0);
+    }
+
+    void refetches_a_damaged_cache_file()
+    {
+        choose_sync();
+        QDir().mkpath(m_folder->path() + "/logs");
+        for (const char* day : {"sync_20240301", "sync_20240302", "sync_20240303"}) {
+            QFile file(view().cache_path(day));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(day == QByteArray("sync_20240302")
+                           ? QByteArray("\x01\x02garbage not base64")
+                           : view().m_cipher.encrypt_string(entry("20240301000000", "0", day)).toUtf8());
+        }
+        view().m_log_find_button.m_push_button->click();
+        QVERIFY(m_sent->isEmpty());
+        QCOMPARE(view().m_log_table->rowCount(), 2);
+        view().m_log_find_button.m_push_button->click();
+        QCOMPARE(m_sent->size(), 1);
+        QVERIFY(m_sent->last().at(0).toString().contains("<zvlogs>sync_20240302</zvlogs>"));
+    }
+
+    void survives_garbage_replies_data()
+    {
+        QTest::addColumn<QString>("data");
+        QTest::newRow("not tagged") << QStringLiteral("\x01\x02 zvlogbrk zvlogsep <<<>>>");
+        QTest::newRow("records without names") << reply("0", {{"", "zvlogbrkzvlogsep"}});
+        QTest::newRow("broken entries")
+            << reply("0", {{"sync_20240301", "zvlogbrkonly one fieldzvlogbrk1zvlogsep2zvlogsep3zvlogsep4"}});
+        QTest::newRow("unclosed record")
+            << QStringLiteral("<log_tag>0</log_tag><log_file_data><fname>sync_2024");
+    }
+    void survives_garbage_replies()
+    {
+        QFETCH(QString, data);
+        choose_sync();
+        view().m_log_find_button.m_push_button->click();
+        view().data_available_slot("log_files", data);
+        view().data_available_slot("other", data);
+        QVERIFY(view().m_log_table->rowCount() <= 1);
+    }
+
+    void shows_an_entry_with_its_severity_data()
+    {
+        QTest::addColumn<QString>("severity");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("info") << "0"
+                              << "Info" << QColor();
+        QTest::newRow("warning") << "1"
+                                 << "Warning" << QColor(Qt::yellow);
+        QTest::newRow("critical") << "2"
+                                  << "Critical" << QColor("#ff9600");
+        QTest::newRow("fatal") << "3"
+                               << "Fatal" << QColor("#ff8888");
+        QTest::newRow("unknown") << "7"
+                                 << "sync" << QColor();
+        QTest::newRow("not a number") << "x"
+                                      << "Info" << QColor();
+    }
+    void shows_an_entry_with_its_severity()
+    {
+        QFETCH(QString, severity);
+        QFETCH(QString, shown);
+        QFETCH(QColor, colour);
+        choose_sync();
+        view().m_day_names = QStringList{"sync_20240305"};
+        view().m_day_texts = QStringList{entry("20240305143207", severity, "disk full (x)")};
+        view().display_log_files();
+        QCOMPARE(view().m_log_table->rowCount(), 1);
+        QCOMPARE(cell(0, 2), QStringLiteral("2024-03-05 14:32"));
+        QCOMPARE(view().m_log_table->item(0, 2)->toolTip(),
+                 QStringLiteral("02:32 pm, Tuesday, 5 March, 2024"));
+        QCOMPARE(cell(0, 3), QStringLiteral("srv1"));
+        QCOMPARE(cell(0, 4), shown);
+        QCOMPARE(cell(0, 5), QStringLiteral("disk full (x)"));
+        QCOMPARE(view().m_log_table->item(0, 4)->background().style() == Qt::SolidPattern, colour.isValid());
+        if (colour.isValid())
+            QCOMPARE(view().m_log_table->item(0, 4)->background().color(), colour);
+        QVERIFY(!view().m_log_table->item(0, 0));
+    }
+
+    void paints_the_severities()
+    {
+        view().m_day_names = QStringList{"sync_20240305"};
+        view().m_day_texts =
+            QStringList{entry("20240305143201", "0", "fine") + entry("20240305143202", "1", "slow") +
+                        entry("20240305143203", "2", "disk full") + entry("20240305143204", "3", "stopped")};
+        view().display_log_files();
+        m_page->resize(900, 300);
+        m_page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+        const QImage grab = view().grab().toImage();
+        grab.save(QStringLiteral(ZV_BINARY_DIR) + "/tests/log_view_severities.png");
+        for (const QColor& colour : {QColor(Qt::yellow), QColor("#ff9600"), QColor("#ff8888")}) {
+            bool found = false;
+            for (int y = 0; y < grab.height() && !found; ++y)
+                for (int x = 0; x < grab.width() && !found; ++x)
+                    found = grab.pixelColor(x, y) == colour;
+            QVERIFY2(found, qPrintable(colour.name()));
+        }
+    }
+
+    void filters_rows_by_their_details()
+    {
+        view().m_day_names = QStringList{"sync_20240305"};
+        view().m_day_texts = QStringList{entry("20240305143207", "2", "disk full (x)") +
+                                         entry("20240305143208", "0", "Disk  full twice") +
+                                         entry("20240305143209", "0", "all well")};
+        view().display_log_files();
+        QLineEdit* filter = view().m_log_filter.m_line_edit;
+        auto shown = [this]() {
+            QStringList rows;
+            for (int row = 0; row < view().m_log_table->rowCount(); ++row)
+                if (!view().m_log_table->isRowHidden(row))
+                    rows << cell(row, 5).trimmed();
+            return rows;
+        };
+        QTest::keyClicks(filter, "DISK   full");
+        QCOMPARE(shown(), QStringList{"disk full (x)"});
+        filter->clear();
+        QTest::keyClicks(filter, "full disk");
+        QCOMPARE(shown(), QStringList());
+        filter->clear();
+        QTest::keyClicks(filter, "   ");
+        QCOMPARE(shown().size(), 3);
+        QTest::keyClicks(filter, "srv1");
+        QCOMPARE(shown(), QStringList());
+
+        // Unticked rows are 30 pixels high, hidden ones too.
+        view().view_change(true);
+        view().view_change(false);
+        view().filter_changed(QString());
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(view().m_log_table->rowHeight(row), 30);
+
+        // Clearing empties the box and the filter, and keeps the rows' number.
+        view().clear();
+        QCOMPARE(view().m_filter_text, QString());
+        QCOMPARE(view().m_log_table->rowCount(), 3);
+        QCOMPARE(cell(0, 5), QStringLiteral("<none>"));
+        view().display_log_files();
+        QCOMPARE(shown().size(), 3);
+    }
+
+    void copies_whole_rows_as_text()
+    {
+        view().m_day_names = QStringList{"sync_20240305"};
+        view().m_day_texts = QStringList{entry("20240305143207", "2", "first").mid(1) +
+                                         entry("20240305143208", "0", "second").mid(1)};
+        view().display_log_files();
+        QApplication::clipboard()->setText("before");
+        view().edit_call("x");
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
+        view().m_log_table->setRangeSelected(QTableWidgetSelectionRange(0, 3, 1, 3), true);
+        view().edit_call("c");
+        QCOMPARE(
+            QApplication::clipboard()->text(),
+            QStringLiteral("2024-03-05 14:32\tsrv1\tCritical\tfirst\n2024-03-05 14:32\tsrv1\tInfo\tsecond"));
+        view().m_log_table->clearSelection();
+        view().edit_call("c");
+        QCOMPARE(QApplication::clipboard()->text(), QString());
+
+        // The waiting row has one cell: its text alone, without tabs.
+        choose_sync();
+        view().find_slot();
+        view().m_log_table->selectRow(0);
+        view().edit_call("c");
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Fetching..."));
+    }
+
+    void builds_from_the_installed_specification()
+    {
+        zv_string specification;
+        QVERIFY(specification.load_file("../Resources/specification.txt"));
+        zv_page_logs page(nullptr, specification.get_string("logs_spec"));
+        zv_log_view& installed = *page.m_log_views.at(0);
+        QVERIFY(installed.m_log_type.m_combo_box->count() > 2);
+        QCOMPARE(installed.m_log_type.m_combo_box->itemData(0).toString(), QStringLiteral("none"));
+        QVERIFY(!installed.m_log_find_button.m_push_button->isEnabled());
+        QCOMPARE(installed.m_severity_names.size(), 4);
+        QVERIFY(!installed.m_texts.get_string("holding_msg").isEmpty());
+        QCOMPARE(installed.m_log_table->horizontalHeaderItem(5)->text(), QStringLiteral("Details"));
+        // Widths of its own, so that the table does not fall back to the built-in list.
+        const QString widths = installed.m_texts.get_string("log_table_widths");
+        QVERIFY(zv_string(widths).get_clean_list("default", ",").size() >= 9);
+        QCOMPARE(installed.m_log_table->m_column_widths, zv_table_widget::read_widths(widths));
+        page.resize(1000, 300);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(page.grab().save(QStringLiteral(ZV_BINARY_DIR) + "/tests/logs_page.png"));
+    }
+};
+
+QTEST_MAIN(tst_log_view)
+#include "test_log_view.moc"

@@ -1,0 +1,166 @@
+// The stand-in station's "db_settings_change": database managers and super users change the database
+// settings; the style folders it carries reach every client through the settings push.
+#include "station_logs.h"
+#include "station_protocol.h"
+#include "station_server.h"
+#include "zv_string.h"
+
+#include <QTimer>
+
+using namespace station_protocol;
+
+namespace {
+
+const QString k_settings_zvid = QStringLiteral("settings");
+constexpr int k_max_changes = 200;
+
+// The names of the form's super-user-only controls, from the installation's specification.
+QStringList super_user_names()
+{
+    zv_string specification;
+    specification.load_file(QStringLiteral("../Resources/specification.txt"));
+    const zv_string form(specification.get_string(QStringLiteral("database_spec")));
+    QStringList names;
+    long long position = 0;
+    for (int i = 0; i < 200; ++i) {
+        const zv_string control(form.get_from_list(position, QStringLiteral("control")));
+        if (control.is_empty())
+            break;
+        if (control.get_int(QStringLiteral("super_user_only")) == 1)
+            names << control.get_string(QStringLiteral("name"));
+    }
+    names.removeAll(QString());
+    return names;
+}
+
+// A settings record that the pages can live with: the user-type titles, the page rights and one value
+// for each control of the database form.
+const station_fixtures settings_fixtures([](station_database& database) {
+    zv_string settings(database.settings());
+    const QList<QPair<QString, QString>> values = {
+        {"guest_title", "Guest"},
+        {"user_title", "Candidate"},
+        {"tutor_title", "Tutor"},
+        {"learning_manager_title", "Learning manager"},
+        {"database_manager_title", "Database manager"},
+        {"super_user_title", "Super user"},
+        {"date_format_long_no_day", "d MMMM yyyy"},
+        {"number_of_users_to_return_in_a_search", "500"},
+        {"new_accounts_period", "365"},
+        {"welcome_message", "Welcome"},
+        {"welcome_message_data", "Welcome to the stand-in stationzv44return67Good luck"},
+        {"station_notes", "Notes kept by the station's managers."},
+        {"highlight_colour", "<value>1f8a9e</value><label>Teal</label>"},
+        {"maintenance_date", "20300101"},
+        {"results_menu", "0"},
+        {"allow_exam_reviews", "1"},
+        {"zv_update_style", ""},
+        {"editor_pages.tutor_access.content_page", "1"},
+        {"editor_pages.tutor_access.users_page", "1"},
+        {"editor_pages.tutor_access.user_groups_page", "1"},
+        {"editor_pages.tutor_access.analysis_page", "1"},
+        {"editor_pages.learning_manager_access.content_page", "1"},
+        {"editor_pages.learning_manager_access.users_page", "1"},
+        {"editor_pages.learning_manager_access.user_groups_page", "1"},
+        {"editor_pages.learning_manager_access.analysis_page", "1"},
+        {"editor_pages.database_manager_access.content_page", "1"},
+        {"editor_pages.database_manager_access.users_page", "1"},
+        {"editor_pages.database_manager_access.user_groups_page", "1"},
+        {"editor_pages.database_manager_access.accounts_page", "1"},
+        {"editor_pages.database_manager_access.analysis_page", "1"},
+        {"editor_pages.database_manager_access.database_page", "1"},
+    };
+    for (const auto& value : values)
+        settings.set(value.first, value.second);
+    settings.set(QStringLiteral("super_user_keys"), super_user_names().join(QLatin1Char(',')));
+    database.put_record(settings_table, settings.m_text);
+});
+
+// One path component inside "styles/" on every client.
+bool single_name(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String("..") && !name.startsWith(QLatin1Char('.')) &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           !name.contains(QLatin1Char('<')) && !name.contains(QLatin1Char('>'));
+}
+
+bool packing_is_sound(const zv_string& packing)
+{
+    for (const QString& folder :
+         packing.get_clean_list(QStringLiteral("zv_folders"), QStringLiteral("<zvfolder>")))
+        if (!single_name(folder))
+            return false;
+    long long position = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const zv_string file(packing.get_from_list(position, QStringLiteral("zvf")));
+        if (file.is_empty())
+            break;
+        if (!single_name(file.get_string(QStringLiteral("zv_fldr"))) ||
+            !single_name(file.get_string(QStringLiteral("zv_nme"))))
+            return false;
+    }
+    return true;
+}
+
+QList<station_server::reply_frame> refused(const QString& explanation, const QString& username)
+{
+    station_log_event(QStringLiteral("security"), 1,
+                      QStringLiteral("settings change refused for ") + username + QStringLiteral(": ") +
+                          explanation);
+    return {{reply(QStringLiteral("db_warning"),
+                   element(QStringLiteral("explanation"), explanation) +
+                       element(QStringLiteral("notify"), QStringLiteral("settings")))}};
+}
+
+QList<station_server::reply_frame> settings_change(station_server& server, station_session& session,
+                                                   const zv_string& text)
+{
+    const zv_string user(server.database().record(QStringLiteral("users"), session.user_zvid));
+    const QString username = user.get_string(QStringLiteral("username"));
+    const long long type = user.get_int(QStringLiteral("user_type"));
+    zv_string settings(server.database().settings());
+    if (type < 4)
+        return refused(QStringLiteral("Only database managers and super users change the settings."),
+                       username);
+    if (user.get_int(QStringLiteral("edit_rs.read_only")) == 1)
+        return refused(QStringLiteral("Your user record is read-only."), username);
+    if (type == 4 &&
+        settings.get_int(QStringLiteral("editor_pages.database_manager_access.database_page")) != 1)
+        return refused(QStringLiteral("Database managers may not change the settings here."), username);
+
+    const zv_string change_data(text.get_string(QStringLiteral("change_data")));
+    const zv_string change_list(text.get_string(QStringLiteral("change_list")));
+    const QStringList super_user_keys =
+        settings.get_clean_list(QStringLiteral("super_user_keys"), QStringLiteral(","));
+    QStringList keys;
+    long long position = 0;
+    for (int i = 0; i < k_max_changes; ++i) {
+        const QString key = change_list.get_from_list(position, QStringLiteral("tag"));
+        if (key.isEmpty())
+            break;
+        if (type < 5 && (super_user_keys.contains(key) || key.startsWith(QLatin1String("editor_pages."))))
+            return refused(QStringLiteral("Only a super user changes the setting ") + key +
+                               QStringLiteral("."),
+                           username);
+        if (key == QLatin1String("zv_update_style") &&
+            !packing_is_sound(zv_string(change_data.get_string(key))))
+            return refused(QStringLiteral("A style folder or file name is not a single name."), username);
+        keys << key;
+    }
+    if (keys.isEmpty())
+        return {{reply(QStringLiteral("command_received"))}};
+    for (const QString& key : qAsConst(keys))
+        settings.set(key, change_data.get_string(key));
+    // The whole record travels, so that every client takes nested keys and the style packing as stored.
+    const station_change change = server.database().put_record(settings_table, settings.m_text);
+    station_log_event(QStringLiteral("controller"), 0,
+                      QStringLiteral("settings changed by ") + username + QStringLiteral(": ") +
+                          keys.join(QLatin1Char(',')));
+    // The push follows the reply, as on a real station.
+    QTimer::singleShot(0, &server, [&server, change]() { server.push_changes(settings_table, {change}); });
+    return {{reply(QStringLiteral("command_received"))}};
+}
+
+const station_requests settings_requests({{QStringLiteral("db_settings_change"), settings_change}});
+
+} // namespace
