@@ -276,6 +276,7 @@ private slots:
         auto table = open(100, e_encryption_type(type), type == enc_cipher);
         const QString text = record("a", "Zoë <b>");
         QCOMPARE(table->amend_record(text), QStringLiteral("a"));
+        QVERIFY(table->flush());
         const QString line = block_lines(0).at(0);
         switch (type) {
         case enc_plain:
@@ -339,6 +340,7 @@ private slots:
                  qPrintable(zvid));
         QCOMPARE(table->find_row_number(zvid), qint64(0));
         QCOMPARE(table->m_row_count, qint64(1));
+        QVERIFY(table->flush());
         QCOMPARE(block_lines(0).at(0),
                  QStringLiteral("\n<zvid>") + zvid + QStringLiteral("</zvid>\n<name>x</name>"));
     }
@@ -376,6 +378,7 @@ private slots:
         make_table(4, 2);
         auto table = open(2);
         QVERIFY(table->delete_record(QStringLiteral("r1")));
+        QVERIFY(table->flush());
         QCOMPARE(read_all(file(QStringLiteral("dbunused"))), free_file({1}));
         QVERIFY(!read_index(file(QStringLiteral("dbhash"))).contains(QStringLiteral("r1")));
         QVERIFY(!table->delete_record(qint64(1)));
@@ -570,9 +573,8 @@ private slots:
         QCOMPARE(block_lines(0).mid(1, 3), lines.mid(1, 3));
     }
 
-    // Beyond a few hundred records the index is not written after every change: while it is not, the
-    // index file is absent and any opening (after a crash too) rebuilds it from the blocks.
-    void loses_no_change_while_the_index_waits()
+    // A folder as a crash leaves it (journal and all) opens with every change that had returned.
+    void loses_no_change_left_in_the_journal()
     {
         auto table = open(50, enc_plain, true);
         for (int i = 0; i < 600; ++i) {
@@ -582,31 +584,41 @@ private slots:
                          .isEmpty());
         }
         QVERIFY(table->delete_record(QStringLiteral("r7")));
-        QVERIFY(!table->amend_record(record("r8", "n8")).isEmpty());
+        QVERIFY(!table->amend_record(record("r8", "changed")).isEmpty());
+        QVERIFY(QFileInfo::exists(file(QStringLiteral("dbjournal"))));
         const QString crashed = m_dir->path() + QStringLiteral("/crashed/users");
         copy_folder(m_folder, crashed);
-        const QHash<QString, qint64> on_disk = read_index(file(QStringLiteral("dbhash")));
-        QVERIFY(on_disk.isEmpty() || on_disk.size() == 599);
         {
             zv_table copy(nullptr, crashed, 50, QStringLiteral("u"), enc_plain, false);
+            QCOMPARE(copy.m_row_count, qint64(600));
             QCOMPARE(copy.get_record(QStringLiteral("r599")), record("r599", "n599"));
+            QCOMPARE(copy.get_record(QStringLiteral("r8")), record("r8", "changed"));
             QVERIFY(copy.get_record(QStringLiteral("r7")).isEmpty());
+            // Opening applied the journal: the files are the ones every reader expects.
+            QVERIFY(!QFileInfo::exists(crashed + QStringLiteral("/usersdbjournal")));
+            QCOMPARE(read_index(crashed + QStringLiteral("/usersdbhash")).size(), 599);
             QCOMPARE(copy.find_row_number(copy.amend_record(record("new", "x"))), qint64(7));
         }
         table.reset();
+        QVERIFY(!QFileInfo::exists(file(QStringLiteral("dbjournal"))));
         QCOMPARE(read_index(file(QStringLiteral("dbhash"))).size(), 599);
         table = open(50);
         verify_records(*table, 7);
     }
 
-    void saves_a_waiting_index_when_the_event_loop_is_free()
+    void applies_the_journal_when_the_event_loop_is_free()
     {
         make_table(300, 100);
+        const QByteArray block = read_all(file(QStringLiteral("0.zvdb")));
         auto table = open(100);
         QCOMPARE(table->amend_record(record("r1", "changed")), QStringLiteral("r1"));
-        QVERIFY(!QFileInfo::exists(file(QStringLiteral("dbhash"))));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(file(QStringLiteral("dbhash"))), 5000);
-        QCOMPARE(read_index(file(QStringLiteral("dbhash"))).size(), 300);
+        QVERIFY(table->delete_record(QStringLiteral("r2")));
+        QCOMPARE(read_all(file(QStringLiteral("0.zvdb"))), block);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(file(QStringLiteral("dbjournal"))), 5000);
+        QCOMPARE(block_lines(0).at(1), record("r1", "changed"));
+        QCOMPARE(block_lines(0).at(2), QString());
+        QCOMPARE(read_index(file(QStringLiteral("dbhash"))).size(), 299);
+        QCOMPARE(read_all(file(QStringLiteral("dbunused"))), free_file({2}));
     }
 
     // A released table waiting for its deferred deletion leaves alone the files that others wrote since.
