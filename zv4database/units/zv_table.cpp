@@ -616,7 +616,8 @@ QString zv_table::decrypt(QString line)
         return line;
     }
     // Read whole: a record that holds a zero character is stored in this form to keep all of it.
-    return QString::fromUtf8(QByteArray::fromBase64(line.toUtf8()));
+    const QByteArray bytes = QByteArray::fromBase64(line.toUtf8());
+    return QString::fromUtf8(bytes.constData(), bytes.size());
 }
 
 void zv_table::release_folder(const QString& folder)

@@ -205,7 +205,8 @@ QString zv_table::decode_stored(const QByteArray& bytes)
     if (m_id_tag_bytes.indexIn(bytes) >= 0) {
         return QString::fromUtf8(bytes);
     }
-    return QString::fromUtf8(QByteArray::fromBase64(bytes));
+    const QByteArray decoded = QByteArray::fromBase64(bytes);
+    return QString::fromUtf8(decoded.constData(), decoded.size());
 }
 
 // The decoded record at a row; readable is false when its line could not be read.
