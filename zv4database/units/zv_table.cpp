@@ -194,6 +194,7 @@ zv_table::~zv_table()
     if (!m_released && !m_read_only) {
         checkpoint(true);
     }
+    forget_current_block();
     if (m_journal_fd >= 0) {
         ::close(m_journal_fd);
     }
@@ -402,6 +403,7 @@ void zv_table::rebuild_index()
                 }
                 const QByteArray content = padded.join(separator_bytes());
                 if (replace_file(block_path(b), content, false)) {
+                    close_block_fd(b);
                     m_blocks.erase(b);
                     forget_current_block();
                     lines = block_lines(b);

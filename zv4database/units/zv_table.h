@@ -126,6 +126,8 @@ private:
     QString zvid_of_row(qint64 row);
     void make_current(qint64 block);
     void forget_current_block();
+    int block_fd(qint64 block);
+    void close_block_fd(qint64 block);
     // Writes what it holds and leaves the folder to another table object.
     void let_go();
 
@@ -171,6 +173,8 @@ private:
     // Rows whose line is known to carry the zvid that the index gives them.
     std::vector<bool> m_checked_rows;
     QHash<qint64, s_journal_line> m_journal_lines;
+    // Block files kept open for reading single lines, a few at a time.
+    QHash<qint64, int> m_block_fds;
     int m_journal_fd = -1;
     qint64 m_journal_size = 0;
     // The row count and index files that the journal's changes apply to.

@@ -39,6 +39,11 @@ bool write_all(int fd, const QByteArray& bytes)
 
 bool replace_file(const QString& path, const QByteArray& data, bool sync)
 {
+    return write_beside(path, data, sync) && put_in_place(path);
+}
+
+bool write_beside(const QString& path, const QByteArray& data, bool sync)
+{
     const QFileInfo info(path);
     if (info.exists() && (!info.isFile() || !info.isWritable())) {
         return false;
@@ -48,13 +53,31 @@ bool replace_file(const QString& path, const QByteArray& data, bool sync)
     if (fd < 0) {
         return false;
     }
-    bool ok = write_all(fd, data) && (!sync || ::fdatasync(fd) == 0);
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || std::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
+    const bool ok = write_all(fd, data) && (!sync || ::fdatasync(fd) == 0);
+    if (::close(fd) != 0 || !ok) {
         ::unlink(temporary.constData());
         return false;
     }
     return true;
+}
+
+bool put_in_place(const QString& path)
+{
+    const QByteArray temporary = QFile::encodeName(path + QLatin1String(temporary_suffix));
+    if (std::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
+        ::unlink(temporary.constData());
+        return false;
+    }
+    return true;
+}
+
+void sync_file_system(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::syncfs(fd);
+        ::close(fd);
+    }
 }
 
 void sync_folder(const QString& folder)

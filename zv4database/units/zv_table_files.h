@@ -41,6 +41,11 @@ void log_table(const QString& text);
 // Replaces a file whole: a crash or a kill leaves either the old file or the new one. With sync, the new
 // content is on the disk before it takes the old one's place.
 bool replace_file(const QString& path, const QByteArray& data, bool sync);
+// The two halves of replace_file for many files at once: write each beside its place, make them all
+// last with one sync of the file system, then put each in its place.
+bool write_beside(const QString& path, const QByteArray& data, bool sync = false);
+bool put_in_place(const QString& path);
+void sync_file_system(const QString& folder);
 // Makes the folder's list of names (a rename, a removal) last through a power loss.
 void sync_folder(const QString& folder);
 bool read_whole_file(const QString& path, QByteArray& bytes);

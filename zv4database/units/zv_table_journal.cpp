@@ -496,6 +496,9 @@ bool zv_table::checkpoint(bool final)
     for (auto it = m_journal_lines.constBegin(); it != m_journal_lines.constEnd(); ++it) {
         blocks.insert(it.key() / m_rows_per_block, true);
     }
+    // Every changed block is written beside its file first; once all of them are on the disk, each takes
+    // its file's place.
+    QMap<qint64, QByteArray> contents;
     for (auto it = blocks.constBegin(); it != blocks.constEnd(); ++it) {
         const qint64 block = it.key();
         s_block_lines* lines = block_lines(block);
@@ -522,21 +525,35 @@ bool zv_table::checkpoint(bool final)
             }
             content.append(parts.at(i));
         }
-        if (!replace_file(block_path(block), content, true)) {
+        if (!write_beside(block_path(block), content)) {
             log_table(QStringLiteral("Table write_block asked to write a file that could not be written: ") +
                       m_table_path + QString::number(block));
             return false;
         }
+        contents.insert(block, content);
+    }
+    const QString folder = QFileInfo(m_table_path).path();
+    if (!contents.isEmpty()) {
+        sync_file_system(folder);
+    }
+    for (auto it = contents.constBegin(); it != contents.constEnd(); ++it) {
+        const qint64 block = it.key();
+        if (!put_in_place(block_path(block))) {
+            log_table(QStringLiteral("Table write_block asked to write a file that could not be written: ") +
+                      m_table_path + QString::number(block));
+            return false;
+        }
+        const qint64 count = m_blocks[block].lines;
         for (qint64 i = 0; i < count; ++i) {
             m_journal_lines.remove(block * m_rows_per_block + i);
         }
-        // Rows past the block's lines would be past the table: none are left.
-        map_block_bytes(block, content);
+        close_block_fd(block);
+        map_block_bytes(block, it.value());
         if (block >= m_block_count) {
             m_block_count = block + 1;
         }
     }
-    sync_folder(QFileInfo(m_table_path).path());
+    sync_folder(folder);
 
     if (m_index_incomplete) {
         // An index that lacks the records of unreadable lines is never written: the next open rebuilds.
@@ -563,19 +580,19 @@ bool zv_table::checkpoint(bool final)
     }
     m_fingerprint_known = false;
     const QString free_path = m_table_path + QLatin1String(free_suffix);
-    if (!replace_file(free_path, free_rows, true)) {
-        log_table(
-            QStringLiteral("Table save_hash asked to write an unused rows file that could not be written ") +
-            free_path);
-        return false;
-    }
     const QString hash_path = m_table_path + QLatin1String(index_suffix);
-    if (!replace_file(hash_path, index, true)) {
+    if (!write_beside(free_path, free_rows) || !write_beside(hash_path, index)) {
         log_table(QStringLiteral("Table save_hash asked to write a hash file that could not be written ") +
                   hash_path);
         return false;
     }
-    sync_folder(QFileInfo(m_table_path).path());
+    sync_file_system(folder);
+    if (!put_in_place(free_path) || !put_in_place(hash_path)) {
+        log_table(QStringLiteral("Table save_hash asked to write a hash file that could not be written ") +
+                  hash_path);
+        return false;
+    }
+    sync_folder(folder);
     m_files_fingerprint = mark;
     m_fingerprint_known = true;
     discard_journal();

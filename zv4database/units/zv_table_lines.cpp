@@ -19,6 +19,7 @@ namespace {
 // Enough of a cipher line to read the zvid at the front of most records: a multiple of 16 characters,
 // so that both Base64 layers decode whole groups.
 const int k_prefix_characters = 512;
+const int k_open_blocks = 32;
 
 bool read_at(int fd, qint64 offset, qint32 length, QByteArray& bytes)
 {
@@ -51,8 +52,39 @@ void zv_table::make_current(qint64 block)
     }
 }
 
+int zv_table::block_fd(qint64 block)
+{
+    const auto it = m_block_fds.constFind(block);
+    if (it != m_block_fds.constEnd()) {
+        return it.value();
+    }
+    if (m_block_fds.size() >= k_open_blocks) {
+        ::close(m_block_fds.begin().value());
+        m_block_fds.erase(m_block_fds.begin());
+    }
+    const int fd = ::open(QFile::encodeName(block_path(block)).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        m_block_fds.insert(block, fd);
+    }
+    return fd;
+}
+
+// A block file that is replaced or let go is read again from its new file.
+void zv_table::close_block_fd(qint64 block)
+{
+    const auto it = m_block_fds.find(block);
+    if (it != m_block_fds.end()) {
+        ::close(it.value());
+        m_block_fds.erase(it);
+    }
+}
+
 void zv_table::forget_current_block()
 {
+    for (const int fd : qAsConst(m_block_fds)) {
+        ::close(fd);
+    }
+    m_block_fds.clear();
     m_bytes_block = -1;
     m_block_bytes.clear();
     m_blocks.clear();
@@ -171,15 +203,17 @@ bool zv_table::stored_line(qint64 row, QByteArray& bytes)
         bytes = m_block_bytes.mid(int(start), length);
         return true;
     }
-    const int fd = ::open(QFile::encodeName(block_path(block)).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = block_fd(block);
     if (fd < 0) {
         log_table(QStringLiteral("Table read_file asked to read a file that could not be read ") +
                   m_table_path + QString::number(block));
         return false;
     }
-    const bool ok = read_at(fd, start, length, bytes);
-    ::close(fd);
-    return ok;
+    if (!read_at(fd, start, length, bytes)) {
+        close_block_fd(block);
+        return false;
+    }
+    return true;
 }
 
 // The record text of a stored line, as decrypt() reads a line, without a detour through QString.

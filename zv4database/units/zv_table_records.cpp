@@ -57,20 +57,24 @@ QString zv_table::get_record(QString zvid)
         return QString();
     }
     const qint64 row = it.value();
-    QString record = get_record_at(row);
-    if (!record.isEmpty() && size_t(row) < m_checked_rows.size() && m_checked_rows[size_t(row)]) {
-        return record;
+    if (row < 0 || row >= m_row_count) {
+        return get_record_at(row);
+    }
+    const s_block_lines* lines = block_lines(row / m_rows_per_block);
+    if (!lines || row - (row / m_rows_per_block) * m_rows_per_block >= lines->lines) {
+        return get_record_at(row);
     }
     bool readable = true;
-    if (row >= 0 && row < m_row_count) {
-        record_at(row, readable);
+    QString record = record_at(row, readable);
+    if (!readable || size_t(row) >= m_checked_rows.size() || m_checked_rows[size_t(row)]) {
+        return record;
     }
-    if (readable && zv_string(record).get_string(QLatin1String(zvid_name)) != zvid) {
+    // A row read for the first time must carry the zvid that the index gives it.
+    if (zv_string(record).get_string(QLatin1String(zvid_name)) != zvid) {
         repair_index();
-        record = m_index.contains(zvid) ? get_record_at(m_index.value(zvid)) : QString();
-    } else if (readable && size_t(row) < m_checked_rows.size()) {
-        m_checked_rows[size_t(row)] = true;
+        return m_index.contains(zvid) ? get_record_at(m_index.value(zvid)) : QString();
     }
+    m_checked_rows[size_t(row)] = true;
     return record;
 }
 
