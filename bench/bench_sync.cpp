@@ -4,7 +4,7 @@
 // the start, from 10,000 to 100,000 records, beside loading records of the station's own shape into
 // SQLite in one transaction. ZV_BENCH_SMOKE=1 runs the smallest size only.
 #include "station_process.h"
-#include "zv_bench.h"
+#include "zv_bench_ratios.h"
 #include "zv_connect.h"
 
 #include <sqlite3.h>
@@ -208,5 +208,5 @@ int main(int argc, char** argv)
     QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
     benchmark::RegisterBenchmark("whole_sync_from_station", whole_sync)->Apply(sizes);
     benchmark::RegisterBenchmark("sqlite_one_transaction", sqlite_load)->Apply(sizes);
-    return zv_bench_run(argc, argv);
+    return zv_bench_run_with_ratios(argc, argv, {{"whole_sync_from_station", "sqlite_one_transaction"}});
 }

@@ -4,7 +4,7 @@
 // with its fitted growth. Both sides keep the same durability: no sync per change, a sync when the
 // journal (or write-ahead log) is applied, and the last iteration of a writing benchmark applies it, so
 // its cost is counted. ZV_BENCH_SMOKE=1 runs 1,000 only.
-#include "zv_bench.h"
+#include "zv_bench_ratios.h"
 #include "zv_encrypt.h"
 #include "zv_string.h"
 #include "zv_table.h"
@@ -410,6 +410,17 @@ int main(int argc, char** argv)
         {"table_delete", table_delete},
         {"sqlite_delete", sqlite_delete},
     };
+    // A stream of changes long enough that applying the journal, which rewrites every block it touched
+    // whole, is shared among many changes per block, as it is in a long synchronisation.
+    const int64_t stream = zv_bench_smoke() ? 1000 : 50000;
+    for (const auto& family : families) {
+        const std::string name = family.first;
+        if (name.find("_replace") == std::string::npos && name.find("_delete") == std::string::npos) {
+            continue;
+        }
+        auto* benchmark = benchmark::RegisterBenchmark((name + "_stream").c_str(), family.second);
+        benchmark->Arg(sizes.back())->Iterations(stream)->Unit(benchmark::kMicrosecond);
+    }
     for (const auto& family : families) {
         auto* benchmark = benchmark::RegisterBenchmark(family.first, family.second);
         for (const int64_t size : sizes) {
@@ -421,5 +432,15 @@ int main(int argc, char** argv)
         }
     }
 
-    return zv_bench_run(argc, argv);
+    return zv_bench_run_with_ratios(argc, argv,
+                                    {{"table_open_with_index", "sqlite_open_and_count"},
+                                     {"table_open_with_rebuild", "sqlite_open_with_rebuild"},
+                                     {"table_get_by_zvid_random", "sqlite_get_by_zvid_random"},
+                                     {"table_get_by_zvid_sequential", "sqlite_get_by_zvid_sequential"},
+                                     {"table_get_by_row", "sqlite_get_by_row"},
+                                     {"table_store_new", "sqlite_store_new"},
+                                     {"table_replace", "sqlite_replace"},
+                                     {"table_delete", "sqlite_delete"},
+                                     {"table_replace_stream", "sqlite_replace_stream"},
+                                     {"table_delete_stream", "sqlite_delete_stream"}});
 }

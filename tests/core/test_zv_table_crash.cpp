@@ -109,6 +109,32 @@ private slots:
         QCOMPARE(contents(table), zv_table_workload::expected(next));
     }
 
+    // While one program has the table, another only reads it and changes nothing.
+    void refuses_a_second_writer()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QStringLiteral("/db/users");
+        QProcess writer;
+        writer.start(QCoreApplication::applicationDirPath() + QStringLiteral("/zv_table_writer"),
+                     {folder, QStringLiteral("0"), QString::number(k_rows_per_block)});
+        QVERIFY(writer.waitForStarted());
+        while (!writer.canReadLine()) {
+            QVERIFY(writer.waitForReadyRead(20000));
+        }
+        {
+            zv_log_watch log;
+            zv_table second(nullptr, folder, k_rows_per_block, QStringLiteral("k"), enc_cipher, false);
+            QVERIFY(log.has(QStringLiteral("Table is open in another program and is only read here: ")));
+            QVERIFY(second.amend_record(QStringLiteral("<zvid>other</zvid>")).isEmpty());
+            QCOMPARE(second.find_row_number(QStringLiteral("other")), qint64(-1));
+            QVERIFY(second.m_row_count > 0);
+        }
+        writer.kill();
+        QVERIFY(writer.waitForFinished(20000));
+        zv_table table(nullptr, folder, k_rows_per_block, QStringLiteral("k"), enc_cipher, false);
+        QCOMPARE(table.amend_record(QStringLiteral("<zvid>other</zvid>")), QStringLiteral("other"));
+    }
+
     // A power loss keeps what was synced and drops later writes, whole or in part: cut off or left as
     // zeros. The journal's unsynced tail may go; the table then opens as it was after an earlier change,
     // never with a change half applied.

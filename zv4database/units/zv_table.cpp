@@ -87,10 +87,7 @@ bool parse_index(const QByteArray& bytes, QHash<QString, qint64>& index)
                 return false;
             }
             zvid.resize(int(length / 2));
-            QChar* out = zvid.data();
-            for (quint32 c = 0; c < length / 2; ++c) {
-                out[c] = QChar(qFromBigEndian<quint16>(data + at + 2 * c));
-            }
+            qFromBigEndian<quint16>(data + at, qsizetype(length / 2), zvid.data());
             at += length;
         } else if (at + 8 > size) {
             return false;

@@ -464,9 +464,11 @@ bool zv_table::may_write() const
 
 void zv_table::checkpoint_later()
 {
+    // Applied once the changes stop for a moment, or when the journal has grown large: a stream of
+    // changes rewrites each block it touches once, not once a second.
     if (m_journal_size > k_journal_limit) {
         checkpoint(false);
-    } else if (!m_checkpoint_timer.isActive()) {
+    } else {
         m_checkpoint_timer.start();
     }
 }
