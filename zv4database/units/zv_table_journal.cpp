@@ -29,7 +29,7 @@ const char k_magic[] = "ZVJ1";
 const quint32 k_version = 1;
 const int k_header_size = 36;
 // Past this size the journal is applied at once instead of when the event loop is free.
-const qint64 k_journal_limit = 64LL * 1024 * 1024;
+const qint64 k_journal_limit = 256LL * 1024 * 1024;
 
 enum e_entry_kind
 {
