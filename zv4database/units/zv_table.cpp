@@ -183,6 +183,12 @@ zv_table::zv_table(QObject* parent, const QString folder, const qint64 rows_per_
 
     count_blocks();
     replay_journal();
+    // What a download left for this folder has served its turn, used or not.
+    QMutexLocker lock(&g_registry_mutex);
+    const QString prefix = QFileInfo(m_table_path).absoluteFilePath();
+    for (auto it = g_downloaded.begin(); it != g_downloaded.end();) {
+        it = it.key().startsWith(prefix) ? g_downloaded.erase(it) : std::next(it);
+    }
 }
 
 zv_table::~zv_table()
@@ -643,9 +649,11 @@ void zv_table::release_folder(const QString& folder)
             while (plain_folder.size() > 1 && plain_folder.endsWith(QLatin1Char('/'))) {
                 plain_folder.chop(1);
             }
+            // Applying it removes it; a journal that another program holds open stays where it is.
             zv_table recover(nullptr, plain_folder, qMax<qint64>(rows, 1), QString(), enc_plain, false);
+        } else {
+            QFile::remove(journal);
         }
-        QFile::remove(journal);
     }
 }
 

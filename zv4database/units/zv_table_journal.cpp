@@ -30,6 +30,7 @@ const quint32 k_version = 1;
 const int k_header_size = 36;
 // Past this size the journal is applied at once instead of when the event loop is free.
 const qint64 k_journal_limit = 256LL * 1024 * 1024;
+const int k_files_synced_one_by_one = 8;
 
 enum e_entry_kind
 {
@@ -501,6 +502,9 @@ bool zv_table::checkpoint(bool final)
     // Every changed block is written beside its file first; once all of them are on the disk, each takes
     // its file's place.
     QMap<qint64, QByteArray> contents;
+    // A few files are synced one by one; many at once with one sync of the file system, which costs one
+    // journal commit of the disk instead of one per file (but also writes what other programs left).
+    const bool one_by_one = blocks.size() <= k_files_synced_one_by_one;
     for (auto it = blocks.constBegin(); it != blocks.constEnd(); ++it) {
         const qint64 block = it.key();
         s_block_lines* lines = block_lines(block);
@@ -527,7 +531,7 @@ bool zv_table::checkpoint(bool final)
             }
             content.append(parts.at(i));
         }
-        if (!write_beside(block_path(block), content)) {
+        if (!write_beside(block_path(block), content, one_by_one)) {
             log_table(QStringLiteral("Table write_block asked to write a file that could not be written: ") +
                       m_table_path + QString::number(block));
             return false;
@@ -535,7 +539,7 @@ bool zv_table::checkpoint(bool final)
         contents.insert(block, content);
     }
     const QString folder = QFileInfo(m_table_path).path();
-    if (!contents.isEmpty()) {
+    if (!contents.isEmpty() && !one_by_one) {
         sync_file_system(folder);
     }
     for (auto it = contents.constBegin(); it != contents.constEnd(); ++it) {
@@ -583,12 +587,11 @@ bool zv_table::checkpoint(bool final)
     m_fingerprint_known = false;
     const QString free_path = m_table_path + QLatin1String(free_suffix);
     const QString hash_path = m_table_path + QLatin1String(index_suffix);
-    if (!write_beside(free_path, free_rows) || !write_beside(hash_path, index)) {
+    if (!write_beside(free_path, free_rows, true) || !write_beside(hash_path, index, true)) {
         log_table(QStringLiteral("Table save_hash asked to write a hash file that could not be written ") +
                   hash_path);
         return false;
     }
-    sync_file_system(folder);
     if (!put_in_place(free_path) || !put_in_place(hash_path)) {
         log_table(QStringLiteral("Table save_hash asked to write a hash file that could not be written ") +
                   hash_path);

@@ -19,7 +19,7 @@ namespace {
 // Enough of a cipher line to read the zvid at the front of most records: a multiple of 16 characters,
 // so that both Base64 layers decode whole groups.
 const int k_prefix_characters = 512;
-const int k_open_blocks = 32;
+const int k_open_blocks = 8;
 
 bool read_at(int fd, qint64 offset, qint32 length, QByteArray& bytes)
 {
