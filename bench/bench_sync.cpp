@@ -1,8 +1,10 @@
 // Whole synchronisation of generated user records from the stand-in station into a connection's
-// local tables: records per second and peak memory, from 10,000 to 100,000 records, beside loading
-// the same records into SQLite in one transaction. ZV_BENCH_SMOKE=1 runs the smallest size only.
+// local tables: records per second, the client's own processor time (the stand-in station, a process of
+// its own, packs and compresses the download apart) and the growth of memory over the resident size at
+// the start, from 10,000 to 100,000 records, beside loading records of the station's own shape into
+// SQLite in one transaction. ZV_BENCH_SMOKE=1 runs the smallest size only.
 #include "station_process.h"
-#include "zv_bench.h"
+#include "zv_bench_ratios.h"
 #include "zv_connect.h"
 
 #include <sqlite3.h>
@@ -14,7 +16,12 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <QEventLoop>
+#include <QTimer>
+
 #include <memory>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -25,38 +32,61 @@ QString texts()
     return file.get_string("connection_strings");
 }
 
-// The peak resident memory since the last reset, in MiB.
-double peak_mib()
+// A figure of /proc/self/status, in MiB.
+double status_mib(const char* field)
 {
     QFile status("/proc/self/status");
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(field))
+            return line.mid(int(strlen(field))).trimmed().split(' ').first().toDouble() / 1024.0;
     return 0;
 }
 
-void reset_peak()
+// Resets the peak resident size to the current one and returns the current one: the growth of a phase
+// is the peak after it less this.
+double reset_peak()
 {
     QFile refs("/proc/self/clear_refs");
     if (refs.open(QIODevice::WriteOnly))
         refs.write("5");
+    return status_mib("VmRSS:");
 }
 
+double peak_mib()
+{
+    return status_mib("VmHWM:");
+}
+
+// Processor time of this process alone, user and system, in seconds.
+double cpu_seconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Waits in the event loop, without spinning, until the download has ended one way or the other.
 bool wait_for_download(zv_connect& connection)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 600000) {
+    QEventLoop loop;
+    QTimer check;
+    bool done = false;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&]() {
         if (connection.m_state == cs_connected && !connection.m_display.downloading &&
-            !connection.m_server_status.station_status.isEmpty())
-            return true;
-        if (connection.m_state == cs_disconnected)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return false;
+            !connection.m_server_status.station_status.isEmpty()) {
+            done = true;
+            loop.quit();
+        } else if (connection.m_state == cs_disconnected) {
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    check.start(5);
+    loop.exec();
+    return done;
 }
 
 void whole_sync(benchmark::State& state)
@@ -68,42 +98,60 @@ void whole_sync(benchmark::State& state)
         return;
     }
     station.generate_users(records);
-    double peak = 0;
+    double growth = 0;
+    double client_cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir data;
         const QString record = station.connection_record("dbmanager", "dbmanager-pass");
         auto connection = std::make_unique<zv_connect>(nullptr, record, 1, data.path() + "/", texts());
-        reset_peak();
+        const double start = reset_peak();
+        const double cpu_start = cpu_seconds();
         state.ResumeTiming();
         connection->change_state(cs_connected);
         const bool done = wait_for_download(*connection);
         state.PauseTiming();
-        peak = qMax(peak, peak_mib());
+        client_cpu += cpu_seconds() - cpu_start;
+        growth = qMax(growth, peak_mib() - start);
         if (!done || !connection->m_users || connection->m_users->m_row_count < records) {
             state.SkipWithError("the synchronisation did not complete");
             break;
         }
         connection->change_state(cs_disconnected);
         while (connection->m_state != cs_disconnected)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         connection.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
     state.counters["records_per_s"] =
         benchmark::Counter(double(records) * double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["peak_mib"] = peak;
+    state.counters["growth_mib"] = growth;
+    state.counters["client_cpu_ms"] = 1000.0 * client_cpu / double(qMax<int64_t>(state.iterations(), 1));
 }
 
+// A user record as the stand-in station generates them.
 QByteArray user_record(int row)
 {
     const QByteArray zvid = "u-" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
-    return "<zvid>" + zvid + "</zvid><username>gen" + QByteArray::number(row) +
-           "</username><password>gen-pass</password><first_name>Generated</first_name><last_name>User " +
-           QByteArray::number(row) +
-           "</last_name><user_type>1</user_type><status>1</status><account_id>ac-00000000-0000-4000-8000-"
-           "000000000001</account_id>";
+    const QByteArray number = QByteArray::number(row);
+    QByteArray record;
+    auto add = [&record](const char* key, const QByteArray& value) {
+        record.append('<').append(key).append('>').append(value).append("</").append(key).append('>');
+    };
+    add("zvid", zvid);
+    add("username", "gen" + number);
+    add("password", "gen" + number + "-pass");
+    add("first_name", "First" + number);
+    add("middle_name", "M");
+    add("last_name", "Generated" + number);
+    add("account_id", "ac-00000000-0000-4000-8000-000000000001");
+    add("studentno", "G" + number);
+    add("status", "1");
+    add("user_type", "1");
+    add("user_groups", "ug-00000000-0000-4000-8000-000000000001");
+    add("email_results_to", "gen" + number + "@localhost");
+    return record;
 }
 
 void sqlite_load(benchmark::State& state)
@@ -119,7 +167,7 @@ void sqlite_load(benchmark::State& state)
         sqlite3_open(QFile::encodeName(folder.path() + "/users.db").constData(), &db);
         sqlite3_exec(db, "CREATE TABLE users (zvid TEXT PRIMARY KEY, record TEXT)", nullptr, nullptr,
                      nullptr);
-        reset_peak();
+        const double start = reset_peak();
         state.ResumeTiming();
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* insert = nullptr;
@@ -134,7 +182,7 @@ void sqlite_load(benchmark::State& state)
         sqlite3_finalize(insert);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         state.PauseTiming();
-        state.counters["peak_mib"] = peak_mib();
+        state.counters["growth_mib"] = peak_mib() - start;
         sqlite3_close(db);
         state.ResumeTiming();
     }
@@ -160,5 +208,5 @@ int main(int argc, char** argv)
     QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
     benchmark::RegisterBenchmark("whole_sync_from_station", whole_sync)->Apply(sizes);
     benchmark::RegisterBenchmark("sqlite_one_transaction", sqlite_load)->Apply(sizes);
-    return zv_bench_run(argc, argv);
+    return zv_bench_run_with_ratios(argc, argv, {{"whole_sync_from_station", "sqlite_one_transaction"}});
 }

@@ -1,7 +1,10 @@
-// The record table store beside SQLite on the same records of about 1 KB: opening (with its index and
-// with a rebuild), reading by zvid and by row, storing a new record, replacing one and deleting one, at
-// 1,000, 10,000 and 100,000 records, each with its fitted growth. ZV_BENCH_SMOKE=1 runs 1,000 only.
-#include "zv_bench.h"
+// The record table store beside SQLite on the same records of about 1 KB: opening (with its index, against
+// SQLite's open and count, and with a rebuild), reading by zvid in random and in sequential order and by
+// row, storing a new record, replacing one and deleting one, at 1,000, 10,000 and 100,000 records, each
+// with its fitted growth. Both sides keep the same durability: no sync per change, a sync when the
+// journal (or write-ahead log) is applied, and the last iteration of a writing benchmark applies it, so
+// its cost is counted. ZV_BENCH_SMOKE=1 runs 1,000 only.
+#include "zv_bench_ratios.h"
 #include "zv_encrypt.h"
 #include "zv_string.h"
 #include "zv_table.h"
@@ -140,15 +143,35 @@ void table_open_with_rebuild(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
+// The fixture's records in the order they were stored, round and round.
+class zv_sequential_order
+{
+public:
+    explicit zv_sequential_order(size_t count) : m_count(count) {}
+    size_t next() { return m_next++ % m_count; }
+
+private:
+    size_t m_count;
+    size_t m_next = 0;
+};
+
+template <typename order_type>
 void table_get_by_zvid(benchmark::State& state)
 {
     s_fixture& f = fixture(state.range(0));
     auto table = open_table(f);
-    zv_record_order order(f.zvids.size());
+    order_type order(f.zvids.size());
     for (auto _ : state) {
         benchmark::DoNotOptimize(table->get_record(f.zvids[order.next()]));
     }
     state.SetComplexityN(state.range(0));
+}
+
+// True in the last iteration of a benchmark loop, where a writer applies what it has journalled; done
+// counts the iterations (the state counts them only once the loop has ended).
+bool last_iteration(const benchmark::State& state, benchmark::IterationCount& done)
+{
+    return ++done >= state.max_iterations;
 }
 
 void table_get_by_row(benchmark::State& state)
@@ -167,8 +190,12 @@ void table_store_new(benchmark::State& state)
     s_fixture& f = fixture(state.range(0));
     auto table = open_table(f);
     int serial = 0;
+    benchmark::IterationCount done = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(table->amend_record(record_of(QString(), serial++)));
+        if (last_iteration(state, done)) {
+            table->flush();
+        }
     }
     state.SetComplexityN(state.range(0));
 }
@@ -178,9 +205,13 @@ void table_replace(benchmark::State& state)
     s_fixture& f = fixture(state.range(0));
     auto table = open_table(f);
     zv_record_order order(f.zvids.size());
+    benchmark::IterationCount done = 0;
     for (auto _ : state) {
         const size_t n = order.next();
         benchmark::DoNotOptimize(table->amend_record(record_of(f.zvids[n], int(n))));
+        if (last_iteration(state, done)) {
+            table->flush();
+        }
     }
     state.SetComplexityN(state.range(0));
 }
@@ -190,17 +221,22 @@ void table_delete(benchmark::State& state)
     s_fixture& f = fixture(state.range(0));
     auto table = open_table(f);
     zv_record_order order(f.zvids.size());
+    benchmark::IterationCount done = 0;
     for (auto _ : state) {
         const size_t n = order.next();
         benchmark::DoNotOptimize(table->delete_record(f.zvids[n]));
         state.PauseTiming();
         table->amend_record(record_of(f.zvids[n], int(n)));
         state.ResumeTiming();
+        if (last_iteration(state, done)) {
+            table->flush();
+        }
     }
     state.SetComplexityN(state.range(0));
 }
 
-// SQLite with the usual desktop settings (write-ahead log, no sync per change), as zv_table syncs none.
+// SQLite with the usual desktop settings (write-ahead log, no sync per change, a sync at each checkpoint),
+// as zv_table syncs its journal only when it applies it.
 struct s_sqlite
 {
     explicit s_sqlite(const s_fixture& f)
@@ -222,6 +258,7 @@ struct s_sqlite
         statements.push_back(statement);
         return statement;
     }
+    void checkpoint() { sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr); }
     sqlite3* db = nullptr;
     std::vector<sqlite3_stmt*> statements;
 };
@@ -243,13 +280,15 @@ QString run(sqlite3_stmt* statement, const QByteArray& first, const QByteArray& 
     return result;
 }
 
-void sqlite_open_with_index(benchmark::State& state)
+// Open and count, as the table store's opening reads its index and counts its rows.
+void sqlite_open_and_count(benchmark::State& state)
 {
     s_fixture& f = fixture(state.range(0));
-    const QByteArray zvid = f.zvids.front().toUtf8();
     for (auto _ : state) {
         s_sqlite db(f);
-        benchmark::DoNotOptimize(run(db.prepare("SELECT record FROM records WHERE zvid = ?"), zvid));
+        sqlite3_stmt* count = db.prepare("SELECT count(*) FROM records");
+        sqlite3_step(count);
+        benchmark::DoNotOptimize(sqlite3_column_int64(count, 0));
     }
     state.SetComplexityN(state.range(0));
 }
@@ -264,12 +303,13 @@ void sqlite_open_with_rebuild(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
+template <typename order_type>
 void sqlite_get_by_zvid(benchmark::State& state)
 {
     s_fixture& f = fixture(state.range(0));
     s_sqlite db(f);
     sqlite3_stmt* select = db.prepare("SELECT record FROM records WHERE zvid = ?");
-    zv_record_order order(f.zvids.size());
+    order_type order(f.zvids.size());
     for (auto _ : state) {
         benchmark::DoNotOptimize(run(select, f.zvids[order.next()].toUtf8()));
     }
@@ -296,9 +336,13 @@ void sqlite_store_new(benchmark::State& state)
     sqlite3_stmt* insert = db.prepare("INSERT INTO records (zvid, record) VALUES (?, ?)");
     const zv_string ids;
     int serial = 0;
+    benchmark::IterationCount done = 0;
     for (auto _ : state) {
         const QString zvid = ids.generate_unique_id(QStringLiteral("u"));
         run(insert, zvid.toUtf8(), record_of(zvid, serial++).toUtf8());
+        if (last_iteration(state, done)) {
+            db.checkpoint();
+        }
     }
     state.SetComplexityN(state.range(0));
 }
@@ -309,9 +353,13 @@ void sqlite_replace(benchmark::State& state)
     s_sqlite db(f);
     sqlite3_stmt* replace = db.prepare("UPDATE records SET record = ?2 WHERE zvid = ?1");
     zv_record_order order(f.zvids.size());
+    benchmark::IterationCount done = 0;
     for (auto _ : state) {
         const size_t n = order.next();
         run(replace, f.zvids[n].toUtf8(), record_of(f.zvids[n], int(n)).toUtf8());
+        if (last_iteration(state, done)) {
+            db.checkpoint();
+        }
     }
     state.SetComplexityN(state.range(0));
 }
@@ -323,12 +371,16 @@ void sqlite_delete(benchmark::State& state)
     sqlite3_stmt* remove = db.prepare("DELETE FROM records WHERE zvid = ?");
     sqlite3_stmt* insert = db.prepare("INSERT INTO records (zvid, record) VALUES (?, ?)");
     zv_record_order order(f.zvids.size());
+    benchmark::IterationCount done = 0;
     for (auto _ : state) {
         const size_t n = order.next();
         run(remove, f.zvids[n].toUtf8());
         state.PauseTiming();
         run(insert, f.zvids[n].toUtf8(), record_of(f.zvids[n], int(n)).toUtf8());
         state.ResumeTiming();
+        if (last_iteration(state, done)) {
+            db.checkpoint();
+        }
     }
     state.SetComplexityN(state.range(0));
 }
@@ -342,11 +394,13 @@ int main(int argc, char** argv)
     const std::vector<int64_t> sizes = zv_bench_sizes({1000, 10000, 100000});
     const std::vector<std::pair<const char*, void (*)(benchmark::State&)>> families = {
         {"table_open_with_index", table_open_with_index},
-        {"sqlite_open_with_index", sqlite_open_with_index},
+        {"sqlite_open_and_count", sqlite_open_and_count},
         {"table_open_with_rebuild", table_open_with_rebuild},
         {"sqlite_open_with_rebuild", sqlite_open_with_rebuild},
-        {"table_get_by_zvid", table_get_by_zvid},
-        {"sqlite_get_by_zvid", sqlite_get_by_zvid},
+        {"table_get_by_zvid_random", table_get_by_zvid<zv_record_order>},
+        {"sqlite_get_by_zvid_random", sqlite_get_by_zvid<zv_record_order>},
+        {"table_get_by_zvid_sequential", table_get_by_zvid<zv_sequential_order>},
+        {"sqlite_get_by_zvid_sequential", sqlite_get_by_zvid<zv_sequential_order>},
         {"table_get_by_row", table_get_by_row},
         {"sqlite_get_by_row", sqlite_get_by_row},
         {"table_store_new", table_store_new},
@@ -356,6 +410,17 @@ int main(int argc, char** argv)
         {"table_delete", table_delete},
         {"sqlite_delete", sqlite_delete},
     };
+    // A stream of changes long enough that applying the journal, which rewrites every block it touched
+    // whole, is shared among many changes per block, as it is in a long synchronisation.
+    const int64_t stream = zv_bench_smoke() ? 1000 : 50000;
+    for (const auto& family : families) {
+        const std::string name = family.first;
+        if (name.find("_replace") == std::string::npos && name.find("_delete") == std::string::npos) {
+            continue;
+        }
+        auto* benchmark = benchmark::RegisterBenchmark((name + "_stream").c_str(), family.second);
+        benchmark->Arg(sizes.back())->Iterations(stream)->Unit(benchmark::kMicrosecond);
+    }
     for (const auto& family : families) {
         auto* benchmark = benchmark::RegisterBenchmark(family.first, family.second);
         for (const int64_t size : sizes) {
@@ -367,5 +432,15 @@ int main(int argc, char** argv)
         }
     }
 
-    return zv_bench_run(argc, argv);
+    return zv_bench_run_with_ratios(argc, argv,
+                                    {{"table_open_with_index", "sqlite_open_and_count"},
+                                     {"table_open_with_rebuild", "sqlite_open_with_rebuild"},
+                                     {"table_get_by_zvid_random", "sqlite_get_by_zvid_random"},
+                                     {"table_get_by_zvid_sequential", "sqlite_get_by_zvid_sequential"},
+                                     {"table_get_by_row", "sqlite_get_by_row"},
+                                     {"table_store_new", "sqlite_store_new"},
+                                     {"table_replace", "sqlite_replace"},
+                                     {"table_delete", "sqlite_delete"},
+                                     {"table_replace_stream", "sqlite_replace_stream"},
+                                     {"table_delete_stream", "sqlite_delete_stream"}});
 }

@@ -13,6 +13,8 @@
 #include <QMutexLocker>
 #include <QtGlobal>
 
+#include <cstring>
+
 namespace {
 
 // The installation's cipher settings, beside the table file. The same in every installation and at the
@@ -41,10 +43,96 @@ void log_cipher(e_log_severity severity, const QString& text)
 QByteArray to_bytes(const QList<unsigned char>& key)
 {
     QByteArray bytes(key.size(), Qt::Uninitialized);
+    char* out = bytes.data();
     for (int i = 0; i < key.size(); ++i) {
-        bytes[i] = static_cast<char>(key.at(i));
+        out[i] = static_cast<char>(key.at(i));
     }
     return bytes;
+}
+
+const char k_alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// QByteArray::toBase64 at the speed of a table lookup per character.
+QByteArray to_base64(const QByteArray& data)
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(data.constData());
+    const int size = data.size();
+    QByteArray text(4 * ((size + 2) / 3), Qt::Uninitialized);
+    char* out = text.data();
+    int i = 0;
+    for (; i + 2 < size; i += 3) {
+        const quint32 group = (quint32(in[i]) << 16) | (quint32(in[i + 1]) << 8) | in[i + 2];
+        *out++ = k_alphabet[(group >> 18) & 63];
+        *out++ = k_alphabet[(group >> 12) & 63];
+        *out++ = k_alphabet[(group >> 6) & 63];
+        *out++ = k_alphabet[group & 63];
+    }
+    if (i < size) {
+        const quint32 group = (quint32(in[i]) << 16) | (i + 1 < size ? quint32(in[i + 1]) << 8 : 0);
+        *out++ = k_alphabet[(group >> 18) & 63];
+        *out++ = k_alphabet[(group >> 12) & 63];
+        *out++ = i + 1 < size ? k_alphabet[(group >> 6) & 63] : '=';
+        *out++ = '=';
+    }
+    return text;
+}
+
+struct s_base64_values
+{
+    unsigned char value[256];
+    s_base64_values()
+    {
+        memset(value, 0xff, sizeof(value));
+        for (int i = 0; i < 64; ++i) {
+            value[static_cast<unsigned char>(k_alphabet[i])] = static_cast<unsigned char>(i);
+        }
+    }
+};
+
+// QByteArray::fromBase64 for the text that toBase64 writes (whole groups, "=" only at the end); any other
+// text, with line breaks or stray characters, goes to Qt's own decoding, which skips them.
+QByteArray from_base64(const QByteArray& text)
+{
+    static const s_base64_values table;
+    const int size = text.size();
+    if (size % 4 != 0) {
+        return QByteArray::fromBase64(text);
+    }
+    const auto* in = reinterpret_cast<const unsigned char*>(text.constData());
+    int padding = 0;
+    if (size > 0 && in[size - 1] == '=') {
+        padding = size > 1 && in[size - 2] == '=' ? 2 : 1;
+    }
+    QByteArray data(size / 4 * 3 - padding, Qt::Uninitialized);
+    char* out = data.data();
+    const int whole = size - (padding > 0 ? 4 : 0);
+    for (int i = 0; i < whole; i += 4) {
+        const unsigned char a = table.value[in[i]];
+        const unsigned char b = table.value[in[i + 1]];
+        const unsigned char c = table.value[in[i + 2]];
+        const unsigned char d = table.value[in[i + 3]];
+        if ((a | b | c | d) & 0x80) {
+            return QByteArray::fromBase64(text);
+        }
+        const quint32 group = (quint32(a) << 18) | (quint32(b) << 12) | (quint32(c) << 6) | d;
+        *out++ = static_cast<char>(group >> 16);
+        *out++ = static_cast<char>(group >> 8);
+        *out++ = static_cast<char>(group);
+    }
+    if (padding > 0) {
+        const unsigned char a = table.value[in[whole]];
+        const unsigned char b = table.value[in[whole + 1]];
+        const unsigned char c = padding == 1 ? table.value[in[whole + 2]] : 0;
+        if ((a | b | c) & 0x80) {
+            return QByteArray::fromBase64(text);
+        }
+        const quint32 group = (quint32(a) << 18) | (quint32(b) << 12) | (quint32(c) << 6);
+        *out++ = static_cast<char>(group >> 16);
+        if (padding == 1) {
+            *out++ = static_cast<char>(group >> 8);
+        }
+    }
+    return data;
 }
 
 // A key of unusable length is replaced, for one call, by the matching default key.
@@ -117,6 +205,9 @@ struct s_cipher_data
     QList<unsigned char> tables[k_table_count];
     // Entry e of table t at 256 * t + e, for the transforms' inner loop.
     QByteArray flat;
+    // The default keys as bytes, made once instead of on every call.
+    QByteArray key_a_bytes;
+    QByteArray key_b_bytes;
 };
 
 namespace {
@@ -187,6 +278,8 @@ void zv_encrypt::initialize()
         }
         built->key_a = m_default_key_a;
         built->key_b = m_default_key_b;
+        built->key_a_bytes = to_bytes(m_default_key_a);
+        built->key_b_bytes = to_bytes(m_default_key_b);
         data = built;
         g_cache.insert(key, data);
     }
@@ -241,25 +334,22 @@ bool zv_encrypt::ready() const
     return true;
 }
 
-QByteArray zv_encrypt::transform(const QByteArray& text, const QList<unsigned char>& key_a,
-                                 const QList<unsigned char>& key_b, bool forward) const
+// Works in place on text: enciphering adds the table entries to the Base64 characters, deciphering
+// takes them away.
+void zv_encrypt::transform(QByteArray& text, const QByteArray& a, const QByteArray& b, bool forward) const
 {
-    const QByteArray a = to_bytes(key_a);
-    const QByteArray b = to_bytes(key_b);
     const auto* table = reinterpret_cast<const unsigned char*>(m_data->flat.constData());
-    const auto* in = reinterpret_cast<const unsigned char*>(text.constData());
     const auto* entry_key = reinterpret_cast<const unsigned char*>(a.constData());
     const auto* table_key = reinterpret_cast<const unsigned char*>(b.constData());
     const int length_a = a.size();
     const int length_b = b.size();
-
-    QByteArray result(text.size(), Qt::Uninitialized);
-    auto* out = reinterpret_cast<unsigned char*>(result.data());
+    auto* data = reinterpret_cast<unsigned char*>(text.data());
+    const int size = text.size();
     int position_a = 0;
     int position_b = 0;
-    for (int i = 0; i < text.size(); ++i) {
+    for (int i = 0; i < size; ++i) {
         const unsigned char entry = table[table_key[position_b] * k_table_size + entry_key[position_a]];
-        out[i] = static_cast<unsigned char>(forward ? in[i] + entry : in[i] - entry);
+        data[i] = static_cast<unsigned char>(forward ? data[i] + entry : data[i] - entry);
         if (++position_a == length_a) {
             position_a = 0;
         }
@@ -267,7 +357,22 @@ QByteArray zv_encrypt::transform(const QByteArray& text, const QList<unsigned ch
             position_b = 0;
         }
     }
-    return result;
+}
+
+// The bytes of a key given as a list: the default keys' bytes are made once, and the last other key
+// (a session key, passed again on every call) is remembered with its bytes.
+QByteArray zv_encrypt::key_bytes(const QList<unsigned char>& key, int slot) const
+{
+    const QByteArray& default_bytes = slot == 0 ? m_data->key_a_bytes : m_data->key_b_bytes;
+    const QList<unsigned char>& default_key = slot == 0 ? m_data->key_a : m_data->key_b;
+    if (key == default_key) {
+        return default_bytes;
+    }
+    if (key != m_last_keys[slot]) {
+        m_last_keys[slot] = key;
+        m_last_key_bytes[slot] = to_bytes(key);
+    }
+    return m_last_key_bytes[slot];
 }
 
 QByteArray zv_encrypt::encrypt(QByteArray data, QList<unsigned char> key_a, QList<unsigned char> key_b) const
@@ -275,10 +380,11 @@ QByteArray zv_encrypt::encrypt(QByteArray data, QList<unsigned char> key_a, QLis
     if (!ready()) {
         return QByteArray();
     }
-    const QByteArray text = data.toBase64();
+    QByteArray text = to_base64(data);
     const QList<unsigned char>& a = usable_key(key_a, m_default_key_a, true);
     const QList<unsigned char>& b = usable_key(key_b, m_default_key_b, true);
-    return transform(text, a, b, true).toBase64();
+    transform(text, key_bytes(a, 0), key_bytes(b, 1), true);
+    return to_base64(text);
 }
 
 QByteArray zv_encrypt::decrypt(QByteArray ciphertext, QList<unsigned char> key_a,
@@ -287,10 +393,11 @@ QByteArray zv_encrypt::decrypt(QByteArray ciphertext, QList<unsigned char> key_a
     if (!ready()) {
         return QByteArray();
     }
-    const QByteArray data = QByteArray::fromBase64(ciphertext);
+    QByteArray data = from_base64(ciphertext);
     const QList<unsigned char>& a = usable_key(key_a, m_default_key_a, false);
     const QList<unsigned char>& b = usable_key(key_b, m_default_key_b, false);
-    return QByteArray::fromBase64(transform(data, a, b, false));
+    transform(data, key_bytes(a, 0), key_bytes(b, 1), false);
+    return from_base64(data);
 }
 
 QByteArray zv_encrypt::encrypt(QByteArray data, QByteArray key_a_text, QByteArray key_b_text) const

@@ -48,11 +48,14 @@ private:
     bool load_tables(const QByteArray& table_text);
     // False, with a log entry, until initialize has succeeded.
     bool ready() const;
-    QByteArray transform(const QByteArray& text, const QList<unsigned char>& key_a,
-                         const QList<unsigned char>& key_b, bool forward) const;
+    void transform(QByteArray& text, const QByteArray& key_a, const QByteArray& key_b, bool forward) const;
+    QByteArray key_bytes(const QList<unsigned char>& key, int slot) const;
 
     // The process-wide copy of what initialize loaded; the transforms read its flat table.
     std::shared_ptr<const s_cipher_data> m_data;
+    // The last key other than the default one of each slot (A, B), with its bytes.
+    mutable QList<unsigned char> m_last_keys[2];
+    mutable QByteArray m_last_key_bytes[2];
 };
 
 #endif // ZV_ENCRYPT_H

@@ -55,10 +55,17 @@ bool zv_string::save_file(QString path) const
     // Replaced atomically, so a crash or a full disk never leaves half a file in place of the old one.
     QSaveFile file(path);
     file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so that a failed write is seen here: a short write is not always remembered until the
+    // commit, which would then put the cut file in the old one's place.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         return false;
     }
-    file.write(m_text.toUtf8());
+    const QByteArray bytes = m_text.toUtf8();
+    if (file.write(bytes) != bytes.size() || file.error() != QFileDevice::NoError) {
+        file.cancelWriting();
+        file.commit();
+        return false;
+    }
     return file.commit();
 }
 

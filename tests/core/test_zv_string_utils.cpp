@@ -1,6 +1,7 @@
 // Identifiers, whole files, folders, number texts, stored dates and file names.
 #include "../common/zv_test_home.h"
 #include "zv_string.h"
+#include "zv_write_failure.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -82,6 +83,23 @@ private slots:
     void unwritable_file_fails_to_save()
     {
         QVERIFY(!zv_string("x").save_file(m_home.filePath("no/such/folder/file.txt")));
+    }
+
+    // A write that fails half way (a full disk) is reported and leaves the old file and nothing else.
+    void failing_write_keeps_the_old_file()
+    {
+        QDir().mkpath(m_home.filePath("kept"));
+        const QString path = m_home.filePath("kept/record.txt");
+        QVERIFY(zv_string("<a>old</a>").save_file(path));
+        {
+            zv_write_failure failure;
+            QVERIFY(!zv_string(QString(5000, 'x')).save_file(path));
+        }
+        zv_string read;
+        QVERIFY(read.load_file(path));
+        QCOMPARE(read.m_text, QString("<a>old</a>"));
+        QCOMPARE(QDir(m_home.filePath("kept")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"record.txt"});
     }
 
     void finds_user_folders()

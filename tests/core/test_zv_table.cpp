@@ -1,13 +1,11 @@
 // The record table store: its files, index and free rows, the record operations, and damaged files.
 #include "test_zv_encrypt_fixture.h"
 #include "zv_table.h"
+#include "zv_write_failure.h"
 
 #include <QDataStream>
 #include <QRegularExpression>
 #include <QtTest>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -65,23 +63,13 @@ void copy_folder(const QString& from, const QString& to)
     }
 }
 
-// Makes every file write of this process fail while it lives; reads go on working.
-class zv_write_failure
+// A block that exists and fails to read: a link to a file whose first page no read can reach. Unlike a
+// folder, it is a file that a rename could replace, so a test sees whether the table rewrote it.
+bool make_unreadable(const QString& path)
 {
-public:
-    zv_write_failure()
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        rlimit limit = m_saved;
-        limit.rlim_cur = 1;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~zv_write_failure() { setrlimit(RLIMIT_FSIZE, &m_saved); }
-
-private:
-    rlimit m_saved{};
-};
+    QFile::remove(path);
+    return QFile::link(QStringLiteral("/proc/self/mem"), path);
+}
 
 } // namespace
 
@@ -276,6 +264,7 @@ private slots:
         auto table = open(100, e_encryption_type(type), type == enc_cipher);
         const QString text = record("a", "Zoë <b>");
         QCOMPARE(table->amend_record(text), QStringLiteral("a"));
+        QVERIFY(table->flush());
         const QString line = block_lines(0).at(0);
         switch (type) {
         case enc_plain:
@@ -323,9 +312,7 @@ private slots:
         QTest::addColumn<QString>("read_back");
         QTest::newRow("separator") << QStringLiteral("azvv66qk\n\nb") << QString();
         QTest::newRow("cipher marker") << QStringLiteral("zv8e334bjn") << QString();
-        // A record reads up to its first zero character, as every stored text does.
-        QTest::newRow("zero character") << QStringLiteral("a") + QChar(0) + QStringLiteral("b")
-                                        << QStringLiteral("<zvid>odd</zvid><name>a");
+        QTest::newRow("zero character") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << QString();
     }
 
     void stores_a_record_without_zvid_under_a_new_one()
@@ -339,6 +326,7 @@ private slots:
                  qPrintable(zvid));
         QCOMPARE(table->find_row_number(zvid), qint64(0));
         QCOMPARE(table->m_row_count, qint64(1));
+        QVERIFY(table->flush());
         QCOMPARE(block_lines(0).at(0),
                  QStringLiteral("\n<zvid>") + zvid + QStringLiteral("</zvid>\n<name>x</name>"));
     }
@@ -376,6 +364,7 @@ private slots:
         make_table(4, 2);
         auto table = open(2);
         QVERIFY(table->delete_record(QStringLiteral("r1")));
+        QVERIFY(table->flush());
         QCOMPARE(read_all(file(QStringLiteral("dbunused"))), free_file({1}));
         QVERIFY(!read_index(file(QStringLiteral("dbhash"))).contains(QStringLiteral("r1")));
         QVERIFY(!table->delete_record(qint64(1)));
@@ -444,10 +433,10 @@ private slots:
     void keeps_the_records_of_an_unreadable_block()
     {
         make_table(6, 2);
-        const QByteArray block = read_all(file(QStringLiteral("1.zvdb")));
-        QFile::remove(file(QStringLiteral("1.zvdb")));
+        const QString path = file(QStringLiteral("1.zvdb"));
+        const QByteArray block = read_all(path);
         QFile::remove(file(QStringLiteral("dbhash")));
-        QVERIFY(QDir().mkdir(file(QStringLiteral("1.zvdb"))));
+        QVERIFY(make_unreadable(path));
         {
             zv_log_watch log;
             auto table = open(2);
@@ -458,14 +447,116 @@ private slots:
             QVERIFY(table->get_record_at(2).isEmpty());
             QVERIFY(!table->delete_record(qint64(2)));
             QCOMPARE(table->find_row_number(table->amend_record(record("new", "x"))), qint64(6));
+            QVERIFY(table->flush());
             // An index without block 1's records is never kept.
             QVERIFY(!QFileInfo::exists(file(QStringLiteral("dbhash"))));
         }
-        QVERIFY(QDir().rmdir(file(QStringLiteral("1.zvdb"))));
-        QVERIFY(write_all(file(QStringLiteral("1.zvdb")), block));
+        // Never truncated or replaced.
+        QVERIFY(QFileInfo(path).isSymLink());
+        QVERIFY(QFile::remove(path));
+        QVERIFY(write_all(path, block));
         auto table = open(2);
         verify_records(*table, 6);
         QCOMPARE(table->get_record(QStringLiteral("new")), record("new", "x"));
+    }
+
+    // A free row in a block that cannot be read is passed over; the block is left as it is.
+    void skips_free_rows_of_unreadable_blocks()
+    {
+        make_table(6, 2);
+        {
+            auto table = open(2);
+            QVERIFY(table->delete_record(QStringLiteral("r0")));
+            QVERIFY(table->delete_record(QStringLiteral("r4")));
+        }
+        const QString path = file(QStringLiteral("0.zvdb"));
+        const QByteArray block = read_all(path);
+        QVERIFY(make_unreadable(path));
+        {
+            auto table = open(2);
+            QCOMPARE(table->find_row_number(table->amend_record(record("a", "x"))), qint64(4));
+            QCOMPARE(table->find_row_number(table->amend_record(record("b", "y"))), qint64(6));
+            QVERIFY(table->flush());
+        }
+        QVERIFY(QFileInfo(path).isSymLink());
+        QVERIFY(QFile::remove(path));
+        QVERIFY(write_all(path, block));
+        auto table = open(2);
+        QCOMPARE(table->get_record(QStringLiteral("r1")), record("r1", "n1"));
+        QCOMPARE(table->get_record(QStringLiteral("a")), record("a", "x"));
+        QCOMPARE(table->get_record(QStringLiteral("b")), record("b", "y"));
+        QVERIFY(table->get_record(QStringLiteral("r0")).isEmpty());
+    }
+
+    // With a damaged cipher table nothing is stored (a record would be the bare marker, read later as a
+    // free row), and an index built from lines that could not be deciphered is never saved.
+    void refuses_every_store_without_a_working_cipher()
+    {
+        make_table(5, 100, enc_cipher);
+        const auto before = folder_files(m_folder);
+        {
+            zv_cipher_installation damaged(QByteArray("not a table"));
+            auto table = open(100, enc_cipher);
+            QVERIFY(table->amend_record(record("new", "x")).isEmpty());
+            QVERIFY(table->amend_record(record("r1", "changed")).isEmpty());
+            QVERIFY(!table->delete_record(QStringLiteral("r2")));
+            QVERIFY(!table->delete_record(qint64(3)));
+            table.reset();
+            QCOMPARE(folder_files(m_folder), before);
+
+            QVERIFY(QFile::remove(file(QStringLiteral("dbhash"))));
+            table = open(100, enc_plain);
+            QVERIFY(table->amend_record(record("new", "x")).isEmpty());
+            table.reset();
+            QVERIFY(!QFileInfo::exists(file(QStringLiteral("dbhash"))));
+        }
+        auto table = open(100, enc_cipher);
+        verify_records(*table, 5);
+        QCOMPARE(read_index(file(QStringLiteral("dbhash"))).size(), 5);
+    }
+
+    // A zero character before the zvid would end the record's text before its zvid when read back.
+    void keeps_a_record_with_a_zero_character_whole()
+    {
+        QFETCH(int, type);
+        const QString text = QStringLiteral("<name>a") + QChar(0) + QStringLiteral("b</name><zvid>z</zvid>");
+        {
+            auto table = open(100, e_encryption_type(type));
+            QCOMPARE(table->amend_record(text), QStringLiteral("z"));
+            QCOMPARE(table->amend_record(record("after", "x")), QStringLiteral("after"));
+        }
+        zv_log_watch log;
+        auto table = open(100, e_encryption_type(type));
+        QCOMPARE(table->get_record(QStringLiteral("z")), text);
+        QCOMPARE(table->get_record(QStringLiteral("z")), text);
+        QCOMPARE(table->get_record(QStringLiteral("after")), record("after", "x"));
+        QVERIFY2(!log.has(QStringLiteral("recreated")), qPrintable(log.entries()));
+    }
+    void keeps_a_record_with_a_zero_character_whole_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("plain") << int(enc_plain);
+        QTest::newRow("base64") << int(enc_base64);
+        QTest::newRow("cipher") << int(enc_cipher);
+    }
+
+    // What a write or a download that was cut off left beside the table goes when it opens.
+    void removes_files_of_crashed_writes()
+    {
+        make_table(3, 100);
+        const QStringList leftovers = {QStringLiteral("0.zvdb.zvtmp"), QStringLiteral("dbhash.zvtmp"),
+                                       QStringLiteral("3.zvdb.part")};
+        for (const QString& leftover : leftovers) {
+            QVERIFY(write_all(file(leftover), "half"));
+        }
+        const QString other = m_folder + QStringLiteral("/notes0.zvdb.zvtmp");
+        QVERIFY(write_all(other, "not the table's"));
+        auto table = open(100);
+        for (const QString& leftover : leftovers) {
+            QVERIFY2(!QFileInfo::exists(file(leftover)), qPrintable(leftover));
+        }
+        QVERIFY(QFileInfo::exists(other));
+        verify_records(*table, 3);
     }
 
     void rebuilds_a_damaged_index()
@@ -570,9 +661,8 @@ private slots:
         QCOMPARE(block_lines(0).mid(1, 3), lines.mid(1, 3));
     }
 
-    // Beyond a few hundred records the index is not written after every change: while it is not, the
-    // index file is absent and any opening (after a crash too) rebuilds it from the blocks.
-    void loses_no_change_while_the_index_waits()
+    // A folder as a crash leaves it (journal and all) opens with every change that had returned.
+    void loses_no_change_left_in_the_journal()
     {
         auto table = open(50, enc_plain, true);
         for (int i = 0; i < 600; ++i) {
@@ -582,31 +672,41 @@ private slots:
                          .isEmpty());
         }
         QVERIFY(table->delete_record(QStringLiteral("r7")));
-        QVERIFY(!table->amend_record(record("r8", "n8")).isEmpty());
+        QVERIFY(!table->amend_record(record("r8", "changed")).isEmpty());
+        QVERIFY(QFileInfo::exists(file(QStringLiteral("dbjournal"))));
         const QString crashed = m_dir->path() + QStringLiteral("/crashed/users");
         copy_folder(m_folder, crashed);
-        const QHash<QString, qint64> on_disk = read_index(file(QStringLiteral("dbhash")));
-        QVERIFY(on_disk.isEmpty() || on_disk.size() == 599);
         {
             zv_table copy(nullptr, crashed, 50, QStringLiteral("u"), enc_plain, false);
+            QCOMPARE(copy.m_row_count, qint64(600));
             QCOMPARE(copy.get_record(QStringLiteral("r599")), record("r599", "n599"));
+            QCOMPARE(copy.get_record(QStringLiteral("r8")), record("r8", "changed"));
             QVERIFY(copy.get_record(QStringLiteral("r7")).isEmpty());
+            // Opening applied the journal: the files are the ones every reader expects.
+            QVERIFY(!QFileInfo::exists(crashed + QStringLiteral("/usersdbjournal")));
+            QCOMPARE(read_index(crashed + QStringLiteral("/usersdbhash")).size(), 599);
             QCOMPARE(copy.find_row_number(copy.amend_record(record("new", "x"))), qint64(7));
         }
         table.reset();
+        QVERIFY(!QFileInfo::exists(file(QStringLiteral("dbjournal"))));
         QCOMPARE(read_index(file(QStringLiteral("dbhash"))).size(), 599);
         table = open(50);
         verify_records(*table, 7);
     }
 
-    void saves_a_waiting_index_when_the_event_loop_is_free()
+    void applies_the_journal_when_the_event_loop_is_free()
     {
         make_table(300, 100);
+        const QByteArray block = read_all(file(QStringLiteral("0.zvdb")));
         auto table = open(100);
         QCOMPARE(table->amend_record(record("r1", "changed")), QStringLiteral("r1"));
-        QVERIFY(!QFileInfo::exists(file(QStringLiteral("dbhash"))));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(file(QStringLiteral("dbhash"))), 5000);
-        QCOMPARE(read_index(file(QStringLiteral("dbhash"))).size(), 300);
+        QVERIFY(table->delete_record(QStringLiteral("r2")));
+        QCOMPARE(read_all(file(QStringLiteral("0.zvdb"))), block);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(file(QStringLiteral("dbjournal"))), 5000);
+        QCOMPARE(block_lines(0).at(1), record("r1", "changed"));
+        QCOMPARE(block_lines(0).at(2), QString());
+        QCOMPARE(read_index(file(QStringLiteral("dbhash"))).size(), 299);
+        QCOMPARE(read_all(file(QStringLiteral("dbunused"))), free_file({2}));
     }
 
     // A released table waiting for its deferred deletion leaves alone the files that others wrote since.

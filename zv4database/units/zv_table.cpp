@@ -1,82 +1,118 @@
+// Opening a table: its blocks, its index and free rows, the journal of changes not yet in the blocks,
+// and the other table objects and downloads that share its folder.
 #include "zv_table.h"
 
 #include "zv_string.h"
-#include "zv_string_search.h"
+#include "zv_table_files.h"
 
-#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSet>
+#include <QtEndian>
 
-#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace zv_table_files;
 
 namespace {
 
-const QString k_separator = QStringLiteral("zvv66qk\n\n");
-const QString k_marker = QStringLiteral("zv8e334bjn");
-const QString k_id_tag = QStringLiteral("<zvid>");
-const QString k_zvid = QStringLiteral("zvid");
-const QString k_index_suffix = QStringLiteral("dbhash");
-const QString k_free_suffix = QStringLiteral("dbunused");
-const qint64 k_max_blocks = 1000000;
-const int k_logged_line_length = 200;
+const int k_checkpoint_delay_ms = 1000;
 
-// Up to this many records the index is written after every change, as the files' readers expect; beyond
-// it, once for every so many changes per entry, which keeps a stream of changes linear.
-const int k_index_saved_each_change = 256;
-const int k_index_entries_per_change = 64;
-const int k_index_save_delay_ms = 1000;
+// The table object of this process that has each folder open, by its absolute table path.
+QMutex g_registry_mutex;
+QHash<QString, zv_table*> g_owners;
 
-void log_table(const QString& text)
+// Blocks written by a download, with the zvid of each line: a null text where the line must be decoded
+// to learn it, an empty one for a free line. Valid while the file keeps its size, time and inode.
+struct s_downloaded_block
 {
-    zv_string log;
-    log.log_event(sev_critical, text, event_shared_classes);
-}
+    qint64 size = 0;
+    qint64 changed_ns = 0;
+    quint64 inode = 0;
+    QStringList zvids;
+};
+QHash<QString, s_downloaded_block> g_downloaded;
 
-// Replaces a file whole: a crash leaves either the old file or the new one, never a part. No sync to disk
-// per change, so that applying a stream of changes does not hold up the event loop.
-bool replace_file(const QString& path, const QByteArray& data)
+bool file_identity(const QString& path, qint64& size, qint64& changed_ns, quint64& inode)
 {
-    const QFileInfo info(path);
-    if (info.exists() && (!info.isFile() || !info.isWritable())) {
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
         return false;
     }
-    const QString temporary = path + QStringLiteral(".zvtmp");
-    QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return false;
-    }
-    const bool written = file.write(data) == data.size() && file.flush();
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError ||
-        std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(temporary);
-        return false;
-    }
+    size = qint64(info.st_size);
+    changed_ns = qint64(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+    inode = quint64(info.st_ino);
     return true;
 }
 
-QString file_state(const QString& path)
+QString table_path_of(QString folder)
 {
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        return QString();
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) {
+        folder.chop(1);
     }
-    return QString::number(info.size()) + QLatin1Char('/') +
-           QString::number(info.lastModified().toMSecsSinceEpoch());
+    return QFileInfo(folder).absoluteFilePath() + QLatin1Char('/') + QFileInfo(folder).fileName();
 }
 
-// The table object that last opened each folder. A table replaced by a newer one on the same folder (the
-// connection releases it with deferred deletion) never writes again on its own.
-QMutex g_owner_mutex;
-QHash<QString, const zv_table*> g_owners;
-
-QString owner_key(const QString& table_path)
+// The index file as QDataStream writes a QHash<QString, qint64>, read without the stream's overhead;
+// false for a file that is cut short or names a zvid twice.
+bool parse_index(const QByteArray& bytes, QHash<QString, qint64>& index)
 {
-    return QFileInfo(table_path).absoluteFilePath();
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+    const qint64 size = bytes.size();
+    if (size < 4) {
+        return false;
+    }
+    const quint32 count = qFromBigEndian<quint32>(data);
+    // Each entry takes at least 12 bytes: a count that the file cannot hold is damage, not a size.
+    if (qint64(count) > (size - 4) / 12) {
+        return false;
+    }
+    index.reserve(int(count));
+    qint64 at = 4;
+    for (quint32 i = 0; i < count; ++i) {
+        if (at + 4 > size) {
+            return false;
+        }
+        const quint32 length = qFromBigEndian<quint32>(data + at);
+        at += 4;
+        QString zvid;
+        if (length != 0xffffffffU) {
+            if ((length & 1U) != 0 || at + qint64(length) + 8 > size) {
+                return false;
+            }
+            zvid.resize(int(length / 2));
+            qFromBigEndian<quint16>(data + at, qsizetype(length / 2), zvid.data());
+            at += length;
+        } else if (at + 8 > size) {
+            return false;
+        }
+        const qint64 row = qFromBigEndian<qint64>(data + at);
+        at += 8;
+        index.insert(zvid, row);
+    }
+    return quint32(index.size()) == count;
+}
+
+// The free-row file: reading stops at the end of the data.
+void parse_free_rows(const QByteArray& bytes, QList<qint64>& rows)
+{
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+    if (bytes.size() < 4) {
+        return;
+    }
+    const qint32 count = qFromBigEndian<qint32>(data);
+    const qint64 available = (bytes.size() - 4) / 8;
+    const qint64 wanted = qMin<qint64>(qMax(count, 0), available);
+    rows.reserve(int(wanted));
+    for (qint64 i = 0; i < wanted; ++i) {
+        rows.append(qFromBigEndian<qint64>(data + 4 + 8 * i));
+    }
 }
 
 } // namespace
@@ -86,22 +122,18 @@ zv_table::zv_table(QObject* parent, const QString folder, const qint64 rows_per_
                    const bool keep_plain_cache)
     : QObject(parent), m_table_path(folder), m_extension(QStringLiteral(".zvdb")), m_id_prefix(id_prefix),
       m_rows_per_block(rows_per_block), m_encryption_type(encryption_type),
-      m_keep_plain_cache(keep_plain_cache)
+      m_keep_plain_cache(keep_plain_cache), m_marker_bytes(marker_bytes), m_id_tag_bytes(id_tag)
 {
     m_cipher.initialize();
-    m_id_tag_matcher.setPattern(k_id_tag);
-    m_marker_matcher.setPattern(k_marker);
+    m_id_tag_matcher.setPattern(QLatin1String(id_tag));
+    m_marker_matcher.setPattern(marker());
     if (m_rows_per_block < 1) {
         log_table(QStringLiteral("Table given a number of rows per block that is not positive: ") + folder);
         m_rows_per_block = 1;
     }
-    m_save_timer.setSingleShot(true);
-    m_save_timer.setInterval(k_index_save_delay_ms);
-    connect(&m_save_timer, &QTimer::timeout, this, [this]() {
-        if (may_save_later()) {
-            save_hash();
-        }
-    });
+    m_checkpoint_timer.setSingleShot(true);
+    m_checkpoint_timer.setInterval(k_checkpoint_delay_ms);
+    connect(&m_checkpoint_timer, &QTimer::timeout, this, [this]() { checkpoint(false); });
 
     while (m_table_path.size() > 1 && m_table_path.endsWith(QLatin1Char('/'))) {
         m_table_path.chop(1);
@@ -116,48 +148,77 @@ zv_table::zv_table(QObject* parent, const QString folder, const qint64 rows_per_
                       event_shared_classes);
         qFatal("Database stopped because table does not exist");
     }
+    const QString folder_path = m_table_path;
     m_table_path += QLatin1Char('/') + QFileInfo(m_table_path).fileName();
+
+    // One table object per folder in this process: an older one writes what it holds and lets go.
+    zv_table* older = nullptr;
     {
-        QMutexLocker lock(&g_owner_mutex);
-        g_owners.insert(owner_key(m_table_path), this);
+        QMutexLocker lock(&g_registry_mutex);
+        older = g_owners.value(table_path_of(folder_path));
+    }
+    if (older) {
+        older->let_go();
+    }
+    {
+        QMutexLocker lock(&g_registry_mutex);
+        g_owners.insert(table_path_of(folder_path), this);
+    }
+    // One process per folder: a second one only reads.
+    m_lock_fd = ::open(QFile::encodeName(folder_path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_lock_fd >= 0 && ::flock(m_lock_fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(m_lock_fd);
+        m_lock_fd = -1;
+        m_read_only = true;
+        log_table(QStringLiteral("Table is open in another program and is only read here: ") + m_table_path);
+    }
+    if (m_cipher.m_not_initialised) {
+        log_table(QStringLiteral("Table opened without a working cipher: enciphered records cannot be read "
+                                 "and no change is stored. Path: ") +
+                  m_table_path);
+    }
+    if (!m_read_only) {
+        remove_crash_leftovers();
     }
 
-    while (m_block_count < k_max_blocks && QFileInfo::exists(block_path(m_block_count))) {
-        ++m_block_count;
+    count_blocks();
+    replay_journal();
+    // What a download left for this folder has served its turn, used or not.
+    QMutexLocker lock(&g_registry_mutex);
+    const QString prefix = QFileInfo(m_table_path).absoluteFilePath();
+    for (auto it = g_downloaded.begin(); it != g_downloaded.end();) {
+        it = it.key().startsWith(prefix) ? g_downloaded.erase(it) : std::next(it);
     }
-    if (m_block_count > 0) {
-        const qint64 last = m_block_count - 1;
-        read_block(last);
-        if (m_block_number == last) {
-            m_row_count = last * m_rows_per_block + qMin<qint64>(m_block.size(), m_rows_per_block);
-        } else {
-            // New records go to a block of their own rather than near lines that could not be read.
-            m_row_count = m_block_count * m_rows_per_block;
-        }
-    }
-
-    if (load_index() && !m_index.isEmpty()) {
-        m_index_saved = true;
-        m_free_file_state = file_state(m_table_path + k_free_suffix);
-        return;
-    }
-    m_index.clear();
-    m_free_rows.clear();
-    if (m_block_count > 0) {
-        rebuild_index();
-    }
-    save_hash();
 }
 
 zv_table::~zv_table()
 {
-    if (!m_index_saved && may_save_later()) {
-        save_hash();
+    m_checkpoint_timer.stop();
+    if (!m_released && !m_read_only) {
+        checkpoint(true);
     }
-    QMutexLocker lock(&g_owner_mutex);
-    const QString key = owner_key(m_table_path);
+    forget_current_block();
+    if (m_journal_fd >= 0) {
+        ::close(m_journal_fd);
+    }
+    if (m_lock_fd >= 0) {
+        ::close(m_lock_fd);
+    }
+    QMutexLocker lock(&g_registry_mutex);
+    const QString key = table_path_of(QFileInfo(m_table_path).path());
     if (g_owners.value(key) == this) {
         g_owners.remove(key);
+    }
+}
+
+void zv_table::let_go()
+{
+    checkpoint(true);
+    forget_current_block();
+    m_released = true;
+    if (m_lock_fd >= 0) {
+        ::close(m_lock_fd);
+        m_lock_fd = -1;
     }
 }
 
@@ -166,52 +227,103 @@ QString zv_table::block_path(qint64 block) const
     return m_table_path + QString::number(block) + m_extension;
 }
 
-// Reads the index and the free rows; false when they cannot be trusted and must be rebuilt.
+// Files that a write or a download was making when the program stopped.
+void zv_table::remove_crash_leftovers()
+{
+    const QFileInfo info(m_table_path);
+    const QString name = info.fileName();
+    const QDir folder(info.path());
+    const QStringList leftovers =
+        folder.entryList({name + QStringLiteral("*") + QLatin1String(temporary_suffix),
+                          name + QStringLiteral("*") + m_extension + QLatin1String(download_suffix)},
+                         QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& leftover : leftovers) {
+        QFile::remove(folder.filePath(leftover));
+    }
+}
+
+// The blocks are the files numbered from 0 up to the first gap; one listing of the folder finds them.
+void zv_table::count_blocks()
+{
+    const QFileInfo info(m_table_path);
+    const QByteArray prefix = QFile::encodeName(info.fileName());
+    const QByteArray extension = QFile::encodeName(m_extension);
+    std::vector<bool> present;
+    if (DIR* folder = ::opendir(QFile::encodeName(info.path()).constData())) {
+        while (const dirent* entry = ::readdir(folder)) {
+            const char* name = entry->d_name;
+            const size_t length = strlen(name);
+            if (length <= size_t(prefix.size() + extension.size()) ||
+                memcmp(name, prefix.constData(), size_t(prefix.size())) != 0 ||
+                memcmp(name + length - size_t(extension.size()), extension.constData(),
+                       size_t(extension.size())) != 0) {
+                continue;
+            }
+            const char* digits = name + prefix.size();
+            const size_t digit_count = length - size_t(prefix.size() + extension.size());
+            if (digit_count > 7 || (digit_count > 1 && digits[0] == '0')) {
+                continue;
+            }
+            qint64 number = 0;
+            bool all_digits = true;
+            for (size_t i = 0; i < digit_count; ++i) {
+                all_digits = all_digits && digits[i] >= '0' && digits[i] <= '9';
+                number = number * 10 + (digits[i] - '0');
+            }
+            if (!all_digits || number >= max_blocks) {
+                continue;
+            }
+            // A link that leads nowhere is no file.
+            if (entry->d_type == DT_LNK &&
+                !QFileInfo::exists(info.path() + QLatin1Char('/') + QFile::decodeName(name))) {
+                continue;
+            }
+            if (size_t(number) >= present.size()) {
+                present.resize(size_t(number) + 1, false);
+            }
+            present[size_t(number)] = true;
+        }
+        ::closedir(folder);
+    }
+    m_block_count = 0;
+    while (size_t(m_block_count) < present.size() && present[size_t(m_block_count)]) {
+        ++m_block_count;
+    }
+    m_row_count = 0;
+    if (m_block_count > 0) {
+        const qint64 last = m_block_count - 1;
+        if (const s_block_lines* lines = block_lines(last)) {
+            m_row_count = last * m_rows_per_block + qMin<qint64>(lines->file_lines, m_rows_per_block);
+        } else {
+            // New records go to a block of their own rather than near lines that could not be read.
+            m_row_count = m_block_count * m_rows_per_block;
+        }
+    }
+}
+
+// Reads the index and the free rows from their files; false when they cannot be trusted and must be
+// rebuilt from the blocks.
 bool zv_table::load_index()
 {
-    const QString hash_path = m_table_path + k_index_suffix;
+    m_index.clear();
+    m_free_rows.clear();
+    const QString hash_path = m_table_path + QLatin1String(index_suffix);
+    QByteArray bytes;
     if (QFileInfo::exists(hash_path)) {
-        QFile file(hash_path);
-        if (file.open(QIODevice::ReadOnly)) {
-            QDataStream stream(&file);
-            quint32 count = 0;
-            stream >> count;
-            for (quint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
-                QString zvid;
-                qint64 row = 0;
-                stream >> zvid >> row;
-                if (stream.status() == QDataStream::Ok) {
-                    m_index.insert(zvid, row);
-                }
-            }
-            // A file cut short, or one that names a zvid twice, gives no index.
-            if (stream.status() != QDataStream::Ok || quint32(m_index.size()) != count) {
-                m_index.clear();
-            }
-        } else {
+        if (!read_whole_file(hash_path, bytes)) {
             log_table(QStringLiteral("The hash file was found but could not be read: ") + m_table_path);
+        } else if (!parse_index(bytes, m_index)) {
+            m_index.clear();
         }
     }
-
-    const QString free_path = m_table_path + k_free_suffix;
+    const QString free_path = m_table_path + QLatin1String(free_suffix);
     if (QFileInfo::exists(free_path)) {
-        QFile file(free_path);
-        if (file.open(QIODevice::ReadOnly)) {
-            QDataStream stream(&file);
-            qint32 count = 0;
-            stream >> count;
-            for (qint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
-                qint64 row = 0;
-                stream >> row;
-                if (stream.status() == QDataStream::Ok) {
-                    m_free_rows.append(row);
-                }
-            }
-        } else {
+        if (!read_whole_file(free_path, bytes)) {
             log_table(QStringLiteral("The unused file was found but could not be read: ") + m_table_path);
+        } else {
+            parse_free_rows(bytes, m_free_rows);
         }
     }
-
     for (const qint64 row : qAsConst(m_free_rows)) {
         if (row >= (m_block_count + 1) * m_rows_per_block) {
             log_table(QStringLiteral("The hash file failed a check of unused rows and has been recreated: ") +
@@ -230,19 +342,34 @@ bool zv_table::load_index()
 // Every row named once, inside the table, and no row both indexed and free.
 bool zv_table::index_is_sound() const
 {
-    QSet<qint64> rows;
-    rows.reserve(m_index.size() + m_free_rows.size());
+    std::vector<bool> used(size_t(qMax<qint64>(m_row_count, 0)), false);
     for (auto it = m_index.constBegin(); it != m_index.constEnd(); ++it) {
-        if (it.key().isEmpty() || it.value() < 0 || it.value() >= m_row_count || rows.contains(it.value())) {
+        const qint64 row = it.value();
+        if (it.key().isEmpty() || row < 0 || row >= m_row_count || used[size_t(row)]) {
             return false;
         }
-        rows.insert(it.value());
+        used[size_t(row)] = true;
     }
     for (const qint64 row : m_free_rows) {
-        if (row < 0 || rows.contains(row)) {
+        if (row < 0) {
             return false;
         }
-        rows.insert(row);
+        if (row < m_row_count) {
+            if (used[size_t(row)]) {
+                return false;
+            }
+            used[size_t(row)] = true;
+        }
+    }
+    // A free row beyond the rows of the table is reused only once the table has grown to it.
+    QList<qint64> beyond;
+    for (const qint64 row : m_free_rows) {
+        if (row >= m_row_count) {
+            if (beyond.contains(row)) {
+                return false;
+            }
+            beyond.append(row);
+        }
     }
     return true;
 }
@@ -251,229 +378,193 @@ void zv_table::rebuild_index()
 {
     m_index.clear();
     m_free_rows.clear();
+    m_checked_rows.clear();
     m_index_incomplete = false;
+    bool logged_undecodable = false;
     for (qint64 b = 0; b < m_block_count; ++b) {
-        read_block(b);
-        if (m_block_number != b) {
+        s_block_lines* lines = block_lines(b);
+        if (!lines) {
             // Never rewritten or freed: the lines stay in their file until it can be read again.
             m_index_incomplete = true;
             continue;
         }
         const bool last = b == m_block_count - 1;
-        if ((!last && m_block.size() != m_rows_per_block) || m_block.size() > m_rows_per_block) {
+        if ((!last && lines->file_lines != m_rows_per_block) || lines->file_lines > m_rows_per_block) {
             log_table(QStringLiteral("Chunk ") + QString::number(b) + QStringLiteral(" in table: ") +
                       m_table_path + QStringLiteral(" is not the correct size. It should be: ") +
                       QString::number(m_rows_per_block) + QStringLiteral(", but it is: ") +
-                      QString::number(m_block.size()));
-            if (!last && m_block.size() < m_rows_per_block) {
-                while (m_block.size() < m_rows_per_block) {
-                    m_block.append(QString());
+                      QString::number(lines->file_lines));
+            if (!last && lines->file_lines < m_rows_per_block && !m_read_only) {
+                QList<QByteArray> padded;
+                for (qint64 i = 0; i < lines->file_lines; ++i) {
+                    QByteArray bytes;
+                    stored_line(b * m_rows_per_block + i, bytes);
+                    padded.append(bytes);
                 }
-                write_block_file();
+                while (padded.size() < m_rows_per_block) {
+                    padded.append(QByteArray());
+                }
+                const QByteArray content = padded.join(separator_bytes());
+                if (replace_file(block_path(b), content, false)) {
+                    close_block_fd(b);
+                    m_blocks.erase(b);
+                    forget_current_block();
+                    lines = block_lines(b);
+                    if (!lines) {
+                        m_index_incomplete = true;
+                        continue;
+                    }
+                } else {
+                    log_table(QStringLiteral(
+                                  "Table write_block asked to write a file that could not be written: ") +
+                              m_table_path + QString::number(b));
+                }
             }
         }
-        match_plain_cache();
-        // Lines beyond the rows of their block would take the numbers of the next block's rows.
-        const int lines = int(qMin<qint64>(m_block.size(), m_rows_per_block));
-        for (int i = 0; i < lines; ++i) {
-            const qint64 row = b * m_rows_per_block + i;
-            const QString& line = m_block.at(i);
-            if (line.isEmpty()) {
-                m_free_rows.append(row);
-                continue;
-            }
-            const QString text = decrypt(line);
-            if (text.isEmpty()) {
-                if (line == k_marker) {
-                    m_free_rows.append(row);
-                } else {
-                    // Kept as it stands: its row is neither indexed nor reused.
-                    log_table(QStringLiteral("Line in table could not be decoded and has been kept. Path: ") +
-                              m_table_path + QStringLiteral(" Row: ") + QString::number(row));
+
+        QStringList known;
+        {
+            QMutexLocker lock(&g_registry_mutex);
+            const auto it = g_downloaded.find(QFileInfo(block_path(b)).absoluteFilePath());
+            if (it != g_downloaded.end()) {
+                qint64 size = 0;
+                qint64 changed = 0;
+                quint64 inode = 0;
+                if (file_identity(block_path(b), size, changed, inode) && size == it->size &&
+                    changed == it->changed_ns && inode == it->inode &&
+                    it->zvids.size() == lines->file_lines) {
+                    known = it->zvids;
                 }
-                continue;
+                g_downloaded.erase(it);
             }
-            const QString zvid = zv_string(text).get_string(k_zvid);
-            if (zvid.isEmpty()) {
-                log_table(QStringLiteral("Line in table found without zvid. Path: ") + m_table_path +
-                          QStringLiteral(" Row: ") + QString::number(row) + QStringLiteral(" Line: ") +
-                          text.left(k_logged_line_length));
-                continue;
+        }
+
+        // Lines beyond the rows of their block would take the numbers of the next block's rows.
+        const qint64 count = qMin<qint64>(lines->file_lines, m_rows_per_block);
+        for (qint64 i = 0; i < count; ++i) {
+            const qint64 row = b * m_rows_per_block + i;
+            QString zvid;
+            if (!known.isEmpty() && !known.at(int(i)).isNull()) {
+                zvid = known.at(int(i));
+                if (zvid.isEmpty()) {
+                    m_free_rows.append(row);
+                    continue;
+                }
+            } else {
+                QByteArray bytes;
+                stored_line(row, bytes);
+                if (bytes.isEmpty()) {
+                    m_free_rows.append(row);
+                    continue;
+                }
+                const QString text = decode_stored(bytes);
+                if (text.isEmpty()) {
+                    if (bytes == marker_bytes) {
+                        m_free_rows.append(row);
+                    } else if (m_cipher.m_not_initialised && m_marker_bytes.indexIn(bytes) >= 0) {
+                        // Readable again once the cipher works: an index without it must never be kept.
+                        m_index_incomplete = true;
+                        if (!logged_undecodable) {
+                            logged_undecodable = true;
+                            log_table(QStringLiteral("Lines of the table could not be deciphered; its index "
+                                                     "is not saved. Path: ") +
+                                      m_table_path);
+                        }
+                    } else {
+                        // Kept as it stands: its row is neither indexed nor reused.
+                        log_table(
+                            QStringLiteral("Line in table could not be decoded and has been kept. Path: ") +
+                            m_table_path + QStringLiteral(" Row: ") + QString::number(row));
+                    }
+                    continue;
+                }
+                zvid = zv_string(text).get_string(QLatin1String(zvid_name));
+                if (zvid.isEmpty()) {
+                    log_table(QStringLiteral("Line in table found without zvid. Path: ") + m_table_path +
+                              QStringLiteral(" Row: ") + QString::number(row) + QStringLiteral(" Line: ") +
+                              text.left(200));
+                    continue;
+                }
+                if (m_keep_plain_cache) {
+                    if (m_block_number != b) {
+                        m_plain_rows.clear();
+                        m_block_number = b;
+                    }
+                    m_plain_rows.insert(i, text);
+                }
             }
             m_index.insert(zvid, row);
-            if (m_keep_plain_cache) {
-                m_plain_block[i] = text;
-            }
         }
     }
-    if (m_index_incomplete) {
-        m_index_saved = false;
-        QFile::remove(m_table_path + k_index_suffix);
+    m_checked_rows.assign(size_t(m_row_count), false);
+    for (auto it = m_index.constBegin(); it != m_index.constEnd(); ++it) {
+        m_checked_rows[size_t(it.value())] = true;
+    }
+}
+
+void zv_table::repair_index()
+{
+    log_table(QStringLiteral("The hash file named a row that holds another record and has been recreated: ") +
+              m_table_path);
+    // The journal's lines stay where they are: the rebuild reads them as the rows' lines.
+    const qint64 rows = m_row_count;
+    const QHash<qint64, s_journal_line> pending = m_journal_lines;
+    rebuild_index();
+    // Rows that only the journal holds lie beyond the block files: index them as well.
+    for (auto it = pending.constBegin(); it != pending.constEnd(); ++it) {
+        const qint64 row = it.key();
+        if (row / m_rows_per_block < m_block_count && block_lines(row / m_rows_per_block) &&
+            row - (row / m_rows_per_block) * m_rows_per_block <
+                block_lines(row / m_rows_per_block)->file_lines) {
+            continue;
+        }
+        QByteArray bytes;
+        stored_line(row, bytes);
+        const QString zvid = zv_string(decode_stored(bytes)).get_string(QLatin1String(zvid_name));
+        if (zvid.isEmpty()) {
+            if (!m_free_rows.contains(row)) {
+                m_free_rows.append(row);
+            }
+        } else {
+            m_index.insert(zvid, row);
+        }
+    }
+    m_row_count = rows;
+    m_checked_rows.assign(size_t(m_row_count), false);
+    for (auto it = m_index.constBegin(); it != m_index.constEnd(); ++it) {
+        if (it.value() < m_row_count) {
+            m_checked_rows[size_t(it.value())] = true;
+        }
+    }
+    if (!m_read_only && !m_released) {
+        checkpoint(false);
     }
 }
 
 void zv_table::read_block(qint64 block)
 {
-    if (block == m_block_number) {
+    if (block == m_block_number && !m_block.isEmpty()) {
         return;
     }
-    m_block_number = -1;
     m_block.clear();
     m_plain_block.clear();
-    const QString path = block_path(block);
-    if (!QFileInfo::exists(path)) {
-        m_block_number = block;
+    const s_block_lines* lines = block_lines(block);
+    if (!lines) {
+        m_block_number = -1;
         return;
     }
-    QFile file(path);
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly)) {
-        bytes = file.readAll();
+    for (qint64 i = 0; i < lines->lines; ++i) {
+        QByteArray bytes;
+        stored_line(block * m_rows_per_block + i, bytes);
+        m_block.append(QString::fromUtf8(bytes));
     }
-    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
-        log_table(QStringLiteral("Table read_file asked to read a file that could not be read ") +
-                  m_table_path + QString::number(block));
-        return;
-    }
-    file.close();
-    if (bytes.contains('\r')) {
-        bytes.replace("\r", "");
-    }
-    m_block = zv_text::utf8_until_zero(bytes).split(k_separator, Qt::KeepEmptyParts);
     match_plain_cache();
+    if (m_block_number != block) {
+        m_plain_rows.clear();
+    }
     m_block_number = block;
 }
 
-bool zv_table::write_block_file()
-{
-    if (m_block_number == -1) {
-        return false;
-    }
-    if (!replace_file(block_path(m_block_number), m_block.join(k_separator).toUtf8())) {
-        log_table(QStringLiteral("Table write_block asked to write a file that could not be written: ") +
-                  m_table_path + QString::number(m_block_number));
-        return false;
-    }
-    return true;
-}
-
-bool zv_table::write_block()
-{
-    return write_block_file() && save_hash();
-}
-
-bool zv_table::save_hash()
-{
-    if (m_index_incomplete) {
-        return false;
-    }
-    // The free rows go first: an index on disk is only ever beside the free rows that belong to it.
-    QByteArray free_rows;
-    {
-        QDataStream stream(&free_rows, QIODevice::WriteOnly);
-        stream << qint32(m_free_rows.size());
-        for (const qint64 row : qAsConst(m_free_rows)) {
-            stream << row;
-        }
-    }
-    const QString free_path = m_table_path + k_free_suffix;
-    if (!replace_file(free_path, free_rows)) {
-        log_table(
-            QStringLiteral("Table save_hash asked to write an unused rows file that could not be written ") +
-            free_path);
-        return false;
-    }
-    m_free_file_state = file_state(free_path);
-    QByteArray index;
-    {
-        QDataStream stream(&index, QIODevice::WriteOnly);
-        stream << m_index;
-    }
-    const QString hash_path = m_table_path + k_index_suffix;
-    if (!replace_file(hash_path, index)) {
-        log_table(QStringLiteral("Table save_hash asked to write a hash file that could not be written ") +
-                  hash_path);
-        return false;
-    }
-    m_index_saved = true;
-    m_pending_changes = 0;
-    m_save_timer.stop();
-    return true;
-}
-
-// Before a block file changes, the index on disk stops being true: it goes, and a crash from here on
-// leads to a rebuild from the blocks.
-void zv_table::begin_change()
-{
-    if (!m_index_saved) {
-        return;
-    }
-    const QString hash_path = m_table_path + k_index_suffix;
-    if (QFileInfo::exists(hash_path) && !QFile::remove(hash_path)) {
-        m_save_every_change = true;
-    }
-    m_index_saved = false;
-}
-
-void zv_table::end_change()
-{
-    ++m_pending_changes;
-    if (m_save_every_change || m_index.size() <= k_index_saved_each_change ||
-        m_pending_changes * k_index_entries_per_change >= m_index.size()) {
-        save_hash();
-    } else {
-        save_later();
-    }
-}
-
-void zv_table::save_later()
-{
-    if (!m_save_timer.isActive()) {
-        m_save_timer.start();
-    }
-}
-
-// A save outside an operation (timer, destructor) is made only while nobody else has touched the table's
-// files: no newer table object on the folder, no index written by another, and the free-row file as this
-// table left it (a whole-table download deletes it).
-bool zv_table::may_save_later() const
-{
-    {
-        QMutexLocker lock(&g_owner_mutex);
-        if (g_owners.value(owner_key(m_table_path)) != this) {
-            return false;
-        }
-    }
-    const QString free_path = m_table_path + k_free_suffix;
-    return !m_free_file_state.isEmpty() && !QFileInfo::exists(m_table_path + k_index_suffix) &&
-           file_state(free_path) == m_free_file_state;
-}
-
-QString zv_table::encrypt(QString record)
-{
-    switch (m_encryption_type) {
-    case enc_plain:
-        return record;
-    case enc_cipher:
-        return k_marker + m_cipher.encrypt_string(record);
-    case enc_base64:
-        break;
-    }
-    return QString::fromLatin1(record.toUtf8().toBase64());
-}
-
-QString zv_table::decrypt(QString line)
-{
-    if (m_marker_matcher.indexIn(line) >= 0) {
-        return m_cipher.decrypt_to_string(line.mid(k_marker.size()).toUtf8());
-    }
-    if (m_id_tag_matcher.indexIn(line) >= 0) {
-        return line;
-    }
-    return zv_text::utf8_until_zero(QByteArray::fromBase64(line.toUtf8()));
-}
-
-// The plain cache holds one entry per line of the block, empty until the line is decoded.
 void zv_table::match_plain_cache()
 {
     if (!m_keep_plain_cache) {
@@ -486,266 +577,104 @@ void zv_table::match_plain_cache()
 
 QString zv_table::decoded_line(int line)
 {
-    if (!m_keep_plain_cache) {
-        return decrypt(m_block.at(line));
-    }
-    match_plain_cache();
-    if (m_plain_block.at(line).isEmpty()) {
-        m_plain_block[line] = decrypt(m_block.at(line));
-    }
-    return m_plain_block.at(line);
+    return line >= 0 && line < m_block.size() ? decrypt(m_block.at(line)) : QString();
 }
 
-QString zv_table::stored_zvid(int line)
+// Every change is in the journal as soon as it is made; the block and index files follow at a checkpoint.
+bool zv_table::write_block()
 {
-    return zv_string(decoded_line(line)).get_string(k_zvid);
+    return flush();
 }
 
-// False when the index sends the zvid to a row that holds no record of that zvid. A block that cannot be
-// read proves nothing either way.
-bool zv_table::index_entry_holds(const QString& zvid)
+bool zv_table::save_hash()
 {
-    const qint64 row = m_index.value(zvid, -1);
-    const qint64 block = row / m_rows_per_block;
-    const qint64 line = row - block * m_rows_per_block;
-    read_block(block);
-    if (m_block_number != block) {
-        return true;
-    }
-    return line < m_block.size() && stored_zvid(int(line)) == zvid;
+    return flush();
 }
 
-void zv_table::repair_index()
+bool zv_table::flush()
 {
-    log_table(QStringLiteral("The hash file named a row that holds another record and has been recreated: ") +
-              m_table_path);
-    rebuild_index();
-    save_hash();
+    return checkpoint(false);
 }
 
-QString zv_table::get_record(QString zvid)
+QString zv_table::encrypt(QString record)
 {
-    const auto it = m_index.constFind(zvid);
-    if (it == m_index.constEnd()) {
-        return QString();
-    }
-    const qint64 row = it.value();
-    QString record = get_record_at(row);
-    if (m_block_number == row / m_rows_per_block && zv_string(record).get_string(k_zvid) != zvid) {
-        repair_index();
-        record = m_index.contains(zvid) ? get_record_at(m_index.value(zvid)) : QString();
-    }
-    return record;
-}
-
-QString zv_table::get_record_at(qint64 row)
-{
-    if (row < 0) {
-        return QString();
-    }
-    if (row > m_row_count) {
-        log_table(QStringLiteral("Table asked for a record beyond the maximum number of records: ") +
-                  m_table_path + QStringLiteral(" Row: ") + QString::number(row));
-        return QString();
-    }
-    const qint64 block = row / m_rows_per_block;
-    const qint64 line = row - block * m_rows_per_block;
-    read_block(block);
-    if (m_block_number != block) {
-        return QString();
-    }
-    if (line >= m_block.size()) {
-        log_table(QStringLiteral("Table asked for a record beyond the number of lines in the block: ") +
-                  m_table_path + QStringLiteral(" Line number: ") + QString::number(line) +
-                  QStringLiteral(" Block number: ") + QString::number(block) +
-                  QStringLiteral(" Row number: ") + QString::number(row));
-        return QString();
-    }
-    return decoded_line(int(line));
-}
-
-QString zv_table::amend_record(QString record)
-{
-    zv_string parsed(record);
-    QString zvid = parsed.get_string(k_zvid);
-    if (zvid.isEmpty()) {
-        zvid = parsed.generate_unique_id(m_id_prefix);
-        record.prepend(QStringLiteral("\n<zvid>") + zvid + QStringLiteral("</zvid>\n"));
-    }
-    QString stored = encrypt(record);
-    // A plain line must not hold what would split the block or read as another encoding.
-    if (m_encryption_type == enc_plain &&
-        (stored.contains(k_separator) || m_marker_matcher.indexIn(stored) >= 0 ||
-         stored.contains(QChar(0)))) {
-        stored = QString::fromLatin1(record.toUtf8().toBase64());
-    }
-
-    enum e_place
-    {
-        place_replace,
-        place_reuse,
-        place_append
-    };
-    qint64 row = -1;
-    qint64 block = 0;
-    qint64 line = 0;
-    e_place place = place_append;
-    if (m_index.contains(zvid) && !index_entry_holds(zvid)) {
-        repair_index();
-    }
-    for (;;) {
-        if (m_index.contains(zvid)) {
-            row = m_index.value(zvid);
-            place = place_replace;
-        } else if (!m_free_rows.isEmpty()) {
-            row = m_free_rows.first();
-            place = place_reuse;
-        } else {
-            row = m_row_count;
-            place = place_append;
-        }
-        block = row / m_rows_per_block;
-        line = row - block * m_rows_per_block;
-        read_block(block);
-        if (m_block_number != block) {
-            log_table(QStringLiteral("Table could not store a record because its block could not be read: ") +
-                      m_table_path + QString::number(block));
-            return QString();
-        }
-        const bool inside = place == place_append ? line == m_block.size() && row == m_row_count
-                                                  : line < m_block.size() && row < m_row_count;
-        if (!inside) {
-            log_table(QStringLiteral("Table attempted to write to a block beyond its current size: ") +
-                      m_table_path);
-            if (place == place_append) {
-                return QString();
-            }
-            // A row that lies beyond its block can never hold a record; the next choice is tried.
-            if (place == place_replace) {
-                m_index.remove(zvid);
-            } else {
-                m_free_rows.removeFirst();
-            }
-            continue;
-        }
+    switch (m_encryption_type) {
+    case enc_plain:
+        return record;
+    case enc_cipher:
+        return marker() + m_cipher.encrypt_string(record);
+    case enc_base64:
         break;
     }
+    return QString::fromLatin1(record.toUtf8().toBase64());
+}
 
-    begin_change();
-    const QString old_line = place == place_append ? QString() : m_block.at(int(line));
-    const QString old_plain =
-        m_keep_plain_cache && line < m_plain_block.size() ? m_plain_block.at(int(line)) : QString();
-    match_plain_cache();
-    if (place == place_append) {
-        m_block.append(stored);
-        if (m_keep_plain_cache) {
-            m_plain_block.append(record);
+QString zv_table::decrypt(QString line)
+{
+    if (m_marker_matcher.indexIn(line) >= 0) {
+        if (m_cipher.m_not_initialised) {
+            return QString();
         }
-    } else {
-        m_block[int(line)] = stored;
-        if (m_keep_plain_cache) {
-            m_plain_block[int(line)] = record;
-        }
+        return m_cipher.decrypt_to_string(line.mid(marker_size).toUtf8());
     }
-    if (!write_block_file()) {
-        // Nothing changed on disk, so nothing changes in memory either.
-        if (place == place_append) {
-            m_block.removeLast();
-            if (m_keep_plain_cache) {
-                m_plain_block.removeLast();
+    if (m_id_tag_matcher.indexIn(line) >= 0) {
+        return line;
+    }
+    // Read whole: a record that holds a zero character is stored in this form to keep all of it.
+    const QByteArray bytes = QByteArray::fromBase64(line.toUtf8());
+    return QString::fromUtf8(bytes.constData(), bytes.size());
+}
+
+void zv_table::release_folder(const QString& folder)
+{
+    const QString key = table_path_of(folder);
+    zv_table* owner = nullptr;
+    {
+        QMutexLocker lock(&g_registry_mutex);
+        owner = g_owners.value(key);
+    }
+    if (owner) {
+        owner->let_go();
+        return;
+    }
+    // A journal left by a program that stopped: its changes go into the blocks before they are replaced.
+    const QString journal = key + QLatin1String(journal_suffix);
+    QFile file(journal);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray header = file.read(36);
+        file.close();
+        if (header.size() == 36 && header.startsWith("ZVJ1")) {
+            const qint64 rows = qFromLittleEndian<qint64>(header.constData() + 24);
+            QString plain_folder = folder;
+            while (plain_folder.size() > 1 && plain_folder.endsWith(QLatin1Char('/'))) {
+                plain_folder.chop(1);
             }
+            // Applying it removes it; a journal that another program holds open stays where it is.
+            zv_table recover(nullptr, plain_folder, qMax<qint64>(rows, 1), QString(), enc_plain, false);
         } else {
-            m_block[int(line)] = old_line;
-            if (m_keep_plain_cache) {
-                m_plain_block[int(line)] = old_plain;
-            }
-        }
-        return QString();
-    }
-    m_index.insert(zvid, row);
-    if (place == place_reuse) {
-        m_free_rows.removeFirst();
-    } else if (place == place_append) {
-        ++m_row_count;
-    }
-    end_change();
-    return zvid;
-}
-
-bool zv_table::delete_record(qint64 row)
-{
-    return delete_record(row, QString());
-}
-
-bool zv_table::delete_record(QString zvid)
-{
-    if (!m_index.contains(zvid)) {
-        return false;
-    }
-    if (!index_entry_holds(zvid)) {
-        repair_index();
-        if (!m_index.contains(zvid)) {
-            return false;
+            QFile::remove(journal);
         }
     }
-    return delete_record(m_index.value(zvid), zvid);
 }
 
-bool zv_table::delete_record(qint64 row, QString zvid)
+void zv_table::remember_downloaded_block(const QString& block_path, const QStringList& texts)
 {
-    if (row < 0) {
-        return false;
+    s_downloaded_block block;
+    if (!file_identity(block_path, block.size, block.changed_ns, block.inode)) {
+        return;
     }
-    if (row >= m_row_count) {
-        log_table(QStringLiteral("Table asked to delete a record beyond the maximum number of records: ") +
-                  m_table_path);
-        return false;
-    }
-    const qint64 block = row / m_rows_per_block;
-    const int line = int(row - block * m_rows_per_block);
-    read_block(block);
-    if (m_block_number != block) {
-        return false;
-    }
-    if (line >= m_block.size()) {
-        log_table(QStringLiteral("Table asked for a record beyond the number of lines in the block: ") +
-                  m_table_path);
-        return false;
-    }
-    const QString record = decoded_line(line);
-    if (record.isEmpty()) {
-        // Freeing a free row twice would later give two records the same row.
-        log_table(QStringLiteral("Table asked to delete a row that holds no record: ") + m_table_path +
-                  QStringLiteral(" Row: ") + QString::number(row));
-        return false;
-    }
-    const QString own_zvid = zv_string(record).get_string(k_zvid);
-    if (zvid.isEmpty()) {
-        zvid = own_zvid;
-    }
-
-    begin_change();
-    const QString old_line = m_block.at(line);
-    m_block[line] = QString();
-    if (!write_block_file()) {
-        m_block[line] = old_line;
-        return false;
-    }
-    if (m_keep_plain_cache) {
-        m_plain_block[line] = QString();
-    }
-    // Only entries that point at this row go: a zvid that lives elsewhere keeps its record.
-    for (const QString& name : {zvid, own_zvid}) {
-        if (m_index.value(name, -1) == row) {
-            m_index.remove(name);
+    block.zvids.reserve(texts.size());
+    for (const QString& text : texts) {
+        if (text.isNull()) {
+            block.zvids.append(QString());
+        } else if (text.isEmpty()) {
+            block.zvids.append(QLatin1String(""));
+        } else {
+            const QString zvid = zv_string(text).get_string(QLatin1String(zvid_name));
+            // A line without zvid is left to the rebuild, which reports it.
+            block.zvids.append(zvid.isEmpty() ? QString() : zvid);
         }
     }
-    m_free_rows.append(row);
-    end_change();
-    return true;
-}
-
-qint64 zv_table::find_row_number(QString zvid) const
-{
-    return m_index.value(zvid, -1);
+    QMutexLocker lock(&g_registry_mutex);
+    g_downloaded.insert(QFileInfo(block_path).absoluteFilePath(), block);
 }

@@ -1,10 +1,21 @@
 // One table of tagged-text records on disk, each named by its zvid: numbered block files of a fixed
 // number of lines, a hash index from zvid to row and a list of free rows. Owned by a station connection.
+//
+// A table folder belongs to one table object of one process at a time. Changes go first to a journal
+// beside the blocks ("dbjournal", ours, appended with one write per change): a change is kept through a
+// crash or a kill of the program as soon as the call that made it returns. The block, index and free-row
+// files are brought up to date from the journal (a checkpoint) when the event loop is idle, when the
+// journal grows large, by flush() and when the table is released; after a checkpoint they are exactly the
+// files that every other reader expects. A checkpoint syncs what it wrote before the journal goes, so
+// after a power loss the table opens as it was at a moment no earlier than the last checkpoint.
+// A second process that opens the folder meanwhile only reads, and refuses every change.
 #ifndef ZV_TABLE_H
 #define ZV_TABLE_H
 
 #include "zv_encrypt.h"
 
+#include <QByteArray>
+#include <QByteArrayMatcher>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -12,6 +23,9 @@
 #include <QStringList>
 #include <QStringMatcher>
 #include <QTimer>
+
+#include <unordered_map>
+#include <vector>
 
 // How a record is encoded when it is written; reading recognises every encoding by the line itself.
 enum e_encryption_type
@@ -48,26 +62,89 @@ public:
     QString encrypt(QString record);
     QString decrypt(QString line);
 
+    // Brings the block, index and free-row files up to date with every change made so far; false when a
+    // file could not be written (the changes stay safe in the journal).
+    bool flush();
+
+    // For a whole-table download into folder: the table object of this process that has the folder open
+    // writes what it holds and lets the folder go, and the journal goes with it.
+    static void release_folder(const QString& folder);
+    // A block file that a download has just written, with the decoded text of each line (a null text
+    // where it is not known): the next table opened on the folder indexes the block from these instead
+    // of deciphering every line again, as long as the file is unchanged.
+    static void remember_downloaded_block(const QString& block_path, const QStringList& texts);
+
     // The number of rows, free rows included: readers visit rows 0 to m_row_count - 1.
     qint64 m_row_count = 0;
     // The folder, "/" and the folder's own name: every file of the table is this plus a suffix.
     QString m_table_path;
 
 private:
+    // Where each line of a block file lies, and its bytes while the block is the current one.
+    struct s_block_lines
+    {
+        std::vector<qint64> starts;
+        std::vector<qint32> lengths;
+        // Lines held in memory instead, for files whose bytes are not the lines as read (carriage
+        // returns, which reading drops).
+        QList<QByteArray> held;
+        bool is_held = false;
+        // Lines of the file, and of the block once the journal's appended rows are counted.
+        qint64 file_lines = 0;
+        qint64 lines = 0;
+    };
+    // A line written to the journal and not yet to its block: its bytes lie at offset in the journal.
+    struct s_journal_line
+    {
+        qint64 offset = 0;
+        qint32 length = 0;
+    };
+    enum e_place
+    {
+        place_replace = 0,
+        place_reuse = 1,
+        place_append = 2
+    };
+
     QString block_path(qint64 block) const;
-    bool write_block_file();
-    void match_plain_cache();
-    QString decoded_line(int line);
-    QString stored_zvid(int line);
-    bool index_entry_holds(const QString& zvid);
-    void repair_index();
+    void count_blocks();
+    void remove_crash_leftovers();
     bool load_index();
     bool index_is_sound() const;
     void rebuild_index();
-    void begin_change();
-    void end_change();
-    bool may_save_later() const;
-    void save_later();
+    void repair_index();
+    void match_plain_cache();
+    QString decoded_line(int line);
+
+    // Lines as stored, whether in a block file or in the journal.
+    s_block_lines* block_lines(qint64 block);
+    s_block_lines* map_block_bytes(qint64 block, QByteArray bytes);
+    bool stored_line(qint64 row, QByteArray& bytes);
+    QString decode_stored(const QByteArray& bytes);
+    QString record_at(qint64 row, bool& readable);
+    bool row_holds(qint64 row, const QString& zvid);
+    QString zvid_of_row(qint64 row);
+    void make_current(qint64 block);
+    void forget_current_block();
+    int block_fd(qint64 block);
+    void close_block_fd(qint64 block);
+    // Writes what it holds and leaves the folder to another table object.
+    void let_go();
+
+    // Journal.
+    bool open_journal_for_append();
+    bool append_to_journal(const QByteArray& entry, qint64& entry_offset);
+    bool journal_is_ours() const;
+    quint64 files_fingerprint();
+    void replay_journal();
+    void apply_journal_entry(const QByteArray& journal, qint64 payload, qint32 length, bool exact);
+    bool checkpoint(bool final);
+    void discard_journal();
+    void checkpoint_later();
+    bool may_write() const;
+    bool refuses_changes(const char* operation);
+    QByteArray index_bytes() const;
+    QByteArray free_rows_bytes() const;
 
     QStringMatcher m_id_tag_matcher;
     QStringMatcher m_marker_matcher;
@@ -83,20 +160,35 @@ private:
     bool m_keep_plain_cache = false;
     zv_encrypt m_cipher;
 
-    // The number of block files found when the table was opened.
+    QByteArrayMatcher m_marker_bytes;
+    QByteArrayMatcher m_id_tag_bytes;
+    // The number of block files found when the table was opened (the first gap ends the table).
     qint64 m_block_count = 0;
-    // Writing the whole index after every change makes a stream of changes quadratic in the table's size.
-    // While changes are pending the index file is absent from disk, so that a crash leads to a rebuild from
-    // the blocks (which always hold every change) instead of a stale index.
-    bool m_index_saved = false;
-    qint64 m_pending_changes = 0;
-    bool m_save_every_change = false;
-    // A rebuild that met an unreadable block has no entries for that block's records; such an index is
-    // never saved, so the next open rebuilds it again.
+    std::unordered_map<qint64, s_block_lines> m_blocks;
+    // The block whose bytes are at hand, for reading consecutive rows without a read per row.
+    qint64 m_bytes_block = -1;
+    QByteArray m_block_bytes;
+    // The decoded records of the current block (m_block_number), by line.
+    QHash<qint64, QString> m_plain_rows;
+    // Rows whose line is known to carry the zvid that the index gives them.
+    std::vector<bool> m_checked_rows;
+    QHash<qint64, s_journal_line> m_journal_lines;
+    // Block files kept open for reading single lines, a few at a time.
+    QHash<qint64, int> m_block_fds;
+    int m_journal_fd = -1;
+    qint64 m_journal_size = 0;
+    // The row count and index files that the journal's changes apply to.
+    qint64 m_base_row_count = 0;
+    quint64 m_files_fingerprint = 0;
+    bool m_fingerprint_known = false;
+    // A rebuild that met an unreadable block or an undecodable line has no entries for those records;
+    // such an index is never saved, so the next open rebuilds it again.
     bool m_index_incomplete = false;
-    // The free-row file as this table last wrote it, to notice when someone else has reset the table.
-    QString m_free_file_state;
-    QTimer m_save_timer;
+    // Set when this process may not write the folder (another holds it) or no longer may (released).
+    bool m_read_only = false;
+    bool m_released = false;
+    int m_lock_fd = -1;
+    QTimer m_checkpoint_timer;
 };
 
 #endif // ZV_TABLE_H

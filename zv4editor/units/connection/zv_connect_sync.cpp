@@ -256,6 +256,8 @@ bool zv_connect::write_table_block(const QString& table, qint64 block, const QSt
         stop = true;
         return false;
     }
+    // The table object that still has the folder (waiting for its deletion) writes what it holds first.
+    zv_table::release_folder(folder + table);
     QFile::remove(folder + table + "dbhash");
     QFile::remove(folder + table + "dbunused");
     const QString path = folder + table + QString::number(block) + ".zvdb";
@@ -273,9 +275,14 @@ bool zv_connect::write_table_block(const QString& table, qint64 block, const QSt
     const QStringMatcher marker_matcher(marker);
     const QStringMatcher zvid_matcher(QStringLiteral("<zvid>"));
     QStringList rows = table_data.split(zv_protocol::row_separator);
+    // The decoded rows let the next table on the folder index the block without deciphering it again.
+    QStringList texts;
+    texts.reserve(rows.size());
     for (QString& row : rows) {
-        if (marker_matcher.indexIn(row) >= 0)
+        if (marker_matcher.indexIn(row) >= 0) {
+            texts << QString();
             continue;
+        }
         if (zvid_matcher.indexIn(row) < 0) {
             QByteArray decoded = QByteArray::fromBase64(row.toLatin1());
             const int zero = decoded.indexOf('\0');
@@ -283,6 +290,7 @@ bool zv_connect::write_table_block(const QString& table, qint64 block, const QSt
                 decoded.truncate(zero);
             row = QString::fromUtf8(decoded);
         }
+        texts << (row.isEmpty() ? QStringLiteral("") : row);
         row = marker + m_encrypt.encrypt_string(row);
     }
     const QByteArray bytes = rows.join(zv_protocol::row_separator).toUtf8();
@@ -295,6 +303,7 @@ bool zv_connect::write_table_block(const QString& table, qint64 block, const QSt
         stop = true;
         return false;
     }
+    zv_table::remember_downloaded_block(path, texts);
     return true;
 }
 

@@ -1,0 +1,204 @@
+// The record table store through kills and power losses: no change whose call had returned is lost, and
+// what was never written whole is never half applied.
+#include "test_zv_encrypt_fixture.h"
+#include "zv_string.h"
+#include "zv_table_workload.h"
+
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <random>
+
+namespace {
+
+const qint64 k_rows_per_block = 16;
+
+// Every record of a table by zvid, read row by row; each must also be found by its zvid.
+QMap<QString, QString> contents(zv_table& table)
+{
+    QMap<QString, QString> records;
+    for (qint64 row = 0; row < table.m_row_count; ++row) {
+        const QString text = table.get_record_at(row);
+        if (text.isEmpty()) {
+            continue;
+        }
+        const QString zvid = zv_string(text).get_string(QStringLiteral("zvid"));
+        if (records.contains(zvid) || table.find_row_number(zvid) != row) {
+            records.insert(QStringLiteral("broken index at row ") + QString::number(row), text);
+        }
+        records.insert(zvid, text);
+    }
+    return records;
+}
+
+QString describe(const QMap<QString, QString>& actual, const QMap<QString, QString>& expected)
+{
+    QStringList differences;
+    for (auto it = expected.constBegin(); it != expected.constEnd(); ++it) {
+        if (actual.value(it.key()) != it.value()) {
+            differences << it.key() + QStringLiteral(" differs or is missing");
+        }
+    }
+    for (auto it = actual.constBegin(); it != actual.constEnd(); ++it) {
+        if (!expected.contains(it.key())) {
+            differences << it.key() + QStringLiteral(" should not be there");
+        }
+    }
+    return differences.mid(0, 5).join(QStringLiteral("; "));
+}
+
+} // namespace
+
+class test_zv_table_crash : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { enter_build_installation(); }
+
+    // A writer killed with SIGKILL at random moments, among stores, replacements, deletions and
+    // checkpoints: reopened, the table holds every acknowledged change, and the one in flight whole or
+    // not at all.
+    void keeps_acknowledged_records_after_kill()
+    {
+        const quint32 seed = QRandomGenerator::global()->generate();
+        qInfo("seed %u", seed);
+        std::mt19937 random(seed);
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QStringLiteral("/db/users");
+        qint64 next = 0;
+        for (int round = 0; round < 12; ++round) {
+            QProcess writer;
+            writer.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/zv_table_writer"));
+            writer.setArguments({folder, QString::number(next), QString::number(k_rows_per_block)});
+            writer.start();
+            QVERIFY2(writer.waitForStarted(), qPrintable(writer.errorString()));
+            const int wanted = 1 + int(random() % 400);
+            qint64 last = next - 1;
+            int seen = 0;
+            while (seen < wanted) {
+                if (!writer.canReadLine() && !writer.waitForReadyRead(20000)) {
+                    QFAIL(qPrintable(QStringLiteral("the writer stopped: ") +
+                                     QString::fromLocal8Bit(writer.readAllStandardError())));
+                }
+                while (writer.canReadLine() && seen < wanted) {
+                    last = writer.readLine().trimmed().toLongLong();
+                    ++seen;
+                }
+            }
+            writer.kill();
+            QVERIFY(writer.waitForFinished(20000));
+            // Numbers printed before the kill landed were acknowledged as well.
+            for (const QByteArray& line : writer.readAllStandardOutput().split('\n')) {
+                if (!line.trimmed().isEmpty()) {
+                    last = line.trimmed().toLongLong();
+                }
+            }
+
+            zv_table table(nullptr, folder, k_rows_per_block, QStringLiteral("k"), enc_cipher, false);
+            const QMap<QString, QString> actual = contents(table);
+            const QMap<QString, QString> acknowledged = zv_table_workload::expected(last + 1);
+            const QMap<QString, QString> in_flight = zv_table_workload::expected(last + 2);
+            QVERIFY2(actual == acknowledged || actual == in_flight,
+                     qPrintable(QStringLiteral("round ") + QString::number(round) + QStringLiteral(": ") +
+                                describe(actual, acknowledged)));
+            next = actual == acknowledged ? last + 1 : last + 2;
+        }
+        zv_table table(nullptr, folder, k_rows_per_block, QStringLiteral("k"), enc_cipher, false);
+        QCOMPARE(contents(table), zv_table_workload::expected(next));
+    }
+
+    // While one program has the table, another only reads it and changes nothing.
+    void refuses_a_second_writer()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QStringLiteral("/db/users");
+        QProcess writer;
+        writer.start(QCoreApplication::applicationDirPath() + QStringLiteral("/zv_table_writer"),
+                     {folder, QStringLiteral("0"), QString::number(k_rows_per_block)});
+        QVERIFY(writer.waitForStarted());
+        while (!writer.canReadLine()) {
+            QVERIFY(writer.waitForReadyRead(20000));
+        }
+        {
+            zv_log_watch log;
+            zv_table second(nullptr, folder, k_rows_per_block, QStringLiteral("k"), enc_cipher, false);
+            QVERIFY(log.has(QStringLiteral("Table is open in another program and is only read here: ")));
+            QVERIFY(second.amend_record(QStringLiteral("<zvid>other</zvid>")).isEmpty());
+            QCOMPARE(second.find_row_number(QStringLiteral("other")), qint64(-1));
+            QVERIFY(second.m_row_count > 0);
+        }
+        writer.kill();
+        QVERIFY(writer.waitForFinished(20000));
+        zv_table table(nullptr, folder, k_rows_per_block, QStringLiteral("k"), enc_cipher, false);
+        QCOMPARE(table.amend_record(QStringLiteral("<zvid>other</zvid>")), QStringLiteral("other"));
+    }
+
+    // A power loss keeps what was synced and drops later writes, whole or in part: cut off or left as
+    // zeros. The journal's unsynced tail may go; the table then opens as it was after an earlier change,
+    // never with a change half applied.
+    void opens_at_an_earlier_change_when_unsynced_writes_are_lost()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QStringLiteral("/live/users");
+        const qint64 base = 120;
+        const qint64 changes = 160;
+        QMap<QString, QByteArray> files;
+        std::vector<qint64> journal_sizes;
+        {
+            zv_table table(nullptr, folder, k_rows_per_block, QStringLiteral("k"), enc_cipher, true);
+            for (qint64 n = 0; n < base; ++n) {
+                zv_table_workload::apply(table, n);
+            }
+            QVERIFY(table.flush());
+            for (qint64 n = base; n < base + changes; ++n) {
+                zv_table_workload::apply(table, n);
+                journal_sizes.push_back(QFileInfo(folder + QStringLiteral("/usersdbjournal")).size());
+            }
+            // The folder as the disk holds it before the table gets to a checkpoint.
+            for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+                files.insert(name, read_all(folder + QLatin1Char('/') + name));
+            }
+        }
+        const QByteArray journal = files.value(QStringLiteral("usersdbjournal"));
+        QVERIFY(!journal.isEmpty());
+        std::mt19937 random(7);
+        QList<qint64> cuts = {0, 10, 36, journal_sizes.front() - 1, journal_sizes.front(), journal.size()};
+        for (int i = 0; i < 14; ++i) {
+            cuts << qint64(random() % quint32(journal.size()));
+        }
+        int case_number = 0;
+        for (const qint64 cut : qAsConst(cuts)) {
+            for (const bool zeros : {false, true}) {
+                const QString copy = dir.path() + QStringLiteral("/case") + QString::number(++case_number) +
+                                     QStringLiteral("/users");
+                QDir().mkpath(copy);
+                for (auto it = files.constBegin(); it != files.constEnd(); ++it) {
+                    QByteArray bytes = it.value();
+                    if (it.key() == QStringLiteral("usersdbjournal")) {
+                        bytes.truncate(int(cut));
+                        if (zeros) {
+                            bytes.append(QByteArray(journal.size() - int(cut), '\0'));
+                        }
+                    }
+                    QVERIFY(write_all(copy + QLatin1Char('/') + it.key(), bytes));
+                }
+                qint64 kept = 0;
+                while (kept < changes && journal_sizes[size_t(kept)] <= cut) {
+                    ++kept;
+                }
+                zv_table table(nullptr, copy, k_rows_per_block, QStringLiteral("k"), enc_cipher, false);
+                const QMap<QString, QString> expected = zv_table_workload::expected(base + kept);
+                const QMap<QString, QString> actual = contents(table);
+                QVERIFY2(actual == expected, qPrintable(QStringLiteral("cut at ") + QString::number(cut) +
+                                                        QStringLiteral(": ") + describe(actual, expected)));
+                // The files are as every reader expects once the table is open.
+                QVERIFY(!QFileInfo::exists(copy + QStringLiteral("/usersdbjournal")));
+            }
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(test_zv_table_crash)
+#include "test_zv_table_crash.moc"

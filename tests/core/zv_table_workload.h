@@ -1,0 +1,66 @@
+// The changes of the table crash tests: change n stores, replaces or deletes one of a few hundred
+// records, always the same for the same n, so that a test knows what every acknowledged change did.
+#ifndef ZV_TABLE_WORKLOAD_H
+#define ZV_TABLE_WORKLOAD_H
+
+#include "zv_table.h"
+
+#include <QMap>
+#include <QString>
+
+#include <random>
+
+namespace zv_table_workload {
+
+const int k_records = 300;
+
+struct s_change
+{
+    QString zvid;
+    // Empty for a deletion.
+    QString record;
+};
+
+inline s_change change(qint64 n)
+{
+    std::mt19937 random(static_cast<unsigned>(n * 2654435761U + 17));
+    s_change result;
+    result.zvid = QStringLiteral("k-") + QString::number(random() % k_records);
+    if (random() % 4 != 0) {
+        // Records of different lengths, so that lines move within their blocks.
+        result.record = QStringLiteral("<zvid>") + result.zvid + QStringLiteral("</zvid><change>") +
+                        QString::number(n) + QStringLiteral("</change><text>") +
+                        QString(int(random() % 900), QLatin1Char('a' + char(n % 26))) +
+                        QStringLiteral("</text>");
+    }
+    return result;
+}
+
+inline void apply(zv_table& table, qint64 n)
+{
+    const s_change c = change(n);
+    if (c.record.isEmpty()) {
+        table.delete_record(c.zvid);
+    } else {
+        table.amend_record(c.record);
+    }
+}
+
+// What the table holds after changes 0 to count - 1: zvid to record.
+inline QMap<QString, QString> expected(qint64 count)
+{
+    QMap<QString, QString> records;
+    for (qint64 n = 0; n < count; ++n) {
+        const s_change c = change(n);
+        if (c.record.isEmpty()) {
+            records.remove(c.zvid);
+        } else {
+            records.insert(c.zvid, c.record);
+        }
+    }
+    return records;
+}
+
+} // namespace zv_table_workload
+
+#endif // ZV_TABLE_WORKLOAD_H

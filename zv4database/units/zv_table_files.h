@@ -1,0 +1,65 @@
+// What the record table's source files share: the names and separators of its files, whole-file
+// replacement, and the fingerprint that ties a journal to the index files it applies to.
+#ifndef ZV_TABLE_FILES_H
+#define ZV_TABLE_FILES_H
+
+#include <QByteArray>
+#include <QString>
+
+namespace zv_table_files {
+
+inline const QString& separator()
+{
+    static const QString text = QStringLiteral("zvv66qk\n\n");
+    return text;
+}
+inline const QByteArray& separator_bytes()
+{
+    static const QByteArray bytes("zvv66qk\n\n");
+    return bytes;
+}
+inline const QString& marker()
+{
+    static const QString text = QStringLiteral("zv8e334bjn");
+    return text;
+}
+const char* const marker_bytes = "zv8e334bjn";
+const int marker_size = 10;
+const char* const id_tag = "<zvid>";
+const char* const zvid_name = "zvid";
+const char* const index_suffix = "dbhash";
+const char* const free_suffix = "dbunused";
+const char* const journal_suffix = "dbjournal";
+// Beside the file it replaces, while it is written; a crash may leave one behind.
+const char* const temporary_suffix = ".zvtmp";
+// What a download leaves beside a block it could not finish.
+const char* const download_suffix = ".part";
+const qint64 max_blocks = 1000000;
+
+void log_table(const QString& text);
+
+// Replaces a file whole: a crash or a kill leaves either the old file or the new one. With sync, the new
+// content is on the disk before it takes the old one's place.
+bool replace_file(const QString& path, const QByteArray& data, bool sync);
+// The two halves of replace_file for many files at once: write each beside its place, make them all
+// last with one sync of the file system, then put each in its place.
+bool write_beside(const QString& path, const QByteArray& data, bool sync = false);
+bool put_in_place(const QString& path);
+void sync_file_system(const QString& folder);
+// Makes the folder's list of names (a rename, a removal) last through a power loss.
+void sync_folder(const QString& folder);
+bool read_whole_file(const QString& path, QByteArray& bytes);
+// Writes all of bytes to the open file; false on any failure.
+bool write_all(int fd, const QByteArray& bytes);
+
+quint64 fingerprint(const QByteArray& bytes, quint64 seed = 14695981039346656037ULL);
+// The index files as they stand: their presence and their bytes.
+quint64 index_files_fingerprint(bool has_index, const QByteArray& index, bool has_free,
+                                const QByteArray& free_rows);
+
+// Of the table's index files as they are on disk now.
+quint64 fingerprint_on_disk(const QString& table_path);
+
+} // namespace zv_table_files
+
+#endif // ZV_TABLE_FILES_H

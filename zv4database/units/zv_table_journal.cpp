@@ -1,0 +1,605 @@
+// The journal of a table: every change appended as one checked entry before the operation returns,
+// replayed when the table is opened, and applied to the block, index and free-row files at a checkpoint.
+//
+// File: a header ("ZVJ1", version, the row count and the fingerprint of the index files that the
+// entries apply to, the rows per block, a check), then entries of a 32-bit payload length, a 32-bit
+// check and the payload: a store (row, how the row was chosen, zvid, stored line), a deletion (row,
+// the zvids that left the index) or a checkpoint mark (the fingerprint and row count of the index
+// files that the checkpoint is about to write, once every block is written). All numbers little-endian.
+#include "zv_table.h"
+
+#include "zv_string.h"
+#include "zv_table_files.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QtEndian>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace zv_table_files;
+
+namespace {
+
+const char k_magic[] = "ZVJ1";
+const quint32 k_version = 1;
+const int k_header_size = 36;
+// Past this size the journal is applied at once instead of when the event loop is free.
+const qint64 k_journal_limit = 256LL * 1024 * 1024;
+const int k_files_synced_one_by_one = 8;
+
+enum e_entry_kind
+{
+    entry_store = 1,
+    entry_delete = 2,
+    entry_checkpoint = 3
+};
+
+quint32 check_of(const char* data, int size)
+{
+    const quint64 hash = fingerprint(QByteArray::fromRawData(data, size));
+    return quint32(hash ^ (hash >> 32));
+}
+
+// A reader of one entry's payload that never reads past its end.
+class zv_payload
+{
+public:
+    zv_payload(const QByteArray& journal, qint64 at, qint32 length)
+        : m_data(journal.constData() + at), m_left(length), m_start(at)
+    {}
+    bool byte(uchar& value)
+    {
+        return take(1, [&](const char* p) { value = uchar(*p); });
+    }
+    bool i64(qint64& value)
+    {
+        return take(8, [&](const char* p) { value = qFromLittleEndian<qint64>(p); });
+    }
+    bool u64(quint64& value)
+    {
+        return take(8, [&](const char* p) { value = qFromLittleEndian<quint64>(p); });
+    }
+    bool u32(quint32& value)
+    {
+        return take(4, [&](const char* p) { value = qFromLittleEndian<quint32>(p); });
+    }
+    bool text(QByteArray& value, qint64* offset = nullptr)
+    {
+        quint32 length = 0;
+        if (!u32(length) || qint64(length) > m_left) {
+            return false;
+        }
+        if (offset) {
+            *offset = m_start + m_used;
+        }
+        value = QByteArray(m_data, int(length));
+        m_data += length;
+        m_left -= length;
+        m_used += length;
+        return true;
+    }
+
+private:
+    template <typename F>
+    bool take(int size, F read)
+    {
+        if (m_left < size) {
+            return false;
+        }
+        read(m_data);
+        m_data += size;
+        m_left -= size;
+        m_used += size;
+        return true;
+    }
+    const char* m_data;
+    qint64 m_left;
+    qint64 m_start;
+    qint64 m_used = 0;
+};
+
+} // namespace
+
+QByteArray zv_table::index_bytes() const
+{
+    QByteArray bytes;
+    qint64 size = 4;
+    for (auto it = m_index.constBegin(); it != m_index.constEnd(); ++it) {
+        size += 12 + 2 * qint64(it.key().size());
+    }
+    bytes.resize(int(size));
+    auto* out = reinterpret_cast<uchar*>(bytes.data());
+    qToBigEndian(quint32(m_index.size()), out);
+    qint64 at = 4;
+    for (auto it = m_index.constBegin(); it != m_index.constEnd(); ++it) {
+        const QString& zvid = it.key();
+        qToBigEndian(quint32(2 * zvid.size()), out + at);
+        at += 4;
+        const QChar* chars = zvid.constData();
+        for (int c = 0; c < zvid.size(); ++c) {
+            qToBigEndian(chars[c].unicode(), out + at);
+            at += 2;
+        }
+        qToBigEndian(it.value(), out + at);
+        at += 8;
+    }
+    return bytes;
+}
+
+QByteArray zv_table::free_rows_bytes() const
+{
+    QByteArray bytes(4 + 8 * m_free_rows.size(), Qt::Uninitialized);
+    auto* out = reinterpret_cast<uchar*>(bytes.data());
+    qToBigEndian(qint32(m_free_rows.size()), out);
+    for (int i = 0; i < m_free_rows.size(); ++i) {
+        qToBigEndian(m_free_rows.at(i), out + 4 + 8 * i);
+    }
+    return bytes;
+}
+
+// The fingerprint of the index files on disk, read once and then kept as this table writes them.
+quint64 zv_table::files_fingerprint()
+{
+    if (!m_fingerprint_known) {
+        m_files_fingerprint = fingerprint_on_disk(m_table_path);
+        m_fingerprint_known = true;
+    }
+    return m_files_fingerprint;
+}
+
+bool zv_table::open_journal_for_append()
+{
+    const QByteArray path = QFile::encodeName(m_table_path + QLatin1String(journal_suffix));
+    const quint64 base = files_fingerprint();
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        log_table(QStringLiteral("Table could not write its journal: ") + m_table_path);
+        return false;
+    }
+    QByteArray header(k_header_size, '\0');
+    memcpy(header.data(), k_magic, 4);
+    qToLittleEndian(k_version, header.data() + 4);
+    qToLittleEndian(m_row_count, header.data() + 8);
+    qToLittleEndian(base, header.data() + 16);
+    qToLittleEndian(m_rows_per_block, header.data() + 24);
+    qToLittleEndian(check_of(header.constData(), 32), header.data() + 32);
+    if (!write_all(fd, header)) {
+        ::close(fd);
+        ::unlink(path.constData());
+        log_table(QStringLiteral("Table could not write its journal: ") + m_table_path);
+        return false;
+    }
+    m_journal_fd = fd;
+    m_journal_size = k_header_size;
+    m_base_row_count = m_row_count;
+    return true;
+}
+
+// One write per entry: a kill leaves the entry whole or leaves it out, and a torn one fails its check.
+bool zv_table::append_to_journal(const QByteArray& entry, qint64& entry_offset)
+{
+    if (m_journal_fd < 0 && !open_journal_for_append()) {
+        return false;
+    }
+    QByteArray frame(8, Qt::Uninitialized);
+    qToLittleEndian(quint32(entry.size()), frame.data());
+    qToLittleEndian(check_of(entry.constData(), entry.size()), frame.data() + 4);
+    frame.append(entry);
+    if (!write_all(m_journal_fd, frame)) {
+        if (::ftruncate(m_journal_fd, off_t(m_journal_size)) != 0) {
+            // The journal can no longer be trusted to end where this table thinks it does.
+            log_table(QStringLiteral("Table could not restore its journal after a failed write: ") +
+                      m_table_path);
+        }
+        log_table(QStringLiteral("Table could not write a change to its journal: ") + m_table_path);
+        return false;
+    }
+    entry_offset = m_journal_size + 8;
+    m_journal_size += frame.size();
+    return true;
+}
+
+// False when the journal file this table appends to is no longer the one in the folder (someone has
+// reset the folder since).
+bool zv_table::journal_is_ours() const
+{
+    struct stat open_info;
+    struct stat path_info;
+    if (::fstat(m_journal_fd, &open_info) != 0 ||
+        ::stat(QFile::encodeName(m_table_path + QLatin1String(journal_suffix)).constData(), &path_info) !=
+            0) {
+        return false;
+    }
+    return open_info.st_ino == path_info.st_ino && open_info.st_dev == path_info.st_dev &&
+           qint64(path_info.st_size) == m_journal_size;
+}
+
+void zv_table::apply_journal_entry(const QByteArray& journal, qint64 payload, qint32 length, bool exact)
+{
+    zv_payload in(journal, payload, length);
+    uchar kind = 0;
+    qint64 row = -1;
+    if (!in.byte(kind) || kind == entry_checkpoint || !in.i64(row) || row < 0) {
+        return;
+    }
+    const qint64 block = row / m_rows_per_block;
+    const qint64 line = row - block * m_rows_per_block;
+    if (kind == entry_store) {
+        uchar place = 0;
+        QByteArray zvid;
+        QByteArray stored;
+        qint64 line_offset = 0;
+        if (!in.byte(place) || !in.text(zvid) || !in.text(stored, &line_offset)) {
+            return;
+        }
+        if (row >= m_row_count) {
+            m_row_count = row + 1;
+        }
+        if (s_block_lines* lines = block_lines(block)) {
+            lines->lines = qMax(lines->lines, line + 1);
+        }
+        if (place == place_reuse || !exact) {
+            m_free_rows.removeOne(row);
+        }
+        m_index.insert(QString::fromUtf8(zvid), row);
+        m_journal_lines.insert(row, s_journal_line{line_offset, qint32(stored.size())});
+    } else if (kind == entry_delete) {
+        quint32 count = 0;
+        if (!in.u32(count)) {
+            return;
+        }
+        for (quint32 i = 0; i < count && i < 16; ++i) {
+            QByteArray zvid;
+            if (!in.text(zvid)) {
+                break;
+            }
+            const QString name = QString::fromUtf8(zvid);
+            if (m_index.value(name, -1) == row) {
+                m_index.remove(name);
+            }
+        }
+        if (exact || !m_free_rows.contains(row)) {
+            m_free_rows.append(row);
+        }
+        m_journal_lines.insert(row, s_journal_line{payload, 0});
+    }
+}
+
+// Opening: the index files, then the journal's changes on top of them. Which entries apply depends on
+// how far the last checkpoint got before the program stopped.
+void zv_table::replay_journal()
+{
+    const QString journal_path = m_table_path + QLatin1String(journal_suffix);
+    QByteArray journal;
+    bool have_journal = QFileInfo(journal_path).isFile() && read_whole_file(journal_path, journal);
+
+    struct s_entry
+    {
+        qint64 payload;
+        qint32 length;
+        uchar kind;
+        quint64 mark;
+        qint64 mark_rows;
+    };
+    QList<s_entry> entries;
+    qint64 good_end = 0;
+    qint64 base_rows = 0;
+    quint64 base_mark = 0;
+    if (have_journal) {
+        const char* data = journal.constData();
+        have_journal = journal.size() >= k_header_size && memcmp(data, k_magic, 4) == 0 &&
+                       qFromLittleEndian<quint32>(data + 4) == k_version &&
+                       qFromLittleEndian<quint32>(data + 32) == check_of(data, 32) &&
+                       qFromLittleEndian<qint64>(data + 24) == m_rows_per_block;
+        if (!have_journal) {
+            log_table(QStringLiteral("The journal of the table could not be read and has been set aside: ") +
+                      m_table_path);
+        }
+    }
+    if (have_journal) {
+        const char* data = journal.constData();
+        base_rows = qFromLittleEndian<qint64>(data + 8);
+        base_mark = qFromLittleEndian<quint64>(data + 16);
+        qint64 at = k_header_size;
+        while (at + 8 <= journal.size()) {
+            const quint32 length = qFromLittleEndian<quint32>(data + at);
+            if (length == 0 || qint64(length) > journal.size() - at - 8 ||
+                qFromLittleEndian<quint32>(data + at + 4) != check_of(data + at + 8, int(length))) {
+                break;
+            }
+            s_entry entry{at + 8, qint32(length), uchar(data[at + 8]), 0, 0};
+            if (entry.kind == entry_checkpoint) {
+                zv_payload in(journal, at + 8, qint32(length));
+                uchar kind = 0;
+                if (!in.byte(kind) || !in.u64(entry.mark) || !in.i64(entry.mark_rows)) {
+                    break;
+                }
+            }
+            entries.append(entry);
+            at += 8 + length;
+        }
+        good_end = at;
+    }
+
+    int first = 0;
+    bool rebuild = false;
+    bool apply = false;
+    if (have_journal) {
+        const quint64 now = fingerprint_on_disk(m_table_path);
+        int last_mark = -1;
+        int matching_mark = -1;
+        for (int i = 0; i < entries.size(); ++i) {
+            if (entries.at(i).kind == entry_checkpoint) {
+                last_mark = i;
+                if (entries.at(i).mark == now) {
+                    matching_mark = i;
+                }
+            }
+        }
+        if (matching_mark >= 0) {
+            // The checkpoint wrote its index files: only what came after it is left to apply.
+            first = matching_mark + 1;
+            m_row_count = entries.at(matching_mark).mark_rows;
+            apply = first < entries.size();
+        } else if (base_mark == now) {
+            first = 0;
+            m_row_count = base_rows;
+            apply = true;
+        } else if (last_mark >= 0) {
+            // A checkpoint stopped while it wrote the index files; its blocks are whole.
+            first = last_mark + 1;
+            m_row_count = qMax(m_row_count, entries.at(last_mark).mark_rows);
+            rebuild = true;
+            apply = true;
+        } else {
+            // The folder was replaced since the journal was written (a download): it no longer applies.
+            log_table(QStringLiteral("The journal of the table does not belong to its files and has been "
+                                     "dropped: ") +
+                      m_table_path);
+        }
+    }
+
+    bool rebuilt = false;
+    if (rebuild || !load_index() || m_index.isEmpty()) {
+        m_index.clear();
+        m_free_rows.clear();
+        if (m_block_count > 0) {
+            rebuild_index();
+        }
+        rebuilt = true;
+    }
+    m_checked_rows.assign(size_t(qMax<qint64>(m_row_count, 0)), false);
+    if (rebuilt) {
+        for (auto it = m_index.constBegin(); it != m_index.constEnd(); ++it) {
+            if (it.value() < m_row_count) {
+                m_checked_rows[size_t(it.value())] = true;
+            }
+        }
+    }
+
+    bool applied = false;
+    if (apply) {
+        const bool exact = !rebuilt;
+        if (m_read_only) {
+            m_journal_fd = ::open(QFile::encodeName(journal_path).constData(), O_RDONLY | O_CLOEXEC);
+        } else {
+            m_journal_fd = ::open(QFile::encodeName(journal_path).constData(), O_RDWR | O_APPEND | O_CLOEXEC);
+            // A torn last entry goes, so that new entries follow the last whole one.
+            if (m_journal_fd >= 0 && good_end < journal.size() &&
+                ::ftruncate(m_journal_fd, off_t(good_end)) != 0) {
+                ::close(m_journal_fd);
+                m_journal_fd = -1;
+            }
+        }
+        if (m_journal_fd >= 0) {
+            m_journal_size = good_end;
+            for (int i = first; i < entries.size(); ++i) {
+                apply_journal_entry(journal, entries.at(i).payload, entries.at(i).length, exact);
+                applied = true;
+            }
+            m_checked_rows.resize(size_t(m_row_count), false);
+        }
+    }
+    journal.clear();
+
+    if (m_read_only) {
+        return;
+    }
+    if (applied || (apply && rebuilt)) {
+        // Brought into the files at once, so that they are as every other reader expects.
+        if (!checkpoint(false) && m_journal_fd < 0) {
+            discard_journal();
+        }
+        return;
+    }
+    if (have_journal || QFileInfo::exists(journal_path)) {
+        if (m_journal_fd >= 0) {
+            ::close(m_journal_fd);
+            m_journal_fd = -1;
+        }
+        QFile::remove(journal_path);
+        m_journal_size = 0;
+    }
+    if (rebuilt) {
+        if (m_index_incomplete) {
+            QFile::remove(m_table_path + QLatin1String(index_suffix));
+            m_fingerprint_known = false;
+        } else {
+            const QByteArray index = index_bytes();
+            const QByteArray free_rows = free_rows_bytes();
+            const bool written = replace_file(m_table_path + QLatin1String(free_suffix), free_rows, false) &&
+                                 replace_file(m_table_path + QLatin1String(index_suffix), index, false);
+            if (!written) {
+                log_table(
+                    QStringLiteral("Table save_hash asked to write a hash file that could not be written ") +
+                    m_table_path + QLatin1String(index_suffix));
+            }
+            m_fingerprint_known = written;
+            m_files_fingerprint = index_files_fingerprint(true, index, true, free_rows);
+        }
+    }
+    m_base_row_count = m_row_count;
+}
+
+void zv_table::discard_journal()
+{
+    if (m_journal_fd >= 0) {
+        ::close(m_journal_fd);
+        m_journal_fd = -1;
+    }
+    ::unlink(QFile::encodeName(m_table_path + QLatin1String(journal_suffix)).constData());
+    m_journal_size = 0;
+    m_journal_lines.clear();
+    m_base_row_count = m_row_count;
+}
+
+bool zv_table::may_write() const
+{
+    return !m_read_only && !m_released;
+}
+
+void zv_table::checkpoint_later()
+{
+    // Applied once the changes stop for a moment, or when the journal has grown large: a stream of
+    // changes rewrites each block it touches once, not once a second.
+    if (m_journal_size > k_journal_limit) {
+        checkpoint(false);
+    } else {
+        m_checkpoint_timer.start();
+    }
+}
+
+bool zv_table::checkpoint(bool final)
+{
+    Q_UNUSED(final)
+    m_checkpoint_timer.stop();
+    if (!may_write()) {
+        return false;
+    }
+    if (m_journal_fd < 0 && m_journal_lines.isEmpty()) {
+        return true;
+    }
+    if (m_journal_fd >= 0 && !journal_is_ours()) {
+        // Someone replaced the folder's files (a download): what this table held is no longer wanted.
+        log_table(QStringLiteral("Table found its files replaced and writes nothing more: ") + m_table_path);
+        ::close(m_journal_fd);
+        m_journal_fd = -1;
+        m_journal_lines.clear();
+        forget_current_block();
+        m_released = true;
+        return false;
+    }
+
+    QMap<qint64, bool> blocks;
+    for (auto it = m_journal_lines.constBegin(); it != m_journal_lines.constEnd(); ++it) {
+        blocks.insert(it.key() / m_rows_per_block, true);
+    }
+    // Every changed block is written beside its file first; once all of them are on the disk, each takes
+    // its file's place.
+    QMap<qint64, QByteArray> contents;
+    // A few files are synced one by one; many at once with one sync of the file system, which costs one
+    // journal commit of the disk instead of one per file (but also writes what other programs left).
+    const bool one_by_one = blocks.size() <= k_files_synced_one_by_one;
+    for (auto it = blocks.constBegin(); it != blocks.constEnd(); ++it) {
+        const qint64 block = it.key();
+        s_block_lines* lines = block_lines(block);
+        if (!lines) {
+            return false;
+        }
+        const qint64 count = lines->lines;
+        QList<QByteArray> parts;
+        parts.reserve(int(count));
+        qint64 size = 0;
+        for (qint64 i = 0; i < count; ++i) {
+            QByteArray bytes;
+            if (!stored_line(block * m_rows_per_block + i, bytes)) {
+                return false;
+            }
+            size += bytes.size() + separator_bytes().size();
+            parts.append(bytes);
+        }
+        QByteArray content;
+        content.reserve(int(size));
+        for (int i = 0; i < parts.size(); ++i) {
+            if (i > 0) {
+                content.append(separator_bytes());
+            }
+            content.append(parts.at(i));
+        }
+        if (!write_beside(block_path(block), content, one_by_one)) {
+            log_table(QStringLiteral("Table write_block asked to write a file that could not be written: ") +
+                      m_table_path + QString::number(block));
+            return false;
+        }
+        contents.insert(block, content);
+    }
+    const QString folder = QFileInfo(m_table_path).path();
+    if (!contents.isEmpty() && !one_by_one) {
+        sync_file_system(folder);
+    }
+    for (auto it = contents.constBegin(); it != contents.constEnd(); ++it) {
+        const qint64 block = it.key();
+        if (!put_in_place(block_path(block))) {
+            log_table(QStringLiteral("Table write_block asked to write a file that could not be written: ") +
+                      m_table_path + QString::number(block));
+            return false;
+        }
+        const qint64 count = m_blocks[block].lines;
+        for (qint64 i = 0; i < count; ++i) {
+            m_journal_lines.remove(block * m_rows_per_block + i);
+        }
+        close_block_fd(block);
+        map_block_bytes(block, it.value());
+        if (block >= m_block_count) {
+            m_block_count = block + 1;
+        }
+    }
+    sync_folder(folder);
+
+    if (m_index_incomplete) {
+        // An index that lacks the records of unreadable lines is never written: the next open rebuilds.
+        QFile::remove(m_table_path + QLatin1String(index_suffix));
+        m_fingerprint_known = false;
+        discard_journal();
+        return true;
+    }
+    const QByteArray index = index_bytes();
+    const QByteArray free_rows = free_rows_bytes();
+    const quint64 mark = index_files_fingerprint(true, index, true, free_rows);
+    if (m_journal_fd >= 0) {
+        QByteArray entry;
+        entry.append(char(entry_checkpoint));
+        char number[8];
+        qToLittleEndian(mark, number);
+        entry.append(number, 8);
+        qToLittleEndian(m_row_count, number);
+        entry.append(number, 8);
+        qint64 offset = 0;
+        if (!append_to_journal(entry, offset) || ::fdatasync(m_journal_fd) != 0) {
+            return false;
+        }
+    }
+    m_fingerprint_known = false;
+    const QString free_path = m_table_path + QLatin1String(free_suffix);
+    const QString hash_path = m_table_path + QLatin1String(index_suffix);
+    if (!write_beside(free_path, free_rows, true) || !write_beside(hash_path, index, true)) {
+        log_table(QStringLiteral("Table save_hash asked to write a hash file that could not be written ") +
+                  hash_path);
+        return false;
+    }
+    if (!put_in_place(free_path) || !put_in_place(hash_path)) {
+        log_table(QStringLiteral("Table save_hash asked to write a hash file that could not be written ") +
+                  hash_path);
+        return false;
+    }
+    sync_folder(folder);
+    m_files_fingerprint = mark;
+    m_fingerprint_known = true;
+    discard_journal();
+    return true;
+}

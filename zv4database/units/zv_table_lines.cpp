@@ -1,0 +1,320 @@
+// Reading a table's lines: where each line of a block file lies, so that a read takes one line and not
+// its whole block, and the lines that only the journal holds yet.
+#include "zv_table.h"
+
+#include "zv_string.h"
+#include "zv_table_files.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace zv_table_files;
+
+namespace {
+
+// Enough of a cipher line to read the zvid at the front of most records: a multiple of 16 characters,
+// so that both Base64 layers decode whole groups.
+const int k_prefix_characters = 512;
+const int k_open_blocks = 8;
+
+bool read_at(int fd, qint64 offset, qint32 length, QByteArray& bytes)
+{
+    bytes.resize(length);
+    qint64 done = 0;
+    while (done < length) {
+        const ssize_t got = ::pread(fd, bytes.data() + done, size_t(length - done), off_t(offset + done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            bytes.clear();
+            return false;
+        }
+        done += got;
+    }
+    return true;
+}
+
+} // namespace
+
+// The block of the row an operation touches becomes the current one; the decoded texts of another go.
+void zv_table::make_current(qint64 block)
+{
+    if (m_block_number != block) {
+        m_plain_rows.clear();
+        m_block.clear();
+        m_plain_block.clear();
+        m_block_number = block;
+    }
+}
+
+int zv_table::block_fd(qint64 block)
+{
+    const auto it = m_block_fds.constFind(block);
+    if (it != m_block_fds.constEnd()) {
+        return it.value();
+    }
+    if (m_block_fds.size() >= k_open_blocks) {
+        ::close(m_block_fds.begin().value());
+        m_block_fds.erase(m_block_fds.begin());
+    }
+    const int fd = ::open(QFile::encodeName(block_path(block)).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        m_block_fds.insert(block, fd);
+    }
+    return fd;
+}
+
+// A block file that is replaced or let go is read again from its new file.
+void zv_table::close_block_fd(qint64 block)
+{
+    const auto it = m_block_fds.find(block);
+    if (it != m_block_fds.end()) {
+        ::close(it.value());
+        m_block_fds.erase(it);
+    }
+}
+
+void zv_table::forget_current_block()
+{
+    for (const int fd : qAsConst(m_block_fds)) {
+        ::close(fd);
+    }
+    m_block_fds.clear();
+    m_bytes_block = -1;
+    m_block_bytes.clear();
+    m_blocks.clear();
+    m_plain_rows.clear();
+    m_block.clear();
+    m_plain_block.clear();
+    m_block_number = -1;
+}
+
+// The lines of a block, from its file the first time; null when the file exists but cannot be read.
+zv_table::s_block_lines* zv_table::block_lines(qint64 block)
+{
+    auto it = m_blocks.find(block);
+    if (it != m_blocks.end()) {
+        return &it->second;
+    }
+    s_block_lines lines;
+    const QString path = block_path(block);
+    if (!QFileInfo::exists(path)) {
+        return &m_blocks.emplace(block, lines).first->second;
+    }
+    QByteArray bytes;
+    if (!read_whole_file(path, bytes)) {
+        log_table(QStringLiteral("Table read_file asked to read a file that could not be read ") +
+                  m_table_path + QString::number(block));
+        return nullptr;
+    }
+    return map_block_bytes(block, bytes);
+}
+
+// Where the lines of a block's text lie; the bytes stay at hand as the current block's.
+zv_table::s_block_lines* zv_table::map_block_bytes(qint64 block, QByteArray bytes)
+{
+    s_block_lines lines;
+    // The text ends at its first zero byte.
+    const int zero = bytes.indexOf('\0');
+    if (zero >= 0) {
+        bytes.truncate(zero);
+    }
+    if (bytes.contains('\r')) {
+        // Reading drops carriage returns, so the lines are not where they are in the file.
+        bytes.replace("\r", "");
+        lines.is_held = true;
+        int start = 0;
+        for (;;) {
+            const int next = bytes.indexOf(separator_bytes(), start);
+            if (next < 0) {
+                lines.held.append(bytes.mid(start));
+                break;
+            }
+            lines.held.append(bytes.mid(start, next - start));
+            start = next + separator_bytes().size();
+        }
+        lines.file_lines = lines.held.size();
+    } else {
+        const QByteArrayMatcher matcher(separator_bytes());
+        const int step = separator_bytes().size();
+        lines.starts.reserve(size_t(qMin<qint64>(m_rows_per_block, 1 << 20)));
+        lines.lengths.reserve(size_t(qMin<qint64>(m_rows_per_block, 1 << 20)));
+        int start = 0;
+        for (;;) {
+            const int next = matcher.indexIn(bytes, start);
+            lines.starts.push_back(start);
+            if (next < 0) {
+                lines.lengths.push_back(bytes.size() - start);
+                break;
+            }
+            lines.lengths.push_back(next - start);
+            start = next + step;
+        }
+        lines.file_lines = qint64(lines.starts.size());
+        m_bytes_block = block;
+        m_block_bytes = bytes;
+    }
+    lines.lines = lines.file_lines;
+    if (m_bytes_block == block && lines.is_held) {
+        m_bytes_block = -1;
+        m_block_bytes.clear();
+    }
+    s_block_lines& stored = m_blocks[block];
+    stored = std::move(lines);
+    return &stored;
+}
+
+// The stored bytes of a row's line: from the journal when it changed since the last checkpoint, else from
+// its block file. False when they cannot be read.
+bool zv_table::stored_line(qint64 row, QByteArray& bytes)
+{
+    bytes.clear();
+    const auto pending = m_journal_lines.constFind(row);
+    if (pending != m_journal_lines.constEnd()) {
+        if (pending->length == 0) {
+            return true;
+        }
+        return m_journal_fd >= 0 && read_at(m_journal_fd, pending->offset, pending->length, bytes);
+    }
+    const qint64 block = row / m_rows_per_block;
+    const qint64 line = row - block * m_rows_per_block;
+    s_block_lines* lines = block_lines(block);
+    if (!lines) {
+        return false;
+    }
+    if (line >= lines->file_lines) {
+        return true;
+    }
+    if (lines->is_held) {
+        bytes = lines->held.at(int(line));
+        return true;
+    }
+    const qint64 start = lines->starts[size_t(line)];
+    const qint32 length = lines->lengths[size_t(line)];
+    if (length == 0) {
+        return true;
+    }
+    if (m_bytes_block == block) {
+        bytes = m_block_bytes.mid(int(start), length);
+        return true;
+    }
+    const int fd = block_fd(block);
+    if (fd < 0) {
+        log_table(QStringLiteral("Table read_file asked to read a file that could not be read ") +
+                  m_table_path + QString::number(block));
+        return false;
+    }
+    if (!read_at(fd, start, length, bytes)) {
+        close_block_fd(block);
+        return false;
+    }
+    return true;
+}
+
+// The record text of a stored line, as decrypt() reads a line, without a detour through QString.
+QString zv_table::decode_stored(const QByteArray& bytes)
+{
+    if (bytes.isEmpty()) {
+        return QString();
+    }
+    if (m_marker_bytes.indexIn(bytes) >= 0) {
+        if (m_cipher.m_not_initialised) {
+            return QString();
+        }
+        // The first ten characters go; they are ten bytes unless the line starts with other text.
+        bool ascii = true;
+        for (int i = 0; i < marker_size && i < bytes.size(); ++i) {
+            ascii = ascii && uchar(bytes.at(i)) < 0x80;
+        }
+        if (ascii) {
+            return m_cipher.decrypt_to_string(bytes.mid(marker_size));
+        }
+        return m_cipher.decrypt_to_string(QString::fromUtf8(bytes).mid(marker_size).toUtf8());
+    }
+    if (m_id_tag_bytes.indexIn(bytes) >= 0) {
+        return QString::fromUtf8(bytes);
+    }
+    const QByteArray decoded = QByteArray::fromBase64(bytes);
+    return QString::fromUtf8(decoded.constData(), decoded.size());
+}
+
+// The decoded record at a row; readable is false when its line could not be read.
+QString zv_table::record_at(qint64 row, bool& readable)
+{
+    const qint64 block = row / m_rows_per_block;
+    const qint64 line = row - block * m_rows_per_block;
+    make_current(block);
+    if (m_keep_plain_cache) {
+        const auto cached = m_plain_rows.constFind(line);
+        if (cached != m_plain_rows.constEnd()) {
+            readable = true;
+            return cached.value();
+        }
+    }
+    QByteArray bytes;
+    readable = stored_line(row, bytes);
+    if (!readable) {
+        return QString();
+    }
+    const QString text = decode_stored(bytes);
+    if (m_keep_plain_cache && !text.isEmpty()) {
+        m_plain_rows.insert(line, text);
+    }
+    return text;
+}
+
+// The zvid that a row's record carries, read from as little of the line as will show it.
+QString zv_table::zvid_of_row(qint64 row)
+{
+    if (m_keep_plain_cache && m_block_number == row / m_rows_per_block) {
+        const auto cached = m_plain_rows.constFind(row - m_block_number * m_rows_per_block);
+        if (cached != m_plain_rows.constEnd()) {
+            return zv_string(cached.value()).get_string(QLatin1String(zvid_name));
+        }
+    }
+    QByteArray bytes;
+    if (!stored_line(row, bytes)) {
+        return QString();
+    }
+    if (bytes.startsWith(marker_bytes) && bytes.size() > marker_size + k_prefix_characters &&
+        !m_cipher.m_not_initialised) {
+        const QString front =
+            QString::fromUtf8(m_cipher.decrypt_to_array(bytes.mid(marker_size, k_prefix_characters)));
+        const int open = front.indexOf(QLatin1String(id_tag));
+        if (open >= 0 && front.indexOf(QLatin1String("</zvid>"), open) >= 0) {
+            return zv_string(front).get_string(QLatin1String(zvid_name));
+        }
+    }
+    return zv_string(decode_stored(bytes)).get_string(QLatin1String(zvid_name));
+}
+
+// False when the index sends the zvid to a row that holds no record of that zvid. A line that cannot be
+// read proves nothing either way.
+bool zv_table::row_holds(qint64 row, const QString& zvid)
+{
+    if (row >= 0 && size_t(row) < m_checked_rows.size() && m_checked_rows[size_t(row)]) {
+        return true;
+    }
+    const qint64 block = row / m_rows_per_block;
+    const s_block_lines* lines = block_lines(block);
+    if (!lines) {
+        return true;
+    }
+    if (row < 0 || row >= m_row_count || row - block * m_rows_per_block >= lines->lines) {
+        return false;
+    }
+    QByteArray bytes;
+    if (!stored_line(row, bytes)) {
+        return true;
+    }
+    const bool holds = zvid_of_row(row) == zvid;
+    if (holds && size_t(row) < m_checked_rows.size()) {
+        m_checked_rows[size_t(row)] = true;
+    }
+    return holds;
+}
