@@ -26,6 +26,25 @@ station_requests::station_requests(
         station_server::request_handlers().insert(request.first, request.second);
 }
 
+QHash<QString, station_server::control_handler>& station_server::control_handlers()
+{
+    static QHash<QString, control_handler> handlers;
+    return handlers;
+}
+
+station_server::summary_handler& station_server::exam_summaries()
+{
+    static summary_handler handler;
+    return handler;
+}
+
+station_controls::station_controls(
+    std::initializer_list<std::pair<QString, station_server::control_handler>> controls)
+{
+    for (const auto& control : controls)
+        station_server::control_handlers().insert(control.first, control.second);
+}
+
 namespace {
 
 constexpr int upload_part_count = 100;
@@ -274,12 +293,6 @@ QList<station_server::reply_frame> station_server::answer(QTcpSocket* socket, st
         return {{reply("data_package", element("pack_number", QString::number(number)) +
                                            element("zv_data", session->packs.at(int(number))))}};
     }
-    if (cmd == "send_status_info")
-        return {{reply("status_information",
-                       element("service_name", "Stand-in station") +
-                           element("logged_on_users", QString::number(m_sessions.size())) +
-                           element("server_time", QDateTime::currentDateTime().toString("yyyyMMddhhmmss")) +
-                           setting("status_extra"))}};
     if (cmd == "missing_sync_data")
         return {{reply("sync_missing_data", m_database.missing_chunks(text))}};
     if (cmd == "editor_c_edit_upload_part")
@@ -344,12 +357,16 @@ QList<station_server::reply_frame> station_server::log_on(QTcpSocket* socket, co
     session.upload_parts.resize(upload_part_count);
     session.upload_received.fill(false, upload_part_count);
 
-    QString answer = element("user_type", QString::number(user_type)) + element("session_id", session.id) +
-                     element("version_number", setting("version_number")) +
-                     element("editor_minimum_version", setting("editor_minimum_version")) +
-                     element("lrs", setting("lrs")) + element("prs", setting("prs")) +
-                     element("db_oldest_sync_date", setting("db_oldest_sync_date")) +
-                     m_database.object_check_reply(text.get_string("obs_to_check"));
+    QString answer =
+        element("user_type", QString::number(user_type)) + element("session_id", session.id) +
+        element("version_number", setting("version_number")) +
+        element("editor_minimum_version", setting("editor_minimum_version")) +
+        element("lrs",
+                setting("lrs") + (exam_summaries() ? exam_summaries()(*this, session, false) : QString())) +
+        element("prs",
+                setting("prs") + (exam_summaries() ? exam_summaries()(*this, session, true) : QString())) +
+        element("db_oldest_sync_date", setting("db_oldest_sync_date")) +
+        m_database.object_check_reply(text.get_string("obs_to_check"));
     if (setting("restricted") == "1")
         answer += restricted_marker;
     answer += element(
@@ -475,6 +492,28 @@ void station_server::push_changes(const QString& table, const QList<station_chan
     push_text(reply("sync_update", element("zv_data", m_database.change_package(table, changes))));
 }
 
+bool station_server::push_to(const QString& session_id, const QString& text)
+{
+    auto found = m_sessions.find(session_id);
+    if (found == m_sessions.end() || !found->socket ||
+        found->socket->state() != QAbstractSocket::ConnectedState)
+        return false;
+    found->socket->write(frame({text}, &found.value(), found->plain));
+    return true;
+}
+
+void station_server::end_session(const QString& session_id, const QString& farewell)
+{
+    if (!farewell.isEmpty())
+        push_to(session_id, farewell);
+    m_sessions.remove(session_id);
+}
+
+QString station_server::listen_address() const
+{
+    return m_server->serverAddress().toString();
+}
+
 int station_server::push_text(const QString& text)
 {
     int delivered = 0;
@@ -594,5 +633,8 @@ QString station_server::control(const QStringList& words, bool& ok)
             it.key()->disconnectFromHost();
         return {};
     }
+    const auto handler = control_handlers().constFind(command);
+    if (handler != control_handlers().constEnd())
+        return (*handler)(*this, words, ok);
     return fail("unknown command or wrong number of arguments: " + command);
 }

@@ -64,12 +64,15 @@ public:
     // One control command (station_control); the result is the reply's payload, ok tells success.
     QString control(const QStringList& words, bool& ok);
 
-signals:
-    void event(const QString& line);
-
-private slots:
-    void accept();
-    void read_peer();
+    // A control command that a file of its own answers (station_<area>.cpp), registered there through a
+    // station_controls object; it gets the command's words and sets ok.
+    using control_handler =
+        std::function<QString(station_server& server, const QStringList& words, bool& ok)>;
+    static QHash<QString, control_handler>& control_handlers();
+    // What a file of its own adds to a log-on reply's live (paused false) or paused exam list.
+    using summary_handler =
+        std::function<QString(station_server& server, const station_session& session, bool paused)>;
+    static summary_handler& exam_summaries();
 
     // For the request handlers: the database, the settings, the sessions and the change push, which
     // logs nothing itself (the database logs each change under its next number).
@@ -79,6 +82,18 @@ private slots:
     const QHash<QString, station_session>& sessions() const { return m_sessions; }
     void push_changes(const QString& table, const QList<station_change>& changes);
     int push_text(const QString& text);
+    // One push to one session; false when its socket is gone.
+    bool push_to(const QString& session_id, const QString& text);
+    // Ends a session, telling its client first with that reply.
+    void end_session(const QString& session_id, const QString& farewell);
+    QString listen_address() const;
+
+signals:
+    void event(const QString& line);
+
+private slots:
+    void accept();
+    void read_peer();
 
 private:
     void handle_request(QTcpSocket* socket, const QByteArray& request);
@@ -116,6 +131,12 @@ private:
 struct station_requests
 {
     station_requests(std::initializer_list<std::pair<QString, station_server::request_handler>> requests);
+};
+
+// Registers a file's control commands with the station when the program starts.
+struct station_controls
+{
+    station_controls(std::initializer_list<std::pair<QString, station_server::control_handler>> controls);
 };
 
 #endif // STATION_SERVER_H

@@ -1,6 +1,7 @@
 // The widgets' part of the application specification: its keys are defined once, its width texts and
 // results texts are complete, and every sample field record builds its kind. Grabs a sample form, a
 // results panel and a named splitter to PNG beside the build for a person to look at.
+#include "../common/zv_test_grab.h"
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -49,24 +50,14 @@ QStringList top_level_keys(const QString& text)
     return keys;
 }
 
-// A grab that is more than a blank rectangle.
 bool shows_something(const QImage& image)
 {
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); y += 2) {
-        for (int x = 0; x < image.width(); x += 2) {
-            if (image.pixel(x, y) != first)
-                return true;
-        }
-    }
-    return false;
+    return zv_test_shows_something(image);
 }
 
 QString grab_folder()
 {
-    const QString folder = QString(ZV_BINARY_DIR) + "/tests/widgets_grabs";
-    QDir().mkpath(folder);
-    return folder;
+    return zv_test_grab_folder(QString(ZV_BINARY_DIR), QStringLiteral("widgets_grabs"));
 }
 
 } // namespace

@@ -21,7 +21,8 @@ enum e_modal_kind
     modal_open_files = 5,
     modal_save_file = 6,
     modal_folder = 7,
-    modal_open_url = 8
+    modal_open_url = 8,
+    modal_text = 9
 };
 
 struct s_modal_request
@@ -35,6 +36,8 @@ struct s_modal_request
     QString folder;
     QString filter;
     QUrl url;
+    // A one-line text: the text asked for, filled in beforehand.
+    QString initial;
 };
 
 struct s_modal_answer
@@ -43,6 +46,8 @@ struct s_modal_answer
     QStringList paths;
     // A link handed to the desktop: whether it opened.
     bool opened = false;
+    // A one-line text: the text entered; button is Ok when it was accepted.
+    QString text;
 };
 
 class zv_modal
@@ -67,6 +72,10 @@ public:
     static QString save_file_name(QWidget* parent, const QString& title, const QString& folder,
                                   const QString& filter);
     static QString folder_name(QWidget* parent, const QString& title, const QString& folder);
+
+    // A one-line text (title, label, text filled in); accepted tells whether OK was pressed.
+    static QString text(QWidget* parent, const QString& title, const QString& label, const QString& initial,
+                        bool* accepted);
 
     // A web link or a local file, opened with the desktop's default application.
     static bool open_url(const QUrl& url);
