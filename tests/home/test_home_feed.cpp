@@ -84,6 +84,8 @@ class test_home_feed : public QObject
     Q_OBJECT
 
 private slots:
+    // The page reads its pictures from "../Resources/resources/", as from the program's folder.
+    void initTestCase() { QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + QStringLiteral("/bin")); }
     void live_lists_sort_and_report();
     void account_rule_compares_the_records_account_data();
     void account_rule_compares_the_records_account();
@@ -536,9 +538,10 @@ void test_home_feed::hostile_data_stays_plain_text()
     auto page = logged_on_page(5);
     const QString rich = QStringLiteral("<img src=x>");
     page->data_available_slot("live_result_summary_update",
-                              element("zvid", "u-1") + element("ruid", "r") + element("udn", "<b>Bold</b>") +
-                                  element("exam_name", "&lt;i&gt;") + element("account_name", "<i>acc</i>") +
-                                  element("exam_status", "1") + element("c_percent", rich));
+                              element("zvid", "u-1") + element("ruid", "r") +
+                                  element("udn", "Tom & <b>Bold</b>") + element("exam_name", "&lt;i&gt;") +
+                                  element("account_name", "<i>acc</i>") + element("exam_status", "1") +
+                                  element("c_percent", rich));
     page->data_available_slot(
         "status_information",
         element("user", element("zvid", "u-2") + element("user_type", "../../etc/passwd") +
@@ -551,6 +554,7 @@ void test_home_feed::hostile_data_stays_plain_text()
     QCOMPARE(row.exam_label->textFormat(), Qt::PlainText);
     QCOMPARE(row.exam_label->text(), QStringLiteral("&lt;i&gt;: In progress"));
     QVERIFY(row.name_button->toolTip().contains("&lt;i&gt;acc"));
+    QCOMPARE(row.name_button->text(), QStringLiteral("Tom && <b>Bold</b>")); // no shortcut, no markup
     QCOMPARE(page->m_users.size(), 1);
     const zv_user_display& user_row = page->m_users.first();
     QCOMPARE(user_row.name_label->textFormat(), Qt::PlainText);

@@ -25,4 +25,10 @@ inline QString plain_tip(const QString& text)
     return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
+// A button text as it stands: a lone "&" would otherwise mark a shortcut and vanish.
+inline QString plain_button_text(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 } // namespace zv_home

@@ -50,8 +50,8 @@ zv_result_display zv_page_me::create_results_display(zv_string data, QPointer<QW
     if (!with_widgets)
         return row;
 
-    row.name_button = new zv_tool_button(data.get_string(QStringLiteral("udn")), parent ? parent : m_parking,
-                                         QString(), 0, 0, row.zvid, 0);
+    row.name_button = new zv_tool_button(plain_button_text(data.get_string(QStringLiteral("udn"))),
+                                         parent ? parent : m_parking, QString(), 0, 0, row.zvid, 0);
     row.name_button->setToolTip(plain_tip(data.get_string(QStringLiteral("account_name"))));
     connect(row.name_button, SIGNAL(click_signal(QString, int)), this,
             SLOT(expand_contract_result(QString, int)));
@@ -101,8 +101,11 @@ int zv_page_me::update_results_display(zv_result_display& row, zv_string data, b
         row.logged_in_label->setText(alert ? alert_open + entry + alert_close : entry);
     }
     if (row.name_button) {
-        row.name_button->setText(row.exam_data.get_string(QStringLiteral("udn")));
-        row.name_button->set_colour(alert ? QStringLiteral("#900000") : QStringLiteral("black"));
+        row.name_button->setText(plain_button_text(row.exam_data.get_string(QStringLiteral("udn"))));
+        // A new style sheet restyles the button: only when the colour changes.
+        const QString colour = alert ? QStringLiteral("#900000") : QStringLiteral("black");
+        if (!row.name_button->styleSheet().contains(QStringLiteral("color: ") + colour + QLatin1Char(';')))
+            row.name_button->set_colour(colour);
     }
     if (row.last_contact_label)
         row.last_contact_label->setText(text(QStringLiteral("last_contact")) + QStringLiteral(" ") +

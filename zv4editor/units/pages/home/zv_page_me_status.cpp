@@ -49,7 +49,7 @@ void zv_page_me::take_log_on_state(const zv_string& data, bool logged_on)
             break;
         row.logged_in_label->setText(logged_on ? entry : alert_open + entry + alert_close);
         if (row.name_button)
-            row.name_button->setText(row.exam_data.get_string(QStringLiteral("udn")));
+            row.name_button->setText(plain_button_text(row.exam_data.get_string(QStringLiteral("udn"))));
     }
     for (zv_result_display& row : m_paused_results) {
         if (row.zvid != zvid)
