@@ -156,7 +156,11 @@ void test_home_page::connecting_progress_is_built_once()
     page.connection_progress(150);
     QCOMPARE(bar->value(), 150);
     QCOMPARE(bar->maximum(), 300);
+    // The text paints at once: queued work runs inside, as a long table build reports through it.
+    bool ran = false;
+    QTimer::singleShot(0, &page, [&ran] { ran = true; });
     page.connection_info(QStringLiteral("<b>Downloading</b>"));
+    QVERIFY(ran);
     QCOMPARE(page.m_connecting_label->text(), QStringLiteral("<b>Downloading</b>"));
     QCOMPARE(page.m_connecting_label->textFormat(), Qt::PlainText);
     page.hide_connection_progress();

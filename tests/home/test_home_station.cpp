@@ -215,10 +215,22 @@ private slots:
         const int before = super->m_live_results.size();
         QVERIFY(row_of(super->m_live_results, small_user) >= 0);
         // The tutor's page never shows that exam; the command is sent as a client could send it anyway.
+        // Tutors may force exams here, so that the account is what the station refuses.
+        QVERIFY(station({"change", "settings", "settings", "can_force_finish", "2"}) !=
+                QStringLiteral("refused"));
         m_station.clear_received();
+        QSignalSpy refusals(m_tutor.connection.get(), &zv_connect::warning_message);
+        auto refused_with = [&refusals](const QString& why) {
+            for (const QList<QVariant>& warning : qAsConst(refusals)) {
+                if (warning.first().toString().contains(why))
+                    return true;
+            }
+            return false;
+        };
         emit m_tutor.page()->call_to_connection_signal(
             QStringLiteral("<cmd>force_finish</cmd><zvid>") + small_user + QStringLiteral("</zvid>"), 20000);
         QVERIFY(m_station.wait_for_request(QStringLiteral("force_finish"), 1, k_wait));
+        QTRY_VERIFY_WITH_TIMEOUT(refused_with(QStringLiteral("belongs to another account")), k_wait);
         // A later exam's push shows that nothing else arrived in between.
         QVERIFY(station({"exam_start", tutor_zvid, "Marker"}) != QStringLiteral("refused"));
         QTRY_VERIFY_WITH_TIMEOUT(row_of(super->m_live_results, tutor_zvid) >= 0, k_wait);
@@ -229,6 +241,7 @@ private slots:
         emit m_tutor.page()->call_to_connection_signal(
             QStringLiteral("<cmd>force_pause</cmd><zvid>") + tutor_zvid + QStringLiteral("</zvid>"), 20000);
         QVERIFY(m_station.wait_for_request(QStringLiteral("force_pause"), 1, k_wait));
+        QTRY_VERIFY_WITH_TIMEOUT(refused_with(QStringLiteral("your own exam")), k_wait);
         QVERIFY(station({"exam_update", tutor_zvid, "progress", "10.0%"}).isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(
             super->m_live_results.at(row_of(super->m_live_results, tutor_zvid)).progress_bar->value(), 1000,
@@ -247,11 +260,14 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             super->m_servers.first().name_label->text().contains(QStringLiteral("refusing")), k_wait);
         // The tutor's command is refused: the message stays.
+        QSignalSpy refusals(m_tutor.connection.get(), &zv_connect::warning_message);
         emit m_tutor.page()->call_to_connection_signal(
             QStringLiteral("<cmd>set_server_reject_message</cmd><server_id>S1</server_id><no_new_log_ons_msg>"
                            "</no_new_log_ons_msg>"),
             20000);
         QVERIFY(m_station.wait_for_request(QStringLiteral("set_server_reject_message"), 2, k_wait));
+        QTRY_COMPARE_WITH_TIMEOUT(refusals.count(), 1, k_wait);
+        QVERIFY(refusals.first().first().toString().contains(QStringLiteral("Only a super user")));
         m_station.command({"status"});
         QTest::qWait(300);
         QVERIFY(super->m_servers.first().name_label->text().contains(QStringLiteral("refusing")));
