@@ -54,6 +54,7 @@ class test_home_page : public QObject
     Q_OBJECT
 
 private slots:
+    void page_texts_are_in_the_specification();
     void logo_view_lays_out_help_links_data();
     void logo_view_lays_out_help_links();
     void log_on_line_data();
@@ -73,6 +74,36 @@ private slots:
     void rebuild_keeps_rows_and_bars();
     void pulse_runs_up_and_stops();
 };
+
+void test_home_page::page_texts_are_in_the_specification()
+{
+    // Every text the page reads, in the joined specification that the program installs.
+    zv_string joined;
+    QVERIFY(joined.load_file(QStringLiteral(ZV_BINARY_DIR) + QStringLiteral("/Resources/specification.txt")));
+    const zv_string spec(joined.get_string(QStringLiteral("me_spec")));
+    const QStringList keys =
+        QStringLiteral(
+            "exam_status_list logged_on_list platform_list agent_list help_link_buttons help_button "
+            "editor_version "
+            "server_version normal_status connection logged_on_as local_log_on content_button users_button "
+            "usergroups_button accounts_button analysis_button database_button logs_button live_heading "
+            "paused_heading user_list_heading user_list_heading_guests status_heading system_heading "
+            "user_headings_list server_headings_list system_result_label user_info_label status_info_label "
+            "complete "
+            "progress_bar_style_sheet started last_contact percent_correct today yesterday minutes "
+            "pause_button "
+            "finish_button force_pause_warning force_finish_warning wrong_service_warning "
+            "user_throw_question "
+            "mean_response max_response min_response milliseconds set_to_reject no_new_log_ons_title "
+            "no_new_log_ons_msg_title no_new_log_ons_msg")
+            .split(QLatin1Char(' '));
+    for (const QString& key : keys)
+        QVERIFY2(!spec.get_string(key).isEmpty(), qPrintable(key));
+    QCOMPARE(spec.get_clean_list(QStringLiteral("logged_on_list"), QStringLiteral("|")).size(), 2);
+    QVERIFY(spec.get_gap_list(QStringLiteral("user_headings_list"), QStringLiteral(",")).size() >= 6);
+    QVERIFY(spec.get_clean_list(QStringLiteral("server_headings_list"), QStringLiteral(",")).size() >= 7);
+    QVERIFY(!joined.get_string(QStringLiteral("application_title")).isEmpty());
+}
 
 void test_home_page::logo_view_lays_out_help_links_data()
 {

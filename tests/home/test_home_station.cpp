@@ -297,6 +297,24 @@ private slots:
         const QImage image = super->grab().toImage();
         QVERIFY(image.save(home_fixture::grab_folder() + QStringLiteral("/home_station.png")));
     }
+
+    void restricted_station_shows_counts_only()
+    {
+        QVERIFY(m_station.set(QStringLiteral("restricted"), QStringLiteral("1")));
+        s_client manager = client(QStringLiteral("dbmanager"), QStringLiteral("c"));
+        QVERIFY(log_on(manager));
+        zv_page_me* page = manager.page();
+        QVERIFY(page->m_restricted);
+        QVERIFY(page->m_live_results.isEmpty());
+        QVERIFY(station({"exam_start", candidate, "Restricted"}) != QStringLiteral("refused"));
+        const QString count = QString::number(m_super.page()->m_live_results.size() + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(page->m_live_panel.handle->m_name,
+                                  page->m_spec.get_string(QStringLiteral("live_heading"))
+                                      .replace(QStringLiteral("__results_number__"), count),
+                                  k_wait);
+        QVERIFY(page->m_live_results.isEmpty());
+        QVERIFY(m_station.set(QStringLiteral("restricted"), QStringLiteral("0")));
+    }
 };
 
 QTEST_MAIN(test_home_station)

@@ -75,6 +75,17 @@ void push_seen(station_server& server, const QString& account_id, const QString&
 
 QString status_for(station_server& server, const station_session& viewer);
 
+// The counts that a restricted view shows instead of the exams themselves.
+QString live_number()
+{
+    return element("live_number", QString::number(state().live.size()));
+}
+
+QString paused_number()
+{
+    return element("paused_number", QString::number(state().paused.size()));
+}
+
 void push_status(station_server& server)
 {
     for (const station_session& session : server.sessions())
@@ -97,13 +108,14 @@ zv_string new_exam(station_server& server, const QString& zvid, const QString& e
 
 void push_update(station_server& server, const zv_string& exam)
 {
-    push_seen(server, exam.get_string("account_id"), reply("live_result_summary_update", exam.m_text));
+    push_seen(server, exam.get_string("account_id"),
+              reply("live_result_summary_update", exam.m_text + live_number()));
 }
 
 QString pause_text(const QString& cmd, const zv_string& exam)
 {
     return reply(cmd, element("zvid", exam.get_string("zvid")) + element("udn", exam.get_string("udn")) +
-                          element("paused_data", exam.m_text));
+                          element("paused_data", exam.m_text) + paused_number());
 }
 
 // Moves a live exam to the paused ones and tells everyone who may see it.
@@ -218,7 +230,7 @@ QList<station_server::reply_frame> force(station_server& server, station_session
         state().live.remove(zvid);
         state().paused.remove(zvid);
         push_seen(server, exam.get_string("account_id"),
-                  reply("db_force_finish_ruid", element("zvid", zvid)));
+                  reply("db_force_finish_ruid", element("zvid", zvid) + live_number()));
     } else {
         pause(server, zvid, "db_force_pause_ruid");
     }
