@@ -135,6 +135,7 @@ void station_server::accept()
         connect(socket, &QIODevice::readyRead, this, &station_server::read_peer);
         connect(socket, &QAbstractSocket::disconnected, this, [this, socket] {
             m_buffers.remove(socket);
+            m_late_writes.remove(socket);
             socket->deleteLater();
         });
     }
@@ -458,21 +459,51 @@ void station_server::deliver(QTcpSocket* socket, const QByteArray& bytes, const 
         socket->write(QByteArray(qMax(0, setting_int("flood_bytes")), 'x'));
         return;
     }
-    socket->write(bytes);
+    write_in_turn(socket, bytes);
     if (setting("close_after_reply") == "1")
         socket->disconnectFromHost();
 }
 
 void station_server::write_later(QTcpSocket* socket, QByteArray bytes, int piece, int interval)
 {
+    // One reply at a time on a connection: a reply that comes while another is still being written
+    // waits behind it instead of mixing its bytes into it.
+    auto found = m_late_writes.find(socket);
+    if (found != m_late_writes.end()) {
+        found->bytes += bytes;
+        return;
+    }
+    m_late_writes.insert(socket, {bytes, qMax(1, piece)});
+    write_late_piece(socket, interval);
+}
+
+void station_server::write_in_turn(QTcpSocket* socket, const QByteArray& bytes)
+{
+    if (m_late_writes.contains(socket))
+        write_later(socket, bytes, bytes.size(), 0);
+    else
+        socket->write(bytes);
+}
+
+void station_server::write_late_piece(QTcpSocket* socket, int interval)
+{
     QPointer<QTcpSocket> target(socket);
-    QTimer::singleShot(interval, this, [this, target, bytes, piece, interval] {
-        if (!target || target->state() != QAbstractSocket::ConnectedState)
+    QTimer::singleShot(interval, this, [this, target, socket, interval] {
+        auto found = m_late_writes.find(socket);
+        if (found == m_late_writes.end())
             return;
-        target->write(bytes.left(piece));
+        if (!target || target->state() != QAbstractSocket::ConnectedState) {
+            m_late_writes.erase(found);
+            return;
+        }
+        target->write(found->bytes.left(found->piece));
         target->flush();
-        if (bytes.size() > piece)
-            write_later(target, bytes.mid(piece), piece, qMax(1, interval == 0 ? 1 : qMin(interval, 5)));
+        found->bytes.remove(0, found->piece);
+        if (found->bytes.isEmpty()) {
+            m_late_writes.erase(found);
+            return;
+        }
+        write_late_piece(socket, qMax(1, interval == 0 ? 1 : qMin(interval, 5)));
     });
 }
 
@@ -498,7 +529,7 @@ bool station_server::push_to(const QString& session_id, const QString& text)
     if (found == m_sessions.end() || !found->socket ||
         found->socket->state() != QAbstractSocket::ConnectedState)
         return false;
-    found->socket->write(frame({text}, &found.value(), found->plain));
+    write_in_turn(found->socket, frame({text}, &found.value(), found->plain));
     return true;
 }
 
@@ -519,7 +550,7 @@ int station_server::push_text(const QString& text)
     int delivered = 0;
     for (station_session& session : m_sessions) {
         if (session.socket && session.socket->state() == QAbstractSocket::ConnectedState) {
-            session.socket->write(frame({text}, &session, session.plain));
+            write_in_turn(session.socket, frame({text}, &session, session.plain));
             ++delivered;
         }
     }

@@ -106,12 +106,21 @@ private:
     QString take_mode(const QString& cmd);
     void deliver(QTcpSocket* socket, const QByteArray& bytes, const QString& mode);
     void write_later(QTcpSocket* socket, QByteArray bytes, int piece, int interval);
+    void write_late_piece(QTcpSocket* socket, int interval);
+    // Writes at once, or behind a reply that is still being written.
+    void write_in_turn(QTcpSocket* socket, const QByteArray& bytes);
     int logged_on_count(const QString& account_id) const;
 
     zv_encrypt m_cipher;
     station_database m_database;
     QTcpServer* m_server;
     QHash<QTcpSocket*, QByteArray> m_buffers;
+    struct late_write
+    {
+        QByteArray bytes;
+        int piece = 1;
+    };
+    QHash<QTcpSocket*, late_write> m_late_writes; // replies still being written in pieces or after a delay
     QHash<QString, station_session> m_sessions;
     QHash<QString, QString> m_settings;
 
