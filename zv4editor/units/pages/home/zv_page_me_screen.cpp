@@ -86,11 +86,11 @@ void zv_page_me::place_user_row(const zv_user_display& row, int line)
     QGridLayout* grid = m_user_panel.grid;
     if (!grid)
         return;
-    const QWidget* widgets[] = {row.type_icon,  row.name_label, row.type_label,      row.account_label,
+    QWidget* const widgets[] = {row.type_icon,  row.name_label, row.type_label,      row.account_label,
                                 row.host_label, row.exam_label, row.inactivity_label};
     for (int column = 0; column < 7; ++column) {
         if (widgets[column])
-            grid->addWidget(const_cast<QWidget*>(widgets[column]), line, column);
+            grid->addWidget(widgets[column], line, column);
     }
 }
 
@@ -99,11 +99,11 @@ void zv_page_me::place_server_row(const zv_server_display& row, int line)
     QGridLayout* grid = m_status_panel.grid;
     if (!grid)
         return;
-    const QWidget* widgets[] = {row.icon_label, row.name_label, row.live_users_label, row.databases_label,
+    QWidget* const widgets[] = {row.icon_label, row.name_label, row.live_users_label, row.databases_label,
                                 row.host_label, row.mean_label, row.max_label,        row.errors_label};
     for (int column = 0; column < 8; ++column) {
         if (widgets[column])
-            grid->addWidget(const_cast<QWidget*>(widgets[column]), line, column);
+            grid->addWidget(widgets[column], line, column);
     }
 }
 
@@ -209,11 +209,11 @@ void zv_page_me::display_main_screen()
         if (QGridLayout* grid = m_user_panel.grid) {
             if (head.name_label)
                 grid->addWidget(head.name_label, 0, 0, 1, 2);
-            const QWidget* others[] = {head.type_label, head.account_label, head.host_label, head.exam_label,
+            QWidget* const others[] = {head.type_label, head.account_label, head.host_label, head.exam_label,
                                        head.inactivity_label};
             for (int i = 0; i < 5; ++i) {
                 if (others[i])
-                    grid->addWidget(const_cast<QWidget*>(others[i]), 0, i + 2);
+                    grid->addWidget(others[i], 0, i + 2);
             }
             for (int i = 0; i < m_users.size(); ++i)
                 place_user_row(m_users.at(i), i + 2);
@@ -243,11 +243,11 @@ void zv_page_me::display_main_screen()
         if (QGridLayout* grid = m_status_panel.grid) {
             if (head.name_label)
                 grid->addWidget(head.name_label, 0, 0, 1, 2);
-            const QWidget* others[] = {head.live_users_label, head.databases_label, head.host_label,
+            QWidget* const others[] = {head.live_users_label, head.databases_label, head.host_label,
                                        head.mean_label,       head.max_label,       head.errors_label};
             for (int i = 0; i < 6; ++i) {
                 if (others[i])
-                    grid->addWidget(const_cast<QWidget*>(others[i]), 0, i + 2);
+                    grid->addWidget(others[i], 0, i + 2);
             }
             for (int i = 0; i < m_servers.size(); ++i)
                 place_server_row(m_servers.at(i), i + 2);
@@ -270,11 +270,11 @@ void zv_page_me::display_main_screen()
         }
         // Captions and bars kept from an earlier build are placed again, so every system panel shows them.
         if (QGridLayout* grid = m_system_panel.grid) {
-            const QWidget* line[] = {bars.live_label, bars.live_bar,     bars.user_label,
+            QWidget* const line[] = {bars.live_label, bars.live_bar,     bars.user_label,
                                      bars.user_bar,   bars.status_label, bars.status_bar};
             for (int column = 0; column < 6; ++column) {
                 if (line[column])
-                    grid->addWidget(const_cast<QWidget*>(line[column]), 0, column,
+                    grid->addWidget(line[column], 0, column,
                                     column % 2 == 0 ? Qt::AlignRight : Qt::Alignment());
             }
         }
