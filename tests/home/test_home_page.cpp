@@ -54,6 +54,8 @@ class test_home_page : public QObject
     Q_OBJECT
 
 private slots:
+    // The page reads its pictures from "../Resources/resources/", as from the program's folder.
+    void initTestCase() { QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + QStringLiteral("/bin")); }
     void page_texts_are_in_the_specification();
     void logo_view_lays_out_help_links_data();
     void logo_view_lays_out_help_links();
@@ -140,6 +142,12 @@ void test_home_page::logo_view_lays_out_help_links()
     for (QLabel* label : page.m_view->findChildren<QLabel*>())
         version = version || label->text() == QStringLiteral("Zovira Editor version 4.3.5");
     QVERIFY(version);
+    if (buttons == 5) {
+        page.resize(800, 600);
+        const QImage image = page.grab().toImage();
+        QVERIFY(shows_something(image));
+        QVERIFY(image.save(grab_folder() + QStringLiteral("/home_logo.png")));
+    }
 }
 
 void test_home_page::log_on_line_data()
