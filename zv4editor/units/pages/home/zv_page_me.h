@@ -168,6 +168,8 @@ private:
     void take_pause(const zv_string& data);
     void take_force_finish(const zv_string& data);
     void take_log_on_state(const zv_string& data, bool logged_on);
+    void take_log_on(const zv_string& data) { take_log_on_state(data, true); }
+    void take_log_off(const zv_string& data) { take_log_on_state(data, false); }
     void take_status(const zv_string& data);
     void take_status_users(const zv_string& data);
     void take_status_servers(const zv_string& data);

@@ -49,25 +49,29 @@ void zv_page_me::data_available_slot(QString type, QString data)
         return;
     if (!m_restricted && data.contains(restricted_marker))
         m_restricted = true;
-    const zv_string message(data);
-    if (type == live_result_info) {
-        start(m_system_bars.live_timer);
-        take_live_lists(message);
-    } else if (type == live_result_summary_update) {
-        start(m_system_bars.live_timer);
-        take_live_update(message);
-    } else if (type == db_user_pause || type == db_force_pause) {
-        start(m_system_bars.live_timer);
-        take_pause(message);
-    } else if (type == db_force_finish) {
-        start(m_system_bars.live_timer);
-        take_force_finish(message);
-    } else if (type == db_user_log_on || type == db_user_log_off) {
-        start(m_system_bars.user_timer);
-        take_log_on_state(message, type == db_user_log_on);
-    } else if (type == status_information) {
-        start(m_system_bars.status_timer);
-        take_status(message);
+    // Each push type: the activity bar it pulses and its handler.
+    struct s_push
+    {
+        const QString& type;
+        QPointer<QTimer> zv_system_bars::*timer;
+        void (zv_page_me::*take)(const zv_string&);
+    };
+    static const s_push pushes[] = {
+        {live_result_info, &zv_system_bars::live_timer, &zv_page_me::take_live_lists},
+        {live_result_summary_update, &zv_system_bars::live_timer, &zv_page_me::take_live_update},
+        {db_user_pause, &zv_system_bars::live_timer, &zv_page_me::take_pause},
+        {db_force_pause, &zv_system_bars::live_timer, &zv_page_me::take_pause},
+        {db_force_finish, &zv_system_bars::live_timer, &zv_page_me::take_force_finish},
+        {db_user_log_on, &zv_system_bars::user_timer, &zv_page_me::take_log_on},
+        {db_user_log_off, &zv_system_bars::user_timer, &zv_page_me::take_log_off},
+        {status_information, &zv_system_bars::status_timer, &zv_page_me::take_status},
+    };
+    for (const s_push& push : pushes) {
+        if (type != push.type)
+            continue;
+        start(m_system_bars.*push.timer);
+        (this->*push.take)(zv_string(data));
+        return;
     }
 }
 
