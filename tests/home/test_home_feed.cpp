@@ -395,6 +395,16 @@ void test_home_feed::users_are_sorted_counted_and_filtered()
     QCOMPARE(page->m_users.size(), 200);
     QCOMPARE(page->m_user_panel.users_number, 250);
     QCOMPARE(page->m_users.last().zvid, QStringLiteral("g-199"));
+
+    // 10,000 listed: the first 1,000 are read and counted, 200 of them get rows.
+    QString flood;
+    for (int i = 0; i < 10000; ++i)
+        flood += user(QStringLiteral("f-%1").arg(i, 5, 10, QLatin1Char('0')), 1, "Gen",
+                      QStringLiteral("F%1").arg(i, 5, 10, QLatin1Char('0')));
+    page->data_available_slot("status_information", flood);
+    QCOMPARE(page->m_user_panel.users_number, 1000);
+    QCOMPARE(page->m_users.size(), 200);
+    QCOMPARE(page->m_users.first().zvid, QStringLiteral("f-00000"));
 }
 
 void test_home_feed::user_rows_link_throw_and_warn()

@@ -463,6 +463,9 @@ void test_home_page::pulse_runs_up_and_stops()
     // Data under 25 characters starts nothing.
     page->data_available_slot(QStringLiteral("live_result_summary_update"), QString(24, QLatin1Char('x')));
     QVERIFY(!timer->isActive());
+    page->data_available_slot(QStringLiteral("live_result_summary_update"), QString(25, QLatin1Char('x')));
+    QVERIFY(timer->isActive());
+    timer->stop();
     // A tick after the bar is gone changes nothing.
     delete page->m_system_bars.live_bar.data();
     page->live_info_pulse();
