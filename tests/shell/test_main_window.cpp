@@ -294,7 +294,7 @@ private slots:
                                "\n<zv_dock><docked>1</docked>\n<last_connection>local_id</last_connection>"
                                "\n<dock_display>\n\n</dock_display>\n</zv_dock>")
                          : QStringLiteral(
-                               "\n<zv_dock><docked>0</docked><height>450</height><width>720</width><x>%1</x>"
+                               "\n<zv_dock><docked>0</docked><height>450</height><width>800</width><x>%1</x>"
                                "<y>60</y>\n<last_connection>cnid-station_01</last_connection>"
                                "\n<dock_display>\n\n</dock_display>\n</zv_dock>")
                                .arg(100 + i);
@@ -312,7 +312,7 @@ private slots:
             QCOMPARE(window->m_views.first()->last_connection, QStringLiteral("cnid-station_03"));
             QVERIFY(window->m_views.at(1)->isFloating());
             QCOMPARE(window->m_views.at(1)->objectName(), QStringLiteral("zv_dock"));
-            QCOMPARE(window->m_views.at(1)->size(), QSize(720, 450));
+            QCOMPARE(window->m_views.at(1)->size(), QSize(800, 450));
             QVERIFY(!window->m_views.at(2)->isFloating());
             window->close();
             // Nobody is logged on: the program ends shortly after the close.
@@ -328,7 +328,7 @@ private slots:
         QCOMPARE(saved.get_string(QStringLiteral("base_dock_last_connection")),
                  QStringLiteral("cnid-station_03"));
         QVERIFY(saved.m_text.contains(
-            QStringLiteral("<docked>0</docked><height>450</height><width>720</width>")));
+            QStringLiteral("<docked>0</docked><height>450</height><width>800</width>")));
 
         {
             auto window = make_window();

@@ -51,7 +51,16 @@ station_database::station_database(QString db_name, zv_encrypt* cipher)
                    element("organisation_name", "Stand-in test organisation") + element("time_zone", "UTC") +
                    element("date_format", "dd/MM/yyyy") + element("session_time_out", "1800") +
                    element("minimum_password_length", "8") + element("results_retention_days", "3650") +
-                   element("support_email", "support@localhost"));
+                   element("support_email", "support@localhost") +
+                   // What the home page reads: date patterns, type titles, rights and panels.
+                   element("date_format_long_no_day", "d MMMM yyyy hh:mm") +
+                   element("date_format_time_only", "hh:mm") + element("can_force_finish", "4") +
+                   element("guest_title", "Guest") + element("user_title", "Candidate") +
+                   element("tutor_title", "Tutor") + element("learning_manager_title", "Learning manager") +
+                   element("database_manager_title", "Database manager") +
+                   element("super_user_title", "Super user") + element("show_live_button", "2") +
+                   element("show_status_button", "2") + element("db_type", "1") +
+                   element("server_version_number", "4.4.000"));
 }
 
 QString station_database::settings() const

@@ -32,6 +32,12 @@ QHash<QString, station_server::control_handler>& station_server::control_handler
     return handlers;
 }
 
+station_server::summary_handler& station_server::exam_summaries()
+{
+    static summary_handler handler;
+    return handler;
+}
+
 station_controls::station_controls(
     std::initializer_list<std::pair<QString, station_server::control_handler>> controls)
 {
@@ -129,6 +135,7 @@ void station_server::accept()
         connect(socket, &QIODevice::readyRead, this, &station_server::read_peer);
         connect(socket, &QAbstractSocket::disconnected, this, [this, socket] {
             m_buffers.remove(socket);
+            m_late_writes.remove(socket);
             socket->deleteLater();
         });
     }
@@ -287,12 +294,6 @@ QList<station_server::reply_frame> station_server::answer(QTcpSocket* socket, st
         return {{reply("data_package", element("pack_number", QString::number(number)) +
                                            element("zv_data", session->packs.at(int(number))))}};
     }
-    if (cmd == "send_status_info")
-        return {{reply("status_information",
-                       element("service_name", "Stand-in station") +
-                           element("logged_on_users", QString::number(m_sessions.size())) +
-                           element("server_time", QDateTime::currentDateTime().toString("yyyyMMddhhmmss")) +
-                           setting("status_extra"))}};
     if (cmd == "missing_sync_data")
         return {{reply("sync_missing_data", m_database.missing_chunks(text))}};
     if (cmd == "editor_c_edit_upload_part")
@@ -357,12 +358,16 @@ QList<station_server::reply_frame> station_server::log_on(QTcpSocket* socket, co
     session.upload_parts.resize(upload_part_count);
     session.upload_received.fill(false, upload_part_count);
 
-    QString answer = element("user_type", QString::number(user_type)) + element("session_id", session.id) +
-                     element("version_number", setting("version_number")) +
-                     element("editor_minimum_version", setting("editor_minimum_version")) +
-                     element("lrs", setting("lrs")) + element("prs", setting("prs")) +
-                     element("db_oldest_sync_date", setting("db_oldest_sync_date")) +
-                     m_database.object_check_reply(text.get_string("obs_to_check"));
+    QString answer =
+        element("user_type", QString::number(user_type)) + element("session_id", session.id) +
+        element("version_number", setting("version_number")) +
+        element("editor_minimum_version", setting("editor_minimum_version")) +
+        element("lrs",
+                setting("lrs") + (exam_summaries() ? exam_summaries()(*this, session, false) : QString())) +
+        element("prs",
+                setting("prs") + (exam_summaries() ? exam_summaries()(*this, session, true) : QString())) +
+        element("db_oldest_sync_date", setting("db_oldest_sync_date")) +
+        m_database.object_check_reply(text.get_string("obs_to_check"));
     if (setting("restricted") == "1")
         answer += restricted_marker;
     answer += element(
@@ -454,21 +459,51 @@ void station_server::deliver(QTcpSocket* socket, const QByteArray& bytes, const 
         socket->write(QByteArray(qMax(0, setting_int("flood_bytes")), 'x'));
         return;
     }
-    socket->write(bytes);
+    write_in_turn(socket, bytes);
     if (setting("close_after_reply") == "1")
         socket->disconnectFromHost();
 }
 
 void station_server::write_later(QTcpSocket* socket, QByteArray bytes, int piece, int interval)
 {
+    // One reply at a time on a connection: a reply that comes while another is still being written
+    // waits behind it instead of mixing its bytes into it.
+    auto found = m_late_writes.find(socket);
+    if (found != m_late_writes.end()) {
+        found->bytes += bytes;
+        return;
+    }
+    m_late_writes.insert(socket, {bytes, qMax(1, piece)});
+    write_late_piece(socket, interval);
+}
+
+void station_server::write_in_turn(QTcpSocket* socket, const QByteArray& bytes)
+{
+    if (m_late_writes.contains(socket))
+        write_later(socket, bytes, bytes.size(), 0);
+    else
+        socket->write(bytes);
+}
+
+void station_server::write_late_piece(QTcpSocket* socket, int interval)
+{
     QPointer<QTcpSocket> target(socket);
-    QTimer::singleShot(interval, this, [this, target, bytes, piece, interval] {
-        if (!target || target->state() != QAbstractSocket::ConnectedState)
+    QTimer::singleShot(interval, this, [this, target, socket, interval] {
+        auto found = m_late_writes.find(socket);
+        if (found == m_late_writes.end())
             return;
-        target->write(bytes.left(piece));
+        if (!target || target->state() != QAbstractSocket::ConnectedState) {
+            m_late_writes.erase(found);
+            return;
+        }
+        target->write(found->bytes.left(found->piece));
         target->flush();
-        if (bytes.size() > piece)
-            write_later(target, bytes.mid(piece), piece, qMax(1, interval == 0 ? 1 : qMin(interval, 5)));
+        found->bytes.remove(0, found->piece);
+        if (found->bytes.isEmpty()) {
+            m_late_writes.erase(found);
+            return;
+        }
+        write_late_piece(socket, qMax(1, interval == 0 ? 1 : qMin(interval, 5)));
     });
 }
 
@@ -488,12 +523,34 @@ void station_server::push_changes(const QString& table, const QList<station_chan
     push_text(reply("sync_update", element("zv_data", m_database.change_package(table, changes))));
 }
 
+bool station_server::push_to(const QString& session_id, const QString& text)
+{
+    auto found = m_sessions.find(session_id);
+    if (found == m_sessions.end() || !found->socket ||
+        found->socket->state() != QAbstractSocket::ConnectedState)
+        return false;
+    write_in_turn(found->socket, frame({text}, &found.value(), found->plain));
+    return true;
+}
+
+void station_server::end_session(const QString& session_id, const QString& farewell)
+{
+    if (!farewell.isEmpty())
+        push_to(session_id, farewell);
+    m_sessions.remove(session_id);
+}
+
+QString station_server::listen_address() const
+{
+    return m_server->serverAddress().toString();
+}
+
 int station_server::push_text(const QString& text)
 {
     int delivered = 0;
     for (station_session& session : m_sessions) {
         if (session.socket && session.socket->state() == QAbstractSocket::ConnectedState) {
-            session.socket->write(frame({text}, &session, session.plain));
+            write_in_turn(session.socket, frame({text}, &session, session.plain));
             ++delivered;
         }
     }

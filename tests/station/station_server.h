@@ -68,10 +68,11 @@ public:
     // One control command (station_control); the result is the reply's payload, ok tells success.
     QString control(const QStringList& words, bool& ok);
 
-signals:
-    void event(const QString& line);
+    // What a file of its own adds to a log-on reply's live (paused false) or paused exam list.
+    using summary_handler =
+        std::function<QString(station_server& server, const station_session& session, bool paused)>;
+    static summary_handler& exam_summaries();
 
-public:
     // For the request handlers: the database, the settings, the sessions and the change push, which
     // logs nothing itself (the database logs each change under its next number).
     station_database& database() { return m_database; }
@@ -80,6 +81,14 @@ public:
     const QHash<QString, station_session>& sessions() const { return m_sessions; }
     void push_changes(const QString& table, const QList<station_change>& changes);
     int push_text(const QString& text);
+    // One push to one session; false when its socket is gone.
+    bool push_to(const QString& session_id, const QString& text);
+    // Ends a session, telling its client first with that reply.
+    void end_session(const QString& session_id, const QString& farewell);
+    QString listen_address() const;
+
+signals:
+    void event(const QString& line);
 
 private slots:
     void accept();
@@ -96,12 +105,21 @@ private:
     QString take_mode(const QString& cmd);
     void deliver(QTcpSocket* socket, const QByteArray& bytes, const QString& mode);
     void write_later(QTcpSocket* socket, QByteArray bytes, int piece, int interval);
+    void write_late_piece(QTcpSocket* socket, int interval);
+    // Writes at once, or behind a reply that is still being written.
+    void write_in_turn(QTcpSocket* socket, const QByteArray& bytes);
     int logged_on_count(const QString& account_id) const;
 
     zv_encrypt m_cipher;
     station_database m_database;
     QTcpServer* m_server;
     QHash<QTcpSocket*, QByteArray> m_buffers;
+    struct late_write
+    {
+        QByteArray bytes;
+        int piece = 1;
+    };
+    QHash<QTcpSocket*, late_write> m_late_writes; // replies still being written in pieces or after a delay
     QHash<QString, station_session> m_sessions;
     QHash<QString, QString> m_settings;
 

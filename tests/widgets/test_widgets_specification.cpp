@@ -1,6 +1,7 @@
 // The widgets' part of the application specification: its keys are defined once, its width texts and
 // results texts are complete, and every sample field record builds its kind. Grabs a sample form, a
 // results panel and a named splitter to PNG beside the build for a person to look at.
+#include "../common/zv_test_grab.h"
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -79,9 +80,7 @@ bool shows_text(const QImage& grab, const QWidget* top, const QWidget* child)
 
 QString grab_folder()
 {
-    const QString folder = QString(ZV_BINARY_DIR) + "/tests/widgets_grabs";
-    QDir().mkpath(folder);
-    return folder;
+    return zv_test_grab_folder(QString(ZV_BINARY_DIR), QStringLiteral("widgets_grabs"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QInputDialog>
 
 namespace {
 
@@ -59,6 +60,13 @@ s_modal_answer ask_person(const s_modal_request& request)
     case modal_colour:
         answer.colour = QColorDialog::getColor(request.colour, request.parent, request.title);
         break;
+    case modal_text: {
+        bool accepted = false;
+        answer.text = QInputDialog::getText(request.parent, request.title, request.text, QLineEdit::Normal,
+                                            request.initial, &accepted);
+        answer.button = accepted ? QMessageBox::Ok : QMessageBox::Cancel;
+        break;
+    }
     }
     return answer;
 }
@@ -145,6 +153,17 @@ QString zv_modal::folder_name(QWidget* parent, const QString& title, const QStri
 {
     const QStringList paths = ask(file_request(modal_folder, parent, title, folder, QString())).paths;
     return paths.isEmpty() ? QString() : paths.first();
+}
+
+QString zv_modal::text(QWidget* parent, const QString& title, const QString& label, const QString& initial,
+                       bool* accepted)
+{
+    s_modal_request request = message(modal_text, parent, title, label);
+    request.initial = initial;
+    const s_modal_answer answer = ask(request);
+    if (accepted)
+        *accepted = answer.button == QMessageBox::Ok;
+    return answer.text;
 }
 
 bool zv_modal::open_url(const QUrl& url)

@@ -23,7 +23,8 @@ enum e_modal_kind
     modal_save_file = 6,
     modal_folder = 7,
     modal_open_url = 8,
-    modal_colour = 9
+    modal_colour = 9,
+    modal_text = 10
 };
 
 struct s_modal_request
@@ -38,6 +39,8 @@ struct s_modal_request
     QString filter;
     QUrl url;
     QColor colour; // the colour a colour choice starts from
+    // A one-line text: the text asked for, filled in beforehand.
+    QString initial;
 };
 
 struct s_modal_answer
@@ -48,6 +51,8 @@ struct s_modal_answer
     bool opened = false;
     // The chosen colour; invalid when the choice was cancelled.
     QColor colour;
+    // A one-line text: the text entered; button is Ok when it was accepted.
+    QString text;
 };
 
 class zv_modal
@@ -72,6 +77,10 @@ public:
     static QString save_file_name(QWidget* parent, const QString& title, const QString& folder,
                                   const QString& filter);
     static QString folder_name(QWidget* parent, const QString& title, const QString& folder);
+
+    // A one-line text (title, label, text filled in); accepted tells whether OK was pressed.
+    static QString text(QWidget* parent, const QString& title, const QString& label, const QString& initial,
+                        bool* accepted);
 
     // A web link or a local file, opened with the desktop's default application.
     static bool open_url(const QUrl& url);

@@ -13,7 +13,7 @@ public:
     void show_connection_progress() { note(QStringLiteral("show_connection_progress")); }
     void hide_connection_progress() { note(QStringLiteral("hide_connection_progress")); }
 
-    QString m_connection_record;
+    zv_string m_connection_record; // a tagged text, as the real page keeps it
     QStringList m_views;
     s_user_details m_my_details;
     QString m_station_address;
