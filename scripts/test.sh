@@ -8,6 +8,8 @@ bash scripts/deps.sh
 bash scripts/check-format.sh
 
 jobs=$(nproc)
+# Paths inside the tree become relative, so that clones in other folders share the compiler cache.
+export CCACHE_BASEDIR="$PWD"
 build=${ZV_TEST_BUILD_DIR:-build-test}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON
 cmake --build "$build" -j"$jobs"
