@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QInputDialog>
 
 namespace {
 
@@ -55,6 +56,13 @@ s_modal_answer ask_person(const s_modal_request& request)
     case modal_open_url:
         answer.opened = QDesktopServices::openUrl(request.url);
         break;
+    case modal_integer: {
+        bool ok = false;
+        answer.value = QInputDialog::getInt(request.parent, request.title, request.text, request.value,
+                                            request.minimum, request.maximum, request.step, &ok);
+        answer.button = ok ? QMessageBox::Ok : QMessageBox::Cancel;
+        break;
+    }
     }
     return answer;
 }
@@ -149,4 +157,19 @@ bool zv_modal::open_url(const QUrl& url)
     request.kind = modal_open_url;
     request.url = url;
     return ask(request).opened;
+}
+
+bool zv_modal::integer(QWidget* parent, const QString& title, const QString& label, int value, int minimum,
+                       int maximum, int step, int& chosen)
+{
+    s_modal_request request = message(modal_integer, parent, title, label);
+    request.value = value;
+    request.minimum = minimum;
+    request.maximum = maximum;
+    request.step = step;
+    const s_modal_answer answer = ask(request);
+    if (answer.button != QMessageBox::Ok)
+        return false;
+    chosen = qBound(minimum, answer.value, maximum);
+    return true;
 }

@@ -21,7 +21,8 @@ enum e_modal_kind
     modal_open_files = 5,
     modal_save_file = 6,
     modal_folder = 7,
-    modal_open_url = 8
+    modal_open_url = 8,
+    modal_integer = 9
 };
 
 struct s_modal_request
@@ -35,6 +36,11 @@ struct s_modal_request
     QString folder;
     QString filter;
     QUrl url;
+    // An integer question: the starting value and the range.
+    int value = 0;
+    int minimum = 0;
+    int maximum = 0;
+    int step = 1;
 };
 
 struct s_modal_answer
@@ -43,6 +49,8 @@ struct s_modal_answer
     QStringList paths;
     // A link handed to the desktop: whether it opened.
     bool opened = false;
+    // An integer question: the number chosen, valid when the button is Ok.
+    int value = 0;
 };
 
 class zv_modal
@@ -67,6 +75,10 @@ public:
     static QString save_file_name(QWidget* parent, const QString& title, const QString& folder,
                                   const QString& filter);
     static QString folder_name(QWidget* parent, const QString& title, const QString& folder);
+
+    // Asks for a whole number in [minimum, maximum]; false when the user cancels.
+    static bool integer(QWidget* parent, const QString& title, const QString& label, int value, int minimum,
+                        int maximum, int step, int& chosen);
 
     // A web link or a local file, opened with the desktop's default application.
     static bool open_url(const QUrl& url);
