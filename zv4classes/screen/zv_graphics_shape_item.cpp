@@ -195,6 +195,7 @@ void zv_graphics_shape_item::build_edit_controls()
     const QList<QWidget*> widgets{m_name_box.data(),    m_style_menu.data(),   m_select_button.data(),
                                   m_link_button.data(), m_layer_menu.data(),   m_lock_box.data(),
                                   m_hide_box.data(),    m_autostart_box.data()};
+    position_edit_controls();
     if (m_read_only) {
         for (QWidget* widget : widgets) {
             if (widget)

@@ -180,6 +180,7 @@ void zv_graphics_text_item::build_edit_controls()
     m_control_background = control_background(
         this, QRectF(r.x() - 32, r.y() - 20, r.width() + 182, r.height() + 120), m_shading_opacity);
 
+    position_edit_controls();
     if (m_read_only) {
         for (QWidget* widget :
              {static_cast<QWidget*>(m_paragraph_menu.data()), static_cast<QWidget*>(m_layer_menu.data()),
