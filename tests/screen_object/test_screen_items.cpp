@@ -309,6 +309,7 @@ private slots:
         QCOMPARE(asked, 1);
         QCOMPARE(first->m_working_data.get_int("position.top"), 7);
         QCOMPARE(second->m_working_data.get_int("position.top"), 7);
+        first->m_animation->setCurrentTime(first->m_animation->totalDuration());
         QCOMPARE(first->edit_shape_item()->m_top_display->value(), 7);
 
         click(QPointF(430, 30));

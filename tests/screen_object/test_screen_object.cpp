@@ -242,6 +242,8 @@ private slots:
         QCOMPARE(text->m_working_data.get_int("position.left"), 120);
         finish_animation(text);
         QCOMPARE(text->preview_text_item()->pos().x(), 120.0);
+        // The views stand where the data says: an arrow key steps from there.
+        QCOMPARE(text->edit_text_item()->stored_left(), 120);
 
         text->update_data(QStringLiteral("layer"), QStringLiteral("3"), false);
         QVERIFY(text->m_saved_data.get_string("layer").isEmpty());

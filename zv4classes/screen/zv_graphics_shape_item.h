@@ -25,7 +25,7 @@ class zv_object;
 class zv_graphics_shape_item : public QObject, public QGraphicsRectItem, public zv_item
 {
     Q_OBJECT
-    Q_PROPERTY(QPointF pos READ pos WRITE setPos)
+    Q_PROPERTY(QPointF pos READ pos WRITE set_position)
     Q_PROPERTY(int width READ width WRITE set_width)
     Q_PROPERTY(int height READ height WRITE set_height)
     Q_PROPERTY(qreal opacity READ opacity WRITE setOpacity)
@@ -46,6 +46,10 @@ public:
     int height() const { return m_height; }
     void set_width(int width);
     void set_height(int height);
+
+    // Places the item and makes the place its stored position (the write side of "pos"), so that an
+    // animation to applied data leaves the item where the data says.
+    void set_position(const QPointF& position);
 
     // zv_item.
     QGraphicsItem* graphics_item() override { return this; }

@@ -261,6 +261,14 @@ void zv_graphics_shape_item::set_height(int height)
     position_edit_controls();
 }
 
+void zv_graphics_shape_item::set_position(const QPointF& position)
+{
+    setPos(position);
+    m_left = qRound(position.x());
+    m_top = qRound(position.y());
+    show_position(m_left_display, m_top_display, position);
+}
+
 void zv_graphics_shape_item::move_object(int x, int y, bool finished)
 {
     if (!m_owner)

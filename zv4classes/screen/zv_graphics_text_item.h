@@ -28,7 +28,7 @@ class zv_object;
 class zv_graphics_text_item : public QGraphicsTextItem, public zv_item
 {
     Q_OBJECT
-    Q_PROPERTY(QPointF pos READ pos WRITE setPos)
+    Q_PROPERTY(QPointF pos READ pos WRITE set_position)
     Q_PROPERTY(int width READ width WRITE set_width)
     Q_PROPERTY(qreal opacity READ opacity WRITE setOpacity)
     Q_PROPERTY(qreal rotation READ rotation WRITE setRotation)
@@ -58,6 +58,10 @@ public:
     void paragraph_menu_changed(int number);
     void character_menu_changed(int number);
     void style_change(int paragraph_style);
+
+    // Places the item and makes the place its stored position (the write side of "pos"), so that an
+    // animation to applied data leaves the item where the data says.
+    void set_position(const QPointF& position);
 
     // zv_item.
     QGraphicsItem* graphics_item() override { return this; }

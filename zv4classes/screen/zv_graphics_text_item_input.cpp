@@ -100,6 +100,14 @@ void zv_graphics_text_item::set_common_value(e_common_type type, int value, bool
     position_edit_controls();
 }
 
+void zv_graphics_text_item::set_position(const QPointF& position)
+{
+    setPos(position);
+    m_left = qRound(position.x());
+    m_top = qRound(position.y());
+    show_position(m_left_display, m_top_display, position);
+}
+
 void zv_graphics_text_item::move_object(int x, int y, bool finished)
 {
     if (!m_owner)
