@@ -7,6 +7,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
 #include <QtTest>
 
 namespace {
@@ -375,6 +379,55 @@ private slots:
         QVERIFY(screen->changes.isEmpty());
         QVERIFY(faded->edit_item());
         QTRY_VERIFY_WITH_TIMEOUT(!faded, 3000);
+    }
+
+    void restyles_the_editor_selection_in_one_step()
+    {
+        zv_object* text = screen->add("zv_object-t", text_data());
+        zv_graphics_text_item* item = text->edit_text_item();
+        item->paragraph_menu_changed(0);
+        QCOMPARE(item->get_zvml_from_editor(), QString());
+
+        auto* editor = new zv_text_edit;
+        item->m_editor = editor;
+        const QList<s_style_setting>& styles = item->m_paragraph_styles;
+        QTextCursor cursor(editor->document());
+        cursor.setBlockFormat(styles.at(1).block_format);
+        cursor.insertText(QStringLiteral("first part"), styles.at(1).char_formats.at(0));
+        cursor.insertBlock(styles.at(2).block_format);
+        cursor.insertText(QStringLiteral("second part"), styles.at(2).char_formats.at(0));
+        cursor.insertBlock(styles.at(0).block_format);
+        cursor.insertText(QStringLiteral("third"), styles.at(0).char_formats.at(0));
+        editor->document()->clearUndoRedoStacks();
+        const QString before = item->get_zvml_from_editor();
+
+        auto select = [&](int from, int to) {
+            QTextCursor selection(editor->document());
+            selection.setPosition(from);
+            selection.setPosition(to, QTextCursor::KeepAnchor);
+            editor->setTextCursor(selection);
+        };
+        select(3, 15);
+        item->paragraph_menu_changed(0);
+        QCOMPARE(item->get_zvml_from_editor(),
+                 QStringLiteral("0<zvs>0<zvs>first part<zvb>0<zvs>0<zvs>second part<zvb>0<zvs>0<zvs>third"));
+        editor->document()->undo();
+        QCOMPARE(item->get_zvml_from_editor(), before);
+
+        select(6, 15);
+        item->character_menu_changed(1);
+        QCOMPARE(
+            item->get_zvml_from_editor(),
+            QStringLiteral(
+                "1<zvs>0,1<zvs>first <zvf>part<zvb>2<zvs>1,0<zvs>seco<zvf>nd part<zvb>0<zvs>0<zvs>third"));
+
+        select(0, editor->document()->characterCount() - 1);
+        item->paragraph_menu_changed(1);
+        QTextList* list = editor->document()->begin().textList();
+        QVERIFY(list);
+        QCOMPARE(list->count(), 3);
+        QCOMPARE(list->format().style(), QTextListFormat::ListDisc);
+        delete editor;
     }
 
     void damaged_data_gives_defaults()
