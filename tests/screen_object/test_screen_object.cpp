@@ -118,6 +118,28 @@ private slots:
         QVERIFY(!shape->m_blocked);
     }
 
+    void appearing_objects_are_selected_and_fade_in()
+    {
+        auto* object = new zv_object(screen, "zv_object-n", shape_data(), QString(), &screen->edit_scene,
+                                     &screen->preview_scene, false);
+        screen->objects.append(object);
+        object->display(animation_appear, screen_ordinary);
+        QVERIFY(object->m_selected);
+        QCOMPARE(object->edit_shape_item()->zValue(), 250.0);
+        QCOMPARE(object->m_animation->animationCount(), 6);
+        QCOMPARE(object->edit_shape_item()->opacity(), 0.0);
+        QCOMPARE(object->edit_shape_item()->scale(), 5.0);
+        // A change that arrives while it appears shows it fully at once, then glides.
+        object->set_common_value(common_left, 80);
+        QCOMPARE(object->edit_shape_item()->opacity(), 1.0);
+        QCOMPARE(object->edit_shape_item()->rotation(), 0.0);
+        object->animate(animation_none);
+        QCOMPARE(object->m_animation->state(), QAbstractAnimation::Running);
+        object->animate(animation_fade_in);
+        QCOMPARE(object->m_animation->animationCount(), 2);
+        QCOMPARE(object->m_animation->totalDuration(), 300);
+    }
+
     void checks_queue_the_whole_position_once()
     {
         zv_object* shape = screen->add("zv_object-s", shape_data());
