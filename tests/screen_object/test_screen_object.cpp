@@ -3,6 +3,7 @@
 #include "zv_graphics_shape_item.h"
 #include "zv_graphics_text_item.h"
 #include "zv_item.h"
+#include "zv_item_kinds.h"
 #include "zv_test_screen.h"
 
 #include <QCheckBox>
@@ -138,6 +139,33 @@ private slots:
         object->animate(animation_fade_in);
         QCOMPARE(object->m_animation->animationCount(), 2);
         QCOMPARE(object->m_animation->totalDuration(), 300);
+    }
+
+    void registered_kinds_extend_the_factory()
+    {
+        // A type of its own, made of text items, whose preview answer returns home at every display.
+        s_item_kind answer = *zv_item_kinds::kind(zvob_text);
+        answer.preview = preview_unless_preparation;
+        answer.preview_returns_home = true;
+        answer.animate_edit_only = true;
+        zv_item_kinds::register_kind(zvob_drag, answer);
+        zv_object* object =
+            screen->add("zv_object-d", "<otype>9</otype><position><left>30</left><top>40</top></position>");
+        QVERIFY(object->preview_text_item());
+        QVERIFY(object->preview_text_item()->m_tick_cross);
+        object->preview_text_item()->setPos(300, 300);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^preview item add, yet already there"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^item add, yet already there"));
+        object->display(animation_fade_in, screen_ordinary);
+        QCOMPARE(object->preview_text_item()->pos(), QPointF(30, 40));
+        QCOMPARE(object->m_animation->animationCount(), 1);
+
+        zv_object* prepared = new zv_object(screen, "zv_object-p", "<otype>9</otype>", QString(),
+                                            &screen->edit_scene, &screen->preview_scene, false);
+        screen->objects.append(prepared);
+        prepared->display(animation_none, screen_preparation);
+        QVERIFY(prepared->edit_item() && !prepared->preview_item());
+        zv_item_kinds::register_kind(zvob_drag, s_item_kind());
     }
 
     void checks_queue_the_whole_position_once()

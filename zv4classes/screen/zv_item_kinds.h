@@ -38,6 +38,9 @@ struct s_item_kind
     e_hidden_rule hidden = hidden_ignored;
     // "object_number" is written into the working data before the edit view is made.
     bool numbered = false;
+    // A preview view that exists already is put back at the working data's place by display (an answer
+    // dropped somewhere in the preview).
+    bool preview_returns_home = false;
     // A view already in its scene is reported instead of being added again.
     bool checked_add = true;
     // Views released by deferred deletion (text items) rather than at once.

@@ -73,6 +73,10 @@ void zv_object::display(e_edit_animation_type animation, e_screen_type screen_ty
             break;
         }
         if (wants_preview) {
+            if (item_kind->preview_returns_home && m_preview_view)
+                m_preview_view->setProperty("pos",
+                                            QPointF(m_working_data.get_int(QStringLiteral("position.left")),
+                                                    m_working_data.get_int(QStringLiteral("position.top"))));
             place_view(m_preview_view, false);
             if (item_kind->preview == preview_invisible_when_hidden && hidden && preview_item())
                 preview_item()->graphics_item()->setVisible(false);
