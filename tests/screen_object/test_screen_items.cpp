@@ -142,6 +142,29 @@ private slots:
         QVERIFY(!dragged->m_selected);
     }
 
+    void release_snaps_the_position_data()
+    {
+        QTest::addColumn<int>("grid");
+        QTest::addColumn<QPoint>("released");
+        QTest::addColumn<QPoint>("stored");
+        QTest::newRow("negative snaps towards zero") << 20 << QPoint(-15, 31) << QPoint(0, 40);
+        QTest::newRow("grid below twenty") << 19 << QPoint(-15, 31) << QPoint(-15, 31);
+        QTest::newRow("grid of twenty-five") << 25 << QPoint(37, 37) << QPoint(25, 25);
+        QTest::newRow("below minus half") << 20 << QPoint(-35, -25) << QPoint(-20, 0);
+    }
+    void release_snaps_the_position()
+    {
+        QFETCH(int, grid);
+        QFETCH(QPoint, released);
+        QFETCH(QPoint, stored);
+        view->setSceneRect(-200, -200, 1000, 800);
+        zv_object* shape = screen->add("zv_object-s", shape_at(100, 100, 60, 60), false, grid);
+        drag(QPointF(130, 130), QPointF(130, 130) + QPointF(released - QPoint(100, 100)));
+        QCOMPARE(shape->m_working_data.get_int("position.left"), stored.x());
+        QCOMPARE(shape->m_working_data.get_int("position.top"), stored.y());
+        QCOMPARE(shape->edit_shape_item()->pos(), QPointF(stored));
+    }
+
     void resizing_keeps_the_smallest_size_and_snaps_data()
     {
         QTest::addColumn<int>("grid");
