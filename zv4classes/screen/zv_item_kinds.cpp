@@ -8,6 +8,8 @@
 
 #include <QHash>
 
+#include <memory>
+
 namespace {
 
 s_item_kind text_kind()
@@ -41,9 +43,13 @@ s_item_kind shape_kind()
     return kind;
 }
 
-QHash<int, s_item_kind>& kinds()
+// Each kind keeps its address for the program's life, so that a kind looked up stays valid when
+// another type registers.
+QHash<int, std::shared_ptr<s_item_kind>>& kinds()
 {
-    static QHash<int, s_item_kind> table{{zvob_text, text_kind()}, {zvob_shape, shape_kind()}};
+    static QHash<int, std::shared_ptr<s_item_kind>> table{
+        {zvob_text, std::make_shared<s_item_kind>(text_kind())},
+        {zvob_shape, std::make_shared<s_item_kind>(shape_kind())}};
     return table;
 }
 
@@ -55,12 +61,17 @@ const s_item_kind* kind(int type)
 {
     const auto& table = kinds();
     auto found = table.constFind(type);
-    return found == table.constEnd() ? nullptr : &found.value();
+    return found == table.constEnd() ? nullptr : found.value().get();
 }
 
 void register_kind(int type, const s_item_kind& kind)
 {
-    kinds().insert(type, kind);
+    auto& table = kinds();
+    auto found = table.find(type);
+    if (found == table.end())
+        table.insert(type, std::make_shared<s_item_kind>(kind));
+    else
+        *found.value() = kind;
 }
 
 } // namespace zv_item_kinds

@@ -67,7 +67,7 @@ namespace zv_item_kinds {
 
 // The kind of an object type, or nullptr for a type without views.
 const s_item_kind* kind(int type);
-// Registers (or replaces) the kind of an object type.
+// Registers (or replaces, in place) the kind of an object type.
 void register_kind(int type, const s_item_kind& kind);
 
 } // namespace zv_item_kinds
