@@ -1,8 +1,9 @@
-// The edit control kit: holders stay home and light up under the pointer, the row widgets report the
-// user's changes (not the program's) with their row or identifier, and Tab leaves the text editor.
+// The grid snap and the edit control kit: holders stay home and light up under the pointer, the row widgets
+// report the user's changes (not the program's) with their row or identifier, and Tab leaves the text editor.
 #include "zv_button_holder.h"
 #include "zv_check_box.h"
 #include "zv_double_spin.h"
+#include "zv_item_geometry.h"
 #include "zv_line_edit.h"
 #include "zv_text_edit.h"
 
@@ -17,6 +18,34 @@ class test_screen_kit : public QObject
     Q_OBJECT
 
 private slots:
+    void snaps_to_the_grid_data()
+    {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("grid");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("size");
+        QTest::newRow("down") << 29 << 20 << 20 << 20;
+        QTest::newRow("half way goes up") << 30 << 20 << 40 << 40;
+        QTest::newRow("minus fifteen") << -15 << 20 << 0 << 20;
+        QTest::newRow("minus twenty-five") << -25 << 20 << 0 << 20;
+        QTest::newRow("minus thirty-five") << -35 << 20 << -20 << 20;
+        QTest::newRow("grid below twenty") << 37 << 19 << 37 << 37;
+        QTest::newRow("no grid, below the smallest size") << 3 << 0 << 3 << 15;
+        QTest::newRow("size would snap to nothing") << 15 << 40 << 0 << 40;
+        QTest::newRow("size on a grid of twenty-five") << 12 << 25 << 0 << 25;
+        QTest::newRow("large value") << 2147483600 << 20 << 2147483600 << 2147483600;
+    }
+    void snaps_to_the_grid()
+    {
+        QFETCH(int, value);
+        QFETCH(int, grid);
+        QFETCH(int, position);
+        QFETCH(int, size);
+        QCOMPARE(zv_geometry::snap(value, grid), position);
+        QCOMPARE(zv_geometry::snap_size(value, grid), size);
+        QCOMPARE(zv_geometry::key_step(grid), grid >= 20 ? grid : 1);
+    }
+
     void holder_returns_home_and_lights_up()
     {
         QGraphicsScene scene;
