@@ -42,13 +42,10 @@ QPushButton* media_button(const QString& label)
 zv_graphics_shape_item::zv_graphics_shape_item(zv_object* owner, QString object_id, QString object_data,
                                                QString style_settings, int grid, QString settings,
                                                bool edit_view, bool read_only)
-    : QObject(nullptr), QGraphicsRectItem(nullptr), m_owner(owner), m_grid(grid), m_edit_view(edit_view),
-      m_read_only(read_only)
+    : QObject(nullptr), QGraphicsRectItem(nullptr), zv_item_base(owner, grid, edit_view, read_only)
 {
-    if (m_owner) {
-        m_owner->m_selected = false;
+    if (m_owner)
         m_owner_type = m_owner->m_type;
-    }
     m_style_record.style_settings = zv_string(style_settings);
     const zv_string data(object_data);
     m_settings = zv_string(settings);

@@ -5,7 +5,7 @@
 #define ZV_GRAPHICS_SHAPE_ITEM_H
 
 #include "zv_button_holder.h"
-#include "zv_item.h"
+#include "zv_item_base.h"
 #include "zv_line_edit.h"
 #include "zv_screen_types.h"
 
@@ -22,7 +22,7 @@ class QPushButton;
 class zv_number_display;
 class zv_object;
 
-class zv_graphics_shape_item : public QObject, public QGraphicsRectItem, public zv_item
+class zv_graphics_shape_item : public QObject, public QGraphicsRectItem, public zv_item_base
 {
     Q_OBJECT
     Q_PROPERTY(QPointF pos READ pos WRITE set_position)
@@ -47,10 +47,6 @@ public:
     void set_width(int width);
     void set_height(int height);
 
-    // Places the item and makes the place its stored position (the write side of "pos"), so that an
-    // animation to applied data leaves the item where the data says.
-    void set_position(const QPointF& position);
-
     // zv_item.
     QGraphicsItem* graphics_item() override { return this; }
     void set_selected(bool selected, bool current) override;
@@ -59,44 +55,30 @@ public:
     void position_edit_controls() override;
     void illuminate(bool on, e_highlight_type type) override;
     void set_show_advanced(int show) override;
-    int stored_left() const override { return m_left; }
-    int stored_top() const override { return m_top; }
     int measured_width() const override { return m_width; }
     int measured_height() const override { return m_height; }
     QRect get_rect() const override;
     void set_common_value(e_common_type type, int value, bool apply) override;
-    void move_object(int x, int y, bool finished) override;
-    void check_movement() override;
-    void set_grid(int spacing) override { m_grid = spacing; }
     void set_layer(int layer) override;
     void set_locked(int state) override;
     void set_hidden(int state) override;
     void update_style(const s_style& style) override;
     void refresh_data(const QString& key, const zv_string& data) override;
-    void end_editing(bool deselect) override;
 
     // Builds the edit controls of the edit item when they are first needed.
     void build_edit_controls();
     // The title of a shape: its trimmed name, or the numbered default.
     QString title_text(const zv_string& data) const;
 
-    int m_left = 0;
-    int m_top = 0;
     int m_width = 100;
     int m_height = 100;
-    zv_number_display* m_left_display = nullptr;
-    zv_number_display* m_top_display = nullptr;
     zv_number_display* m_width_display = nullptr;
     zv_number_display* m_height_display = nullptr;
     QGraphicsSimpleTextItem* m_title = nullptr;
     QPointer<zv_line_edit> m_name_box;
     zv_string m_settings;
-    QPointer<zv_object> m_owner;
     bool m_updating = false;
     int m_hover_zone = 0;
-    int m_drag_action = 0;
-    int m_grid = 0;
-    bool m_controls_hidden = false;
     QPointer<zv_button_holder> m_style_holder;
     QGraphicsRectItem* m_selection_frame = nullptr;
     QGraphicsRectItem* m_control_background = nullptr;
@@ -116,16 +98,12 @@ public:
     QPointer<QPushButton> m_link_button;
     QList<zv_string> m_styles;
     int m_style = 0;
-    bool m_edit_view = false;
     bool m_show_advanced = false;
-    int m_layer = 1;
     QGraphicsRectItem* m_highlight = nullptr;
     s_style m_style_record;
-    bool m_read_only = false;
     double m_shading_opacity = 0.5;
     QGraphicsPixmapItem* m_audio_picture = nullptr;
     QPixmap m_audio_pixmap;
-    bool m_faded = false;
     // Check states of the boxes, kept while the boxes are not built yet.
     int m_locked_state = 0;
     int m_hidden_state = 0;
@@ -147,7 +125,6 @@ protected:
 
 private:
     void paint_style(int index, Qt::PenJoinStyle join);
-    void restore_opacity();
     void show_width_readout();
     QString text(const char* key) const;
 };

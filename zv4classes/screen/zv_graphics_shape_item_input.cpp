@@ -24,7 +24,6 @@ using namespace zv_item_kit;
 
 namespace {
 
-constexpr int current_z = 250;
 constexpr int zone_width = 7;
 constexpr double faded_opacity = 0.5;
 constexpr int gap = 6;
@@ -38,22 +37,7 @@ void zv_graphics_shape_item::set_selected(bool selected, bool current)
         return;
     if (selected)
         build_edit_controls();
-    setZValue(current ? current_z : m_layer);
-    m_owner->m_selected = selected;
-    if (selected && current)
-        setVisible(true);
-    if (m_edit_view) {
-        setFlag(QGraphicsItem::ItemIsFocusable, selected);
-        setSelected(selected);
-        if (selected)
-            setFocus(Qt::OtherFocusReason);
-    }
-    if (!m_controls_hidden) {
-        for (QGraphicsItem* readout :
-             {static_cast<QGraphicsItem*>(m_left_display), static_cast<QGraphicsItem*>(m_top_display),
-              static_cast<QGraphicsItem*>(m_width_display), static_cast<QGraphicsItem*>(m_height_display)})
-            set_visible(readout, selected);
-    }
+    apply_selection(selected, current, {m_left_display, m_top_display, m_width_display, m_height_display});
     show_controls(selected, current);
 }
 
@@ -181,14 +165,6 @@ QRect zv_graphics_shape_item::get_rect() const
     return rounded(sceneBoundingRect());
 }
 
-void zv_graphics_shape_item::restore_opacity()
-{
-    if (m_faded) {
-        setOpacity(1.0);
-        m_faded = false;
-    }
-}
-
 void zv_graphics_shape_item::show_width_readout()
 {
     if (m_width_display) {
@@ -259,32 +235,6 @@ void zv_graphics_shape_item::set_height(int height)
     m_height = qMax(height, zv_geometry::minimum_size);
     setRect(0, 0, m_width, m_height);
     position_edit_controls();
-}
-
-void zv_graphics_shape_item::set_position(const QPointF& position)
-{
-    setPos(position);
-    m_left = qRound(position.x());
-    m_top = qRound(position.y());
-    show_position(m_left_display, m_top_display, position);
-}
-
-void zv_graphics_shape_item::move_object(int x, int y, bool finished)
-{
-    if (!m_owner)
-        return;
-    if (!finished) {
-        setPos(m_left + x, m_top + y);
-        show_position(m_left_display, m_top_display, pos());
-        return;
-    }
-    finish_move(this, m_left, m_top, x, y, m_grid, m_left_display, m_top_display);
-    m_owner->check_position();
-}
-
-void zv_graphics_shape_item::check_movement()
-{
-    poll_movement(this, m_drag_action == 1, m_left_display, m_top_display, m_owner);
 }
 
 void zv_graphics_shape_item::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
@@ -465,12 +415,4 @@ void zv_graphics_shape_item::dropEvent(QGraphicsSceneDragDropEvent* event)
         return;
     event->accept();
     m_owner->ask_for_paste_text();
-}
-
-void zv_graphics_shape_item::end_editing(bool deselect)
-{
-    if (deselect)
-        set_selected(false, false);
-    else if (m_owner && m_owner->m_selected)
-        set_selected(true, false);
 }

@@ -38,10 +38,8 @@ constexpr int background_z = -5;
 zv_graphics_text_item::zv_graphics_text_item(zv_object* owner, QString object_id, QString object_data,
                                              s_style style, int grid, QString settings, bool edit_view,
                                              bool read_only)
-    : QGraphicsTextItem(nullptr), m_edit_view(edit_view), m_owner(owner), m_read_only(read_only), m_grid(grid)
+    : QGraphicsTextItem(nullptr), zv_item_base(owner, grid, edit_view, read_only)
 {
-    if (m_owner)
-        m_owner->m_selected = false;
     const zv_string data(object_data);
     const int type = m_owner ? m_owner->m_type : 0;
     if (!m_edit_view && type == zvob_drag) {

@@ -5,7 +5,7 @@
 #define ZV_GRAPHICS_TEXT_ITEM_H
 
 #include "zv_button_holder.h"
-#include "zv_item.h"
+#include "zv_item_base.h"
 #include "zv_screen_types.h"
 #include "zv_text_edit.h"
 
@@ -25,7 +25,7 @@ class QTextDocument;
 class zv_number_display;
 class zv_object;
 
-class zv_graphics_text_item : public QGraphicsTextItem, public zv_item
+class zv_graphics_text_item : public QGraphicsTextItem, public zv_item_base
 {
     Q_OBJECT
     Q_PROPERTY(QPointF pos READ pos WRITE set_position)
@@ -59,10 +59,6 @@ public:
     void character_menu_changed(int number);
     void style_change(int paragraph_style);
 
-    // Places the item and makes the place its stored position (the write side of "pos"), so that an
-    // animation to applied data leaves the item where the data says.
-    void set_position(const QPointF& position);
-
     // zv_item.
     QGraphicsItem* graphics_item() override { return this; }
     void set_selected(bool selected, bool current) override;
@@ -71,28 +67,18 @@ public:
     void position_edit_controls() override;
     void illuminate(bool on, e_highlight_type type) override;
     void set_show_advanced(int show) override;
-    int stored_left() const override { return m_left; }
-    int stored_top() const override { return m_top; }
     int measured_width() const override;
     int measured_height() const override;
     QRect get_rect() const override;
     void set_common_value(e_common_type type, int value, bool apply) override;
-    void move_object(int x, int y, bool finished) override;
-    void check_movement() override;
-    void set_grid(int spacing) override { m_grid = spacing; }
     void set_layer(int layer) override;
     void set_locked(int state) override;
     void set_hidden(int state) override;
-    void end_editing(bool deselect) override;
 
     // Builds the edit controls of the edit item when they are first needed.
     void build_edit_controls();
 
     int m_width = 100;
-    int m_left = 0;
-    int m_top = 0;
-    zv_number_display* m_left_display = nullptr;
-    zv_number_display* m_top_display = nullptr;
     zv_number_display* m_width_display = nullptr;
     QString m_zvml;
     QPointer<zv_text_edit> m_editor;
@@ -108,19 +94,13 @@ public:
     QGraphicsPixmapItem* m_drag_image = nullptr;
     QPointer<zv_button_holder> m_drag_area_holder;
     QPointer<QFrame> m_drag_area;
-    bool m_edit_view = false;
-    QPointer<zv_object> m_owner;
     bool m_updating = false;
     QPointer<QPushButton> m_select_button;
     s_style m_style_record;
     QGraphicsRectItem* m_background_rect = nullptr;
     int m_background_style = 0;
     QList<zv_string> m_background_styles;
-    bool m_read_only = false;
     bool m_in_resize_zone = false;
-    int m_drag_action = 0;
-    int m_grid = 0;
-    bool m_controls_hidden = false;
     QPointer<QGraphicsProxyWidget> m_editor_proxy;
     QPointer<zv_button_holder> m_paragraph_holder;
     QPointer<QComboBox> m_paragraph_menu;
@@ -144,9 +124,7 @@ public:
     QGraphicsRectItem* m_highlight = nullptr;
     QGraphicsRectItem* m_control_background = nullptr;
     bool m_show_advanced = false;
-    int m_layer = 1;
     double m_shading_opacity = 0.5;
-    bool m_faded = false;
     // Check states of the lock, note and hide boxes, kept while the boxes are not built yet.
     int m_locked_state = 0;
     int m_note_state = 0;
@@ -167,7 +145,6 @@ private:
     int menu_width() const;
     void resize_menus();
     void drop_drag_answer();
-    void restore_opacity();
     QString text(const char* key) const;
 };
 

@@ -15,7 +15,6 @@ using namespace zv_item_kit;
 
 namespace {
 
-constexpr int current_z = 250;
 constexpr int gap = 6;
 constexpr int text_gap = 14;
 constexpr int lowest_style_menu_top = 100;
@@ -39,29 +38,12 @@ void zv_graphics_text_item::set_selected(bool selected, bool current)
         return;
     if (selected)
         build_edit_controls();
-    if (current) {
-        setZValue(current_z);
-        if (m_edit_view)
-            setToolTip(text("ob_graphic_text.height") + QStringLiteral(": ") +
-                       QString::number(qRound(bounding_rect().height())));
-    } else {
-        setZValue(m_layer);
+    apply_selection(selected, current, {m_left_display, m_top_display, m_width_display});
+    if (current && m_edit_view)
+        setToolTip(text("ob_graphic_text.height") + QStringLiteral(": ") +
+                   QString::number(qRound(bounding_rect().height())));
+    else if (!current)
         setToolTip(QString());
-    }
-    m_owner->m_selected = selected;
-    if (selected && current)
-        setVisible(true);
-    if (m_edit_view) {
-        setFlag(QGraphicsItem::ItemIsFocusable, selected);
-        setSelected(selected);
-        if (selected)
-            setFocus(Qt::OtherFocusReason);
-    }
-    if (!m_controls_hidden) {
-        set_visible(m_left_display, selected);
-        set_visible(m_top_display, selected);
-        set_visible(m_width_display, selected);
-    }
     if (current)
         position_edit_controls();
     show_controls(selected, current);

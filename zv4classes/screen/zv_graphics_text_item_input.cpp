@@ -45,14 +45,6 @@ QRect zv_graphics_text_item::get_rect() const
     return rounded(mapRectToScene(bounding_rect()));
 }
 
-void zv_graphics_text_item::restore_opacity()
-{
-    if (m_faded) {
-        setOpacity(1.0);
-        m_faded = false;
-    }
-}
-
 void zv_graphics_text_item::set_common_value(e_common_type type, int value, bool apply)
 {
     restore_opacity();
@@ -98,32 +90,6 @@ void zv_graphics_text_item::set_common_value(e_common_type type, int value, bool
         break;
     }
     position_edit_controls();
-}
-
-void zv_graphics_text_item::set_position(const QPointF& position)
-{
-    setPos(position);
-    m_left = qRound(position.x());
-    m_top = qRound(position.y());
-    show_position(m_left_display, m_top_display, position);
-}
-
-void zv_graphics_text_item::move_object(int x, int y, bool finished)
-{
-    if (!m_owner)
-        return;
-    if (!finished) {
-        setPos(m_left + x, m_top + y);
-        show_position(m_left_display, m_top_display, pos());
-        return;
-    }
-    finish_move(this, m_left, m_top, x, y, m_grid, m_left_display, m_top_display);
-    m_owner->check_position();
-}
-
-void zv_graphics_text_item::check_movement()
-{
-    poll_movement(this, m_drag_action == 1, m_left_display, m_top_display, m_owner);
 }
 
 void zv_graphics_text_item::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
@@ -320,12 +286,4 @@ void zv_graphics_text_item::dropEvent(QGraphicsSceneDragDropEvent* event)
     event->accept();
     if (m_owner)
         m_owner->ask_for_paste_text();
-}
-
-void zv_graphics_text_item::end_editing(bool deselect)
-{
-    if (deselect)
-        set_selected(false, false);
-    else if (m_owner && m_owner->m_selected)
-        set_selected(true, false);
 }
