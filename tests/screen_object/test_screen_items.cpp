@@ -2,6 +2,7 @@
 // outlines and the colours they paint.
 #include "zv_graphics_shape_item.h"
 #include "zv_graphics_text_item.h"
+#include "zv_item_kinds.h"
 #include "zv_modal.h"
 #include "zv_number_display.h"
 #include "zv_test_screen.h"
@@ -62,6 +63,13 @@ class test_screen_items : public QObject
         hover(from);
         mouse(QEvent::MouseButtonPress, from);
         mouse(QEvent::MouseMove, (from + to) / 2);
+        mouse(QEvent::MouseMove, to);
+        mouse(QEvent::MouseButtonRelease, to);
+    }
+
+    void drag_preview(QPointF from, QPointF to)
+    {
+        mouse(QEvent::MouseButtonPress, from);
         mouse(QEvent::MouseMove, to);
         mouse(QEvent::MouseButtonRelease, to);
     }
@@ -163,6 +171,53 @@ private slots:
         QCOMPARE(shape->m_working_data.get_int("position.left"), stored.x());
         QCOMPARE(shape->m_working_data.get_int("position.top"), stored.y());
         QCOMPARE(shape->edit_shape_item()->pos(), QPointF(stored));
+    }
+
+    void dropped_answers_centre_on_a_free_target_data()
+    {
+        QTest::addColumn<QPoint>("release");
+        QTest::addColumn<QString>("occupied");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QPoint>("place");
+        // Targets: "first" at (300, 100) 100x60 and "second" overlapping it at (380, 100) 100x60; the answer
+        // is 100 wide.
+        QTest::newRow("edges touch") << QPoint(200, 100) << QString() << "first" << QPoint(300, 100);
+        QTest::newRow("first in the list wins")
+            << QPoint(350, 110) << QString() << "first" << QPoint(300, 100);
+        QTest::newRow("occupied target skipped") << QPoint(350, 110) << "first "
+                                                 << "second" << QPoint(380, 100);
+        QTest::newRow("unticked and absent targets skipped")
+            << QPoint(600, 300) << QString() << QString() << QPoint(0, 300);
+    }
+    void dropped_answers_centre_on_a_free_target()
+    {
+        QFETCH(QPoint, release);
+        QFETCH(QString, occupied);
+        QFETCH(QString, target);
+        QFETCH(QPoint, place);
+        s_item_kind answer = *zv_item_kinds::kind(zvob_text);
+        zv_item_kinds::register_kind(zvob_drag, answer);
+        zv_object* drag =
+            screen->add("zv_object-d", "<otype>9</otype><mark_if_not_selected>-50</mark_if_not_selected>"
+                                       "<position><left>0</left><top>300</top><width>100</width></position>");
+        zv_item_kinds::register_kind(zvob_drag, s_item_kind());
+        zv_graphics_text_item* item = drag->preview_text_item();
+        const int height = qRound(item->bounding_rect().height());
+        s_drag_mark first{"first", QString(), 150, 2, 300, 100, 100, height};
+        s_drag_mark second{"second", QString(), 75, 2, 380, 100, 100, height};
+        s_drag_mark unticked{"unticked", QString(), 99, 0, 600, 300, 100, height};
+        s_drag_mark absent{"absent", QString(), 99, 2, -2000, 300, 100, height};
+        item->m_drag_marks = {first, second, unticked, absent};
+        drag->occupied_targets = occupied;
+        QSignalSpy moved(drag, &zv_object::drag_is_moved);
+
+        view->setScene(&screen->preview_scene);
+        drag_preview(QPointF(10, 305), QPointF(release) + QPointF(10, 5));
+        QCOMPARE(drag->answer_text, target);
+        QCOMPARE(drag->drop_mark, target == "first" ? 150 : target == "second" ? 75 : -50);
+        QCOMPARE(moved.count(), 1);
+        QCOMPARE(moved.first().at(1).toBool(), !target.isEmpty());
+        QTRY_COMPARE(item->pos(), QPointF(place));
     }
 
     void resizing_keeps_the_smallest_size_and_snaps_data()
