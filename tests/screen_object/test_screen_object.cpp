@@ -315,6 +315,7 @@ private slots:
 
         text->update_data(QStringLiteral("note"), QStringLiteral("2"), true);
         QCOMPARE(text->m_saved_data.get_int("note"), 2);
+        QCOMPARE(text->edit_text_item()->m_note_box->checkState(), Qt::Checked);
         QVERIFY(screen->changes.isEmpty());
         QVERIFY(screen->edit_points.isEmpty());
 
@@ -496,6 +497,11 @@ private slots:
         QCOMPARE(item->m_title->text(), QStringLiteral("A"));
         QVERIFY(screen->changes.isEmpty());
         const QString before = shape->m_working_data.m_text;
+        item->set_selected(true, true);
+        shape->update_data(QStringLiteral("name"), QStringLiteral(" Door "), false);
+        QCOMPARE(item->m_title->text(), QStringLiteral("Door"));
+        QCOMPARE(item->m_name_box->text(), QStringLiteral("Door"));
+        QVERIFY(screen->changes.isEmpty());
         shape->update_data(QStringLiteral("style"), QStringLiteral("77"), false);
         QCOMPARE(item->m_style, 0);
         QVERIFY(shape->m_working_data.m_text != before);

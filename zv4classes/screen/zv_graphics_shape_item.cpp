@@ -329,5 +329,8 @@ void zv_graphics_shape_item::refresh_data(const QString& key, const zv_string& d
         m_name = data.get_string(key).trimmed();
         if (m_title)
             m_title->setText(title_text(data));
+        // The program's text is no edit: the box reports typing only.
+        if (m_name_box && m_name_box->text() != m_name)
+            m_name_box->setText(m_name);
     }
 }

@@ -240,6 +240,13 @@ void zv_graphics_text_item::set_hidden(int state)
     set_box_state(m_hidden_state, m_hide_box, state);
 }
 
+// Applied data for the note box too, which the object data shows only there.
+void zv_graphics_text_item::refresh_data(const QString& key, const zv_string& data)
+{
+    if (key == QLatin1String("note"))
+        set_note(zv_numbers::clamp_to_int(data.get_int(key)));
+}
+
 void zv_graphics_text_item::set_layer(int layer)
 {
     if (!m_edit_view)

@@ -74,6 +74,7 @@ public:
     void set_layer(int layer) override;
     void set_locked(int state) override;
     void set_hidden(int state) override;
+    void refresh_data(const QString& key, const zv_string& data) override;
 
     // Builds the edit controls of the edit item when they are first needed.
     void build_edit_controls();
