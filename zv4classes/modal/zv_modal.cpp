@@ -67,6 +67,13 @@ s_modal_answer ask_person(const s_modal_request& request)
         answer.button = accepted ? QMessageBox::Ok : QMessageBox::Cancel;
         break;
     }
+    case modal_integer: {
+        bool ok = false;
+        answer.value = QInputDialog::getInt(request.parent, request.title, request.text, request.value,
+                                            request.minimum, request.maximum, request.step, &ok);
+        answer.button = ok ? QMessageBox::Ok : QMessageBox::Cancel;
+        break;
+    }
     }
     return answer;
 }
@@ -181,4 +188,19 @@ QColor zv_modal::colour(QWidget* parent, const QColor& initial)
     request.parent = parent;
     request.colour = initial;
     return ask(request).colour;
+}
+
+bool zv_modal::integer(QWidget* parent, const QString& title, const QString& label, int value, int minimum,
+                       int maximum, int step, int& chosen)
+{
+    s_modal_request request = message(modal_integer, parent, title, label);
+    request.value = value;
+    request.minimum = minimum;
+    request.maximum = maximum;
+    request.step = step;
+    const s_modal_answer answer = ask(request);
+    if (answer.button != QMessageBox::Ok)
+        return false;
+    chosen = qBound(minimum, answer.value, maximum);
+    return true;
 }

@@ -24,7 +24,8 @@ enum e_modal_kind
     modal_folder = 7,
     modal_open_url = 8,
     modal_colour = 9,
-    modal_text = 10
+    modal_text = 10,
+    modal_integer = 11
 };
 
 struct s_modal_request
@@ -41,6 +42,11 @@ struct s_modal_request
     QColor colour; // the colour a colour choice starts from
     // A one-line text: the text asked for, filled in beforehand.
     QString initial;
+    // An integer question: the starting value and the range.
+    int value = 0;
+    int minimum = 0;
+    int maximum = 0;
+    int step = 1;
 };
 
 struct s_modal_answer
@@ -53,6 +59,8 @@ struct s_modal_answer
     QColor colour;
     // A one-line text: the text entered; button is Ok when it was accepted.
     QString text;
+    // An integer question: the number chosen, valid when the button is Ok.
+    int value = 0;
 };
 
 class zv_modal
@@ -81,6 +89,9 @@ public:
     // A one-line text (title, label, text filled in); accepted tells whether OK was pressed.
     static QString text(QWidget* parent, const QString& title, const QString& label, const QString& initial,
                         bool* accepted);
+    // Asks for a whole number in [minimum, maximum]; false when the user cancels.
+    static bool integer(QWidget* parent, const QString& title, const QString& label, int value, int minimum,
+                        int maximum, int step, int& chosen);
 
     // A web link or a local file, opened with the desktop's default application.
     static bool open_url(const QUrl& url);

@@ -1,0 +1,418 @@
+// The shape item's selection look, control layout, geometry values and input: hover zones, moving and
+// sizing with the mouse, group moves, arrow keys, text drops and the context menu.
+#include "zv_graphics_shape_item.h"
+
+#include "zv_button_holder.h"
+#include "zv_item_geometry.h"
+#include "zv_item_kit.h"
+#include "zv_line_edit.h"
+#include "zv_number_display.h"
+#include "zv_object.h"
+
+#include <QCursor>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsSceneContextMenuEvent>
+#include <QGraphicsSceneDragDropEvent>
+#include <QGraphicsSceneHoverEvent>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsSimpleTextItem>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPen>
+
+using namespace zv_item_kit;
+
+namespace {
+
+constexpr int zone_width = 7;
+constexpr double faded_opacity = 0.5;
+constexpr int gap = 6;
+constexpr int column_gap = 15;
+
+} // namespace
+
+void zv_graphics_shape_item::set_selected(bool selected, bool current)
+{
+    if (!m_owner)
+        return;
+    if (selected)
+        build_edit_controls();
+    apply_selection(selected, current, {m_left_display, m_top_display, m_width_display, m_height_display});
+    show_controls(selected, current);
+}
+
+void zv_graphics_shape_item::show_controls(bool selected, bool current)
+{
+    if (m_controls_hidden && selected)
+        return;
+    const bool on = selected && current;
+    set_visible(m_style_holder, on);
+    set_visible(m_select_holder, on);
+    set_visible(m_link_holder, on);
+    set_visible(m_name_holder, on);
+    if (m_owner_type == zvob_shape && m_title)
+        m_title->setVisible(!on && isVisible());
+    if (on && m_name_box)
+        m_name_box->clearFocus();
+    if (m_show_advanced) {
+        set_visible(m_layer_holder, on);
+        set_visible(m_lock_holder, on);
+        if (m_owner_type != zvob_video)
+            set_visible(m_hide_holder, on);
+        set_visible(m_autostart_holder, on);
+    }
+    set_visible(m_selection_frame, selected);
+    set_visible(m_control_background, current);
+}
+
+void zv_graphics_shape_item::hide_controls(bool hide)
+{
+    m_controls_hidden = hide;
+    if (!m_owner)
+        return;
+    const QList<QGraphicsItem*> readouts{m_left_display, m_top_display, m_width_display, m_height_display};
+    if (hide) {
+        show_controls(false, false);
+        for (QGraphicsItem* readout : readouts)
+            set_visible(readout, false);
+    } else if (m_owner->m_selected) {
+        show_controls(true, false);
+        for (QGraphicsItem* readout : readouts)
+            set_visible(readout, true);
+    }
+}
+
+void zv_graphics_shape_item::position_edit_controls()
+{
+    if (m_audio_picture && !m_audio_pixmap.isNull())
+        m_audio_picture->setPixmap(
+            m_audio_pixmap.scaled(m_width, m_height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    if (!m_edit_view)
+        return;
+    const QRectF r = boundingRect();
+    if (m_highlight)
+        m_highlight->setRect(r);
+    if (m_selection_frame)
+        m_selection_frame->setRect(r);
+    if (!m_left_display)
+        return;
+    if (m_name_box)
+        m_name_box->resize(m_width - 10, m_name_box->height());
+    int bottom = m_height;
+    if (m_height_display) {
+        m_height_display->set_value(m_height);
+        m_height_display->setPos(0, m_height + 5);
+        bottom = qMax(bottom, lower_edge(m_height_display));
+    }
+    int right = m_width;
+    if (m_style_holder) {
+        m_style_holder->setPosition(0, bottom + gap);
+        right = qMax(right, right_edge(m_style_holder));
+        bottom = qMax(bottom, lower_edge(m_style_holder));
+    }
+    bottom += gap;
+    int x2 = 0;
+    if (m_select_holder) {
+        m_select_holder->setPosition(0, bottom);
+        x2 = right_edge(m_select_holder);
+        right = qMax(right, x2);
+    }
+    if (m_link_holder) {
+        m_link_holder->setPosition(x2 + gap, bottom);
+        right = qMax(right, right_edge(m_link_holder));
+    }
+    int a = 20;
+    int b = 20;
+    a = qMax(a, right_edge(m_width_display));
+    for (const QGraphicsItem* holder : {static_cast<const QGraphicsItem*>(m_style_holder.data()),
+                                        static_cast<const QGraphicsItem*>(m_select_holder.data()),
+                                        static_cast<const QGraphicsItem*>(m_link_holder.data())}) {
+        if (holder) {
+            a = qMax(a, right_edge(holder));
+            b = qMax(b, lower_edge(holder));
+        }
+    }
+    if (m_show_advanced) {
+        if (m_layer_holder)
+            a = qMax(a, right_edge(m_layer_holder));
+        if (m_hide_holder)
+            b = qMax(b, lower_edge(m_hide_holder));
+        if (m_autostart_holder)
+            b = qMax(b, lower_edge(m_autostart_holder));
+    }
+    const int x = right + column_gap;
+    if (m_layer_holder)
+        m_layer_holder->setPosition(x, 20);
+    if (m_lock_holder)
+        m_lock_holder->setPosition(x, 50);
+    if (m_hide_holder)
+        m_hide_holder->setPosition(x, 72);
+    if (m_autostart_holder)
+        m_autostart_holder->setPosition(x, 94);
+    fit_control_background(m_control_background, r, a, b);
+}
+
+void zv_graphics_shape_item::illuminate(bool on, e_highlight_type type)
+{
+    if (!m_highlight)
+        return;
+    m_highlight->setPen(highlight_pen(type));
+    m_highlight->setVisible(on);
+}
+
+QRect zv_graphics_shape_item::get_rect() const
+{
+    return rounded(sceneBoundingRect());
+}
+
+void zv_graphics_shape_item::show_width_readout()
+{
+    if (m_width_display) {
+        m_width_display->set_value(m_width);
+        m_width_display->setPos(m_width + 5, 0);
+    }
+}
+
+void zv_graphics_shape_item::set_common_value(e_common_type type, int value, bool apply)
+{
+    restore_opacity();
+    int kind = type;
+    if (type >= common_left_change && type <= common_height_change) {
+        const int current[] = {m_left, m_top, m_width, m_height};
+        value += current[type - common_left_change];
+        kind = type - 4;
+    }
+    switch (kind) {
+    case common_left:
+        if (m_left_display)
+            m_left_display->set_value(value);
+        m_left = value;
+        if (apply)
+            setPos(value, m_top);
+        break;
+    case common_top:
+        if (m_top_display)
+            m_top_display->set_value(value);
+        m_top = value;
+        if (apply)
+            setPos(m_left, value);
+        break;
+    case common_width:
+        if (apply)
+            m_width = value;
+        else
+            value = m_width;
+        if (value < zv_geometry::minimum_size)
+            m_width = value = zv_geometry::minimum_size;
+        if (apply)
+            setRect(0, 0, value, m_height);
+        show_width_readout();
+        break;
+    case common_height:
+        if (apply)
+            m_height = value;
+        else
+            value = m_height;
+        if (value < zv_geometry::minimum_size)
+            m_height = zv_geometry::minimum_size;
+        if (apply)
+            setRect(0, 0, m_width, m_height);
+        break;
+    default:
+        break;
+    }
+    position_edit_controls();
+}
+
+void zv_graphics_shape_item::set_width(int width)
+{
+    set_common_value(common_width, width, true);
+}
+
+void zv_graphics_shape_item::set_height(int height)
+{
+    restore_opacity();
+    m_height = qMax(height, zv_geometry::minimum_size);
+    setRect(0, 0, m_width, m_height);
+    position_edit_controls();
+}
+
+void zv_graphics_shape_item::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
+{
+    if (m_edit_view && !m_read_only) {
+        const double x = event->pos().x() + zone_width;
+        const double y = event->pos().y() + zone_width;
+        int zone = 0;
+        if (x > m_width && y > m_height)
+            zone = 3;
+        else if (x > m_width)
+            zone = 1;
+        else if (y > m_height)
+            zone = 2;
+        if (zone != m_hover_zone) {
+            m_hover_zone = zone;
+            static const Qt::CursorShape cursors[] = {Qt::OpenHandCursor, Qt::SizeHorCursor,
+                                                      Qt::SizeVerCursor, Qt::SizeFDiagCursor};
+            setCursor(cursors[zone]);
+        }
+    }
+    QGraphicsRectItem::hoverMoveEvent(event);
+}
+
+void zv_graphics_shape_item::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (!m_owner)
+        return;
+    if (!m_edit_view) {
+        m_owner->pause_or_play_video();
+        QGraphicsRectItem::mousePressEvent(event);
+        return;
+    }
+    if (m_locked_state == Qt::Checked) {
+        setFlag(QGraphicsItem::ItemIsMovable, false);
+        m_drag_action = 0;
+    } else if (m_hover_zone >= 1 && m_hover_zone <= 3) {
+        setFlag(QGraphicsItem::ItemIsMovable, false);
+        m_drag_action = m_hover_zone + 1;
+    } else if (!m_read_only) {
+        setFlag(QGraphicsItem::ItemIsMovable, true);
+        m_drag_action = 1;
+        setOpacity(faded_opacity);
+        m_faded = true;
+        if (m_owner->m_movement_timer)
+            m_owner->m_movement_timer->start();
+    }
+    press_selection(this, m_owner, event->modifiers() & Qt::ShiftModifier);
+    QGraphicsRectItem::mousePressEvent(event);
+}
+
+void zv_graphics_shape_item::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (!m_owner)
+        return;
+    if (!m_edit_view || m_read_only) {
+        QGraphicsRectItem::mouseMoveEvent(event);
+        return;
+    }
+    const QRectF r = boundingRect();
+    const int bx = qRound(r.x());
+    const int by = qRound(r.y());
+    const bool width_action = m_drag_action == 2 || m_drag_action == 4;
+    const bool height_action = m_drag_action == 3 || m_drag_action == 4;
+    if (m_drag_action == 1) {
+        const int x = qRound(pos().x());
+        const int y = qRound(pos().y());
+        if (m_left_display)
+            m_left_display->set_value(x);
+        if (m_top_display)
+            m_top_display->set_value(y);
+        m_owner->register_move(x - m_left, y - m_top, false);
+        show_controls(false, false);
+    } else if (width_action || height_action) {
+        if (width_action)
+            m_width = qMax(zv_geometry::minimum_size, qRound(event->pos().x()) - bx);
+        if (height_action)
+            m_height = qMax(zv_geometry::minimum_size, qRound(event->pos().y()) - by);
+        setRect(0, 0, m_width, m_height);
+        if (width_action)
+            show_width_readout();
+        position_edit_controls();
+    }
+    QGraphicsRectItem::mouseMoveEvent(event);
+}
+
+void zv_graphics_shape_item::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (!m_owner)
+        return;
+    if (m_owner->m_movement_timer)
+        m_owner->m_movement_timer->stop();
+    restore_opacity();
+    if (!m_edit_view) {
+        QGraphicsRectItem::mouseReleaseEvent(event);
+        return;
+    }
+    if (!m_owner->m_selected)
+        return;
+    if (m_read_only) {
+        QGraphicsRectItem::mouseReleaseEvent(event);
+        return;
+    }
+    const bool width_action = m_drag_action == 2 || m_drag_action == 4;
+    const bool height_action = m_drag_action == 3 || m_drag_action == 4;
+    if (m_drag_action == 1) {
+        const int x = zv_geometry::snap(qRound(pos().x()), m_grid);
+        const int y = zv_geometry::snap(qRound(pos().y()), m_grid);
+        setPos(x, y);
+        if (m_left_display)
+            m_left_display->set_value(x);
+        if (m_top_display)
+            m_top_display->set_value(y);
+        m_owner->register_move(x - m_left, y - m_top, true);
+        m_left = x;
+        m_top = y;
+        if (m_owner)
+            m_owner->check_position();
+        show_controls(true, true);
+    } else if (width_action || height_action) {
+        if (zv_geometry::grid_counts(m_grid)) {
+            if (width_action)
+                m_width = zv_geometry::snap_size(m_width, m_grid);
+            if (height_action)
+                m_height = zv_geometry::snap_size(m_height, m_grid);
+        }
+        if (width_action)
+            show_width_readout();
+        setRect(0, 0, m_width, m_height);
+        if (m_owner)
+            m_owner->check_size();
+    }
+    if (m_owner)
+        m_owner->ask_for_shape_positions();
+    position_edit_controls();
+    m_drag_action = 0;
+    QGraphicsRectItem::mouseReleaseEvent(event);
+}
+
+void zv_graphics_shape_item::keyPressEvent(QKeyEvent* event)
+{
+    event->accept();
+    if (!m_owner || !m_edit_view || m_read_only || m_locked_state == Qt::Checked)
+        return;
+    e_common_type type = common_none;
+    int amount = 0;
+    if (key_change(event->key(), event->modifiers() & Qt::ShiftModifier, true, zv_geometry::key_step(m_grid),
+                   type, amount))
+        m_owner->key_action(type, amount);
+}
+
+void zv_graphics_shape_item::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
+{
+    if (!m_edit_view || !m_owner || m_read_only)
+        return;
+    restore_opacity();
+    event->accept();
+    m_owner->show_context_menu(event->screenPos());
+}
+
+void zv_graphics_shape_item::dragEnterEvent(QGraphicsSceneDragDropEvent* event)
+{
+    if (m_owner_type != zvob_shape || !m_owner)
+        return;
+    judge_text_drag(event, false);
+}
+
+void zv_graphics_shape_item::dragMoveEvent(QGraphicsSceneDragDropEvent* event)
+{
+    if (m_owner_type != zvob_shape || !m_owner)
+        return;
+    judge_text_drag(event, true);
+}
+
+void zv_graphics_shape_item::dropEvent(QGraphicsSceneDragDropEvent* event)
+{
+    if (m_owner_type != zvob_shape || !m_owner)
+        return;
+    event->accept();
+    m_owner->ask_for_paste_text();
+}

@@ -1,0 +1,152 @@
+// The scene item of a text object (and the base of the drag answer's item): the styled markup on an
+// optional background rectangle and, in the editing scene, the edit controls beside it. Made and
+// destroyed by its zv_object, which it reports every edit to.
+#ifndef ZV_GRAPHICS_TEXT_ITEM_H
+#define ZV_GRAPHICS_TEXT_ITEM_H
+
+#include "zv_button_holder.h"
+#include "zv_item_base.h"
+#include "zv_screen_types.h"
+#include "zv_text_edit.h"
+
+#include <QGraphicsTextItem>
+#include <QPointer>
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QFrame;
+class QGraphicsProxyWidget;
+class QGraphicsPixmapItem;
+class QGraphicsRectItem;
+class QGraphicsSimpleTextItem;
+class QPushButton;
+class QTextDocument;
+class zv_number_display;
+class zv_object;
+
+class zv_graphics_text_item : public QGraphicsTextItem, public zv_item_base
+{
+    Q_OBJECT
+    Q_PROPERTY(QPointF pos READ pos WRITE set_position)
+    Q_PROPERTY(int width READ width WRITE set_width)
+    Q_PROPERTY(qreal opacity READ opacity WRITE setOpacity)
+    Q_PROPERTY(qreal rotation READ rotation WRITE setRotation)
+    Q_PROPERTY(qreal scale READ scale WRITE setScale)
+
+public:
+    zv_graphics_text_item(zv_object* owner, QString object_id, QString object_data, s_style style, int grid,
+                          QString settings, bool edit_view, bool read_only);
+    ~zv_graphics_text_item() override;
+
+    QRectF bounding_rect() const;
+    void set_note(int state);
+    int width() const { return m_width; }
+    void set_width(int width);
+
+    // Markup.
+    QString get_html_from_zvml(QString markup) const;
+    QString get_zvml_from_editor() const;
+    void set_zvml(QString markup) override;
+    // The conversions on their own, for a given style list and document.
+    static QString html_from_zvml(const QString& markup, const QList<s_style_setting>& styles);
+    static QString zvml_from_document(const QTextDocument* document);
+
+    // Styles.
+    void update_style(const s_style& style) override;
+    void change_to_background_style(int number) override;
+    void paragraph_menu_changed(int number);
+    void character_menu_changed(int number);
+    void style_change(int paragraph_style);
+
+    // zv_item.
+    QGraphicsItem* graphics_item() override { return this; }
+    void set_selected(bool selected, bool current) override;
+    void show_controls(bool selected, bool current) override;
+    void hide_controls(bool hide) override;
+    void position_edit_controls() override;
+    void illuminate(bool on, e_highlight_type type) override;
+    void set_show_advanced(int show) override;
+    int measured_width() const override;
+    int measured_height() const override;
+    QRect get_rect() const override;
+    void set_common_value(e_common_type type, int value, bool apply) override;
+    void set_layer(int layer) override;
+    void set_locked(int state) override;
+    void set_hidden(int state) override;
+    void refresh_data(const QString& key, const zv_string& data) override;
+
+    // Builds the edit controls of the edit item when they are first needed.
+    void build_edit_controls();
+
+    int m_width = 100;
+    zv_number_display* m_width_display = nullptr;
+    QString m_zvml;
+    QPointer<zv_text_edit> m_editor;
+    QPointer<QComboBox> m_results_menu;
+    zv_string m_settings;
+    QPointer<zv_button_holder> m_hide_holder;
+    bool m_hide_box_allowed = true;
+    QList<s_drag_mark> m_drag_marks;
+    QPointer<QDoubleSpinBox> m_not_selected_box;
+    QGraphicsPixmapItem* m_tick_cross = nullptr;
+    QGraphicsSimpleTextItem* m_percentage_text = nullptr;
+    QGraphicsRectItem* m_percentage_back = nullptr;
+    QGraphicsPixmapItem* m_drag_image = nullptr;
+    QPointer<zv_button_holder> m_drag_area_holder;
+    QPointer<QFrame> m_drag_area;
+    bool m_updating = false;
+    QPointer<QPushButton> m_select_button;
+    s_style m_style_record;
+    QGraphicsRectItem* m_background_rect = nullptr;
+    int m_background_style = 0;
+    QList<zv_string> m_background_styles;
+    bool m_in_resize_zone = false;
+    QPointer<QGraphicsProxyWidget> m_editor_proxy;
+    QPointer<zv_button_holder> m_paragraph_holder;
+    QPointer<QComboBox> m_paragraph_menu;
+    QPointer<zv_button_holder> m_character_holder;
+    QPointer<QComboBox> m_character_menu;
+    QPointer<zv_button_holder> m_layer_holder;
+    QPointer<QComboBox> m_layer_menu;
+    QPointer<zv_button_holder> m_lock_holder;
+    QPointer<QCheckBox> m_lock_box;
+    QPointer<zv_button_holder> m_note_holder;
+    QPointer<QCheckBox> m_note_box;
+    QPointer<QCheckBox> m_hide_box;
+    QPointer<zv_button_holder> m_select_holder;
+    QPointer<zv_button_holder> m_results_holder;
+    QPointer<zv_button_holder> m_background_holder;
+    QPointer<QComboBox> m_background_menu;
+    QList<s_style_setting> m_paragraph_styles;
+    QPointer<zv_button_holder> m_edit_holder;
+    QPointer<QPushButton> m_edit_button;
+    QGraphicsRectItem* m_selection_frame = nullptr;
+    QGraphicsRectItem* m_highlight = nullptr;
+    QGraphicsRectItem* m_control_background = nullptr;
+    bool m_show_advanced = false;
+    double m_shading_opacity = 0.5;
+    // Check states of the lock, note and hide boxes, kept while the boxes are not built yet.
+    int m_locked_state = 0;
+    int m_note_state = 0;
+    int m_hidden_state = 0;
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QGraphicsSceneDragDropEvent* event) override;
+    void dragMoveEvent(QGraphicsSceneDragDropEvent* event) override;
+    void dropEvent(QGraphicsSceneDragDropEvent* event) override;
+    void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
+
+private:
+    int menu_width() const;
+    void resize_menus();
+    void drop_drag_answer();
+    QString text(const char* key) const;
+};
+
+#endif // ZV_GRAPHICS_TEXT_ITEM_H

@@ -1,0 +1,62 @@
+// What every view of a screen object offers its zv_object: selection, edit controls, geometry values,
+// moves and the refresh of applied data. Each item class derives from a QObject graphics class and
+// from this interface; the object holds its views through guarded QObject pointers.
+#ifndef ZV_ITEM_H
+#define ZV_ITEM_H
+
+#include "zv_screen_types.h"
+
+#include <QRect>
+
+class QGraphicsItem;
+
+class zv_item
+{
+public:
+    virtual ~zv_item() = default;
+
+    virtual QGraphicsItem* graphics_item() = 0;
+
+    // Selection and edit controls.
+    virtual void set_selected(bool selected, bool current) = 0;
+    virtual void show_controls(bool selected, bool current) = 0;
+    virtual void hide_controls(bool hide) = 0;
+    virtual void position_edit_controls() = 0;
+    virtual void illuminate(bool on, e_highlight_type type) = 0;
+    virtual void set_show_advanced(int show) = 0;
+
+    // Geometry as the item stores it, in whole scene pixels.
+    virtual int stored_left() const = 0;
+    virtual int stored_top() const = 0;
+    // The size that a size check compares with the working data.
+    virtual int measured_width() const = 0;
+    virtual int measured_height() const = 0;
+    virtual QRect get_rect() const = 0;
+    virtual void set_common_value(e_common_type type, int value, bool apply) = 0;
+    virtual void move_object(int x, int y, bool finished) = 0;
+    virtual void check_movement() = 0;
+    virtual void set_grid(int spacing) = 0;
+
+    // State setters of the edit controls.
+    virtual void set_layer(int layer) = 0;
+    virtual void set_locked(int state) = 0;
+    virtual void set_hidden(int) {}
+
+    // Style and content.
+    virtual void update_style(const s_style& style) = 0;
+    virtual void change_to_style(int) {}
+    virtual void set_zvml(QString) {}
+    virtual void change_to_background_style(int) {}
+    // Keys of applied data that concern only this item class (marks, links, answers); the object handles
+    // "position", "hidden" and the keys above itself.
+    virtual void refresh_data(const QString&, const zv_string&) {}
+
+    // Ends in-place editing and applies the selection rule of a click elsewhere.
+    virtual void end_editing(bool deselect) = 0;
+
+    // Media views stop and release their players before they are deleted.
+    virtual void stop() {}
+    virtual void clean_up() {}
+};
+
+#endif // ZV_ITEM_H

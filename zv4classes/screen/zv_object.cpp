@@ -1,0 +1,97 @@
+#include "zv_object.h"
+#include "zv_button_holder.h"
+#include "zv_text_edit.h"
+
+#include "zv_graphics_shape_item.h"
+#include "zv_graphics_text_item.h"
+#include "zv_item.h"
+#include "zv_item_kinds.h"
+
+namespace {
+constexpr int key_interval = 1500;
+constexpr int redisplay_interval = 3000;
+constexpr int movement_interval = 100;
+} // namespace
+
+zv_object::zv_object(QObject* parent, QString id, QString data, QString settings, QGraphicsScene* edit_scene,
+                     QGraphicsScene* preview_scene, bool read_only)
+    : QObject(parent), m_id(std::move(id)), m_saved_data(data), m_working_data(data), m_read_only(read_only),
+      m_edit_scene(edit_scene), m_preview_scene(preview_scene), m_settings(settings)
+{
+    m_key_timer = new QTimer(this);
+    m_key_timer->setInterval(key_interval);
+    connect(m_key_timer.data(), &QTimer::timeout, this, &zv_object::register_key_action);
+    m_redisplay_timer = new QTimer(this);
+    m_redisplay_timer->setInterval(redisplay_interval);
+    connect(m_redisplay_timer.data(), &QTimer::timeout, this, &zv_object::display_again);
+    m_movement_timer = new QTimer(this);
+    m_movement_timer->setInterval(movement_interval);
+    connect(m_movement_timer.data(), &QTimer::timeout, this, &zv_object::track_movement);
+    m_type = static_cast<int>(m_working_data.get_int(QStringLiteral("otype")));
+}
+
+// The views leave through cleanup or hide; the animation group has no parent and goes with the object.
+zv_object::~zv_object()
+{
+    if (m_animation)
+        delete m_animation.data();
+}
+
+const s_item_kind* zv_object::kind() const
+{
+    return zv_item_kinds::kind(m_type);
+}
+
+zv_item* zv_object::item_of(const QPointer<QObject>& view) const
+{
+    return view ? dynamic_cast<zv_item*>(view.data()) : nullptr;
+}
+
+zv_item* zv_object::edit_item() const
+{
+    return item_of(m_edit_view);
+}
+
+zv_item* zv_object::preview_item() const
+{
+    return item_of(m_preview_view);
+}
+
+zv_graphics_text_item* zv_object::edit_text_item() const
+{
+    return qobject_cast<zv_graphics_text_item*>(m_edit_view.data());
+}
+
+zv_graphics_text_item* zv_object::preview_text_item() const
+{
+    return qobject_cast<zv_graphics_text_item*>(m_preview_view.data());
+}
+
+zv_graphics_shape_item* zv_object::edit_shape_item() const
+{
+    return qobject_cast<zv_graphics_shape_item*>(m_edit_view.data());
+}
+
+zv_graphics_shape_item* zv_object::preview_shape_item() const
+{
+    return qobject_cast<zv_graphics_shape_item*>(m_preview_view.data());
+}
+
+void zv_object::set_blocked_state(bool blocked)
+{
+    m_blocked = blocked;
+}
+
+void zv_object::timed_set_edit_point()
+{
+    emit set_edit_point();
+}
+
+void zv_object::start_edit_point(int delay)
+{
+    if (delay <= 0) {
+        emit set_edit_point();
+        return;
+    }
+    QTimer::singleShot(delay, this, &zv_object::timed_set_edit_point);
+}

@@ -1,0 +1,197 @@
+// One object of a screen: its object data (saved and working copies), its views in the editing and
+// preview scenes, the checks that turn an edited view into queued changes with their undo data, and the
+// slots behind the views' edit controls. Owned by its screen, which connects every signal.
+#ifndef ZV_OBJECT_H
+#define ZV_OBJECT_H
+
+#include "zv_screen_types.h"
+#include "zv_string.h"
+
+#include <QGraphicsScene>
+#include <QObject>
+#include <QParallelAnimationGroup>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QStringList>
+#include <QTimer>
+
+class QCheckBox;
+class QComboBox;
+class QGraphicsItem;
+class zv_item;
+class zv_line_edit;
+class zv_graphics_text_item;
+class zv_graphics_shape_item;
+struct s_item_kind;
+
+class zv_object : public QObject
+{
+    Q_OBJECT
+
+public:
+    zv_object(QObject* parent, QString id, QString data, QString settings, QGraphicsScene* edit_scene,
+              QGraphicsScene* preview_scene, bool read_only);
+    ~zv_object() override;
+
+    // The record.
+    QString m_id;
+    int m_type = 0;
+    bool m_selected = false;
+    // Preview answer: select button and hotspot 0 or 1, true/false 0 to 2, menu the chosen entry, field the
+    // matched entry (-1 nothing yet, -2 no match).
+    int answer = 0;
+    // Preview: the typed field answer, or the target a drag answer was dropped on.
+    QString answer_text;
+    zv_string m_saved_data;
+    zv_string m_working_data;
+    // Shape, menu and field objects: the number among the screen's objects of its type, from 1.
+    int m_object_number = -1;
+    bool m_blocked = true;
+    bool m_read_only = false;
+    QPointer<QTimer> m_key_timer;
+    QPointer<QTimer> m_movement_timer;
+    // The editor tab last passed to reset; 3 is the preview tab.
+    int current_tab = tab_layout;
+    s_style m_style;
+    QGraphicsScene* m_edit_scene = nullptr;
+    QGraphicsScene* m_preview_scene = nullptr;
+    int m_grid = 0;
+    QPointer<QParallelAnimationGroup> m_animation;
+    QPointer<QTimer> m_redisplay_timer;
+    // Editor settings and interface texts handed to every item.
+    zv_string m_settings;
+    // Preview: the mark, in hundredths, of the target a drag answer was dropped on.
+    int drop_mark = 0;
+    // Preview: the targets taken by the screen's drag answers, each followed by a blank.
+    QString occupied_targets;
+
+    // The views: exactly the pair of the object's type, null while it does not exist.
+    zv_item* edit_item() const;
+    zv_item* preview_item() const;
+    zv_graphics_text_item* edit_text_item() const;
+    zv_graphics_text_item* preview_text_item() const;
+    zv_graphics_shape_item* edit_shape_item() const;
+    zv_graphics_shape_item* preview_shape_item() const;
+    const s_item_kind* kind() const;
+
+    // Views.
+    void display(e_edit_animation_type animation, e_screen_type screen_type);
+    void animate(e_edit_animation_type animation);
+    void hide();
+    void cleanup(bool fade);
+    void destroy_all_objects(bool delete_object);
+    void set_blocked_state(bool blocked);
+
+    // Geometry checks, moves and keys.
+    void check_position();
+    void check_size();
+    void register_move(int x, int y, bool finished);
+    void move_object(int x, int y, bool finished);
+    void key_action(e_common_type type, int step);
+    void move_to_key(e_common_type type, int value);
+    void key_move_register_action();
+    void animate_change();
+
+    // The edit path.
+    void edit_change(QString value);
+    void set_common_value(e_common_type type, int value);
+    void broadcast_common_value(e_common_type type, int value);
+    QRect get_rect() const;
+    void set_grid(int spacing);
+    void select_items(QStringList object_ids);
+    void item_mouse_press(bool deselect);
+    void end_editing(bool deselect);
+    void update_data(QString key, QString value, bool saved_too);
+    void update_style(QString style_folder, QString style_settings);
+    void reset(e_screen_tab_type tab);
+    void set_advanced_controls(int value);
+    void hide_object_controls(bool hide);
+
+    // Requests of the views that the screen answers.
+    void show_context_menu(QPoint point);
+    void ask_for_paste_text();
+    void ask_for_shape_positions();
+    void pause_or_play_video();
+    void hide_tick_and_crosses();
+    void ask_for_drag_selected_update(QString sid, double mk);
+    void drag_move(int x, int y);
+    void highlight_drag_targets();
+
+    // Connections of the views' edit controls.
+    void link_up_menus(QComboBox* paragraph_menu, QComboBox* character_menu);
+    void link_up_layer_menu(QComboBox* menu);
+    void link_up_background_shape_style_menu(QComboBox* menu);
+    void link_up_menu(QComboBox* menu);
+    void link_up_lock_box(QCheckBox* box);
+    void link_up_note_box(QCheckBox* box);
+    void link_up_hide_box(QCheckBox* box);
+    void link_up_autostart_box(QCheckBox* box);
+    void link_up_name_box(zv_line_edit* box);
+
+signals:
+    void add_to_change_queue(QString tag, QString data, QString undo_tag, QString undo_data);
+    void set_edit_point();
+    void is_focussed(QString id, bool deselect);
+    void object_move(const zv_object* source, int x, int y, bool finished);
+    void broadcast_value(const e_common_value type, const int value);
+    void key_move(const e_common_value type, const int step);
+    void key_move_complete();
+    void set_last_import_directory(QString folder);
+    void object_info_update_needed();
+    void results_text_order_change(QString id, int position);
+    void select_button_toggled(zv_object* source, bool selected);
+    void drag_is_moved(zv_object* source, bool on_target);
+    void context_menu_call(zv_object* source, e_zvob_type type, QPoint point);
+    void ask_for_text_paste(QString id);
+    void ask_for_shape_objects();
+    void hide_show_fb_obs(bool hide, QStringList ids);
+    void hide_ob_if_linked(QString id);
+    void hide_overall_score();
+    void remove_graphic_item(QGraphicsItem* item);
+    void forbid_hide(QString id);
+    void mouse_press(QString id, e_highlight_type type);
+    void tab_to_next_control(QString id);
+
+public slots:
+    void cleanup();
+    void paragraph_menu_changed(int index);
+    void character_menu_changed(int index);
+    void style_menu_changed(int index);
+    void background_style_menu_changed(int index);
+    void layer_menu_changed(int layer);
+    void lock_changed(int state);
+    void note_changed(int state);
+    void hide_changed(int state);
+    void autostart_changed(int state);
+    void register_key_action();
+    void mark_if_not_selected_change(double value);
+    void mark_if_unmatched_change(double value);
+    void mark_if_selected_change(double value);
+    void mark_if_true_selected_change(double value);
+    void mark_if_false_selected_change(double value);
+    void name_change(QString text);
+    void display_again();
+    void editing_tab();
+
+private slots:
+    void timed_set_edit_point();
+    void destroy_all_objects();
+    void track_movement();
+
+private:
+    QObject* make_view(bool edit);
+    bool place_view(QPointer<QObject>& view, bool edit);
+    void apply_hidden();
+    void start_edit_point(int delay);
+    // The handler of a plain property: unless blocked or unchanged, queue, write, edit point in 400 ms.
+    bool queue_property(const QString& key, const QString& value);
+    void queue_mark(const QString& key, double value);
+    void clear_animation();
+    zv_item* item_of(const QPointer<QObject>& view) const;
+
+    QPointer<QObject> m_edit_view;
+    QPointer<QObject> m_preview_view;
+};
+
+#endif // ZV_OBJECT_H

@@ -1,0 +1,235 @@
+// The object's views: making and placing them, their appear and disappear animations, removing them and
+// the object, and the timer-driven refresh of the edit controls.
+#include "zv_button_holder.h"
+#include "zv_object.h"
+#include "zv_text_edit.h"
+
+#include "zv_graphics_text_item.h"
+#include "zv_item.h"
+#include "zv_item_kinds.h"
+
+#include <QGraphicsItem>
+#include <QPropertyAnimation>
+#include <QtDebug>
+
+namespace {
+constexpr int fade_duration = 300;
+constexpr int animation_duration = 800;
+constexpr int removal_delay = 1000;
+constexpr int destroy_delay = 10;
+constexpr double start_rotation = 180;
+constexpr double start_scale = 5;
+} // namespace
+
+QObject* zv_object::make_view(bool edit)
+{
+    const s_item_kind* item_kind = kind();
+    if (!item_kind || !item_kind->make)
+        return nullptr;
+    if (edit && item_kind->numbered)
+        m_working_data.set(QStringLiteral("object_number"), m_object_number);
+    return item_kind->make(this, edit);
+}
+
+bool zv_object::place_view(QPointer<QObject>& view, bool edit)
+{
+    if (!view)
+        view = make_view(edit);
+    zv_item* item = item_of(view);
+    QGraphicsScene* scene = edit ? m_edit_scene : m_preview_scene;
+    if (!item || !scene)
+        return item != nullptr;
+    QGraphicsItem* graphics = item->graphics_item();
+    const s_item_kind* item_kind = kind();
+    if (graphics->scene() == scene) {
+        if (item_kind->checked_add)
+            qWarning().noquote() << (edit ? QStringLiteral("item add, yet already there")
+                                          : QStringLiteral("preview item add, yet already there"))
+                                 << QStringLiteral("\"%1\"").arg(m_saved_data.m_text);
+        return true;
+    }
+    scene->addItem(graphics);
+    return true;
+}
+
+void zv_object::display(e_edit_animation_type animation, e_screen_type screen_type)
+{
+    m_blocked = true;
+    const s_item_kind* item_kind = kind();
+    if (item_kind) {
+        const bool hidden = m_working_data.get_int(QStringLiteral("hidden")) == Qt::Checked;
+        bool wants_preview = true;
+        switch (item_kind->preview) {
+        case preview_unless_hidden:
+            wants_preview = !hidden;
+            break;
+        case preview_unless_preparation:
+            wants_preview = screen_type != screen_preparation;
+            break;
+        case preview_never:
+            wants_preview = false;
+            break;
+        default:
+            break;
+        }
+        if (wants_preview) {
+            if (item_kind->preview_returns_home && m_preview_view)
+                m_preview_view->setProperty("pos",
+                                            QPointF(m_working_data.get_int(QStringLiteral("position.left")),
+                                                    m_working_data.get_int(QStringLiteral("position.top"))));
+            place_view(m_preview_view, false);
+            if (item_kind->preview == preview_invisible_when_hidden && hidden && preview_item())
+                preview_item()->graphics_item()->setVisible(false);
+        }
+        place_view(m_edit_view, true);
+        animate(animation);
+        if (animation == animation_appear && edit_item())
+            edit_item()->set_selected(true, true);
+    }
+    if (zv_item* edit = edit_item())
+        edit->position_edit_controls();
+    m_blocked = false;
+}
+
+void zv_object::clear_animation()
+{
+    if (!m_animation) {
+        m_animation = new QParallelAnimationGroup;
+        return;
+    }
+    m_animation->setCurrentTime(m_animation->totalDuration());
+    m_animation->stop();
+    m_animation->clear();
+}
+
+void zv_object::animate(e_edit_animation_type animation)
+{
+    if (animation == animation_none)
+        return;
+    const s_item_kind* item_kind = kind();
+    QList<QObject*> targets;
+    if (m_edit_view)
+        targets.append(m_edit_view.data());
+    if (m_preview_view && !(item_kind && item_kind->animate_edit_only))
+        targets.append(m_preview_view.data());
+    clear_animation();
+    if (targets.isEmpty())
+        return;
+    const bool appear = animation == animation_appear || animation == animation_fade_in;
+    const int duration = animation == animation_fade_in ? fade_duration : animation_duration;
+    auto add = [&](const char* property, double from, double to) {
+        for (QObject* target : qAsConst(targets)) {
+            auto* step = new QPropertyAnimation(target, property);
+            step->setStartValue(from);
+            step->setEndValue(to);
+            step->setDuration(duration);
+            step->setEasingCurve(QEasingCurve::InOutQuad);
+            m_animation->addAnimation(step);
+        }
+    };
+    add("opacity", appear ? 0.0 : 1.0, appear ? 1.0 : 0.0);
+    if (animation != animation_fade_in) {
+        add("rotation", appear ? start_rotation : 0.0, appear ? 0.0 : start_rotation);
+        add("scale", appear ? start_scale : 1.0, appear ? 1.0 : start_scale);
+    }
+    m_animation->start(QAbstractAnimation::KeepWhenStopped);
+}
+
+void zv_object::hide()
+{
+    m_blocked = true;
+    if (m_animation) {
+        m_animation->setCurrentTime(m_animation->totalDuration());
+        m_animation->stop();
+    }
+    for (zv_item* item : {edit_item(), preview_item()}) {
+        if (item && item->graphics_item()->scene())
+            item->graphics_item()->scene()->removeItem(item->graphics_item());
+    }
+    destroy_all_objects(false);
+    m_blocked = false;
+}
+
+void zv_object::destroy_all_objects()
+{
+    destroy_all_objects(true);
+}
+
+void zv_object::destroy_all_objects(bool delete_object)
+{
+    if (m_animation) {
+        m_animation->clear();
+        m_animation->deleteLater();
+        m_animation = nullptr;
+    }
+    const s_item_kind* item_kind = kind();
+    for (QPointer<QObject>* view : {&m_edit_view, &m_preview_view}) {
+        if (!*view)
+            continue;
+        zv_item* item = item_of(*view);
+        if (item)
+            item->clean_up();
+        if (item_kind && item_kind->deferred_delete)
+            (*view)->deleteLater();
+        else
+            delete view->data();
+        *view = nullptr;
+    }
+    if (delete_object)
+        deleteLater();
+}
+
+void zv_object::cleanup()
+{
+    cleanup(false);
+}
+
+void zv_object::cleanup(bool fade)
+{
+    m_blocked = true;
+    if (fade) {
+        animate(animation_disappear);
+        QTimer::singleShot(removal_delay, this, qOverload<>(&zv_object::cleanup));
+        return;
+    }
+    hide();
+    m_blocked = true;
+    for (QPointer<QTimer>* timer : {&m_key_timer, &m_redisplay_timer}) {
+        if (*timer) {
+            (*timer)->stop();
+            (*timer)->deleteLater();
+            *timer = nullptr;
+        }
+    }
+    QTimer::singleShot(destroy_delay, this, qOverload<>(&zv_object::destroy_all_objects));
+}
+
+void zv_object::display_again()
+{
+    if (!m_redisplay_timer)
+        return;
+    m_redisplay_timer->stop();
+    if (m_selected) {
+        if (zv_item* edit = edit_item())
+            edit->show_controls(true, true);
+    }
+}
+
+void zv_object::track_movement()
+{
+    if (m_selected) {
+        if (zv_item* edit = edit_item())
+            edit->check_movement();
+    } else if (m_movement_timer) {
+        m_movement_timer->stop();
+    }
+}
+
+void zv_object::editing_tab()
+{
+    if (zv_item* edit = edit_item()) {
+        if (m_type == zvob_text || m_type == zvob_drag)
+            edit->end_editing(true);
+    }
+    emit tab_to_next_control(m_id);
+}
