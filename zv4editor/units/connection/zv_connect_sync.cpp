@@ -205,6 +205,8 @@ bool zv_connect::process_download_package(QString package)
     const zv_string text(QString::fromUtf8(expanded));
     if (text.is_empty()) {
         log_warning("process_download_package sent NULL data or data that failed to uncompress.");
+        // A refused package counts, or a download would ask for an undecodable one for ever.
+        ++m_failed_packs;
         return false;
     }
     get_database_path();
@@ -593,6 +595,11 @@ void zv_connect::release_held_items(zv_string reply)
                 break;
             release += state.queue.at(index).chunk;
         }
+    }
+    if (release.isEmpty()) {
+        // Nothing can be released yet; an empty package would only count as a refused one.
+        log_warning("process_download_package sent NULL data or data that failed to uncompress.");
+        return;
     }
     m_releasing = true;
     process_download_package(encode_package(release));
