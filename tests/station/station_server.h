@@ -5,6 +5,7 @@
 #define STATION_SERVER_H
 
 #include "station_database.h"
+#include "station_reach.h"
 #include "zv_encrypt.h"
 
 #include <QHash>
@@ -79,6 +80,8 @@ private slots:
     const QHash<QString, station_session>& sessions() const { return m_sessions; }
     void push_changes(const QString& table, const QList<station_change>& changes);
     int push_text(const QString& text);
+    // Whose reach limits what the session receives.
+    station_viewer viewer_of(const station_session& session) const;
 
 private:
     void handle_request(QTcpSocket* socket, const QByteArray& request);
