@@ -25,25 +25,6 @@ QString texts()
     return file.get_string("connection_strings");
 }
 
-// The peak resident memory since the last reset, in MiB.
-double peak_mib()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
-void reset_peak()
-{
-    QFile refs("/proc/self/clear_refs");
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
-
 bool wait_for_download(zv_connect& connection)
 {
     QElapsedTimer clock;
@@ -74,12 +55,12 @@ void whole_sync(benchmark::State& state)
         QTemporaryDir data;
         const QString record = station.connection_record("dbmanager", "dbmanager-pass");
         auto connection = std::make_unique<zv_connect>(nullptr, record, 1, data.path() + "/", texts());
-        reset_peak();
+        zv_bench_reset_peak();
         state.ResumeTiming();
         connection->change_state(cs_connected);
         const bool done = wait_for_download(*connection);
         state.PauseTiming();
-        peak = qMax(peak, peak_mib());
+        peak = qMax(peak, zv_bench_peak_mib());
         if (!done || !connection->m_users || connection->m_users->m_row_count < records) {
             state.SkipWithError("the synchronisation did not complete");
             break;
@@ -119,7 +100,7 @@ void sqlite_load(benchmark::State& state)
         sqlite3_open(QFile::encodeName(folder.path() + "/users.db").constData(), &db);
         sqlite3_exec(db, "CREATE TABLE users (zvid TEXT PRIMARY KEY, record TEXT)", nullptr, nullptr,
                      nullptr);
-        reset_peak();
+        zv_bench_reset_peak();
         state.ResumeTiming();
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* insert = nullptr;
@@ -134,7 +115,7 @@ void sqlite_load(benchmark::State& state)
         sqlite3_finalize(insert);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         state.PauseTiming();
-        state.counters["peak_mib"] = peak_mib();
+        state.counters["peak_mib"] = zv_bench_peak_mib();
         sqlite3_close(db);
         state.ResumeTiming();
     }

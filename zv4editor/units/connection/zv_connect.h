@@ -65,6 +65,10 @@ public:
     void check_for_style_update();
     void update_live_result_info();
 
+    // Bytes as the station's socket delivers them: reassembled, deciphered and dispatched. The
+    // socket's read calls it; the fuzz target feeds it directly.
+    void take_bytes(QByteArray incoming);
+
     // The log-on request text for the record's user name and password (support mode included).
     QString build_log_on_request();
 

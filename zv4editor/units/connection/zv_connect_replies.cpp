@@ -147,8 +147,14 @@ void zv_connect::socket_read()
         return;
     if (!m_socket || m_state == cs_deleted || m_state == cs_quit)
         return;
+    take_bytes(m_socket->readAll());
+}
+
+void zv_connect::take_bytes(QByteArray incoming)
+{
+    if (!m_socket || m_state == cs_deleted || m_state == cs_quit)
+        return;
     const qint64 old_size = m_receive_buffer.size();
-    QByteArray incoming = m_socket->readAll();
     // Replies are text; a zero byte would end the decoding of everything behind it.
     incoming.replace('\0', QByteArray());
     m_receive_buffer += incoming;
