@@ -85,6 +85,7 @@ private slots:
     void warns_about_a_proxy_page_while_logged_on();
     void keeps_the_next_reply_after_a_damaged_one();
     void bounds_every_buffered_byte();
+    void joins_a_long_reply_once();
     void tells_a_slow_reply_from_a_sleeping_machine();
     void ends_log_on_at_an_error_reply();
     void warns_after_thirty_seconds_data();
@@ -432,6 +433,36 @@ void tst_connect_hostile::bounds_every_buffered_byte()
     }
     QTRY_COMPARE_WITH_TIMEOUT(connection->m_state, cs_disconnected, k_wait);
     QVERIFY(connection->m_receive_buffer.isEmpty());
+}
+
+// A long reply is kept in its pieces while it arrives; markers split between pieces are still found.
+void tst_connect_hostile::joins_a_long_reply_once()
+{
+    connect_fixture fixture;
+    fake_station station;
+    auto connection = fixture.station(connect_fixture::record("127.0.0.1", station.port()));
+    connect_fixture::log_on(*connection);
+    connection->m_receive_join_bytes = 64;
+    connection->m_receive_cap = 100000;
+    QSignalSpy warnings(connection.get(), &zv_connect::warning_message);
+    QSignalSpy pages(connection.get(), &zv_connect::data_available_signal);
+    const QByteArray bytes =
+        station.reply("<cmd>status_information</cmd><servers>" + QString(2000, 'x') + "</servers>", false) +
+        station.reply("<cmd>status_information</cmd><servers>2</servers>", false) +
+        "HTTP/1.1 502 Bad Gateway\r\n\r\n<html><p>Gateway down</p></html>";
+    for (int at = 0; at < bytes.size(); at += 7) {
+        station.write_raw(bytes.mid(at, 7));
+        station.m_last->flush();
+        if (at % 700 == 0)
+            QTest::qWait(1);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(warnings.count(), 1, k_wait);
+    QCOMPARE(pages.count(), 2);
+    QCOMPARE(pages.at(0).at(1).toString().size(), 2000 + 19);
+    QCOMPARE(pages.at(1).at(1).toString(), QString("<servers>2</servers>"));
+    QCOMPARE(warnings.first().at(0).toString(), QString("Test station - Gateway down"));
+    QVERIFY(connection->m_receive_buffer.isEmpty());
+    QCOMPARE(connection->m_state, cs_connected);
 }
 
 void tst_connect_hostile::tells_a_slow_reply_from_a_sleeping_machine()

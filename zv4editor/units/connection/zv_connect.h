@@ -118,6 +118,9 @@ public:
     // The receive buffer's cap in bytes; a station that sends more without completing a reply is
     // cut off. Tests lower it.
     qint64 m_receive_cap = 256 * 1024 * 1024;
+    // From this many bytes on, a reply still arriving is kept in its pieces and joined once at its
+    // end. Tests lower it.
+    qint64 m_receive_join_bytes = 1024 * 1024;
 
 public slots:
     void send(const QString msg, const int timeout);
@@ -184,6 +187,7 @@ private:
     void deadline_passed();
     void show_web_page();
     void show_page_while_logged_on(const QByteArray& page);
+    void clear_receive();
     void download_reply_lost(const QString& log_text);
     void send_download_request(const QString& msg, int timeout);
     void start_resync();
@@ -214,8 +218,11 @@ private:
     void add_changed_object(const QString& zvid, const QString& record);
     QString encode_package(const QString& text);
 
-    qint64 m_end_scanned = 0;   // bytes of the receive buffer already searched for the end marker
-    qint64 m_page_scanned = 0;  // and for the end of a web page
+    qint64 m_end_scanned = 0;           // bytes of the receive buffer already searched for the end marker
+    qint64 m_page_scanned = 0;          // and for the end of a web page
+    QList<QByteArray> m_receive_pieces; // the pieces of a long reply still arriving, after the buffer
+    qint64 m_pending_size = 0;
+    QByteArray m_receive_tail;  // the last bytes received, where a marker split over two reads begins
     QElapsedTimer m_last_bytes; // since the last bytes arrived
     bool m_resync_wanted = false;
     bool m_resync_after_download = false;

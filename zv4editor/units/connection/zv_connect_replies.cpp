@@ -157,10 +157,36 @@ void zv_connect::take_bytes(QByteArray incoming)
     const qint64 old_size = m_receive_buffer.size();
     // Replies are text; a zero byte would end the decoding of everything behind it.
     incoming.replace('\0', QByteArray());
-    m_receive_buffer += incoming;
-    incoming.clear();
-    if (m_receive_buffer.size() > old_size)
+    bool search = true;
+    if (!incoming.isEmpty()) {
         m_last_bytes.start();
+        const QByteArray edge = m_receive_tail + incoming.left(10);
+        m_receive_tail = incoming.size() >= 10 ? incoming.right(10) : edge.right(10);
+        if (m_state != cs_connecting && old_size + m_pending_size >= m_receive_join_bytes) {
+            // A long reply still arriving stays in its pieces: growing one buffer would copy all of
+            // it again, holding up the event loop between pieces. It is joined once, when it ends.
+            const bool ends = m_end_matcher.indexIn(incoming) >= 0 || m_end_matcher.indexIn(edge) >= 0 ||
+                              m_page_matcher.indexIn(incoming) >= 0 || m_page_matcher.indexIn(edge) >= 0;
+            const qint64 last_size = incoming.size();
+            m_pending_size += last_size;
+            m_receive_pieces << std::move(incoming);
+            search = ends;
+            if (ends) {
+                QByteArray joined;
+                joined.reserve(int(old_size + m_pending_size));
+                joined += m_receive_buffer;
+                m_receive_buffer = QByteArray();
+                while (!m_receive_pieces.isEmpty())
+                    joined += m_receive_pieces.takeFirst();
+                // Only the last piece and its edge can hold what ends the reply.
+                m_end_scanned = m_page_scanned = joined.size() - last_size;
+                m_pending_size = 0;
+                m_receive_buffer = std::move(joined);
+            }
+        } else {
+            m_receive_buffer += incoming;
+        }
+    }
     const bool waiting = m_call_timer && m_call_timer->isActive();
     if (m_call_timer)
         m_call_timer->stop();
@@ -186,7 +212,7 @@ void zv_connect::take_bytes(QByteArray incoming)
     int from = 0;
     const int marker_size = int(qstrlen(zv_protocol::reply_end));
     const int page_size = int(qstrlen(zv_protocol::page_end));
-    for (;;) {
+    while (search) {
         const int marker =
             m_end_matcher.indexIn(m_receive_buffer, qMax(from, int(qMax<qint64>(0, m_end_scanned - 10))));
         const int page =
@@ -225,13 +251,13 @@ void zv_connect::take_bytes(QByteArray incoming)
     }
     if (from > 0)
         m_receive_buffer.remove(0, from);
-    m_end_scanned = m_receive_buffer.size();
-    m_page_scanned = m_receive_buffer.size();
+    if (search) {
+        m_end_scanned = m_receive_buffer.size();
+        m_page_scanned = m_receive_buffer.size();
+    }
 
-    if (m_receive_buffer.size() > m_receive_cap) {
-        m_receive_buffer.clear();
-        m_end_scanned = 0;
-        m_page_scanned = 0;
+    if (m_receive_buffer.size() + m_pending_size > m_receive_cap) {
+        clear_receive();
         log_warning("The station sent more data than a reply may hold; the data was dropped.");
         const QString warning = name() + ": " + text("connection_problem_warning") + address();
         m_user_type = 0;
@@ -307,6 +333,16 @@ bool zv_connect::take_reply(QByteArray piece)
     return recognised;
 }
 
+void zv_connect::clear_receive()
+{
+    m_receive_buffer.clear();
+    m_receive_pieces.clear();
+    m_pending_size = 0;
+    m_receive_tail.clear();
+    m_end_scanned = 0;
+    m_page_scanned = 0;
+}
+
 void zv_connect::show_page_while_logged_on(const QByteArray& page)
 {
     // A proxy's error page answers the request in place of the station: the request is lost, and
@@ -320,9 +356,7 @@ void zv_connect::show_page_while_logged_on(const QByteArray& page)
 void zv_connect::show_web_page()
 {
     const QString kept = page_words(QString::fromUtf8(m_receive_buffer));
-    m_receive_buffer.clear();
-    m_end_scanned = 0;
-    m_page_scanned = 0;
+    clear_receive();
     stop_visible_timer();
     if (m_activity_timer)
         m_activity_timer->stop();
@@ -414,7 +448,7 @@ void zv_connect::deadline_passed()
     m_user_type = 0;
     // Bytes that kept arriving show a station too slow to finish its reply, not a sleeping machine.
     const bool slow = m_last_bytes.isValid() && m_last_bytes.elapsed() < zv_protocol::recent_bytes_ms &&
-                      !m_receive_buffer.isEmpty();
+                      (!m_receive_buffer.isEmpty() || m_pending_size > 0);
     change_state(cs_disconnected);
     emit warning_message(name() + " - " + text(slow ? "slow_reply_warning" : "machine_asleep_warning") +
                          address());

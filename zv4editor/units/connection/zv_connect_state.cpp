@@ -103,9 +103,7 @@ void zv_connect::change_state(e_cs__status requested)
         if ((requested == cs_quit || requested == cs_disconnected) && m_display.downloading)
             end_download();
         m_pending_requests.clear();
-        m_receive_buffer.clear();
-        m_end_scanned = 0;
-        m_page_scanned = 0;
+        clear_receive();
         if (m_user_type > 0) {
             e_cs__status waiting = cs_disconnecting;
             QString status_key = "disconnecting_label";
@@ -166,9 +164,7 @@ void zv_connect::change_state(e_cs__status requested)
     if (m_state == cs_deleted || m_state == cs_quit)
         return;
     m_pending_requests.clear();
-    m_receive_buffer.clear();
-    m_end_scanned = 0;
-    m_page_scanned = 0;
+    clear_receive();
     if (m_connection.get_string("password").isEmpty()) {
         emit need_log_on_details(m_connection_number);
         return;

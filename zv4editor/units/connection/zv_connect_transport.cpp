@@ -20,9 +20,7 @@ void zv_connect::create_new_socket()
         m_socket = nullptr;
         // A reply never spans two sockets: the unfinished rest of the old one would swallow the
         // first reply on the new one.
-        m_receive_buffer.clear();
-        m_end_scanned = 0;
-        m_page_scanned = 0;
+        clear_receive();
     }
     m_socket = new QTcpSocket(this);
     m_socket->setReadBufferSize(zv_protocol::socket_read_buffer);
