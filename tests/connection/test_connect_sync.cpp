@@ -235,7 +235,9 @@ void tst_connect_sync::resynchronises_when_a_change_is_far_ahead()
     connection->create_table("all");
     const int users = connection->find_sync_state("db1", "users");
     connection->m_database_cache.sync_states[users].max = 5;
-    const int status_requests = station.commands().count("send_status_info");
+    // The log-on's own status request first, so that only the resynchronisation's is counted below.
+    QTRY_COMPARE_WITH_TIMEOUT(station.commands().count("send_status_info"), 1, k_wait);
+    const int status_requests = 1;
     // Too far ahead for the placeholders of one release: the station is asked from the position.
     station.answer({"<cmd>sync_update</cmd><zv_data>" +
                     package(sync_chunk("users", item("u-1", 206, "<tag>create</tag>", user_row(1)))) +
