@@ -3,6 +3,7 @@
 #ifndef ZV_BENCH_H
 #define ZV_BENCH_H
 
+#include <QFile>
 #include <QtGlobal>
 
 #include <benchmark/benchmark.h>
@@ -22,6 +23,32 @@ inline std::vector<int64_t> zv_bench_sizes(std::vector<int64_t> sizes)
         sizes.resize(1);
     }
     return sizes;
+}
+
+// A memory figure of /proc/self/status in MiB (Linux; 0 where unknown): "VmHWM:" the peak resident
+// memory since the last reset, "VmRSS:" the resident memory now.
+inline double zv_bench_memory_mib(const QByteArray& field)
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+inline double zv_bench_peak_mib()
+{
+    return zv_bench_memory_mib("VmHWM:");
+}
+
+// Starts a new peak from the memory resident now.
+inline void zv_bench_reset_peak()
+{
+    QFile refs("/proc/self/clear_refs");
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
 }
 
 inline int zv_bench_run(int argc, char** argv)

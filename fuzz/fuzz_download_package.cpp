@@ -1,11 +1,10 @@
 // Feeds arbitrary tagged text to a station connection's package reader, as the Base64 of its
 // compressed form that a station sends: table blocks, sync positions, settings with style packs and
 // sync chunks with held changes, all inside a private data folder.
+#include "fuzz_connection_home.h"
 #include "zv_connect.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdlib>
@@ -18,13 +17,7 @@ zv_connect* g_connection = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    static QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/share").toUtf8());
-    static QCoreApplication app(*argc, *argv);
-    QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR "/bin"));
-    const QString data = home.path() + "/data/";
-    QDir().mkpath(data);
+    const QString data = fuzz_connection_home(argc, argv);
     static zv_connect connection(
         nullptr,
         "<connection_id>f</connection_id><connection_name>F</connection_name><address>"

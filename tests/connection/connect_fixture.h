@@ -67,6 +67,15 @@ public:
         return connection;
     }
 
+    // Logs on and waits for the last exchange of a log-on, the station's status information.
+    static void log_on(zv_connect& connection, int wait = 10000)
+    {
+        connection.m_server_status.station_status.clear();
+        connection.change_state(cs_connected);
+        QTRY_COMPARE_WITH_TIMEOUT(connection.m_state, cs_connected, wait);
+        QTRY_VERIFY_WITH_TIMEOUT(!connection.m_server_status.station_status.isEmpty(), wait);
+    }
+
     QTemporaryDir m_home;
     QString m_data_folder;
     QString m_live;

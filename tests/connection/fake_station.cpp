@@ -59,6 +59,21 @@ QStringList fake_station::default_replies(const s_fake_request& request) const
     return {};
 }
 
+QStringList fake_station::download_replies(const s_fake_request& request, const QString& sync_command,
+                                           const QStringList& packs)
+{
+    if (request.command == sync_command)
+        return {"<cmd>sync_request_being_prepared</cmd>",
+                "<cmd>download_packets_available</cmd><number_of_packs>" + QString::number(packs.size()) +
+                    "</number_of_packs>"};
+    if (request.command == "send_pack") {
+        const int number = int(zv_string(request.text).get_int("pack_number", 0));
+        return {"<cmd>data_package</cmd><pack_number>" + QString::number(number) + "</pack_number><zv_data>" +
+                packs.value(number) + "</zv_data>"};
+    }
+    return {};
+}
+
 QByteArray fake_station::reply(const QString& text, bool default_keys) const
 {
     QByteArray body;

@@ -53,6 +53,10 @@ public:
     QTcpServer m_server;
 
     QStringList default_replies(const s_fake_request& request) const;
+    // The replies of a download of these packages: its announcement for `sync_command`, then each
+    // package asked for; empty for any other request.
+    static QStringList download_replies(const s_fake_request& request, const QString& sync_command,
+                                        const QStringList& packs);
     static QString log_on_reply(int user_type = 4, const QString& extra = QString());
 
 private slots:

@@ -39,6 +39,8 @@ class tst_connect_local : public QObject
 
 private slots:
     void opens_personal_database_from_seed();
+    void seeds_what_the_pages_read_data();
+    void seeds_what_the_pages_read();
     void fills_only_what_is_missing();
     void chooses_mode_by_exact_id_data();
     void chooses_mode_by_exact_id();
@@ -90,6 +92,72 @@ void tst_connect_local::opens_personal_database_from_seed()
     QVERIFY(!connection->process_download_package("x"));
     QCOMPARE(connection->m_state, cs_connected);
     QVERIFY(changes.isEmpty());
+}
+
+void tst_connect_local::seeds_what_the_pages_read_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected"); // empty: any value but none
+    QTest::newRow("candidate title") << "user_title"
+                                     << "Candidate";
+    QTest::newRow("super user title") << "super_user_title"
+                                      << "Super user";
+    QTest::newRow("short date") << "date_format_short"
+                                << "dd/MM/yyyy";
+    QTest::newRow("long date") << "date_format_long_no_day"
+                               << "";
+    QTest::newRow("long date and day") << "date_format_long_day"
+                                       << "";
+    QTest::newRow("time") << "date_format_time_only"
+                          << "hh:mm";
+    QTest::newRow("first colour") << "colour_0.value"
+                                  << "ffffff";
+    QTest::newRow("last colour") << "colour_15.value"
+                                 << "";
+    QTest::newRow("named colour") << "colour_green.value"
+                                  << "";
+    QTest::newRow("exam") << "default_exam_content_record.c_type"
+                          << "1";
+    QTest::newRow("survey") << "default_survey_content_record.c_type"
+                            << "2";
+    QTest::newRow("lesson") << "default_lesson_content_record.c_type"
+                            << "3";
+    QTest::newRow("course") << "default_course_content_record.c_type"
+                            << "0";
+    QTest::newRow("message") << "default_message_content_record.c_type"
+                             << "4";
+    QTest::newRow("exam pass level") << "default_exam_content_record.pass_category.level_1.result_description"
+                                     << "";
+    QTest::newRow("cancel threshold") << "can_cancel"
+                                      << "4";
+}
+
+// The seed is a small consistent database: the settings every page reads, and a sample whose
+// colours and screen objects resolve.
+void tst_connect_local::seeds_what_the_pages_read()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    connect_fixture fixture;
+    auto connection = personal(fixture);
+    const zv_string& settings = connection->m_database_cache.db_settings;
+    const QString value = settings.get_string(key);
+    QVERIFY2(!value.isEmpty(), qPrintable(key));
+    if (!expected.isEmpty())
+        QCOMPARE(value, expected);
+
+    const zv_string sample(
+        connection->m_content_records->get_record("c-5b0f6a42-1f1e-4c8e-9a57-2d6b1c1e0a01"));
+    for (int level = 1; level <= 5; ++level) {
+        const QString colour = sample.get_string("pass_category.level_" + QString::number(level) + ".colour");
+        QVERIFY(!settings.get_string("colour_" + colour + ".value").isEmpty());
+    }
+    const zv_string screen(connection->m_content_edit->get_record(sample.get_string("screen_list")));
+    long long position = 0;
+    const zv_string objects(screen.get_string("object_list"));
+    QString prefix = "zv_object";
+    QVERIFY(!objects.get_string_part_tag(position, prefix).isEmpty());
+    QCOMPARE(screen.get_string("content_id"), sample.get_string("zvid"));
 }
 
 void tst_connect_local::fills_only_what_is_missing()

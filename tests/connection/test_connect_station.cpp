@@ -12,15 +12,6 @@ namespace {
 
 const int k_wait = 10000;
 
-// Logs on and waits for the last exchange of a log-on, the station's status information.
-void log_on(zv_connect& connection)
-{
-    connection.m_server_status.station_status.clear();
-    connection.change_state(cs_connected);
-    QTRY_COMPARE_WITH_TIMEOUT(connection.m_state, cs_connected, k_wait);
-    QTRY_VERIFY_WITH_TIMEOUT(!connection.m_server_status.station_status.isEmpty(), k_wait);
-}
-
 QString request_of(const fake_station& station, const QString& command)
 {
     for (const s_fake_request& request : station.m_requests)
@@ -79,7 +70,7 @@ void tst_connect_station::logs_on_with_default_keys_then_session_keys()
     QVERIFY(connection->m_display.button_enabled);
     QVERIFY(!connection->m_activity_timer->isActive());
 
-    log_on(*connection);
+    connect_fixture::log_on(*connection);
     QCOMPARE(station.commands(), QStringList({"database_log_on", "send_whole_database", "send_status_info"}));
 
     const s_fake_request& first = station.m_requests.first();
@@ -201,7 +192,7 @@ void tst_connect_station::logs_off_and_withdraws_address()
     connect_fixture fixture;
     fake_station station;
     auto connection = fixture.station(connect_fixture::record("127.0.0.1", station.port()));
-    log_on(*connection);
+    connect_fixture::log_on(*connection);
     QCOMPARE(fixture.m_live, QString("127.0.0.1"));
     QSignalSpy changes(connection.get(), &zv_connect::connection_changed);
 
@@ -244,7 +235,7 @@ void tst_connect_station::quits_within_the_wait_when_station_is_silent()
     connect_fixture fixture;
     fake_station station;
     auto connection = fixture.station(connect_fixture::record("127.0.0.1", station.port()));
-    log_on(*connection);
+    connect_fixture::log_on(*connection);
     station.m_handler = [](const s_fake_request&) { return QStringList(); };
     QSignalSpy warnings(connection.get(), &zv_connect::warning_message);
     QSignalSpy pulses(connection.get(), &zv_connect::time_out_pulse);
@@ -276,7 +267,7 @@ void tst_connect_station::keeps_alive_and_detects_lost_contact()
     connect_fixture fixture;
     fake_station station;
     auto connection = fixture.station(connect_fixture::record("127.0.0.1", station.port()));
-    log_on(*connection);
+    connect_fixture::log_on(*connection);
     QVERIFY(connection->m_activity_timer->isActive());
     QCOMPARE(connection->m_activity_timer->interval(), 60000);
 
@@ -323,7 +314,7 @@ void tst_connect_station::disconnects_after_machine_sleep()
     connect_fixture fixture;
     fake_station station;
     auto connection = fixture.station(connect_fixture::record("127.0.0.1", station.port()));
-    log_on(*connection);
+    connect_fixture::log_on(*connection);
     QSignalSpy warnings(connection.get(), &zv_connect::warning_message);
     const QString asleep = "Test station - " + connect_fixture::text("machine_asleep_warning") + "127.0.0.1";
 
@@ -340,7 +331,7 @@ void tst_connect_station::disconnects_after_machine_sleep()
     QTest::qWait(50);
     QCOMPARE(station.m_requests.size(), sent);
 
-    log_on(*connection);
+    connect_fixture::log_on(*connection);
     connection->m_reply_deadline = QDateTime::currentDateTime().addSecs(-1);
     QMetaObject::invokeMethod(connection.get(), "sleep_timer_slot");
     QCOMPARE(connection->m_state, cs_disconnected);
@@ -352,7 +343,7 @@ void tst_connect_station::uploads_in_one_hundred_parts()
     connect_fixture fixture;
     fake_station station;
     auto connection = fixture.station(connect_fixture::record("127.0.0.1", station.port()));
-    log_on(*connection);
+    connect_fixture::log_on(*connection);
     QSignalSpy progress(connection.get(), &zv_connect::upload_change);
     QSignalSpy pages(connection.get(), &zv_connect::data_available_signal);
 
@@ -392,7 +383,7 @@ void tst_connect_station::resets_broken_off_upload()
     connect_fixture fixture;
     fake_station station;
     auto connection = fixture.station(connect_fixture::record("127.0.0.1", station.port()));
-    log_on(*connection);
+    connect_fixture::log_on(*connection);
     station.m_handler = [&](const s_fake_request& request) {
         return request.command == "editor_c_edit_upload_part" ? QStringList()
                                                               : station.default_replies(request);
@@ -407,7 +398,7 @@ void tst_connect_station::resets_broken_off_upload()
     QCOMPARE(connection->m_upload_part, -1);
 
     station.m_handler = [&](const s_fake_request& request) { return station.default_replies(request); };
-    log_on(*connection);
+    connect_fixture::log_on(*connection);
     connection->send(QString(300, 'y'), -1000);
     QTRY_COMPARE_WITH_TIMEOUT(progress.last().at(0).toInt(), 100, k_wait);
 }
@@ -460,7 +451,7 @@ void tst_connect_station::ignores_unrecognised_commands()
     connect_fixture fixture;
     fake_station station;
     auto connection = fixture.station(connect_fixture::record("127.0.0.1", station.port()));
-    log_on(*connection);
+    connect_fixture::log_on(*connection);
     QSignalSpy warnings(connection.get(), &zv_connect::warning_message);
     QSignalSpy pages(connection.get(), &zv_connect::data_available_signal);
 
@@ -485,7 +476,7 @@ void tst_connect_station::cuts_off_oversized_reply()
     connect_fixture fixture;
     fake_station station;
     auto connection = fixture.station(connect_fixture::record("127.0.0.1", station.port()));
-    log_on(*connection);
+    connect_fixture::log_on(*connection);
     connection->m_receive_cap = 4096;
     QSignalSpy warnings(connection.get(), &zv_connect::warning_message);
     station.write_raw("<zv_msg>" + QByteArray(8192, 'A'));
@@ -506,7 +497,7 @@ void tst_connect_station::refuses_address_in_use()
     // Another station whose address merely contains this one does not block it.
     connection->m_live_addresses = "127.0.0.10";
     fixture.m_live = "127.0.0.10";
-    log_on(*connection);
+    connect_fixture::log_on(*connection);
     QVERIFY(warnings.isEmpty());
 
     changes.clear();
@@ -560,7 +551,7 @@ void tst_connect_station::keeps_changed_objects_until_log_on_succeeds()
     QVERIFY(sent.m_text.contains("<total>1</total><s_total>589</s_total></ob></obs_to_check>"));
 
     station.m_handler = [&](const s_fake_request& request) { return station.default_replies(request); };
-    log_on(*connection);
+    connect_fixture::log_on(*connection);
     QVERIFY(!QFile::exists(id_list));
     QVERIFY(connection->m_database_cache.changed_object_zvid_list.isEmpty());
 }
@@ -599,7 +590,7 @@ void tst_connect_station::survives_station_closing_socket()
     fake_station station;
     auto connection = fixture.station(connect_fixture::record("127.0.0.1", station.port()));
     QSignalSpy warnings(connection.get(), &zv_connect::warning_message);
-    log_on(*connection);
+    connect_fixture::log_on(*connection);
     station.m_close_after_reply = true;
     connection->send("<cmd>stay_alive</cmd>", 20000);
     QTRY_COMPARE_WITH_TIMEOUT(connection->m_socket->state(), QAbstractSocket::UnconnectedState, k_wait);
@@ -643,7 +634,7 @@ void tst_connect_station::hands_replies_to_pages()
     connect_fixture fixture;
     fake_station station;
     auto connection = fixture.station(connect_fixture::record("127.0.0.1", station.port()));
-    log_on(*connection);
+    connect_fixture::log_on(*connection);
     QSignalSpy pages(connection.get(), &zv_connect::data_available_signal);
     const QDateTime old_deadline = QDateTime::currentDateTime().addSecs(100);
     connection->m_reply_deadline = old_deadline;
@@ -659,7 +650,7 @@ void tst_connect_station::stores_content_version_inside_its_folder()
     connect_fixture fixture;
     fake_station station;
     auto connection = fixture.station(connect_fixture::record("127.0.0.1", station.port()));
-    log_on(*connection);
+    connect_fixture::log_on(*connection);
     QSignalSpy pages(connection.get(), &zv_connect::data_available_signal);
     QSignalSpy changes(connection.get(), &zv_connect::data_change_signal);
     QSignalSpy warnings(connection.get(), &zv_connect::warning_message);
@@ -693,8 +684,8 @@ void tst_connect_station::keeps_two_stations_apart()
     auto a = fixture.station(connect_fixture::record("127.0.0.1", first.port()), 1);
     auto b = fixture.station(connect_fixture::record("127.0.0.2", second.port()), 2);
     QVERIFY(a->m_database_cache.db_folder != b->m_database_cache.db_folder);
-    log_on(*a);
-    log_on(*b);
+    connect_fixture::log_on(*a);
+    connect_fixture::log_on(*b);
     QCOMPARE(fixture.m_live, QString("127.0.0.1 127.0.0.2"));
     QCOMPARE(first.commands().count("database_log_on"), 1);
     QCOMPARE(second.commands().count("database_log_on"), 1);
@@ -726,7 +717,7 @@ void tst_connect_station::ends_session_on_station_notice()
     connect_fixture fixture;
     fake_station station;
     auto connection = fixture.station(connect_fixture::record("127.0.0.1", station.port()));
-    log_on(*connection);
+    connect_fixture::log_on(*connection);
     QSignalSpy warnings(connection.get(), &zv_connect::warning_message);
     const int sent = station.m_requests.size();
     station.answer({"<cmd>" + command + "</cmd>"});
@@ -741,7 +732,7 @@ void tst_connect_station::ends_session_on_station_notice()
     QCOMPARE(station.m_requests.size(), sent);
 
     // Arriving while a deletion waits for the log-off, the notice completes the deletion.
-    log_on(*connection);
+    connect_fixture::log_on(*connection);
     station.m_handler = [](const s_fake_request&) { return QStringList(); };
     connection->change_state(cs_deleted);
     QCOMPARE(connection->m_state, cs_deleting);
@@ -772,7 +763,7 @@ void tst_connect_station::stores_mismatched_objects_at_log_on()
     QDir().mkpath(connection->m_database_cache.db_folder);
     zv_string(connection->m_encrypt.encrypt_string("<db_name>db1</db_name>" + QString(250, 's')))
         .save_file(connection->m_database_cache.db_folder + "db.zveset");
-    log_on(*connection);
+    connect_fixture::log_on(*connection);
     QVERIFY(station.commands().contains("sync_database"));
     QVERIFY(!station.commands().contains("send_whole_database"));
     QCOMPARE(zv_string(connection->m_users->get_record("u-9")).get_string("username"), QString("fixed"));
@@ -797,7 +788,7 @@ void tst_connect_station::refetches_a_cache_older_than_the_station_log()
     zv_string(connection->m_encrypt.encrypt_string(QString(250, 's'))).save_file(folder + "db.zveset");
     zv_string(connection->m_encrypt.encrypt_string("<last_sync>20200101000000</last_sync>"))
         .save_file(folder + "cache.zvc");
-    log_on(*connection);
+    connect_fixture::log_on(*connection);
     QVERIFY(station.commands().contains("send_whole_database"));
     QVERIFY(!QFile::exists(folder + "db.zveset"));
 }

@@ -3,6 +3,7 @@
 // settings, styles and changed records.
 #include "connect_fixture.h"
 #include "fake_station.h"
+#include "sync_packages.h"
 #include "zv_connect_protocol.h"
 
 #include <QSignalSpy>
@@ -10,54 +11,6 @@
 namespace {
 
 const int k_wait = 20000;
-
-QString package(const QString& text)
-{
-    return QString::fromLatin1(qCompress(text.toUtf8(), 1).toBase64());
-}
-
-QString block_chunk(const QString& table, int number, const QStringList& rows)
-{
-    return "<zv_chunk><transfer>table</transfer><table_type>" + table + "</table_type><t_num>" +
-           QString::number(number) + "</t_num><table_data>" + rows.join(zv_protocol::row_separator) +
-           "</table_data></zv_chunk>";
-}
-
-QString position_chunk(const QString& table, const QString& db, qint64 max)
-{
-    return "<zv_chunk><transfer>table</transfer><table_type>" + table +
-           "</table_type><t_num>-20</t_num><sync_position><sync_log><db_name>" + db +
-           "</db_name><table_name>" + table + "</table_name><max>" + QString::number(max) +
-           "</max><min>0</min></sync_log></sync_position>"
-           "</zv_chunk>";
-}
-
-QString settings_chunk(const QString& extra = QString())
-{
-    return "<zv_chunk><transfer>table</transfer><table_type>settings</table_type><t_num>-30</"
-           "t_num><table_data>"
-           "<db_name>db1</db_name><service_name>Service one</service_name><padding>" +
-           QString(220, 'p') + "</padding>" + extra + "</table_data></zv_chunk>";
-}
-
-QString item(const QString& zvid, qint64 log_num, const QString& tags, const QString& data)
-{
-    return "<zv_sync_data><zvid>" + zvid + "</zvid><log_num>" + QString::number(log_num) +
-           "</log_num><tags_changed>" + tags + "</tags_changed><data_changed>" + data +
-           "</data_changed></zv_sync_data>";
-}
-
-QString sync_chunk(const QString& table, const QString& items, const QString& db = "db1")
-{
-    return "<zv_chunk><transfer>sync</transfer><zv_db_name>" + db + "</zv_db_name><sync_type>" + table +
-           "</sync_type>" + items + "</zv_chunk>";
-}
-
-QString user_row(int n)
-{
-    return "<zvid>u-" + QString::number(n) + "</zvid><username>user" + QString::number(n) +
-           "</username><status>1</status><first_name>First</first_name>";
-}
 
 // A station connection with a station-database folder and open tables, not logged on.
 std::unique_ptr<zv_connect> offline(connect_fixture& fixture)
@@ -130,14 +83,9 @@ void tst_connect_sync::synchronises_whole_database_then_changes()
         packs << package(text);
     }
     station.m_handler = [&](const s_fake_request& request) {
-        if (request.command == "send_whole_database")
-            return QStringList{"<cmd>sync_request_being_prepared</cmd>",
-                               "<cmd>download_packets_available</cmd><number_of_packs>2</number_of_packs>"};
-        if (request.command == "send_pack") {
-            const int number = int(zv_string(request.text).get_int("pack_number", 0));
-            return QStringList{"<cmd>data_package</cmd><pack_number>" + QString::number(number) +
-                               "</pack_number><zv_data>" + packs.value(number) + "</zv_data>"};
-        }
+        const QStringList download = fake_station::download_replies(request, "send_whole_database", packs);
+        if (!download.isEmpty())
+            return download;
         if (request.command == "sync_database")
             return QStringList{"<cmd>sync_request_being_prepared</cmd>",
                                "<cmd>download_packets_available</cmd><number_of_packs>0</number_of_packs>"};
@@ -272,22 +220,37 @@ void tst_connect_sync::resynchronises_when_a_change_is_far_ahead()
 {
     connect_fixture fixture;
     fake_station station;
+    // The resynchronisation is a download of its own: every one of its packages is fetched.
+    const QStringList packs = {
+        package(sync_chunk("users", item("u-6", 6, "<tag>create</tag>", user_row(6)))),
+        package(sync_chunk("users", item("u-7", 7, "<tag>create</tag>", user_row(7))))};
+    station.m_handler = [&](const s_fake_request& request) {
+        const QStringList download = fake_station::download_replies(request, "sync_database", packs);
+        return download.isEmpty() ? station.default_replies(request) : download;
+    };
     auto connection = fixture.station(connect_fixture::record("127.0.0.1", station.port()));
     connection->change_state(cs_connected);
     QTRY_VERIFY_WITH_TIMEOUT(!connection->m_display.downloading && connection->m_state == cs_connected,
                              k_wait);
+    connection->create_table("all");
     const int users = connection->find_sync_state("db1", "users");
     connection->m_database_cache.sync_states[users].max = 5;
+    // The log-on's own status request first, so that only the resynchronisation's is counted below.
+    QTRY_COMPARE_WITH_TIMEOUT(station.commands().count("send_status_info"), 1, k_wait);
+    const int status_requests = 1;
     // Too far ahead for the placeholders of one release: the station is asked from the position.
     station.answer({"<cmd>sync_update</cmd><zv_data>" +
                     package(sync_chunk("users", item("u-1", 206, "<tag>create</tag>", user_row(1)))) +
                     "</zv_data>"});
     QTRY_VERIFY_WITH_TIMEOUT(station.commands().contains("sync_database"), k_wait);
     QVERIFY(connection->m_database_cache.sync_states.at(users).queue.isEmpty());
-    QCOMPARE(max_of(*connection, "users"), qint64(5));
     QVERIFY(!station.commands().contains("missing_sync_data"));
     const zv_string request(station.m_requests.at(station.commands().indexOf("sync_database")).text);
     QVERIFY(request.get_string("editor_sync_data").contains("<max>5</max>"));
+    QTRY_COMPARE_WITH_TIMEOUT(station.commands().count("send_status_info"), status_requests + 1, k_wait);
+    QCOMPARE(station.commands().count("send_pack"), 2);
+    QCOMPARE(max_of(*connection, "users"), qint64(7));
+    QVERIFY(!connection->m_display.downloading);
 }
 
 void tst_connect_sync::gives_up_after_five_wrong_packages()
@@ -363,7 +326,8 @@ void tst_connect_sync::rejects_undecodable_packages()
                                QString::fromLatin1(QByteArray("abc").toBase64()), package(QString())})
         QVERIFY(!connection->process_download_package(bad));
     QVERIFY(changes.isEmpty());
-    QCOMPARE(connection->m_failed_packs, quint16(0));
+    // Each refused package counts, so that a download does not ask for an undecodable one for ever.
+    QCOMPARE(connection->m_failed_packs, quint16(4));
 
     QVERIFY(connection->process_download_package(package("<nothing>here</nothing>")));
     QCOMPARE(changes.count(), 1);

@@ -1,6 +1,7 @@
 #include "station_database.h"
 
 #include "station_protocol.h"
+#include "station_reach.h"
 #include "zv_encrypt.h"
 #include "zv_string.h"
 
@@ -13,6 +14,8 @@ namespace {
 const QString settings_zvid = QStringLiteral("settings");
 // The client takes at most 10000 items a chunk; smaller chunks keep packages even.
 constexpr int items_per_chunk = 500;
+// Names no record: a change beyond a viewer's reach travels under it with only its log number.
+const QString out_of_reach_zvid = QStringLiteral("zv_out_of_reach");
 // No request may make the station walk more than this many log numbers.
 constexpr int missing_numbers_cap = 1000;
 constexpr int object_check_cap = 100;
@@ -287,7 +290,8 @@ QString station_database::sync_position(const station_table& table) const
            "</sync_log>";
 }
 
-QStringList station_database::table_chunks(const station_table& table, station_row_form form) const
+QStringList station_database::table_chunks(const station_table& table, station_row_form form,
+                                           const station_viewer* viewer) const
 {
     QStringList chunks;
     const QString head = "<zv_chunk>" + element("transfer", "table") + element("table_type", table.name);
@@ -301,8 +305,15 @@ QStringList station_database::table_chunks(const station_table& table, station_r
             QStringList lines;
             const int first = block * table.rows_per_block;
             const int end = qMin(int(table.rows.size()), first + table.rows_per_block);
-            for (int row = first; row < end; ++row)
-                lines << stored_row(table.rows.at(row), row, form);
+            for (int row = first; row < end; ++row) {
+                QString record = table.rows.at(row);
+                // A record beyond the viewer's reach leaves a free row, so the blocks keep their shape.
+                if (viewer && !record.isEmpty())
+                    record = station_in_reach(*viewer, table.name, record)
+                                 ? station_without_secrets(table.name, record)
+                                 : QString();
+                lines << stored_row(record, row, form);
+            }
             chunks << head + element("t_num", QString::number(block)) +
                           element("table_data", lines.join(row_separator)) + "</zv_chunk>";
         }
@@ -321,13 +332,37 @@ QString station_database::change_item(const station_change& change)
            element("data_changed", change.data) + "</zv_sync_data>";
 }
 
+QString station_database::change_item_for(const station_table& table, const station_change& change,
+                                          const station_viewer* viewer) const
+{
+    if (!viewer || (table.name != "users" && table.name != "accounts" && table.name != "usergroups"))
+        return change_item(change);
+    if (change.tags.contains("delete_record"))
+        return change_item(change);
+    const auto row = table.row_of.constFind(change.zvid);
+    const QString current = row == table.row_of.constEnd() ? QString() : table.rows.value(row.value());
+    // A record removed since is judged by nobody's reach but a super user's.
+    const bool hidden = current.isEmpty() ? !station_in_reach(*viewer, table.name, QString())
+                                          : !station_in_reach(*viewer, table.name, current);
+    if (hidden) {
+        station_change hidden;
+        hidden.log_num = change.log_num;
+        hidden.zvid = out_of_reach_zvid;
+        return change_item(hidden);
+    }
+    station_change shown = change;
+    shown.tags.removeAll("password");
+    shown.data = station_without_secrets(table.name, change.data);
+    return change_item(shown);
+}
+
 QString station_database::sync_chunk(const station_table& table, const QVector<station_change>& items,
-                                     int from, int count) const
+                                     int from, int count, const station_viewer* viewer) const
 {
     QString chunk = "<zv_chunk>" + element("transfer", "sync") + element("zv_db_name", m_db_name) +
                     element("sync_type", table.name);
     for (int i = from; i < from + count; ++i)
-        chunk += change_item(items.at(i));
+        chunk += change_item_for(table, items.at(i), viewer);
     return chunk + "</zv_chunk>";
 }
 
@@ -347,18 +382,19 @@ QStringList station_database::pack(const QStringList& chunks, int pack_bytes)
     return packages;
 }
 
-QStringList station_database::whole_packages(bool with_content_edit, int pack_bytes,
-                                             station_row_form form) const
+QStringList station_database::whole_packages(bool with_content_edit, int pack_bytes, station_row_form form,
+                                             const station_viewer* viewer) const
 {
     QStringList chunks;
     for (const QString& name : m_table_order)
         if (with_content_edit || name != "content_edit")
-            chunks << table_chunks(m_tables.value(name), form);
+            chunks << table_chunks(m_tables.value(name), form, viewer);
     return pack(chunks, pack_bytes);
 }
 
 QStringList station_database::sync_packages(const zv_string& editor_sync_data, bool with_content_edit,
-                                            int pack_bytes, station_row_form form) const
+                                            int pack_bytes, station_row_form form,
+                                            const station_viewer* viewer) const
 {
     // The client's position per table, as its sync-log records give it; the first record counts.
     QHash<QString, qint64> client_max;
@@ -380,18 +416,19 @@ QStringList station_database::sync_packages(const zv_string& editor_sync_data, b
         const qint64 known = client_max.value(name, -2);
         // A table the client does not know, or whose changes since are no longer kept, goes whole.
         if (known == -2 || known > table.max || known < table.min - 1) {
-            chunks << table_chunks(table, form);
+            chunks << table_chunks(table, form, viewer);
             continue;
         }
         const int from = int(known + 1 - table.min);
         for (int i = from; i < table.log.size(); i += items_per_chunk)
-            chunks << sync_chunk(table, table.log, i, qMin(items_per_chunk, int(table.log.size()) - i));
+            chunks << sync_chunk(table, table.log, i, qMin(items_per_chunk, int(table.log.size()) - i),
+                                 viewer);
     }
     return pack(chunks, pack_bytes);
 }
 
-QString station_database::change_package(const QString& table_name,
-                                         const QList<station_change>& changes) const
+QString station_database::change_package(const QString& table_name, const QList<station_change>& changes,
+                                         const station_viewer* viewer) const
 {
     const station_table* table = this->table(table_name);
     if (!table || changes.isEmpty())
@@ -400,11 +437,11 @@ QString station_database::change_package(const QString& table_name,
     const QVector<station_change> items = changes.toVector();
     QString text;
     for (int i = 0; i < items.size(); i += items_per_chunk)
-        text += sync_chunk(*table, items, i, qMin(items_per_chunk, int(items.size()) - i));
+        text += sync_chunk(*table, items, i, qMin(items_per_chunk, int(items.size()) - i), viewer);
     return encode_package(text);
 }
 
-QString station_database::missing_chunks(const zv_string& request) const
+QString station_database::missing_chunks(const zv_string& request, const station_viewer* viewer) const
 {
     QString chunks;
     int numbers = 0;
@@ -426,7 +463,7 @@ QString station_database::missing_chunks(const zv_string& request) const
             const station_change& change = table->log.at(int(number - table->min));
             chunks += "<zv_chunk>" + element("transfer", "sync") + element("zv_db_name", m_db_name) +
                       element("sync_type", table->name) + element("log_num", QString::number(number)) +
-                      change_item(change) + "</zv_chunk>";
+                      change_item_for(*table, change, viewer) + "</zv_chunk>";
         }
     }
     return chunks;

@@ -13,6 +13,7 @@
 
 class zv_encrypt;
 class zv_string;
+struct station_viewer;
 
 // One numbered entry of a table's change log.
 struct station_change
@@ -73,13 +74,17 @@ public:
     void purge_log(const QString& table);
 
     // Packages: Base64 text of compressed "<zv_chunk>" elements, each package at most about
-    // pack_bytes of text before compression (a chunk is never split).
-    QStringList whole_packages(bool with_content_edit, int pack_bytes, station_row_form form) const;
+    // pack_bytes of text before compression (a chunk is never split). With a viewer, only the records
+    // within its reach travel, without passwords; a change beyond its reach keeps its log number but
+    // names no record, so that the viewer's position still moves on.
+    QStringList whole_packages(bool with_content_edit, int pack_bytes, station_row_form form,
+                               const station_viewer* viewer = nullptr) const;
     QStringList sync_packages(const zv_string& editor_sync_data, bool with_content_edit, int pack_bytes,
-                              station_row_form form) const;
-    QString change_package(const QString& table, const QList<station_change>& changes) const;
+                              station_row_form form, const station_viewer* viewer = nullptr) const;
+    QString change_package(const QString& table, const QList<station_change>& changes,
+                           const station_viewer* viewer = nullptr) const;
     // The chunks that a "missing_sync_data" request names, as the body of "sync_missing_data".
-    QString missing_chunks(const zv_string& request) const;
+    QString missing_chunks(const zv_string& request, const station_viewer* viewer = nullptr) const;
     // The "ob" elements and records of a log-on's object check whose copies differ from ours.
     QString object_check_reply(const QString& obs_to_check) const;
 
@@ -90,9 +95,12 @@ private:
     station_table* writable_table(const QString& name);
     station_change log_change(station_table& table, station_change change);
     station_change store(station_table& table, const QString& zvid, const QString& record);
-    QStringList table_chunks(const station_table& table, station_row_form form) const;
-    QString sync_chunk(const station_table& table, const QVector<station_change>& items, int from,
-                       int count) const;
+    QStringList table_chunks(const station_table& table, station_row_form form,
+                             const station_viewer* viewer) const;
+    QString sync_chunk(const station_table& table, const QVector<station_change>& items, int from, int count,
+                       const station_viewer* viewer) const;
+    QString change_item_for(const station_table& table, const station_change& change,
+                            const station_viewer* viewer) const;
     QString sync_position(const station_table& table) const;
     QString stored_row(const QString& record, int row, station_row_form form) const;
     static QString change_item(const station_change& change);

@@ -1,6 +1,7 @@
 #include "station_server.h"
 
 #include "station_protocol.h"
+#include "station_reach.h"
 #include "zv_string.h"
 
 #include <QDateTime>
@@ -279,10 +280,11 @@ QList<station_server::reply_frame> station_server::answer(QTcpSocket* socket, st
                                       : form_name == "cipher" ? station_row_form::cipher
                                                               : station_row_form::mixed;
         const bool with_content_edit = text.get_string("sync_edit_data") != "0";
+        const station_viewer viewer = viewer_of(*session);
         session->packs = cmd == "send_whole_database"
-                             ? m_database.whole_packages(with_content_edit, pack_bytes, form)
+                             ? m_database.whole_packages(with_content_edit, pack_bytes, form, &viewer)
                              : m_database.sync_packages(zv_string(text.get_string("editor_sync_data")),
-                                                        with_content_edit, pack_bytes, form);
+                                                        with_content_edit, pack_bytes, form, &viewer);
         return {{reply("sync_request_being_prepared")},
                 {reply("download_packets_available",
                        element("number_of_packs", QString::number(session->packs.size())))}};
@@ -294,8 +296,10 @@ QList<station_server::reply_frame> station_server::answer(QTcpSocket* socket, st
         return {{reply("data_package", element("pack_number", QString::number(number)) +
                                            element("zv_data", session->packs.at(int(number))))}};
     }
-    if (cmd == "missing_sync_data")
-        return {{reply("sync_missing_data", m_database.missing_chunks(text))}};
+    if (cmd == "missing_sync_data") {
+        const station_viewer viewer = viewer_of(*session);
+        return {{reply("sync_missing_data", m_database.missing_chunks(text, &viewer))}};
+    }
     if (cmd == "editor_c_edit_upload_part")
         return {{upload_part(*session, text)}};
     const auto handler = request_handlers().constFind(cmd);
@@ -375,7 +379,7 @@ QList<station_server::reply_frame> station_server::log_on(QTcpSocket* socket, co
     answer += element(
         "qqhozk", QString::fromLatin1(m_cipher.encrypt_array(m_cipher.convert_to_byte_array(session.key_b))));
     // The user's record last: its own tags must not shadow the reply's.
-    answer += element("user_details", user.m_text);
+    answer += element("user_details", station_without_secrets("users", user.m_text));
     m_sessions.insert(session.id, session);
     emit event("logged_on " + QString::fromLatin1(QUrl::toPercentEncoding(user.get_string("username"))));
     return {{reply("log_on_successful", answer), true}};
@@ -515,12 +519,23 @@ void station_server::push_changes(const QString& table, const QList<station_chan
         --m_drop_pushes;
         return;
     }
-    bool anyone = false;
-    for (const station_session& session : qAsConst(m_sessions))
-        anyone = anyone || (session.socket && session.socket->state() == QAbstractSocket::ConnectedState);
-    if (!anyone)
-        return;
-    push_text(reply("sync_update", element("zv_data", m_database.change_package(table, changes))));
+    // Each session hears the changes as its user may see them.
+    for (station_session& session : m_sessions) {
+        if (!session.socket || session.socket->state() != QAbstractSocket::ConnectedState)
+            continue;
+        const station_viewer viewer = viewer_of(session);
+        const QString text =
+            reply("sync_update", element("zv_data", m_database.change_package(table, changes, &viewer)));
+        write_in_turn(session.socket, frame({text}, &session, session.plain));
+    }
+}
+
+station_viewer station_server::viewer_of(const station_session& session) const
+{
+    // The user's record as it stands now: a change of type or account applies at once.
+    station_viewer viewer = station_viewer_of(m_database.record("users", session.user_zvid));
+    viewer.zvid = session.user_zvid;
+    return viewer;
 }
 
 bool station_server::push_to(const QString& session_id, const QString& text)

@@ -5,6 +5,7 @@
 #define STATION_SERVER_H
 
 #include "station_database.h"
+#include "station_reach.h"
 #include "zv_encrypt.h"
 
 #include <QHash>
@@ -93,6 +94,8 @@ signals:
 private slots:
     void accept();
     void read_peer();
+    // Whose reach limits what the session receives.
+    station_viewer viewer_of(const station_session& session) const;
 
 private:
     void handle_request(QTcpSocket* socket, const QByteArray& request);

@@ -386,6 +386,74 @@ private slots:
         QCOMPARE(zv_string(chunks.first()).get_string("table_type"), QString("accounts"));
     }
 
+    void sends_each_user_only_what_lies_within_its_reach_data()
+    {
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QList<int>>("users");
+        QTest::addColumn<QList<int>>("accounts");
+        QTest::newRow("tutor") << "tutor" << QList<int>{1, 2} << QList<int>{1};
+        QTest::newRow("learning manager") << "manager" << QList<int>{1, 2, 3} << QList<int>{1};
+        QTest::newRow("database manager")
+            << "dbmanager" << QList<int>{1, 2, 3, 4, 6, 7, 8, 9} << QList<int>{1, 2, 3};
+        QTest::newRow("super user") << "super" << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}
+                                    << QList<int>{1, 2, 3};
+    }
+
+    // A whole download, its pushes and the missing data hold only records within the user's reach,
+    // and never a password.
+    void sends_each_user_only_what_lies_within_its_reach()
+    {
+        QFETCH(QString, username);
+        QFETCH(QList<int>, users);
+        QFETCH(QList<int>, accounts);
+        const auto zvid = [](const char* prefix, int number) {
+            return QString(prefix) + "-00000000-0000-4000-8000-" +
+                   QString::number(number).rightJustified(12, '0');
+        };
+        raw_client client(m_cipher);
+        QVERIFY(client.open(m_station));
+        const zv_string answer =
+            client.reply("<cmd>database_log_on</cmd><username>" + username + "</username><password>" +
+                         username + "-pass</password><host>127.0.0.1</host>");
+        QCOMPARE(answer.get_string("cmd"), QString("log_on_successful"));
+        QVERIFY(!answer.get_string("user_details").contains("<password>"));
+        QString rows;
+        for (const QString& chunk :
+             download(client, "<cmd>send_whole_database</cmd><editor_sync_data><sync_edit_data>2</"
+                              "sync_edit_data></editor_sync_data>")) {
+            for (const QString& line :
+                 zv_string(chunk).get_string("table_data").split(station_protocol::row_separator))
+                rows += decoded_row(m_cipher, line);
+        }
+        QVERIFY(!rows.isEmpty());
+        QVERIFY(!rows.contains("<password>"));
+        for (int number = 1; number <= 9; ++number)
+            QVERIFY2(rows.contains("<zvid>" + zvid("u", number) + "</zvid>") == users.contains(number),
+                     qPrintable(QString::number(number)));
+        for (int number = 1; number <= 3; ++number)
+            QVERIFY2(rows.contains("<zvid>" + zvid("ac", number) + "</zvid>") == accounts.contains(number),
+                     qPrintable(QString::number(number)));
+
+        // A change of the super user's record: beyond reach, it comes with its number but no record.
+        const qint64 changed = m_station.change_record("users", zvid("u", 5), {"first_name", "Hidden"});
+        const zv_string update = client.replies(1).value(0);
+        const QString pushed = chunks_of(update.get_string("zv_data")).value(0);
+        QVERIFY(pushed.contains("<log_num>" + QString::number(changed) + "</log_num>"));
+        QCOMPARE(pushed.contains("Hidden"), users.contains(5));
+        const zv_string missing = client.reply(
+            "<cmd>missing_sync_data</cmd><miss_list><table_name>users</table_name><zv_db_name>zv_station_db"
+            "</zv_db_name><missing>" +
+            QString::number(changed) + "</missing></miss_list>");
+        QCOMPARE(missing.m_text.contains("Hidden"), users.contains(5));
+        QCOMPARE(missing.m_text.contains(zvid("u", 5)), users.contains(5));
+
+        // A new password never travels, not even to the super user.
+        const qint64 password = m_station.change_record("users", zvid("u", 1), {"password", "new-secret"});
+        const QString password_push = chunks_of(client.replies(1).value(0).get_string("zv_data")).value(0);
+        QVERIFY(password_push.contains("<log_num>" + QString::number(password) + "</log_num>"));
+        QVERIFY(!password_push.contains("new-secret"));
+    }
+
     void pushes_changes_and_fills_a_gap()
     {
         raw_client client(m_cipher);

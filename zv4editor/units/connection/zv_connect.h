@@ -65,6 +65,10 @@ public:
     void check_for_style_update();
     void update_live_result_info();
 
+    // Bytes as the station's socket delivers them: reassembled, deciphered and dispatched. The
+    // socket's read calls it; the fuzz target feeds it directly.
+    void take_bytes(QByteArray incoming);
+
     // The log-on request text for the record's user name and password (support mode included).
     QString build_log_on_request();
 
@@ -114,6 +118,9 @@ public:
     // The receive buffer's cap in bytes; a station that sends more without completing a reply is
     // cut off. Tests lower it.
     qint64 m_receive_cap = 256 * 1024 * 1024;
+    // From this many bytes on, a reply still arriving is kept in its pieces and joined once at its
+    // end. Tests lower it.
+    qint64 m_receive_join_bytes = 1024 * 1024;
 
 public slots:
     void send(const QString msg, const int timeout);
@@ -174,9 +181,17 @@ private:
     QString sync_request(const QString& command);
 
     // Replies
-    void handle_reply(zv_string reply);
+    bool handle_reply(zv_string reply);
+    bool take_reply(QByteArray piece);
     void renew_deadline();
+    void deadline_passed();
     void show_web_page();
+    void show_page_while_logged_on(const QByteArray& page);
+    void clear_receive();
+    void download_reply_lost(const QString& log_text);
+    void send_download_request(const QString& msg, int timeout);
+    void start_resync();
+    void finish_download();
     void on_log_on_successful(zv_string& reply);
     void on_log_on_failed(e_ed_call call);
     void on_log_off(e_ed_call call);
@@ -197,9 +212,24 @@ private:
     bool write_table_block(const QString& table, qint64 block, const QString& table_data, bool& stop);
     bool apply_settings(const QString& record);
     bool apply_sync_chunk(const zv_string& chunk, QStringList& data_types, QStringList& data_list);
+    void hold_sync_item(int state_index, const QString& item_text, qint64 log_num);
+    void release_ready_items();
+    void drop_applied_items();
     void add_changed_object(const QString& zvid, const QString& record);
     QString encode_package(const QString& text);
 
-    qint64 m_end_scanned = 0; // bytes of the receive buffer already searched for the end marker
+    qint64 m_end_scanned = 0;           // bytes of the receive buffer already searched for the end marker
+    qint64 m_page_scanned = 0;          // and for the end of a web page
+    QList<QByteArray> m_receive_pieces; // the pieces of a long reply still arriving, after the buffer
+    qint64 m_pending_size = 0;
+    QByteArray m_receive_tail;  // the last bytes received, where a marker split over two reads begins
+    QElapsedTimer m_last_bytes; // since the last bytes arrived
     bool m_resync_wanted = false;
+    bool m_resync_after_download = false;
+    int m_resyncs = 0;
+    QString m_download_request; // the request of the running download, sent again when its reply is lost
+    int m_download_timeout = 0;
+    int m_lost_replies = 0; // download replies lost since the last package applied
+    bool m_write_failure_shown = false;
+    bool m_releasing = false;
 };

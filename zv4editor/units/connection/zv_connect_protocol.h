@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QLatin1String>
+#include <QtGlobal>
 
 namespace zv_protocol {
 
@@ -17,6 +18,8 @@ constexpr const char* request_end = "</zv_msg><zvend><zvend>";
 // Reply frame
 constexpr const char* reply_end = "<zv_ed_end>";
 constexpr const char* reply_tag = "zv_msg";
+constexpr const char* reply_open = "<zv_msg>";
+constexpr const char* reply_close = "</zv_msg>";
 constexpr const char* page_end = "</html>";
 constexpr const char* session_key_a_tag = "qqverk";
 constexpr const char* session_key_b_tag = "qqhozk";
@@ -30,6 +33,18 @@ constexpr int upload_part_timeout = 40000;
 constexpr int request_timeout = 20000;
 
 constexpr int reply_deadline_seconds = 300;
+// Bytes that arrived this recently mean a slow station, not a machine that slept.
+constexpr int recent_bytes_ms = 30000;
+// How often a download request is sent again before the download is given up.
+constexpr int download_retries = 5;
+// Resynchronisations after far-ahead changes within one log-on.
+constexpr int resyncs_per_log_on = 3;
+// The widest log number, download size and upload part that a station may send; anything beyond
+// is refused, so that every sum of them stays within 64 bits.
+constexpr qint64 max_log_number = Q_INT64_C(1000000000000000);
+constexpr qint64 max_packs = 1000000;
+// Bytes that the socket itself may hold before they are read.
+constexpr qint64 socket_read_buffer = 4 * 1024 * 1024;
 constexpr int wait_ticks = 300;
 constexpr int stall_seconds = 120;
 constexpr int changed_objects_kept = 10;

@@ -3,6 +3,7 @@
 #include "zv_connect.h"
 
 #include "zv_connect_protocol.h"
+#include "zv_numbers.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -127,6 +128,17 @@ QString page_as_plain_text(QString page)
     return page;
 }
 
+// What a web page says: the text between its first "<p>" and its last "</p>", or the whole page
+// when either is missing or nothing lies between them.
+QString page_words(const QString& page)
+{
+    const int first = page.indexOf("<p>");
+    const int last = page.lastIndexOf("</p>");
+    if (first >= 0 && last >= 0 && last > first + 3 && !page.mid(first + 3, last - first - 3).isEmpty())
+        return page.mid(first + 3, last - first - 3);
+    return page;
+}
+
 } // namespace
 
 void zv_connect::socket_read()
@@ -135,11 +147,47 @@ void zv_connect::socket_read()
         return;
     if (!m_socket || m_state == cs_deleted || m_state == cs_quit)
         return;
+    take_bytes(m_socket->readAll());
+}
+
+void zv_connect::take_bytes(QByteArray incoming)
+{
+    if (!m_socket || m_state == cs_deleted || m_state == cs_quit)
+        return;
     const qint64 old_size = m_receive_buffer.size();
-    QByteArray incoming = m_socket->readAll();
     // Replies are text; a zero byte would end the decoding of everything behind it.
     incoming.replace('\0', QByteArray());
-    m_receive_buffer += incoming;
+    bool search = true;
+    if (!incoming.isEmpty()) {
+        m_last_bytes.start();
+        const QByteArray edge = m_receive_tail + incoming.left(10);
+        m_receive_tail = incoming.size() >= 10 ? incoming.right(10) : edge.right(10);
+        if (m_state != cs_connecting && old_size + m_pending_size >= m_receive_join_bytes) {
+            // A long reply still arriving stays in its pieces: growing one buffer would copy all of
+            // it again, holding up the event loop between pieces. It is joined once, when it ends.
+            const bool ends = m_end_matcher.indexIn(incoming) >= 0 || m_end_matcher.indexIn(edge) >= 0 ||
+                              m_page_matcher.indexIn(incoming) >= 0 || m_page_matcher.indexIn(edge) >= 0;
+            const qint64 last_size = incoming.size();
+            m_pending_size += last_size;
+            m_receive_pieces << std::move(incoming);
+            search = ends;
+            if (ends) {
+                QByteArray joined;
+                joined.reserve(int(old_size + m_pending_size));
+                joined += m_receive_buffer;
+                m_receive_buffer = QByteArray();
+                while (!m_receive_pieces.isEmpty())
+                    joined += m_receive_pieces.takeFirst();
+                // Only the last piece and its edge can hold what ends the reply.
+                m_end_scanned = m_page_scanned = joined.size() - last_size;
+                m_pending_size = 0;
+                m_receive_buffer = std::move(joined);
+            }
+        } else {
+            m_receive_buffer += incoming;
+        }
+    }
+    const bool waiting = m_call_timer && m_call_timer->isActive();
     if (m_call_timer)
         m_call_timer->stop();
 
@@ -158,54 +206,157 @@ void zv_connect::socket_read()
         return;
     }
 
-    const int found = m_end_matcher.indexIn(m_receive_buffer, int(qMax<qint64>(0, m_end_scanned - 10)));
-    if (found < 0) {
-        m_end_scanned = m_receive_buffer.size();
-        if (m_receive_buffer.size() > m_receive_cap) {
-            m_receive_buffer.clear();
-            m_end_scanned = 0;
-            log_warning("The station sent more data than a reply may hold; the data was dropped.");
-            const QString warning = name() + ": " + text("connection_problem_warning") + address();
-            m_user_type = 0;
-            change_state(cs_disconnected);
-            emit warning_message(warning);
+    // Each complete reply is cut out of the buffer once, up to its own end marker, so that neither a
+    // damaged reply nor a web page can run into the next one.
+    bool answered = false;
+    int from = 0;
+    const int marker_size = int(qstrlen(zv_protocol::reply_end));
+    const int page_size = int(qstrlen(zv_protocol::page_end));
+    while (search) {
+        const int marker =
+            m_end_matcher.indexIn(m_receive_buffer, qMax(from, int(qMax<qint64>(0, m_end_scanned - 10))));
+        const int page =
+            m_page_matcher.indexIn(m_receive_buffer, qMax(from, int(qMax<qint64>(0, m_page_scanned - 7))));
+        if (page >= 0 && (marker < 0 || page < marker)) {
+            const int body = m_receive_buffer.indexOf(zv_protocol::reply_open, from);
+            if (body < 0 || body > page) {
+                const QByteArray web_page = m_receive_buffer.mid(from, page + page_size - from);
+                from = page + page_size;
+                show_page_while_logged_on(web_page);
+                answered = true;
+                if (m_state != cs_connected && m_state != cs_checking)
+                    return;
+                continue;
+            }
         }
+        if (marker < 0)
+            break;
+        QByteArray piece;
+        if (from == 0 && marker + marker_size == m_receive_buffer.size()) {
+            // The usual case, the buffer holds one whole reply: it is handed on without a copy.
+            piece = std::move(m_receive_buffer);
+            m_receive_buffer = QByteArray();
+            piece.truncate(marker);
+            from = 0;
+        } else {
+            piece = m_receive_buffer.mid(from, marker - from);
+            from = marker + marker_size;
+        }
+        m_end_scanned = 0;
+        m_page_scanned = 0;
+        if (take_reply(std::move(piece)))
+            answered = true;
+        if (!m_socket || m_state == cs_deleted || m_state == cs_quit)
+            return;
+    }
+    if (from > 0)
+        m_receive_buffer.remove(0, from);
+    if (search) {
+        m_end_scanned = m_receive_buffer.size();
+        m_page_scanned = m_receive_buffer.size();
+    }
+
+    if (m_receive_buffer.size() + m_pending_size > m_receive_cap) {
+        clear_receive();
+        log_warning("The station sent more data than a reply may hold; the data was dropped.");
+        const QString warning = name() + ": " + text("connection_problem_warning") + address();
+        m_user_type = 0;
+        change_state(cs_disconnected);
+        emit warning_message(warning);
         return;
     }
-    const QStringList bodies =
-        zv_string().process_message_queue(m_receive_buffer, zv_protocol::reply_end, zv_protocol::reply_tag);
-    m_end_scanned = m_receive_buffer.size();
-    for (const QString& body : bodies) {
-        zv_string reply(body);
-        if (m_encrypted && !m_session_keys_set) {
-            reply = zv_string(
-                zv_string(m_encrypt.decrypt_to_string(body.toUtf8())).get_string(zv_protocol::reply_tag));
-            m_session_key_a = m_encrypt.convert_key(
-                m_encrypt.decrypt_to_array(reply.get_from_list(zv_protocol::session_key_a_tag).toUtf8()));
-            m_session_key_b = m_encrypt.convert_key(
-                m_encrypt.decrypt_to_array(reply.get_from_list(zv_protocol::session_key_b_tag).toUtf8()));
-            m_session_keys_set = true;
-        } else if (m_encrypted) {
-            QByteArray plain = m_encrypt.decrypt(body.toUtf8(), m_session_key_a, m_session_key_b);
-            const int zero = plain.indexOf('\0');
-            if (zero >= 0)
-                plain.truncate(zero);
-            reply = zv_string(zv_string(QString::fromUtf8(plain)).get_string(zv_protocol::reply_tag));
+    // A request whose reply is still arriving, or was unreadable, keeps its time-out: it runs again
+    // from the last bytes received, so a reply that stops half way is noticed.
+    if (!answered && waiting && m_call_timer && !m_call_timer->isActive() && m_state == cs_connected)
+        m_call_timer->start();
+}
+
+bool zv_connect::take_reply(QByteArray piece)
+{
+    // The body is the last one opened before the close: the broken-off rest of an earlier reply in
+    // front of it is dropped with the text before the body.
+    const int close = piece.lastIndexOf(zv_protocol::reply_close);
+    const int open = close < 0 ? piece.lastIndexOf(zv_protocol::reply_open)
+                               : piece.lastIndexOf(zv_protocol::reply_open, close);
+    if (open >= 0 && open != piece.indexOf(zv_protocol::reply_open))
+        log_warning("The broken-off rest of a reply from the station was dropped.");
+    if (open < 0 || close < open) {
+        piece.clear();
+        log_warning("A reply from the station without a closed body element was dropped.");
+        if (m_display.downloading) {
+            download_reply_lost("A damaged reply arrived during a download.");
+        } else {
+            emit warning_message(name() + " - " + text("damaged_reply_warning") + address());
         }
-        handle_reply(reply);
+        return false;
     }
+    // The body is cut out in place: a reply of many megabytes is not copied again.
+    piece.truncate(close);
+    piece.remove(0, open + int(qstrlen(zv_protocol::reply_open)));
+
+    QString reply_text;
+    if (m_encrypted && !m_session_keys_set) {
+        zv_string reply(zv_string(m_encrypt.decrypt_to_string(piece)).get_string(zv_protocol::reply_tag));
+        piece.clear();
+        m_session_key_a = m_encrypt.convert_key(
+            m_encrypt.decrypt_to_array(reply.get_from_list(zv_protocol::session_key_a_tag).toUtf8()));
+        m_session_key_b = m_encrypt.convert_key(
+            m_encrypt.decrypt_to_array(reply.get_from_list(zv_protocol::session_key_b_tag).toUtf8()));
+        m_session_keys_set = true;
+        reply_text = std::move(reply.m_text);
+    } else if (m_encrypted) {
+        QByteArray plain = m_encrypt.decrypt(std::move(piece), m_session_key_a, m_session_key_b);
+        const int zero = plain.indexOf('\0');
+        if (zero >= 0)
+            plain.truncate(zero);
+        reply_text = QString::fromUtf8(plain);
+        plain = QByteArray();
+        // The value of the first "zv_msg" element, taken in place.
+        const QLatin1String open_tag(zv_protocol::reply_open);
+        const int begin = reply_text.indexOf(open_tag);
+        const int end =
+            begin < 0 ? -1
+                      : reply_text.indexOf(QLatin1String(zv_protocol::reply_close), begin + open_tag.size());
+        if (end < 0) {
+            reply_text.clear();
+        } else {
+            reply_text.truncate(end);
+            reply_text.remove(0, begin + open_tag.size());
+        }
+    } else {
+        reply_text = QString::fromUtf8(piece);
+        piece.clear();
+    }
+    const bool recognised = handle_reply(zv_string(std::move(reply_text)));
+    if (!recognised && m_display.downloading && m_state == cs_connected)
+        download_reply_lost("An unreadable reply arrived during a download.");
+    return recognised;
+}
+
+void zv_connect::clear_receive()
+{
+    m_receive_buffer.clear();
+    m_receive_pieces.clear();
+    m_pending_size = 0;
+    m_receive_tail.clear();
+    m_end_scanned = 0;
+    m_page_scanned = 0;
+}
+
+void zv_connect::show_page_while_logged_on(const QByteArray& page)
+{
+    // A proxy's error page answers the request in place of the station: the request is lost, and
+    // the user is told what the page says.
+    log_warning("A web page arrived in place of a station reply.");
+    emit warning_message(name() + " - " + page_as_plain_text(page_words(QString::fromUtf8(page))));
+    if (m_display.downloading)
+        download_reply_lost("A web page arrived in place of a download package.");
 }
 
 void zv_connect::show_web_page()
 {
-    const QString page = QString::fromUtf8(m_receive_buffer);
-    QString kept = page;
-    const int first = page.indexOf("<p>");
-    const int last = page.lastIndexOf("</p>");
-    if (first >= 0 && last >= 0 && last > first + 3 && !page.mid(first + 3, last - first - 3).isEmpty())
-        kept = page.mid(first + 3, last - first - 3);
-    m_receive_buffer.clear();
-    m_end_scanned = 0;
+    const QString kept = page_words(QString::fromUtf8(m_receive_buffer));
+    clear_receive();
     stop_visible_timer();
     if (m_activity_timer)
         m_activity_timer->stop();
@@ -218,18 +369,15 @@ void zv_connect::renew_deadline()
     m_reply_deadline = QDateTime::currentDateTime().addSecs(zv_protocol::reply_deadline_seconds);
 }
 
-void zv_connect::handle_reply(zv_string reply)
+bool zv_connect::handle_reply(zv_string reply)
 {
     const QString command = reply.get_from_list("cmd");
     const auto found = m_command_table.constFind(command);
     const e_ed_call call = found == m_command_table.constEnd() ? ed_empty : found.value();
     if (call == ed_empty) {
-        if (!m_reply_deadline.isValid() || m_reply_deadline < QDateTime::currentDateTime()) {
-            m_user_type = 0;
-            change_state(cs_disconnected);
-            emit warning_message(name() + " - " + text("machine_asleep_warning") + address());
-        }
-        return;
+        if (!m_reply_deadline.isValid() || m_reply_deadline < QDateTime::currentDateTime())
+            deadline_passed();
+        return false;
     }
 
     if (const char* type = page_type(call)) {
@@ -238,7 +386,7 @@ void zv_connect::handle_reply(zv_string reply)
         switch (call) {
         case ed_log_on_successful:
             on_log_on_successful(reply);
-            return; // renews the deadline itself, unless the editor is refused as too old
+            return true; // renews the deadline itself, unless the editor is refused as too old
         case ed_log_on_failed_account_inactive:
         case ed_log_on_failed_user_inactive:
         case ed_log_on_failed:
@@ -292,6 +440,18 @@ void zv_connect::handle_reply(zv_string reply)
     }
     if (renews_deadline(call))
         renew_deadline();
+    return true;
+}
+
+void zv_connect::deadline_passed()
+{
+    m_user_type = 0;
+    // Bytes that kept arriving show a station too slow to finish its reply, not a sleeping machine.
+    const bool slow = m_last_bytes.isValid() && m_last_bytes.elapsed() < zv_protocol::recent_bytes_ms &&
+                      (!m_receive_buffer.isEmpty() || m_pending_size > 0);
+    change_state(cs_disconnected);
+    emit warning_message(name() + " - " + text(slow ? "slow_reply_warning" : "machine_asleep_warning") +
+                         address());
 }
 
 QString zv_connect::sync_request(const QString& command)
@@ -310,7 +470,7 @@ void zv_connect::on_log_on_successful(zv_string& reply)
     m_display.button_enabled = true;
     m_display.button_text = text("disconnect_label");
     m_display.status_text = text("connected_label");
-    m_user_type = int(reply.get_int("user_type", 0));
+    m_user_type = zv_numbers::clamp_to_int(reply.get_int("user_type", 0));
     m_user_details = zv_string(reply.get_string("user_details"));
     m_session_id = reply.get_string("session_id").toUtf8();
 
@@ -357,8 +517,12 @@ void zv_connect::on_log_on_successful(zv_string& reply)
         clear_cache();
     }
 
+    m_resyncs = 0;
+    m_resync_after_download = false;
+    m_failed_packs = 0;
+    m_lost_replies = 0;
     if (cache.db_settings.m_text.length() < 200) {
-        send(sync_request("send_whole_database"), 60000);
+        send_download_request(sync_request("send_whole_database"), 60000);
     } else {
         create_table("all");
         long long position = 0;
@@ -388,7 +552,7 @@ void zv_connect::on_log_on_successful(zv_string& reply)
             if (table)
                 table->amend_record(record);
         }
-        send(sync_request("sync_database"), 40000);
+        send_download_request(sync_request("sync_database"), 40000);
     }
     renew_deadline();
 }
@@ -456,7 +620,13 @@ void zv_connect::on_error(zv_string& reply)
 {
     const QString message = text("error_label") + " " + reply.get_string("explanation") + " - " + address();
     // The explanation is the station's own text and stays out of the log.
-    if (m_display.downloading) {
+    if (m_state == cs_connecting) {
+        // The station refused the log-on with an error: the attempt is over, not left waiting.
+        log_warning("The station replied with an error to the log-on.");
+        stop_visible_timer();
+        change_state(cs_disconnected);
+        emit warning_message(message);
+    } else if (m_display.downloading) {
         fail_download("The station replied with an error during a download.", message);
     } else {
         log_warning("The station replied with an error.");
@@ -493,12 +663,22 @@ void zv_connect::on_content_download(zv_string& reply)
 
 void zv_connect::on_part_received(zv_string& reply)
 {
-    m_upload_part = int(reply.get_int("part_number", -2)) + 1;
+    // Only the acknowledgement of the part just sent moves the upload on; any other number, a
+    // hostile one included, is refused.
+    const qint64 part = reply.get_int("part_number", -1);
+    if (m_upload_part < 0 || part != m_upload_part) {
+        log_warning("An upload acknowledgement for an unexpected part was refused: " +
+                    reply.get_string("part_number").left(24));
+        return;
+    }
+    m_upload_part = int(part) + 1;
     emit upload_change(m_upload_part);
     if (m_upload_part >= zv_protocol::upload_parts) {
         m_upload_part = -1;
+        for (QString& text : m_upload_parts)
+            text.clear();
         emit data_available_signal("upload_complete", "");
-    } else if (m_upload_part >= 0) {
+    } else {
         send("next", zv_protocol::upload_part_timeout);
     }
 }
@@ -524,17 +704,75 @@ void zv_connect::on_sync_request_being_prepared()
 
 void zv_connect::send_pack_request()
 {
-    send("<cmd>send_pack</cmd><pack_number>" + QString::number(m_display.pack_number) + "</pack_number>",
-         zv_protocol::request_timeout);
+    send_download_request("<cmd>send_pack</cmd><pack_number>" + QString::number(m_display.pack_number) +
+                              "</pack_number>",
+                          zv_protocol::request_timeout);
+}
+
+void zv_connect::send_download_request(const QString& msg, int timeout)
+{
+    m_download_request = msg;
+    m_download_timeout = timeout;
+    send(msg, timeout);
+}
+
+void zv_connect::download_reply_lost(const QString& log_text)
+{
+    if (!m_display.downloading || m_state != cs_connected || m_download_request.isEmpty())
+        return;
+    log_warning(log_text);
+    if (++m_lost_replies >= zv_protocol::download_retries) {
+        fail_download(text("download_failed_warning"),
+                      name() + " - " + text("download_failed_advice") + " " + address());
+        return;
+    }
+    // A fresh socket: the rest of a reply that broke off must not run into the one asked for now.
+    create_new_socket();
+    send(m_download_request, m_download_timeout);
+}
+
+void zv_connect::start_resync()
+{
+    if (++m_resyncs > zv_protocol::resyncs_per_log_on) {
+        log_warning("The station kept sending changes far ahead of the local tables; no further "
+                    "resynchronisation in this log-on.");
+        emit warning_message(name() + " - " + text("sync_problem_warning"));
+        return;
+    }
+    // A download of its own: every package of it is asked for, not just the first.
+    m_display.downloading = true;
+    m_display.pack_number = 0;
+    m_failed_packs = 0;
+    m_lost_replies = 0;
+    emit_state();
+    send_download_request(sync_request("sync_database"), 40000);
+}
+
+void zv_connect::finish_download()
+{
+    end_download();
+    m_download_request.clear();
+    if (m_resync_after_download) {
+        m_resync_after_download = false;
+        start_resync();
+        return;
+    }
+    send("<cmd>send_status_info</cmd>", zv_protocol::request_timeout);
 }
 
 void zv_connect::on_download_packets_available(zv_string& reply)
 {
     m_display.number_of_packs = reply.get_int("number_of_packs", 0);
+    if (m_display.number_of_packs > zv_protocol::max_packs) {
+        m_display.number_of_packs = 0;
+        fail_download("The station announced more packages than a download may hold: " +
+                          reply.get_string("number_of_packs").left(24),
+                      name() + " - " + text("download_failed_advice") + " " + address());
+        return;
+    }
     if (m_display.number_of_packs <= 0) {
         m_display.number_of_packs = 0;
-        end_download();
-        send("<cmd>send_status_info</cmd>", zv_protocol::request_timeout);
+        finish_download();
         return;
     }
     m_download_clock.start();
@@ -566,11 +804,12 @@ void zv_connect::on_data_package(zv_string& reply)
         }
         return;
     }
-    if (process_download_package(reply.get_string("zv_data")))
+    if (process_download_package(reply.get_string("zv_data"))) {
         ++display.pack_number;
+        m_lost_replies = 0;
+    }
     if (display.pack_number >= display.number_of_packs || !display.downloading) {
-        end_download();
-        send("<cmd>send_status_info</cmd>", zv_protocol::request_timeout);
+        finish_download();
         return;
     }
     if (m_failed_packs >= 5) {

@@ -22,14 +22,13 @@ void zv_connect::send(const QString msg, const int timeout)
         return;
     }
     if (!m_reply_deadline.isValid() || m_reply_deadline < QDateTime::currentDateTime()) {
-        m_user_type = 0;
-        change_state(cs_disconnected);
-        emit warning_message(name() + " - " + text("machine_asleep_warning") + address());
+        deadline_passed();
         return;
     }
     if (timeout == zv_protocol::upload_start_timeout) {
         if (m_upload_part >= 0) {
             log_warning("Error. Upload called when an upload has yet to complete.");
+            emit warning_message(name() + " - " + text("upload_busy_warning") + address());
             return;
         }
         m_upload_part = 0;

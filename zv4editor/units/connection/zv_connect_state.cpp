@@ -103,8 +103,7 @@ void zv_connect::change_state(e_cs__status requested)
         if ((requested == cs_quit || requested == cs_disconnected) && m_display.downloading)
             end_download();
         m_pending_requests.clear();
-        m_receive_buffer.clear();
-        m_end_scanned = 0;
+        clear_receive();
         if (m_user_type > 0) {
             e_cs__status waiting = cs_disconnecting;
             QString status_key = "disconnecting_label";
@@ -165,13 +164,13 @@ void zv_connect::change_state(e_cs__status requested)
     if (m_state == cs_deleted || m_state == cs_quit)
         return;
     m_pending_requests.clear();
-    m_receive_buffer.clear();
-    m_end_scanned = 0;
+    clear_receive();
     if (m_connection.get_string("password").isEmpty()) {
         emit need_log_on_details(m_connection_number);
         return;
     }
     m_state = cs_connecting;
+    m_last_bytes.invalidate();
     m_host = host.toUtf8();
     m_session_keys_set = false;
     emit update_live_connections(true, host);
@@ -372,6 +371,17 @@ void zv_connect::call_timer_slot()
     m_call_timer->stop();
     if (m_state != cs_connected || m_user_type == 0)
         return;
+    // A download asks for its lost reply again, a bounded number of times.
+    if (m_display.downloading && !m_download_request.isEmpty()) {
+        download_reply_lost("The station did not answer a download request in time.");
+        return;
+    }
+    // An upload whose acknowledgement never came is over; a later upload may start afresh.
+    if (m_upload_part >= 0) {
+        log_warning("An upload broke off: the station did not acknowledge a part in time.");
+        reset_upload();
+        emit warning_message(name() + " - " + text("upload_failed_warning") + address());
+    }
     m_state = cs_checking;
     start_visible_timer();
     m_display.status_text = text("checking_connection_label");
@@ -382,9 +392,7 @@ void zv_connect::sleep_timer_slot()
 {
     if (!m_reply_deadline.isValid() || m_reply_deadline >= QDateTime::currentDateTime())
         return;
-    m_user_type = 0;
-    change_state(cs_disconnected);
-    emit warning_message(name() + " - " + text("machine_asleep_warning") + address());
+    deadline_passed();
 }
 
 void zv_connect::activity_timer_slot()

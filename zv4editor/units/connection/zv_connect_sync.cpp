@@ -21,6 +21,18 @@ constexpr int k_max_style_files = 20000;
 
 const QStringList k_table_names = {"accounts", "content_records", "content_edit", "usergroups", "users"};
 
+// A log number a station may send: anything outside is refused, so that sums of two stay in range.
+bool log_number_in_range(qint64 number)
+{
+    return number >= 0 && number <= zv_protocol::max_log_number;
+}
+
+// A stored position: -1 (nothing applied) or a log number.
+qint64 checked_position(qint64 number)
+{
+    return number == -1 || log_number_in_range(number) ? number : -2;
+}
+
 // The place in the queue of the first item held for the change numbered `log_num`; -1 when none is.
 int queued_index(const s_sync_state& state, qint64 log_num)
 {
@@ -49,7 +61,12 @@ QList<s_sync_state> zv_connect::get_sync_state(QString cache_text)
         if (known)
             continue;
         s_sync_state state;
-        state.max = element.get_int("max", -1);
+        state.max = checked_position(element.get_int("max", -1));
+        if (state.max == -2) {
+            // A damaged or hostile position starts the table again from the beginning.
+            log_warning("A sync position out of range was ignored for " + table_name.left(40));
+            state.max = -1;
+        }
         state.min = element.get_int("min", 0);
         state.table_name = table_name;
         state.db_name = db_name;
@@ -126,6 +143,11 @@ zv_connect::e_sync_verdict zv_connect::accept_sync_item(int state_index, const z
     if (chunk_type != "settings" && !k_table_names.contains(chunk_type))
         return sync_skip;
     const qint64 log_num = item.get_int("log_num", -1);
+    if (!log_number_in_range(log_num)) {
+        log_warning("Sync log number out of range refused for " + chunk_type.left(40) + ": " +
+                    item.get_string("log_num").left(24));
+        return sync_skip;
+    }
     if (log_num == state.max + 1)
         return sync_apply;
     // A change sent again at or below the applied position is already in the table.
@@ -183,6 +205,8 @@ bool zv_connect::process_download_package(QString package)
     const zv_string text(QString::fromUtf8(expanded));
     if (text.is_empty()) {
         log_warning("process_download_package sent NULL data or data that failed to uncompress.");
+        // A refused package counts, or a download would ask for an undecodable one for ever.
+        ++m_failed_packs;
         return false;
     }
     get_database_path();
@@ -220,9 +244,14 @@ bool zv_connect::process_download_package(QString package)
         ++m_failed_packs;
     if (m_resync_wanted) {
         m_resync_wanted = false;
-        if (m_state == cs_connected)
-            send(sync_request("sync_database"), 40000);
+        if (m_display.downloading)
+            m_resync_after_download = true;
+        else if (m_state == cs_connected)
+            start_resync();
     }
+    // Changes held back by a failed write, or waiting for one that has now arrived, go next.
+    if (!m_releasing)
+        release_ready_items();
     return result;
 }
 
@@ -343,6 +372,19 @@ bool zv_connect::apply_sync_chunk(const zv_string& chunk, QStringList& data_type
     bool result = true;
 
     long long position = 0;
+    // A change that cannot be stored waits in the queue with every later one of the chunk.
+    const auto hold_rest = [&](int i, const QString& failed) {
+        const s_sync_state& state = m_database_cache.sync_states.at(index);
+        hold_sync_item(index, failed, zv_string(failed).get_int("log_num", -1));
+        for (int j = i + 1; j < k_max_items; ++j) {
+            const QString later = chunk.get_from_list(position, "zv_sync_data");
+            if (later.isEmpty())
+                break;
+            const qint64 later_num = zv_string(later).get_int("log_num", -1);
+            if (log_number_in_range(later_num) && later_num > state.max)
+                hold_sync_item(index, later, later_num);
+        }
+    };
     for (int i = 0; i < k_max_items; ++i) {
         const QString item_text = chunk.get_from_list(position, "zv_sync_data");
         if (item_text.isEmpty())
@@ -363,6 +405,7 @@ bool zv_connect::apply_sync_chunk(const zv_string& chunk, QStringList& data_type
             table = *table_pointer(table_name);
             if (!table) {
                 result = false;
+                hold_rest(i, item_text);
                 break;
             }
             record = zv_string(table->get_record(zvid));
@@ -398,17 +441,26 @@ bool zv_connect::apply_sync_chunk(const zv_string& chunk, QStringList& data_type
         bool stored = true;
         if (table) {
             if (deletion)
-                table->delete_record(zvid);
+                stored = table->delete_record(zvid);
             else
                 stored = !table->amend_record(record.m_text).isEmpty();
         } else if (is_settings && !deletion) {
             stored = apply_settings(record.m_text);
         }
         if (!stored) {
-            // The position stays before this change, so the station sends it again.
+            // The position stays before this change; it and the rest of the chunk wait in the
+            // queue and are tried again with the next package.
             result = false;
+            log_warning("A change from the station could not be stored in " + table_name + ": " +
+                        zvid.left(60));
+            if (!m_write_failure_shown) {
+                m_write_failure_shown = true;
+                emit warning_message(name() + " - " + text("table_write_failed_warning") + address());
+            }
+            hold_rest(i, item_text);
             break;
         }
+        m_write_failure_shown = false;
         state.max = log_num;
         data_types << table_name;
         data_list << item_text;
@@ -424,6 +476,56 @@ bool zv_connect::apply_sync_chunk(const zv_string& chunk, QStringList& data_type
     if (!store_sync_state())
         result = false;
     return result;
+}
+
+void zv_connect::hold_sync_item(int state_index, const QString& item_text, qint64 log_num)
+{
+    s_sync_state& state = m_database_cache.sync_states[state_index];
+    const QString chunk = "<zv_chunk><transfer>sync</transfer><zv_db_name>" + state.db_name +
+                          "</zv_db_name><sync_type>" + state.table_name + "</sync_type><zv_sync_data>" +
+                          item_text + "</zv_sync_data></zv_chunk>";
+    const int known = queued_index(state, log_num);
+    if (known >= 0) {
+        s_sync_queue_item& held = state.queue[known];
+        held.chunk = chunk;
+        held.missing = false;
+        return;
+    }
+    s_sync_queue_item held;
+    held.log_num = log_num;
+    held.chunk = chunk;
+    held.created = QDateTime::currentDateTime();
+    state.queue << held;
+}
+
+// Hands the held changes that follow each table's position on to the package reader; they leave
+// their queue only once stored.
+void zv_connect::release_ready_items()
+{
+    drop_applied_items();
+    QString release;
+    for (const s_sync_state& state : qAsConst(m_database_cache.sync_states)) {
+        for (qint64 n = state.max + 1; n <= state.max + k_release_window; ++n) {
+            const int index = queued_index(state, n);
+            if (index < 0 || state.queue.at(index).missing)
+                break;
+            release += state.queue.at(index).chunk;
+        }
+    }
+    if (release.isEmpty())
+        return;
+    m_releasing = true;
+    process_download_package(encode_package(release));
+    m_releasing = false;
+    drop_applied_items();
+}
+
+void zv_connect::drop_applied_items()
+{
+    for (s_sync_state& state : m_database_cache.sync_states)
+        for (int i = state.queue.size() - 1; i >= 0; --i)
+            if (state.queue.at(i).log_num <= state.max)
+                state.queue.removeAt(i);
 }
 
 QString zv_connect::encode_package(const QString& text)
@@ -493,8 +595,7 @@ void zv_connect::release_held_items(zv_string reply)
     }
 
     QString release;
-    for (s_sync_state& state : states) {
-        QList<qint64> noted;
+    for (const s_sync_state& state : qAsConst(states)) {
         for (qint64 n = state.max + 1; n <= state.max + k_release_window; ++n) {
             const int index = queued_index(state, n);
             if (index < 0)
@@ -502,12 +603,17 @@ void zv_connect::release_held_items(zv_string reply)
             if (state.queue.at(index).missing)
                 break;
             release += state.queue.at(index).chunk;
-            noted << n;
         }
-        for (const qint64 n : qAsConst(noted))
-            state.queue.removeAt(queued_index(state, n));
     }
+    if (release.isEmpty()) {
+        // Nothing can be released yet; an empty package would only count as a refused one.
+        log_warning("process_download_package sent NULL data or data that failed to uncompress.");
+        return;
+    }
+    m_releasing = true;
     process_download_package(encode_package(release));
+    m_releasing = false;
+    drop_applied_items();
 }
 
 void zv_connect::check_for_style_update()

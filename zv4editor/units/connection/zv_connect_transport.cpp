@@ -20,10 +20,10 @@ void zv_connect::create_new_socket()
         m_socket = nullptr;
         // A reply never spans two sockets: the unfinished rest of the old one would swallow the
         // first reply on the new one.
-        m_receive_buffer.clear();
-        m_end_scanned = 0;
+        clear_receive();
     }
     m_socket = new QTcpSocket(this);
+    m_socket->setReadBufferSize(zv_protocol::socket_read_buffer);
     connect(m_socket, SIGNAL(stateChanged(QAbstractSocket::SocketState)), this,
             SLOT(socket_state_change(QAbstractSocket::SocketState)));
     connect(m_socket, SIGNAL(connected()), this, SLOT(socket_state_connected()));
@@ -80,6 +80,15 @@ void zv_connect::socket_state_change(QAbstractSocket::SocketState socket_state)
         if (final_state != m_state) {
             m_state = final_state;
             end_connection();
+        } else if (m_state == cs_connected && m_display.downloading && m_call_timer &&
+                   m_call_timer->isActive()) {
+            // The station closed the socket before its download reply was complete: ask again
+            // once this notification is over, not from inside the socket's own signal.
+            QPointer<QTcpSocket> closed = m_socket;
+            QTimer::singleShot(0, this, [this, closed]() {
+                if (closed && closed == m_socket && m_call_timer && m_call_timer->isActive())
+                    download_reply_lost("The station closed the connection during a download.");
+            });
         }
     }
     emit_state();

@@ -1,0 +1,175 @@
+// One large enciphered station reply of 1, 10 and 50 MB arriving over loopback in 64 KiB pieces, as
+// a logged-on connection reassembles, deciphers and hands it to the pages: the peak memory beside
+// the reply's size, the longest event-loop stall while the pieces arrive, and the time the finished
+// reply holds the event loop. ZV_BENCH_SMOKE=1 runs the smallest size only.
+#include "zv_bench.h"
+#include "zv_connect.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+constexpr int k_piece = 64 * 1024;
+
+QList<unsigned char> session_key(int length, int seed)
+{
+    QList<unsigned char> key;
+    for (int i = 0; i < length; ++i)
+        key << static_cast<unsigned char>((i * 37 + seed * 11 + 5) % 256);
+    return key;
+}
+
+// A reply of about `bytes` on the wire: the page data of a log-files answer, enciphered.
+QByteArray make_reply(const zv_encrypt& cipher, const QList<unsigned char>& key_a,
+                      const QList<unsigned char>& key_b, qint64 bytes)
+{
+    // Twice Base64: the body is about 16/9 of its plain text.
+    const int plain = int(bytes * 9 / 16);
+    QByteArray text;
+    text.reserve(plain + 64);
+    text += "<zv_msg><cmd>ed_log_request</cmd><log_files>";
+    for (int i = 0; text.size() < plain; ++i)
+        text += char('a' + (i * 7 + i / 26) % 26);
+    text += "</log_files></zv_msg>";
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n<zv_msg>" +
+           cipher.encrypt(text, key_a, key_b) + "</zv_msg><zv_ed_end>";
+}
+
+struct s_figures
+{
+    double peak_ratio = 0;
+    double receive_stall_ms = 0;
+    double reply_ms = 0;
+    bool handled = false;
+};
+
+s_figures receive_once(const QByteArray& reply, const QString& folder)
+{
+    s_figures figures;
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    auto connection = std::make_unique<zv_connect>(
+        nullptr,
+        "<connection_id>b</connection_id><connection_name>Bench</connection_name><address>127.0.0.1"
+        "</address><port>" +
+            QString::number(server.serverPort()) + "</port><username>b</username><password>b</password>",
+        1, folder, "<connected_label>Connected</connected_label>");
+    connection->m_state = cs_connected;
+    connection->m_user_type = 4;
+    connection->m_session_keys_set = true;
+    connection->m_session_key_a = session_key(60, 1);
+    connection->m_session_key_b = session_key(70, 2);
+    connection->m_reply_deadline = QDateTime::currentDateTime().addSecs(300);
+    connection->m_receive_cap = 256 * 1024 * 1024;
+
+    QElapsedTimer handled_clock;
+    qint64 handled_at = -1;
+    QObject::connect(connection.get(), &zv_connect::data_available_signal, [&](QString type, QString) {
+        if (type == "log_files") {
+            handled_at = handled_clock.nsecsElapsed();
+            figures.handled = true;
+        }
+    });
+
+    // The station writes one piece each turn of the event loop; the ticks show how long the client
+    // held it between pieces.
+    QPointer<QTcpSocket> peer;
+    int written = 0;
+    qint64 last_written_at = -1;
+    QTimer writer;
+    writer.setInterval(0);
+    QObject::connect(&writer, &QTimer::timeout, [&]() {
+        if (!peer || written >= reply.size())
+            return;
+        if (peer->bytesToWrite() > 4 * k_piece)
+            return;
+        const int size = qMin(k_piece, int(reply.size()) - written);
+        peer->write(reply.constData() + written, size);
+        written += size;
+        if (written >= reply.size())
+            last_written_at = handled_clock.nsecsElapsed();
+    });
+    QObject::connect(&server, &QTcpServer::newConnection, [&]() {
+        peer = server.nextPendingConnection();
+        QObject::connect(peer, &QTcpSocket::readyRead, [&]() {
+            peer->readAll();
+            writer.start();
+        });
+    });
+
+    qint64 longest_tick_gap = 0;
+    qint64 last_tick = -1;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&]() {
+        const qint64 now = handled_clock.nsecsElapsed();
+        // Gaps while the pieces still arrive; the gap that ends with the handled reply is its own figure.
+        if (last_tick >= 0 && last_written_at < 0)
+            longest_tick_gap = qMax(longest_tick_gap, now - last_tick);
+        last_tick = now;
+    });
+
+    const double base_mib = zv_bench_memory_mib("VmRSS:");
+    zv_bench_reset_peak();
+    handled_clock.start();
+    ticker.start();
+    connection->send("<cmd>ed_log_request</cmd>", 20000);
+    QElapsedTimer limit;
+    limit.start();
+    while (!figures.handled && limit.elapsed() < 300000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double peak_mib = zv_bench_peak_mib();
+    figures.peak_ratio = (peak_mib - base_mib) * 1024.0 * 1024.0 / double(reply.size());
+    figures.receive_stall_ms = double(longest_tick_gap) / 1e6;
+    figures.reply_ms = last_written_at < 0 || handled_at < 0 ? 0 : double(handled_at - last_written_at) / 1e6;
+    return figures;
+}
+
+void reply_path(benchmark::State& state)
+{
+    static QTemporaryDir home;
+    const QString folder = home.path() + "/data/";
+    QDir().mkpath(folder);
+    zv_encrypt cipher;
+    cipher.initialize();
+    const qint64 megabytes = state.range(0);
+    const QByteArray reply =
+        make_reply(cipher, session_key(60, 1), session_key(70, 2), megabytes * 1000 * 1000);
+    s_figures worst;
+    for (auto _ : state) {
+        const s_figures figures = receive_once(reply, folder);
+        if (!figures.handled) {
+            state.SkipWithError("the reply was not handled");
+            return;
+        }
+        worst.peak_ratio = qMax(worst.peak_ratio, figures.peak_ratio);
+        worst.receive_stall_ms = qMax(worst.receive_stall_ms, figures.receive_stall_ms);
+        worst.reply_ms = qMax(worst.reply_ms, figures.reply_ms);
+    }
+    state.counters["reply_mb"] = double(reply.size()) / 1e6;
+    state.counters["peak_x_reply"] = worst.peak_ratio;
+    state.counters["stall_ms_between_pieces"] = worst.receive_stall_ms;
+    state.counters["finished_reply_ms"] = worst.reply_ms;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
+    for (const int64_t size : zv_bench_sizes({1, 10, 50}))
+        benchmark::RegisterBenchmark("reply_path", reply_path)
+            ->Arg(size)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    return zv_bench_run(argc, argv);
+}

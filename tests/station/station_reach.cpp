@@ -1,0 +1,66 @@
+#include "station_reach.h"
+
+#include "zv_string.h"
+
+namespace {
+
+constexpr int k_tutor = 2;
+constexpr int k_learning_manager = 3;
+constexpr int k_database_manager = 4;
+constexpr int k_super_user = 5;
+
+// An account reference as records hold it: a bare zvid or "<a>zvid</a>" items.
+bool names_account(const QString& reference, const QString& account_id)
+{
+    if (account_id.isEmpty())
+        return false;
+    return reference == account_id || reference.contains("<a>" + account_id + "</a>");
+}
+
+} // namespace
+
+station_viewer station_viewer_of(const QString& user_record)
+{
+    const zv_string record(user_record);
+    station_viewer viewer;
+    viewer.zvid = record.get_string("zvid");
+    viewer.user_type = int(qBound<long long>(0, record.get_int("user_type", 0), k_super_user));
+    viewer.account_id = record.get_string("account_id");
+    return viewer;
+}
+
+bool station_in_reach(const station_viewer& viewer, const QString& table, const QString& record)
+{
+    if (viewer.user_type >= k_super_user)
+        return true;
+    const zv_string row(record);
+    if (table == "users") {
+        if (!viewer.zvid.isEmpty() && row.get_string("zvid") == viewer.zvid)
+            return true;
+        const long long type = row.get_int("user_type", 0);
+        if (viewer.user_type >= k_database_manager)
+            return type <= viewer.user_type;
+        const bool own_account = names_account(row.get_string("account_id"), viewer.account_id);
+        if (viewer.user_type >= k_learning_manager)
+            return own_account && type <= viewer.user_type;
+        if (viewer.user_type >= k_tutor)
+            return own_account && type < k_tutor;
+        return false;
+    }
+    if (table == "accounts")
+        return viewer.user_type >= k_database_manager || row.get_string("zvid") == viewer.account_id;
+    if (table == "usergroups")
+        return viewer.user_type >= k_database_manager ||
+               names_account(row.get_string("account_id"), viewer.account_id);
+    return true;
+}
+
+QString station_without_secrets(const QString& table, const QString& record)
+{
+    if (table != "users" || !record.contains("<password>"))
+        return record;
+    zv_string row(record);
+    for (int i = 0; i < 4 && row.m_text.contains("<password>"); ++i)
+        row.remove("password");
+    return row.m_text;
+}
