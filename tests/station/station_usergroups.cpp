@@ -1,6 +1,7 @@
 // The stand-in station's user group requests: changes, creations and the change history of records,
 // with the rights a station checks itself, and the fixtures that the user groups page lives with.
 #include "station_database.h"
+#include "station_history.h"
 #include "station_protocol.h"
 #include "station_server.h"
 
@@ -35,14 +36,16 @@ QString item(const QString& tag, const QString& value)
     return "<" + tag + ">" + value + "</" + tag + ">";
 }
 
+} // namespace
+
 // The change history of every record, by zvid: "<change>" entries, the oldest first.
-QHash<QString, QString>& histories()
+QHash<QString, QString>& station_histories()
 {
     static QHash<QString, QString> kept;
     return kept;
 }
 
-void note_history(const zv_string& user, const QString& zvid, const QStringList& tags)
+void station_note_history(const zv_string& user, const QString& zvid, const QStringList& tags)
 {
     QString entry = "<change>" + item("in_id", user.get_string("zvid")) +
                     item("in_first_name", user.get_string("first_name")) +
@@ -51,8 +54,10 @@ void note_history(const zv_string& user, const QString& zvid, const QStringList&
                     item("change_date", QDateTime::currentDateTime().toString("yyyyMMddhhmmss"));
     for (const QString& tag : tags)
         entry += item("tag", tag);
-    histories()[zvid] += entry + "</change>";
+    station_histories()[zvid] += entry + "</change>";
 }
+
+namespace {
 
 QStringList items_of(const QString& list, const QString& tag)
 {
@@ -216,7 +221,7 @@ QList<station_server::reply_frame> groups_change(station_server& server, station
             server.database().change_fields(groups_table, change.zvid, change.pairs);
         if (stored.log_num < 0)
             continue;
-        note_history(writer.user, change.zvid, stored.tags);
+        station_note_history(writer.user, change.zvid, stored.tags);
         changes << stored;
     }
     push_later(server, changes);
@@ -249,7 +254,7 @@ QList<station_server::reply_frame> new_groups(station_server& server, station_se
     QList<station_change> changes;
     for (const QString& record : qAsConst(records)) {
         const station_change change = server.database().put_record(groups_table, record);
-        note_history(writer.user, change.zvid, {"create"});
+        station_note_history(writer.user, change.zvid, {"create"});
         changes << change;
     }
     push_later(server, changes);
@@ -277,7 +282,7 @@ QList<station_server::reply_frame> change_history(station_server& server, statio
         if (own.isEmpty() || !owners.contains(own))
             return {{error_reply("This record belongs to another account.")}};
     }
-    return {{reply("db_change_data", element("zvid", zvid) + histories().value(zvid))}};
+    return {{reply("db_change_data", element("zvid", zvid) + station_histories().value(zvid))}};
 }
 
 const station_requests usergroup_requests({{"editor_user_groups_change", groups_change},
