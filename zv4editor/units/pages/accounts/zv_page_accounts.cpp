@@ -1,4 +1,5 @@
 #include "zv_page_accounts.h"
+#include "zv_page_common.h"
 
 #include "zv_sparkle.h"
 
@@ -49,12 +50,12 @@ zv_page_accounts::zv_page_accounts(QWidget* parent, QString spec, QString displa
         if (field->m_line_edit)
             field->m_line_edit->setStyleSheet(search_sheet);
     }
-    m_find_minus_button = make_button(QStringLiteral("-"), find_frame);
+    m_find_minus_button = zv_page_common::page_button(QStringLiteral("-"), find_frame);
     m_find_minus_button->setToolTip(m_spec.get_string(QStringLiteral("find_minus_button_tooltip")));
     m_find_minus_button->setDisabled(true);
     connect(m_find_minus_button, SIGNAL(clicked(bool)), this, SLOT(find_hide_show_minus_slot(bool)));
     grid->addWidget(m_find_minus_button, 0, 6);
-    m_find_plus_button = make_button(QStringLiteral("+"), find_frame);
+    m_find_plus_button = zv_page_common::page_button(QStringLiteral("+"), find_frame);
     m_find_plus_button->setToolTip(m_spec.get_string(QStringLiteral("find_plus_button_tooltip")));
     connect(m_find_plus_button, SIGNAL(clicked(bool)), this, SLOT(find_hide_show_plus_slot(bool)));
     grid->addWidget(m_find_plus_button, 0, 7);
@@ -66,7 +67,8 @@ zv_page_accounts::zv_page_accounts(QWidget* parent, QString spec, QString displa
         m_spec.get_string(QStringLiteral("found_number_label")) + QStringLiteral(" 0"), find_frame);
     m_found_number_label->setAttribute(Qt::WA_MacNormalSize);
     grid->addWidget(m_found_number_label, 2, 0);
-    QPushButton* find_button = make_button(m_spec.get_string(QStringLiteral("find_button_name")), find_frame);
+    QPushButton* find_button =
+        zv_page_common::page_button(m_spec.get_string(QStringLiteral("find_button_name")), find_frame);
     connect(find_button, SIGNAL(clicked(bool)), this, SLOT(find_button_slot(bool)));
     grid->addWidget(find_button, 2, 6, 1, 2);
     m_global_edit_line = new QFrame(find_frame);
@@ -107,7 +109,8 @@ zv_page_accounts::zv_page_accounts(QWidget* parent, QString spec, QString displa
     m_found_table = new zv_table_widget(0, labels.size(), this, labels, tt_found_accounts, widths);
     connect(m_found_table->horizontalHeader(), SIGNAL(sectionClicked(int)), this, SLOT(header_clicked(int)));
     connect(m_found_table, SIGNAL(cellClicked(int, int)), this, SLOT(user_cell_clicked(int, int)));
-    m_save_button = make_button(m_spec.get_string(QStringLiteral("save_button_label")), find_tab);
+    m_save_button =
+        zv_page_common::page_button(m_spec.get_string(QStringLiteral("save_button_label")), find_tab);
     connect(m_save_button, SIGNAL(clicked()), this, SLOT(save_button_slot()));
     auto* find_layout = new QVBoxLayout(find_tab);
     find_layout->addWidget(find_frame);
@@ -119,11 +122,12 @@ zv_page_accounts::zv_page_accounts(QWidget* parent, QString spec, QString displa
     auto* row_layout = new QHBoxLayout;
     auto* view_grid = new QGridLayout;
     view_grid->setSpacing(10);
-    m_previous_button =
-        make_button(m_spec.get_string(QStringLiteral("individual_previous_account_label")), view_tab);
+    m_previous_button = zv_page_common::page_button(
+        m_spec.get_string(QStringLiteral("individual_previous_account_label")), view_tab);
     m_previous_button->setDisabled(true);
     connect(m_previous_button, SIGNAL(clicked(bool)), this, SLOT(display_previous_account(bool)));
-    m_next_button = make_button(m_spec.get_string(QStringLiteral("individual_next_account_label")), view_tab);
+    m_next_button = zv_page_common::page_button(
+        m_spec.get_string(QStringLiteral("individual_next_account_label")), view_tab);
     m_next_button->setDisabled(true);
     connect(m_next_button, SIGNAL(clicked(bool)), this, SLOT(display_next_account(bool)));
     row_layout->addWidget(m_previous_button);
@@ -135,11 +139,11 @@ zv_page_accounts::zv_page_accounts(QWidget* parent, QString spec, QString displa
     title_font.setPointSize(title_font.pointSize() + 4);
     m_individual_title_label->setFont(title_font);
     m_individual_title_label->setAlignment(Qt::AlignHCenter);
-    m_individual_hide_button = make_button(QStringLiteral("-"), view_tab);
+    m_individual_hide_button = zv_page_common::page_button(QStringLiteral("-"), view_tab);
     m_individual_hide_button->setToolTip(m_spec.get_string(QStringLiteral("individual_hide_button_tooltip")));
     m_individual_hide_button->setDisabled(true);
     connect(m_individual_hide_button, SIGNAL(clicked(bool)), this, SLOT(individual_hide_button_slot(bool)));
-    m_individual_show_button = make_button(QStringLiteral("+"), view_tab);
+    m_individual_show_button = zv_page_common::page_button(QStringLiteral("+"), view_tab);
     m_individual_show_button->setToolTip(m_spec.get_string(QStringLiteral("individual_show_button_tooltip")));
     connect(m_individual_show_button, SIGNAL(clicked(bool)), this, SLOT(individual_show_button_slot(bool)));
     row_layout->addWidget(m_individual_hide_button);
@@ -201,11 +205,11 @@ zv_page_accounts::zv_page_accounts(QWidget* parent, QString spec, QString displa
                          << m_individual_email_filter << m_individual_address_1 << m_individual_address_2
                          << m_individual_address_3;
 
-    m_history_button = make_button(text("individual_history_button_label"), view_tab);
+    m_history_button = zv_page_common::page_button(text("individual_history_button_label"), view_tab);
     connect(m_history_button, SIGNAL(clicked()), this, SLOT(show_change_history_slot()));
     view_grid->addWidget(m_history_button, 8, 0, 1, 2);
     m_history_button->hide();
-    m_individual_save_button = make_button(text("individual_save_button_label"), view_tab);
+    m_individual_save_button = zv_page_common::page_button(text("individual_save_button_label"), view_tab);
     connect(m_individual_save_button, SIGNAL(clicked()), this, SLOT(save_button_slot()));
     view_grid->addWidget(m_individual_save_button, 8, 5);
     m_change_history.initialize(view_tab, zvw_history_table, text("individual_change_history"));
@@ -225,13 +229,13 @@ zv_page_accounts::zv_page_accounts(QWidget* parent, QString spec, QString displa
     connect(m_create_table, SIGNAL(currentCellChanged(int, int, int, int)), this,
             SLOT(create_table_cell_move(int, int, int, int)));
     create_grid->addWidget(m_create_table, 0, 0, 1, 4);
-    m_import_button = make_button(text("create_import_button_label"), create_tab);
+    m_import_button = zv_page_common::page_button(text("create_import_button_label"), create_tab);
     m_import_button->setToolTip(text("create_import_button_tooltip"));
     connect(m_import_button, SIGNAL(clicked()), this, SLOT(create_import_slot()));
     create_grid->addWidget(m_import_button, 1, 0);
     add_date_edit_box(m_create_expiry, create_grid, text("create_import_end_date"), 1, 1, 1,
                       slot_accounts_none);
-    m_create_button = make_button(text("create_button_label"), create_tab);
+    m_create_button = zv_page_common::page_button(text("create_button_label"), create_tab);
     m_create_button->setToolTip(text("create_button_tooltip"));
     connect(m_create_button, SIGNAL(clicked()), this, SLOT(create_accounts_slot()));
     create_grid->addWidget(m_create_button, 1, 3);
@@ -250,14 +254,6 @@ zv_page_accounts::zv_page_accounts(QWidget* parent, QString spec, QString displa
 }
 
 zv_page_accounts::~zv_page_accounts() = default;
-
-QPushButton* zv_page_accounts::make_button(const QString& text, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setAttribute(Qt::WA_MacNormalSize);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
 
 void zv_page_accounts::add_line_edit(zv_widget& field, QGridLayout* grid, QString record, int row, int column,
                                      e_slot_accounts slot)
@@ -298,15 +294,8 @@ void zv_page_accounts::add_field(zv_widget& field, e_zvw kind, QGridLayout* grid
                                  int row, int column, int span, e_slot_accounts slot)
 {
     field.initialize(this, kind, record);
-    int control_column = column;
-    if (field.m_label) {
-        grid->addWidget(field.m_label, row, column, Qt::AlignRight);
-        control_column = column + 1;
-    }
-    if (QWidget* control = field.control()) {
-        connect_field(field, slot);
-        grid->addWidget(control, row, control_column, 1, span);
-    }
+    connect_field(field, slot);
+    zv_page_common::place_field(field, grid, row, column, 1, span);
 }
 
 void zv_page_accounts::connect_field(zv_widget& field, e_slot_accounts slot)
@@ -366,17 +355,6 @@ void zv_page_accounts::connect_field(zv_widget& field, e_slot_accounts slot)
     }
 }
 
-void zv_page_accounts::set_tick_column_visible(bool visible)
-{
-    if (!m_found_table)
-        return;
-    if (m_found_table->isColumnHidden(1) != !visible) {
-        m_found_table->setColumnHidden(1, !visible);
-        // A width one pixel less makes the table spread its column widths again.
-        m_found_table->resize(m_found_table->width() - 1, m_found_table->height());
-    }
-}
-
 void zv_page_accounts::adjust_find_display()
 {
     if (m_sparkle)
@@ -410,7 +388,7 @@ void zv_page_accounts::adjust_find_display()
                                  &m_global_edit_numbers, &m_global_edit_expiry, &m_global_edit_button})
             field->hide_and_disable();
     }
-    set_tick_column_visible(global);
+    zv_page_common::show_tick_column(m_found_table, global);
 }
 
 void zv_page_accounts::individual_hide_show()
@@ -480,11 +458,7 @@ void zv_page_accounts::clear()
     m_found_table->setRowCount(0);
     m_create_table->clearContents();
     m_create_table->setRowCount(1);
-    if (m_change_history.m_history_table) {
-        m_change_history.m_history_table->clearContents();
-        m_change_history.m_history_table->setRowCount(0);
-        m_change_history.m_history_table->hide();
-    }
+    zv_page_common::empty_history(m_change_history);
 
     for (zv_widget* field : {&m_find_name, &m_find_id_number, &m_find_status, &m_find_any_text})
         field->clear();
@@ -518,15 +492,7 @@ void zv_page_accounts::remove_all_cell_widgets()
 {
     if (m_sparkle)
         m_sparkle->stop();
-    if (m_found_table && m_found_table->columnCount() >= 2) {
-        const int last = m_found_table->columnCount() - 1;
-        for (int column = 0; column < last; ++column) {
-            for (int row = 0; row < m_found_table->rowCount(); ++row) {
-                if (m_found_table->cellWidget(row, column))
-                    m_found_table->removeCellWidget(row, column);
-            }
-        }
-    }
+    zv_page_common::remove_cell_widgets(m_found_table);
     m_expiry_edit.clear();
     m_edit_row = -1;
 }

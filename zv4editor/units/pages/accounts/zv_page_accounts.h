@@ -219,8 +219,6 @@ private:
     void add_field(zv_widget& field, e_zvw kind, QGridLayout* grid, const QString& record, int row,
                    int column, int span, e_slot_accounts slot);
     void connect_field(zv_widget& field, e_slot_accounts slot);
-    QPushButton* make_button(const QString& text, QWidget* parent);
-    void set_tick_column_visible(bool visible);
     bool page_is_locked() const;
     void set_save_buttons();
     int account_index(const QString& zvid) const;
@@ -230,7 +228,6 @@ private:
     void step_account(int step);
     void colour_expiry(QTableWidgetItem* item, long long expiry) const;
     QString usage_text(const QString& users, const QString& results) const;
-    void mark_create_cell(QTableWidgetItem* item, const QString& colour, const QString& tip);
 
     // What update_settings was last called with, so that a repeated call with the same log-on changes
     // nothing; clear forgets it.

@@ -21,22 +21,6 @@ constexpr int results_column = 4;
 constexpr int id_number_column = 5;
 const QString rejected_colour = QStringLiteral("#ff8888");
 
-QString cell_text(QTableWidget* table, int row, int column)
-{
-    QTableWidgetItem* item = table->item(row, column);
-    return item ? item->text().simplified() : QString();
-}
-
-QTableWidgetItem* item_at(QTableWidget* table, int row, int column, const QString& text = QString())
-{
-    QTableWidgetItem* item = table->item(row, column);
-    if (!item) {
-        item = new QTableWidgetItem(text);
-        table->setItem(row, column, item);
-    }
-    return item;
-}
-
 // A whole number of 0 or more: quotas cannot be negative.
 bool is_count(const QString& value)
 {
@@ -46,12 +30,6 @@ bool is_count(const QString& value)
 }
 
 } // namespace
-
-void zv_page_accounts::mark_create_cell(QTableWidgetItem* item, const QString& colour, const QString& tip)
-{
-    item->setBackground(colour.isEmpty() ? QBrush(Qt::transparent) : QBrush(QColor(colour)));
-    item->setToolTip(tip);
-}
 
 void zv_page_accounts::create_cell_clicked(int row, int)
 {
@@ -96,10 +74,10 @@ void zv_page_accounts::create_accounts_slot()
     QSet<QString> run_names;
     QString body;
     for (int row = 0; row < m_create_table->rowCount(); ++row) {
-        QString name = cell_text(m_create_table, row, name_column);
-        const QString users = cell_text(m_create_table, row, users_column);
-        const QString results = cell_text(m_create_table, row, results_column);
-        const QString id_number = cell_text(m_create_table, row, id_number_column);
+        QString name = simplified_cell_text(m_create_table, row, name_column);
+        const QString users = simplified_cell_text(m_create_table, row, users_column);
+        const QString results = simplified_cell_text(m_create_table, row, results_column);
+        const QString id_number = simplified_cell_text(m_create_table, row, id_number_column);
         if (name.isEmpty() && id_number.isEmpty()) {
             for (int column : {name_column, id_number_column}) {
                 if (QTableWidgetItem* item = m_create_table->item(row, column))
@@ -107,56 +85,56 @@ void zv_page_accounts::create_accounts_slot()
             }
             continue;
         }
-        QTableWidgetItem* name_item = item_at(m_create_table, row, name_column);
-        QTableWidgetItem* users_item = item_at(m_create_table, row, users_column, QStringLiteral("0"));
-        QTableWidgetItem* results_item = item_at(m_create_table, row, results_column, QStringLiteral("0"));
-        QTableWidgetItem* id_item = item_at(m_create_table, row, id_number_column);
+        QTableWidgetItem* name_item = cell_item(m_create_table, row, name_column);
+        QTableWidgetItem* users_item = cell_item(m_create_table, row, users_column, QStringLiteral("0"));
+        QTableWidgetItem* results_item = cell_item(m_create_table, row, results_column, QStringLiteral("0"));
+        QTableWidgetItem* id_item = cell_item(m_create_table, row, id_number_column);
         bool row_ok = true;
         const bool long_enough = name.size() >= min_name_length;
         if (!long_enough) {
-            mark_create_cell(name_item, rejected_colour,
-                             m_spec.get_string(QStringLiteral("name_too_short_warning")));
+            mark_cell(name_item, rejected_colour,
+                      m_spec.get_string(QStringLiteral("name_too_short_warning")));
             row_ok = false;
         } else {
-            mark_create_cell(name_item, QString(), QString());
+            mark_cell(name_item, QString(), QString());
         }
         if (!name.isEmpty())
             name[0] = name.at(0).toUpper();
         name_item->setText(name);
         id_item->setText(id_number);
-        mark_create_cell(id_item, QString(), QString());
+        mark_cell(id_item, QString(), QString());
         if (has_markup(id_number)) {
-            mark_create_cell(id_item, rejected_colour,
-                             m_spec.get_string(QStringLiteral("markup_not_allowed_warning")));
+            mark_cell(id_item, rejected_colour,
+                      m_spec.get_string(QStringLiteral("markup_not_allowed_warning")));
             row_ok = false;
         }
         if (!is_count(users)) {
-            mark_create_cell(users_item, rejected_colour,
-                             m_spec.get_string(QStringLiteral("create_number_of_users_warning")));
+            mark_cell(users_item, rejected_colour,
+                      m_spec.get_string(QStringLiteral("create_number_of_users_warning")));
             row_ok = false;
         } else {
-            mark_create_cell(users_item, QString(), QString());
+            mark_cell(users_item, QString(), QString());
         }
         if (!is_count(results)) {
-            mark_create_cell(results_item, rejected_colour,
-                             m_spec.get_string(QStringLiteral("create_number_of_results_warning")));
+            mark_cell(results_item, rejected_colour,
+                      m_spec.get_string(QStringLiteral("create_number_of_results_warning")));
             row_ok = false;
         } else {
-            mark_create_cell(results_item, QString(), QString());
+            mark_cell(results_item, QString(), QString());
         }
         if (long_enough) {
             const QString lower = name.toLower();
             if (has_markup(name)) {
-                mark_create_cell(name_item, rejected_colour,
-                                 m_spec.get_string(QStringLiteral("markup_not_allowed_warning")));
+                mark_cell(name_item, rejected_colour,
+                          m_spec.get_string(QStringLiteral("markup_not_allowed_warning")));
                 row_ok = false;
             } else if (known_names.contains(lower)) {
-                mark_create_cell(name_item, rejected_colour,
-                                 m_spec.get_string(QStringLiteral("create_name_not_unique_warning")));
+                mark_cell(name_item, rejected_colour,
+                          m_spec.get_string(QStringLiteral("create_name_not_unique_warning")));
                 row_ok = false;
             } else if (run_names.contains(lower)) {
-                mark_create_cell(name_item, rejected_colour,
-                                 m_spec.get_string(QStringLiteral("create_name_not_unique_in_list_warning")));
+                mark_cell(name_item, rejected_colour,
+                          m_spec.get_string(QStringLiteral("create_name_not_unique_in_list_warning")));
                 row_ok = false;
             }
             run_names.insert(lower);
@@ -192,43 +170,20 @@ void zv_page_accounts::create_accounts_slot()
 
 void zv_page_accounts::create_import_slot()
 {
-    QString path = zv_modal::open_file_name(this, m_spec.get_string(QStringLiteral("import_dialog_title")),
-                                            m_last_import_directory,
-                                            m_spec.get_string(QStringLiteral("import_dialog_file_spec")));
-    if (path.isEmpty())
-        return;
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    m_last_import_directory = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
-
-    const s_import import = read_import_file(path);
-    switch (import.status) {
-    case s_import::cannot_open:
-        emit msg_display(m_spec.get_string(QStringLiteral("problem_opening_file")));
-        return;
-    case s_import::not_utf8:
-        emit msg_display(m_spec.get_string(QStringLiteral("import_not_utf8_warning")));
-        return;
-    case s_import::no_lines:
-        // The table keeps its rows: emptying them would leave nothing a click could grow again.
-        emit msg_display(m_spec.get_string(QStringLiteral("create_no_accounts_warning")));
-        return;
-    case s_import::ok:
-        break;
-    }
     // Rows count as used by name and id number, as the create run reads them: a clicked row's 0s
     // alone do not make a row used.
-    const int used = used_rows(m_create_table, name_column, id_number_column);
-    fill_import_rows(m_create_table, used, import.lines, name_column, users_column);
+    const QString problem =
+        import_into(this, m_spec, m_last_import_directory, m_create_table, name_column, id_number_column,
+                    name_column, users_column, QStringLiteral("create_no_accounts_warning"));
+    if (!problem.isEmpty())
+        emit msg_display(m_spec.get_string(problem));
 }
 
 void zv_page_accounts::data_available_slot(QString type, QString data)
 {
     if (type == QLatin1String("change_history_data")) {
-        const s_account_details* account = shown_account();
-        if (!account || !data.contains(QStringLiteral("<zvid>") + account->zvid + QStringLiteral("</zvid>")))
-            return;
-        m_change_history.set(QStringLiteral("</change>"), data, QString(),
-                             m_my_type == user_super_user ? -20 : 0);
+        if (const s_account_details* account = shown_account())
+            show_history_reply(m_change_history, account->zvid, data, m_my_type);
         return;
     }
     if (type == QLatin1String("new_accounts_feedback")) {

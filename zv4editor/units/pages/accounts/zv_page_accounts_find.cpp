@@ -22,7 +22,6 @@ constexpr int default_limit = 300;
 constexpr int about_to_expire_days = 40;
 constexpr int min_account_period = 5;
 constexpr int default_account_period = 365;
-constexpr int sparkle_rows = 20;
 const QString expired_colour = QStringLiteral("#ff8888");
 
 enum e_column : int
@@ -49,12 +48,6 @@ QTableWidgetItem* new_item(const QString& text, Qt::Alignment alignment, bool lo
     item->setTextAlignment(int(alignment));
     item->setFlags(locked ? Qt::NoItemFlags : editable_flags);
     return item;
-}
-
-void choose_first(zv_widget& field)
-{
-    if (field.m_combo_box && field.m_combo_box->count() > 0)
-        field.m_combo_box->setCurrentIndex(0);
 }
 
 } // namespace
@@ -269,16 +262,10 @@ void zv_page_accounts::sparkle()
 {
     if (!m_found_table)
         return;
-    QList<QWidget*> buttons;
-    const int rows = qMin(m_found_table->rowCount(), sparkle_rows);
-    for (int row = 0; row < rows; ++row) {
-        if (QWidget* button = m_found_table->cellWidget(row, column_details))
-            buttons << button;
-    }
     if (!m_sparkle)
         m_sparkle = new zv_sparkle(this);
     m_sparkle->stop();
-    m_sparkle->start(buttons);
+    m_sparkle->start(sparkle_buttons(m_found_table, column_details));
 }
 
 void zv_page_accounts::header_clicked(int index)

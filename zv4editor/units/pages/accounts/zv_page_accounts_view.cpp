@@ -17,7 +17,6 @@ using namespace zv_page_common;
 namespace {
 
 constexpr int history_time_out_ms = 40000;
-const QString history_separator = QStringLiteral("</change>");
 const QString credits_prompt = QStringLiteral("Enter something here if you change the results credits!");
 
 QString combo_value(const zv_widget& field, int index)
@@ -61,11 +60,7 @@ void zv_page_accounts::display_individual_account(QString zvid)
     m_tab_widget->setTabEnabled(1, true);
     m_previous_button->setEnabled(true);
     m_next_button->setEnabled(true);
-    if (QTableWidget* history = m_change_history.m_history_table) {
-        history->clearContents();
-        history->setRowCount(0);
-        history->hide();
-    }
+    empty_history(m_change_history);
     m_individual_index = account_index(zvid);
     const s_account_details* account = shown_account();
     if (!account) {
@@ -255,11 +250,7 @@ void zv_page_accounts::ic_email_filter_slot(QString text)
 void zv_page_accounts::accounts_tab_changed(int)
 {
     check_for_save(true);
-    if (QTableWidget* history = m_change_history.m_history_table) {
-        history->clearContents();
-        history->setRowCount(0);
-        history->hide();
-    }
+    empty_history(m_change_history);
 }
 
 void zv_page_accounts::show_change_history_slot()
@@ -269,12 +260,7 @@ void zv_page_accounts::show_change_history_slot()
         emit msg_display(m_spec.get_string(QStringLiteral("no_selected_account_warning")));
         return;
     }
-    m_change_history.set(history_separator,
-                         QStringLiteral("<change><in_username>") +
-                             m_spec.get_string(QStringLiteral("individual_change_waiting_message")) +
-                             QStringLiteral("</in_username></change>"));
-    if (m_change_history.m_history_table)
-        m_change_history.m_history_table->show();
+    show_history_waiting(m_change_history, m_spec);
     emit call_to_connection_signal(
         QStringLiteral("<cmd>send_change_history</cmd><type>accounts</type><zvid>") + account->zvid +
             QStringLiteral("</zvid>"),
