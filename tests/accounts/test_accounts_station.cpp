@@ -1,6 +1,7 @@
 // The accounts page end to end: real views and connections against the stand-in station through real
 // sockets. The station checks the writer's rights case by case, an account created in one client
 // appears in a second, and a tutor's creation is refused with the page's controls given back.
+#include "../common/zv_station_client.h"
 #include "../common/zv_test_home.h"
 #include "station_process.h"
 #include "zv_connect.h"
@@ -11,7 +12,6 @@
 
 #include <QDate>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -23,37 +23,6 @@
 namespace {
 
 const int k_wait = 60000;
-
-QString fixture_zvid(const char* prefix, int number)
-{
-    return QString::fromLatin1(prefix) + "-00000000-0000-4000-8000-" +
-           QString::number(number).rightJustified(12, '0');
-}
-
-bool log_on(zv_connect& connection)
-{
-    connection.m_server_status.station_status.clear();
-    connection.change_state(cs_connected);
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < k_wait) {
-        if (connection.m_state == cs_connected && !connection.m_display.downloading &&
-            !connection.m_server_status.station_status.isEmpty())
-            return true;
-        if (connection.m_state == cs_disconnected)
-            return false;
-        QTest::qWait(5);
-    }
-    return false;
-}
-
-int row_of(QTableWidget* table, const QString& name)
-{
-    for (int row = 0; row < table->rowCount(); ++row)
-        if (table->item(row, 2) && table->item(row, 2)->text() == name)
-            return row;
-    return -1;
-}
 
 bool listed(const zv_page_accounts& page, const QString& name)
 {
@@ -108,10 +77,10 @@ private slots:
         auto user = [this](int number, const QString& username, int type, int account,
                            const QString& rights) {
             return m_station.put_record(
-                       "users", "<zvid>" + fixture_zvid("u", number) + "</zvid><username>" + username +
+                       "users", "<zvid>" + zv_fixture_zvid("u", number) + "</zvid><username>" + username +
                                     "</username><password>" + username + "-pass</password><first_name>" +
                                     username + "</first_name><last_name>Accounts</last_name><account_id>" +
-                                    fixture_zvid("ac", account) +
+                                    zv_fixture_zvid("ac", account) +
                                     "</account_id><status>1</status><user_type>" + QString::number(type) +
                                     "</user_type><edit_rs>" + rights + "</edit_rs>") >= 0;
         };
@@ -136,7 +105,7 @@ private:
         made.connection =
             std::make_unique<zv_connect>(nullptr, m_station.connection_record(user, user + "-pass"), number,
                                          folder, m_specification.get_string("connection_strings"));
-        if (!log_on(*made.connection) || !with_view)
+        if (!zv_log_on_and_wait(*made.connection) || !with_view)
             return made;
         made.view = std::make_unique<zv_dock>(
             "View", nullptr, m_specification.m_text, QList<zv_connect*>{made.connection.get()},
@@ -160,7 +129,7 @@ void test_accounts_station::checks_the_writers_rights_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("accepted");
-    const QString small = fixture_zvid("ac", 3);
+    const QString small = zv_fixture_zvid("ac", 3);
     const QString logo =
         "<lhtml><img src=\"zv_account_logo.png\" width=\"1\" height=\"1\" border=\"0\"></lhtml>"
         "<flogo_data>iVBORw0KGgo=</flogo_data>";
@@ -180,7 +149,8 @@ void test_accounts_station::checks_the_writers_rights_data()
         << "manager" << change(small, "result_credits", "1") << small << "result_credits"
         << "100000" << false;
     QTest::newRow("the own account's status")
-        << "dbmanager" << change(fixture_zvid("ac", 1), "status", "0") << fixture_zvid("ac", 1) << "status"
+        << "dbmanager" << change(zv_fixture_zvid("ac", 1), "status", "0") << zv_fixture_zvid("ac", 1)
+        << "status"
         << "1" << false;
     QTest::newRow("a special account")
         << "super" << change("any_account", "name", "Everyone") << "any_account"
@@ -244,10 +214,10 @@ void test_accounts_station::shows_a_created_account_in_a_second_client()
     QVERIFY(a.page && b.page);
     QCOMPARE(a.page->m_connection_name, QString("Stand-in station"));
     // The fixture's expiries show with the colours of their distance from today.
-    const int expired = row_of(a.page->m_found_table, "Expired yesterday");
+    const int expired = zv_found_row(a.page->m_found_table, "Expired yesterday");
     QVERIFY(expired >= 0);
     QCOMPARE(a.page->m_found_table->item(expired, 6)->background().color(), QColor("#ff8888"));
-    QCOMPARE(a.page->m_found_table->item(row_of(a.page->m_found_table, "Active account"), 6)->text(),
+    QCOMPARE(a.page->m_found_table->item(zv_found_row(a.page->m_found_table, "Active account"), 6)->text(),
              QString("2099-12-31"));
 
     QTableWidget* table = a.page->m_create_table;
@@ -264,7 +234,7 @@ void test_accounts_station::shows_a_created_account_in_a_second_client()
 
     QTRY_VERIFY_WITH_TIMEOUT(listed(*b.page, "Far north trust"), k_wait);
     b.page->find_accounts_slot();
-    const int row = row_of(b.page->m_found_table, "Far north trust");
+    const int row = zv_found_row(b.page->m_found_table, "Far north trust");
     QVERIFY(row >= 0);
     QCOMPARE(b.page->m_found_table->item(row, 5)->text(), QString("FN-1"));
     QCOMPARE(b.page->m_found_table->item(row, 6)->text(),

@@ -1,25 +1,21 @@
 // The stand-in station's account requests: changes and creations of organisation accounts, with the
 // rights a station checks itself, and the fixtures that the accounts page lives with.
-#include "station_database.h"
+#include "station_area.h"
 #include "station_history.h"
-#include "station_protocol.h"
-#include "station_server.h"
 
 #include "zv_string.h"
 
 #include <QDate>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTimer>
 #include <QUuid>
 
 using namespace station_protocol;
+using namespace station_area;
 
 namespace {
 
 const QString accounts_table = QStringLiteral("accounts");
-constexpr int max_blocks = 10000;
 
 const QStringList text_keys = {
     "name",      "id_number", "service_display_name",    "email_results_to", "email_filter", "address_1",
@@ -27,32 +23,6 @@ const QStringList text_keys = {
 const QStringList count_keys = {"maximum_users", "maximum_logged_on_users", "result_credits",
                                 "payment_method"};
 const QStringList other_keys = {"status", "expiry", "logo_data", "fav_icon_name", "fav_icon_data"};
-
-QString zvid_of(const char* prefix, int number)
-{
-    return QString::fromLatin1(prefix) + "-00000000-0000-4000-8000-" +
-           QString::number(number).rightJustified(12, '0');
-}
-
-QStringList items_of(const QString& list, const QString& tag)
-{
-    QStringList items;
-    const zv_string text(list);
-    long long position = 0;
-    for (int read = 0; read < max_blocks; ++read) {
-        const long long before = position;
-        const QString value = text.get_from_list(position, tag);
-        if (position == before)
-            break;
-        items << value;
-    }
-    return items;
-}
-
-bool granted(const zv_string& user, const QString& key)
-{
-    return user.get_int("edit_rs." + key, 0) == 1;
-}
 
 struct s_writer
 {
@@ -126,16 +96,7 @@ QString value_problem(const QString& key, const QString& value)
 
 QList<station_server::reply_frame> refused(const QString& explanation)
 {
-    return {{reply("db_warning", element("explanation", explanation) + element("notify", accounts_table))}};
-}
-
-void push_later(station_server& server, const QList<station_change>& changes)
-{
-    QPointer<station_server> guarded(&server);
-    QTimer::singleShot(0, &server, [guarded, changes] {
-        if (guarded)
-            guarded->push_changes(accounts_table, changes);
-    });
+    return station_area::refused(explanation, accounts_table);
 }
 
 // The lower-case names of the stored accounts, by zvid.
@@ -215,7 +176,7 @@ QList<station_server::reply_frame> accounts_change(station_server& server, stati
         station_note_history(writer.user, change.zvid, stored.tags);
         changes << stored;
     }
-    push_later(server, changes);
+    push_later(server, accounts_table, changes);
     return {{reply("command_received")}};
 }
 
@@ -258,7 +219,7 @@ QList<station_server::reply_frame> new_accounts(station_server& server, station_
         station_note_history(writer.user, change.zvid, {"create"});
         changes << change;
     }
-    push_later(server, changes);
+    push_later(server, accounts_table, changes);
     return {{reply("db_accounts_created", element("account_counter", QString::number(changes.size())))}};
 }
 
@@ -277,7 +238,7 @@ void load_account_fixtures(station_database& database)
     const QDate today = QDate::currentDate();
     auto account = [&](int number, const QString& name, int days) {
         database.put_record(accounts_table,
-                            element("zvid", zvid_of("ac", number)) + element("name", name) +
+                            element("zvid", fixture_zvid("ac", number)) + element("name", name) +
                                 element("id_number", "ORG-" + QString::number(number)) +
                                 element("expiry", today.addDays(days).toString("yyyyMMdd")) +
                                 element("maximum_users", "50") + element("maximum_logged_on_users", "10") +
