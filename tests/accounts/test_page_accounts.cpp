@@ -61,6 +61,7 @@ class test_page_accounts : public QObject
     Q_OBJECT
 
 private slots:
+    void has_every_text_it_reads();
     void keeps_display_levels();
     void logs_on_by_type_and_rights_data();
     void logs_on_by_type_and_rights();
@@ -83,6 +84,113 @@ private slots:
     void creates_accounts_after_checking_rows();
     void shows_its_tabs_on_screen();
 };
+
+void test_page_accounts::has_every_text_it_reads()
+{
+    // Every text and field record the page looks up; a missing one would show an empty control.
+    static const char* const keys[] = {
+        "about_to_expire_tooltip",
+        "create_accounts_tab_label",
+        "create_all_accounts_created_message",
+        "create_button_label",
+        "create_button_tooltip",
+        "create_import_button_label",
+        "create_import_button_tooltip",
+        "create_import_end_date",
+        "create_name_not_unique_in_list_warning",
+        "create_name_not_unique_warning",
+        "create_no_accounts_warning",
+        "create_number_of_results_warning",
+        "create_number_of_users_warning",
+        "create_problems_warning",
+        "details_have_changed_warning",
+        "expired_tooltip",
+        "expiry_display_format",
+        "export_list.default_name",
+        "export_list.filter",
+        "export_list.save_as_title",
+        "find_accounts_tab_label",
+        "find_acn_any_text",
+        "find_acn_id_number",
+        "find_acn_name",
+        "find_acn_status",
+        "find_button_name",
+        "find_minus_button_tooltip",
+        "find_plus_button_tooltip",
+        "found_number_label",
+        "global_edit_accounts_none_affected_warning",
+        "global_edit_accounts_save_warning",
+        "global_edit_change_button",
+        "global_edit_expiry_date",
+        "global_edit_number_of_accounts_affected_warning",
+        "global_edit_number_of_found_accounts_affected_warning",
+        "global_edit_number_of_selected_accounts_affected_warning",
+        "global_edit_numbers",
+        "global_edit_range",
+        "global_edit_status",
+        "global_edit_what_to_change",
+        "icon_too_large_warning",
+        "import_dialog_file_spec",
+        "import_dialog_title",
+        "import_not_utf8_warning",
+        "individual_change_history",
+        "individual_change_waiting_message",
+        "individual_email_filter",
+        "individual_email_results_list",
+        "individual_expiry",
+        "individual_hide_button_tooltip",
+        "individual_history_button_label",
+        "individual_icon_button.label_load",
+        "individual_icon_button.label_unload",
+        "individual_icon_button.select_file_title",
+        "individual_icon_button.select_file_type",
+        "individual_icon_button.tool_tip",
+        "individual_id_number",
+        "individual_log_entry",
+        "individual_logo_button.label_load",
+        "individual_logo_button.label_unload",
+        "individual_logo_button.select_file_title",
+        "individual_logo_button.select_file_type",
+        "individual_logo_button.tool_tip",
+        "individual_max_logged_on_users",
+        "individual_max_users",
+        "individual_name",
+        "individual_next_account_label",
+        "individual_number_of_users",
+        "individual_org_address",
+        "individual_previous_account_label",
+        "individual_results_credits",
+        "individual_save_button_label",
+        "individual_service_display_name",
+        "individual_show_button_tooltip",
+        "individual_status",
+        "logo_not_a_picture_warning",
+        "markup_not_allowed_warning",
+        "name_length_warning",
+        "name_not_unique_warning",
+        "name_too_short_warning",
+        "no_selected_account_warning",
+        "payment_method",
+        "preparing_accounts_table",
+        "problem_opening_file",
+        "save_button_label",
+        "table_header_account",
+        "table_header_details",
+        "table_header_id_number",
+        "table_header_name",
+        "table_header_results",
+        "table_header_users",
+        "view_account_tab_label",
+        "view_account_tab_tooltip",
+    };
+    const zv_string spec(page_spec());
+    for (const char* key : keys)
+        QVERIFY2(!spec.get_string(QString::fromLatin1(key)).isEmpty(), key);
+    // The installed specification carries the page, so the view builds it.
+    zv_string installed;
+    QVERIFY(installed.load_file(QStringLiteral(ZV_BINARY_DIR "/Resources/specification.txt")));
+    QVERIFY(!installed.get_string("accounts_spec").isEmpty());
+}
 
 void test_page_accounts::keeps_display_levels()
 {
