@@ -1,6 +1,7 @@
 // The connection against the stand-in station through real sockets: log-on and its refusals, whole
 // and incremental synchronisation, gaps, keep-alive, lost contact, uploads, quitting, misbehaviour
 // and two stations kept apart.
+#include "../common/zv_station_client.h"
 #include "connect_fixture.h"
 #include "station_process.h"
 
@@ -11,22 +12,9 @@ namespace {
 
 const int k_wait = 60000;
 
-// Logs on and waits until the download after the log-on has ended with the station's status.
 bool log_on(zv_connect& connection)
 {
-    connection.m_server_status.station_status.clear();
-    connection.change_state(cs_connected);
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < k_wait) {
-        if (connection.m_state == cs_connected && !connection.m_display.downloading &&
-            !connection.m_server_status.station_status.isEmpty())
-            return true;
-        if (connection.m_state == cs_disconnected)
-            return false;
-        QTest::qWait(5);
-    }
-    return false;
+    return zv_log_on_and_wait(connection, k_wait);
 }
 
 void tick_wait_out(zv_connect& connection)

@@ -75,7 +75,7 @@ void station_database::load_fixtures()
 {
     auto account = [&](int number, const QString& name, int status, int logged_on_limit) {
         put_record("accounts", element("zvid", fixture_zvid("ac", number)) + element("name", name) +
-                                   element("expiry", "20991231000000") + element("maximum_users", "1000") +
+                                   element("expiry", "20991231") + element("maximum_users", "1000") +
                                    element("maximum_logged_on_users", QString::number(logged_on_limit)) +
                                    element("result_credits", "100000") +
                                    element("status", QString::number(status)));

@@ -1,19 +1,17 @@
 // The stand-in station's user group requests: changes, creations and the change history of records,
 // with the rights a station checks itself, and the fixtures that the user groups page lives with.
-#include "station_database.h"
-#include "station_protocol.h"
-#include "station_server.h"
+#include "station_area.h"
+#include "station_history.h"
 
 #include "zv_string.h"
 
 #include <QDateTime>
 #include <QHash>
-#include <QPointer>
 #include <QSet>
-#include <QTimer>
 #include <QUuid>
 
 using namespace station_protocol;
+using namespace station_area;
 
 namespace {
 
@@ -22,27 +20,22 @@ const QString any_account_item = QStringLiteral("<a>any_account</a>");
 const QStringList group_keys = {QStringLiteral("name"), QStringLiteral("description"),
                                 QStringLiteral("status"), QStringLiteral("account_id"),
                                 QStringLiteral("linked_content")};
-constexpr int max_blocks = 10000;
-
-QString zvid_of(const char* prefix, int number)
-{
-    return QString::fromLatin1(prefix) + "-00000000-0000-4000-8000-" +
-           QString::number(number).rightJustified(12, '0');
-}
 
 QString item(const QString& tag, const QString& value)
 {
     return "<" + tag + ">" + value + "</" + tag + ">";
 }
 
+} // namespace
+
 // The change history of every record, by zvid: "<change>" entries, the oldest first.
-QHash<QString, QString>& histories()
+QHash<QString, QString>& station_histories()
 {
     static QHash<QString, QString> kept;
     return kept;
 }
 
-void note_history(const zv_string& user, const QString& zvid, const QStringList& tags)
+void station_note_history(const zv_string& user, const QString& zvid, const QStringList& tags)
 {
     QString entry = "<change>" + item("in_id", user.get_string("zvid")) +
                     item("in_first_name", user.get_string("first_name")) +
@@ -51,23 +44,10 @@ void note_history(const zv_string& user, const QString& zvid, const QStringList&
                     item("change_date", QDateTime::currentDateTime().toString("yyyyMMddhhmmss"));
     for (const QString& tag : tags)
         entry += item("tag", tag);
-    histories()[zvid] += entry + "</change>";
+    station_histories()[zvid] += entry + "</change>";
 }
 
-QStringList items_of(const QString& list, const QString& tag)
-{
-    QStringList items;
-    const zv_string text(list);
-    long long position = 0;
-    for (int read = 0; read < max_blocks; ++read) {
-        const long long before = position;
-        const QString value = text.get_from_list(position, tag);
-        if (position == before)
-            break;
-        items << value;
-    }
-    return items;
-}
+namespace {
 
 // The session's user and what the user may do with user groups.
 struct s_writer
@@ -77,11 +57,6 @@ struct s_writer
     QString own_item; // "<a>" + own account + "</a>"
     QString refusal;  // why every write is refused; empty when writes may go on
 };
-
-bool granted(const zv_string& user, const QString& key)
-{
-    return user.get_int("edit_rs." + key, 0) == 1;
-}
 
 s_writer writer_of(station_server& server, const station_session& session)
 {
@@ -155,17 +130,7 @@ QString value_problem(station_server& server, const s_writer& writer, const QStr
 
 QList<station_server::reply_frame> refused(const QString& explanation)
 {
-    return {{reply("db_warning", element("explanation", explanation) + element("notify", groups_table))}};
-}
-
-// Every accepted change reaches every client after the sender has its reply.
-void push_later(station_server& server, const QList<station_change>& changes)
-{
-    QPointer<station_server> guarded(&server);
-    QTimer::singleShot(0, &server, [guarded, changes] {
-        if (guarded)
-            guarded->push_changes(groups_table, changes);
-    });
+    return station_area::refused(explanation, groups_table);
 }
 
 QList<station_server::reply_frame> groups_change(station_server& server, station_session& session,
@@ -216,10 +181,10 @@ QList<station_server::reply_frame> groups_change(station_server& server, station
             server.database().change_fields(groups_table, change.zvid, change.pairs);
         if (stored.log_num < 0)
             continue;
-        note_history(writer.user, change.zvid, stored.tags);
+        station_note_history(writer.user, change.zvid, stored.tags);
         changes << stored;
     }
-    push_later(server, changes);
+    push_later(server, groups_table, changes);
     return {{reply("command_received")}};
 }
 
@@ -249,10 +214,10 @@ QList<station_server::reply_frame> new_groups(station_server& server, station_se
     QList<station_change> changes;
     for (const QString& record : qAsConst(records)) {
         const station_change change = server.database().put_record(groups_table, record);
-        note_history(writer.user, change.zvid, {"create"});
+        station_note_history(writer.user, change.zvid, {"create"});
         changes << change;
     }
-    push_later(server, changes);
+    push_later(server, groups_table, changes);
     return {{reply("db_user_groups_created", element("group_counter", QString::number(changes.size())))}};
 }
 
@@ -277,7 +242,7 @@ QList<station_server::reply_frame> change_history(station_server& server, statio
         if (own.isEmpty() || !owners.contains(own))
             return {{error_reply("This record belongs to another account.")}};
     }
-    return {{reply("db_change_data", element("zvid", zvid) + histories().value(zvid))}};
+    return {{reply("db_change_data", element("zvid", zvid) + station_histories().value(zvid))}};
 }
 
 const station_requests usergroup_requests({{"editor_user_groups_change", groups_change},
@@ -286,8 +251,8 @@ const station_requests usergroup_requests({{"editor_user_groups_change", groups_
 
 void load_group_fixtures(station_database& database)
 {
-    const QString first = "<a>" + zvid_of("ac", 1) + "</a>";
-    const QString small = "<a>" + zvid_of("ac", 3) + "</a>";
+    const QString first = "<a>" + fixture_zvid("ac", 1) + "</a>";
+    const QString small = "<a>" + fixture_zvid("ac", 3) + "</a>";
     database.put_record("accounts", element("zvid", "any_account") + element("name", "Every account") +
                                         element("special", "1") + element("status", "1"));
 
@@ -310,7 +275,7 @@ void load_group_fixtures(station_database& database)
 
     auto group = [&](int number, const QString& name, const QString& description, const QString& accounts,
                      const QString& status) {
-        QString record = element("zvid", zvid_of("ug", number)) + element("name", name) +
+        QString record = element("zvid", fixture_zvid("ug", number)) + element("name", name) +
                          element("description", description);
         if (!accounts.isNull())
             record += element("account_id", accounts);
@@ -322,17 +287,18 @@ void load_group_fixtures(station_database& database)
     group(3, "Everyone", "Every user of every account", any_account_item, "1");
     group(4, "Shared staff", "Staff of two accounts", first + small, "1");
     group(5, "Small team", "The small account's group", small, "1");
-    group(6, "Former members", "Moved from " + zvid_of("ac", 1), "<a>" + zvid_of("ac", 2) + "</a>", "0");
+    group(6, "Former members", "Moved from " + fixture_zvid("ac", 1), "<a>" + fixture_zvid("ac", 2) + "</a>",
+          "0");
     group(7, "No status group", "", first, QString());
     group(8, "Unassigned", "Belongs to no account", QString(), "1");
 
     auto content = [&](int number, const QString& name, const QString& extra) {
-        database.put_record("content_records", element("zvid", zvid_of("c", number)) + element("name", name) +
-                                                   element("account_id", first) + element("c_type", "1") +
-                                                   element("status", "1") + extra);
+        database.put_record("content_records", element("zvid", fixture_zvid("c", number)) +
+                                                   element("name", name) + element("account_id", first) +
+                                                   element("c_type", "1") + element("status", "1") + extra);
     };
     content(2, "Group course", element("candidate_access", element("available", "see_usergroup_membership")));
-    content(3, "Borrowing course", element("access_borrow", zvid_of("c", 2)));
+    content(3, "Borrowing course", element("access_borrow", fixture_zvid("c", 2)));
     content(4, "Open course", element("candidate_access", element("available", "everyone")));
 }
 

@@ -1,6 +1,7 @@
 // The user groups page end to end: real views and connections against the stand-in station through
 // real sockets. A rename in one client shows in a second, a tutor's forged account change is refused
 // with a warning and the save buttons come back, and groups created by import appear after a search.
+#include "../common/zv_station_client.h"
 #include "../common/zv_test_home.h"
 #include "station_process.h"
 #include "zv_connect.h"
@@ -11,7 +12,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -23,37 +23,6 @@
 namespace {
 
 const int k_wait = 60000;
-
-QString fixture_zvid(const char* prefix, int number)
-{
-    return QString::fromLatin1(prefix) + "-00000000-0000-4000-8000-" +
-           QString::number(number).rightJustified(12, '0');
-}
-
-bool log_on(zv_connect& connection)
-{
-    connection.m_server_status.station_status.clear();
-    connection.change_state(cs_connected);
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < k_wait) {
-        if (connection.m_state == cs_connected && !connection.m_display.downloading &&
-            !connection.m_server_status.station_status.isEmpty())
-            return true;
-        if (connection.m_state == cs_disconnected)
-            return false;
-        QTest::qWait(5);
-    }
-    return false;
-}
-
-int row_of(QTableWidget* table, const QString& name)
-{
-    for (int row = 0; row < table->rowCount(); ++row)
-        if (table->item(row, 2) && table->item(row, 2)->text() == name)
-            return row;
-    return -1;
-}
 
 // One client: a connection logged on as the user and a view wired to it.
 struct client
@@ -88,10 +57,10 @@ private slots:
         auto user = [this](int number, const QString& username, int type, int account,
                            const QString& rights) {
             return m_station.put_record(
-                       "users", "<zvid>" + fixture_zvid("u", number) + "</zvid><username>" + username +
+                       "users", "<zvid>" + zv_fixture_zvid("u", number) + "</zvid><username>" + username +
                                     "</username><password>" + username + "-pass</password><first_name>" +
                                     username + "</first_name><last_name>Groups</last_name><account_id>" +
-                                    fixture_zvid("ac", account) +
+                                    zv_fixture_zvid("ac", account) +
                                     "</account_id><status>1</status><user_type>" + QString::number(type) +
                                     "</user_type><edit_rs>" + rights + "</edit_rs>") >= 0;
         };
@@ -120,7 +89,7 @@ private:
         made.connection =
             std::make_unique<zv_connect>(nullptr, m_station.connection_record(user, user + "-pass"), number,
                                          folder, m_specification.get_string("connection_strings"));
-        if (!log_on(*made.connection) || !with_view)
+        if (!zv_log_on_and_wait(*made.connection) || !with_view)
             return made;
         made.view = std::make_unique<zv_dock>(
             "View", nullptr, m_specification.m_text, QList<zv_connect*>{made.connection.get()},
@@ -146,7 +115,7 @@ void test_user_groups_station::checks_the_writers_rights_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("accepted");
     auto change = [](int group, const QString& key, const QString& value) {
-        return "<cmd>editor_user_groups_change</cmd><group0><zvid>" + fixture_zvid("ug", group) +
+        return "<cmd>editor_user_groups_change</cmd><group0><zvid>" + zv_fixture_zvid("ug", group) +
                "</zvid><change_list><tag>" + key + "</tag></change_list><change_data><" + key + ">" + value +
                "</" + key + ">\n</change_data></group0>";
     };
@@ -155,40 +124,40 @@ void test_user_groups_station::checks_the_writers_rights_data()
                "</name>\n\t<description></description>\n\t<account_id><a>" + account +
                "</a></account_id>\n\t<status>1</status>\n</user_group>";
     };
-    const QString first = fixture_zvid("ac", 1);
-    const QString two = "<a>" + first + "</a><a>" + fixture_zvid("ac", 3) + "</a>";
-    const QString content = "<c>" + fixture_zvid("c", 2) + "</c>";
+    const QString first = zv_fixture_zvid("ac", 1);
+    const QString two = "<a>" + first + "</a><a>" + zv_fixture_zvid("ac", 3) + "</a>";
+    const QString content = "<c>" + zv_fixture_zvid("c", 2) + "</c>";
     QTest::newRow("tutor, own group")
-        << "tutor" << change(7, "name", "Tutor named") << fixture_zvid("ug", 7) << "name"
+        << "tutor" << change(7, "name", "Tutor named") << zv_fixture_zvid("ug", 7) << "name"
         << "Tutor named" << true;
     QTest::newRow("tutor, group of two accounts")
-        << "tutor" << change(4, "name", "Taken") << fixture_zvid("ug", 4) << "name"
+        << "tutor" << change(4, "name", "Taken") << zv_fixture_zvid("ug", 4) << "name"
         << "Shared staff" << false;
     QTest::newRow("tutor, group of every account")
-        << "tutor" << change(3, "description", "Taken") << fixture_zvid("ug", 3) << "description"
+        << "tutor" << change(3, "description", "Taken") << zv_fixture_zvid("ug", 3) << "description"
         << "Every user of every account" << false;
     QTest::newRow("manager, content of the own account")
-        << "ug_manager" << change(7, "linked_content", content) << fixture_zvid("ug", 7) << "linked_content"
-        << content << true;
+        << "ug_manager" << change(7, "linked_content", content) << zv_fixture_zvid("ug", 7)
+        << "linked_content" << content << true;
     QTest::newRow("database manager who may not edit groups")
-        << "ug_locked" << change(5, "name", "Locked out") << fixture_zvid("ug", 5) << "name"
+        << "ug_locked" << change(5, "name", "Locked out") << zv_fixture_zvid("ug", 5) << "name"
         << "Small team" << false;
     QTest::newRow("super user with the same right")
-        << "ug_super_locked" << change(5, "name", "Super named") << fixture_zvid("ug", 5) << "name"
+        << "ug_super_locked" << change(5, "name", "Super named") << zv_fixture_zvid("ug", 5) << "name"
         << "Super named" << true;
     QTest::newRow("a tag character in a name")
-        << "dbmanager" << change(8, "name", "Less <than> this") << fixture_zvid("ug", 8) << "name"
+        << "dbmanager" << change(8, "name", "Less <than> this") << zv_fixture_zvid("ug", 8) << "name"
         << "Unassigned" << false;
     QTest::newRow("an unknown account") << "dbmanager" << change(8, "account_id", "<a>ac-nowhere</a>")
-                                        << fixture_zvid("ug", 8) << "account_id" << QString() << false;
+                                        << zv_fixture_zvid("ug", 8) << "account_id" << QString() << false;
     QTest::newRow("every account with another")
-        << "dbmanager" << change(8, "account_id", "<a>any_account</a>" + two) << fixture_zvid("ug", 8)
+        << "dbmanager" << change(8, "account_id", "<a>any_account</a>" + two) << zv_fixture_zvid("ug", 8)
         << "account_id" << QString() << false;
     QTest::newRow("every account alone") << "dbmanager" << change(8, "account_id", "<a>any_account</a>")
-                                         << fixture_zvid("ug", 8) << "account_id"
+                                         << zv_fixture_zvid("ug", 8) << "account_id"
                                          << "<a>any_account</a>" << true;
     QTest::newRow("a status that is no number")
-        << "dbmanager" << change(2, "status", "x") << fixture_zvid("ug", 2) << "status"
+        << "dbmanager" << change(2, "status", "x") << zv_fixture_zvid("ug", 2) << "status"
         << "1" << false;
     QTest::newRow("tutor creating in another account")
         << "ug_tutor3" << create("Elsewhere", first) << QString() << QString() << QString() << false;
@@ -231,19 +200,19 @@ void test_user_groups_station::shows_a_rename_in_a_second_client()
     client b = log_on_client("dbmanager", 2);
     QVERIFY(a.page && b.page);
     QCOMPARE(a.page->m_connection_name, QString("Stand-in station"));
-    const int row_a = row_of(a.page->m_found_table, "Evening class");
+    const int row_a = zv_found_row(a.page->m_found_table, "Evening class");
     QVERIFY(row_a >= 0);
-    QVERIFY(row_of(b.page->m_found_table, "Evening class") >= 0);
+    QVERIFY(zv_found_row(b.page->m_found_table, "Evening class") >= 0);
 
     a.page->m_found_table->item(row_a, 2)->setText("evening   course");
     QVERIFY(a.page->check_for_save(false));
     QVERIFY(m_station.wait_for_request("editor_user_groups_change"));
-    QTRY_VERIFY_WITH_TIMEOUT(row_of(b.page->m_found_table, "Evening course") >= 0, k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(zv_found_row(b.page->m_found_table, "Evening course") >= 0, k_wait);
     QTRY_VERIFY_WITH_TIMEOUT(a.page->m_save_button->isEnabled(), k_wait);
-    QCOMPARE(zv_string(m_station.record("usergroups", fixture_zvid("ug", 2))).get_string("name"),
+    QCOMPARE(zv_string(m_station.record("usergroups", zv_fixture_zvid("ug", 2))).get_string("name"),
              QString("Evening course"));
     for (const s_usergroup_details& group : qAsConst(b.page->m_group_list))
-        if (group.zvid == fixture_zvid("ug", 2))
+        if (group.zvid == zv_fixture_zvid("ug", 2))
             QCOMPARE(group.name_lower, QString("evening course"));
 }
 
@@ -251,12 +220,12 @@ void test_user_groups_station::refuses_a_tutors_forged_account_and_gives_the_but
 {
     client tutor = log_on_client("tutor", 3);
     QVERIFY(tutor.page);
-    const QString zvid = fixture_zvid("ug", 1);
+    const QString zvid = zv_fixture_zvid("ug", 1);
     const QString stored = m_station.record("usergroups", zvid);
     QSignalSpy warnings(tutor.connection.get(), &zv_connect::warning_message);
 
     // What a forged client would send: the group moved to another account.
-    tutor.page->add_change_to_queue(zvid, "account_id", "<a>" + fixture_zvid("ac", 3) + "</a>");
+    tutor.page->add_change_to_queue(zvid, "account_id", "<a>" + zv_fixture_zvid("ac", 3) + "</a>");
     QVERIFY(tutor.page->check_for_save(false));
     QVERIFY(!tutor.page->m_save_button->isEnabled());
     QTRY_COMPARE_WITH_TIMEOUT(warnings.count(), 1, k_wait);
@@ -295,13 +264,13 @@ void test_user_groups_station::finds_imported_groups_after_the_next_search()
     a.page->create_import_slot();
     QCOMPARE(a.page->m_create_table->rowCount(), 2);
     QComboBox* accounts = a.page->m_create_account.m_combo_box;
-    accounts->setCurrentIndex(accounts->findData(fixture_zvid("ac", 1)));
+    accounts->setCurrentIndex(accounts->findData(zv_fixture_zvid("ac", 1)));
     a.page->create_user_groups_slot();
     QVERIFY(m_station.wait_for_request("editor_new_user_groups"));
     QTRY_COMPARE_WITH_TIMEOUT(a.page->m_create_table->rowCount(), 1, k_wait);
     QCOMPARE(messages.last().at(0).toString(),
              "2 " + a.page->m_spec.get_string("create_all_user_groups_created_message"));
-    QVERIFY(row_of(a.page->m_found_table, "Chemistry set") < 0);
+    QVERIFY(zv_found_row(a.page->m_found_table, "Chemistry set") < 0);
 
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
@@ -312,11 +281,11 @@ void test_user_groups_station::finds_imported_groups_after_the_next_search()
         }(),
         k_wait);
     a.page->find_user_groups_slot();
-    const int row = row_of(a.page->m_found_table, "Chemistry set");
+    const int row = zv_found_row(a.page->m_found_table, "Chemistry set");
     QVERIFY(row >= 0);
     QCOMPARE(a.page->m_found_table->item(row, 3)->text(), QString("Lab, week one"));
     QCOMPARE(a.page->m_found_table->item(row, 4)->text(), QString("Active account"));
-    QVERIFY(row_of(a.page->m_found_table, "Physics set") >= 0);
+    QVERIFY(zv_found_row(a.page->m_found_table, "Physics set") >= 0);
 }
 
 QTEST_MAIN(test_user_groups_station)

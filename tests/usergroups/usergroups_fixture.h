@@ -2,6 +2,7 @@
 // folder, the page built from the installation's page description, and answers for its dialogs.
 #pragma once
 
+#include "../common/zv_dialog_answers.h"
 #include "../common/zv_test_home.h"
 #include "zv_modal.h"
 #include "zv_page_user_groups.h"
@@ -51,28 +52,7 @@ inline QString account_item(int number)
     return "<a>" + zvid("ac", number) + "</a>";
 }
 
-// The modal seam answers from a list: each question takes the next button (Yes when the list is
-// empty), each file dialog the next path. Every request is kept.
-struct dialog_answers
-{
-    QList<QMessageBox::StandardButton> buttons;
-    QStringList paths;
-    QList<s_modal_request> asked;
-
-    dialog_answers()
-    {
-        zv_modal::set_handler([this](const s_modal_request& request) {
-            asked << request;
-            s_modal_answer answer;
-            if (request.kind == modal_question)
-                answer.button = buttons.isEmpty() ? QMessageBox::Yes : buttons.takeFirst();
-            else if (!paths.isEmpty())
-                answer.paths << paths.takeFirst();
-            return answer;
-        });
-    }
-    ~dialog_answers() { zv_modal::set_handler(nullptr); }
-};
+using dialog_answers = zv_dialog_answers;
 
 class page_fixture
 {

@@ -1,8 +1,14 @@
 #include "zv_page_common.h"
 
 #include "zv_modal.h"
+#include "zv_widget.h"
 
+#include <QLabel>
+
+#include <QComboBox>
 #include <QFile>
+#include <QGridLayout>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QTableWidget>
 #include <QTextCodec>
@@ -14,12 +20,7 @@ namespace {
 constexpr int max_quoted_sections = 200;
 constexpr int min_line_length = 3;
 constexpr int max_field_length = 100;
-
-QString cell_text(const QTableWidget* table, int row, int column)
-{
-    const QTableWidgetItem* item = table->item(row, column);
-    return item ? item->text().simplified() : QString();
-}
+constexpr int sparkle_rows = 20;
 
 // Quoted sections become their inner text with commas kept; then commas and tabs separate fields.
 QStringList split_fields(QString line)
@@ -188,8 +189,8 @@ s_import read_import_file(const QString& path)
 int used_rows(const QTableWidget* table, int first_column, int second_column)
 {
     int rows = table->rowCount();
-    while (rows > 0 && cell_text(table, rows - 1, first_column).isEmpty() &&
-           cell_text(table, rows - 1, second_column).isEmpty())
+    while (rows > 0 && simplified_cell_text(table, rows - 1, first_column).isEmpty() &&
+           simplified_cell_text(table, rows - 1, second_column).isEmpty())
         --rows;
     return rows;
 }
@@ -203,6 +204,157 @@ void fill_import_rows(QTableWidget* table, int used, const QList<QStringList>& l
         table->setItem(used + i, first_column, new QTableWidgetItem(fields.value(0).left(max_field_length)));
         table->setItem(used + i, second_column, new QTableWidgetItem(fields.value(1).left(max_field_length)));
     }
+}
+
+QString import_into(QWidget* parent, const zv_string& spec, QString& last_directory, QTableWidget* table,
+                    int used_first, int used_second, int first_column, int second_column,
+                    const QString& no_lines_key)
+{
+    QString path =
+        zv_modal::open_file_name(parent, spec.get_string(QStringLiteral("import_dialog_title")),
+                                 last_directory, spec.get_string(QStringLiteral("import_dialog_file_spec")));
+    if (path.isEmpty())
+        return QString();
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    last_directory = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+
+    const s_import import = read_import_file(path);
+    switch (import.status) {
+    case s_import::cannot_open:
+        return QStringLiteral("problem_opening_file");
+    case s_import::not_utf8:
+        return QStringLiteral("import_not_utf8_warning");
+    case s_import::no_lines:
+        // The table keeps its rows: emptying them would leave nothing a click could grow again.
+        return no_lines_key;
+    case s_import::ok:
+        break;
+    }
+    fill_import_rows(table, used_rows(table, used_first, used_second), import.lines, first_column,
+                     second_column);
+    return QString();
+}
+
+QPushButton* page_button(const QString& text, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setAttribute(Qt::WA_MacNormalSize);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+void place_field(zv_widget& field, QGridLayout* grid, int row, int column, int row_span, int column_span)
+{
+    int control_column = column;
+    if (field.m_label) {
+        grid->addWidget(field.m_label, row, column, Qt::AlignRight);
+        control_column = column + 1;
+    }
+    if (QWidget* control = field.control())
+        grid->addWidget(control, row, control_column, row_span, column_span);
+}
+
+void choose_first(zv_widget& field)
+{
+    if (field.m_combo_box && field.m_combo_box->count() > 0)
+        field.m_combo_box->setCurrentIndex(0);
+}
+
+QString combo_data(const zv_widget& field)
+{
+    return field.m_combo_box ? field.m_combo_box->currentData().toString() : QString();
+}
+
+void show_tick_column(QTableWidget* table, bool visible)
+{
+    if (!table || table->isColumnHidden(1) == !visible)
+        return;
+    table->setColumnHidden(1, !visible);
+    // A width one pixel less makes the table spread its column widths again.
+    table->resize(table->width() - 1, table->height());
+}
+
+void remove_cell_widgets(QTableWidget* table)
+{
+    if (!table || table->columnCount() < 2)
+        return;
+    const int last = table->columnCount() - 1;
+    for (int column = 0; column < last; ++column) {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (table->cellWidget(row, column))
+                table->removeCellWidget(row, column);
+        }
+    }
+}
+
+QList<QWidget*> sparkle_buttons(const QTableWidget* table, int column)
+{
+    QList<QWidget*> buttons;
+    const int rows = qMin(table->rowCount(), sparkle_rows);
+    for (int row = 0; row < rows; ++row) {
+        if (QWidget* button = table->cellWidget(row, column))
+            buttons << button;
+    }
+    return buttons;
+}
+
+void empty_history(zv_widget& history)
+{
+    if (QTableWidget* table = history.m_history_table) {
+        table->clearContents();
+        table->setRowCount(0);
+        table->hide();
+    }
+}
+
+void show_history_waiting(zv_widget& history, const zv_string& spec)
+{
+    history.set(QStringLiteral("</change>"),
+                QStringLiteral("<change><in_username>") +
+                    spec.get_string(QStringLiteral("individual_change_waiting_message")) +
+                    QStringLiteral("</in_username></change>"));
+    if (history.m_history_table)
+        history.m_history_table->show();
+}
+
+void show_history_reply(zv_widget& history, const QString& zvid, const QString& data, int my_type)
+{
+    if (zvid.isEmpty() || !data.contains(QStringLiteral("<zvid>") + zvid + QStringLiteral("</zvid>")))
+        return;
+    history.set(QStringLiteral("</change>"), data, QString(), my_type == 5 ? -20 : 0);
+}
+
+QString cell_text(const QTableWidget* table, int row, int column)
+{
+    const QTableWidgetItem* item = table->item(row, column);
+    return item ? item->text() : QString();
+}
+
+QString simplified_cell_text(const QTableWidget* table, int row, int column)
+{
+    return cell_text(table, row, column).simplified();
+}
+
+QTableWidgetItem* cell_item(QTableWidget* table, int row, int column, const QString& text)
+{
+    QTableWidgetItem* item = table->item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem(text);
+        table->setItem(row, column, item);
+    }
+    return item;
+}
+
+void mark_cell(QTableWidgetItem* item, const QString& colour, const QString& tip)
+{
+    item->setBackground(colour.isEmpty() ? QBrush(Qt::transparent) : QBrush(QColor(colour)));
+    item->setToolTip(tip);
+}
+
+bool ticked(const QTableWidget* table, int row)
+{
+    const QTableWidgetItem* tick = table->item(row, 1);
+    return tick && tick->data(Qt::CheckStateRole).toInt() == Qt::Checked;
 }
 
 bool export_text(QWidget* parent, const zv_string& spec, const QString& text)

@@ -11,8 +11,12 @@
 #include <QString>
 #include <QStringList>
 
+class QGridLayout;
+class QPushButton;
 class QTableWidget;
+class QTableWidgetItem;
 class QWidget;
+class zv_widget;
 
 namespace zv_page_common {
 
@@ -60,6 +64,56 @@ bool record_locked(bool read_only, int my_type, const zv_string& my_record, cons
 // "application_title" + ": " + the connection's name, the title of a page's questions.
 QString question_title(const zv_string& spec, const QString& connection_name);
 
+// ---- Controls -------------------------------------------------------------------------------------
+
+// A push button of a page: the normal control size and no keyboard focus.
+QPushButton* page_button(const QString& text, QWidget* parent);
+
+// Puts a field's caption at (row, column), right-aligned, and its control one column on; a field
+// without caption has its control at (row, column).
+void place_field(zv_widget& field, QGridLayout* grid, int row, int column, int row_span, int column_span);
+
+// The combo's first item, when it has items.
+void choose_first(zv_widget& field);
+
+// The current item's data of the field's combo as text; empty without combo.
+QString combo_data(const zv_widget& field);
+
+// Shows or hides a found table's tick column (column 1) and makes the table spread its widths again.
+void show_tick_column(QTableWidget* table, bool visible);
+
+// Removes the cell widgets of every column but the last, where the view buttons stand.
+void remove_cell_widgets(QTableWidget* table);
+
+// The view buttons of the first rows of a found table, for the highlight.
+QList<QWidget*> sparkle_buttons(const QTableWidget* table, int column);
+
+// Empties and hides the change-history table.
+void empty_history(zv_widget& history);
+
+// Shows the one waiting row of a history request.
+void show_history_waiting(zv_widget& history, const zv_string& spec);
+
+// Shows a change-history reply when it is the shown record's; the super user also sees who by id.
+void show_history_reply(zv_widget& history, const QString& zvid, const QString& data, int my_type);
+
+// ---- Tables -----------------------------------------------------------------------------------------
+
+// A cell's text as shown, empty without item.
+QString cell_text(const QTableWidget* table, int row, int column);
+
+// A cell's text simplified, empty without item.
+QString simplified_cell_text(const QTableWidget* table, int row, int column);
+
+// The cell's item, made with the text when the cell has none.
+QTableWidgetItem* cell_item(QTableWidget* table, int row, int column, const QString& text = QString());
+
+// Marks a create-table cell with a background colour (transparent when empty) and the reason.
+void mark_cell(QTableWidgetItem* item, const QString& colour, const QString& tip);
+
+// Whether the row's tick cell (column 1) is ticked.
+bool ticked(const QTableWidget* table, int row);
+
 // ---- Import ---------------------------------------------------------------------------------------
 
 struct s_import
@@ -93,6 +147,13 @@ int used_rows(const QTableWidget* table, int first_column, int second_column);
 // characters), growing or shrinking the table to fit exactly.
 void fill_import_rows(QTableWidget* table, int used, const QList<QStringList>& lines, int first_column,
                       int second_column);
+
+// Asks for an import file in last_directory (which then becomes the file's folder), reads it and puts
+// its lines after the rows used by the two used columns. Returns the spec key of the message to show:
+// empty when the rows came in or the user cancelled.
+QString import_into(QWidget* parent, const zv_string& spec, QString& last_directory, QTableWidget* table,
+                    int used_first, int used_second, int first_column, int second_column,
+                    const QString& no_lines_key);
 
 // ---- Export ---------------------------------------------------------------------------------------
 

@@ -1,4 +1,5 @@
 #include "zv_page_user_groups.h"
+#include "zv_page_common.h"
 
 #include "zv_sparkle.h"
 
@@ -45,12 +46,12 @@ zv_page_user_groups::zv_page_user_groups(QWidget* parent, QString spec, QString 
         if (field->m_line_edit)
             field->m_line_edit->setStyleSheet(search_sheet);
     }
-    m_find_minus_button = make_button(QStringLiteral("-"), find_frame);
+    m_find_minus_button = zv_page_common::page_button(QStringLiteral("-"), find_frame);
     m_find_minus_button->setToolTip(m_spec.get_string(QStringLiteral("find_minus_button_tooltip")));
     m_find_minus_button->setDisabled(true);
     connect(m_find_minus_button, SIGNAL(clicked(bool)), this, SLOT(find_hide_show_minus_slot(bool)));
     grid->addWidget(m_find_minus_button, 0, 6);
-    m_find_plus_button = make_button(QStringLiteral("+"), find_frame);
+    m_find_plus_button = zv_page_common::page_button(QStringLiteral("+"), find_frame);
     m_find_plus_button->setToolTip(m_spec.get_string(QStringLiteral("find_plus_button_tooltip")));
     connect(m_find_plus_button, SIGNAL(clicked(bool)), this, SLOT(find_hide_show_plus_slot(bool)));
     grid->addWidget(m_find_plus_button, 0, 7);
@@ -68,7 +69,8 @@ zv_page_user_groups::zv_page_user_groups(QWidget* parent, QString spec, QString 
         m_spec.get_string(QStringLiteral("found_number_label")) + QStringLiteral(" 0"), find_frame);
     m_found_number_label->setAttribute(Qt::WA_MacNormalSize);
     grid->addWidget(m_found_number_label, 4, 0);
-    QPushButton* find_button = make_button(m_spec.get_string(QStringLiteral("find_button_name")), find_frame);
+    QPushButton* find_button =
+        zv_page_common::page_button(m_spec.get_string(QStringLiteral("find_button_name")), find_frame);
     connect(find_button, SIGNAL(clicked(bool)), this, SLOT(find_button_slot(bool)));
     grid->addWidget(find_button, 4, 6, 1, 2);
     m_global_edit_line = new QFrame(find_frame);
@@ -104,7 +106,8 @@ zv_page_user_groups::zv_page_user_groups(QWidget* parent, QString spec, QString 
     m_found_table = new zv_table_widget(0, labels.size(), this, labels, tt_found_groups, widths);
     connect(m_found_table->horizontalHeader(), SIGNAL(sectionClicked(int)), this, SLOT(header_clicked(int)));
     connect(m_found_table, SIGNAL(cellClicked(int, int)), this, SLOT(user_cell_clicked(int, int)));
-    m_save_button = make_button(m_spec.get_string(QStringLiteral("save_button_label")), find_tab);
+    m_save_button =
+        zv_page_common::page_button(m_spec.get_string(QStringLiteral("save_button_label")), find_tab);
     connect(m_save_button, SIGNAL(clicked()), this, SLOT(save_button_slot()));
     auto* find_layout = new QVBoxLayout(find_tab);
     find_layout->addWidget(find_frame);
@@ -116,11 +119,12 @@ zv_page_user_groups::zv_page_user_groups(QWidget* parent, QString spec, QString 
     auto* row_layout = new QHBoxLayout;
     auto* view_grid = new QGridLayout;
     view_grid->setSpacing(10);
-    m_previous_button =
-        make_button(m_spec.get_string(QStringLiteral("individual_previous_group_label")), view_tab);
+    m_previous_button = zv_page_common::page_button(
+        m_spec.get_string(QStringLiteral("individual_previous_group_label")), view_tab);
     m_previous_button->setDisabled(true);
     connect(m_previous_button, SIGNAL(clicked(bool)), this, SLOT(display_previous_group(bool)));
-    m_next_button = make_button(m_spec.get_string(QStringLiteral("individual_next_group_label")), view_tab);
+    m_next_button = zv_page_common::page_button(
+        m_spec.get_string(QStringLiteral("individual_next_group_label")), view_tab);
     m_next_button->setDisabled(true);
     connect(m_next_button, SIGNAL(clicked(bool)), this, SLOT(display_next_group(bool)));
     row_layout->addWidget(m_previous_button);
@@ -132,11 +136,11 @@ zv_page_user_groups::zv_page_user_groups(QWidget* parent, QString spec, QString 
     title_font.setPointSize(title_font.pointSize() + 4);
     m_individual_title_label->setFont(title_font);
     m_individual_title_label->setAlignment(Qt::AlignHCenter);
-    m_individual_hide_button = make_button(QStringLiteral("-"), view_tab);
+    m_individual_hide_button = zv_page_common::page_button(QStringLiteral("-"), view_tab);
     m_individual_hide_button->setToolTip(m_spec.get_string(QStringLiteral("individual_hide_button_tooltip")));
     m_individual_hide_button->setDisabled(true);
     connect(m_individual_hide_button, SIGNAL(clicked(bool)), this, SLOT(individual_hide_button_slot(bool)));
-    m_individual_show_button = make_button(QStringLiteral("+"), view_tab);
+    m_individual_show_button = zv_page_common::page_button(QStringLiteral("+"), view_tab);
     m_individual_show_button->setToolTip(m_spec.get_string(QStringLiteral("individual_show_button_tooltip")));
     connect(m_individual_show_button, SIGNAL(clicked(bool)), this, SLOT(individual_show_button_slot(bool)));
     row_layout->addWidget(m_individual_hide_button);
@@ -156,13 +160,13 @@ zv_page_user_groups::zv_page_user_groups(QWidget* parent, QString spec, QString 
     m_individual_widgets << m_individual_name << m_individual_status << m_individual_accounts
                          << m_individual_linked_content << m_individual_description;
     view_grid->setRowStretch(1, 20);
-    m_history_button =
-        make_button(m_spec.get_string(QStringLiteral("individual_history_button_label")), view_tab);
+    m_history_button = zv_page_common::page_button(
+        m_spec.get_string(QStringLiteral("individual_history_button_label")), view_tab);
     connect(m_history_button, SIGNAL(clicked()), this, SLOT(show_change_history_slot()));
     view_grid->addWidget(m_history_button, 3, 0, 1, 2);
     m_history_button->hide();
-    m_individual_save_button =
-        make_button(m_spec.get_string(QStringLiteral("individual_save_button_label")), view_tab);
+    m_individual_save_button = zv_page_common::page_button(
+        m_spec.get_string(QStringLiteral("individual_save_button_label")), view_tab);
     connect(m_individual_save_button, SIGNAL(clicked()), this, SLOT(save_button_slot()));
     view_grid->addWidget(m_individual_save_button, 3, 5);
     m_change_history.initialize(view_tab, zvw_history_table,
@@ -183,14 +187,15 @@ zv_page_user_groups::zv_page_user_groups(QWidget* parent, QString spec, QString 
     connect(m_create_table, SIGNAL(currentCellChanged(int, int, int, int)), this,
             SLOT(create_table_cell_move(int, int, int, int)));
     create_grid->addWidget(m_create_table, 0, 0, 1, 4);
-    m_import_button =
-        make_button(m_spec.get_string(QStringLiteral("create_import_button_label")), create_tab);
+    m_import_button = zv_page_common::page_button(
+        m_spec.get_string(QStringLiteral("create_import_button_label")), create_tab);
     m_import_button->setToolTip(m_spec.get_string(QStringLiteral("create_import_button_tooltip")));
     connect(m_import_button, SIGNAL(clicked()), this, SLOT(create_import_slot()));
     create_grid->addWidget(m_import_button, 1, 0);
     add_combo_box(m_create_account, create_grid, m_spec.get_string(QStringLiteral("create_account_menu")), 1,
                   1, 1, slot_ugroup_none);
-    m_create_button = make_button(m_spec.get_string(QStringLiteral("create_button_label")), create_tab);
+    m_create_button =
+        zv_page_common::page_button(m_spec.get_string(QStringLiteral("create_button_label")), create_tab);
     m_create_button->setToolTip(m_spec.get_string(QStringLiteral("create_button_tooltip")));
     connect(m_create_button, SIGNAL(clicked()), this, SLOT(create_user_groups_slot()));
     create_grid->addWidget(m_create_button, 1, 3);
@@ -210,14 +215,6 @@ zv_page_user_groups::zv_page_user_groups(QWidget* parent, QString spec, QString 
 
 zv_page_user_groups::~zv_page_user_groups() = default;
 
-QPushButton* zv_page_user_groups::make_button(const QString& text, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setAttribute(Qt::WA_MacNormalSize);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
 void zv_page_user_groups::add_line_edit(zv_widget& field, QGridLayout* grid, QString record, int row,
                                         int column, e_slot_ugroup slot)
 {
@@ -228,7 +225,7 @@ void zv_page_user_groups::add_line_edit(zv_widget& field, QGridLayout* grid, QSt
                                         int column, int span, e_slot_ugroup slot)
 {
     field.initialize(this, zvw_line_edit, record);
-    place_field(field, grid, row, column, 1, span);
+    zv_page_common::place_field(field, grid, row, column, 1, span);
     connect_field(field, slot);
 }
 
@@ -236,7 +233,7 @@ void zv_page_user_groups::add_combo_box(zv_widget& field, QGridLayout* grid, QSt
                                         int column, int span, e_slot_ugroup slot)
 {
     field.initialize(this, zvw_combo_box, record);
-    place_field(field, grid, row, column, 1, span);
+    zv_page_common::place_field(field, grid, row, column, 1, span);
     connect_field(field, slot);
 }
 
@@ -244,20 +241,8 @@ void zv_page_user_groups::add_check_box_list(zv_widget& field, QGridLayout* grid
                                              int column, e_slot_ugroup slot)
 {
     field.initialize(this, zvw_check_list, record);
-    place_field(field, grid, row, column, 2, 3);
+    zv_page_common::place_field(field, grid, row, column, 2, 3);
     connect_field(field, slot);
-}
-
-void zv_page_user_groups::place_field(zv_widget& field, QGridLayout* grid, int row, int column, int row_span,
-                                      int column_span)
-{
-    int control_column = column;
-    if (field.m_label) {
-        grid->addWidget(field.m_label, row, column, Qt::AlignRight);
-        control_column = column + 1;
-    }
-    if (QWidget* control = field.control())
-        grid->addWidget(control, row, control_column, row_span, column_span);
 }
 
 void zv_page_user_groups::connect_field(zv_widget& field, e_slot_ugroup slot)
@@ -291,17 +276,6 @@ void zv_page_user_groups::connect_field(zv_widget& field, e_slot_ugroup slot)
         break;
     case slot_ugroup_none:
         break;
-    }
-}
-
-void zv_page_user_groups::set_tick_column_visible(bool visible)
-{
-    if (!m_found_table)
-        return;
-    if (m_found_table->isColumnHidden(1) != !visible) {
-        m_found_table->setColumnHidden(1, !visible);
-        // A width one pixel less makes the table spread its column widths again.
-        m_found_table->resize(m_found_table->width() - 1, m_found_table->height());
     }
 }
 
@@ -344,7 +318,7 @@ void zv_page_user_groups::adjust_find_display()
                                  &m_global_edit_status, &m_global_edit_linked_content, &m_global_edit_button})
             field->hide_and_disable();
     }
-    set_tick_column_visible(global);
+    zv_page_common::show_tick_column(m_found_table, global);
 }
 
 void zv_page_user_groups::individual_hide_show()
@@ -419,11 +393,7 @@ void zv_page_user_groups::clear()
     m_found_table->setRowCount(0);
     m_create_table->clearContents();
     m_create_table->setRowCount(1);
-    if (m_change_history.m_history_table) {
-        m_change_history.m_history_table->clearContents();
-        m_change_history.m_history_table->setRowCount(0);
-        m_change_history.m_history_table->hide();
-    }
+    zv_page_common::empty_history(m_change_history);
 
     for (zv_widget* field : {&m_find_name, &m_find_description, &m_find_status, &m_find_account,
                              &m_find_linked_content, &m_find_any_text})
@@ -467,15 +437,7 @@ void zv_page_user_groups::remove_all_cell_widgets()
 {
     if (m_sparkle)
         m_sparkle->stop();
-    if (m_found_table && m_found_table->columnCount() >= 2) {
-        const int last = m_found_table->columnCount() - 1;
-        for (int column = 0; column < last; ++column) {
-            for (int row = 0; row < m_found_table->rowCount(); ++row) {
-                if (m_found_table->cellWidget(row, column))
-                    m_found_table->removeCellWidget(row, column);
-            }
-        }
-    }
+    zv_page_common::remove_cell_widgets(m_found_table);
     if (m_table_edit_combo.combo)
         m_table_edit_combo.combo->deleteLater();
     m_table_edit_combo.combo.clear();

@@ -168,10 +168,7 @@ private:
                        e_slot_ugroup slot);
     void add_check_box_list(zv_widget& field, QGridLayout* grid, QString record, int row, int column,
                             e_slot_ugroup slot);
-    void place_field(zv_widget& field, QGridLayout* grid, int row, int column, int row_span, int column_span);
     void connect_field(zv_widget& field, e_slot_ugroup slot);
-    QPushButton* make_button(const QString& text, QWidget* parent);
-    void set_tick_column_visible(bool visible);
     void read_levels();
     void set_edit_controls();
     bool row_locked(const s_usergroup_details& group) const;
@@ -184,7 +181,6 @@ private:
     void reset_view_tab();
     // Shows the found group step rows after the shown one, wrapping around.
     void step_group(int step);
-    void mark_create_cell(QTableWidgetItem* item, const QString& colour, const QString& tip);
 
     // What update_settings was last called with, so that a repeated call with the same log-on changes
     // nothing; clear forgets it.

@@ -18,29 +18,7 @@ constexpr int name_column = 2;
 constexpr int description_column = 3;
 const QString rejected_colour = QStringLiteral("#ff8888");
 
-QString cell_text(QTableWidget* table, int row, int column)
-{
-    QTableWidgetItem* item = table->item(row, column);
-    return item ? item->text().simplified() : QString();
-}
-
-QTableWidgetItem* item_at(QTableWidget* table, int row, int column)
-{
-    QTableWidgetItem* item = table->item(row, column);
-    if (!item) {
-        item = new QTableWidgetItem;
-        table->setItem(row, column, item);
-    }
-    return item;
-}
-
 } // namespace
-
-void zv_page_user_groups::mark_create_cell(QTableWidgetItem* item, const QString& colour, const QString& tip)
-{
-    item->setBackground(colour.isEmpty() ? QBrush(Qt::transparent) : QBrush(QColor(colour)));
-    item->setToolTip(tip);
-}
 
 void zv_page_user_groups::create_cell_clicked(int row, int)
 {
@@ -78,8 +56,8 @@ void zv_page_user_groups::create_user_groups_slot()
     bool not_unique = false;
     QString body;
     for (int row = 0; row < m_create_table->rowCount(); ++row) {
-        QString name = cell_text(m_create_table, row, name_column);
-        QString description = cell_text(m_create_table, row, description_column);
+        QString name = simplified_cell_text(m_create_table, row, name_column);
+        QString description = simplified_cell_text(m_create_table, row, description_column);
         if (name.isEmpty() && description.isEmpty()) {
             for (int column : {name_column, description_column}) {
                 if (QTableWidgetItem* item = m_create_table->item(row, column))
@@ -87,24 +65,24 @@ void zv_page_user_groups::create_user_groups_slot()
             }
             continue;
         }
-        QTableWidgetItem* name_item = item_at(m_create_table, row, name_column);
-        QTableWidgetItem* description_item = item_at(m_create_table, row, description_column);
-        mark_create_cell(description_item, QString(), QString());
+        QTableWidgetItem* name_item = cell_item(m_create_table, row, name_column);
+        QTableWidgetItem* description_item = cell_item(m_create_table, row, description_column);
+        mark_cell(description_item, QString(), QString());
         bool row_ok = true;
         if (name.size() < min_name_length) {
-            mark_create_cell(name_item, rejected_colour,
-                             m_spec.get_string(QStringLiteral("name_too_short_warning")));
+            mark_cell(name_item, rejected_colour,
+                      m_spec.get_string(QStringLiteral("name_too_short_warning")));
             row_ok = false;
         } else if (has_markup(name)) {
-            mark_create_cell(name_item, rejected_colour,
-                             m_spec.get_string(QStringLiteral("markup_not_allowed_warning")));
+            mark_cell(name_item, rejected_colour,
+                      m_spec.get_string(QStringLiteral("markup_not_allowed_warning")));
             row_ok = false;
         } else {
-            mark_create_cell(name_item, QString(), QString());
+            mark_cell(name_item, QString(), QString());
         }
         if (has_markup(description)) {
-            mark_create_cell(description_item, rejected_colour,
-                             m_spec.get_string(QStringLiteral("markup_not_allowed_warning")));
+            mark_cell(description_item, rejected_colour,
+                      m_spec.get_string(QStringLiteral("markup_not_allowed_warning")));
             row_ok = false;
         }
         name = capitalised(name);
@@ -148,41 +126,18 @@ void zv_page_user_groups::create_user_groups_slot()
 
 void zv_page_user_groups::create_import_slot()
 {
-    QString path = zv_modal::open_file_name(this, m_spec.get_string(QStringLiteral("import_dialog_title")),
-                                            m_last_import_directory,
-                                            m_spec.get_string(QStringLiteral("import_dialog_file_spec")));
-    if (path.isEmpty())
-        return;
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    m_last_import_directory = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
-
-    const s_import import = read_import_file(path);
-    switch (import.status) {
-    case s_import::cannot_open:
-        emit msg_display(m_spec.get_string(QStringLiteral("problem_opening_file")));
-        return;
-    case s_import::not_utf8:
-        emit msg_display(m_spec.get_string(QStringLiteral("import_not_utf8_warning")));
-        return;
-    case s_import::no_lines:
-        // The table keeps its rows: emptying them would leave nothing a click could grow again.
-        emit msg_display(m_spec.get_string(QStringLiteral("create_no_user_groups_warning")));
-        return;
-    case s_import::ok:
-        break;
-    }
-    const int used = used_rows(m_create_table, name_column, description_column);
-    fill_import_rows(m_create_table, used, import.lines, name_column, description_column);
+    const QString problem =
+        import_into(this, m_spec, m_last_import_directory, m_create_table, name_column, description_column,
+                    name_column, description_column, QStringLiteral("create_no_user_groups_warning"));
+    if (!problem.isEmpty())
+        emit msg_display(m_spec.get_string(problem));
 }
 
 void zv_page_user_groups::data_available_slot(QString type, QString data)
 {
     if (type == QLatin1String("change_history_data")) {
-        const QString zvid = m_individual_record.get_string(QStringLiteral("zvid"));
-        if (zvid.isEmpty() || !data.contains(QStringLiteral("<zvid>") + zvid + QStringLiteral("</zvid>")))
-            return;
-        m_change_history.set(QStringLiteral("</change>"), data, QString(),
-                             m_my_type == user_super_user ? -20 : 0);
+        show_history_reply(m_change_history, m_individual_record.get_string(QStringLiteral("zvid")), data,
+                           m_my_type);
         return;
     }
     if (type == QLatin1String("new_user_groups_feedback")) {

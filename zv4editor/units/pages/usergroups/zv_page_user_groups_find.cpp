@@ -19,13 +19,7 @@ using namespace zv_page_common;
 namespace {
 
 constexpr int default_limit = 300;
-constexpr int sparkle_rows = 20;
 constexpr int combo_removal_ms = 250;
-
-QString combo_data(const zv_widget& field)
-{
-    return field.m_combo_box ? field.m_combo_box->currentData().toString() : QString();
-}
 
 QTableWidgetItem* text_item(const QString& text, Qt::ItemFlags flags, bool set_flags)
 {
@@ -151,16 +145,10 @@ void zv_page_user_groups::sparkle()
 {
     if (!m_found_table)
         return;
-    QList<QWidget*> buttons;
-    const int rows = qMin(m_found_table->rowCount(), sparkle_rows);
-    for (int row = 0; row < rows; ++row) {
-        if (QWidget* button = m_found_table->cellWidget(row, 5))
-            buttons << button;
-    }
     if (!m_sparkle)
         m_sparkle = new zv_sparkle(this);
     m_sparkle->stop();
-    m_sparkle->start(buttons);
+    m_sparkle->start(sparkle_buttons(m_found_table, 5));
 }
 
 void zv_page_user_groups::header_clicked(int index)

@@ -9,27 +9,6 @@
 
 using namespace zv_page_common;
 
-namespace {
-
-QString combo_data(const zv_widget& field)
-{
-    return field.m_combo_box ? field.m_combo_box->currentData().toString() : QString();
-}
-
-QString cell_text(QTableWidget* table, int row, int column)
-{
-    QTableWidgetItem* item = table->item(row, column);
-    return item ? item->text() : QString();
-}
-
-bool ticked(QTableWidget* table, int row)
-{
-    QTableWidgetItem* tick = table->item(row, 1);
-    return tick && tick->data(Qt::CheckStateRole).toInt() == Qt::Checked;
-}
-
-} // namespace
-
 void zv_page_user_groups::global_edit_what_change(int)
 {
     const QString what = combo_data(m_global_edit_what);

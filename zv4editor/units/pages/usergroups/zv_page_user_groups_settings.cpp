@@ -36,12 +36,6 @@ void add_choice(zv_widget& field, const QString& name, const QString& zvid)
         field.m_combo_box->addItem(name, zvid);
 }
 
-void choose_first(zv_widget& field)
-{
-    if (field.m_combo_box && field.m_combo_box->count() > 0)
-        field.m_combo_box->setCurrentIndex(0);
-}
-
 } // namespace
 
 QString zv_page_user_groups::account_text(const QString& account_id) const

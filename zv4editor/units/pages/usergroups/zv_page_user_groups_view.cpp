@@ -15,7 +15,6 @@ using namespace zv_page_common;
 namespace {
 
 constexpr int history_time_out_ms = 20000;
-const QString history_separator = QStringLiteral("</change>");
 
 QString ticked_items(QTableWidget* list, const QString& tag)
 {
@@ -53,11 +52,7 @@ void zv_page_user_groups::display_individual_group(QString zvid)
     m_tab_widget->setTabEnabled(1, true);
     m_previous_button->setEnabled(true);
     m_next_button->setEnabled(true);
-    if (QTableWidget* history = m_change_history.m_history_table) {
-        history->clearContents();
-        history->setRowCount(0);
-        history->hide();
-    }
+    empty_history(m_change_history);
     m_individual_record = zv_string(m_usergroups_table ? m_usergroups_table->get_record(zvid) : QString());
 
     const QString account_id = m_individual_record.get_string(QStringLiteral("account_id"));
@@ -194,11 +189,7 @@ void zv_page_user_groups::ic_linked_content_slot(int, int)
 void zv_page_user_groups::user_groups_tab_changed(int)
 {
     check_for_save(true);
-    if (QTableWidget* history = m_change_history.m_history_table) {
-        history->clearContents();
-        history->setRowCount(0);
-        history->hide();
-    }
+    empty_history(m_change_history);
 }
 
 void zv_page_user_groups::show_change_history_slot()
@@ -208,12 +199,7 @@ void zv_page_user_groups::show_change_history_slot()
         emit msg_display(m_spec.get_string(QStringLiteral("no_selected_user_group_warning")));
         return;
     }
-    m_change_history.set(history_separator,
-                         QStringLiteral("<change><in_username>") +
-                             m_spec.get_string(QStringLiteral("individual_change_waiting_message")) +
-                             QStringLiteral("</in_username></change>"));
-    if (m_change_history.m_history_table)
-        m_change_history.m_history_table->show();
+    show_history_waiting(m_change_history, m_spec);
     emit call_to_connection_signal(
         QStringLiteral("<cmd>send_change_history</cmd><type>usergroups</type><zvid>") + zvid +
             QStringLiteral("</zvid>"),

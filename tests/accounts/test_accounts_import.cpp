@@ -1,0 +1,108 @@
+// Import files into the accounts create table, one case folder each under import_cases/: the file's
+// bytes ("input"), the rows the table held before ("before.txt": name, users, results and id number
+// separated by tabs; one empty row when absent) and, in "expected.txt", the rows afterwards as
+// "name|users|results|id number" ("-" for a cell without item) and the message key shown.
+#include "accounts_fixture.h"
+
+#include <QTableWidget>
+
+using namespace acc;
+
+namespace {
+
+const QString cases = QStringLiteral(ZV_SOURCE_DIR "/tests/accounts/import_cases/");
+
+QString read_text(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString cell(QTableWidget* table, int row, int column)
+{
+    QTableWidgetItem* item = table->item(row, column);
+    return item ? item->text() : QStringLiteral("-");
+}
+
+} // namespace
+
+class test_accounts_import : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void imports_case_data();
+    void imports_case();
+    void creates_what_it_imported();
+};
+
+void test_accounts_import::imports_case_data()
+{
+    QTest::addColumn<QString>("folder");
+    QDir dir(cases);
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        QTest::newRow(qPrintable(name)) << cases + name + "/";
+    QVERIFY(dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() > 0);
+}
+
+void test_accounts_import::imports_case()
+{
+    QFETCH(QString, folder);
+    page_fixture fixture;
+    dialog_answers answers;
+    zv_page_accounts& page = *fixture.m_page;
+    QSignalSpy messages(&page, &zv_page_accounts::msg_display);
+    fixture.log_on(5);
+    QTableWidget* table = page.m_create_table;
+    const QString before = read_text(folder + "before.txt");
+    if (!before.isEmpty()) {
+        const QStringList rows = before.split('\n', Qt::SkipEmptyParts);
+        table->setRowCount(rows.size());
+        for (int row = 0; row < rows.size(); ++row) {
+            const QStringList fields = rows.at(row).split('\t');
+            for (int i = 0; i < fields.size(); ++i) {
+                if (fields.at(i) != "-")
+                    table->setItem(row, 2 + i, new QTableWidgetItem(fields.at(i)));
+            }
+        }
+    }
+    answers.paths << folder + "input";
+    page.create_import_slot();
+
+    QStringList result;
+    for (int row = 0; row < table->rowCount(); ++row)
+        result << cell(table, row, 2) + "|" + cell(table, row, 3) + "|" + cell(table, row, 4) + "|" +
+                      cell(table, row, 5);
+    const QString key = messages.isEmpty() ? QString() : messages.last().at(0).toString();
+    QStringList expected = read_text(folder + "expected.txt").split('\n', Qt::SkipEmptyParts);
+    const QString message_key = expected.takeLast().mid(QStringLiteral("message: ").size());
+    QCOMPARE(result, expected);
+    QCOMPARE(key, message_key.isEmpty() ? QString() : text(message_key));
+    QCOMPARE(page.m_last_import_directory, folder);
+}
+
+void test_accounts_import::creates_what_it_imported()
+{
+    page_fixture fixture;
+    dialog_answers answers;
+    zv_page_accounts& page = *fixture.m_page;
+    QSignalSpy sent(&page, &zv_page_accounts::call_to_connection_signal);
+    fixture.log_on(5);
+    answers.paths << cases + "single_field/input";
+    page.create_import_slot();
+    // The imported row has no results item: the first run creates it with 0 and fails on the empty
+    // users cell; the run after the users are typed goes through.
+    page.create_accounts_slot();
+    QVERIFY(sent.isEmpty());
+    QTableWidget* table = page.m_create_table;
+    QCOMPARE(table->item(0, 4)->text(), QString("0"));
+    QCOMPARE(table->item(0, 3)->toolTip(), text("create_number_of_users_warning"));
+    table->item(0, 3)->setText("25");
+    page.create_accounts_slot();
+    QCOMPARE(sent.size(), 1);
+    QVERIFY(sent.last().at(0).toString().contains("<name>Lonely name</name>"));
+    QVERIFY(sent.last().at(0).toString().contains("<maximum_users>25</maximum_users>"));
+}
+
+QTEST_MAIN(test_accounts_import)
+#include "test_accounts_import.moc"

@@ -1,0 +1,277 @@
+// The accounts page end to end: real views and connections against the stand-in station through real
+// sockets. The station checks the writer's rights case by case, an account created in one client
+// appears in a second, and a tutor's creation is refused with the page's controls given back.
+#include "../common/zv_station_client.h"
+#include "../common/zv_test_home.h"
+#include "station_process.h"
+#include "zv_connect.h"
+#include "zv_dock.h"
+#include "zv_modal.h"
+#include "zv_page_accounts.h"
+#include "zv_password_store.h"
+
+#include <QDate>
+#include <QDir>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const int k_wait = 60000;
+
+bool listed(const zv_page_accounts& page, const QString& name)
+{
+    for (const s_account_details& account : page.m_account_list)
+        if (account.name == name && !account.zvid.isEmpty())
+            return true;
+    return false;
+}
+
+struct client
+{
+    std::unique_ptr<zv_connect> connection;
+    std::unique_ptr<zv_dock> view;
+    zv_page_accounts* page = nullptr;
+};
+
+QString change(const QString& zvid, const QString& key, const QString& value)
+{
+    return "<cmd>editor_accounts_change</cmd><account0><zvid>" + zvid + "</zvid><change_list><tag>" + key +
+           "</tag></change_list><change_data><" + key + ">" + value + "</" + key +
+           ">\n</change_data></account0>";
+}
+
+QString create(const QString& name, const QString& users)
+{
+    return "<cmd>editor_new_accounts</cmd><account>\t<name>" + name +
+           "</name>\n\t<id_number>N-1</id_number>\n\t<expiry>20310101</expiry>\n\t<maximum_users>" + users +
+           "</maximum_users>\n\t<maximum_logged_on_users>10</maximum_logged_on_users>\n\t<result_credits>5"
+           "</result_credits>\n\t<number_of_users>0</number_of_users>\n\t<number_of_results>0"
+           "</number_of_results>\n\t<status>1</status>\n</account>";
+}
+
+} // namespace
+
+class test_accounts_station : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        zv_password_store::set_available(false);
+        QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
+        zv_test_point_home(m_home.path());
+        QVERIFY(m_specification.load_file(QStringLiteral(ZV_BINARY_DIR "/Resources/specification.txt")));
+        zv_modal::set_handler([](const s_modal_request&) {
+            s_modal_answer answer;
+            answer.button = QMessageBox::Yes;
+            return answer;
+        });
+        QVERIFY(m_station.start("127.0.0.1"));
+        auto user = [this](int number, const QString& username, int type, int account,
+                           const QString& rights) {
+            return m_station.put_record(
+                       "users", "<zvid>" + zv_fixture_zvid("u", number) + "</zvid><username>" + username +
+                                    "</username><password>" + username + "-pass</password><first_name>" +
+                                    username + "</first_name><last_name>Accounts</last_name><account_id>" +
+                                    zv_fixture_zvid("ac", account) +
+                                    "</account_id><status>1</status><user_type>" + QString::number(type) +
+                                    "</user_type><edit_rs>" + rights + "</edit_rs>") >= 0;
+        };
+        QVERIFY(user(110, "ac_readonly", 4, 1, "<read_only>1</read_only>"));
+        QVERIFY(user(111, "ac_locked", 4, 1, "<cannot_edit_accounts>1</cannot_edit_accounts>"));
+        QVERIFY(user(112, "ac_super_locked", 5, 1, "<cannot_edit_accounts>1</cannot_edit_accounts>"));
+    }
+
+    void cleanupTestCase() { zv_modal::set_handler(nullptr); }
+
+    void checks_the_writers_rights_data();
+    void checks_the_writers_rights();
+    void shows_a_created_account_in_a_second_client();
+    void refuses_a_tutors_creation();
+
+private:
+    client log_on_client(const QString& user, quint16 number, bool with_view = true)
+    {
+        client made;
+        const QString folder = m_home.path() + "/data" + QString::number(number) + "/";
+        QDir().mkpath(folder);
+        made.connection =
+            std::make_unique<zv_connect>(nullptr, m_station.connection_record(user, user + "-pass"), number,
+                                         folder, m_specification.get_string("connection_strings"));
+        if (!zv_log_on_and_wait(*made.connection) || !with_view)
+            return made;
+        made.view = std::make_unique<zv_dock>(
+            "View", nullptr, m_specification.m_text, QList<zv_connect*>{made.connection.get()},
+            made.connection->m_connection.get_string("connection_id"), QString());
+        if (made.view->m_connection_index < 0)
+            made.view->make_connection(0);
+        made.page = qobject_cast<zv_page_accounts*>(made.view->page("page_accounts"));
+        return made;
+    }
+
+    QTemporaryDir m_home;
+    zv_string m_specification;
+    station_process m_station;
+};
+
+void test_accounts_station::checks_the_writers_rights_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("zvid");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("accepted");
+    const QString small = zv_fixture_zvid("ac", 3);
+    const QString logo =
+        "<lhtml><img src=\"zv_account_logo.png\" width=\"1\" height=\"1\" border=\"0\"></lhtml>"
+        "<flogo_data>iVBORw0KGgo=</flogo_data>";
+    QTest::newRow("database manager, quota")
+        << "dbmanager" << change(small, "maximum_users", "75") << small << "maximum_users"
+        << "75" << true;
+    QTest::newRow("read-only") << "ac_readonly" << change(small, "maximum_users", "1") << small
+                               << "maximum_users"
+                               << "75" << false;
+    QTest::newRow("database manager who may not edit accounts")
+        << "ac_locked" << change(small, "name", "Locked out") << small << "name"
+        << "Small account" << false;
+    QTest::newRow("super user with the same right")
+        << "ac_super_locked" << change(small, "name", "Small trust") << small << "name"
+        << "Small trust" << true;
+    QTest::newRow("learning manager")
+        << "manager" << change(small, "result_credits", "1") << small << "result_credits"
+        << "100000" << false;
+    QTest::newRow("the own account's status")
+        << "dbmanager" << change(zv_fixture_zvid("ac", 1), "status", "0") << zv_fixture_zvid("ac", 1)
+        << "status"
+        << "1" << false;
+    QTest::newRow("a special account")
+        << "super" << change("any_account", "name", "Everyone") << "any_account"
+        << "name"
+        << "Every account" << false;
+    QTest::newRow("another account's name in other case")
+        << "super" << change(small, "name", "ACTIVE account") << small << "name"
+        << "Small trust" << false;
+    QTest::newRow("a negative quota")
+        << "super" << change(small, "maximum_users", "-5") << small << "maximum_users"
+        << "75" << false;
+    QTest::newRow("an expiry that is no date")
+        << "super" << change(small, "expiry", "20311345") << small << "expiry"
+        << "20991231" << false;
+    QTest::newRow("a logo of another form")
+        << "super" << change(small, "logo_data", "<lhtml><img src=\"x\" onerror=\"y\"></lhtml>") << small
+        << "logo_data" << QString() << false;
+    QTest::newRow("a logo of the station's form")
+        << "super" << change(small, "logo_data", logo) << small << "logo_data" << logo << true;
+    QTest::newRow("an icon name with a folder") << "super" << change(small, "fav_icon_name", "../site.ico")
+                                                << small << "fav_icon_name" << QString() << false;
+    QTest::newRow("database manager creating")
+        << "dbmanager" << create("Created trust", "5") << QString() << QString() << QString() << true;
+    QTest::newRow("a negative number of users")
+        << "super" << create("Negative trust", "-1") << QString() << QString() << QString() << false;
+}
+
+void test_accounts_station::checks_the_writers_rights()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, command);
+    QFETCH(QString, zvid);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(bool, accepted);
+    static quint16 number = 10;
+    client writer = log_on_client(user, ++number, false);
+    QVERIFY(writer.connection && writer.connection->m_state == cs_connected);
+    QSignalSpy warnings(writer.connection.get(), &zv_connect::warning_message);
+    QSignalSpy replies(writer.connection.get(), &zv_connect::data_available_signal);
+    writer.connection->send(command, 20000);
+    if (!accepted) {
+        QTRY_COMPARE_WITH_TIMEOUT(warnings.count(), 1, k_wait);
+    } else if (zvid.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(replies.count(), 1, k_wait);
+        QCOMPARE(replies.first().at(0).toString(), QString("new_accounts_feedback"));
+        QCOMPARE(zv_string(replies.first().at(1).toString()).get_string("account_counter"), QString("1"));
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(zv_string(m_station.record("accounts", zvid)).get_string(key), value,
+                                  k_wait);
+    }
+    if (!zvid.isEmpty())
+        QCOMPARE(zv_string(m_station.record("accounts", zvid)).get_string(key), value);
+    QCOMPARE(warnings.count(), accepted ? 0 : 1);
+}
+
+void test_accounts_station::shows_a_created_account_in_a_second_client()
+{
+    client a = log_on_client("super", 1);
+    client b = log_on_client("dbmanager", 2);
+    QVERIFY(a.page && b.page);
+    QCOMPARE(a.page->m_connection_name, QString("Stand-in station"));
+    // The fixture's expiries show with the colours of their distance from today.
+    const int expired = zv_found_row(a.page->m_found_table, "Expired yesterday");
+    QVERIFY(expired >= 0);
+    QCOMPARE(a.page->m_found_table->item(expired, 6)->background().color(), QColor("#ff8888"));
+    QCOMPARE(a.page->m_found_table->item(zv_found_row(a.page->m_found_table, "Active account"), 6)->text(),
+             QString("2099-12-31"));
+
+    QTableWidget* table = a.page->m_create_table;
+    table->setItem(0, 2, new QTableWidgetItem("far  north trust"));
+    table->setItem(0, 3, new QTableWidgetItem("40"));
+    table->setItem(0, 4, new QTableWidgetItem("300"));
+    table->setItem(0, 5, new QTableWidgetItem("FN-1"));
+    QSignalSpy messages(a.page, &zv_page_accounts::msg_display);
+    a.page->create_accounts_slot();
+    QVERIFY(m_station.wait_for_request("editor_new_accounts"));
+    QTRY_VERIFY_WITH_TIMEOUT(table->isEnabled(), k_wait);
+    QCOMPARE(messages.last().at(0).toString(),
+             "1 " + a.page->m_spec.get_string("create_all_accounts_created_message"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(listed(*b.page, "Far north trust"), k_wait);
+    b.page->find_accounts_slot();
+    const int row = zv_found_row(b.page->m_found_table, "Far north trust");
+    QVERIFY(row >= 0);
+    QCOMPARE(b.page->m_found_table->item(row, 5)->text(), QString("FN-1"));
+    QCOMPARE(b.page->m_found_table->item(row, 6)->text(),
+             QDate::currentDate().addDays(30).toString("yyyy-MM-dd"));
+
+    // A rename in the second client reaches the first.
+    b.page->m_found_table->item(row, 2)->setText("Far north academy");
+    QVERIFY(b.page->check_for_save(false));
+    QTRY_VERIFY_WITH_TIMEOUT(listed(*a.page, "Far north academy"), k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(b.page->m_save_button->isEnabled(), k_wait);
+}
+
+void test_accounts_station::refuses_a_tutors_creation()
+{
+    client tutor = log_on_client("tutor", 3);
+    QVERIFY(tutor.page);
+    // The view gives a tutor no rights on the page: it stays read-only and sends nothing.
+    QSignalSpy sent(tutor.page, &zv_page_accounts::call_to_connection_signal);
+    QTableWidget* table = tutor.page->m_create_table;
+    table->setItem(0, 2, new QTableWidgetItem("Tutor trust"));
+    table->setItem(0, 3, new QTableWidgetItem("1"));
+    table->setItem(0, 4, new QTableWidgetItem("1"));
+    tutor.page->create_accounts_slot();
+    QVERIFY(sent.isEmpty());
+
+    // What a forged client would send is refused by the station, and nothing is created.
+    QSignalSpy warnings(tutor.connection.get(), &zv_connect::warning_message);
+    QSignalSpy changes(tutor.connection.get(), &zv_connect::data_change_signal);
+    tutor.connection->send(create("Tutor trust", "1"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(warnings.count(), 1, k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(!changes.isEmpty(), k_wait);
+    QCOMPARE(changes.first().at(0).toStringList(), QStringList{"accounts"});
+    QTest::qWait(200);
+    QVERIFY(!listed(*tutor.page, "Tutor trust"));
+    client super = log_on_client("super", 4);
+    QVERIFY(super.page && !listed(*super.page, "Tutor trust"));
+}
+
+QTEST_MAIN(test_accounts_station)
+#include "test_accounts_station.moc"

@@ -1,0 +1,15 @@
+// The stand-in station's change history of records, which every area's writes add to and the history
+// request reads.
+#pragma once
+
+#include "zv_string.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+// "<change>" entries of every record by zvid, the oldest first.
+QHash<QString, QString>& station_histories();
+
+// Adds one entry: the user who changed the record, the time and the changed tags.
+void station_note_history(const zv_string& user, const QString& zvid, const QStringList& tags);

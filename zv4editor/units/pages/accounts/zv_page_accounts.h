@@ -1,0 +1,235 @@
+// The accounts page of a view: finds, shows, edits, creates, imports and exports the station's
+// organisation accounts with their quotas, expiry, logo and icon, and follows the change feed. Built
+// once by the view (its parent), which wires it to a connection and calls the page operations.
+#pragma once
+
+#include "zv_change.h"
+#include "zv_rows.h"
+#include "zv_string.h"
+#include "zv_table_widget.h"
+#include "zv_types.h"
+#include "zv_widget.h"
+
+#include <QDate>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class QDateEdit;
+class QFrame;
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QTableWidgetItem;
+class QVBoxLayout;
+class zv_sparkle;
+class zv_table;
+
+// The slot that a field builder connects to its control.
+enum e_slot_accounts : int
+{
+    slot_accounts_none = 0,
+    slot_accounts_find = 1,
+    slot_accounts_name = 2,
+    slot_accounts_id_number = 3,
+    slot_accounts_status = 4,
+    slot_accounts_expiry = 5,
+    slot_accounts_max_users = 6,
+    slot_accounts_max_logged_on_users = 7,
+    slot_accounts_max_results = 8,
+    slot_accounts_service_display_name = 9,
+    slot_accounts_email = 10,
+    slot_accounts_payment_method = 11,
+    slot_accounts_address_1 = 12,
+    slot_accounts_address_2 = 13,
+    slot_accounts_address_3 = 14,
+    slot_accounts_email_filter = 15
+};
+
+class zv_page_accounts : public QWidget
+{
+    Q_OBJECT
+
+public:
+    zv_page_accounts(QWidget* parent, QString spec, QString display_levels);
+    ~zv_page_accounts() override;
+
+    void update_settings(QString settings, e_user_type my_type, QString my_record, zv_table* accounts);
+    bool check_for_save(bool ask);
+    bool check_name(QString zvid, QString name, int row);
+    QString find_display_level();
+    void clear();
+    void sparkle();
+    void add_change_to_queue(QString zvid, QString tag, QString data);
+    void display_individual_account(QString zvid);
+    void individual_text_change(QString key, QString value);
+    void update_table(int column, QString zvid, QString value);
+    void update_logo(QString logo_data);
+    void update_fav_icon(QString name);
+    void adjust_find_display();
+    void individual_hide_show();
+
+    // The logo_data text of a picture file's bytes: kept as they are when the picture is PNG, JPEG or GIF
+    // and fits 200 x 90 pixels, else scaled to fit and stored as PNG. Empty, with the spec key of the
+    // reason in problem, when the bytes are no picture.
+    static QString logo_text(const QByteArray& file_bytes, QString* problem);
+
+    // Today's date; tests put in a clock of their own.
+    std::function<QDate()> m_today = [] { return QDate::currentDate(); };
+
+    // The connection's name, written by the view; it ends the title of the page's questions.
+    QString m_connection_name;
+    QPointer<zv_sparkle> m_sparkle;
+    zv_string m_settings;
+    zv_string m_spec;
+    int m_my_type = 0;
+    zv_string m_my_record;
+    bool m_read_only = true;
+    QVBoxLayout* m_main_layout = nullptr;
+    QTabWidget* m_tab_widget = nullptr;
+    zv_string m_display_levels;
+    zv_widget m_find_name;
+    zv_widget m_find_id_number;
+    zv_widget m_find_status;
+    zv_widget m_find_any_text;
+    QLabel* m_found_number_label = nullptr;
+    QPushButton* m_find_minus_button = nullptr;
+    QPushButton* m_find_plus_button = nullptr;
+    QPushButton* m_save_button = nullptr;
+    int m_find_display_level = 0;
+    int m_max_find_display_level = 1;
+    QFrame* m_global_edit_line = nullptr;
+    zv_widget m_global_edit_what;
+    zv_widget m_global_edit_range;
+    zv_widget m_global_edit_numbers;
+    zv_widget m_global_edit_expiry;
+    zv_widget m_global_edit_status;
+    zv_widget m_global_edit_button;
+    int m_select_all_state = 0;
+    zv_table_widget* m_found_table = nullptr;
+    zv_table* m_accounts_table = nullptr;
+    QList<s_account_details> m_account_list;
+    int m_edit_row = -1;
+    int m_edit_column = -1;
+    QPointer<QDateEdit> m_expiry_edit;
+    QList<s_change> m_change_queue;
+    bool m_filling = true;
+    int m_individual_index = -1;
+    QLabel* m_individual_title_label = nullptr;
+    QPushButton* m_previous_button = nullptr;
+    QPushButton* m_next_button = nullptr;
+    zv_widget m_individual_name;
+    zv_widget m_individual_id_number;
+    zv_widget m_individual_status;
+    zv_widget m_individual_expiry;
+    zv_widget m_individual_max_users;
+    zv_widget m_individual_max_logged_on_users;
+    zv_widget m_individual_results_credits;
+    zv_widget m_individual_number_of_users;
+    zv_widget m_individual_log_entry;
+    zv_widget m_individual_service_display_name;
+    zv_widget m_individual_email_results_list;
+    zv_widget m_individual_payment_method;
+    zv_widget m_individual_address_1;
+    zv_widget m_individual_address_2;
+    zv_widget m_individual_address_3;
+    zv_widget m_individual_email_filter;
+    QLabel* m_fav_icon_label = nullptr;
+    QPushButton* m_fav_icon_button = nullptr;
+    QLabel* m_logo_label = nullptr;
+    QPushButton* m_logo_button = nullptr;
+    QList<zv_widget> m_individual_widgets;
+    QPushButton* m_individual_show_button = nullptr;
+    QPushButton* m_individual_hide_button = nullptr;
+    QPushButton* m_individual_save_button = nullptr;
+    QPushButton* m_history_button = nullptr;
+    zv_widget m_change_history;
+    int m_individual_display_level = 0;
+    zv_table_widget* m_create_table = nullptr;
+    QPushButton* m_import_button = nullptr;
+    zv_widget m_create_expiry;
+    QPushButton* m_create_button = nullptr;
+    QString m_last_import_directory;
+
+signals:
+    void call_to_connection_signal(QString command, int time_out_ms);
+    void msg_display(QString text);
+    void text_pulse(QString text);
+
+public slots:
+    void update_data(QStringList type_list, QStringList data_list);
+    void data_available_slot(QString type, QString data);
+    void view_button_slot(QString zvid);
+    void find_button_slot(bool clicked);
+    void find_accounts_slot();
+    void user_cell_clicked(int row, int column);
+    void user_cell_changed(int row, int column);
+    void account_expiry_edit_slot(QDate selection);
+    void save_button_slot();
+    void accounts_tab_changed(int new_tab);
+    void individual_show_button_slot(bool clicked);
+    void individual_hide_button_slot(bool clicked);
+    void find_hide_show_minus_slot(bool clicked);
+    void find_hide_show_plus_slot(bool clicked);
+    void header_clicked(int index);
+    void global_edit_button_slot(bool clicked);
+    void global_edit_what_change(int selection);
+    void display_previous_account(bool clicked);
+    void display_next_account(bool clicked);
+    void show_change_history_slot();
+    void ic_name_slot(QString text);
+    void ic_id_number_slot(QString text);
+    void ic_status_slot(int value);
+    void ic_expiry_slot(QDate selection);
+    void ic_max_users_slot(int value);
+    void ic_max_logged_on_users_slot(int value);
+    void ic_max_results_slot(int value);
+    void ic_service_display_name_slot(QString text);
+    void ic_email_slot(QString text);
+    void ic_payment_method_slot(int value);
+    void ic_address_1_slot(QString text);
+    void ic_address_2_slot(QString text);
+    void ic_address_3_slot(QString text);
+    void ic_email_filter_slot(QString text);
+    void change_fav_icon();
+    void change_logo();
+    void create_cell_clicked(int row, int column);
+    void create_table_cell_move(int new_row, int new_column, int old_row, int old_column);
+    void create_accounts_slot();
+    void create_import_slot();
+    void remove_all_cell_widgets();
+
+private:
+    void add_line_edit(zv_widget& field, QGridLayout* grid, QString record, int row, int column,
+                       e_slot_accounts slot);
+    void add_line_edit(zv_widget& field, QGridLayout* grid, QString record, int row, int column, int span,
+                       e_slot_accounts slot);
+    void add_combo_box(zv_widget& field, QGridLayout* grid, QString record, int row, int column, int span,
+                       e_slot_accounts slot);
+    void add_spin_edit_box(zv_widget& field, QGridLayout* grid, QString record, int row, int column, int span,
+                           e_slot_accounts slot);
+    void add_date_edit_box(zv_widget& field, QGridLayout* grid, QString record, int row, int column, int span,
+                           e_slot_accounts slot);
+    void add_label(zv_widget& field, QGridLayout* grid, QString record, int row, int column);
+    void add_field(zv_widget& field, e_zvw kind, QGridLayout* grid, const QString& record, int row,
+                   int column, int span, e_slot_accounts slot);
+    void connect_field(zv_widget& field, e_slot_accounts slot);
+    bool page_is_locked() const;
+    void set_save_buttons();
+    int account_index(const QString& zvid) const;
+    // The shown account, or null when none is shown.
+    const s_account_details* shown_account() const;
+    void reset_view_tab();
+    void step_account(int step);
+    void colour_expiry(QTableWidgetItem* item, long long expiry) const;
+    QString usage_text(const QString& users, const QString& results) const;
+
+    // What update_settings was last called with, so that a repeated call with the same log-on changes
+    // nothing; clear forgets it.
+    QString m_last_log_on;
+};

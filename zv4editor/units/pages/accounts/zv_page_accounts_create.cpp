@@ -1,0 +1,199 @@
+#include "zv_page_accounts.h"
+#include "zv_page_common.h"
+
+#include "zv_modal.h"
+
+#include <QDateEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QTableWidget>
+
+using namespace zv_page_common;
+
+namespace {
+
+constexpr int create_time_out_ms = 20000;
+constexpr int max_typed_rows = 1000;
+constexpr int min_name_length = 2;
+constexpr int name_column = 2;
+constexpr int users_column = 3;
+constexpr int results_column = 4;
+constexpr int id_number_column = 5;
+const QString rejected_colour = QStringLiteral("#ff8888");
+
+// A whole number of 0 or more: quotas cannot be negative.
+bool is_count(const QString& value)
+{
+    bool number = false;
+    const long long count = value.toLongLong(&number, 10);
+    return number && count >= 0;
+}
+
+} // namespace
+
+void zv_page_accounts::create_cell_clicked(int row, int)
+{
+    if (!m_create_table)
+        return;
+    if (m_create_table->rowCount() < max_typed_rows && row == m_create_table->rowCount() - 1)
+        m_create_table->setRowCount(m_create_table->rowCount() + 1);
+    if (row < 0 || row >= m_create_table->rowCount())
+        return;
+    for (int column : {users_column, results_column}) {
+        if (!m_create_table->item(row, column))
+            m_create_table->setItem(row, column, new QTableWidgetItem(QStringLiteral("0")));
+    }
+}
+
+void zv_page_accounts::create_table_cell_move(int new_row, int, int, int)
+{
+    if (!m_create_table)
+        return;
+    if (m_create_table->rowCount() < max_typed_rows && new_row == m_create_table->rowCount() - 1)
+        m_create_table->setRowCount(m_create_table->rowCount() + 1);
+}
+
+void zv_page_accounts::create_accounts_slot()
+{
+    if (m_read_only || !m_create_table)
+        return;
+    if (m_create_table->rowCount() > 0) {
+        m_create_table->setCurrentCell(0, users_column);
+        m_create_table->setCurrentCell(0, name_column);
+    }
+    const QString expiry = m_create_expiry.m_date_edit
+                               ? m_create_expiry.m_date_edit->date().toString(QStringLiteral("yyyyMMdd"))
+                               : QString();
+    QSet<QString> known_names;
+    for (const s_account_details& account : qAsConst(m_account_list)) {
+        if (!account.zvid.isEmpty())
+            known_names.insert(account.name_lower);
+    }
+
+    bool problems = false;
+    QSet<QString> run_names;
+    QString body;
+    for (int row = 0; row < m_create_table->rowCount(); ++row) {
+        QString name = simplified_cell_text(m_create_table, row, name_column);
+        const QString users = simplified_cell_text(m_create_table, row, users_column);
+        const QString results = simplified_cell_text(m_create_table, row, results_column);
+        const QString id_number = simplified_cell_text(m_create_table, row, id_number_column);
+        if (name.isEmpty() && id_number.isEmpty()) {
+            for (int column : {name_column, id_number_column}) {
+                if (QTableWidgetItem* item = m_create_table->item(row, column))
+                    item->setBackground(QBrush(Qt::transparent));
+            }
+            continue;
+        }
+        QTableWidgetItem* name_item = cell_item(m_create_table, row, name_column);
+        QTableWidgetItem* users_item = cell_item(m_create_table, row, users_column, QStringLiteral("0"));
+        QTableWidgetItem* results_item = cell_item(m_create_table, row, results_column, QStringLiteral("0"));
+        QTableWidgetItem* id_item = cell_item(m_create_table, row, id_number_column);
+        bool row_ok = true;
+        const bool long_enough = name.size() >= min_name_length;
+        if (!long_enough) {
+            mark_cell(name_item, rejected_colour,
+                      m_spec.get_string(QStringLiteral("name_too_short_warning")));
+            row_ok = false;
+        } else {
+            mark_cell(name_item, QString(), QString());
+        }
+        if (!name.isEmpty())
+            name[0] = name.at(0).toUpper();
+        name_item->setText(name);
+        id_item->setText(id_number);
+        mark_cell(id_item, QString(), QString());
+        if (has_markup(id_number)) {
+            mark_cell(id_item, rejected_colour,
+                      m_spec.get_string(QStringLiteral("markup_not_allowed_warning")));
+            row_ok = false;
+        }
+        if (!is_count(users)) {
+            mark_cell(users_item, rejected_colour,
+                      m_spec.get_string(QStringLiteral("create_number_of_users_warning")));
+            row_ok = false;
+        } else {
+            mark_cell(users_item, QString(), QString());
+        }
+        if (!is_count(results)) {
+            mark_cell(results_item, rejected_colour,
+                      m_spec.get_string(QStringLiteral("create_number_of_results_warning")));
+            row_ok = false;
+        } else {
+            mark_cell(results_item, QString(), QString());
+        }
+        if (long_enough) {
+            const QString lower = name.toLower();
+            if (has_markup(name)) {
+                mark_cell(name_item, rejected_colour,
+                          m_spec.get_string(QStringLiteral("markup_not_allowed_warning")));
+                row_ok = false;
+            } else if (known_names.contains(lower)) {
+                mark_cell(name_item, rejected_colour,
+                          m_spec.get_string(QStringLiteral("create_name_not_unique_warning")));
+                row_ok = false;
+            } else if (run_names.contains(lower)) {
+                mark_cell(name_item, rejected_colour,
+                          m_spec.get_string(QStringLiteral("create_name_not_unique_in_list_warning")));
+                row_ok = false;
+            }
+            run_names.insert(lower);
+        }
+        if (!row_ok) {
+            problems = true;
+            continue;
+        }
+        body +=
+            QStringLiteral("<account>\t<name>") + name + QStringLiteral("</name>\n\t<id_number>") +
+            id_number + QStringLiteral("</id_number>\n\t<expiry>") + expiry +
+            QStringLiteral("</expiry>\n\t<maximum_users>") + users +
+            QStringLiteral("</maximum_users>\n\t<maximum_logged_on_users>10</maximum_logged_on_users>\n"
+                           "\t<result_credits>") +
+            results +
+            QStringLiteral("</result_credits>\n\t<number_of_users>0</number_of_users>\n"
+                           "\t<number_of_results>0</number_of_results>\n\t<status>1</status>\n</account>");
+    }
+    if (problems) {
+        emit msg_display(m_spec.get_string(QStringLiteral("create_problems_warning")));
+        return;
+    }
+    if (body.isEmpty()) {
+        emit msg_display(m_spec.get_string(QStringLiteral("create_no_accounts_warning")));
+        return;
+    }
+    m_create_table->setDisabled(true);
+    m_import_button->setDisabled(true);
+    m_create_button->setDisabled(true);
+    emit call_to_connection_signal(QStringLiteral("<cmd>editor_new_accounts</cmd>") + body,
+                                   create_time_out_ms);
+}
+
+void zv_page_accounts::create_import_slot()
+{
+    // Rows count as used by name and id number, as the create run reads them: a clicked row's 0s
+    // alone do not make a row used.
+    const QString problem =
+        import_into(this, m_spec, m_last_import_directory, m_create_table, name_column, id_number_column,
+                    name_column, users_column, QStringLiteral("create_no_accounts_warning"));
+    if (!problem.isEmpty())
+        emit msg_display(m_spec.get_string(problem));
+}
+
+void zv_page_accounts::data_available_slot(QString type, QString data)
+{
+    if (type == QLatin1String("change_history_data")) {
+        if (const s_account_details* account = shown_account())
+            show_history_reply(m_change_history, account->zvid, data, m_my_type);
+        return;
+    }
+    if (type == QLatin1String("new_accounts_feedback")) {
+        const zv_string reply(data);
+        m_create_table->clearContents();
+        m_create_table->setRowCount(1);
+        m_create_table->setEnabled(true);
+        m_import_button->setEnabled(true);
+        m_create_button->setEnabled(true);
+        emit msg_display(reply.get_string(QStringLiteral("account_counter")) + QStringLiteral(" ") +
+                         m_spec.get_string(QStringLiteral("create_all_accounts_created_message")));
+    }
+}

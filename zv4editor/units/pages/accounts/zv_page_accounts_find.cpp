@@ -1,0 +1,383 @@
+#include "zv_page_accounts.h"
+#include "zv_page_common.h"
+
+#include "zv_sparkle.h"
+#include "zv_table.h"
+#include "zv_view_button.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+using namespace zv_page_common;
+
+namespace {
+
+constexpr int pulse_above_accounts = 1000;
+constexpr int default_limit = 300;
+constexpr int about_to_expire_days = 40;
+constexpr int min_account_period = 5;
+constexpr int default_account_period = 365;
+const QString expired_colour = QStringLiteral("#ff8888");
+
+enum e_column : int
+{
+    column_zvid = 0,
+    column_tick = 1,
+    column_name = 2,
+    column_users = 3,
+    column_results = 4,
+    column_id_number = 5,
+    column_expiry = 6,
+    column_details = 7
+};
+
+long long date_number(const QDate& date)
+{
+    return date.toString(QStringLiteral("yyyyMMdd")).toLongLong();
+}
+
+QTableWidgetItem* new_item(const QString& text, Qt::Alignment alignment, bool locked,
+                           Qt::ItemFlags editable_flags)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setTextAlignment(int(alignment));
+    item->setFlags(locked ? Qt::NoItemFlags : editable_flags);
+    return item;
+}
+
+} // namespace
+
+// yyyyMMdd shown as yyyy-MM-dd.
+static QString expiry_text(const QString& value)
+{
+    QString text = value;
+    if (text.size() > 6)
+        text.insert(6, QLatin1Char('-'));
+    if (text.size() > 4)
+        text.insert(4, QLatin1Char('-'));
+    return text;
+}
+
+bool zv_page_accounts::page_is_locked() const
+{
+    return page_locked(m_read_only, m_my_type, m_my_record, QStringLiteral("cannot_edit_accounts"));
+}
+
+void zv_page_accounts::set_save_buttons()
+{
+    const bool locked = page_is_locked();
+    m_save_button->setDisabled(locked);
+    m_individual_save_button->setDisabled(locked);
+}
+
+void zv_page_accounts::update_settings(QString settings, e_user_type my_type, QString my_record,
+                                       zv_table* accounts)
+{
+    // The view calls again at every connection update; the same log-on changes nothing.
+    const QString log_on = settings + QStringLiteral("\x1f") + QString::number(my_type) +
+                           QStringLiteral("\x1f") + my_record + QStringLiteral("\x1f") +
+                           QString::number(reinterpret_cast<quintptr>(accounts));
+    if (log_on == m_last_log_on)
+        return;
+    m_last_log_on = log_on;
+
+    const bool was_filling = m_filling;
+    m_filling = true;
+    m_settings = zv_string(settings);
+    m_my_record = zv_string(my_record);
+    m_my_type = my_type;
+    m_read_only = right(m_my_record, QStringLiteral("read_only"));
+
+    const bool locked = page_is_locked();
+    for (QWidget* control : {static_cast<QWidget*>(m_create_button), static_cast<QWidget*>(m_import_button),
+                             static_cast<QWidget*>(m_create_table), static_cast<QWidget*>(m_save_button),
+                             static_cast<QWidget*>(m_individual_save_button)})
+        control->setDisabled(locked);
+
+    int period = int(m_settings.get_int(QStringLiteral("new_accounts_period"), 0));
+    if (period < min_account_period)
+        period = default_account_period;
+    m_create_expiry.set(QString(), m_today().addDays(period).toString(QStringLiteral("yyyyMMdd")));
+
+    m_accounts_table = accounts;
+    if (my_type == user_database_manager)
+        m_max_find_display_level = right(m_my_record, QStringLiteral("global_edit")) ? 2 : 1;
+    else if (my_type == user_super_user)
+        m_max_find_display_level = 2;
+
+    m_find_display_level = int(m_display_levels.get_int(QStringLiteral("find_advanced_detail"), 0));
+    m_individual_display_level = int(m_display_levels.get_int(QStringLiteral("individual_display_level"), 0));
+    individual_hide_show();
+    const QString folder = m_display_levels.get_string(QStringLiteral("last_import_directory"));
+    if (!folder.isEmpty())
+        m_last_import_directory = folder;
+    adjust_find_display();
+
+    m_history_button->setVisible(right(m_my_record, QStringLiteral("view_change_history")) ||
+                                 my_type == user_super_user);
+    m_change_history.m_date_format = m_settings.get_string(QStringLiteral("date_format_long_no_day"));
+
+    choose_first(m_global_edit_range);
+    choose_first(m_global_edit_status);
+    choose_first(m_find_status);
+
+    m_account_list.clear();
+    if (m_accounts_table) {
+        if (m_accounts_table->m_row_count > pulse_above_accounts)
+            emit text_pulse(m_spec.get_string(QStringLiteral("preparing_accounts_table")));
+        m_account_list.reserve(int(m_accounts_table->m_row_count));
+        for (qint64 row = 0; row < m_accounts_table->m_row_count; ++row)
+            m_account_list.append(
+                account_details_from_record(zv_string(m_accounts_table->get_record_at(row))));
+    }
+
+    m_filling = was_filling;
+    find_accounts_slot();
+}
+
+void zv_page_accounts::reset_view_tab()
+{
+    m_tab_widget->setTabEnabled(1, false);
+    m_individual_title_label->setText(QString());
+    m_individual_index = -1;
+    for (zv_widget& field : m_individual_widgets) {
+        field.clear();
+        field.disable(true);
+    }
+    m_previous_button->setDisabled(true);
+    m_next_button->setDisabled(true);
+}
+
+void zv_page_accounts::colour_expiry(QTableWidgetItem* item, long long expiry) const
+{
+    const QDate today = m_today();
+    const long long first = date_number(today);
+    const long long safe = date_number(today.addDays(about_to_expire_days));
+    if (expiry < first) {
+        item->setBackground(QBrush(QColor(expired_colour)));
+        item->setToolTip(m_spec.get_string(QStringLiteral("expired_tooltip")));
+    } else if (expiry < safe) {
+        item->setBackground(QBrush(Qt::yellow));
+        item->setToolTip(m_spec.get_string(QStringLiteral("about_to_expire_tooltip")));
+    } else {
+        item->setBackground(QBrush(Qt::transparent));
+        item->setToolTip(QString());
+    }
+}
+
+void zv_page_accounts::find_button_slot(bool)
+{
+    find_accounts_slot();
+}
+
+void zv_page_accounts::find_accounts_slot()
+{
+    m_filling = true;
+    check_for_save(true);
+    reset_view_tab();
+
+    const QString name =
+        m_find_name.m_line_edit ? m_find_name.m_line_edit->text().simplified().toLower() : QString();
+    const QString id_number = m_find_id_number.m_line_edit
+                                  ? m_find_id_number.m_line_edit->text().simplified().toLower()
+                                  : QString();
+    int status = -2;
+    if (m_find_status.m_combo_box) {
+        bool number = false;
+        const short value = m_find_status.m_combo_box->currentData().toString().toShort(&number);
+        if (number)
+            status = value;
+    }
+    const QString any_text =
+        m_find_any_text.m_line_edit ? m_find_any_text.m_line_edit->text().trimmed().toLower() : QString();
+
+    QList<int> matches;
+    for (int i = 0; i < m_account_list.size(); ++i) {
+        const s_account_details& account = m_account_list.at(i);
+        if (account.zvid.isEmpty())
+            continue;
+        if (status >= -1 && account.status != status)
+            continue;
+        if (!name.isEmpty() && !account.name_lower.contains(name))
+            continue;
+        if (!id_number.isEmpty() && !account.id_number_lower.contains(id_number))
+            continue;
+        // The entry's own record, not the table row of the same position, which feed creates move.
+        if (!any_text.isEmpty() && !account.account_record.m_text.toLower().contains(any_text))
+            continue;
+        matches.append(i);
+    }
+    m_found_number_label->setText(m_spec.get_string(QStringLiteral("found_number_label")) +
+                                  QStringLiteral(" ") + QString::number(matches.size()));
+    const long long limit =
+        m_settings.get_int(QStringLiteral("number_of_users_to_return_in_a_search"), default_limit);
+    const int rows = int(qMin<long long>(matches.size(), qMax<long long>(0, limit)));
+
+    disconnect(m_found_table, SIGNAL(cellChanged(int, int)), this, SLOT(user_cell_changed(int, int)));
+    remove_all_cell_widgets();
+    m_found_table->clearContents();
+    m_found_table->setSortingEnabled(false);
+    m_found_table->setRowCount(rows);
+    m_found_table->scrollToTop();
+
+    const bool page_lock = page_is_locked();
+    const Qt::ItemFlags defaults =
+        Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
+    const Qt::Alignment centred = Qt::AlignCenter;
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    for (int row = 0; row < rows; ++row) {
+        const s_account_details& account = m_account_list.at(matches.at(row));
+        const bool locked = page_lock || account.special;
+        m_found_table->setItem(row, column_zvid, new_item(account.zvid, Qt::Alignment(), true, defaults));
+        QTableWidgetItem* tick = new_item(QString(), centred, locked, defaults);
+        tick->setCheckState(Qt::Unchecked);
+        if (locked)
+            tick->setFlags(Qt::NoItemFlags);
+        m_found_table->setItem(row, column_tick, tick);
+        m_found_table->setItem(row, column_name, new_item(account.name, left, locked, defaults));
+        m_found_table->setItem(row, column_users,
+                               new_item(QString::number(account.number_of_users), centred, true, defaults));
+        m_found_table->setItem(row, column_results,
+                               new_item(QString::number(account.number_of_results), centred, true, defaults));
+        m_found_table->setItem(row, column_id_number, new_item(account.id_number, centred, locked, defaults));
+        QTableWidgetItem* expiry =
+            new_item(expiry_text(QString::number(account.expiry)), centred, locked, Qt::ItemIsEnabled);
+        colour_expiry(expiry, account.expiry);
+        m_found_table->setItem(row, column_expiry, expiry);
+        auto* button = new zv_view_button(QString(), nullptr, account.zvid);
+        connect(button, SIGNAL(view_user_signal(QString)), this, SLOT(view_button_slot(QString)));
+        m_found_table->setCellWidget(row, column_details, button);
+    }
+    m_found_table->setSortingEnabled(true);
+    connect(m_found_table, SIGNAL(cellChanged(int, int)), this, SLOT(user_cell_changed(int, int)));
+    m_filling = false;
+}
+
+void zv_page_accounts::sparkle()
+{
+    if (!m_found_table)
+        return;
+    if (!m_sparkle)
+        m_sparkle = new zv_sparkle(this);
+    m_sparkle->stop();
+    m_sparkle->start(sparkle_buttons(m_found_table, column_details));
+}
+
+void zv_page_accounts::header_clicked(int index)
+{
+    remove_all_cell_widgets();
+    if (index != column_tick || m_found_table->rowCount() == 0)
+        return;
+    m_found_table->setSortingEnabled(false);
+    m_select_all_state = m_select_all_state == Qt::Checked ? Qt::Unchecked : Qt::Checked;
+    const bool was_filling = m_filling;
+    m_filling = true;
+    for (int row = 0; row < m_found_table->rowCount(); ++row) {
+        QTableWidgetItem* tick = m_found_table->item(row, column_tick);
+        if (tick && tick->flags() != Qt::NoItemFlags)
+            tick->setCheckState(Qt::CheckState(m_select_all_state));
+    }
+    m_filling = was_filling;
+    m_found_table->sortItems(column_name, Qt::AscendingOrder);
+    m_found_table->setSortingEnabled(true);
+}
+
+void zv_page_accounts::user_cell_changed(int row, int column)
+{
+    if (m_filling || m_read_only)
+        return;
+    QTableWidgetItem* item = m_found_table->item(row, column);
+    QTableWidgetItem* zvid_item = m_found_table->item(row, column_zvid);
+    if (!item || !zvid_item)
+        return;
+    QString text = item->text().simplified();
+    const QString zvid = zvid_item->text();
+    if (zvid.isEmpty())
+        return;
+    if (column == column_name) {
+        if (!check_name(zvid, text, row))
+            return;
+        add_change_to_queue(zvid, QStringLiteral("name"), capitalised(text));
+    } else if (column == column_id_number) {
+        if (has_markup(text)) {
+            unqueue_change(m_change_queue, zvid, QStringLiteral("id_number"));
+            emit msg_display(m_spec.get_string(QStringLiteral("markup_not_allowed_warning")));
+            return;
+        }
+        add_change_to_queue(zvid, QStringLiteral("id_number"), text);
+    }
+}
+
+void zv_page_accounts::user_cell_clicked(int row, int column)
+{
+    remove_all_cell_widgets();
+    if (m_filling || m_read_only || column != column_expiry)
+        return;
+    QTableWidgetItem* item = m_found_table->item(row, column_expiry);
+    if (!item || item->flags() == Qt::NoItemFlags)
+        return;
+    auto* editor = new QDateEdit(this);
+    editor->setAttribute(Qt::WA_MacNormalSize);
+    editor->setMinimumDate(m_today().addDays(1));
+    editor->setMaximumDate(QDate(2100, 1, 1));
+    editor->setDisplayFormat(m_spec.get_string(QStringLiteral("expiry_display_format")));
+    editor->setDate(QDate::fromString(item->text(), QStringLiteral("yyyy-MM-dd")));
+    m_expiry_edit = editor;
+    connect(editor, SIGNAL(dateChanged(QDate)), this, SLOT(account_expiry_edit_slot(QDate)));
+    connect(editor, SIGNAL(editingFinished()), this, SLOT(remove_all_cell_widgets()));
+    m_edit_row = row;
+    m_edit_column = column_expiry;
+    m_found_table->setCellWidget(row, column_expiry, editor);
+}
+
+void zv_page_accounts::account_expiry_edit_slot(QDate selection)
+{
+    if (m_edit_row < 0)
+        return;
+    if (m_sparkle)
+        m_sparkle->stop();
+    if (m_filling || m_read_only)
+        return;
+    QTableWidgetItem* zvid_item = m_found_table->item(m_edit_row, column_zvid);
+    if (!zvid_item)
+        return;
+    add_change_to_queue(zvid_item->text(), QStringLiteral("expiry"),
+                        selection.toString(QStringLiteral("yyyyMMdd")));
+    if (QTableWidgetItem* item = m_found_table->item(m_edit_row, column_expiry)) {
+        const bool was_filling = m_filling;
+        m_filling = true;
+        item->setText(selection.toString(QStringLiteral("yyyy-MM-dd")));
+        m_filling = was_filling;
+    }
+}
+
+void zv_page_accounts::update_table(int column, QString zvid, QString value)
+{
+    const bool was_filling = m_filling;
+    m_filling = true;
+    if (m_sparkle)
+        m_sparkle->stop();
+    for (int row = 0; row < m_found_table->rowCount(); ++row) {
+        QTableWidgetItem* zvid_item = m_found_table->item(row, column_zvid);
+        if (!zvid_item || zvid_item->text() != zvid)
+            continue;
+        QTableWidgetItem* item = m_found_table->item(row, column);
+        if (!item || item->text() == value)
+            break;
+        if (column != column_expiry) {
+            item->setText(value);
+            break;
+        }
+        item->setText(expiry_text(value));
+        bool number = false;
+        const long long expiry = value.toLongLong(&number);
+        colour_expiry(item, number ? expiry : 0);
+        break;
+    }
+    m_filling = was_filling;
+}

@@ -1,0 +1,136 @@
+#include "zv_page_accounts.h"
+#include "zv_page_common.h"
+
+#include "zv_modal.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QSpinBox>
+#include <QTableWidget>
+
+using namespace zv_page_common;
+
+namespace {
+
+const QString export_header = QStringLiteral("Name\tUsers\tResults\tID Number\tExpiry\n\n");
+
+} // namespace
+
+void zv_page_accounts::global_edit_what_change(int)
+{
+    const QString what = combo_data(m_global_edit_what);
+    if (what.isEmpty())
+        return;
+    m_global_edit_status.hide_and_disable();
+    m_global_edit_numbers.hide_and_disable();
+    m_global_edit_expiry.hide_and_disable();
+    if (what == QLatin1String("set_status"))
+        m_global_edit_status.show_and_enable();
+    else if (what == QLatin1String("set_max_users") || what == QLatin1String("set_result_credits") ||
+             what == QLatin1String("set_max_logged_on_users"))
+        m_global_edit_numbers.show_and_enable();
+    else if (what == QLatin1String("set_expiry"))
+        m_global_edit_expiry.show_and_enable();
+}
+
+void zv_page_accounts::global_edit_button_slot(bool)
+{
+    if (m_filling || m_read_only)
+        return;
+    remove_all_cell_widgets();
+    const QString what = combo_data(m_global_edit_what);
+    const QString range = combo_data(m_global_edit_range);
+    if (what.isEmpty() || range.isEmpty())
+        return;
+    const bool selected = range == QLatin1String("selected");
+    const int rows = m_found_table->rowCount();
+
+    if (what == QLatin1String("export_list_as_text")) {
+        QString body;
+        for (int row = 0; row < rows; ++row) {
+            if (selected && !ticked(m_found_table, row))
+                continue;
+            body += cell_text(m_found_table, row, 2) + QLatin1Char('\t') + cell_text(m_found_table, row, 3) +
+                    QLatin1Char('\t') + cell_text(m_found_table, row, 4) + QLatin1Char('\t') +
+                    cell_text(m_found_table, row, 5) + QLatin1Char('\t') + cell_text(m_found_table, row, 6) +
+                    QLatin1Char('\n');
+        }
+        if (!body.isEmpty())
+            export_text(this, m_spec, export_header + body);
+        return;
+    }
+
+    QStringList targets;
+    for (int row = 0; row < rows; ++row) {
+        if (selected && !ticked(m_found_table, row))
+            continue;
+        QTableWidgetItem* tick = m_found_table->item(row, 1);
+        if (!tick || tick->flags() == Qt::NoItemFlags)
+            continue;
+        const QString zvid = cell_text(m_found_table, row, 0);
+        if (!zvid.isEmpty())
+            targets << zvid;
+    }
+    if (targets.isEmpty()) {
+        emit msg_display(m_spec.get_string(
+            selected && rows > 0 ? QStringLiteral("global_edit_number_of_selected_accounts_affected_warning")
+                                 : QStringLiteral("global_edit_number_of_found_accounts_affected_warning")));
+        return;
+    }
+    emit msg_display(QString());
+    const QString title = question_title(m_spec, m_connection_name);
+    if (zv_modal::question(
+            this, title,
+            QString::number(targets.size()) + QStringLiteral(" ") +
+                m_spec.get_string(QStringLiteral("global_edit_number_of_accounts_affected_warning")),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
+        return;
+
+    QString tag;
+    QString value;
+    bool skip_special = false;
+    if (what == QLatin1String("set_status")) {
+        tag = QStringLiteral("status");
+        value = combo_data(m_global_edit_status);
+        skip_special = true;
+        if (value.isEmpty())
+            return;
+    } else if (what == QLatin1String("set_result_credits") || what == QLatin1String("set_max_users") ||
+               what == QLatin1String("set_max_logged_on_users")) {
+        tag = what == QLatin1String("set_result_credits") ? QStringLiteral("result_credits")
+              : what == QLatin1String("set_max_users")    ? QStringLiteral("maximum_users")
+                                                          : QStringLiteral("maximum_logged_on_users");
+        value =
+            QString::number(m_global_edit_numbers.m_spin_box ? m_global_edit_numbers.m_spin_box->value() : 0);
+    } else if (what == QLatin1String("set_expiry")) {
+        tag = QStringLiteral("expiry");
+        if (!m_global_edit_expiry.m_date_edit)
+            return;
+        value = m_global_edit_expiry.m_date_edit->date().toString(QStringLiteral("yyyyMMdd"));
+    }
+
+    int count = 0;
+    if (!tag.isEmpty()) {
+        for (const QString& zvid : qAsConst(targets)) {
+            for (const s_account_details& account : qAsConst(m_account_list)) {
+                if (account.zvid != zvid || (skip_special && account.special))
+                    continue;
+                if (account.account_record.get_string(tag) != value) {
+                    add_change_to_queue(zvid, tag, value);
+                    ++count;
+                }
+                break;
+            }
+        }
+    }
+    if (count == 0) {
+        emit msg_display(m_spec.get_string(QStringLiteral("global_edit_accounts_none_affected_warning")));
+        return;
+    }
+    emit msg_display(QString());
+    if (zv_modal::question(this, title,
+                           QString::number(count) + QStringLiteral(" ") +
+                               m_spec.get_string(QStringLiteral("global_edit_accounts_save_warning")),
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes)
+        check_for_save(false);
+}

@@ -1,0 +1,268 @@
+#include "zv_page_accounts.h"
+#include "zv_page_common.h"
+
+#include "zv_sparkle.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+
+using namespace zv_page_common;
+
+namespace {
+
+constexpr int history_time_out_ms = 40000;
+const QString credits_prompt = QStringLiteral("Enter something here if you change the results credits!");
+
+QString combo_value(const zv_widget& field, int index)
+{
+    return field.m_combo_box ? field.m_combo_box->itemData(index, Qt::UserRole).toString() : QString();
+}
+
+} // namespace
+
+const s_account_details* zv_page_accounts::shown_account() const
+{
+    if (m_individual_index < 0 || m_individual_index >= m_account_list.size())
+        return nullptr;
+    return &m_account_list.at(m_individual_index);
+}
+
+QString zv_page_accounts::usage_text(const QString& users, const QString& results) const
+{
+    return users + QStringLiteral(" users, ") + results + QStringLiteral(" results");
+}
+
+void zv_page_accounts::view_button_slot(QString zvid)
+{
+    m_filling = true;
+    if (m_sparkle)
+        m_sparkle->stop();
+    check_for_save(true);
+    m_filling = true;
+    for (zv_widget& field : m_individual_widgets)
+        field.clear();
+    display_individual_account(zvid);
+}
+
+void zv_page_accounts::display_individual_account(QString zvid)
+{
+    m_filling = true;
+    if (m_sparkle)
+        m_sparkle->stop();
+    check_for_save(true);
+    m_filling = true;
+    m_tab_widget->setTabEnabled(1, true);
+    m_previous_button->setEnabled(true);
+    m_next_button->setEnabled(true);
+    empty_history(m_change_history);
+    m_individual_index = account_index(zvid);
+    const s_account_details* account = shown_account();
+    if (!account) {
+        m_filling = false;
+        return;
+    }
+
+    // The cannot-edit right does not hold back a super user, as on the rest of the page.
+    const bool locked = page_is_locked() || account->special;
+    for (zv_widget& field : m_individual_widgets)
+        field.disable(locked);
+    m_individual_save_button->setDisabled(locked);
+    m_fav_icon_button->setDisabled(locked);
+    m_logo_button->setDisabled(locked);
+    // Nobody changes the status of the account that they belong to.
+    if (m_my_record.get_string(QStringLiteral("account_id")) == account->zvid)
+        m_individual_status.disable(true);
+    m_tab_widget->setCurrentIndex(1);
+    m_filling = true;
+    m_individual_title_label->setText(account->name);
+
+    const zv_string& record = account->account_record;
+    auto value = [&record](const char* key) { return record.get_string(QString::fromLatin1(key)); };
+    m_individual_name.set(QStringLiteral("name"), account->name);
+    m_individual_id_number.set(QStringLiteral("id_number"), account->id_number);
+    m_individual_status.set(QStringLiteral("status"), value("status"));
+    m_individual_max_users.set(QStringLiteral("maximum_users"), value("maximum_users"));
+    m_individual_max_logged_on_users.set(QStringLiteral("maximum_logged_on_users"),
+                                         value("maximum_logged_on_users"));
+    m_individual_results_credits.set(QStringLiteral("result_credits"), value("result_credits"));
+    m_individual_expiry.set(QStringLiteral("expiry"), value("expiry"));
+    m_individual_number_of_users.set(QString(),
+                                     usage_text(value("number_of_users"), value("number_of_results")));
+    m_individual_service_display_name.set(QStringLiteral("service_display_name"),
+                                          value("service_display_name"));
+    m_individual_email_results_list.set(QStringLiteral("email_results_to"), value("email_results_to"));
+    const QString payment = value("payment_method");
+    m_individual_payment_method.set(QStringLiteral("payment_method"),
+                                    payment.isEmpty() ? QStringLiteral("0") : payment);
+    m_individual_email_filter.set(QStringLiteral("email_filter"), value("email_filter"));
+    m_individual_address_1.set(QStringLiteral("address_1"), value("address_1"));
+    m_individual_address_2.set(QStringLiteral("address_2"), value("address_2"));
+    m_individual_address_3.set(QStringLiteral("address_3"), value("address_3"));
+    update_fav_icon(value("fav_icon_name"));
+    update_logo(value("logo_data"));
+    m_filling = false;
+}
+
+void zv_page_accounts::step_account(int step)
+{
+    if (m_sparkle)
+        m_sparkle->stop();
+    const s_account_details* account = shown_account();
+    if (m_found_table->rowCount() < 2 || !account)
+        return;
+    int row = -1;
+    for (int r = 0; r < m_found_table->rowCount() && row < 0; ++r) {
+        QTableWidgetItem* item = m_found_table->item(r, 0);
+        if (item && item->text() == account->zvid)
+            row = r;
+    }
+    if (row < 0)
+        return;
+    const int rows = m_found_table->rowCount();
+    const int next = (row + step + rows) % rows;
+    QTableWidgetItem* item = m_found_table->item(next, 0);
+    display_individual_account(item ? item->text() : QString());
+}
+
+void zv_page_accounts::display_previous_account(bool)
+{
+    step_account(-1);
+}
+
+void zv_page_accounts::display_next_account(bool)
+{
+    step_account(1);
+}
+
+void zv_page_accounts::individual_text_change(QString key, QString value)
+{
+    if (m_filling)
+        return;
+    if (m_sparkle)
+        m_sparkle->stop();
+    const s_account_details* account = shown_account();
+    if (!account || account->special)
+        return;
+    const QString zvid = account->zvid;
+    const QString simplified = value.simplified();
+    if (has_markup(simplified)) {
+        unqueue_change(m_change_queue, zvid, key);
+        emit msg_display(m_spec.get_string(QStringLiteral("markup_not_allowed_warning")));
+        return;
+    }
+    if (simplified == account->account_record.get_string(key)) {
+        unqueue_change(m_change_queue, zvid, key);
+        return;
+    }
+    add_change_to_queue(zvid, key, simplified);
+}
+
+void zv_page_accounts::ic_name_slot(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text.at(0).toUpper();
+    individual_text_change(QStringLiteral("name"), text);
+}
+
+void zv_page_accounts::ic_id_number_slot(QString text)
+{
+    individual_text_change(QStringLiteral("id_number"), text);
+}
+
+void zv_page_accounts::ic_status_slot(int value)
+{
+    individual_text_change(QStringLiteral("status"), combo_value(m_individual_status, value));
+}
+
+void zv_page_accounts::ic_expiry_slot(QDate selection)
+{
+    individual_text_change(QStringLiteral("expiry"), selection.toString(QStringLiteral("yyyyMMdd")));
+}
+
+void zv_page_accounts::ic_max_users_slot(int value)
+{
+    individual_text_change(QStringLiteral("maximum_users"), QString::number(value));
+}
+
+void zv_page_accounts::ic_max_logged_on_users_slot(int value)
+{
+    individual_text_change(QStringLiteral("maximum_logged_on_users"), QString::number(value));
+}
+
+void zv_page_accounts::ic_max_results_slot(int value)
+{
+    individual_text_change(QStringLiteral("result_credits"), QString::number(value));
+    QLineEdit* line = m_individual_log_entry.m_line_edit;
+    if (!line || m_filling)
+        return;
+    const QString reason = line->text();
+    if (reason.isEmpty()) {
+        line->setText(credits_prompt);
+        return;
+    }
+    if (reason == credits_prompt)
+        return;
+    individual_text_change(QStringLiteral("result_credits_log_entry"),
+                           reason + QStringLiteral(" - Adjusted to: ") + QString::number(value));
+}
+
+void zv_page_accounts::ic_service_display_name_slot(QString text)
+{
+    individual_text_change(QStringLiteral("service_display_name"), text);
+}
+
+void zv_page_accounts::ic_email_slot(QString text)
+{
+    individual_text_change(QStringLiteral("email_results_to"), text);
+}
+
+void zv_page_accounts::ic_payment_method_slot(int value)
+{
+    individual_text_change(QStringLiteral("payment_method"), combo_value(m_individual_payment_method, value));
+}
+
+void zv_page_accounts::ic_address_1_slot(QString text)
+{
+    individual_text_change(QStringLiteral("address_1"), text);
+}
+
+void zv_page_accounts::ic_address_2_slot(QString text)
+{
+    individual_text_change(QStringLiteral("address_2"), text);
+}
+
+void zv_page_accounts::ic_address_3_slot(QString text)
+{
+    individual_text_change(QStringLiteral("address_3"), text);
+}
+
+void zv_page_accounts::ic_email_filter_slot(QString text)
+{
+    individual_text_change(QStringLiteral("email_filter"), text);
+}
+
+void zv_page_accounts::accounts_tab_changed(int)
+{
+    check_for_save(true);
+    empty_history(m_change_history);
+}
+
+void zv_page_accounts::show_change_history_slot()
+{
+    const s_account_details* account = shown_account();
+    if (!account) {
+        emit msg_display(m_spec.get_string(QStringLiteral("no_selected_account_warning")));
+        return;
+    }
+    show_history_waiting(m_change_history, m_spec);
+    emit call_to_connection_signal(
+        QStringLiteral("<cmd>send_change_history</cmd><type>accounts</type><zvid>") + account->zvid +
+            QStringLiteral("</zvid>"),
+        history_time_out_ms);
+}
