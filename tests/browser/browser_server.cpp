@@ -3,7 +3,8 @@
 // page is asked for, and marks a posted attempt with the marking engine, answering with the result page.
 // Prints "URL <address>" once it listens; every marked attempt is also printed as "FINAL <final result>".
 //
-// Usage: zv_browser_server <fixture folder>. The folder holds start.txt, whose markers "__style_folder__",
+// Usage: zv_browser_server <fixture folder> [publish kind]. The folder holds start.txt, whose markers
+// "__style_folder__",
 // "__style_settings__" and "__results_template__" receive the default style and results template.
 #include "build_harness.h"
 #include "s_individual_result.h"
@@ -327,6 +328,11 @@ int main(int argc, char** argv)
     start.replace(QLatin1String("__style_folder__"), style_folder);
     start.replace(QLatin1String("__style_settings__"), read_text(style_folder + QStringLiteral("style.txt")));
     start.replace(QLatin1String("__results_template__"), results_template);
+    if (argc > 2) {
+        start.replace(
+            QStringLiteral("<publish_type>3</publish_type>"),
+            QStringLiteral("<publish_type>%1</publish_type>").arg(QString::fromLocal8Bit(argv[2]).toInt()));
+    }
 
     QHash<QString, QByteArray> files;
     {

@@ -27,9 +27,9 @@ const fixture = path.join(__dirname, 'exam');
 // Text typed into the text field of the mixed attempt: markup, the answer separators and every escape.
 const hostile = '<b>x</b>, "q" + \'y\'';
 
-function start_server() {
+function start_server(kind) {
     return new Promise((resolve, reject) => {
-        const child = spawn(server_program, [fixture], { stdio: ['ignore', 'pipe', 'inherit'] });
+        const child = spawn(server_program, [fixture, String(kind)], { stdio: ['ignore', 'pipe', 'inherit'] });
         const finals = [];
         let pending = '';
         let resolved = false;
@@ -230,9 +230,34 @@ const attempts = [
     },
 ];
 
+// An exported folder has no server: the control page marks the attempt itself and shows the result
+// with the pass rule's description.
+async function sit_export(browser, url) {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    const page = await context.newPage();
+    const problems = [];
+    page.on('pageerror', (error) => problems.push('script error: ' + error.message));
+    await page.goto(url);
+    const { control } = await frames(page);
+    let screen = await wait_for_page(page, '/p0.html');
+    await screen.locator('#zv0m').selectOption({ label: 'Evening' });
+    await screen.locator('.zv_start_button').click();
+    screen = await wait_for_page(page, '/q0.html');
+    await attempts[0].first(screen, page);
+    await control.locator('#zv_forward').click();
+    screen = await wait_for_page(page, '/q1.html');
+    await control.locator('#zv_finish').click();
+    await control.locator('#zv_finish_yes').click();
+    await screen.locator('.zv_local_result').waitFor();
+    const text = await screen.locator('.zv_local_result').innerText();
+    await context.close();
+    return { text, problems };
+}
+
 async function main() {
     fs.mkdirSync(out, { recursive: true });
-    const server = await start_server();
+    const exported = await start_server(7);
+    const server = await start_server(3);
     const browser = await chromium.launch({
         executablePath: browser_program,
         headless: true,
@@ -279,9 +304,21 @@ async function main() {
                 console.log('not ok - ' + attempt.label + ': ' + (error.stack || error));
             }
         }
+        try {
+            const { text, problems } = await sit_export(browser, exported.url);
+            assert.deepStrictEqual(problems, [], 'no script errors');
+            assert(text.includes('5.50 out of 6.50'), text);
+            assert(text.includes('84%') && text.includes('Passed'), 'the pass rule describes 84%: ' + text);
+            assert.strictEqual(exported.finals.length, 0, 'nothing was posted');
+            console.log('ok - export marks itself: ' + text.replace(/\n+/g, ' | '));
+        } catch (error) {
+            ++failures;
+            console.log('not ok - export: ' + (error.stack || error));
+        }
     } finally {
         await browser.close();
         server.child.kill();
+        exported.child.kill();
     }
     if (failures) {
         console.log(failures + ' attempt(s) failed; pictures in ' + out);
