@@ -131,12 +131,31 @@ async function sit(browser, url, attempt) {
     if (attempt.timed_out) {
         await page.clock.fastForward('31:00');
     } else {
-        if (attempt.mark) {
-            await control.locator('#zv_mark').click();
-            assert(await screen.locator('#zv1ok').isVisible(), 'the feedback of an all-right screen shows');
+        if (attempt.show_answer) {
+            // The integer field is left for show answer, which puts in the correct answers and marks.
+            await control.locator('#zv_show_answer').click();
+            screen = await wait_for_page(page, '/q0.html');
+            await screen.locator('#zv1ok').waitFor({ state: 'visible' });
+            assert.strictEqual(await screen.locator('#zv1i').inputValue(), '5', 'show answer fills the field');
             assert(await screen.locator('#zv1b_tick').isVisible(), 'a right answer gets its tick');
             assert.strictEqual(await screen.locator('#zv1f').isDisabled(), true, 'a marked screen is locked');
             await page.screenshot({ path: path.join(out, 'screen_marked.png') });
+        }
+        if (attempt.mark) {
+            await control.locator('#zv_mark').click();
+            assert(await screen.locator('[id^="zv1hs"][id$="_cross"]').isVisible(), 'a wrong answer gets its cross');
+            assert(await screen.locator('#zv1tf_tick').isVisible(), 'a right one its tick');
+            assert(!(await screen.locator('#zv1ok').isVisible()), 'no feedback for a screen not all right');
+            await screen.locator('#zv1b').click();
+            assert.strictEqual(await screen.locator('#zv1b').getAttribute('aria-checked'), 'true',
+                'a marked screen keeps its answers');
+        }
+        if (attempt.pause) {
+            await control.locator('#zv_pause').click();
+            await control.locator('#zv_message', { hasText: 'Paused' }).waitFor();
+            assert(!(await screen.locator('#zv1b').isVisible()), 'a paused screen is hidden');
+            await control.locator('#zv_pause').click();
+            assert(await screen.locator('#zv1b').isVisible(), 'the screen comes back');
         }
         await control.locator('#zv_forward').click();
         screen = await wait_for_page(page, '/q1.html');
@@ -169,7 +188,7 @@ async function sit(browser, url, attempt) {
 const attempts = [
     {
         label: 'all right',
-        mark: true,
+        show_answer: true,
         screenshot: true,
         async first(screen) {
             await screen.locator('#zv1b').click();
@@ -177,7 +196,6 @@ const attempts = [
             await screen.locator('#zv1tf .zv_true').click();
             await screen.locator('#zv1m').selectOption({ label: 'Blue' });
             await screen.locator('#zv1f').fill('Paris');
-            await screen.locator('#zv1i').fill('7');
         },
         async second(screen, page) {
             await drag_to(page, screen, 'zv2d', 510, 315);
@@ -201,6 +219,8 @@ const attempts = [
     },
     {
         label: 'mixed, by keyboard',
+        mark: true,
+        pause: true,
         async first(screen, page) {
             await screen.locator('#zv1b').focus();
             await page.keyboard.press('Space');
@@ -307,8 +327,8 @@ async function main() {
         try {
             const { text, problems } = await sit_export(browser, exported.url);
             assert.deepStrictEqual(problems, [], 'no script errors');
-            assert(text.includes('5.50 out of 6.50'), text);
-            assert(text.includes('84%') && text.includes('Passed'), 'the pass rule describes 84%: ' + text);
+            assert(text.includes('4.50 out of 6.50'), text);
+            assert(text.includes('69%') && text.includes('Passed'), 'the pass rule describes 69%: ' + text);
             assert.strictEqual(exported.finals.length, 0, 'nothing was posted');
             console.log('ok - export marks itself: ' + text.replace(/\n+/g, ' | '));
         } catch (error) {

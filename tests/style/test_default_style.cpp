@@ -84,6 +84,24 @@ private slots:
         }
         QCOMPARE(style.get_string(QStringLiteral("css")), style.get_string(QStringLiteral("editor_css")));
     }
+
+    // The seed's settings carry the default results template as its readable source has it, with the
+    // line feeds that stored settings write as "zv44return67".
+    void seed_settings_hold_the_results_template()
+    {
+        QFile source(QStringLiteral(ZV_SOURCE_DIR "/resources/results/results_template_t1.txt"));
+        QFile settings(QStringLiteral(ZV_SOURCE_DIR "/resources/pdb/db.zvset"));
+        QVERIFY(source.open(QIODevice::ReadOnly) && settings.open(QIODevice::ReadOnly));
+        QString expected = QString::fromUtf8(source.readAll());
+        if (expected.endsWith(QLatin1Char('\n'))) {
+            expected.chop(1);
+        }
+        expected.replace(QLatin1Char('\n'), QLatin1String("zv44return67"));
+        const zv_string seed(QString::fromUtf8(settings.readAll()));
+        QCOMPARE(seed.get_string(QStringLiteral("results_tempate.t1_data")), expected);
+        QVERIFY(expected.contains(QLatin1String("<zv_main_page>")));
+        QCOMPARE(seed.get_string(QStringLiteral("default_visual_style")), QStringLiteral("zovira_default"));
+    }
 };
 
 QTEST_GUILESS_MAIN(test_default_style)
