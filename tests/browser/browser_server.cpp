@@ -1,7 +1,8 @@
 // Plays the client's part for the browser test: builds a fixture content with the real bin/zv4build and
 // the installation's template set, serves the built files on loopback, starts an attempt when the start
 // page is asked for, and marks a posted attempt with the marking engine, answering with the result page.
-// Prints "URL <address>" once it listens; every marked attempt is also printed as "FINAL <final result>".
+// Prints "URL <address>" once it listens; every posted attempt is also printed as "POSTED <answer data>"
+// and, once marked, as "FINAL <final result>".
 //
 // Usage: zv_browser_server <fixture folder> [publish kind]. The folder holds start.txt, whose markers
 // "__style_folder__",
@@ -178,6 +179,7 @@ private:
         if (m_attempt.internal_exam_status != 3) {
             m_attempt.internal_exam_status = 1;
             m_attempt.result = zv_string(zvdata);
+            say(QStringLiteral("POSTED ") + QString(zvdata).replace(QLatin1Char('\n'), QLatin1Char(' ')));
             m_attempt.end_time =
                 QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")).toLongLong();
             m_attempt.user_display_name = QStringLiteral("Test Candidate");

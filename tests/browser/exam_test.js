@@ -31,6 +31,7 @@ function start_server(kind) {
     return new Promise((resolve, reject) => {
         const child = spawn(server_program, [fixture, String(kind)], { stdio: ['ignore', 'pipe', 'inherit'] });
         const finals = [];
+        const posted = [];
         let pending = '';
         let resolved = false;
         const timer = setTimeout(() => reject(new Error('the test server did not listen within 120 s')), 120000);
@@ -43,7 +44,9 @@ function start_server(kind) {
                 if (line.startsWith('URL ') && !resolved) {
                     resolved = true;
                     clearTimeout(timer);
-                    resolve({ child, url: line.slice(4).trim(), finals });
+                    resolve({ child, url: line.slice(4).trim(), finals, posted });
+                } else if (line.startsWith('POSTED ')) {
+                    posted.push(line.slice(7));
                 } else if (line.startsWith('FINAL ')) {
                     finals.push(line.slice(6));
                 } else if (line.startsWith('ERROR') || line.startsWith('LOG')) {
@@ -157,7 +160,15 @@ async function sit(browser, url, attempt) {
             await control.locator('#zv_pause').click();
             assert(await screen.locator('#zv1b').isVisible(), 'the screen comes back');
         }
-        await control.locator('#zv_forward').click();
+        if (attempt.confidence) {
+            await control.locator('#zv_confidence').selectOption({ label: attempt.confidence });
+        }
+        if (attempt.jump) {
+            // The unfinished menu lists the screens; its second entry after the heading is screen 2.
+            await control.locator('#zv_unfinished').selectOption({ index: 2 });
+        } else {
+            await control.locator('#zv_forward').click();
+        }
         screen = await wait_for_page(page, '/q1.html');
         await attempt.second(screen, page);
         await control.locator('#zv_finish').click();
@@ -204,6 +215,7 @@ const attempts = [
     },
     {
         label: 'all wrong',
+        jump: true,
         async first(screen) {
             await screen.locator('.zv_hotspot').click();
             await screen.locator('.zv_hotspot').click();
@@ -221,6 +233,7 @@ const attempts = [
         label: 'mixed, by keyboard',
         mark: true,
         pause: true,
+        confidence: 'Very confident',
         async first(screen, page) {
             await screen.locator('#zv1b').focus();
             await page.keyboard.press('Space');
@@ -307,6 +320,10 @@ async function main() {
                 const final = server.finals[server.finals.length - 1];
                 assert.strictEqual(tag(final, 'total'), e.score);
                 assert.strictEqual(tag(final, 'timed_out'), attempt.timed_out ? '1' : '');
+                const sent = server.posted[server.posted.length - 1];
+                assert.strictEqual(tag(sent, 'screen_confidence'), attempt.confidence ? '3,-1' : '-1,-1');
+                assert(result.text.includes(attempt.confidence ? 'Confidence 3' : 'Confidence not rated'),
+                    'the result page shows the confidence');
                 const screens = tag(final, 'screen_scores').split('],[');
                 assert.strictEqual(screens.length, 2, 'one score entry per question screen');
                 if (attempt.label.startsWith('mixed')) {
