@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
     ccache
+    chromium
     clang
     clang-format
     cmake
@@ -17,6 +18,7 @@ packages=(
     libqt5svg5-dev
     libsqlite3-dev
     ninja-build
+    nodejs
     qtbase5-dev
     qtkeychain-qt5-dev
     qtmultimedia5-dev
@@ -28,6 +30,8 @@ missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
 done
+# npm comes with some builds of nodejs and as a package of its own with Debian's.
+command -v npm >/dev/null || missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 as_root=()

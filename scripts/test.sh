@@ -6,6 +6,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 bash scripts/check-format.sh
+# The browser test drives Debian's chromium through playwright-core from the lock file; no browser is
+# downloaded.
+if [ ! -d node_modules/playwright-core ]; then
+    PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund
+fi
 
 jobs=$(nproc)
 # Paths inside the tree become relative, so that clones in other folders share the compiler cache.

@@ -204,6 +204,30 @@ private slots:
         }
     }
 
+    // The marker-only test set names every placeholder the build fills; the installation's pages hold
+    // each of them, but for those that a template may leave out.
+    void installation_set_holds_every_marker()
+    {
+        static const QRegularExpression marker(QStringLiteral("__[a-z0-9_]+?__"));
+        const QSet<QString> optional{
+            QStringLiteral("field_integers:__width__"), QStringLiteral("field_no_spaces:__width__"),
+            QStringLiteral("field_real_numbers:__width__"), QStringLiteral("start_button:__z_index__"),
+            QStringLiteral("control_page:__month12__")};
+        const QDir test_set(QStringLiteral(ZV_SOURCE_DIR "/tests/build/templates"));
+        for (const QString& file : test_set.entryList({QStringLiteral("*.txt")}, QDir::Files)) {
+            QFile test_file(test_set.filePath(file));
+            QVERIFY(test_file.open(QIODevice::ReadOnly));
+            const QString name = file.chopped(4);
+            const QString installed = read_template(name);
+            auto match = marker.globalMatch(QString::fromUtf8(test_file.readAll()));
+            while (match.hasNext()) {
+                const QString found = match.next().captured(0);
+                QVERIFY2(installed.contains(found) || optional.contains(name + QLatin1Char(':') + found),
+                         qPrintable(name + QStringLiteral(" lacks ") + found));
+            }
+        }
+    }
+
     void scramble_list_renames_only_control_names()
     {
         const QStringList names =

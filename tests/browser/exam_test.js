@@ -1,0 +1,370 @@
+// Sits the published fixture content in headless chromium: all right, all wrong, mixed (typed by
+// keyboard, with answers that hold markup and escapes) and timed out. Each attempt is posted to our
+// loopback server, marked there by the marking engine, and the result page is checked against the
+// known marks; the page's own per-screen scores must agree with the engine (no mismatch warning).
+'use strict';
+
+const assert = require('assert');
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+const { spawn } = require('child_process');
+
+let chromium;
+try {
+    ({ chromium } = require('playwright-core'));
+} catch (e) {
+    console.error('playwright-core is missing: run "npm ci" at the repository root');
+    process.exit(1);
+}
+
+const root = path.resolve(__dirname, '..', '..');
+const server_program = process.env.ZV_BROWSER_SERVER || path.join(root, 'build-test/tests/bin/zv_browser_server');
+const out = process.env.ZV_BROWSER_OUT || path.join(root, 'build-test/tests/browser');
+const browser_program = process.env.ZV_CHROMIUM || '/usr/bin/chromium';
+const fixture = path.join(__dirname, 'exam');
+
+// Text typed into the text field of the mixed attempt: markup, the answer separators and every escape.
+const hostile = '<b>x</b>, "q" + \'y\'';
+
+function start_server(kind) {
+    return new Promise((resolve, reject) => {
+        const child = spawn(server_program, [fixture, String(kind)], { stdio: ['ignore', 'pipe', 'inherit'] });
+        const finals = [];
+        const posted = [];
+        let pending = '';
+        let resolved = false;
+        const timer = setTimeout(() => reject(new Error('the test server did not listen within 120 s')), 120000);
+        child.stdout.on('data', (chunk) => {
+            pending += chunk.toString('utf8');
+            let newline;
+            while ((newline = pending.indexOf('\n')) >= 0) {
+                const line = pending.slice(0, newline);
+                pending = pending.slice(newline + 1);
+                if (line.startsWith('URL ') && !resolved) {
+                    resolved = true;
+                    clearTimeout(timer);
+                    resolve({ child, url: line.slice(4).trim(), finals, posted });
+                } else if (line.startsWith('POSTED ')) {
+                    posted.push(line.slice(7));
+                } else if (line.startsWith('FINAL ')) {
+                    finals.push(line.slice(6));
+                } else if (line.startsWith('ERROR') || line.startsWith('LOG')) {
+                    console.error(line);
+                }
+            }
+        });
+        child.on('exit', (code) => {
+            if (!resolved) {
+                clearTimeout(timer);
+                reject(new Error('the test server ended with ' + code));
+            }
+        });
+    });
+}
+
+function tag(text, name) {
+    const match = new RegExp('<' + name + '>([\\s\\S]*?)</' + name + '>').exec(text);
+    return match ? match[1] : '';
+}
+
+function raw_get(url, request_path) {
+    const { hostname, port } = new URL(url);
+    return new Promise((resolve, reject) => {
+        const request = http.request({ hostname, port, path: request_path, method: 'GET' }, (response) => {
+            response.resume();
+            response.on('end', () => resolve(response.statusCode));
+        });
+        request.on('error', reject);
+        request.end();
+    });
+}
+
+async function frames(page) {
+    const screen = page.frame({ name: 'zv_screen_frame' });
+    const control = page.frame({ name: 'zv_control_frame' });
+    assert(screen && control, 'the start page frames the screen and the control page');
+    return { screen, control };
+}
+
+async function wait_for_page(page, name) {
+    const { screen } = await frames(page);
+    await page.waitForFunction((wanted) => {
+        const f = window.frames.zv_screen_frame;
+        return f && f.location.pathname.endsWith(wanted) && f.document.readyState === 'complete' &&
+            f.document.getElementById('zv_screen');
+    }, name);
+    return screen;
+}
+
+// Drops the drag element of the screen onto the centre of a screen area.
+async function drag_to(page, screen, id, x, y) {
+    const box = await screen.locator('#zv_screen').boundingBox();
+    const item = await screen.locator('#' + id).boundingBox();
+    await page.mouse.move(item.x + item.width / 2, item.y + item.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(box.x + x, box.y + y, { steps: 8 });
+    await page.mouse.up();
+}
+
+async function sit(browser, url, attempt) {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    const page = await context.newPage();
+    const problems = [];
+    page.on('pageerror', (error) => problems.push('script error: ' + error.message));
+    page.on('response', (response) => {
+        if (response.status() >= 400) {
+            problems.push('HTTP ' + response.status() + ' for ' + response.url());
+        }
+    });
+    if (attempt.timed_out) {
+        await page.clock.install();
+    }
+    await page.goto(url);
+    const { control } = await frames(page);
+
+    let screen = await wait_for_page(page, '/p0.html');
+    await screen.locator('.zv_start_button').click();
+    await control.locator('#zv_message', { hasText: 'Answer the questions first' }).waitFor();
+    await screen.locator('#zv0m').selectOption({ label: 'Morning' });
+    await screen.locator('.zv_start_button').click();
+
+    screen = await wait_for_page(page, '/q0.html');
+    await attempt.first(screen, page);
+    if (attempt.timed_out) {
+        await page.clock.fastForward('31:00');
+    } else {
+        if (attempt.show_answer) {
+            // The integer field is left for show answer, which puts in the correct answers and marks.
+            await control.locator('#zv_show_answer').click();
+            screen = await wait_for_page(page, '/q0.html');
+            await screen.locator('#zv1ok').waitFor({ state: 'visible' });
+            assert.strictEqual(await screen.locator('#zv1i').inputValue(), '5', 'show answer fills the field');
+            assert(await screen.locator('#zv1b_tick').isVisible(), 'a right answer gets its tick');
+            assert.strictEqual(await screen.locator('#zv1f').isDisabled(), true, 'a marked screen is locked');
+            await page.screenshot({ path: path.join(out, 'screen_marked.png') });
+        }
+        if (attempt.mark) {
+            await control.locator('#zv_mark').click();
+            assert(await screen.locator('[id^="zv1hs"][id$="_cross"]').isVisible(), 'a wrong answer gets its cross');
+            assert(await screen.locator('#zv1tf_tick').isVisible(), 'a right one its tick');
+            assert(!(await screen.locator('#zv1ok').isVisible()), 'no feedback for a screen not all right');
+            await screen.locator('#zv1b').click();
+            assert.strictEqual(await screen.locator('#zv1b').getAttribute('aria-checked'), 'true',
+                'a marked screen keeps its answers');
+        }
+        if (attempt.pause) {
+            await control.locator('#zv_pause').click();
+            await control.locator('#zv_message', { hasText: 'Paused' }).waitFor();
+            assert(!(await screen.locator('#zv1b').isVisible()), 'a paused screen is hidden');
+            await control.locator('#zv_pause').click();
+            assert(await screen.locator('#zv1b').isVisible(), 'the screen comes back');
+        }
+        if (attempt.confidence) {
+            await control.locator('#zv_confidence').selectOption({ label: attempt.confidence });
+        }
+        if (attempt.jump) {
+            // The unfinished menu lists the screens; its second entry after the heading is screen 2.
+            await control.locator('#zv_unfinished').selectOption({ index: 2 });
+        } else {
+            await control.locator('#zv_forward').click();
+        }
+        screen = await wait_for_page(page, '/q1.html');
+        await attempt.second(screen, page);
+        await control.locator('#zv_finish').click();
+        await control.locator('#zv_finish_yes').click();
+    }
+    await page.waitForSelector('#zv_overall_score', { timeout: 30000 });
+    const result = await page.evaluate(() => ({
+        score: document.getElementById('zv_overall_score').textContent.trim(),
+        max: document.getElementById('zv_overall_max').textContent.trim(),
+        min: document.getElementById('zv_overall_min').textContent.trim(),
+        percent: document.getElementById('zv_percent').textContent.trim(),
+        description: document.getElementById('zv_result_description').textContent.trim(),
+        warning: document.getElementById('zv_warning').innerHTML.trim(),
+        categories: Array.from(document.querySelectorAll('.zv_category')).map((row) => ({
+            name: row.querySelector('.zv_cat_name').textContent.trim(),
+            score: row.querySelector('.zv_cat_score').textContent.trim(),
+        })),
+        text: document.body.innerText,
+        bold: Array.from(document.querySelectorAll('#zv_results_text b')).map((b) => b.textContent),
+    }));
+    if (attempt.screenshot) {
+        await page.screenshot({ path: path.join(out, 'result_page.png'), fullPage: true });
+    }
+    await context.close();
+    return { result, problems };
+}
+
+const attempts = [
+    {
+        label: 'all right',
+        show_answer: true,
+        screenshot: true,
+        async first(screen) {
+            await screen.locator('#zv1b').click();
+            await screen.locator('.zv_hotspot').click();
+            await screen.locator('#zv1tf .zv_true').click();
+            await screen.locator('#zv1m').selectOption({ label: 'Blue' });
+            await screen.locator('#zv1f').fill('Paris');
+        },
+        async second(screen, page) {
+            await drag_to(page, screen, 'zv2d', 510, 315);
+        },
+        expect: { score: '6.50', max: '6.50', min: '-0.15', percent: 100, description: 'Passed', drag: '1.00' },
+    },
+    {
+        label: 'all wrong',
+        jump: true,
+        async first(screen) {
+            await screen.locator('.zv_hotspot').click();
+            await screen.locator('.zv_hotspot').click();
+            await screen.locator('#zv1tf .zv_false').click();
+            await screen.locator('#zv1m').selectOption({ label: 'Red' });
+            await screen.locator('#zv1f').fill('London');
+            await screen.locator('#zv1i').fill('3');
+        },
+        async second(screen, page) {
+            await drag_to(page, screen, 'zv2d', 510, 135);
+        },
+        expect: { score: '-0.15', max: '6.50', min: '-0.15', percent: 0, description: 'Not yet passed', drag: '0.00' },
+    },
+    {
+        label: 'mixed, by keyboard',
+        mark: true,
+        pause: true,
+        confidence: 'Very confident',
+        async first(screen, page) {
+            await screen.locator('#zv1b').focus();
+            await page.keyboard.press('Space');
+            await screen.locator('#zv1tf .zv_true').focus();
+            await page.keyboard.press('Enter');
+            await screen.locator('#zv1m').selectOption({ label: "it's green" });
+            await screen.locator('#zv1f').focus();
+            await page.keyboard.type(hostile);
+            await screen.locator('#zv1i').focus();
+            await page.keyboard.type('abc');
+            assert.strictEqual(await screen.locator('#zv1i').inputValue(), '', 'the integer field takes digits only');
+        },
+        async second(screen, page) {
+            await screen.locator('#zv2d').focus();
+            await page.keyboard.press('Enter');
+            await page.keyboard.press('Enter');
+        },
+        expect: { score: '3.35', max: '6.50', min: '-0.15', percent: 52.63, description: 'Passed', drag: '1.00' },
+    },
+    {
+        label: 'timed out',
+        timed_out: true,
+        async first(screen) {
+            await screen.locator('#zv1b').click();
+        },
+        expect: { score: '0.95', max: '6.50', min: '-0.15', percent: 16.54, description: 'Not yet passed', drag: '0.00' },
+    },
+];
+
+// An exported folder has no server: the control page marks the attempt itself and shows the result
+// with the pass rule's description.
+async function sit_export(browser, url) {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    const page = await context.newPage();
+    const problems = [];
+    page.on('pageerror', (error) => problems.push('script error: ' + error.message));
+    await page.goto(url);
+    const { control } = await frames(page);
+    let screen = await wait_for_page(page, '/p0.html');
+    await screen.locator('#zv0m').selectOption({ label: 'Evening' });
+    await screen.locator('.zv_start_button').click();
+    screen = await wait_for_page(page, '/q0.html');
+    await attempts[0].first(screen, page);
+    await control.locator('#zv_forward').click();
+    screen = await wait_for_page(page, '/q1.html');
+    await control.locator('#zv_finish').click();
+    await control.locator('#zv_finish_yes').click();
+    await screen.locator('.zv_local_result').waitFor();
+    const text = await screen.locator('.zv_local_result').innerText();
+    await context.close();
+    return { text, problems };
+}
+
+async function main() {
+    fs.mkdirSync(out, { recursive: true });
+    const exported = await start_server(7);
+    const server = await start_server(3);
+    const browser = await chromium.launch({
+        executablePath: browser_program,
+        headless: true,
+        args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-dev-shm-usage'],
+    });
+    let failures = 0;
+    try {
+        for (const [request_path, status] of [['/no_such_page.html', 404], ['/../../../etc/passwd', 404],
+            ['/%2e%2e/%2e%2e/etc/passwd', 404], ['/screens_info', 404], ['/index.html', 200]]) {
+            assert.strictEqual(await raw_get(server.url, request_path), status, request_path);
+        }
+        for (const attempt of attempts) {
+            try {
+                const before = server.finals.length;
+                const { result, problems } = await sit(browser, server.url, attempt);
+                const e = attempt.expect;
+                assert.deepStrictEqual(problems, [], 'no script errors and no missing files');
+                assert.strictEqual(result.warning, '', 'no warning: the page scores equal the engine\'s');
+                assert(!result.text.includes('__'), 'no marker is left on the result page');
+                assert.strictEqual(result.score, e.score);
+                assert.strictEqual(result.max, e.max);
+                assert.strictEqual(result.min, e.min);
+                assert(Math.abs(parseFloat(result.percent) - e.percent) < 0.1, 'percent ' + result.percent);
+                assert.strictEqual(result.description, e.description);
+                assert.deepStrictEqual(result.categories, [{ name: 'Dragging', score: e.drag }]);
+                assert.strictEqual(server.finals.length, before + 1, 'the attempt was marked once');
+                const final = server.finals[server.finals.length - 1];
+                assert.strictEqual(tag(final, 'total'), e.score);
+                assert.strictEqual(tag(final, 'timed_out'), attempt.timed_out ? '1' : '');
+                const sent = server.posted[server.posted.length - 1];
+                assert.strictEqual(tag(sent, 'screen_confidence'), attempt.confidence ? '3,-1' : '-1,-1');
+                assert(result.text.includes(attempt.confidence ? 'Confidence 3' : 'Confidence not rated'),
+                    'the result page shows the confidence');
+                const screens = tag(final, 'screen_scores').split('],[');
+                assert.strictEqual(screens.length, 2, 'one score entry per question screen');
+                if (attempt.label.startsWith('mixed')) {
+                    const answers = tag(final, 'qalist').split('],[')[0].split(',');
+                    assert.strictEqual(answers.length, 6, 'the typed answer keeps the entries apart: ' + answers);
+                    assert(answers[4].includes('&lt;b>x&lt;/b>__zv_comma____zv_space____zv_d_quote__q'), answers[4]);
+                    assert(result.text.includes('<b>x</b>, "q" + \'y\'') || result.text.includes('&lt;b>x'),
+                        'the typed markup is shown as text');
+                    assert(!result.bold.includes('x'), 'the typed markup made no element');
+                }
+                console.log('ok - ' + attempt.label + ': ' + result.score + ' of ' + result.max + ', ' + result.percent +
+                    ', ' + result.description);
+            } catch (error) {
+                ++failures;
+                console.log('not ok - ' + attempt.label + ': ' + (error.stack || error));
+            }
+        }
+        try {
+            const { text, problems } = await sit_export(browser, exported.url);
+            assert.deepStrictEqual(problems, [], 'no script errors');
+            assert(text.includes('4.50 out of 6.50'), text);
+            assert(text.includes('69%') && text.includes('Passed'), 'the pass rule describes 69%: ' + text);
+            assert.strictEqual(exported.finals.length, 0, 'nothing was posted');
+            console.log('ok - export marks itself: ' + text.replace(/\n+/g, ' | '));
+        } catch (error) {
+            ++failures;
+            console.log('not ok - export: ' + (error.stack || error));
+        }
+    } finally {
+        await browser.close();
+        server.child.kill();
+        exported.child.kill();
+    }
+    if (failures) {
+        console.log(failures + ' attempt(s) failed; pictures in ' + out);
+        process.exit(1);
+    }
+    console.log('screenshots: ' + path.join(out, 'screen_marked.png') + ', ' + path.join(out, 'result_page.png'));
+}
+
+main().catch((error) => {
+    console.error(error.stack || error);
+    process.exit(1);
+});
