@@ -89,50 +89,61 @@ struct s_base64_values
     }
 };
 
-// QByteArray::fromBase64 for the text that toBase64 writes (whole groups, "=" only at the end); any other
-// text, with line breaks or stray characters, goes to Qt's own decoding, which skips them.
-QByteArray from_base64(const QByteArray& text)
+// QByteArray::fromBase64 in the text's own buffer: each group of four characters becomes three bytes in front
+// of it, so a large ciphertext needs no second buffer. Text that is not whole groups of the alphabet is put
+// back as it was and goes to Qt's own decoding, so the result is always Qt's.
+void from_base64_in_place(QByteArray& text)
 {
     static const s_base64_values table;
     const int size = text.size();
     if (size % 4 != 0) {
-        return QByteArray::fromBase64(text);
+        text = QByteArray::fromBase64(text);
+        return;
     }
-    const auto* in = reinterpret_cast<const unsigned char*>(text.constData());
+    auto* in = reinterpret_cast<unsigned char*>(text.data());
     int padding = 0;
     if (size > 0 && in[size - 1] == '=') {
         padding = size > 1 && in[size - 2] == '=' ? 2 : 1;
     }
-    QByteArray data(size / 4 * 3 - padding, Qt::Uninitialized);
-    char* out = data.data();
     const int whole = size - (padding > 0 ? 4 : 0);
-    for (int i = 0; i < whole; i += 4) {
+    unsigned char* out = in;
+    int i = 0;
+    bool canonical = true;
+    for (; i < whole; i += 4) {
         const unsigned char a = table.value[in[i]];
         const unsigned char b = table.value[in[i + 1]];
         const unsigned char c = table.value[in[i + 2]];
         const unsigned char d = table.value[in[i + 3]];
         if ((a | b | c | d) & 0x80) {
-            return QByteArray::fromBase64(text);
+            canonical = false;
+            break;
         }
         const quint32 group = (quint32(a) << 18) | (quint32(b) << 12) | (quint32(c) << 6) | d;
-        *out++ = static_cast<char>(group >> 16);
-        *out++ = static_cast<char>(group >> 8);
-        *out++ = static_cast<char>(group);
+        *out++ = static_cast<unsigned char>(group >> 16);
+        *out++ = static_cast<unsigned char>(group >> 8);
+        *out++ = static_cast<unsigned char>(group);
     }
-    if (padding > 0) {
+    if (canonical && padding > 0) {
         const unsigned char a = table.value[in[whole]];
         const unsigned char b = table.value[in[whole + 1]];
         const unsigned char c = padding == 1 ? table.value[in[whole + 2]] : 0;
-        if ((a | b | c) & 0x80) {
-            return QByteArray::fromBase64(text);
-        }
-        const quint32 group = (quint32(a) << 18) | (quint32(b) << 12) | (quint32(c) << 6);
-        *out++ = static_cast<char>(group >> 16);
-        if (padding == 1) {
-            *out++ = static_cast<char>(group >> 8);
+        canonical = ((a | b | c) & 0x80) == 0;
+        if (canonical) {
+            const quint32 group = (quint32(a) << 18) | (quint32(b) << 12) | (quint32(c) << 6);
+            *out++ = static_cast<unsigned char>(group >> 16);
+            if (padding == 1) {
+                *out++ = static_cast<unsigned char>(group >> 8);
+            }
         }
     }
-    return data;
+    if (!canonical) {
+        // The first i characters were whole groups: encoding their bytes again gives them back.
+        const QByteArray head = to_base64(QByteArray(text.constData(), int(out - in)));
+        memcpy(in, head.constData(), size_t(i));
+        text = QByteArray::fromBase64(text);
+        return;
+    }
+    text.truncate(int(out - in));
 }
 
 // A key of unusable length is replaced, for one call, by the matching default key.
@@ -393,11 +404,16 @@ QByteArray zv_encrypt::decrypt(QByteArray ciphertext, QList<unsigned char> key_a
     if (!ready()) {
         return QByteArray();
     }
-    QByteArray data = from_base64(ciphertext);
+    // Both decodings and the transform work in the ciphertext's own buffer (a copy only when the
+    // caller still shares it): a reply of many megabytes is held once, not three times.
+    from_base64_in_place(ciphertext);
     const QList<unsigned char>& a = usable_key(key_a, m_default_key_a, false);
     const QList<unsigned char>& b = usable_key(key_b, m_default_key_b, false);
-    transform(data, key_bytes(a, 0), key_bytes(b, 1), false);
-    return from_base64(data);
+    transform(ciphertext, key_bytes(a, 0), key_bytes(b, 1), false);
+    from_base64_in_place(ciphertext);
+    // The plain text is 9/16 of the ciphertext: the rest of the buffer goes back.
+    ciphertext.squeeze();
+    return ciphertext;
 }
 
 QByteArray zv_encrypt::encrypt(QByteArray data, QByteArray key_a_text, QByteArray key_b_text) const

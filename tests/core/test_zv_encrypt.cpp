@@ -198,6 +198,11 @@ private slots:
             broken.insert(i, i % 2 ? "\r\n" : "\n");
         }
         QCOMPARE(m_cipher.decrypt_to_string(broken), text);
+        // Whole groups with a stray group half way: the text read so far must come back as it was.
+        QByteArray stray = cipher;
+        stray.insert(stray.size() / 8 * 4, "\r\n\r\n");
+        QCOMPARE(m_cipher.decrypt_to_string(stray), text);
+        QCOMPARE(cipher, m_cipher.encrypt_string(text).toLatin1());
 
         QVERIFY(m_cipher.decrypt(cipher, make_key(60, 3), make_key(60, 9)) != text.toUtf8());
         QCOMPARE(m_cipher.decrypt_to_string(QByteArray()), QString());

@@ -180,18 +180,20 @@ station_change station_database::put_record(const QString& table_name, const QSt
 
 station_change station_database::store(station_table& table, const QString& zvid, const QString& record)
 {
+    station_change change;
     auto row = table.row_of.constFind(zvid);
     if (row != table.row_of.constEnd()) {
+        change.before = table.rows.at(row.value());
         table.rows[row.value()] = record;
     } else {
         table.row_of.insert(zvid, table.rows.size());
         table.rows.append(record);
     }
     static const QStringList create_tags{QStringLiteral("create")};
-    station_change change;
     change.zvid = zvid;
     change.tags = create_tags;
     change.data = record;
+    change.after = record;
     return log_change(table, change);
 }
 
@@ -204,12 +206,14 @@ station_change station_database::change_fields(const QString& table_name, const 
     zv_string stored(table->rows.at(table->row_of.value(zvid)));
     station_change change;
     change.zvid = zvid;
+    change.before = stored.m_text;
     for (int i = 0; i + 1 < pairs.size(); i += 2) {
         stored.set(pairs.at(i), pairs.at(i + 1));
         change.tags << pairs.at(i);
         change.data += element(pairs.at(i), pairs.at(i + 1));
     }
     table->rows[table->row_of.value(zvid)] = stored.m_text;
+    change.after = stored.m_text;
     return log_change(*table, change);
 }
 
@@ -218,8 +222,9 @@ station_change station_database::remove_record(const QString& table_name, const 
     station_table* table = writable_table(table_name);
     if (!table || !table->row_of.contains(zvid))
         return {};
-    table->rows[table->row_of.take(zvid)].clear();
     station_change change;
+    change.before = table->rows.at(table->row_of.value(zvid));
+    table->rows[table->row_of.take(zvid)].clear();
     change.zvid = zvid;
     change.tags = QStringList{"delete_record"};
     return log_change(*table, change);
@@ -337,22 +342,29 @@ QString station_database::change_item_for(const station_table& table, const stat
 {
     if (!viewer || (table.name != "users" && table.name != "accounts" && table.name != "usergroups"))
         return change_item(change);
-    if (change.tags.contains("delete_record"))
-        return change_item(change);
-    const auto row = table.row_of.constFind(change.zvid);
-    const QString current = row == table.row_of.constEnd() ? QString() : table.rows.value(row.value());
-    // A record removed since is judged by nobody's reach but a super user's.
-    const bool hidden = current.isEmpty() ? !station_in_reach(*viewer, table.name, QString())
-                                          : !station_in_reach(*viewer, table.name, current);
-    if (hidden) {
+    // Reach is judged on the record before and after the change: a record that enters the viewer's
+    // reach arrives whole as a creation, one that leaves it as a deletion.
+    const bool was_in = !change.before.isEmpty() && station_in_reach(*viewer, table.name, change.before);
+    const bool now_in = !change.after.isEmpty() && station_in_reach(*viewer, table.name, change.after);
+    if (!was_in && !now_in) {
         station_change hidden;
         hidden.log_num = change.log_num;
         hidden.zvid = out_of_reach_zvid;
         return change_item(hidden);
     }
-    station_change shown = change;
-    shown.tags.removeAll("password");
-    shown.data = station_without_secrets(table.name, change.data);
+    station_change shown;
+    shown.log_num = change.log_num;
+    shown.zvid = change.zvid;
+    if (!now_in) {
+        shown.tags = QStringList{QStringLiteral("delete_record")};
+    } else if (!was_in) {
+        shown.tags = QStringList{QStringLiteral("create")};
+        shown.data = station_without_secrets(table.name, change.after);
+    } else {
+        shown.tags = change.tags;
+        shown.tags.removeAll("password");
+        shown.data = station_without_secrets(table.name, change.data);
+    }
     return change_item(shown);
 }
 

@@ -22,6 +22,10 @@ struct station_change
     QString zvid;
     QStringList tags; // "create", "delete_record" or the changed keys
     QString data;     // the whole record for a creation, else the changed keys' new values
+    // The whole record before and after the change (empty where there was none), so that a record
+    // moving into or out of a user's reach reaches that user as a creation or a deletion.
+    QString before;
+    QString after;
 };
 
 struct station_table

@@ -454,6 +454,61 @@ private slots:
         QVERIFY(!password_push.contains("new-secret"));
     }
 
+    // A record that a change moves into a user's reach arrives whole as a creation (without its
+    // password); one that a change moves out of reach arrives as a deletion; the missing data agrees.
+    void sends_a_record_entering_or_leaving_reach_as_a_creation_or_a_deletion()
+    {
+        const QString manager = "u-00000000-0000-4000-8000-000000000003";
+        raw_client client(m_cipher);
+        QVERIFY(client.open(m_station));
+        QVERIFY(client.log_on("tutor", "tutor-pass"));
+        const auto pushed_item = [&]() {
+            const QString chunk = chunks_of(client.replies(1).value(0).get_string("zv_data")).value(0);
+            return zv_string(zv_string(chunk).get_string("zv_sync_data"));
+        };
+        const auto missing_item = [&](qint64 number) {
+            const zv_string missing = client.reply(
+                "<cmd>missing_sync_data</cmd><miss_list><table_name>users</table_name><zv_db_name>"
+                "zv_station_db</zv_db_name><missing>" +
+                QString::number(number) + "</missing></miss_list>");
+            return zv_string(zv_string(missing.get_string("zv_chunk")).get_string("zv_sync_data"));
+        };
+
+        const qint64 entered = m_station.change_record("users", manager, {"user_type", "1"});
+        for (const zv_string& item : {pushed_item(), missing_item(entered)}) {
+            QCOMPARE(item.get_int("log_num"), entered);
+            QCOMPARE(item.get_string("zvid"), manager);
+            QCOMPARE(item.get_string("tags_changed"), QString("<tag>create</tag>"));
+            const zv_string record(item.get_string("data_changed"));
+            QCOMPARE(record.get_string("zvid"), manager);
+            QCOMPARE(record.get_string("username"), QString("manager"));
+            QCOMPARE(record.get_string("user_type"), QString("1"));
+            QVERIFY(!item.m_text.contains("password"));
+        }
+
+        // Within reach, a change stays a change of its keys.
+        const qint64 renamed = m_station.change_record("users", manager, {"first_name", "Within"});
+        const zv_string amended = pushed_item();
+        QCOMPARE(amended.get_int("log_num"), renamed);
+        QCOMPARE(amended.get_string("tags_changed"), QString("<tag>first_name</tag>"));
+        QCOMPARE(amended.get_string("data_changed"), QString("<first_name>Within</first_name>"));
+
+        const qint64 left =
+            m_station.change_record("users", manager, {"user_type", "3", "first_name", "manager"});
+        for (const zv_string& item : {pushed_item(), missing_item(left)}) {
+            QCOMPARE(item.get_int("log_num"), left);
+            QCOMPARE(item.get_string("zvid"), manager);
+            QCOMPARE(item.get_string("tags_changed"), QString("<tag>delete_record</tag>"));
+            QCOMPARE(item.get_string("data_changed"), QString());
+        }
+
+        // Out of reach before and after: its number only.
+        const qint64 hidden = m_station.change_record("users", manager, {"last_name", "Fixture"});
+        const zv_string unseen = pushed_item();
+        QCOMPARE(unseen.get_int("log_num"), hidden);
+        QVERIFY(!unseen.m_text.contains(manager));
+    }
+
     void pushes_changes_and_fills_a_gap()
     {
         raw_client client(m_cipher);

@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <cstring>
+
 namespace {
 
 // Replies after which the reply deadline is not renewed: refusals, the ends of a session and the
@@ -271,13 +273,35 @@ void zv_connect::take_bytes(QByteArray incoming)
         m_call_timer->start();
 }
 
+namespace {
+
+// Where the last "<zv_msg>" before `end` starts, or -1. A body holds no '<', so searching backwards for
+// that character passes over one of many megabytes at memory speed.
+int last_open_before(const QByteArray& piece, int end)
+{
+    const char* data = piece.constData();
+    const int open_size = int(qstrlen(zv_protocol::reply_open));
+    int at = end;
+    while (at > 0) {
+        const void* found = memrchr(data, '<', size_t(at));
+        if (!found)
+            return -1;
+        at = int(static_cast<const char*>(found) - data);
+        if (piece.size() - at >= open_size &&
+            memcmp(data + at, zv_protocol::reply_open, size_t(open_size)) == 0)
+            return at;
+    }
+    return -1;
+}
+
+} // namespace
+
 bool zv_connect::take_reply(QByteArray piece)
 {
     // The body is the last one opened before the close: the broken-off rest of an earlier reply in
     // front of it is dropped with the text before the body.
     const int close = piece.lastIndexOf(zv_protocol::reply_close);
-    const int open = close < 0 ? piece.lastIndexOf(zv_protocol::reply_open)
-                               : piece.lastIndexOf(zv_protocol::reply_open, close);
+    const int open = last_open_before(piece, close < 0 ? piece.size() : close);
     if (open >= 0 && open != piece.indexOf(zv_protocol::reply_open))
         log_warning("The broken-off rest of a reply from the station was dropped.");
     if (open < 0 || close < open) {
@@ -309,20 +333,13 @@ bool zv_connect::take_reply(QByteArray piece)
         const int zero = plain.indexOf('\0');
         if (zero >= 0)
             plain.truncate(zero);
-        reply_text = QString::fromUtf8(plain);
+        // The value of the first "zv_msg" element, found in the bytes: only the value is decoded.
+        const int open_size = int(qstrlen(zv_protocol::reply_open));
+        const int begin = plain.indexOf(zv_protocol::reply_open);
+        const int end = begin < 0 ? -1 : plain.indexOf(zv_protocol::reply_close, begin + open_size);
+        if (end >= 0)
+            reply_text = QString::fromUtf8(plain.constData() + begin + open_size, end - begin - open_size);
         plain = QByteArray();
-        // The value of the first "zv_msg" element, taken in place.
-        const QLatin1String open_tag(zv_protocol::reply_open);
-        const int begin = reply_text.indexOf(open_tag);
-        const int end =
-            begin < 0 ? -1
-                      : reply_text.indexOf(QLatin1String(zv_protocol::reply_close), begin + open_tag.size());
-        if (end < 0) {
-            reply_text.clear();
-        } else {
-            reply_text.truncate(end);
-            reply_text.remove(0, begin + open_tag.size());
-        }
     } else {
         reply_text = QString::fromUtf8(piece);
         piece.clear();
