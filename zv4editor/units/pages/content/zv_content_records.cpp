@@ -83,7 +83,20 @@ QStringList borrowed_groups(const QString& borrow_key)
     return {};
 }
 
-void apply_borrowing(s_content_record_details& borrower, const QList<s_content_record_details>& list)
+namespace {
+
+// The first lender of each zvid, in list order.
+QHash<QString, int> lender_positions(const QList<s_content_record_details>& list)
+{
+    QHash<QString, int> lenders;
+    for (int i = 0; i < list.size(); ++i)
+        if (lends(list.at(i)) && !lenders.contains(list.at(i).zvid))
+            lenders.insert(list.at(i).zvid, i);
+    return lenders;
+}
+
+void borrow(s_content_record_details& borrower, const QList<s_content_record_details>& list,
+            const QHash<QString, int>& lenders)
 {
     if (!borrows(borrower.c_type) || lends(borrower))
         return;
@@ -92,31 +105,34 @@ void apply_borrowing(s_content_record_details& borrower, const QList<s_content_r
         const QString value = borrower.record.get_string(key);
         if (value.size() < 4)
             continue;
-        const s_content_record_details* lender = nullptr;
-        for (const s_content_record_details& candidate : list) {
-            if (candidate.zvid == value && lends(candidate)) {
-                lender = &candidate;
-                break;
-            }
-        }
-        if (!lender)
+        const int position = lenders.value(value, -1);
+        if (position < 0)
             continue;
+        const s_content_record_details& lender = list.at(position);
         const QStringList groups = borrowed_groups(key);
         for (const QString& group : groups)
-            borrower.record.set(group, lender->record.get_string(group));
+            borrower.record.set(group, lender.record.get_string(group));
         if (key == QLatin1String("pass_rules_borrow"))
-            borrower.record.set(QStringLiteral("zvcats"), merged_categories(lender->record, borrower.record));
+            borrower.record.set(QStringLiteral("zvcats"), merged_categories(lender.record, borrower.record));
     }
+}
+
+} // namespace
+
+void apply_borrowing(s_content_record_details& borrower, const QList<s_content_record_details>& list)
+{
+    borrow(borrower, list, lender_positions(list));
 }
 
 void apply_borrowing(QList<s_content_record_details>& list)
 {
     // Lenders never borrow, so copying from the list while walking it reads unchanged lender texts.
+    const QHash<QString, int> lenders = lender_positions(list);
     for (int i = 0; i < list.size(); ++i) {
         if (!borrows(list.at(i).c_type) || lends(list.at(i)))
             continue;
         s_content_record_details borrower = list.at(i);
-        apply_borrowing(borrower, list);
+        borrow(borrower, list, lenders);
         list[i].record = borrower.record;
     }
 }
