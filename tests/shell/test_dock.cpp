@@ -215,7 +215,7 @@ private slots:
         QCOMPARE(view->windowTitle(), QStringLiteral("Mine"));
         auto* content = qobject_cast<zv_page_content*>(view->m_content);
         QVERIFY(!content->m_station_connection);
-        QVERIFY(content->m_sync_edit_data);
+        QVERIFY(content->m_screens_available);
         QVERIFY(page_calls().contains(QStringLiteral("page_content.update_settings:4")));
     }
 

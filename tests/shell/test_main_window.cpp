@@ -739,7 +739,7 @@ private slots:
         QVERIFY(page_calls().contains(QStringLiteral("page_content.display_previous_content")));
         auto* content = qobject_cast<zv_page_content*>(window->m_views.first()->m_content);
         QCOMPARE(content->m_shown_record, 1);
-        QCOMPARE(content->m_tab_widget->currentIndex(), 1);
+        QCOMPARE(content->m_tabs->currentIndex(), 1);
     }
 
     void update_check_asks_only_about_a_genuine_new_offer_data()

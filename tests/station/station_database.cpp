@@ -207,11 +207,17 @@ station_change station_database::change_fields(const QString& table_name, const 
     station_change change;
     change.zvid = zvid;
     change.before = stored.m_text;
+    // Dotted keys address nested tags, in the record and in the pushed values alike.
+    zv_string data;
     for (int i = 0; i + 1 < pairs.size(); i += 2) {
         stored.set(pairs.at(i), pairs.at(i + 1));
         change.tags << pairs.at(i);
-        change.data += element(pairs.at(i), pairs.at(i + 1));
+        if (pairs.at(i).contains(QLatin1Char('.')))
+            data.set(pairs.at(i), pairs.at(i + 1));
+        else
+            data.m_text += element(pairs.at(i), pairs.at(i + 1));
     }
+    change.data = data.m_text;
     table->rows[table->row_of.value(zvid)] = stored.m_text;
     change.after = stored.m_text;
     return log_change(*table, change);

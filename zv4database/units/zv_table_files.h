@@ -8,20 +8,22 @@
 
 namespace zv_table_files {
 
+// Never destroyed: a table held in static storage elsewhere still writes its journal out while the
+// program's statics are being destroyed.
 inline const QString& separator()
 {
-    static const QString text = QStringLiteral("zvv66qk\n\n");
-    return text;
+    static const QString* const text = new QString(QStringLiteral("zvv66qk\n\n"));
+    return *text;
 }
 inline const QByteArray& separator_bytes()
 {
-    static const QByteArray bytes("zvv66qk\n\n");
-    return bytes;
+    static const QByteArray* const bytes = new QByteArray("zvv66qk\n\n");
+    return *bytes;
 }
 inline const QString& marker()
 {
-    static const QString text = QStringLiteral("zv8e334bjn");
-    return text;
+    static const QString* const text = new QString(QStringLiteral("zv8e334bjn"));
+    return *text;
 }
 const char* const marker_bytes = "zv8e334bjn";
 const int marker_size = 10;

@@ -11,10 +11,10 @@ public:
     zv_page_content(QWidget* parent, QString form_text, QString display_levels)
         : stub_page(parent, form_text, display_levels)
     {
-        m_editor = new zv_edit(this);
-        m_tab_widget = new QTabWidget(this);
-        m_tab_widget->addTab(new QWidget, QStringLiteral("one"));
-        m_tab_widget->addTab(new QWidget, QStringLiteral("two"));
+        m_edit = new zv_edit(this);
+        m_tabs = new QTabWidget(this);
+        m_tabs->addTab(new QWidget, QStringLiteral("one"));
+        m_tabs->addTab(new QWidget, QStringLiteral("two"));
     }
     void update_settings(QString, e_user_type type, QString, zv_table*, zv_table*, zv_table*, zv_table*)
     {
@@ -22,12 +22,12 @@ public:
     }
     void display_previous_content(bool) { note(QStringLiteral("display_previous_content")); }
 
-    bool m_sync_edit_data = false;
+    bool m_screens_available = false;
     bool m_station_connection = false;
-    zv_edit* m_editor = nullptr;
+    zv_edit* m_edit = nullptr;
     int m_shown_record = -1;
-    QTabWidget* m_tab_widget = nullptr;
-    int last_content_tab = 1;
+    QTabWidget* m_tabs = nullptr;
+    int m_last_content_tab = 1;
 
 signals:
     void show_progress(int, QString);

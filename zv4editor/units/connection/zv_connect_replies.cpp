@@ -704,7 +704,9 @@ void zv_connect::on_db_warning(zv_string& reply)
 {
     emit warning_message(text("warning_label") + " " + reply.get_string("explanation") + " - " + address());
     // A refused save of any notified table lets its page take its save buttons back.
-    const QString notified = reply.get_string("notify");
+    QString notified = reply.get_string("notify");
+    if (notified == QLatin1String("content"))
+        notified = QStringLiteral("content_records");
     if (!notified.isEmpty())
         emit data_change_signal(QStringList{notified}, QStringList());
 }

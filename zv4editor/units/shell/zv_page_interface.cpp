@@ -356,15 +356,17 @@ void bind(QWidget* page, zv_connect* connection)
     if (auto* p = qobject_cast<zv_page_content*>(page)) {
         const bool personal = connection->m_database_cache.local_database;
         p->m_connection_name = connection_name(connection);
-        p->m_sync_edit_data =
+        p->m_screens_available =
             connection->m_connection.get_int(QStringLiteral("sync_edit_data"), 2) == 2 ? true : personal;
         p->m_station_connection = !personal;
-        if (p->m_editor) {
-            p->m_editor->m_station_connection = !personal;
-            p->m_editor->m_check_published_images =
+#ifdef ZV_HAVE_ZV_EDIT
+        if (p->m_edit) {
+            p->m_edit->m_station_connection = !personal;
+            p->m_edit->m_check_published_images =
                 connection->m_connection.get_int(QStringLiteral("check_published_images")) == 2;
-            p->m_editor->m_database_folder = connection->m_database_cache.db_folder;
+            p->m_edit->m_database_folder = connection->m_database_cache.db_folder;
         }
+#endif
     }
 #endif
 }
@@ -403,9 +405,11 @@ void unbind(QWidget* page)
 #ifdef ZV_HAVE_ZV_PAGE_CONTENT
     if (auto* p = qobject_cast<zv_page_content*>(page)) {
         p->m_connection_name.clear();
-        p->m_sync_edit_data = false;
-        if (p->m_editor)
-            p->m_editor->m_database_folder.clear();
+        p->m_screens_available = false;
+#ifdef ZV_HAVE_ZV_EDIT
+        if (p->m_edit)
+            p->m_edit->m_database_folder.clear();
+#endif
     }
 #endif
 }
@@ -502,8 +506,8 @@ void content_show_previous(QWidget* page)
     if (auto* p = qobject_cast<zv_page_content*>(page)) {
         p->m_shown_record = 1;
         p->display_previous_content(true);
-        if (p->m_tab_widget)
-            p->m_tab_widget->setCurrentIndex(p->last_content_tab);
+        if (p->m_tabs)
+            p->m_tabs->setCurrentIndex(p->m_last_content_tab);
     }
 #endif
 }

@@ -23,8 +23,8 @@
 // - members the view sets: m_connection_name (home, content, users, user groups, accounts, database);
 //   the home page's m_connection_record, m_views (its navigation list), m_my_details (s_user_details:
 //   user_type, account_id, zvid, read_only, service_name), m_station_address and m_db_name; the content
-//   page's m_sync_edit_data, m_station_connection, m_editor (zv_edit*, may be null), m_shown_record,
-//   m_tab_widget and last_content_tab; m_database_folder of the database page and of each log view in
+//   page's m_screens_available, m_station_connection, m_edit (zv_edit*, may be null), m_shown_record,
+//   m_tabs and m_last_content_tab; m_database_folder of the database page and of each log view in
 //   the logs page's m_log_views; the content editor's m_station_connection, m_check_published_images
 //   and m_database_folder. tests/shell/pages/ holds stand-ins with exactly these signatures.
 #pragma once

@@ -1,0 +1,516 @@
+// The content page offscreen on local tables: the frame and its display levels, the log-on list with
+// visibility and borrowing, the search, in-table edits, the save queue with its in-flight changes, and
+// the change feed.
+#include "content_fixture.h"
+
+#include "zv_content_records.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableWidget>
+
+using namespace content_test;
+
+namespace {
+
+const QString lender_categories = item("cat_list", "k1,k2") +
+                                  item("k1", item("name", "Lent one") + item("s_list", "s9")) +
+                                  item("k2", item("name", "Lent two") + item("s_list", "s8"));
+
+// Records of every kind that visibility and borrowing tell apart.
+void add_records(page_fixture& fixture)
+{
+    fixture.add(content("c-own", "Own exam", 1, 1, account_item("ac-1"), item("version0", "x")));
+    fixture.add(content("c-other", "Other exam", 1, 1, account_item("ac-2")));
+    fixture.add(content("c-every", "Shared lesson", 3, 0, account_item("any_account")));
+    fixture.add(content("c-named", "Named elsewhere", 2, 0, account_item("ac-2"),
+                        item("description", "for any_account and ac-1")));
+    fixture.add(content("c-lender", "Lender exam", 1, 1, account_item("ac-1"),
+                        item("lend_settings", "1") + item("availability", item("mon", "1")) +
+                            item("pass_rules", item("rule_list", "r1")) + item("zvcats", lender_categories)));
+    fixture.add(content("c-half", "Half lender", 1, 1, account_item("ac-1"),
+                        item("lend_settings", "2") + item("availability", item("mon", "2"))));
+    fixture.add(content("c-borrower", "Borrower exam", 1, 0, account_item("ac-1"),
+                        item("availability_borrow", "c-lender") + item("pass_rules_borrow", "c-lender") +
+                            item("availability", item("mon", "0")) +
+                            item("zvcats", item("cat_list", "k1") + item("k1", item("s_list", "s1,s2")))));
+    fixture.add(content("c-wrong", "Wrong borrower", 1, 0, account_item("ac-1"),
+                        item("availability_borrow", "c-half") + item("availability", item("mon", "0"))));
+    fixture.add(content("c-course", "Main course", 0, 1, account_item("ac-1"),
+                        item("linked_content", item("c", "c-own") + item("c", "c-borrower"))));
+}
+
+QStringList zvids(const QList<s_content_record_details>& list)
+{
+    QStringList ids;
+    for (const s_content_record_details& entry : list)
+        ids << entry.zvid;
+    return ids;
+}
+
+const s_content_record_details& entry(const zv_page_content& page, const QString& zvid)
+{
+    return page.m_content_records.at(page.content_index(zvid));
+}
+
+void edit_name(page_fixture& fixture, const QString& from, const QString& to)
+{
+    const int row = fixture.found_row(from);
+    QVERIFY(row >= 0);
+    fixture.m_page->m_found_table->item(row, 2)->setText(to);
+}
+
+} // namespace
+
+class test_page_content : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void starts_empty_and_inert();
+    void reads_display_levels_data();
+    void reads_display_levels();
+    void lists_what_the_user_may_see_data();
+    void lists_what_the_user_may_see();
+    void borrows_only_from_lenders();
+    void ignores_a_repeated_log_on();
+    void finds_by_each_field_data();
+    void finds_by_each_field();
+    void groups_found_content_by_course();
+    void refuses_activation_before_publishing_data();
+    void refuses_activation_before_publishing();
+    void sends_one_change_command();
+    void checks_names_against_queued_names();
+    void keeps_sent_changes_until_confirmed();
+    void keeps_changes_over_a_dropped_connection();
+    void follows_creates_and_deletes_in_the_feed();
+    void read_only_user_queues_nothing();
+    void shows_the_find_tab_on_screen();
+};
+
+void test_page_content::starts_empty_and_inert()
+{
+    page_fixture fixture;
+    zv_page_content& page = fixture.page();
+    QCOMPARE(page.m_tabs->count(), 5);
+    QCOMPARE(page.m_tabs->currentIndex(), 0);
+    for (int i = 1; i < 5; ++i)
+        QVERIFY(!page.m_tabs->isTabEnabled(i));
+    QCOMPARE(page.m_tabs->tabToolTip(1), text("view_content_tab_tooltip"));
+    QVERIFY(page.m_tabs->tabToolTip(2).isEmpty());
+    QVERIFY(page.m_updating);
+    QVERIFY(page.m_read_only);
+    QVERIFY(!page.m_edit);
+    page.add_change_to_queue("c-1", "name", "Anything");
+    QVERIFY(page.m_changes.isEmpty());
+    QVERIFY(!page.check_for_save(false));
+}
+
+void test_page_content::reads_display_levels_data()
+{
+    QTest::addColumn<QString>("levels");
+    QTest::addColumn<int>("last_tab");
+    QTest::addColumn<int>("find_level");
+    QTest::addColumn<bool>("plus_enabled");
+    QTest::newRow("no block") << QString() << 3 << 0 << true;
+    QTest::newRow("not a number") << "<content_dl><last_content_tab>x</last_content_tab></content_dl>" << 3
+                                  << 0 << true;
+    QTest::newRow("kept tab") << "<content_dl><last_content_tab>2</last_content_tab></content_dl>" << 2 << 0
+                              << true;
+    QTest::newRow("level above the maximum")
+        << "<content_dl><find_advanced_detail>7</find_advanced_detail></content_dl>" << 3 << 1 << false;
+}
+
+void test_page_content::reads_display_levels()
+{
+    QFETCH(QString, levels);
+    QFETCH(int, last_tab);
+    QFETCH(int, find_level);
+    QFETCH(bool, plus_enabled);
+    page_fixture fixture;
+    zv_page_content& page = fixture.page(levels);
+    QCOMPARE(page.m_last_content_tab, last_tab);
+    QCOMPARE(page.m_find_advanced_detail, find_level);
+    QCOMPARE(page.m_find_plus_button->isEnabled(), plus_enabled);
+    const zv_string saved(zv_string(page.find_display_level()).get_string("content_dl"));
+    QCOMPARE(int(saved.get_int("last_content_tab", -1)), last_tab);
+    QCOMPARE(int(saved.get_int("find_advanced_detail", -1)), find_level);
+}
+
+void test_page_content::lists_what_the_user_may_see_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QStringList>("accounts");
+    const QStringList own = {"c-own", "c-every", "c-lender", "c-half", "c-borrower", "c-wrong", "c-course"};
+    QStringList all = own;
+    all.insert(1, "c-other");
+    all.insert(3, "c-named");
+    // Exact account entries only: naming an account in a description exposes nothing.
+    QTest::newRow("tutor") << 2 << "ac-1" << own << QStringList{"Every organization", "Beta school"};
+    QTest::newRow("learning manager of another account")
+        << 3 << "ac-2" << QStringList{"c-other", "c-every", "c-named"}
+        << QStringList{"Every organization", "Alpha college"};
+    QTest::newRow("database manager")
+        << 4 << "ac-1" << all << QStringList{"Every organization", "Alpha college", "Beta school"};
+}
+
+void test_page_content::lists_what_the_user_may_see()
+{
+    QFETCH(int, type);
+    QFETCH(QString, account);
+    QFETCH(QStringList, listed);
+    QFETCH(QStringList, accounts);
+    page_fixture fixture;
+    add_records(fixture);
+    dialog_answers answers;
+    fixture.log_on(type, QString(), account);
+    zv_page_content& page = fixture.page();
+    QCOMPARE(zvids(page.m_content_records), listed);
+    QStringList offered;
+    for (int i = 1; i < page.m_find_account.m_combo_box->count(); ++i)
+        offered << page.m_find_account.m_combo_box->itemText(i);
+    QCOMPARE(offered, accounts);
+    QCOMPARE(page.m_usergroups.size(), type == 3 ? 0 : 1);
+    QVERIFY(!page.m_updating);
+    QCOMPARE(page.m_found_table->rowCount(), listed.size());
+}
+
+void test_page_content::borrows_only_from_lenders()
+{
+    page_fixture fixture;
+    add_records(fixture);
+    dialog_answers answers;
+    fixture.log_on(5);
+    const zv_page_content& page = fixture.page();
+    const zv_string borrower = entry(page, "c-borrower").record;
+    QCOMPARE(borrower.get_string("availability.mon"), QString("1"));
+    QCOMPARE(borrower.get_string("pass_rules.rule_list"), QString("r1"));
+    // The lender's categories, with the borrower's own screens in each; a category it lacks has none.
+    const zv_string categories(borrower.get_string("zvcats"));
+    QCOMPARE(categories.get_string("cat_list"), QString("k1,k2"));
+    QCOMPARE(categories.get_string("k1.name"), QString("Lent one"));
+    QCOMPARE(categories.get_string("k1.s_list"), QString("s1,s2"));
+    QCOMPARE(categories.get_string("k2.s_list"), QString());
+    // lend_settings 2 is no lender; the lender itself is unchanged.
+    QCOMPARE(entry(page, "c-wrong").record.get_string("availability.mon"), QString("0"));
+    QCOMPARE(entry(page, "c-lender").record.get_string("zvcats.k1.s_list"), QString("s9"));
+    QCOMPARE(entry(page, "c-borrower").name, QString("Borrower exam"));
+}
+
+void test_page_content::ignores_a_repeated_log_on()
+{
+    page_fixture fixture;
+    add_records(fixture);
+    dialog_answers answers;
+    fixture.log_on(5);
+    zv_page_content& page = fixture.page();
+    page.view_button_slot("c-own");
+    QCOMPARE(page.m_shown_record, page.content_index("c-own"));
+    edit_name(fixture, "Other exam", "Other exam two");
+    fixture.log_on(5);
+    // Nothing was closed, searched or asked.
+    QCOMPARE(page.m_shown_record, page.content_index("c-own"));
+    QCOMPARE(page.m_changes.size(), 1);
+    QVERIFY(answers.asked.isEmpty());
+}
+
+void test_page_content::finds_by_each_field_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("name, any case") << "name"
+                                    << "EXAM" << QStringList{"c-own", "c-other", "c-lender", "c-borrower"};
+    QTest::newRow("type lesson") << "c_type"
+                                 << "3" << QStringList{"c-every"};
+    QTest::newRow("status active but closed") << "status"
+                                              << "2" << QStringList{};
+    QTest::newRow("status inactive") << "status"
+                                     << "0" << QStringList{"c-every", "c-named", "c-borrower", "c-wrong"};
+    QTest::newRow("account exact") << "account"
+                                   << "ac-2" << QStringList{"c-other", "c-named"};
+    QTest::newRow("description") << "description"
+                                 << "any_account" << QStringList{"c-named"};
+    QTest::newRow("any text, a value") << "any_text"
+                                       << "lent one" << QStringList{"c-lender", "c-borrower"};
+    // Tag names are no values: every record has a zvid tag, none a value "zvid".
+    QTest::newRow("any text, a tag name") << "any_text"
+                                          << "zvid" << QStringList{};
+    QTest::newRow("availability of a role") << "availability"
+                                            << "0" << QStringList{};
+}
+
+void test_page_content::finds_by_each_field()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QStringList, found);
+    page_fixture fixture;
+    add_records(fixture);
+    fixture.add(content("c-open", "Open survey", 2, 1, account_item("ac-1"),
+                        item("tutor_access", item("available", "see_usergroup_membership"))));
+    dialog_answers answers;
+    fixture.log_on(5);
+    zv_page_content& page = fixture.page();
+    zv_content_records::s_find form;
+    if (field == "name")
+        form.name = value.toLower();
+    else if (field == "c_type")
+        form.c_type = value.toInt();
+    else if (field == "status")
+        form.status = value.toInt();
+    else if (field == "account")
+        form.account = value;
+    else if (field == "description")
+        form.description = value;
+    else if (field == "any_text")
+        form.any_text = value;
+    QStringList ids;
+    for (int i : zv_content_records::find(page.m_content_records, form))
+        ids << page.m_content_records.at(i).zvid;
+    if (field == "availability") {
+        // Tutors through linked groups: value 5.
+        form.availability = 5;
+        ids.clear();
+        for (int i : zv_content_records::find(page.m_content_records, form))
+            ids << page.m_content_records.at(i).zvid;
+        QCOMPARE(ids, QStringList{"c-open"});
+        return;
+    }
+    QCOMPARE(ids, found);
+}
+
+void test_page_content::groups_found_content_by_course()
+{
+    page_fixture fixture;
+    add_records(fixture);
+    dialog_answers answers;
+    fixture.log_on(5);
+    zv_page_content& page = fixture.page();
+    page.m_find_sort_by_course.m_check_box->setChecked(true);
+    page.m_find_type.m_combo_box->setCurrentIndex(page.m_find_type.m_combo_box->findData("1"));
+    page.find_content_slot();
+    QStringList names;
+    for (int row = 0; row < page.m_found_table->rowCount(); ++row)
+        names << page.m_found_table->item(row, 2)->text();
+    QCOMPARE(names, (QStringList{"Main course", "Borrower exam", "Own exam", text("not_in_course_label"),
+                                 "Half lender", "Lender exam", "Other exam", "Wrong borrower"}));
+    QCOMPARE(page.m_course_order,
+             (QStringList{"c-course", "c-borrower", "c-own", "c-half", "c-lender", "c-other", "c-wrong"}));
+    // The view buttons of a grouped table walk the course order.
+    page.view_button_slot("2");
+    QCOMPARE(page.m_shown_record, page.content_index("c-own"));
+    QCOMPARE(page.m_course_order_position, 2);
+}
+
+void test_page_content::refuses_activation_before_publishing_data()
+{
+    QTest::addColumn<int>("c_type");
+    QTest::addColumn<bool>("published");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("unpublished exam active") << 1 << false << 1 << false;
+    QTest::newRow("unpublished survey closed") << 2 << false << 2 << false;
+    QTest::newRow("unpublished lesson inactive") << 3 << false << 0 << true;
+    QTest::newRow("published exam active") << 1 << true << 1 << true;
+    QTest::newRow("course active") << 0 << false << 1 << true;
+    QTest::newRow("message active") << 4 << false << 1 << true;
+}
+
+void test_page_content::refuses_activation_before_publishing()
+{
+    QFETCH(int, c_type);
+    QFETCH(bool, published);
+    QFETCH(int, status);
+    QFETCH(bool, allowed);
+    const s_content_record_details record = content_details_from_record(zv_string(content(
+        "c-1", "One", c_type, 0, QString(), published ? item("version0", item("n", "1")) : QString())));
+    QCOMPARE(zv_content_records::activation_allowed(record, status), allowed);
+}
+
+void test_page_content::sends_one_change_command()
+{
+    page_fixture fixture;
+    add_records(fixture);
+    dialog_answers answers;
+    fixture.log_on(5);
+    zv_page_content& page = fixture.page();
+    QSignalSpy sent(&page, &zv_page_content::call_to_connection_signal);
+    edit_name(fixture, "Own exam", "  Own   exam  final ");
+    edit_name(fixture, "Other exam", "Other exam");
+    // Typing the stored name back takes the change out again.
+    edit_name(fixture, "Lender exam", "Lender exam new");
+    edit_name(fixture, "Lender exam new", "Lender exam");
+    QCOMPARE(page.m_changes.size(), 1);
+    page.save_button_slot();
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(
+        sent.at(0).at(0).toString(),
+        QString("<cmd>editor_content_change</cmd><content0><zvid>c-own</zvid><change_list><tag>name</tag>"
+                "</change_list><change_data><name>Own exam final</name>\n</change_data></content0>"));
+    QCOMPARE(sent.at(0).at(1).toInt(), 20000);
+    QVERIFY(!page.m_save_button->isEnabled());
+    QVERIFY(page.m_changes.isEmpty());
+    QCOMPARE(page.in_flight().size(), 1);
+    QVERIFY(answers.asked.isEmpty());
+}
+
+void test_page_content::checks_names_against_queued_names()
+{
+    page_fixture fixture;
+    add_records(fixture);
+    dialog_answers answers;
+    fixture.log_on(5);
+    zv_page_content& page = fixture.page();
+    QSignalSpy messages(&page, &zv_page_content::msg_display);
+    edit_name(fixture, "Own exam", "Fresh name");
+    edit_name(fixture, "Other exam", "fresh NAME");
+    edit_name(fixture, "Shared lesson", "OWN EXAM");
+    edit_name(fixture, "Half lender", "H");
+    QCOMPARE(page.m_changes.size(), 1);
+    QCOMPARE(messages.size(), 3);
+    QVERIFY(messages.at(0).at(0).toString().startsWith(text("name_not_unique_warning")));
+    QVERIFY(messages.at(2).at(0).toString().startsWith(text("name_length_warning")));
+    // A refused name shows the record's name again.
+    QVERIFY(fixture.found_row("Other exam") >= 0);
+    QVERIFY(fixture.found_row("H") < 0);
+}
+
+void test_page_content::keeps_sent_changes_until_confirmed()
+{
+    page_fixture fixture;
+    add_records(fixture);
+    dialog_answers answers;
+    fixture.log_on(5);
+    zv_page_content& page = fixture.page();
+    QSignalSpy sent(&page, &zv_page_content::call_to_connection_signal);
+    QSignalSpy messages(&page, &zv_page_content::msg_display);
+    edit_name(fixture, "Own exam", "Own exam one");
+    edit_name(fixture, "Other exam", "Other exam one");
+    page.save_button_slot();
+    QCOMPARE(page.in_flight().size(), 2);
+
+    // The feed confirms one record; the other stays in flight.
+    page.update_data({"content_records"}, {feed_entry("c-own", {"name"}, item("name", "Own exam one"))});
+    QCOMPARE(page.in_flight().size(), 1);
+    QCOMPARE(entry(page, "c-own").name, QString("Own exam one"));
+    QVERIFY(page.m_save_button->isEnabled());
+
+    // Meanwhile a newer value is typed; then the station refuses the save.
+    edit_name(fixture, "Other exam one", "Other exam two");
+    page.update_data({"content_records"}, {});
+    QVERIFY(page.in_flight().isEmpty());
+    QCOMPARE(page.m_changes.size(), 1);
+    QCOMPARE(page.m_changes.at(0).change_data.get_string("name"), QString("Other exam two"));
+    QCOMPARE(messages.last().at(0).toString(), text("content_changes_not_saved_warning"));
+    QVERIFY(page.m_save_button->isEnabled());
+    QVERIFY(page.check_for_save(false));
+    QCOMPARE(sent.size(), 2);
+    QVERIFY(sent.last().at(0).toString().contains("<name>Other exam two</name>"));
+}
+
+void test_page_content::keeps_changes_over_a_dropped_connection()
+{
+    page_fixture fixture;
+    add_records(fixture);
+    dialog_answers answers;
+    fixture.log_on(5);
+    zv_page_content& page = fixture.page();
+    QSignalSpy messages(&page, &zv_page_content::msg_display);
+    edit_name(fixture, "Own exam", "Own exam sent");
+    edit_name(fixture, "Other exam", "Other exam sent");
+    page.save_button_slot();
+    edit_name(fixture, "Shared lesson", "Shared lesson typed");
+    page.clear();
+    QVERIFY(page.m_changes.isEmpty());
+
+    // Meanwhile one change reached the station before the drop.
+    fixture.m_contents->amend_record(content("c-own", "Own exam sent", 1, 1, account_item("ac-1")));
+    fixture.log_on(5);
+    QCOMPARE(page.m_changes.size(), 2);
+    QCOMPARE(find_change(page.m_changes, "c-own"), -1);
+    QVERIFY(fixture.found_row("Other exam sent") >= 0);
+    QVERIFY(fixture.found_row("Shared lesson typed") >= 0);
+    QCOMPARE(messages.last().at(0).toString(), text("content_changes_not_saved_warning"));
+    QVERIFY(answers.asked.isEmpty());
+
+    // Changes of another database are dropped, with a message.
+    page.clear();
+    fixture.log_on(5, QString(), "ac-1", "/data/two");
+    QVERIFY(page.m_changes.isEmpty());
+    QCOMPARE(messages.last().at(0).toString(), text("content_changes_dropped_warning"));
+}
+
+void test_page_content::follows_creates_and_deletes_in_the_feed()
+{
+    page_fixture fixture;
+    add_records(fixture);
+    dialog_answers answers;
+    fixture.log_on(2);
+    zv_page_content& page = fixture.page();
+    const int before = page.m_content_records.size();
+    page.update_data(
+        {"content_records", "content_records", "content_records"},
+        {feed_entry("c-new", {"create"}, content("c-new", "New exam", 1, 0, account_item("ac-1"))),
+         feed_entry("c-far", {"create"}, content("c-far", "Far exam", 1, 0, account_item("ac-2"))),
+         feed_entry("c-own", {"create"}, content("c-own", "Own exam again", 1, 1, account_item("ac-1")))});
+    QCOMPARE(page.m_content_records.size(), before + 1);
+    QCOMPARE(page.content_index("c-far"), -1);
+    QCOMPARE(entry(page, "c-own").name, QString("Own exam again"));
+    const QStringList ids = zvids(page.m_content_records);
+    QCOMPARE(ids.size(), QSet<QString>(ids.begin(), ids.end()).size());
+
+    // A status change shows in its cell; an out-of-range status leaves the entry as it was.
+    page.update_data({"content_records"}, {feed_entry("c-every", {"status"}, item("status", "2"))});
+    QCOMPARE(page.m_found_table->item(fixture.found_row("Shared lesson"), 4)->text(),
+             text("status_active_but_closed_name"));
+    page.update_data({"content_records"}, {feed_entry("c-every", {"status"}, item("status", "-2"))});
+    QCOMPARE(entry(page, "c-every").status, 2);
+
+    page.update_data({"content_records"}, {feed_entry("c-every", {"delete_record"}, QString())});
+    QCOMPARE(page.content_index("c-every"), -1);
+    for (int index : qAsConst(page.m_found))
+        QVERIFY(index < page.m_content_records.size());
+}
+
+void test_page_content::read_only_user_queues_nothing()
+{
+    page_fixture fixture;
+    add_records(fixture);
+    dialog_answers answers;
+    fixture.log_on(5, item("read_only", "1"));
+    zv_page_content& page = fixture.page();
+    QSignalSpy sent(&page, &zv_page_content::call_to_connection_signal);
+    QCOMPARE(page.m_found_table->item(0, 2)->flags(), Qt::NoItemFlags);
+    page.add_change_to_queue("c-own", "name", "Other");
+    QVERIFY(page.m_changes.isEmpty());
+    QVERIFY(!page.check_for_save(false));
+    QVERIFY(sent.isEmpty());
+    QVERIFY(!page.m_create_button->isEnabled());
+}
+
+void test_page_content::shows_the_find_tab_on_screen()
+{
+    page_fixture fixture;
+    add_records(fixture);
+    dialog_answers answers;
+    fixture.log_on(5);
+    zv_page_content& page = fixture.page();
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const QString folder = QStringLiteral(ZV_BINARY_DIR) + "/tests/content_grabs";
+    QDir().mkpath(folder);
+    QVERIFY(page.grab().save(folder + "/find.png"));
+    QVERIFY(page.m_found_table->isVisible());
+    QCOMPARE(page.m_found_number_label->text(), text("found_number_label") + " 9");
+}
+
+QTEST_MAIN(test_page_content)
+#include "test_page_content.moc"

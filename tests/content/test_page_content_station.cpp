@@ -1,0 +1,305 @@
+// The content page end to end: real views and connections against the stand-in station through real
+// sockets. The station's rights on content changes, a rename in one client shown in a second, a
+// tutor's change of another account's content refused with the save button given back, and edits
+// that survive a connection dropped mid-save.
+#include "../common/zv_test_home.h"
+#include "station_process.h"
+#include "zv_connect.h"
+#include "zv_dock.h"
+#include "zv_modal.h"
+#include "zv_page_content.h"
+#include "zv_password_store.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const int k_wait = 60000;
+
+QString fixture_zvid(const char* prefix, int number)
+{
+    return QString::fromLatin1(prefix) + "-00000000-0000-4000-8000-" +
+           QString::number(number).rightJustified(12, '0');
+}
+
+bool log_on(zv_connect& connection)
+{
+    connection.m_server_status.station_status.clear();
+    connection.change_state(cs_connected);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < k_wait) {
+        if (connection.m_state == cs_connected && !connection.m_display.downloading &&
+            !connection.m_server_status.station_status.isEmpty())
+            return true;
+        if (connection.m_state == cs_disconnected)
+            return false;
+        QTest::qWait(5);
+    }
+    return false;
+}
+
+int row_of(QTableWidget* table, const QString& name)
+{
+    for (int row = 0; row < table->rowCount(); ++row)
+        if (table->item(row, 2) && table->item(row, 2)->text() == name)
+            return row;
+    return -1;
+}
+
+struct client
+{
+    std::unique_ptr<zv_connect> connection;
+    std::unique_ptr<zv_dock> view;
+    zv_page_content* page = nullptr;
+};
+
+} // namespace
+
+class test_page_content_station : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        zv_password_store::set_available(false);
+        QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
+        zv_test_point_home(m_home.path());
+        QVERIFY(m_specification.load_file(QStringLiteral(ZV_BINARY_DIR "/Resources/specification.txt")));
+        zv_modal::set_handler([](const s_modal_request&) {
+            s_modal_answer answer;
+            answer.button = QMessageBox::Yes;
+            return answer;
+        });
+        QVERIFY(m_station.start("127.0.0.1"));
+        QVERIFY(m_station.put_record(
+                    "users", "<zvid>" + fixture_zvid("u", 120) +
+                                 "</zvid><username>cr_locked</username><password>cr_locked-pass"
+                                 "</password><account_id>" +
+                                 fixture_zvid("ac", 1) +
+                                 "</account_id><status>1</status><user_type>4</user_type>"
+                                 "<edit_rs><cannot_edit_content>1</cannot_edit_content></edit_rs>") >= 0);
+    }
+
+    void cleanupTestCase() { zv_modal::set_handler(nullptr); }
+
+    void checks_the_writers_rights_data();
+    void checks_the_writers_rights();
+    void shows_a_rename_in_a_second_client();
+    void refuses_a_tutors_change_of_other_content_and_gives_the_button_back();
+    void sends_edits_again_after_a_dropped_connection();
+
+private:
+    client log_on_client(const QString& user, quint16 number, bool with_view = true)
+    {
+        client made;
+        const QString folder = m_home.path() + "/data" + QString::number(number) + "/";
+        QDir().mkpath(folder);
+        made.connection =
+            std::make_unique<zv_connect>(nullptr, m_station.connection_record(user, user + "-pass"), number,
+                                         folder, m_specification.get_string("connection_strings"));
+        if (!log_on(*made.connection) || !with_view)
+            return made;
+        made.view = std::make_unique<zv_dock>(
+            "View", nullptr, m_specification.m_text, QList<zv_connect*>{made.connection.get()},
+            made.connection->m_connection.get_string("connection_id"), QString());
+        if (made.view->m_connection_index < 0)
+            made.view->make_connection(0);
+        made.page = qobject_cast<zv_page_content*>(made.view->page("page_content"));
+        return made;
+    }
+
+    QTemporaryDir m_home;
+    zv_string m_specification;
+    station_process m_station;
+};
+
+void test_page_content_station::checks_the_writers_rights_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<int>("record");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("tutor, own exam") << "tutor" << 2 << "description"
+                                     << "Tutor's words" << true;
+    QTest::newRow("tutor, another account's survey") << "tutor" << 7 << "description"
+                                                     << "Taken" << false;
+    QTest::newRow("tutor, moving an exam") << "tutor" << 2 << "account_id"
+                                           << "<a>any_account</a>" << false;
+    QTest::newRow("database manager who may not edit content") << "cr_locked" << 2 << "description"
+                                                               << "Locked" << false;
+    QTest::newRow("a name taken in another case") << "super" << 2 << "name"
+                                                  << "PUBLISHED EXAM" << false;
+    QTest::newRow("a tag character in a name") << "super" << 2 << "name"
+                                               << "Less <than> this" << false;
+    QTest::newRow("activating an unpublished exam") << "super" << 2 << "status"
+                                                    << "1" << false;
+    QTest::newRow("activating a published exam") << "super" << 1 << "status"
+                                                 << "2" << true;
+    QTest::newRow("a database manager turning an exam into a course") << "dbmanager" << 2 << "c_type"
+                                                                      << "0" << false;
+    QTest::newRow("borrowing from a lender")
+        << "dbmanager" << 2 << "access_borrow" << fixture_zvid("cr", 3) << true;
+    QTest::newRow("borrowing from a record that lends nothing")
+        << "dbmanager" << 2 << "advanced_borrow" << fixture_zvid("cr", 1) << false;
+    QTest::newRow("a nested key") << "super" << 2 << "availability.tue"
+                                  << "1" << true;
+    QTest::newRow("a version group") << "super" << 1 << "version0"
+                                     << "x" << false;
+}
+
+void test_page_content_station::checks_the_writers_rights()
+{
+    QFETCH(QString, user);
+    QFETCH(int, record);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(bool, accepted);
+    static quint16 number = 10;
+    client writer = log_on_client(user, ++number, false);
+    QVERIFY(writer.connection && writer.connection->m_state == cs_connected);
+    const QString zvid = fixture_zvid("cr", record);
+    const QString before = m_station.record("content_records", zvid);
+    QSignalSpy warnings(writer.connection.get(), &zv_connect::warning_message);
+    QSignalSpy batches(writer.connection.get(), &zv_connect::data_change_signal);
+    QString data = "<" + key + ">" + value + "</" + key + ">";
+    if (key.contains('.')) {
+        zv_string nested;
+        nested.set(key, value);
+        data = nested.m_text;
+    }
+    writer.connection->send("<cmd>editor_content_change</cmd><content0><zvid>" + zvid +
+                                "</zvid><change_list><tag>" + key + "</tag></change_list><change_data>" +
+                                data + "</change_data></content0>",
+                            20000);
+    if (accepted) {
+        QTRY_COMPARE_WITH_TIMEOUT(zv_string(m_station.record("content_records", zvid)).get_string(key), value,
+                                  k_wait);
+        // The pushed value reads back under its key, nested ones included.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const QList<QVariant>& batch : qAsConst(batches)) {
+                    const QStringList entries = batch.at(1).toStringList();
+                    for (const QString& entry : entries)
+                        if (zv_string(zv_string(entry).get_string("data_changed")).get_string(key) == value)
+                            return true;
+                }
+                return false;
+            }(),
+            k_wait);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(warnings.count(), 1, k_wait);
+        QCOMPARE(m_station.record("content_records", zvid), before);
+        // The refusal ends as an empty content batch, which gives the page its save buttons back.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const QList<QVariant>& batch : qAsConst(batches))
+                    if (batch.at(0).toStringList() == QStringList{"content_records"} &&
+                        batch.at(1).toStringList().isEmpty())
+                        return true;
+                return false;
+            }(),
+            k_wait);
+    }
+}
+
+void test_page_content_station::shows_a_rename_in_a_second_client()
+{
+    client a = log_on_client("super", 1);
+    client b = log_on_client("dbmanager", 2);
+    QVERIFY(a.page && b.page);
+    const int row_a = row_of(a.page->m_found_table, "First course");
+    QVERIFY(row_a >= 0);
+    QVERIFY(row_of(b.page->m_found_table, "First course") >= 0);
+
+    a.page->m_found_table->item(row_a, 2)->setText("first   course  two");
+    QVERIFY(a.page->check_for_save(false));
+    QVERIFY(!a.page->m_save_button->isEnabled());
+    QVERIFY(m_station.wait_for_request("editor_content_change"));
+    QTRY_VERIFY_WITH_TIMEOUT(row_of(b.page->m_found_table, "first course two") >= 0, k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(a.page->m_save_button->isEnabled(), k_wait);
+    QVERIFY(row_of(a.page->m_found_table, "first course two") >= 0);
+    QVERIFY(a.page->in_flight().isEmpty());
+    QCOMPARE(zv_string(m_station.record("content_records", fixture_zvid("cr", 5))).get_string("name"),
+             QString("first course two"));
+}
+
+void test_page_content_station::refuses_a_tutors_change_of_other_content_and_gives_the_button_back()
+{
+    client tutor = log_on_client("tutor", 3);
+    QVERIFY(tutor.page);
+    const QString zvid = fixture_zvid("cr", 7);
+    QCOMPARE(tutor.page->content_index(zvid), -1);
+    const QString stored = m_station.record("content_records", zvid);
+    QSignalSpy warnings(tutor.connection.get(), &zv_connect::warning_message);
+    QSignalSpy messages(tutor.page, &zv_page_content::msg_display);
+
+    // What a forged client would send: a change of content the tutor cannot even see.
+    tutor.page->add_change_to_queue(zvid, "description", "Taken over");
+    QVERIFY(tutor.page->check_for_save(false));
+    QVERIFY(!tutor.page->m_save_button->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(warnings.count(), 1, k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(tutor.page->m_save_button->isEnabled(), k_wait);
+    QCOMPARE(m_station.record("content_records", zvid), stored);
+    // The refused edit is kept, not lost, and the user is told.
+    QVERIFY(tutor.page->in_flight().isEmpty());
+    QCOMPARE(tutor.page->m_changes.size(), 1);
+    QCOMPARE(messages.last().at(0).toString(),
+             tutor.page->m_spec.get_string("content_changes_not_saved_warning"));
+}
+
+void test_page_content_station::sends_edits_again_after_a_dropped_connection()
+{
+    client a = log_on_client("super", 4);
+    QVERIFY(a.page);
+    QSignalSpy messages(a.page, &zv_page_content::msg_display);
+
+    // The station stores the save and drops the connection before any reply or push: after the next
+    // log-on the records hold the values, so nothing goes twice.
+    QVERIFY(m_station.misbehave("close", 1, "editor_content_change"));
+    const int row = row_of(a.page->m_found_table, "Welcome message");
+    QVERIFY(row >= 0);
+    a.page->m_found_table->item(row, 2)->setText("Welcome note");
+    QVERIFY(a.page->check_for_save(false));
+    QTRY_VERIFY_WITH_TIMEOUT(a.connection->m_state == cs_disconnected, k_wait);
+    QVERIFY(log_on(*a.connection));
+    QTRY_VERIFY_WITH_TIMEOUT(row_of(a.page->m_found_table, "Welcome note") >= 0, k_wait);
+    QVERIFY(a.page->m_changes.isEmpty());
+    QVERIFY(a.page->in_flight().isEmpty());
+
+    // Edits not sent yet at a log-off are queued again after the next log-on, with a
+    // message, and arrive with the next save.
+    const int other = row_of(a.page->m_found_table, "Unpublished exam");
+    QVERIFY(other >= 0);
+    a.page->m_found_table->item(other, 2)->setText("Draft exam");
+    QCOMPARE(a.page->m_changes.size(), 1);
+    a.connection->change_state(cs_disconnected);
+    QTRY_VERIFY_WITH_TIMEOUT(a.connection->m_state == cs_disconnected, k_wait);
+    QVERIFY(a.page->m_changes.isEmpty());
+    messages.clear();
+    QVERIFY(log_on(*a.connection));
+    QTRY_COMPARE_WITH_TIMEOUT(a.page->m_changes.size(), 1, k_wait);
+    QCOMPARE(messages.last().at(0).toString(),
+             a.page->m_spec.get_string("content_changes_not_saved_warning"));
+    QVERIFY(row_of(a.page->m_found_table, "Draft exam") >= 0);
+    QVERIFY(a.page->check_for_save(false));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        zv_string(m_station.record("content_records", fixture_zvid("cr", 2))).get_string("name"),
+        QString("Draft exam"), k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(a.page->in_flight().isEmpty(), k_wait);
+    QCOMPARE(zv_string(m_station.record("content_records", fixture_zvid("cr", 6))).get_string("name"),
+             QString("Welcome note"));
+}
+
+QTEST_MAIN(test_page_content_station)
+#include "test_page_content_station.moc"

@@ -1,0 +1,317 @@
+// The stand-in station's content requests: changes and creations of content records with the rights a
+// station checks itself, and the content fixtures that the content page lives with.
+#include "station_database.h"
+#include "station_protocol.h"
+#include "station_server.h"
+
+#include "zv_string.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QTimer>
+#include <QUuid>
+
+using namespace station_protocol;
+
+namespace {
+
+const QString content_table = QStringLiteral("content_records");
+const QString any_account_item = QStringLiteral("<a>any_account</a>");
+constexpr int max_blocks = 10000;
+// Plain-text keys, in which a tag character would forge elements.
+const QStringList plain_keys = {QStringLiteral("name"), QStringLiteral("description"),
+                                QStringLiteral("notes"), QStringLiteral("development_status")};
+const QStringList refused_keys = {QStringLiteral("preview_available"), QStringLiteral("guest_access"),
+                                  QStringLiteral("higher_access"), QStringLiteral("zvid")};
+const QStringList borrow_keys = {
+    QStringLiteral("availability_borrow"), QStringLiteral("access_borrow"),
+    QStringLiteral("advanced_borrow"),     QStringLiteral("pass_categories_borrow"),
+    QStringLiteral("pass_rules_borrow"),   QStringLiteral("options_and_buttons_borrow")};
+
+QString zvid_of(const char* prefix, int number)
+{
+    return QString::fromLatin1(prefix) + "-00000000-0000-4000-8000-" +
+           QString::number(number).rightJustified(12, '0');
+}
+
+QStringList items_of(const QString& list, const QString& tag)
+{
+    QStringList items;
+    const zv_string text(list);
+    long long position = 0;
+    for (int read = 0; read < max_blocks; ++read) {
+        const long long before = position;
+        const QString value = text.get_from_list(position, tag);
+        if (position == before)
+            break;
+        items << value;
+    }
+    return items;
+}
+
+struct s_writer
+{
+    zv_string user;
+    int type = 0;
+    QString own_item;
+    QString refusal;
+};
+
+s_writer writer_of(station_server& server, const station_session& session)
+{
+    s_writer writer;
+    writer.user = zv_string(server.database().record("users", session.user_zvid));
+    writer.type = int(writer.user.get_int("user_type", 0));
+    const QString own = writer.user.get_string("account_id");
+    writer.own_item = own.isEmpty() ? QString() : "<a>" + own + "</a>";
+    static const QHash<int, QString> access = {
+        {2, "tutor_access"}, {3, "learning_manager_access"}, {4, "database_manager_access"}};
+    const zv_string settings(server.database().settings());
+    if (writer.user.is_empty())
+        writer.refusal = "The station does not know the user of this session.";
+    else if (writer.user.get_int("edit_rs.read_only", 0) == 1)
+        writer.refusal = "A read-only user changes nothing.";
+    else if (writer.type < 2)
+        writer.refusal = "Candidates do not edit content.";
+    else if (writer.type < 5 &&
+             settings.get_int("editor_pages." + access.value(writer.type) + ".content_page", 0) != 1)
+        writer.refusal = "Users of this type do not use the content page.";
+    else if (writer.type < 5 && writer.user.get_int("edit_rs.cannot_edit_content", 0) == 1)
+        writer.refusal = "This user may not edit content.";
+    return writer;
+}
+
+QList<station_server::reply_frame> refused(const QString& explanation)
+{
+    return {{reply("db_warning", element("explanation", explanation) + element("notify", "content"))}};
+}
+
+void push_later(station_server& server, const QList<station_change>& changes)
+{
+    QPointer<station_server> guarded(&server);
+    QTimer::singleShot(0, &server, [guarded, changes] {
+        if (guarded)
+            guarded->push_changes(content_table, changes);
+    });
+}
+
+bool lends(const zv_string& record)
+{
+    const long long c_type = record.get_int("c_type", 0);
+    return c_type >= 1 && c_type <= 3 && record.get_int("lend_settings", 0) == 1;
+}
+
+// Another record of that name, ignoring case.
+bool name_taken(station_server& server, const QString& zvid, const QString& name)
+{
+    const station_table* table = server.database().table(content_table);
+    if (!table)
+        return false;
+    const QString lower = name.toLower();
+    for (const QString& row : table->rows) {
+        if (row.isEmpty())
+            continue;
+        const zv_string record(row);
+        if (record.get_string("zvid") != zvid && record.get_string("name").toLower() == lower)
+            return true;
+    }
+    return false;
+}
+
+// Why one value may not be stored in the record; empty when it may.
+QString value_problem(station_server& server, const s_writer& writer, const zv_string& stored,
+                      const QString& key, const QString& value)
+{
+    const QString top = key.section('.', 0, 0);
+    if (refused_keys.contains(top) || top.startsWith("version") || top == "current_version")
+        return "The " + key + " is not changed this way.";
+    if (plain_keys.contains(top) && (value.contains('<') || value.contains('>')))
+        return "The " + key + " holds a tag character.";
+    if (key == "name") {
+        if (value.simplified().size() < 2)
+            return "A name needs two characters.";
+        if (name_taken(server, stored.get_string("zvid"), value.simplified()))
+            return "Another content record has the name " + value.simplified() + ".";
+    }
+    if (key == "account_id") {
+        if (writer.type <= 3)
+            return "This user may not move content to other accounts.";
+        if (value == any_account_item)
+            return {};
+        const QStringList accounts = items_of(value, "a");
+        if (accounts.join(QString()).size() + accounts.size() * 7 != value.size())
+            return "The account list is not a list of accounts.";
+        for (const QString& account : accounts) {
+            if (account == "any_account" || server.database().record("accounts", account).isEmpty())
+                return "The account list names an unknown account or mixes every account with others.";
+        }
+    }
+    if (key == "c_type") {
+        bool number = false;
+        const int to = value.toInt(&number);
+        const long long from = stored.get_int("c_type", 0);
+        if (!number || to < 0 || to > 4)
+            return "The type is not one of the five types.";
+        if (writer.type < 5 && (to == 0 || to == 4 || from == 0 || from == 4) && to != from)
+            return "Only a super user changes a course or a message to another type.";
+    }
+    if (key == "status") {
+        bool number = false;
+        const int status = value.toInt(&number);
+        if (!number || status < -1 || status > 2)
+            return "The status is not a status.";
+        const long long c_type = stored.get_int("c_type", 0);
+        if ((status == 1 || status == 2) && c_type >= 1 && c_type <= 3 &&
+            stored.get_string("version0").isEmpty())
+            return "Content that was never published cannot be made active.";
+    }
+    if (borrow_keys.contains(key) && value != "0" && !value.isEmpty()) {
+        if (lends(stored))
+            return "A lending record borrows nothing.";
+        if (!lends(zv_string(server.database().record(content_table, value))))
+            return "The record " + value + " lends nothing.";
+    }
+    return {};
+}
+
+QList<station_server::reply_frame> content_change(station_server& server, station_session& session,
+                                                  const zv_string& text)
+{
+    const s_writer writer = writer_of(server, session);
+    if (!writer.refusal.isEmpty())
+        return refused(writer.refusal);
+    struct s_content_change
+    {
+        QString zvid;
+        QStringList pairs;
+    };
+    QList<s_content_change> accepted;
+    for (int i = 0; i < max_blocks; ++i) {
+        const QString block_name = "content" + QString::number(i);
+        if (!text.m_text.contains("<" + block_name + ">"))
+            break;
+        const zv_string block(text.get_string(block_name));
+        s_content_change change;
+        change.zvid = block.get_string("zvid");
+        const zv_string stored(server.database().record(content_table, change.zvid));
+        if (stored.is_empty())
+            return refused("The station has no content record " + change.zvid + ".");
+        if (writer.type <= 3 &&
+            (writer.own_item.isEmpty() || stored.get_string("account_id") != writer.own_item))
+            return refused("This user may change only the content of the user's own account.");
+        const zv_string data(block.get_string("change_data"));
+        for (const QString& tag : items_of(block.get_string("change_list"), "tag")) {
+            const QString value = data.get_string(tag);
+            const QString problem = value_problem(server, writer, stored, tag, value);
+            if (!problem.isEmpty())
+                return refused(problem);
+            change.pairs << tag << (tag == "name" ? value.simplified() : value);
+        }
+        accepted << change;
+    }
+    QList<station_change> changes;
+    for (const s_content_change& change : qAsConst(accepted)) {
+        if (change.pairs.isEmpty())
+            continue;
+        const station_change stored =
+            server.database().change_fields(content_table, change.zvid, change.pairs);
+        if (stored.log_num >= 0)
+            changes << stored;
+        // A record that stops lending takes its borrowers' keys back to their own settings.
+        const int lend = change.pairs.indexOf("lend_settings");
+        if (lend >= 0 && lend % 2 == 0 && change.pairs.value(lend + 1) != "1") {
+            const station_table* table = server.database().table(content_table);
+            QList<QPair<QString, QStringList>> resets;
+            for (const QString& row : table->rows) {
+                const zv_string record(row);
+                QStringList pairs;
+                for (const QString& key : borrow_keys)
+                    if (record.get_string(key) == change.zvid)
+                        pairs << key << "0";
+                if (!pairs.isEmpty())
+                    resets << qMakePair(record.get_string("zvid"), pairs);
+            }
+            for (const auto& reset : qAsConst(resets)) {
+                const station_change borrower =
+                    server.database().change_fields(content_table, reset.first, reset.second);
+                if (borrower.log_num >= 0)
+                    changes << borrower;
+            }
+        }
+    }
+    push_later(server, changes);
+    return {{reply("command_received")}};
+}
+
+QList<station_server::reply_frame> new_content(station_server& server, station_session& session,
+                                               const zv_string& text)
+{
+    const s_writer writer = writer_of(server, session);
+    if (!writer.refusal.isEmpty())
+        return refused(writer.refusal);
+    zv_string record(text.get_string("new_content"));
+    const QString account_id = record.get_string("account_id");
+    if (writer.type <= 3 && (account_id != writer.own_item || writer.own_item.isEmpty()))
+        return refused("This user may create content only in the user's own account.");
+    const long long c_type = record.get_int("c_type", -1);
+    if (c_type < 0 || c_type > 4)
+        return refused("New content needs one of the five types.");
+    QString name = record.get_string("name").simplified();
+    if (name.size() < 2 || name.contains('<') || name.contains('>'))
+        return refused("A new record needs a plain name of two characters or more.");
+    // The station makes the name unique itself.
+    const QString base = name;
+    for (int n = 2; name_taken(server, QString(), name); ++n)
+        name = base + " " + QString::number(n);
+    record.set("name", name);
+    record.remove("first_zv_screen");
+    record.set("zvid", "c-" + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    record.set("status", QStringLiteral("0"));
+    const station_change change = server.database().put_record(content_table, record.m_text);
+    if (change.log_num < 0)
+        return refused("The station could not store the new record.");
+    push_later(server, {change});
+    return {{reply("db_content_created", record.m_text)}};
+}
+
+const station_requests content_requests({{"editor_content_change", content_change},
+                                         {"editor_new_content", new_content}});
+
+void load_content_fixtures(station_database& database)
+{
+    const QString first = "<a>" + zvid_of("ac", 1) + "</a>";
+    const QString second = "<a>" + zvid_of("ac", 2) + "</a>";
+    zv_string settings(database.settings());
+    for (const char* key :
+         {"editor_pages.tutor_access.content_page", "editor_pages.learning_manager_access.content_page",
+          "editor_pages.database_manager_access.content_page"})
+        settings.set(QString::fromLatin1(key), QStringLiteral("1"));
+    const char* defaults[] = {"default_course_content_record", "default_exam_content_record",
+                              "default_survey_content_record", "default_lesson_content_record",
+                              "default_message_content_record"};
+    for (int type = 0; type < 5; ++type)
+        settings.set(QString::fromLatin1(defaults[type]), "<c_type>" + QString::number(type) + "</c_type>");
+    database.put_record(settings_table, settings.m_text);
+
+    auto content = [&](int number, const QString& name, int c_type, int status, const QString& accounts,
+                       const QString& extra) {
+        database.put_record(content_table, element("zvid", zvid_of("cr", number)) + element("name", name) +
+                                               element("c_type", QString::number(c_type)) +
+                                               element("status", QString::number(status)) +
+                                               element("account_id", accounts) + extra);
+    };
+    content(1, "Published exam", 1, 1, first, element("version0", element("version_number", "0")));
+    content(2, "Unpublished exam", 1, 0, first, QString());
+    content(3, "Lending exam", 1, 1, first,
+            element("lend_settings", "1") + element("version0", element("version_number", "0")) +
+                element("availability", element("mon", "1")));
+    content(4, "Borrowing exam", 1, 0, first,
+            element("availability_borrow", zvid_of("cr", 3)) + element("availability", element("mon", "0")));
+    content(5, "First course", 0, 1, first, element("linked_content", element("c", zvid_of("cr", 1))));
+    content(6, "Welcome message", 4, 1, first, QString());
+    content(7, "Other account's survey", 2, 0, second, QString());
+}
+
+const station_fixtures content_fixtures(load_content_fixtures);
+
+} // namespace

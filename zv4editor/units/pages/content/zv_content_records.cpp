@@ -1,0 +1,203 @@
+#include "zv_content_records.h"
+
+#include <QHash>
+
+namespace zv_content_records {
+
+namespace {
+
+bool borrows(int c_type)
+{
+    return c_type >= 1 && c_type <= 3;
+}
+
+// The lender's zvcats with each category's screen list replaced by the borrower's own.
+QString merged_categories(const zv_string& lender, const zv_string& borrower)
+{
+    zv_string lent(lender.get_string(QStringLiteral("zvcats")));
+    const zv_string own(borrower.get_string(QStringLiteral("zvcats")));
+    const QStringList ids =
+        lent.get_string(QStringLiteral("cat_list")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString& id : ids) {
+        const zv_string own_category(own.get_string(id));
+        const QStringList screens =
+            own_category.get_string(QStringLiteral("s_list")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        zv_string category(lent.get_string(id));
+        category.set(QStringLiteral("s_list"), screens.join(QLatin1Char(',')));
+        lent.set(id, category.m_text);
+    }
+    return lent.m_text;
+}
+
+bool contains_value(const QString& text, const QString& needle)
+{
+    // Values only: the text between tags is searched, never the tag names.
+    int pos = 0;
+    const int size = text.size();
+    while (pos < size) {
+        const int open = text.indexOf(QLatin1Char('<'), pos);
+        const int end = open < 0 ? size : open;
+        if (end > pos && text.midRef(pos, end - pos).contains(needle, Qt::CaseInsensitive))
+            return true;
+        if (open < 0)
+            break;
+        const int close = text.indexOf(QLatin1Char('>'), open);
+        if (close < 0)
+            break;
+        pos = close + 1;
+    }
+    return false;
+}
+
+} // namespace
+
+bool lends(const s_content_record_details& content)
+{
+    return borrows(content.c_type) && content.record.get_int(QStringLiteral("lend_settings"), 0) == 1;
+}
+
+QStringList borrow_keys()
+{
+    return {QStringLiteral("availability_borrow"), QStringLiteral("access_borrow"),
+            QStringLiteral("advanced_borrow"),     QStringLiteral("pass_categories_borrow"),
+            QStringLiteral("pass_rules_borrow"),   QStringLiteral("options_and_buttons_borrow")};
+}
+
+QStringList borrowed_groups(const QString& borrow_key)
+{
+    if (borrow_key == QLatin1String("availability_borrow"))
+        return {QStringLiteral("availability")};
+    if (borrow_key == QLatin1String("access_borrow"))
+        return {QStringLiteral("guest_access"), QStringLiteral("candidate_access"),
+                QStringLiteral("tutor_access"), QStringLiteral("learning_manager_access"),
+                QStringLiteral("higher_access")};
+    if (borrow_key == QLatin1String("advanced_borrow"))
+        return {QStringLiteral("resume"),    QStringLiteral("proxy"),       QStringLiteral("valid_for_type"),
+                QStringLiteral("valid_for"), QStringLiteral("valid_until"), QStringLiteral("valid_from")};
+    if (borrow_key == QLatin1String("pass_categories_borrow"))
+        return {QStringLiteral("pass_category")};
+    if (borrow_key == QLatin1String("pass_rules_borrow"))
+        return {QStringLiteral("pass_rules")};
+    if (borrow_key == QLatin1String("options_and_buttons_borrow"))
+        return {QStringLiteral("options_and_buttons")};
+    return {};
+}
+
+namespace {
+
+// The first lender of each zvid, in list order.
+QHash<QString, int> lender_positions(const QList<s_content_record_details>& list)
+{
+    QHash<QString, int> lenders;
+    for (int i = 0; i < list.size(); ++i)
+        if (lends(list.at(i)) && !lenders.contains(list.at(i).zvid))
+            lenders.insert(list.at(i).zvid, i);
+    return lenders;
+}
+
+void borrow(s_content_record_details& borrower, const QList<s_content_record_details>& list,
+            const QHash<QString, int>& lenders)
+{
+    if (!borrows(borrower.c_type) || lends(borrower))
+        return;
+    const QStringList keys = borrow_keys();
+    for (const QString& key : keys) {
+        const QString value = borrower.record.get_string(key);
+        if (value.size() < 4)
+            continue;
+        const int position = lenders.value(value, -1);
+        if (position < 0)
+            continue;
+        const s_content_record_details& lender = list.at(position);
+        const QStringList groups = borrowed_groups(key);
+        for (const QString& group : groups)
+            borrower.record.set(group, lender.record.get_string(group));
+        if (key == QLatin1String("pass_rules_borrow"))
+            borrower.record.set(QStringLiteral("zvcats"), merged_categories(lender.record, borrower.record));
+    }
+}
+
+} // namespace
+
+void apply_borrowing(s_content_record_details& borrower, const QList<s_content_record_details>& list)
+{
+    borrow(borrower, list, lender_positions(list));
+}
+
+void apply_borrowing(QList<s_content_record_details>& list)
+{
+    // Lenders never borrow, so copying from the list while walking it reads unchanged lender texts.
+    const QHash<QString, int> lenders = lender_positions(list);
+    for (int i = 0; i < list.size(); ++i) {
+        if (!borrows(list.at(i).c_type) || lends(list.at(i)))
+            continue;
+        s_content_record_details borrower = list.at(i);
+        borrow(borrower, list, lenders);
+        list[i].record = borrower.record;
+    }
+}
+
+QList<int> find(const QList<s_content_record_details>& list, const s_find& form)
+{
+    static const QStringList roles = {QStringLiteral("candidate_access"), QStringLiteral("tutor_access"),
+                                      QStringLiteral("learning_manager_access")};
+    static const QStringList required = {QStringLiteral("yes"), QStringLiteral("see_usergroup_membership"),
+                                         QStringLiteral("see_individual_membership")};
+    QString availability_key;
+    QString availability_text;
+    if (form.availability >= 1 && form.availability <= 9) {
+        availability_key = roles.at((form.availability - 1) / 3) + QStringLiteral(".available");
+        availability_text = required.at((form.availability - 1) % 3);
+    }
+    QList<int> found;
+    for (int i = 0; i < list.size(); ++i) {
+        const s_content_record_details& content = list.at(i);
+        if (content.zvid.isEmpty())
+            continue;
+        if (form.status >= -1 && content.status != form.status)
+            continue;
+        if (form.c_type >= 0 && content.c_type != form.c_type)
+            continue;
+        if (!form.development_status.isEmpty() &&
+            !content.record.get_string(QStringLiteral("development_status"))
+                 .contains(form.development_status))
+            continue;
+        if (!availability_key.isEmpty() && content.record.get_string(availability_key) != availability_text)
+            continue;
+        if (!form.name.isEmpty() && !content.name_lower.contains(form.name))
+            continue;
+        if (!form.description.isEmpty() && !content.description.toLower().contains(form.description))
+            continue;
+        if (!form.account.isEmpty() &&
+            !content.account_id.contains(QStringLiteral("<a>") + form.account + QStringLiteral("</a>")))
+            continue;
+        if (!form.any_text.isEmpty() && !contains_value(content.record.m_text, form.any_text))
+            continue;
+        found << i;
+    }
+    return found;
+}
+
+bool activation_allowed(const s_content_record_details& content, int status)
+{
+    if (status != 1 && status != 2)
+        return true;
+    if (!borrows(content.c_type))
+        return true;
+    return !content.record.get_string(QStringLiteral("version0")).isEmpty();
+}
+
+zv_string effective_record(const s_content_record_details& content, const QList<s_change>& queue)
+{
+    zv_string record = content.record;
+    for (const s_change& change : queue) {
+        if (change.zvid != content.zvid)
+            continue;
+        const QStringList tags = change_tags(change);
+        for (const QString& tag : tags)
+            record.set(tag, change.change_data.get_string(tag));
+    }
+    return record;
+}
+
+} // namespace zv_content_records

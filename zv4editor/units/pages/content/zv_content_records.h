@@ -1,0 +1,52 @@
+// The content records model's rules without widgets: visibility, lending and borrowing at log-on, the
+// search over the list, the activation rule and the effective record. Used by the content page.
+#pragma once
+
+#include "zv_change.h"
+#include "zv_rows.h"
+#include "zv_string.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace zv_content_records {
+
+// A lender: an exam, survey or lesson whose lend_settings is exactly 1.
+bool lends(const s_content_record_details& content);
+
+// The groups that each borrow key takes from the lender, in copy order.
+QStringList borrowed_groups(const QString& borrow_key);
+// The six borrow keys, in the order they are applied.
+QStringList borrow_keys();
+
+// Copies into each borrowing exam, survey or lesson of the list the lent groups of the first lender
+// whose zvid its borrow key names exactly; zvcats is taken from the lender but keeps, per category, the
+// borrower's own screen list.
+void apply_borrowing(QList<s_content_record_details>& list);
+// The same for one borrower, against the lenders of the list.
+void apply_borrowing(s_content_record_details& borrower, const QList<s_content_record_details>& list);
+
+// The search form, as read from the find tab.
+struct s_find
+{
+    QString name;               // lower case; empty = any
+    QString description;        // lower case; empty = any
+    int c_type = -1;            // -1 = any
+    int status = -2;            // -2 = any
+    QString development_status; // empty = any
+    int availability = 0;       // 0 = any, 1 to 9
+    QString account;            // account zvid; empty = any
+    QString any_text;           // lower case; empty = any
+};
+
+// The positions of the found records, in list order. Any-text matches values only, never tag names.
+QList<int> find(const QList<s_content_record_details>& list, const s_find& form);
+
+// Whether status may be given to the record: an unpublished exam, survey or lesson is not activated.
+bool activation_allowed(const s_content_record_details& content, int status);
+
+// The record as the user sees it: the stored text with every queued value of its zvid set over it.
+zv_string effective_record(const s_content_record_details& content, const QList<s_change>& queue);
+
+} // namespace zv_content_records

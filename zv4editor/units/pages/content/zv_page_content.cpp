@@ -1,0 +1,299 @@
+#include "zv_page_content.h"
+
+#include "zv_page_common.h"
+#include "zv_sparkle.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString search_sheet = QStringLiteral("background-image: url(../Resources/resources/search.png);");
+
+int level(const zv_string& levels, const QString& key, int missing)
+{
+    bool ok = false;
+    const int value = levels.get_string(key).toInt(&ok);
+    return ok ? value : missing;
+}
+
+} // namespace
+
+zv_page_content::zv_page_content(QWidget* parent, QString spec, QString display_levels)
+    : QWidget(parent), m_spec(spec)
+{
+    m_display_levels = zv_string(zv_string(display_levels).get_string(QStringLiteral("content_dl")));
+    m_last_content_tab = level(m_display_levels, QStringLiteral("last_content_tab"), 3);
+    m_find_advanced_detail = level(m_display_levels, QStringLiteral("find_advanced_detail"), 0);
+
+    m_layout = new QVBoxLayout(this);
+    setLayout(m_layout);
+
+    // Find tab.
+    auto* find_tab = new QWidget(this);
+    auto* find_frame = new QFrame(find_tab);
+    auto* grid = new QGridLayout;
+    grid->setSpacing(10);
+    add_field(m_find_name, zvw_line_edit, grid, QStringLiteral("find_name"), 0, 0, 1);
+    add_field(m_find_description, zvw_line_edit, grid, QStringLiteral("find_description"), 0, 2, 3);
+    m_find_minus_button = make_button(QStringLiteral("-"), find_frame);
+    m_find_minus_button->setToolTip(m_spec.get_string(QStringLiteral("find_minus_button_tooltip")));
+    connect(m_find_minus_button, SIGNAL(clicked(bool)), this, SLOT(find_hide_show_minus_slot(bool)));
+    grid->addWidget(m_find_minus_button, 0, 6);
+    m_find_plus_button = make_button(QStringLiteral("+"), find_frame);
+    m_find_plus_button->setToolTip(m_spec.get_string(QStringLiteral("find_plus_button_tooltip")));
+    connect(m_find_plus_button, SIGNAL(clicked(bool)), this, SLOT(find_hide_show_plus_slot(bool)));
+    grid->addWidget(m_find_plus_button, 0, 7);
+    add_field(m_find_type, zvw_combo_box, grid, QStringLiteral("find_type"), 1, 0, 1);
+    add_field(m_find_status, zvw_combo_box, grid, QStringLiteral("find_status"), 1, 2, 1);
+    add_field(m_find_sort_by_course, zvw_check_box, grid, QStringLiteral("find_sort_by_course"), 1, 4, 2);
+    add_field(m_find_account, zvw_combo_box, grid, QStringLiteral("find_account"), 2, 0, 1);
+    add_field(m_find_availability, zvw_combo_box, grid, QStringLiteral("find_availability"), 2, 2, 1);
+    add_field(m_find_development_status, zvw_combo_box, grid, QStringLiteral("find_development_status"), 2, 4,
+              1);
+    add_field(m_find_any_text, zvw_line_edit, grid, QStringLiteral("find_any_text"), 3, 0, 5);
+    for (zv_widget* field : {&m_find_name, &m_find_description, &m_find_any_text}) {
+        if (field->m_line_edit) {
+            field->m_line_edit->setStyleSheet(search_sheet);
+            connect(field->m_line_edit, SIGNAL(returnPressed()), this, SLOT(find_content_slot()));
+        }
+    }
+    if (m_find_sort_by_course.m_check_box) {
+        if (m_display_levels.get_int(QStringLiteral("sort_by_course"), 0) == 2)
+            m_find_sort_by_course.m_check_box->setCheckState(Qt::Checked);
+        connect(m_find_sort_by_course.m_check_box, SIGNAL(stateChanged(int)), this,
+                SLOT(sort_by_course_change(int)));
+    }
+    m_found_number_label = new QLabel(
+        m_spec.get_string(QStringLiteral("found_number_label")) + QStringLiteral(" 0"), find_frame);
+    grid->addWidget(m_found_number_label, 4, 0);
+    m_create_button = make_button(m_spec.get_string(QStringLiteral("create_button_label")), find_frame);
+    m_create_button->setToolTip(m_spec.get_string(QStringLiteral("create_button_tooltip")));
+    m_create_button->setDisabled(true);
+    grid->addWidget(m_create_button, 4, 4);
+    QPushButton* find_button = make_button(m_spec.get_string(QStringLiteral("find_button_name")), find_frame);
+    connect(find_button, SIGNAL(clicked(bool)), this, SLOT(find_button_slot(bool)));
+    grid->addWidget(find_button, 4, 6, 1, 2);
+    find_frame->setLayout(grid);
+
+    const QStringList labels = {QStringLiteral("zvid"),
+                                QStringLiteral(" "),
+                                m_spec.get_string(QStringLiteral("table_header_name")),
+                                m_spec.get_string(QStringLiteral("table_header_type")),
+                                m_spec.get_string(QStringLiteral("table_header_status")),
+                                m_spec.get_string(QStringLiteral("table_header_account")),
+                                m_spec.get_string(QStringLiteral("table_header_view"))};
+    m_found_table = new zv_table_widget(0, labels.size(), this, labels, tt_found_content,
+                                        m_spec.get_string(QStringLiteral("find_content_table_widths")));
+    connect(m_found_table->horizontalHeader(), SIGNAL(sectionClicked(int)), this, SLOT(header_clicked(int)));
+    connect(m_found_table, SIGNAL(cellClicked(int, int)), this, SLOT(found_content_cell_clicked(int, int)));
+    m_save_button = make_button(m_spec.get_string(QStringLiteral("save_button_label")), find_tab);
+    connect(m_save_button, SIGNAL(clicked()), this, SLOT(save_button_slot()));
+    auto* find_layout = new QVBoxLayout(find_tab);
+    find_layout->addWidget(find_frame);
+    find_layout->addWidget(m_found_table);
+    find_layout->addWidget(m_save_button, 0, Qt::AlignRight);
+
+    // The record tabs stand empty until the record editor exists; the screens tab until the content
+    // editor does (m_edit stays null).
+    m_view_tab = new QWidget(this);
+    m_access_tab = new QWidget(this);
+    auto* screens_tab = new QWidget(this);
+    auto* results_tab = new QWidget(this);
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->addTab(find_tab, m_spec.get_string(QStringLiteral("find_contents_tab_label")));
+    m_tabs->addTab(m_view_tab, m_spec.get_string(QStringLiteral("view_tab_label")));
+    m_tabs->addTab(m_access_tab, m_spec.get_string(QStringLiteral("access_tab_label")));
+    m_tabs->addTab(screens_tab, m_spec.get_string(QStringLiteral("screen_tab_label")));
+    m_tabs->addTab(results_tab, m_spec.get_string(QStringLiteral("results_tab_label")));
+    m_tabs->setTabToolTip(1, m_spec.get_string(QStringLiteral("view_content_tab_tooltip")));
+    for (int i = 1; i < m_tabs->count(); ++i)
+        m_tabs->setTabEnabled(i, false);
+    connect(m_tabs, SIGNAL(currentChanged(int)), this, SLOT(content_tab_changed(int)));
+    m_layout->addWidget(m_tabs);
+    adjust_find_display();
+}
+
+zv_page_content::~zv_page_content() = default;
+
+QPushButton* zv_page_content::make_button(const QString& text, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setAttribute(Qt::WA_MacNormalSize);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+void zv_page_content::add_field(zv_widget& field, e_zvw kind, QGridLayout* grid, const QString& key, int row,
+                                int column, int span)
+{
+    field.initialize(this, kind, m_spec.get_string(key), key);
+    int control_column = column;
+    if (field.m_label) {
+        grid->addWidget(field.m_label, row, column, Qt::AlignRight);
+        control_column = column + 1;
+    }
+    if (QWidget* control = field.control())
+        grid->addWidget(control, row, control_column, 1, span);
+}
+
+void zv_page_content::adjust_find_display()
+{
+    if (m_sparkle)
+        m_sparkle->stop();
+    m_find_advanced_detail = qBound(0, m_find_advanced_detail, qMax(0, m_find_max_detail));
+    m_find_minus_button->setDisabled(m_find_advanced_detail == 0);
+    m_find_plus_button->setDisabled(m_find_advanced_detail >= m_find_max_detail);
+    for (zv_widget* field : {&m_find_account, &m_find_availability, &m_find_development_status}) {
+        if (m_find_advanced_detail >= 1)
+            field->show_and_enable();
+        else
+            field->hide_and_disable();
+    }
+    if (m_find_advanced_detail >= 2)
+        m_find_any_text.show_and_enable();
+    else
+        m_find_any_text.hide_and_disable();
+    if (m_found_table)
+        m_found_table->setColumnHidden(1, m_find_advanced_detail < 3);
+}
+
+void zv_page_content::find_hide_show_minus_slot(bool)
+{
+    --m_find_advanced_detail;
+    adjust_find_display();
+}
+
+void zv_page_content::find_hide_show_plus_slot(bool)
+{
+    ++m_find_advanced_detail;
+    adjust_find_display();
+}
+
+QString zv_page_content::find_display_level()
+{
+    m_display_levels.set(QStringLiteral("find_advanced_detail"), m_find_advanced_detail);
+    m_display_levels.set(QStringLiteral("last_content_tab"), m_last_content_tab);
+    if (m_find_sort_by_course.m_check_box)
+        m_display_levels.set(QStringLiteral("sort_by_course"),
+                             int(m_find_sort_by_course.m_check_box->checkState()));
+    return QStringLiteral("<content_dl>") + m_display_levels.m_text + QStringLiteral("</content_dl>\n");
+}
+
+void zv_page_content::content_tab_changed(int new_tab)
+{
+    if (new_tab > 0)
+        m_last_content_tab = new_tab;
+    check_for_save(true);
+}
+
+void zv_page_content::call_to_connection_slot(QString command, int time_out_ms)
+{
+    emit call_to_connection_signal(command, time_out_ms);
+}
+
+void zv_page_content::close_shown_record()
+{
+    for (int i = 1; i < m_tabs->count(); ++i)
+        m_tabs->setTabEnabled(i, false);
+    m_shown_record = -1;
+}
+
+void zv_page_content::display_individual_content(QString zvid)
+{
+    const int index = content_index(zvid);
+    if (index < 0)
+        return;
+    check_for_save(true);
+    m_shown_record = index;
+    const int c_type = m_content_records.at(index).c_type;
+    m_tabs->setTabEnabled(1, true);
+    m_tabs->setTabEnabled(2, true);
+    const bool screens = c_type != 0 && c_type != 4;
+    m_tabs->setTabEnabled(3, screens && m_screens_available && m_edit);
+    // The station answers report requests; the personal database does not.
+    m_tabs->setTabEnabled(4, screens && m_station_connection);
+}
+
+void zv_page_content::display_previous_content(bool)
+{
+    // The view asks for the record shown last; with none shown there is nothing to step from.
+    if (m_shown_record < 0 || m_shown_record >= m_content_records.size())
+        m_shown_record = -1;
+}
+
+void zv_page_content::display_next_content(bool)
+{}
+
+void zv_page_content::data_available_slot(QString, QString)
+{}
+
+void zv_page_content::upload_update(int)
+{}
+
+void zv_page_content::clear()
+{
+    // What is not confirmed yet survives a dropped connection and goes again after the next log-on to
+    // the same database.
+    if (!m_in_flight.isEmpty() || !m_changes.isEmpty()) {
+        m_kept_changes = m_in_flight;
+        for (const s_change& change : qAsConst(m_changes)) {
+            const QStringList tags = change_tags(change);
+            for (const QString& tag : tags)
+                queue_change(m_kept_changes, change.zvid, tag, change.change_data.get_string(tag));
+        }
+        m_kept_database = m_settings.get_string(QStringLiteral("db_path"));
+    }
+    m_settings = zv_string();
+    m_rights = zv_string();
+    m_user_type = 0;
+    m_read_only = true;
+    m_updating = true;
+    m_tick_state = 0;
+    m_found.clear();
+    m_course_order.clear();
+    m_course_order_position = -1;
+    m_find_max_detail = 1;
+    m_last_log_on.clear();
+    m_find_advanced_detail = level(m_display_levels, QStringLiteral("find_advanced_detail"), 0);
+    adjust_find_display();
+    remove_all_cell_widgets();
+    if (m_found_table) {
+        m_found_table->clearContents();
+        m_found_table->setRowCount(0);
+    }
+    for (zv_widget* field : {&m_find_name, &m_find_description, &m_find_account, &m_find_availability,
+                             &m_find_status, &m_find_any_text, &m_find_development_status})
+        field->clear();
+    m_found_number_label->setText(m_spec.get_string(QStringLiteral("found_number_label")) +
+                                  QStringLiteral(" 0"));
+    m_content_records_table = nullptr;
+    m_usergroups_table = nullptr;
+    m_accounts_table = nullptr;
+    m_changes.clear();
+    m_in_flight.clear();
+    m_create_button->setDisabled(true);
+    close_shown_record();
+    m_tabs->setCurrentIndex(0);
+}
+
+void zv_page_content::sparkle()
+{
+    if (!m_found_table)
+        return;
+    QList<QWidget*> buttons;
+    for (int row = 0; row < qMin(20, m_found_table->rowCount()); ++row)
+        buttons << m_found_table->cellWidget(row, 6);
+    if (!m_sparkle)
+        m_sparkle = new zv_sparkle(this);
+    m_sparkle->start(buttons);
+}

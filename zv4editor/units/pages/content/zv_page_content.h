@@ -1,0 +1,168 @@
+// The content page of a view: lists the connection's content records from the local tables and the
+// change feed, finds them, edits them in the found table and sends the queued changes. Built once by
+// the view (its parent), which wires it to a connection and calls the page operations.
+#pragma once
+
+#include "zv_change.h"
+#include "zv_rows.h"
+#include "zv_string.h"
+#include "zv_table_widget.h"
+#include "zv_types.h"
+#include "zv_widget.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QCheckBox;
+class QFrame;
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QVBoxLayout;
+class zv_edit;
+class zv_sparkle;
+class zv_table;
+
+class zv_page_content : public QWidget
+{
+    Q_OBJECT
+
+public:
+    zv_page_content(QWidget* parent, QString spec, QString display_levels);
+    ~zv_page_content() override;
+
+    void update_settings(QString settings, e_user_type my_type, QString my_record, zv_table* content_records,
+                         zv_table* content_edit, zv_table* usergroups, zv_table* accounts);
+    QString find_display_level();
+    void clear();
+    void sparkle();
+    void adjust_find_display();
+    void display_search_result();
+    void display_individual_content(QString zvid);
+    // Whether the name may be given to the record: at least 2 characters, and no other record and no
+    // other queued name equal to it ignoring case. Shows the warning itself.
+    bool check_name(const QString& zvid, const QString& name, int row);
+    int content_index(const QString& zvid) const;
+    // The sent changes that the feed has not confirmed yet.
+    const QList<s_change>& in_flight() const { return m_in_flight; }
+
+    QString m_connection_name;
+    zv_edit* m_edit = nullptr;
+    bool m_screens_available = false;
+    bool m_station_connection = false;
+    int m_shown_record = -1;
+    QTabWidget* m_tabs = nullptr;
+    int m_last_content_tab = 3;
+    zv_string m_settings;
+    zv_string m_spec;
+    int m_user_type = 0;
+    zv_string m_rights;
+    bool m_read_only = true;
+    QVBoxLayout* m_layout = nullptr;
+    QPointer<QWidget> m_access_tab;
+    QPointer<QWidget> m_view_tab;
+    zv_string m_display_levels;
+    zv_widget m_find_name;
+    zv_widget m_find_description;
+    zv_widget m_find_type;
+    zv_widget m_find_account;
+    zv_widget m_find_availability;
+    zv_widget m_find_status;
+    zv_widget m_find_development_status;
+    zv_widget m_find_any_text;
+    zv_widget m_find_sort_by_course;
+    QLabel* m_found_number_label = nullptr;
+    QPushButton* m_find_minus_button = nullptr;
+    QPushButton* m_find_plus_button = nullptr;
+    QPushButton* m_save_button = nullptr;
+    int m_find_advanced_detail = 0;
+    int m_find_max_detail = 1;
+    QList<int> m_found;
+    QStringList m_course_order;
+    int m_course_order_position = -1;
+    int m_tick_state = 0;
+    zv_table_widget* m_found_table = nullptr;
+    zv_table* m_content_records_table = nullptr;
+    zv_table* m_usergroups_table = nullptr;
+    zv_table* m_accounts_table = nullptr;
+    QPointer<zv_sparkle> m_sparkle;
+    QList<s_content_record_details> m_content_records;
+    QHash<QString, QString> m_account_names;
+    QList<s_account_details> m_accounts;
+    QList<s_usergroup_details> m_usergroups;
+    zv_table_edit_combo m_status_combo;
+    zv_table_edit_combo m_account_combo;
+    zv_table_edit_combo m_type_combo;
+    QList<s_change> m_changes;
+    bool m_updating = true;
+    QPushButton* m_create_button = nullptr;
+
+signals:
+    void call_to_connection_signal(QString command, int time_out_ms);
+    void call_to_sync_update();
+    void msg_display(QString text);
+    void show_progress(int maximum, QString title);
+    void move_progress(int position);
+    void text_pulse(QString text);
+
+public slots:
+    void update_data(QStringList type_list, QStringList data_list);
+    void upload_update(int value);
+    void data_available_slot(QString type, QString data);
+    void remove_all_cell_widgets();
+    void find_button_slot(bool clicked);
+    void sort_by_course_change(int state);
+    void find_content_slot();
+    void found_content_cell_clicked(int row, int column);
+    void found_content_cell_changed(int row, int column);
+    void account_edit(int selection);
+    void status_edit(int selection);
+    void type_edit(int selection);
+    void view_button_slot(QString zvid);
+    void header_clicked(int index);
+    bool check_for_save(bool ask);
+    void add_change_to_queue(QString zvid, QString tag, QString value);
+    void display_previous_content(bool clicked);
+    void display_next_content(bool clicked);
+    void save_button_slot();
+    void content_tab_changed(int new_tab);
+    void find_hide_show_minus_slot(bool clicked);
+    void find_hide_show_plus_slot(bool clicked);
+    void call_to_connection_slot(QString command, int time_out_ms);
+
+private:
+    void add_field(zv_widget& field, e_zvw kind, QGridLayout* grid, const QString& key, int row, int column,
+                   int span);
+    QPushButton* make_button(const QString& text, QWidget* parent);
+    void close_shown_record();
+    QString type_name(int c_type) const;
+    QString status_name(int status) const;
+    QString account_text(const QString& account_id) const;
+    bool row_read_only(const s_content_record_details& content) const;
+    void fill_row(int row, int index, bool grouped);
+    QList<int> course_grouped_order() const;
+    void set_save_buttons();
+    void place_cell_combo(zv_table_edit_combo& editor, int row, int column, const QStringList& names,
+                          const QStringList& values, const QString& current, const char* slot);
+    // Puts the unconfirmed sent changes back under the newer queued values.
+    void requeue_in_flight();
+    void confirm_in_flight(const QString& zvid, const QString& tag, const QString& value);
+    void apply_feed_tag(int index, const QString& tag, const zv_string& data);
+
+    // Takes back, after a log-on to the same database, the changes kept by clear: those the records
+    // do not hold yet are queued again.
+    bool restore_kept_changes();
+
+    QList<s_change> m_in_flight;
+    QElapsedTimer m_sent;
+    // Changes not confirmed when the connection went, and the database they belong to.
+    QList<s_change> m_kept_changes;
+    QString m_kept_database;
+    QString m_last_log_on;
+};

@@ -1,0 +1,423 @@
+#include "zv_content_records.h"
+#include "zv_page_common.h"
+#include "zv_page_content.h"
+
+#include "zv_sparkle.h"
+#include "zv_table.h"
+#include "zv_view_button.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+using namespace zv_page_common;
+
+namespace {
+
+constexpr int many_records = 1000;
+const QString icon_folder = QStringLiteral("../Resources/resources/");
+
+QString combo_value(const zv_widget& field)
+{
+    return field.m_combo_box ? field.m_combo_box->currentData().toString() : QString();
+}
+
+int combo_number(const zv_widget& field, int missing)
+{
+    bool ok = false;
+    const int value = combo_value(field).toInt(&ok);
+    return ok ? value : missing;
+}
+
+} // namespace
+
+int zv_page_content::content_index(const QString& zvid) const
+{
+    for (int i = 0; i < m_content_records.size(); ++i)
+        if (m_content_records.at(i).zvid == zvid)
+            return i;
+    return -1;
+}
+
+void zv_page_content::update_settings(QString settings, e_user_type my_type, QString my_record,
+                                      zv_table* content_records, zv_table* content_edit, zv_table* usergroups,
+                                      zv_table* accounts)
+{
+    Q_UNUSED(content_edit)
+    // A second call for the same log-on would close the record and search again mid-save.
+    const QString log_on = settings + QChar(0) + QString::number(my_type) + QChar(0) + my_record + QChar(0) +
+                           QString::number(quintptr(content_records)) + QChar(0) +
+                           QString::number(quintptr(usergroups)) + QChar(0) +
+                           QString::number(quintptr(accounts));
+    if (log_on == m_last_log_on)
+        return;
+    m_last_log_on = log_on;
+
+    m_updating = true;
+    m_settings = zv_string(settings);
+    m_user_type = my_type;
+    m_rights = zv_string(my_record);
+    m_read_only = right(m_rights, QStringLiteral("read_only"));
+    m_content_records_table = content_records;
+    m_usergroups_table = usergroups;
+    m_accounts_table = accounts;
+    m_find_max_detail = 1;
+    if (my_type == user_database_manager)
+        m_find_max_detail = right(m_rights, QStringLiteral("global_edit")) ? 3 : 2;
+    if (my_type == user_super_user)
+        m_find_max_detail = 3;
+    adjust_find_display();
+
+    // The record list: every record with a zvid, lower types only those of their account.
+    m_content_records.clear();
+    if (content_records) {
+        if (content_records->m_row_count > many_records)
+            emit text_pulse(m_spec.get_string(QStringLiteral("preparing_content_table")));
+        for (qint64 row = 0; row < content_records->m_row_count; ++row) {
+            const zv_string record(content_records->get_record_at(row));
+            const s_content_record_details content = content_details_from_record(record);
+            if (content.zvid.isEmpty())
+                continue;
+            if (my_type <= user_learning_manager && !visible_to(my_type, m_rights, content.account_id))
+                continue;
+            m_content_records << content;
+        }
+    }
+    zv_content_records::apply_borrowing(m_content_records);
+
+    // The accounts: special ones first, then by name.
+    m_account_names.clear();
+    m_accounts.clear();
+    QStringList sorted;
+    if (accounts) {
+        for (qint64 row = 0; row < accounts->m_row_count; ++row) {
+            const zv_string record(accounts->get_record_at(row));
+            const QString zvid = record.get_string(QStringLiteral("zvid"));
+            if (zvid.isEmpty())
+                continue;
+            m_account_names.insert(zvid, record.get_string(QStringLiteral("name")));
+            sorted << QStringLiteral("<a_name>") +
+                          (record.get_int(QStringLiteral("special"), 0) == 1 ? QStringLiteral(" ")
+                                                                             : QString()) +
+                          record.get_string(QStringLiteral("name")) + QStringLiteral("</a_name>") +
+                          record.m_text;
+        }
+    }
+    sorted.sort();
+    if (m_find_account.m_combo_box) {
+        m_find_account.m_combo_box->clear();
+        m_find_account.m_combo_box->addItem(m_spec.get_string(QStringLiteral("find_any_account_label")),
+                                            QString());
+    }
+    const QString own = m_rights.get_string(QStringLiteral("account_id"));
+    for (const QString& text : qAsConst(sorted)) {
+        const zv_string record(text);
+        const s_account_details account = account_choice_from_record(record);
+        m_accounts << account;
+        const bool offered = my_type >= user_database_manager || (!own.isEmpty() && account.zvid == own) ||
+                             account.zvid == any_account;
+        if (offered && m_find_account.m_combo_box)
+            m_find_account.m_combo_box->addItem(account.name, account.zvid);
+    }
+
+    // The user groups: active ones the user may see, by name.
+    m_usergroups.clear();
+    if (usergroups) {
+        QStringList groups;
+        for (qint64 row = 0; row < usergroups->m_row_count; ++row) {
+            const zv_string record(usergroups->get_record_at(row));
+            if (record.m_text.isEmpty())
+                continue;
+            if (my_type <= user_learning_manager &&
+                !visible_to(my_type, m_rights, record.get_string(QStringLiteral("account_id"))))
+                continue;
+            if (record.get_int(QStringLiteral("status"), -2) != 1)
+                continue;
+            groups << record.get_string(QStringLiteral("name")) + record.m_text;
+        }
+        groups.sort();
+        for (const QString& text : qAsConst(groups)) {
+            const QString record = text.mid(text.indexOf(QLatin1Char('<')));
+            m_usergroups << usergroup_details_from_record(zv_string(record));
+        }
+    }
+
+    m_create_button->setEnabled(
+        !page_locked(m_read_only, m_user_type, m_rights, QStringLiteral("cannot_edit_content")));
+    set_save_buttons();
+    close_shown_record();
+    find_content_slot();
+    // Restored after the search, which would otherwise ask about them at once.
+    if (restore_kept_changes())
+        display_search_result();
+}
+
+void zv_page_content::find_button_slot(bool)
+{
+    find_content_slot();
+}
+
+void zv_page_content::sort_by_course_change(int)
+{
+    if (!m_updating)
+        display_search_result();
+}
+
+void zv_page_content::find_content_slot()
+{
+    m_updating = true;
+    if (m_sparkle)
+        m_sparkle->stop();
+    check_for_save(true);
+    close_shown_record();
+
+    zv_content_records::s_find form;
+    if (m_find_name.m_line_edit)
+        form.name = m_find_name.m_line_edit->text().simplified().toLower();
+    if (m_find_description.m_line_edit)
+        form.description = m_find_description.m_line_edit->text().simplified().toLower();
+    if (m_find_any_text.m_line_edit && m_find_advanced_detail >= 2)
+        form.any_text = m_find_any_text.m_line_edit->text().simplified().toLower();
+    form.c_type = combo_number(m_find_type, -1);
+    form.status = combo_number(m_find_status, -2);
+    if (m_find_advanced_detail >= 1) {
+        form.availability = combo_number(m_find_availability, 0);
+        form.development_status = combo_value(m_find_development_status);
+        form.account = combo_value(m_find_account);
+    }
+    if (form.c_type == 0 && m_find_sort_by_course.m_check_box)
+        m_find_sort_by_course.m_check_box->setCheckState(Qt::Unchecked);
+    m_found = zv_content_records::find(m_content_records, form);
+    m_found_number_label->setText(m_spec.get_string(QStringLiteral("found_number_label")) +
+                                  QStringLiteral(" ") + QString::number(m_found.size()));
+    display_search_result();
+}
+
+QString zv_page_content::type_name(int c_type) const
+{
+    static const char* const keys[] = {"course_name", "exam_name", "survey_name", "lesson_name",
+                                       "message_name"};
+    return c_type >= 0 && c_type <= 4 ? m_spec.get_string(QString::fromLatin1(keys[c_type])) : QString();
+}
+
+QString zv_page_content::status_name(int status) const
+{
+    switch (status) {
+    case -1:
+        return m_spec.get_string(QStringLiteral("status_deleted_name"));
+    case 0:
+        return m_spec.get_string(QStringLiteral("status_inactive_name"));
+    case 1:
+        return m_spec.get_string(QStringLiteral("status_active_name"));
+    case 2:
+        return m_spec.get_string(QStringLiteral("status_active_but_closed_name"));
+    default:
+        return QString();
+    }
+}
+
+QString zv_page_content::account_text(const QString& account_id) const
+{
+    const QStringList items = account_items(account_id);
+    if (items.isEmpty())
+        return m_spec.get_string(QStringLiteral("no_accounts_label"));
+    if (items.size() > 1)
+        return m_spec.get_string(QStringLiteral("multiple_accounts_label"));
+    return m_account_names.value(items.first());
+}
+
+bool zv_page_content::row_read_only(const s_content_record_details& content) const
+{
+    return record_locked(m_read_only, m_user_type, m_rights, QStringLiteral("cannot_edit_content"),
+                         content.account_id) ||
+           content.c_type == 5;
+}
+
+QList<int> zv_page_content::course_grouped_order() const
+{
+    QList<int> order;
+    QList<int> remainder = m_found;
+    QStringList groups;
+    for (int c = 0; c < m_content_records.size(); ++c) {
+        const s_content_record_details& course = m_content_records.at(c);
+        if (course.c_type != 0 || course.status <= 0 || course.linked_content.isEmpty())
+            continue;
+        QStringList members;
+        for (int r : m_found) {
+            const s_content_record_details& content = m_content_records.at(r);
+            if (content.c_type != 0 && course.linked_content.contains(content.zvid))
+                members << content.name + QStringLiteral("<c>") + QString::number(r) + QStringLiteral("</c>");
+        }
+        if (members.isEmpty())
+            continue;
+        members.sort();
+        groups << course.name + QStringLiteral("<n>") + QString::number(c) + QStringLiteral("</n>") +
+                      members.join(QString());
+    }
+    groups.sort();
+    for (const QString& group : qAsConst(groups)) {
+        const zv_string text(group.mid(group.indexOf(QStringLiteral("<n>"))));
+        order << int(text.get_int(QStringLiteral("n"), 0));
+        long long pos = 0;
+        for (int read = 0; read < 1000; ++read) {
+            const QString item = text.get_from_list(pos, QStringLiteral("c"));
+            if (item.isEmpty())
+                break;
+            bool ok = false;
+            const int r = item.toInt(&ok);
+            if (!ok)
+                continue;
+            order << r;
+            remainder.removeAll(r);
+        }
+    }
+    QStringList rest;
+    for (int r : qAsConst(remainder)) {
+        if (m_content_records.at(r).c_type != 0)
+            rest << m_content_records.at(r).name + QStringLiteral("<c>") + QString::number(r) +
+                        QStringLiteral("</c>");
+    }
+    if (!rest.isEmpty()) {
+        rest.sort();
+        order << -99;
+        for (const QString& item : qAsConst(rest))
+            order << int(
+                zv_string(item.mid(item.indexOf(QStringLiteral("<c>")))).get_int(QStringLiteral("c"), 0));
+    }
+    return order;
+}
+
+void zv_page_content::display_search_result()
+{
+    m_updating = true;
+    if (m_sparkle)
+        m_sparkle->stop();
+    const bool grouped =
+        m_find_sort_by_course.m_check_box && m_find_sort_by_course.m_check_box->checkState() == Qt::Checked;
+    m_course_order.clear();
+    m_course_order_position = -1;
+    disconnect(m_found_table, SIGNAL(cellChanged(int, int)), this,
+               SLOT(found_content_cell_changed(int, int)));
+    remove_all_cell_widgets();
+    m_found_table->clearContents();
+    m_found_table->setSortingEnabled(false);
+    const QList<int> order = grouped ? course_grouped_order() : m_found;
+    m_found_table->setRowCount(order.size());
+    m_found_table->scrollToTop();
+    for (int row = 0; row < order.size(); ++row)
+        fill_row(row, order.at(row), grouped);
+    if (!grouped)
+        m_found_table->setSortingEnabled(true);
+    connect(m_found_table, SIGNAL(cellChanged(int, int)), this, SLOT(found_content_cell_changed(int, int)));
+    sparkle();
+    m_updating = false;
+}
+
+void zv_page_content::fill_row(int row, int index, bool grouped)
+{
+    s_content_record_details heading;
+    heading.c_type = 5;
+    heading.name = m_spec.get_string(QStringLiteral("not_in_course_label"));
+    const s_content_record_details& stored = index >= 0 ? m_content_records.at(index) : heading;
+    const bool read_only = row_read_only(stored);
+    // Queued and unconfirmed values are shown over the stored ones.
+    s_content_record_details content = stored;
+    if (index >= 0 &&
+        (find_change(m_changes, stored.zvid) >= 0 || find_change(m_in_flight, stored.zvid) >= 0)) {
+        content = content_details_from_record(
+            zv_content_records::effective_record(stored, m_in_flight + m_changes));
+        content.c_type = stored.c_type;
+    }
+    if (grouped && index >= 0)
+        m_course_order << content.zvid;
+
+    auto* zvid_item = new QTableWidgetItem(content.zvid);
+    zvid_item->setFlags(Qt::NoItemFlags);
+    m_found_table->setItem(row, 0, zvid_item);
+    auto* tick = new QTableWidgetItem;
+    tick->setCheckState(Qt::Unchecked);
+    tick->setTextAlignment(Qt::AlignCenter);
+    if (read_only)
+        tick->setFlags(Qt::NoItemFlags);
+    m_found_table->setItem(row, 1, tick);
+
+    static const char* const icons[] = {"icon_course.png", "icon_exam_long.png", "icon_survey_long.png",
+                                        "icon_lesson_long.png", "icon_message_long.png"};
+    auto* name = new QTableWidgetItem(content.name);
+    if (content.c_type >= 0 && content.c_type <= 4)
+        name->setIcon(QIcon(icon_folder + QString::fromLatin1(icons[content.c_type])));
+    if (grouped && (content.c_type == 0 || content.c_type == 5)) {
+        QFont font = name->font();
+        font.setWeight(75);
+        name->setFont(font);
+    }
+    if (read_only)
+        name->setFlags(Qt::NoItemFlags);
+    m_found_table->setItem(row, 2, name);
+
+    auto* type = new QTableWidgetItem(type_name(content.c_type));
+    const bool type_editable =
+        !read_only && (m_user_type == user_super_user || (content.c_type >= 1 && content.c_type <= 3));
+    type->setFlags(type_editable ? Qt::ItemIsEnabled : Qt::NoItemFlags);
+    m_found_table->setItem(row, 3, type);
+    auto* status = new QTableWidgetItem(status_name(content.status));
+    status->setFlags(read_only ? Qt::NoItemFlags : Qt::ItemIsEnabled);
+    m_found_table->setItem(row, 4, status);
+    auto* account = new QTableWidgetItem(index >= 0 ? account_text(content.account_id) : QString());
+    account->setFlags(read_only || account_items(content.account_id).size() > 1 ? Qt::NoItemFlags
+                                                                                : Qt::ItemIsEnabled);
+    m_found_table->setItem(row, 5, account);
+
+    if (index < 0) {
+        auto* none = new QTableWidgetItem;
+        none->setFlags(Qt::NoItemFlags);
+        m_found_table->setItem(row, 6, none);
+        return;
+    }
+    const QString id = grouped ? QString::number(m_course_order.size() - 1) : content.zvid;
+    auto* button = new zv_view_button(QString(), nullptr, id);
+    connect(button, SIGNAL(view_user_signal(QString)), this, SLOT(view_button_slot(QString)));
+    m_found_table->setCellWidget(row, 6, button);
+}
+
+void zv_page_content::header_clicked(int index)
+{
+    remove_all_cell_widgets();
+    if (index != 1 || m_found_table->rowCount() == 0)
+        return;
+    m_updating = true;
+    m_found_table->setSortingEnabled(false);
+    m_tick_state = m_tick_state == 2 ? 0 : 2;
+    for (int row = 0; row < m_found_table->rowCount(); ++row) {
+        QTableWidgetItem* tick = m_found_table->item(row, 1);
+        if (tick && tick->flags() != Qt::NoItemFlags)
+            tick->setCheckState(Qt::CheckState(m_tick_state));
+    }
+    m_found_table->sortItems(2, Qt::AscendingOrder);
+    m_found_table->setSortingEnabled(true);
+    m_updating = false;
+}
+
+void zv_page_content::view_button_slot(QString zvid)
+{
+    QString record_zvid = zvid;
+    if (!m_course_order.isEmpty()) {
+        bool ok = false;
+        const int position = zvid.toInt(&ok);
+        if (ok && position >= 0 && position < m_course_order.size()) {
+            m_course_order_position = position;
+            record_zvid = m_course_order.at(position);
+        }
+    }
+    display_individual_content(record_zvid);
+    if (m_shown_record >= 0) {
+        const int tab = m_last_content_tab;
+        const int open = tab >= 1 && tab < m_tabs->count() && m_tabs->isTabEnabled(tab) ? tab : 1;
+        m_tabs->setCurrentIndex(open);
+    }
+}

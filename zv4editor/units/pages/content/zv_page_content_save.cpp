@@ -1,0 +1,525 @@
+#include "zv_content_records.h"
+#include "zv_page_common.h"
+#include "zv_page_content.h"
+
+#include "zv_modal.h"
+#include "zv_numbers.h"
+#include "zv_sparkle.h"
+#include "zv_table.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+using namespace zv_page_common;
+
+namespace {
+
+constexpr int change_time_out_ms = 20000;
+constexpr int min_name_length = 2;
+constexpr int max_tags_per_entry = 500;
+constexpr int combo_removal_ms = 250;
+
+int number(const QString& text, int missing)
+{
+    bool ok = false;
+    const long long value = text.toLongLong(&ok);
+    return ok ? zv_numbers::clamp_to_int(value) : missing;
+}
+
+} // namespace
+
+void zv_page_content::add_change_to_queue(QString zvid, QString tag, QString value)
+{
+    if (m_updating || m_read_only)
+        return;
+    queue_change(m_changes, zvid, tag, value);
+}
+
+bool zv_page_content::check_name(const QString& zvid, const QString& name, int row)
+{
+    Q_UNUSED(row)
+    if (name.size() < min_name_length) {
+        emit msg_display(m_spec.get_string(QStringLiteral("name_length_warning")) + QStringLiteral(" ") +
+                         name);
+        return false;
+    }
+    const QString lower = name.toLower();
+    bool taken = false;
+    for (const s_content_record_details& content : qAsConst(m_content_records)) {
+        if (content.zvid != zvid && content.name_lower == lower) {
+            taken = true;
+            break;
+        }
+    }
+    // Names queued for other records are as good as taken.
+    for (const s_change& change : qAsConst(m_changes)) {
+        if (taken)
+            break;
+        if (change.zvid != zvid && change_tags(change).contains(QStringLiteral("name")) &&
+            change.change_data.get_string(QStringLiteral("name")).toLower() == lower)
+            taken = true;
+    }
+    if (taken) {
+        emit msg_display(m_spec.get_string(QStringLiteral("name_not_unique_warning")) + QStringLiteral(" ") +
+                         name);
+        return false;
+    }
+    return true;
+}
+
+bool zv_page_content::check_for_save(bool ask)
+{
+    if (m_read_only)
+        return false;
+    // A save that the station has not answered within its time-out is taken back into the queue.
+    if (!m_in_flight.isEmpty() && m_sent.isValid() && m_sent.elapsed() >= change_time_out_ms) {
+        requeue_in_flight();
+        emit msg_display(m_spec.get_string(QStringLiteral("content_changes_not_saved_warning")));
+    }
+    if (m_sparkle)
+        m_sparkle->stop();
+    // Moving the current cell commits an open cell editor, whose edit then joins the queue.
+    if (m_found_table && m_found_table->rowCount() > 0) {
+        const bool was_updating = m_updating;
+        m_updating = false;
+        m_found_table->setCurrentCell(0, 6);
+        m_found_table->setCurrentCell(0, 5);
+        m_updating = was_updating;
+    }
+    remove_all_cell_widgets();
+
+    QList<int> empty;
+    for (int i = 0; i < m_changes.size(); ++i) {
+        s_change& change = m_changes[i];
+        if (change_tags(change).contains(QStringLiteral("name")) &&
+            !check_name(change.zvid, change.change_data.get_string(QStringLiteral("name")), -1)) {
+            change.change_list.remove(QStringLiteral("<tag>name</tag>"));
+            change.change_data.remove(QStringLiteral("name"));
+        }
+        const int index = content_index(change.zvid);
+        if (index >= 0) {
+            const zv_string& stored = m_content_records.at(index).record;
+            const QStringList tags = change_tags(change);
+            for (int t = 0; t < qMin(int(tags.size()), max_tags_per_entry); ++t) {
+                const QString& tag = tags.at(t);
+                if (change.change_data.get_string(tag) == stored.get_string(tag)) {
+                    change.change_list.remove(QStringLiteral("<tag>") + tag + QStringLiteral("</tag>"));
+                    change.change_data.remove(tag);
+                }
+            }
+        }
+        if (change.change_list.isEmpty())
+            empty.prepend(i);
+    }
+    for (int i : qAsConst(empty))
+        m_changes.removeAt(i);
+    if (m_changes.isEmpty())
+        return !m_in_flight.isEmpty();
+
+    if (ask) {
+        emit msg_display(QString());
+        const auto answer =
+            zv_modal::question(this, question_title(m_spec, m_connection_name),
+                               m_spec.get_string(QStringLiteral("details_have_changed_warning")),
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        if (answer != QMessageBox::Yes) {
+            m_changes.clear();
+            return !m_in_flight.isEmpty();
+        }
+    }
+    // What is still unconfirmed from an earlier save goes again, under the newer values.
+    requeue_in_flight();
+    if (m_station_connection)
+        m_save_button->setDisabled(true);
+    const QString command =
+        change_command(QStringLiteral("editor_content_change"), QStringLiteral("content"), m_changes);
+    m_in_flight = m_changes;
+    m_changes.clear();
+    m_sent.start();
+    emit call_to_connection_signal(command, change_time_out_ms);
+    return true;
+}
+
+void zv_page_content::save_button_slot()
+{
+    check_for_save(false);
+}
+
+void zv_page_content::requeue_in_flight()
+{
+    if (m_in_flight.isEmpty())
+        return;
+    const QList<s_change> newer = m_changes;
+    m_changes = m_in_flight;
+    m_in_flight.clear();
+    for (const s_change& change : newer) {
+        const QStringList tags = change_tags(change);
+        for (const QString& tag : tags)
+            queue_change(m_changes, change.zvid, tag, change.change_data.get_string(tag));
+    }
+}
+
+bool zv_page_content::restore_kept_changes()
+{
+    if (m_kept_changes.isEmpty())
+        return false;
+    const QList<s_change> kept = m_kept_changes;
+    m_kept_changes.clear();
+    const QString database = m_kept_database;
+    m_kept_database.clear();
+    if (database != m_settings.get_string(QStringLiteral("db_path"))) {
+        emit msg_display(m_spec.get_string(QStringLiteral("content_changes_dropped_warning")));
+        return false;
+    }
+    bool requeued = false;
+    for (const s_change& change : kept) {
+        const int index = content_index(change.zvid);
+        const QStringList tags = change_tags(change);
+        for (const QString& tag : tags) {
+            const QString value = change.change_data.get_string(tag);
+            if (index >= 0 && m_content_records.at(index).record.get_string(tag) == value)
+                continue;
+            queue_change(m_changes, change.zvid, tag, value);
+            requeued = true;
+        }
+    }
+    if (requeued)
+        emit msg_display(m_spec.get_string(QStringLiteral("content_changes_not_saved_warning")));
+    return requeued;
+}
+
+void zv_page_content::confirm_in_flight(const QString& zvid, const QString& tag, const QString& value)
+{
+    const int index = find_change(m_in_flight, zvid);
+    if (index < 0)
+        return;
+    s_change& change = m_in_flight[index];
+    if (!change_tags(change).contains(tag) || change.change_data.get_string(tag) != value)
+        return;
+    unqueue_change(m_in_flight, zvid, tag);
+}
+
+void zv_page_content::set_save_buttons()
+{
+    const bool locked =
+        page_locked(m_read_only, m_user_type, m_rights, QStringLiteral("cannot_edit_content"));
+    m_save_button->setDisabled(locked);
+}
+
+void zv_page_content::remove_all_cell_widgets()
+{
+    for (zv_table_edit_combo* editor : {&m_status_combo, &m_account_combo, &m_type_combo}) {
+        if (editor->combo && m_found_table && editor->row >= 0 && editor->row < m_found_table->rowCount())
+            m_found_table->removeCellWidget(editor->row, editor->column);
+        editor->row = -1;
+        editor->column = -1;
+        editor->record_id.clear();
+    }
+}
+
+void zv_page_content::place_cell_combo(zv_table_edit_combo& editor, int row, int column,
+                                       const QStringList& names, const QStringList& values,
+                                       const QString& current, const char* slot)
+{
+    auto* combo = new QComboBox;
+    for (int i = 0; i < names.size(); ++i)
+        combo->addItem(names.at(i), values.at(i));
+    combo->setCurrentIndex(qMax(0, values.indexOf(current)));
+    editor.row = row;
+    editor.column = column;
+    editor.combo = combo;
+    editor.record_id = m_found_table->item(row, 0) ? m_found_table->item(row, 0)->text() : QString();
+    m_found_table->setCellWidget(row, column, combo);
+    connect(combo, SIGNAL(activated(int)), this, slot);
+}
+
+void zv_page_content::found_content_cell_clicked(int row, int column)
+{
+    remove_all_cell_widgets();
+    QTableWidgetItem* item = m_found_table->item(row, column);
+    if (!item || item->flags() != Qt::ItemIsEnabled || !m_found_table->item(row, 0))
+        return;
+    const int index = content_index(m_found_table->item(row, 0)->text());
+    if (index < 0)
+        return;
+    const s_content_record_details& content = m_content_records.at(index);
+    const zv_string effective = zv_content_records::effective_record(content, m_changes);
+    if (column == 3) {
+        QStringList names;
+        QStringList values;
+        for (int t = 0; t <= 4; ++t) {
+            // Only a super user turns content into a course or a message, or back.
+            if (m_user_type != user_super_user && (t == 0 || t == 4))
+                continue;
+            names << type_name(t);
+            values << QString::number(t);
+        }
+        place_cell_combo(m_type_combo, row, column, names, values,
+                         effective.get_string(QStringLiteral("c_type")), SLOT(type_edit(int)));
+    } else if (column == 4) {
+        QStringList names;
+        QStringList values;
+        for (int s : {1, 2, 0, -1}) {
+            names << status_name(s);
+            values << QString::number(s);
+        }
+        place_cell_combo(m_status_combo, row, column, names, values,
+                         effective.get_string(QStringLiteral("status")), SLOT(status_edit(int)));
+    } else if (column == 5) {
+        QStringList names;
+        QStringList values;
+        for (const s_account_details& account : qAsConst(m_accounts)) {
+            if (m_user_type < user_database_manager)
+                break;
+            names << account.name;
+            values << QStringLiteral("<a>") + account.zvid + QStringLiteral("</a>");
+        }
+        if (names.isEmpty())
+            return;
+        place_cell_combo(m_account_combo, row, column, names, values,
+                         effective.get_string(QStringLiteral("account_id")), SLOT(account_edit(int)));
+    }
+}
+
+void zv_page_content::found_content_cell_changed(int row, int column)
+{
+    if (m_updating || column != 2 || !m_found_table->item(row, 0) || !m_found_table->item(row, 2))
+        return;
+    const QString zvid = m_found_table->item(row, 0)->text();
+    const int index = content_index(zvid);
+    if (index < 0)
+        return;
+    const QString name = m_found_table->item(row, 2)->text().simplified();
+    const bool was_updating = m_updating;
+    m_updating = true;
+    if (name == m_content_records.at(index).name) {
+        unqueue_change(m_changes, zvid, QStringLiteral("name"));
+        m_found_table->item(row, 2)->setText(name);
+    } else if (has_markup(name) || !check_name(zvid, name, row)) {
+        if (has_markup(name))
+            emit msg_display(m_spec.get_string(QStringLiteral("markup_not_allowed_warning")));
+        m_found_table->item(row, 2)->setText(
+            zv_content_records::effective_record(m_content_records.at(index), m_changes)
+                .get_string(QStringLiteral("name")));
+    } else {
+        m_updating = false;
+        add_change_to_queue(zvid, QStringLiteral("name"), name);
+        m_updating = true;
+        m_found_table->item(row, 2)->setText(name);
+    }
+    m_updating = was_updating;
+}
+
+void zv_page_content::status_edit(int selection)
+{
+    zv_table_edit_combo& editor = m_status_combo;
+    if (!editor.combo || editor.row < 0)
+        return;
+    const QString zvid = editor.record_id;
+    const int row = editor.row;
+    const int index = content_index(zvid);
+    const QString value = editor.combo->itemData(selection).toString();
+    if (index >= 0) {
+        if (!zv_content_records::activation_allowed(m_content_records.at(index), value.toInt())) {
+            emit msg_display(m_spec.get_string(QStringLiteral("publish.status_and_publish_warning")));
+        } else {
+            add_change_to_queue(zvid, QStringLiteral("status"), value);
+            if (m_found_table->item(row, 4))
+                m_found_table->item(row, 4)->setText(status_name(value.toInt()));
+        }
+    }
+    QTimer::singleShot(combo_removal_ms, this, SLOT(remove_all_cell_widgets()));
+}
+
+void zv_page_content::type_edit(int selection)
+{
+    zv_table_edit_combo& editor = m_type_combo;
+    if (!editor.combo || editor.row < 0)
+        return;
+    const QString value = editor.combo->itemData(selection).toString();
+    add_change_to_queue(editor.record_id, QStringLiteral("c_type"), value);
+    if (m_found_table->item(editor.row, 3))
+        m_found_table->item(editor.row, 3)->setText(type_name(value.toInt()));
+    QTimer::singleShot(combo_removal_ms, this, SLOT(remove_all_cell_widgets()));
+}
+
+void zv_page_content::account_edit(int selection)
+{
+    zv_table_edit_combo& editor = m_account_combo;
+    if (!editor.combo || editor.row < 0)
+        return;
+    const QString value = editor.combo->itemData(selection).toString();
+    add_change_to_queue(editor.record_id, QStringLiteral("account_id"), value);
+    if (m_found_table->item(editor.row, 5))
+        m_found_table->item(editor.row, 5)->setText(account_text(value));
+    QTimer::singleShot(combo_removal_ms, this, SLOT(remove_all_cell_widgets()));
+}
+
+// ---- The change feed -----------------------------------------------------------------------------
+
+void zv_page_content::apply_feed_tag(int index, const QString& tag, const zv_string& data)
+{
+    s_content_record_details& content = m_content_records[index];
+    const QString value = data.get_string(tag);
+    content.record.set(tag, value);
+    if (tag == QLatin1String("name")) {
+        content.name = value;
+        content.name_lower = value.toLower();
+    } else if (tag == QLatin1String("status")) {
+        const int status = number(value, -2);
+        if (status >= -1 && status <= 2)
+            content.status = status;
+    } else if (tag == QLatin1String("c_type")) {
+        content.c_type = number(value, content.c_type);
+    } else if (tag == QLatin1String("account_id")) {
+        content.account_id = value;
+    } else if (tag == QLatin1String("description")) {
+        content.description = value;
+    } else if (tag == QLatin1String("linked_content")) {
+        content.linked_content = value;
+    }
+}
+
+void zv_page_content::update_data(QStringList type_list, QStringList data_list)
+{
+    const bool was_updating = m_updating;
+    m_updating = true;
+    bool refused = false;
+    bool borrowing_changed = false;
+    bool list_changed = false;
+    QHash<QString, int> positions;
+    for (int i = 0; i < m_content_records.size(); ++i)
+        if (!positions.contains(m_content_records.at(i).zvid))
+            positions.insert(m_content_records.at(i).zvid, i);
+    const QStringList borrow = zv_content_records::borrow_keys() << QStringLiteral("lend_settings");
+    QStringList lent;
+    for (const QString& key : zv_content_records::borrow_keys())
+        lent << zv_content_records::borrowed_groups(key);
+    lent << QStringLiteral("zvcats");
+
+    for (int i = 0; i < type_list.size(); ++i) {
+        const QString& type = type_list.at(i);
+        const zv_string entry(i < data_list.size() ? data_list.at(i) : QString());
+        if (type == QLatin1String("accounts")) {
+            const QString zvid = entry.get_string(QStringLiteral("zvid"));
+            const zv_string data(entry.get_string(QStringLiteral("data_changed")));
+            if (entry.get_string(QStringLiteral("tags_changed"))
+                    .contains(QStringLiteral("<tag>name</tag>")) &&
+                !zvid.isEmpty()) {
+                m_account_names.insert(zvid, data.get_string(QStringLiteral("name")));
+                list_changed = true;
+            }
+            continue;
+        }
+        if (type != QLatin1String("content_records"))
+            continue;
+        const QString zvid = entry.get_string(QStringLiteral("zvid"));
+        // An empty batch ends a refused or dropped save: what was sent comes back into the queue.
+        if (zvid.isEmpty()) {
+            refused = true;
+            continue;
+        }
+        const zv_string tags(entry.get_string(QStringLiteral("tags_changed")));
+        const zv_string data(entry.get_string(QStringLiteral("data_changed")));
+        long long position = 0;
+        for (int read = 0; read < max_tags_per_entry; ++read) {
+            const QString tag = tags.get_from_list(position, QStringLiteral("tag"));
+            if (tag.isEmpty())
+                break;
+            int index = positions.value(zvid, -1);
+            if (tag == QLatin1String("create")) {
+                const s_content_record_details content = content_details_from_record(data);
+                if (content.zvid.isEmpty() || (m_user_type <= user_learning_manager &&
+                                               !visible_to(m_user_type, m_rights, content.account_id)))
+                    continue;
+                if (index >= 0) {
+                    m_content_records[index] = content;
+                } else {
+                    positions.insert(content.zvid, m_content_records.size());
+                    m_content_records << content;
+                }
+                borrowing_changed = true;
+                list_changed = true;
+                continue;
+            }
+            if (tag == QLatin1String("delete_record")) {
+                if (index >= 0) {
+                    m_content_records.removeAt(index);
+                    positions.clear();
+                    for (int p = 0; p < m_content_records.size(); ++p)
+                        if (!positions.contains(m_content_records.at(p).zvid))
+                            positions.insert(m_content_records.at(p).zvid, p);
+                    m_found.removeAll(index);
+                    for (int& found : m_found)
+                        if (found > index)
+                            --found;
+                    if (m_shown_record == index)
+                        close_shown_record();
+                    else if (m_shown_record > index)
+                        --m_shown_record;
+                    list_changed = true;
+                }
+                continue;
+            }
+            confirm_in_flight(zvid, tag, data.get_string(tag));
+            if (index < 0)
+                continue;
+            apply_feed_tag(index, tag, data);
+            if (borrow.contains(tag) || tag == QLatin1String("c_type") ||
+                (zv_content_records::lends(m_content_records.at(index)) &&
+                 lent.contains(tag.section(QLatin1Char('.'), 0, 0))))
+                borrowing_changed = true;
+            list_changed = true;
+        }
+    }
+
+    if (borrowing_changed) {
+        // Borrowers take their own text again from the stored records before the lent groups are copied,
+        // so an un-lent or re-lent record keeps nothing of its former lender.
+        const QStringList keys = zv_content_records::borrow_keys();
+        for (s_content_record_details& content : m_content_records) {
+            bool borrows = false;
+            for (const QString& key : keys)
+                borrows = borrows || content.record.get_string(key).size() >= 4;
+            const QString stored = borrows && m_content_records_table
+                                       ? m_content_records_table->get_record(content.zvid)
+                                       : QString();
+            if (!stored.isEmpty()) {
+                const int state = content.list_state;
+                content = content_details_from_record(zv_string(stored));
+                content.list_state = state;
+            }
+        }
+        zv_content_records::apply_borrowing(m_content_records);
+    }
+    if (refused && !m_in_flight.isEmpty()) {
+        requeue_in_flight();
+        emit msg_display(m_spec.get_string(QStringLiteral("content_changes_not_saved_warning")));
+    }
+    if (list_changed && m_found_table) {
+        // Cells follow the records; the rows keep their order until the next search.
+        for (int row = 0; row < m_found_table->rowCount(); ++row) {
+            QTableWidgetItem* id = m_found_table->item(row, 0);
+            const int index = id ? positions.value(id->text(), -1) : -1;
+            if (index < 0 || index >= m_content_records.size())
+                continue;
+            const s_content_record_details& content = m_content_records.at(index);
+            const zv_string effective =
+                zv_content_records::effective_record(content, m_in_flight + m_changes);
+            if (QTableWidgetItem* cell = m_found_table->item(row, 2))
+                cell->setText(effective.get_string(QStringLiteral("name")));
+            if (QTableWidgetItem* cell = m_found_table->item(row, 3))
+                cell->setText(
+                    type_name(number(effective.get_string(QStringLiteral("c_type")), content.c_type)));
+            if (QTableWidgetItem* cell = m_found_table->item(row, 4))
+                cell->setText(
+                    status_name(number(effective.get_string(QStringLiteral("status")), content.status)));
+            if (QTableWidgetItem* cell = m_found_table->item(row, 5))
+                cell->setText(account_text(effective.get_string(QStringLiteral("account_id"))));
+        }
+    }
+    set_save_buttons();
+    m_updating = was_updating;
+}
