@@ -1,5 +1,6 @@
 // A station connection on a bad day: replies that break off, proxy pages, damaged and slow replies,
 // hostile numbers, table writes that fail, and the warnings and time-outs that tell the user so.
+#include "../core/zv_write_failure.h"
 #include "connect_fixture.h"
 #include "fake_station.h"
 #include "sync_packages.h"
@@ -340,11 +341,13 @@ void tst_connect_hostile::keeps_a_failed_deletion_in_the_queue()
         package(sync_chunk("users", item("u-11", 11, "<tag>create</tag>", user_row(11)))));
     QCOMPARE(max_of(*connection, "users"), qint64(11));
 
-    block_writes(*connection, "users", true);
-    connection->process_download_package(
-        package(sync_chunk("users", item("u-11", 12, "<tag>delete_record</tag>", ""))));
-    QCOMPARE(max_of(*connection, "users"), qint64(11));
-    block_writes(*connection, "users", false);
+    {
+        // A full disk: the table's journal cannot take the deletion, so the table refuses it.
+        zv_write_failure full_disk;
+        connection->process_download_package(
+            package(sync_chunk("users", item("u-11", 12, "<tag>delete_record</tag>", ""))));
+        QCOMPARE(max_of(*connection, "users"), qint64(11));
+    }
     connection->process_download_package(package(
         sync_chunk("users", item("u-11", 13, "<tag>first_name</tag>", "<first_name>x</first_name>"))));
     QCOMPARE(max_of(*connection, "users"), qint64(13));

@@ -46,7 +46,7 @@ const station_fixtures settings_fixtures([](station_database& database) {
         {"super_user_title", "Super user"},
         {"date_format_long_no_day", "d MMMM yyyy"},
         {"number_of_users_to_return_in_a_search", "500"},
-        {"new_accounts_period", "365"},
+        {"new_accounts_period", "30"},
         {"welcome_message", "Welcome"},
         {"welcome_message_data", "Welcome to the stand-in stationzv44return67Good luck"},
         {"station_notes", "Notes kept by the station's managers."},
