@@ -45,9 +45,8 @@ QStringList pieces(const QString& marks_array)
 QList<s_answer_entry> read_entries(const QString& marks_array, bool menu)
 {
     QList<s_answer_entry> entries;
-    for (const QString& piece : pieces(marks_array)) {
-        if (entries.size() >= max_entries)
-            break;
+    const QStringList list = pieces(marks_array).mid(0, max_entries);
+    for (const QString& piece : list) {
         const int split = piece.indexOf(mark_separator);
         s_answer_entry entry;
         entry.answer = split < 0 ? piece : piece.left(split);
@@ -64,18 +63,18 @@ int highest_mark(const QList<s_answer_entry>& entries)
 {
     if (entries.isEmpty())
         return 0;
-    return std::max_element(entries.begin(), entries.end(), [](const s_answer_entry& a, const s_answer_entry& b) {
-               return a.mark < b.mark;
-           })->mark;
+    return std::max_element(entries.begin(), entries.end(),
+                            [](const s_answer_entry& a, const s_answer_entry& b) { return a.mark < b.mark; })
+        ->mark;
 }
 
 int lowest_mark(const QList<s_answer_entry>& entries)
 {
     if (entries.isEmpty())
         return 0;
-    return std::min_element(entries.begin(), entries.end(), [](const s_answer_entry& a, const s_answer_entry& b) {
-               return a.mark < b.mark;
-           })->mark;
+    return std::min_element(entries.begin(), entries.end(),
+                            [](const s_answer_entry& a, const s_answer_entry& b) { return a.mark < b.mark; })
+        ->mark;
 }
 
 QString mark_text(double mark)
@@ -91,7 +90,8 @@ QString normalised_answer(const QString& text)
 
 bool is_storable_answer(const QString& text)
 {
-    return !text.contains(entry_separator) && !text.contains(mark_separator) && !text.contains(QLatin1String("</"));
+    return !text.contains(entry_separator) && !text.contains(mark_separator) &&
+           !text.contains(QLatin1String("</"));
 }
 
 QString write_row_answer(const QString& marks_array, int position, const QString& answer)

@@ -19,15 +19,16 @@ private slots:
         QTest::addColumn<QList<int>>("marks");
         QTest::newRow("two") << "Paris<q3m>100<z6v>Lyon<q3m>0" << true << QStringList{"Paris", "Lyon"}
                              << QList<int>{100, 0};
-        QTest::newRow("empty pieces dropped") << "<z6v>a<q3m>5<z6v><z6v>b<q3m>-5<z6v>" << false
-                                              << QStringList{"a", "b"} << QList<int>{5, -5};
-        QTest::newRow("menu drops blank answers") << " <q3m>50<z6v>a<q3m>1" << true << QStringList{"a"}
-                                                  << QList<int>{1};
-        QTest::newRow("field keeps blank answers") << " <q3m>50<z6v>a<q3m>1" << false << QStringList{" ", "a"}
-                                                   << QList<int>{50, 1};
+        QTest::newRow("empty pieces dropped")
+            << "<z6v>a<q3m>5<z6v><z6v>b<q3m>-5<z6v>" << false << QStringList{"a", "b"} << QList<int>{5, -5};
+        QTest::newRow("menu drops blank answers")
+            << " <q3m>50<z6v>a<q3m>1" << true << QStringList{"a"} << QList<int>{1};
+        QTest::newRow("field keeps blank answers")
+            << " <q3m>50<z6v>a<q3m>1" << false << QStringList{" ", "a"} << QList<int>{50, 1};
         QTest::newRow("no mark part") << "a" << false << QStringList{"a"} << QList<int>{0};
         QTest::newRow("mark not a number") << "a<q3m>x" << false << QStringList{"a"} << QList<int>{0};
-        QTest::newRow("decimal mark truncated") << "a<q3m>-150.7" << false << QStringList{"a"} << QList<int>{-150};
+        QTest::newRow("decimal mark truncated")
+            << "a<q3m>-150.7" << false << QStringList{"a"} << QList<int>{-150};
         QTest::newRow("empty") << "" << true << QStringList{} << QList<int>{};
     }
     void reads_entries()
@@ -86,13 +87,20 @@ private slots:
         QTest::addColumn<int>("position");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("after");
-        QTest::newRow("replace answer") << "a<q3m>5<z6v>b<q3m>0" << 1 << "c" << "a<q3m>5<z6v>c<q3m>0";
-        QTest::newRow("past the end appends") << "a<q3m>5" << 7 << "red" << "a<q3m>5<z6v>red<q3m>0";
-        QTest::newRow("blanks normalised") << "" << 0 << "  big   red  car " << "big red car<q3m>0";
-        QTest::newRow("deleted text keeps its mark") << "a<q3m>5" << 0 << "" << "<q3m>5";
-        QTest::newRow("empty pieces dropped") << "<z6v>a<q3m>5<z6v>" << 0 << "b" << "b<q3m>5";
-        QTest::newRow("out of range") << "a<q3m>5" << 100 << "b" << "a<q3m>5";
-        QTest::newRow("negative") << "a<q3m>5" << -1 << "b" << "a<q3m>5";
+        QTest::newRow("replace answer") << "a<q3m>5<z6v>b<q3m>0" << 1 << "c"
+                                        << "a<q3m>5<z6v>c<q3m>0";
+        QTest::newRow("past the end appends") << "a<q3m>5" << 7 << "red"
+                                              << "a<q3m>5<z6v>red<q3m>0";
+        QTest::newRow("blanks normalised") << "" << 0 << "  big   red  car "
+                                           << "big red car<q3m>0";
+        QTest::newRow("deleted text keeps its mark") << "a<q3m>5" << 0 << ""
+                                                     << "<q3m>5";
+        QTest::newRow("empty pieces dropped") << "<z6v>a<q3m>5<z6v>" << 0 << "b"
+                                              << "b<q3m>5";
+        QTest::newRow("out of range") << "a<q3m>5" << 100 << "b"
+                                      << "a<q3m>5";
+        QTest::newRow("negative") << "a<q3m>5" << -1 << "b"
+                                  << "a<q3m>5";
     }
     void row_writer()
     {
@@ -132,12 +140,18 @@ private slots:
         QTest::addColumn<QString>("sid");
         QTest::addColumn<int>("mk");
         QTest::addColumn<int>("tg");
-        QTest::newRow("full") << "<sid>o3</sid><mk>150</mk><tg>0</tg>" << "o3" << 150 << 0;
-        QTest::newRow("missing tg is ticked") << "<sid>o3</sid><mk>150</mk>" << "o3" << 150 << 2;
-        QTest::newRow("tg not a number is ticked") << "<sid>o3</sid><tg>x</tg>" << "o3" << 0 << 2;
-        QTest::newRow("mk truncated toward zero") << "<sid>o3</sid><mk>-2.9</mk>" << "o3" << -2 << 2;
-        QTest::newRow("mk not a number") << "<sid>o3</sid><mk>abc</mk>" << "o3" << 0 << 2;
-        QTest::newRow("other tags ignored") << "<x>1</x><sid>o4</sid><mk>7</mk><tg>2</tg>" << "o4" << 7 << 2;
+        QTest::newRow("full") << "<sid>o3</sid><mk>150</mk><tg>0</tg>"
+                              << "o3" << 150 << 0;
+        QTest::newRow("missing tg is ticked") << "<sid>o3</sid><mk>150</mk>"
+                                              << "o3" << 150 << 2;
+        QTest::newRow("tg not a number is ticked") << "<sid>o3</sid><tg>x</tg>"
+                                                   << "o3" << 0 << 2;
+        QTest::newRow("mk truncated toward zero") << "<sid>o3</sid><mk>-2.9</mk>"
+                                                  << "o3" << -2 << 2;
+        QTest::newRow("mk not a number") << "<sid>o3</sid><mk>abc</mk>"
+                                         << "o3" << 0 << 2;
+        QTest::newRow("other tags ignored") << "<x>1</x><sid>o4</sid><mk>7</mk><tg>2</tg>"
+                                            << "o4" << 7 << 2;
     }
     void reads_drag_records()
     {

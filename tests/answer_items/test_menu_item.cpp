@@ -1,0 +1,208 @@
+// The menu answer item: selection and its controls, the highlight, the layout beside the item, the
+// marks area's rows and the preview drop-down, through a stand-in screen and a change recorder.
+#include "../screen_object/zv_test_screen.h"
+#include "zv_answer_items.h"
+#include "zv_button_holder.h"
+#include "zv_double_spin.h"
+#include "zv_graphics_menu_item.h"
+#include "zv_number_display.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QtTest>
+
+class test_menu_item : public QObject
+{
+    Q_OBJECT
+
+    zv_test_screen* screen = nullptr;
+
+    zv_object* add_menu(const QString& marks_array, const QString& extra = QString())
+    {
+        return screen->add(
+            QStringLiteral("zv_object-m"),
+            QStringLiteral("<otype>7</otype><layer>3</layer><marks_array>") + marks_array +
+                QStringLiteral("</marks_array><position><left>40</left><top>50</top><width>200</"
+                               "width><height>30</height></position>") +
+                extra);
+    }
+    static zv_graphics_menu_item* edit_of(zv_object* object)
+    {
+        return dynamic_cast<zv_graphics_menu_item*>(object->edit_item());
+    }
+    static zv_graphics_menu_item* preview_of(zv_object* object)
+    {
+        return dynamic_cast<zv_graphics_menu_item*>(object->preview_item());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<e_zvob_type>("e_zvob_type");
+        zv_answer_items::register_kinds();
+    }
+    void init()
+    {
+        screen = new zv_test_screen;
+        QFile texts(QStringLiteral(ZV_SOURCE_DIR "/resources/specification/answer_items.txt"));
+        QVERIFY(texts.open(QIODevice::ReadOnly));
+        screen->settings = QString::fromUtf8(texts.readAll()) +
+                           QStringLiteral("<show_advanced_controls>1</show_advanced_controls>");
+    }
+    void cleanup() { delete screen; }
+
+    void selection_shows_controls_by_current_state()
+    {
+        zv_graphics_menu_item* item = edit_of(add_menu(QStringLiteral("a<q3m>100")));
+        QVERIFY(item);
+        QVERIFY(!item->m_marks_holder);
+        item->set_selected(true, true);
+        QCOMPARE(item->zValue(), 250.0);
+        QVERIFY(item->m_marks_holder);
+        QVERIFY(item->m_marks_holder->isVisible());
+        QVERIFY(item->m_width_display->isVisible());
+        QVERIFY(item->m_selection_outline->isVisible());
+        QVERIFY(item->m_shading->isVisible());
+        QVERIFY(item->m_layer_holder->isVisible());
+        QVERIFY(item->m_results_text_holder->isVisible());
+
+        item->set_selected(true, false);
+        QCOMPARE(item->zValue(), 3.0);
+        QVERIFY(!item->m_marks_holder->isVisible());
+        QVERIFY(!item->m_shading->isVisible());
+        QVERIFY(!item->m_layer_holder->isVisible());
+        QVERIFY(item->m_results_text_holder->isVisible());
+        QVERIFY(item->m_width_display->isVisible());
+        QVERIFY(item->m_selection_outline->isVisible());
+
+        item->hide_controls(true);
+        QVERIFY(!item->m_width_display->isVisible());
+        QVERIFY(!item->m_selection_outline->isVisible());
+        item->hide_controls(false);
+        QVERIFY(item->m_width_display->isVisible());
+        QVERIFY(!item->m_marks_holder->isVisible());
+
+        item->set_show_advanced(0);
+        QVERIFY(!item->m_results_text_holder->isVisible());
+    }
+
+    void highlight_pens_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<int>("width");
+        QTest::newRow("red") << 1 << QColor(Qt::red) << 3;
+        QTest::newRow("dark green") << 2 << QColor(Qt::darkGreen) << 3;
+        QTest::newRow("magenta") << 3 << QColor(Qt::magenta) << 1;
+        QTest::newRow("blue") << 4 << QColor(Qt::blue) << 1;
+        QTest::newRow("other") << 7 << QColor(Qt::black) << 1;
+    }
+    void highlight_pens()
+    {
+        QFETCH(int, type);
+        QFETCH(QColor, colour);
+        QFETCH(int, width);
+        zv_graphics_menu_item* item = edit_of(add_menu(QString()));
+        item->illuminate(true, static_cast<e_highlight_type>(type));
+        QVERIFY(item->m_highlight_outline->isVisible());
+        QCOMPARE(item->m_highlight_outline->pen().color(), colour);
+        QCOMPARE(qMax(1, qRound(item->m_highlight_outline->pen().widthF())), width);
+        item->set_selected(true, false);
+        QVERIFY(!item->m_highlight_outline->isVisible());
+    }
+
+    void lays_out_height_readout_below_the_pen()
+    {
+        zv_graphics_menu_item* item = edit_of(add_menu(QString()));
+        item->setPen(QPen(Qt::black, 1));
+        item->position_edit_controls();
+        QCOMPARE(item->boundingRect(), QRectF(-0.5, -0.5, 201, 31));
+        QCOMPARE(item->m_height_display->pos(), QPointF(0, 36));
+        item->set_layer(4);
+        QCOMPARE(item->zValue(), 4.0);
+        QCOMPARE(item->m_layer_menu->currentIndex(), 3);
+    }
+
+    void typed_rows_store_answers_and_open_the_next_row()
+    {
+        zv_object* object = add_menu(QStringLiteral("a<q3m>5<z6v>b<q3m>0"));
+        zv_graphics_menu_item* item = edit_of(object);
+        item->set_selected(true, true);
+        QVERIFY(item->m_answer_boxes[2]->isEnabled());
+        QVERIFY(!item->m_answer_boxes[3]->isEnabled());
+        QVERIFY(!item->m_mark_boxes[2]->isEnabled());
+        QTest::keyClicks(item->m_answer_boxes[2], QStringLiteral("red"));
+        QCOMPARE(object->m_working_data.get_string("marks_array"),
+                 QStringLiteral("a<q3m>5<z6v>b<q3m>0<z6v>red<q3m>0"));
+        QCOMPARE(screen->changes.size(), 3);
+        QCOMPARE(screen->changes.first().undo_data, QStringLiteral("a<q3m>5<z6v>b<q3m>0"));
+        QCOMPARE(screen->changes.last().tag, QStringLiteral("zv_object-m.marks_array"));
+        QVERIFY(item->m_answer_boxes[3]->isEnabled());
+        QVERIFY(item->m_mark_boxes[2]->isEnabled());
+
+        item->m_mark_boxes[2]->setValue(0.29);
+        QCOMPARE(object->m_working_data.get_string("marks_array"),
+                 QStringLiteral("a<q3m>5<z6v>b<q3m>0<z6v>red<q3m>29"));
+        // The preview drop-down follows every write.
+        QComboBox* drop_down = preview_of(object)->m_drop_down;
+        QCOMPARE(drop_down->count(), 3);
+        QCOMPARE(drop_down->itemText(2), QStringLiteral("red"));
+        QCOMPARE(preview_of(object)->m_marks, (QList<int>{5, 0, 29}));
+    }
+
+    void refuses_answers_with_separators_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("entry separator") << "x<z6v>";
+        QTest::newRow("mark separator") << "x<q3m>";
+        QTest::newRow("closing tag") << "x</";
+    }
+    void refuses_answers_with_separators()
+    {
+        QFETCH(QString, typed);
+        zv_object* object = add_menu(QStringLiteral("a<q3m>5"));
+        zv_graphics_menu_item* item = edit_of(object);
+        item->set_selected(true, true);
+        QTest::keyClicks(item->m_answer_boxes[0], typed);
+        const QString stored = object->m_working_data.get_string("marks_array");
+        QCOMPARE(stored.count("<z6v>"), 0);
+        QCOMPARE(stored.count("<q3m>"), 1);
+        QVERIFY(!item->m_answer_boxes[0]->text().contains(typed.right(2)));
+        // Applied data that holds damage cannot come through the owner's writer either.
+        object->entry_changed(0, QStringLiteral("y</marks_array>"));
+        QVERIFY(!object->m_working_data.get_string("marks_array").contains("y<"));
+    }
+
+    void preview_drops_blank_answers_and_reads_at_most_hundred()
+    {
+        QStringList entries{QStringLiteral(" <q3m>50"), QStringLiteral("first<q3m>10")};
+        for (int i = 0; i < 120; ++i)
+            entries << QStringLiteral("e%1<q3m>1").arg(i);
+        zv_graphics_menu_item* preview = preview_of(add_menu(entries.join("<z6v>")));
+        QVERIFY(preview);
+        QCOMPARE(preview->m_drop_down->itemText(0), QStringLiteral("first"));
+        QCOMPARE(preview->m_drop_down->count(), 99);
+        QCOMPARE(preview->m_marks.first(), 10);
+    }
+
+    void blocked_or_read_only_rows_store_nothing()
+    {
+        zv_object* object = add_menu(QStringLiteral("a<q3m>5"));
+        object->set_blocked_state(true);
+        object->entry_changed(0, QStringLiteral("b"));
+        object->entry_changed(150, QStringLiteral("b"));
+        QVERIFY(screen->changes.isEmpty());
+
+        zv_object* read_only =
+            screen->add(QStringLiteral("zv_object-r"),
+                        QStringLiteral("<otype>7</otype><marks_array>a<q3m>5</marks_array>"), true);
+        zv_graphics_menu_item* item = edit_of(read_only);
+        item->set_selected(true, true);
+        QVERIFY(!item->m_answer_boxes[0]->isEnabled());
+        QVERIFY(!item->m_not_selected_box->isEnabled());
+    }
+};
+
+QTEST_MAIN(test_menu_item)
+#include "test_menu_item.moc"
