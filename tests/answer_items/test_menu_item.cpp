@@ -1,11 +1,18 @@
 // The menu answer item: selection and its controls, the highlight, the layout beside the item, the
 // marks area's rows and the preview drop-down, through a stand-in screen and a change recorder.
+#include "../common/zv_test_home.h"
 #include "../screen_object/zv_test_screen.h"
 #include "zv_answer_items.h"
 #include "zv_button_holder.h"
 #include "zv_double_spin.h"
 #include "zv_graphics_menu_item.h"
+#include "zv_modal.h"
 #include "zv_number_display.h"
+#include "zv_result_marks.h"
+
+#include <QGraphicsPixmapItem>
+#include <QImage>
+#include <QTemporaryDir>
 
 #include <QComboBox>
 #include <QFile>
@@ -184,6 +191,88 @@ private slots:
         QCOMPARE(preview->m_drop_down->itemText(0), QStringLiteral("first"));
         QCOMPARE(preview->m_drop_down->count(), 99);
         QCOMPARE(preview->m_marks.first(), 10);
+    }
+
+    void takes_style_pictures_in_extension_order()
+    {
+        QTemporaryDir folder;
+        const QString base = folder.path() + QLatin1Char('/');
+        QImage picture(12, 12, QImage::Format_ARGB32);
+        picture.fill(Qt::green);
+        QVERIFY(picture.save(base + "tick.png"));
+        QVERIFY(picture.save(base + "tick.gif", "PNG"));
+        QVERIFY(picture.save(base + "cross.jpg"));
+        QCOMPARE(zv_result_marks::style_picture(base, "tick"), base + "tick.gif");
+        QCOMPARE(zv_result_marks::style_picture(base, "cross"), base + "cross.jpg");
+        QCOMPARE(zv_result_marks::style_picture(base, "star"), QString());
+    }
+
+    void shows_ticks_and_warns_of_missing_or_damaged_pictures()
+    {
+        zv_test_home home;
+        QTemporaryDir folder;
+        const QString base = folder.path() + QLatin1Char('/');
+        QImage picture(12, 12, QImage::Format_ARGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(base + "cross.png"));
+        QFile damaged(base + "tick.gif");
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write("not a picture");
+        damaged.close();
+        screen->settings += QStringLiteral("<application_title>Editor</application_title>");
+        zv_object* object = add_menu(QStringLiteral("a<q3m>1"));
+        zv_graphics_menu_item* preview = preview_of(object);
+        preview->m_style.style_folder = base;
+        QList<s_modal_request> asked;
+        zv_modal::set_handler([&asked](const s_modal_request& request) {
+            asked << request;
+            return s_modal_answer();
+        });
+
+        preview->show_tick_cross("cross");
+        QVERIFY(preview->tick_cross_item->isVisible());
+        QCOMPARE(preview->tick_cross_item->pos(),
+                 QPointF(preview->boundingRect().width() - 5, preview->boundingRect().height() - 20));
+        QCOMPARE(preview->tick_cross_item->zValue(), 31.0);
+        QVERIFY(asked.isEmpty());
+
+        preview->tick_cross_item->hide();
+        preview->show_tick_cross("tick");
+        QVERIFY(!preview->tick_cross_item->isVisible());
+        QVERIFY(asked.isEmpty());
+
+        QVERIFY(QFile::remove(base + "tick.gif"));
+        preview->show_tick_cross("tick");
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].kind, modal_warning);
+        QCOMPARE(asked[0].title, QStringLiteral("Editor"));
+        QCOMPARE(asked[0].text, QStringLiteral("The style folder has no picture named tick"));
+        zv_modal::set_handler(nullptr);
+
+        // The edit view shows no result marks.
+        edit_of(object)->show_tick_cross("cross");
+        QVERIFY(!edit_of(object)->tick_cross_item);
+    }
+
+    void percentage_shade_follows_the_text()
+    {
+        zv_graphics_menu_item* preview = preview_of(add_menu(QStringLiteral("a<q3m>1")));
+        preview->m_style.style_settings.set("score.shade_colour", QStringLiteral("ffee00"));
+        preview->display_percentage("5%");
+        QVERIFY(preview->percentage_text);
+        QCOMPARE(preview->percentage_text->pos(), QPointF(preview->boundingRect().width() + 5, -10));
+        QCOMPARE(preview->percentage_shade->brush().color(), QColor("#ffee00"));
+        const QRectF first = preview->percentage_shade->rect();
+        QGraphicsSimpleTextItem* text = preview->percentage_text;
+        preview->display_percentage("100.00%");
+        QCOMPARE(preview->percentage_text, text);
+        QCOMPARE(preview->percentage_shade->rect(), text->boundingRect().adjusted(-1, -1, 1, 1));
+        QVERIFY(preview->percentage_shade->rect().width() > first.width());
+
+        preview->show_answer(0);
+        QCOMPARE(preview->m_drop_down->currentIndex(), 0);
+        preview->reset();
+        QCOMPARE(preview->m_drop_down->currentIndex(), -1);
     }
 
     void blocked_or_read_only_rows_store_nothing()

@@ -7,6 +7,7 @@
 #include "zv_number_display.h"
 #include "zv_numbers.h"
 #include "zv_object.h"
+#include "zv_result_marks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -63,6 +64,7 @@ zv_graphics_menu_item::zv_graphics_menu_item(zv_object* owner, QString object_id
         m_drop_down = small_menu(20);
         m_drop_down->setFixedWidth(m_width);
         m_drop_down_holder = new zv_button_holder(this, m_drop_down, nullptr, 0, 0, 1.0, 100);
+        tick_cross_item = zv_result_marks::make_tick_cross(this, true);
         populate_menu(m_data.get_string(QStringLiteral("marks_array")));
     }
 }
@@ -165,7 +167,7 @@ void zv_graphics_menu_item::create_marks_area()
     grid->setContentsMargins(4, 4, 4, 4);
     grid->setVerticalSpacing(2);
     grid->addWidget(new QLabel(text("answer")), 0, 0);
-    grid->addWidget(new QLabel(text("score")), 0, 1);
+    grid->addWidget(new QLabel(text("mark")), 0, 1);
     for (int row = 0; row < marks_rows; ++row) {
         auto* answer = new QLineEdit;
         answer->setFixedWidth(answer_box_width);
@@ -433,4 +435,32 @@ void zv_graphics_menu_item::mousePressEvent(QGraphicsSceneMouseEvent* event)
     }
     press_selection(this, m_owner, event->modifiers() & Qt::ShiftModifier);
     event->accept();
+}
+
+void zv_graphics_menu_item::show_tick_cross(QString name)
+{
+    if (m_edit_view)
+        return;
+    zv_result_marks::show_tick_cross(this, tick_cross_item, name, m_style, m_settings,
+                                     QStringLiteral("ob_graphic_menu"));
+}
+
+void zv_graphics_menu_item::display_percentage(QString text)
+{
+    if (m_edit_view)
+        return;
+    zv_result_marks::display_percentage(this, percentage_text, percentage_shade,
+                                        QPointF(boundingRect().width() + 5, -10), text, m_style);
+}
+
+void zv_graphics_menu_item::reset()
+{
+    if (m_drop_down)
+        m_drop_down->setCurrentIndex(-1);
+}
+
+void zv_graphics_menu_item::show_answer(int index)
+{
+    if (!m_edit_view && m_drop_down)
+        m_drop_down->setCurrentIndex(index);
 }

@@ -16,6 +16,7 @@
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QGraphicsPixmapItem;
 class QLineEdit;
 class zv_button_holder;
 class zv_double_spin;
@@ -52,6 +53,12 @@ public:
     void create_marks_area();
     // Rewrites the rows from "marks_array" and enables rows 0 up to the first blank one.
     void fill_marks_area(const QString& marks_array);
+
+    // Preview result marks and the answer control.
+    void show_tick_cross(QString name);
+    void display_percentage(QString text);
+    void reset();
+    void show_answer(int index);
 
     // zv_item.
     QGraphicsItem* graphics_item() override { return this; }
@@ -96,6 +103,9 @@ public:
     QList<QPointer<QLineEdit>> m_answer_boxes;
     QList<QPointer<zv_double_spin>> m_mark_boxes;
     QPointer<zv_double_spin> m_not_selected_box;
+    QGraphicsPixmapItem* tick_cross_item = nullptr;
+    QGraphicsSimpleTextItem* percentage_text = nullptr;
+    QGraphicsRectItem* percentage_shade = nullptr;
     // Preview: the marks of the drop-down's entries, in hundredths.
     QList<int> m_marks;
     // While set, box changes are the item's own refill and go nowhere.
