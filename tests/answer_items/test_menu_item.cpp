@@ -16,7 +16,10 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QGraphicsSceneHoverEvent>
+#include <QGraphicsView>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QtTest>
 
 class test_menu_item : public QObject
@@ -41,6 +44,18 @@ class test_menu_item : public QObject
     static zv_graphics_menu_item* preview_of(zv_object* object)
     {
         return dynamic_cast<zv_graphics_menu_item*>(object->preview_item());
+    }
+
+    // A mouse event at a scene point, delivered through a view's viewport.
+    static void mouse(QGraphicsView* view, QEvent::Type type, QPointF scene_point, bool held = true)
+    {
+        const QPoint point = view->mapFromScene(scene_point);
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, point, view->viewport()->mapToGlobal(point), button,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton
+                                                             : Qt::MouseButtons(Qt::LeftButton),
+                          Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &event);
     }
 
 private slots:
@@ -273,6 +288,74 @@ private slots:
         QCOMPARE(preview->m_drop_down->currentIndex(), 0);
         preview->reset();
         QCOMPARE(preview->m_drop_down->currentIndex(), -1);
+    }
+
+    void resizes_by_the_right_edge_data()
+    {
+        QTest::addColumn<int>("grid");
+        QTest::addColumn<int>("release_x");
+        QTest::addColumn<int>("width");
+        QTest::newRow("free") << 0 << 300 << 260;
+        QTest::newRow("kept at the minimum") << 0 << 100 << 120;
+        QTest::newRow("snapped") << 20 << 297 << 260;
+        QTest::newRow("minimum on the grid") << 40 << 140 << 120;
+        QTest::newRow("snapped below the minimum") << 50 << 140 << 150;
+    }
+    void resizes_by_the_right_edge()
+    {
+        QFETCH(int, grid);
+        QFETCH(int, release_x);
+        QFETCH(int, width);
+        QGraphicsView view(&screen->edit_scene);
+        view.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        view.resize(900, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        zv_object* object = add_menu(QString());
+        object->set_grid(grid);
+        zv_graphics_menu_item* item = edit_of(object);
+        QGraphicsSceneHoverEvent hover(QEvent::GraphicsSceneHoverMove);
+        hover.setPos(item->mapFromScene(QPointF(238, 60)));
+        hover.setScenePos(QPointF(238, 60));
+        screen->edit_scene.sendEvent(item, &hover);
+        QCOMPARE(item->m_hover_zone, 1);
+        QCOMPARE(item->cursor().shape(), Qt::SizeHorCursor);
+        mouse(&view, QEvent::MouseButtonPress, QPointF(238, 60));
+        mouse(&view, QEvent::MouseMove, QPointF(release_x, 60));
+        mouse(&view, QEvent::MouseButtonRelease, QPointF(release_x, 60));
+        QCOMPARE(item->m_width, width);
+        QCOMPARE(item->m_width_display->value(), width);
+        QCOMPARE(object->m_working_data.get_int("position.width"), width);
+        QCOMPARE(item->pos(), QPointF(40, 50));
+    }
+
+    void moves_snap_to_the_grid_and_keys_step_by_it()
+    {
+        QGraphicsView view(&screen->edit_scene);
+        view.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        view.resize(900, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        zv_object* object = add_menu(QString());
+        object->set_grid(20);
+        zv_graphics_menu_item* item = edit_of(object);
+        mouse(&view, QEvent::MouseMove, QPointF(100, 60), false);
+        mouse(&view, QEvent::MouseButtonPress, QPointF(100, 60));
+        QCOMPARE(item->opacity(), 0.5);
+        mouse(&view, QEvent::MouseMove, QPointF(160, 140));
+        mouse(&view, QEvent::MouseMove, QPointF(173, 147));
+        mouse(&view, QEvent::MouseButtonRelease, QPointF(173, 147));
+        QCOMPARE(item->opacity(), 1.0);
+        QCOMPARE(item->pos(), QPointF(120, 140));
+        QCOMPARE(object->m_working_data.get_int("position.left"), 120);
+        QCOMPARE(object->m_working_data.get_int("position.top"), 140);
+
+        // A locked item neither moves nor takes keys.
+        item->set_locked(2);
+        mouse(&view, QEvent::MouseButtonPress, QPointF(180, 150));
+        mouse(&view, QEvent::MouseMove, QPointF(260, 250));
+        mouse(&view, QEvent::MouseButtonRelease, QPointF(260, 250));
+        QCOMPARE(item->pos(), QPointF(120, 140));
     }
 
     void blocked_or_read_only_rows_store_nothing()

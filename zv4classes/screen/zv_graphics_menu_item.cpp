@@ -376,30 +376,6 @@ QRect zv_graphics_menu_item::get_rect() const
     return rounded(sceneBoundingRect());
 }
 
-void zv_graphics_menu_item::set_common_value(e_common_type type, int value, bool apply)
-{
-    switch (type) {
-    case common_left:
-    case common_top:
-        if (type == common_left)
-            m_left = value;
-        else
-            m_top = value;
-        if (apply)
-            setPos(m_left, m_top);
-        show_position(m_left_display, m_top_display, QPointF(m_left, m_top));
-        break;
-    case common_width:
-        set_width(value);
-        break;
-    case common_height:
-        set_height(value);
-        break;
-    default:
-        break;
-    }
-}
-
 void zv_graphics_menu_item::set_layer(int layer)
 {
     if (!m_edit_view || !m_layer_menu)
@@ -425,16 +401,6 @@ void zv_graphics_menu_item::refresh_data(const QString& key, const zv_string& da
 {
     if (key == QLatin1String("marks_array"))
         populate_menu(data.get_string(key));
-}
-
-void zv_graphics_menu_item::mousePressEvent(QGraphicsSceneMouseEvent* event)
-{
-    if (!m_edit_view || !m_owner) {
-        QGraphicsRectItem::mousePressEvent(event);
-        return;
-    }
-    press_selection(this, m_owner, event->modifiers() & Qt::ShiftModifier);
-    event->accept();
 }
 
 void zv_graphics_menu_item::show_tick_cross(QString name)

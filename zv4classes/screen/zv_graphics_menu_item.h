@@ -110,18 +110,24 @@ public:
     QList<int> m_marks;
     // While set, box changes are the item's own refill and go nowhere.
     bool m_filling = false;
+    int m_hover_zone = 0;
 
 signals:
     void entry_text_changed(int array_position, QString text);
     void entry_mark_changed(int array_position, double mark);
 
 protected:
+    void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void build_edit_controls();
     void answer_edited(int row, const QString& text);
     void enable_rows(int entries);
+    void resize_rectangle();
     QString text(const char* key) const;
 };
 
