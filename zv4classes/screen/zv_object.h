@@ -171,6 +171,9 @@ public slots:
     void mark_if_true_selected_change(double value);
     void mark_if_false_selected_change(double value);
     void name_change(QString text);
+    // Row edits of the accepted answers of a menu or field object.
+    void entry_changed(int array_position, QString text);
+    void entry_changed(int array_position, double mark);
     void display_again();
     void editing_tab();
 
@@ -187,6 +190,8 @@ private:
     // The handler of a plain property: unless blocked or unchanged, queue, write, edit point in 400 ms.
     bool queue_property(const QString& key, const QString& value);
     void queue_mark(const QString& key, double value);
+    // Stores a new "marks_array" (queued when it differs) and refreshes the answer items.
+    void write_marks_array(const QString& marks_array);
     void clear_animation();
     zv_item* item_of(const QPointer<QObject>& view) const;
 

@@ -1,0 +1,246 @@
+// The menu item's moving and sizing: hover zones, the mouse, group moves, arrow keys and set values.
+#include "zv_graphics_menu_item.h"
+
+#include "zv_item_geometry.h"
+#include "zv_item_kit.h"
+#include "zv_number_display.h"
+#include "zv_object.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QGraphicsSceneHoverEvent>
+#include <QGraphicsSceneMouseEvent>
+#include <QKeyEvent>
+#include <QTimer>
+
+using namespace zv_item_kit;
+
+namespace {
+constexpr int zone_width = 7;
+constexpr double faded_opacity = 0.5;
+constexpr int minimum_height = 15;
+
+enum e_mouse_state
+{
+    mouse_none = 0,
+    mouse_move = 1,
+    mouse_width = 2,
+    mouse_height = 3,
+    mouse_both = 4
+};
+} // namespace
+
+void zv_graphics_menu_item::resize_rectangle()
+{
+    setRect(0, 0, m_width, m_height);
+    if (m_width_display) {
+        m_width_display->set_value(m_width);
+        m_width_display->setPos(m_width + 5, 0);
+    }
+    if (m_height_display) {
+        m_height_display->set_value(m_height);
+        m_height_display->setPos(0, m_height + 5);
+    }
+    position_edit_controls();
+}
+
+void zv_graphics_menu_item::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
+{
+    if (m_edit_view && !m_read_only) {
+        const double x = event->pos().x() + zone_width;
+        const double y = event->pos().y() + zone_width;
+        int zone = 0;
+        Qt::CursorShape shape = Qt::OpenHandCursor;
+        if (x > m_width && y > m_height) {
+            zone = 3;
+            shape = Qt::SizeFDiagCursor;
+        } else if (x > m_width) {
+            zone = 1;
+            shape = Qt::SizeHorCursor;
+        } else if (y > m_height) {
+            zone = 2;
+            shape = Qt::SizeVerCursor;
+        }
+        if (zone != m_hover_zone) {
+            m_hover_zone = zone;
+            setCursor(shape);
+        }
+    }
+    QGraphicsRectItem::hoverMoveEvent(event);
+}
+
+void zv_graphics_menu_item::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (!m_owner)
+        return;
+    if (!m_edit_view) {
+        QGraphicsRectItem::mousePressEvent(event);
+        return;
+    }
+    if (!m_lock_box)
+        return;
+    if (m_lock_box->checkState() == Qt::Checked) {
+        setFlag(QGraphicsItem::ItemIsMovable, false);
+    } else if (m_hover_zone > 0) {
+        m_drag_action = m_hover_zone + 1;
+        setFlag(QGraphicsItem::ItemIsMovable, false);
+    } else if (!m_read_only) {
+        setFlag(QGraphicsItem::ItemIsMovable, true);
+        m_drag_action = mouse_move;
+        setOpacity(faded_opacity);
+        m_faded = true;
+        if (m_owner->m_movement_timer)
+            m_owner->m_movement_timer->start();
+    }
+    press_selection(this, m_owner, event->modifiers() & Qt::ShiftModifier);
+    if (!m_owner)
+        return;
+    QGraphicsRectItem::mousePressEvent(event);
+}
+
+void zv_graphics_menu_item::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (!m_owner)
+        return;
+    if (!m_edit_view || m_read_only) {
+        QGraphicsRectItem::mouseMoveEvent(event);
+        return;
+    }
+    const QRectF bounds = boundingRect();
+    const int left = qRound(bounds.left());
+    const int top = qRound(bounds.top());
+    const QPointF pointer = event->pos();
+    switch (m_drag_action) {
+    case mouse_move: {
+        const int x = qRound(scenePos().x());
+        const int y = qRound(scenePos().y());
+        show_position(m_left_display, m_top_display, QPointF(x, y));
+        m_owner->register_move(x - m_left, y - m_top, false);
+        show_controls(false, false);
+        break;
+    }
+    case mouse_width:
+        m_width = qMax(qRound(pointer.x()) - left, minimum_width);
+        resize_rectangle();
+        break;
+    case mouse_height:
+        m_height = qMax(qRound(pointer.y()) - top, minimum_height);
+        resize_rectangle();
+        break;
+    case mouse_both:
+        m_width = qMax(qRound(pointer.x()) - left, minimum_width);
+        m_height = qMax(qRound(pointer.y()) - top, minimum_height);
+        resize_rectangle();
+        break;
+    default:
+        break;
+    }
+    QGraphicsRectItem::mouseMoveEvent(event);
+}
+
+void zv_graphics_menu_item::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (!m_owner)
+        return;
+    if (m_owner->m_movement_timer)
+        m_owner->m_movement_timer->stop();
+    restore_opacity();
+    if (!m_edit_view || m_read_only) {
+        QGraphicsRectItem::mouseReleaseEvent(event);
+        return;
+    }
+    if (!m_owner->m_selected)
+        return;
+    const bool snapping = zv_geometry::grid_counts(m_grid);
+    switch (m_drag_action) {
+    case mouse_move: {
+        const int x = zv_geometry::snap(qRound(scenePos().x()), m_grid);
+        const int y = zv_geometry::snap(qRound(scenePos().y()), m_grid);
+        setPos(x, y);
+        show_position(m_left_display, m_top_display, QPointF(x, y));
+        const int dx = x - m_left;
+        const int dy = y - m_top;
+        m_left = x;
+        m_top = y;
+        m_owner->register_move(dx, dy, true);
+        if (!m_owner)
+            return;
+        m_owner->check_position();
+        show_controls(true, true);
+        break;
+    }
+    case mouse_width:
+    case mouse_height:
+    case mouse_both:
+        if (snapping) {
+            // A snapped size below the minimum becomes the smallest multiple of the grid at or above it.
+            if (m_drag_action != mouse_height)
+                m_width = qMax(zv_geometry::snap_size(m_width, m_grid),
+                               ((minimum_width + m_grid - 1) / m_grid) * m_grid);
+            if (m_drag_action != mouse_width)
+                m_height = zv_geometry::snap_size(m_height, m_grid);
+        }
+        resize_rectangle();
+        if (m_drop_down)
+            m_drop_down->setFixedWidth(m_width);
+        m_owner->check_size();
+        break;
+    default:
+        break;
+    }
+    if (!m_owner)
+        return;
+    position_edit_controls();
+    m_drag_action = mouse_none;
+    QGraphicsRectItem::mouseReleaseEvent(event);
+}
+
+void zv_graphics_menu_item::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_owner || !m_edit_view || m_read_only || !m_lock_box || m_lock_box->checkState() == Qt::Checked)
+        return;
+    e_common_type type = common_none;
+    int amount = 0;
+    if (key_change(event->key(), event->modifiers() & Qt::ShiftModifier, true, zv_geometry::key_step(m_grid),
+                   type, amount))
+        m_owner->key_action(type, amount);
+}
+
+void zv_graphics_menu_item::set_common_value(e_common_type type, int value, bool apply)
+{
+    restore_opacity();
+    int kind = type;
+    if (type >= common_left_change && type <= common_height_change) {
+        const int current[] = {m_left, m_top, m_width, m_height};
+        value += current[type - common_left_change];
+        kind = type - 4;
+    }
+    switch (kind) {
+    case common_left:
+    case common_top:
+        (kind == common_left ? m_left : m_top) = value;
+        if (m_left_display && kind == common_left)
+            m_left_display->set_value(value);
+        if (m_top_display && kind == common_top)
+            m_top_display->set_value(value);
+        if (apply)
+            setPos(m_left, m_top);
+        return;
+    case common_width:
+        if (apply)
+            m_width = qMax(value, minimum_width);
+        break;
+    case common_height:
+        if (apply)
+            m_height = qMax(value, minimum_height);
+        break;
+    default:
+        return;
+    }
+    if (apply)
+        resize_rectangle();
+    auto* preview = m_owner ? dynamic_cast<zv_graphics_menu_item*>(m_owner->preview_item()) : nullptr;
+    if (preview && preview->m_drop_down)
+        preview->m_drop_down->setFixedSize(m_width, m_height);
+}

@@ -1,0 +1,59 @@
+// The accepted answers of menu, field and drag objects ("marks_array"): separators, the one reader
+// and the one writer of each form, shared by the answer items, the object's row edits and marking.
+#ifndef ZV_MARKS_ARRAY_H
+#define ZV_MARKS_ARRAY_H
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace zv_marks_array {
+
+inline const QString entry_separator = QStringLiteral("<z6v>");
+inline const QString mark_separator = QStringLiteral("<q3m>");
+// Entries read at the most; padding slots beyond the read entries never count.
+const int max_entries = 100;
+// A drag record's missing "tg" reads as ticked (Qt::Checked).
+const int default_target_tick = 2;
+
+struct s_answer_entry
+{
+    QString answer;
+    int mark = 0; // hundredths
+};
+
+struct s_drag_record
+{
+    QString sid;
+    int mk = 0; // hundredths, truncated toward zero
+    int tg = default_target_tick;
+};
+
+// Menu and field entries: the first 100 non-empty pieces; for a menu those without blank answers, in
+// the drop-down's order. A mark that is not a number reads as 0.
+QList<s_answer_entry> read_entries(const QString& marks_array, bool menu);
+// The highest and lowest mark of the entries (0 and 0 when there are none).
+int highest_mark(const QList<s_answer_entry>& entries);
+int lowest_mark(const QList<s_answer_entry>& entries);
+
+// A row's mark (shown in whole marks) as stored: times 100, ten significant digits ("29" for 0.29).
+QString mark_text(double mark);
+// A typed answer as stored: trimmed, runs of blanks made one blank.
+QString normalised_answer(const QString& text);
+// Whether a typed answer would damage the stored form (it holds a separator or a closing tag opener).
+bool is_storable_answer(const QString& text);
+
+// The row writer: row `position` (0 to 99) takes `answer` (when set) or `mark` (when set); rows past the
+// end append; empty entries are dropped. Returns the new "marks_array" text.
+QString write_row_answer(const QString& marks_array, int position, const QString& answer);
+QString write_row_mark(const QString& marks_array, int position, double mark);
+// The pieces split at the entry separator, empty ones dropped (the rows as the writer sees them).
+QStringList pieces(const QString& marks_array);
+
+// Drag records: one tagged entry per target shape, "sid", "mk" and "tg".
+QList<s_drag_record> read_drag_records(const QString& marks_array);
+QString write_drag_records(const QList<s_drag_record>& records);
+
+} // namespace zv_marks_array
+
+#endif // ZV_MARKS_ARRAY_H
