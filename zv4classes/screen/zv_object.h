@@ -18,6 +18,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QPushButton;
+class QTextEdit;
 class QGraphicsItem;
 class zv_item;
 class zv_line_edit;
@@ -120,6 +122,8 @@ public:
 
     // Connections of the views' edit controls.
     void link_up_menus(QComboBox* paragraph_menu, QComboBox* character_menu);
+    void link_up_editor(const QTextEdit* editor);
+    void link_up_edit_button(const QPushButton* button);
     void link_up_layer_menu(QComboBox* menu);
     void link_up_background_shape_style_menu(QComboBox* menu);
     void link_up_menu(QComboBox* menu);
@@ -173,6 +177,8 @@ public slots:
     void name_change(QString text);
     void display_again();
     void editing_tab();
+    void selection_changed();
+    void edit_button_pressed();
 
 private slots:
     void timed_set_edit_point();
