@@ -79,15 +79,22 @@ private slots:
     {
         QTest::addColumn<QString>("markup");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("plain") << "0<zvs>0<zvs>Some text" << "";
-        QTest::newRow("styled runs") << "0<zvs>0,1,0<zvs>Plain <zvf>bold<zvf> end" << "";
-        QTest::newRow("list then body") << "1<zvs>0<zvs>one<zvb>1<zvs>1<zvs>two<zvb>0<zvs>0<zvs>after" << "";
-        QTest::newRow("missing character list") << "0<zvs><zvs>Some text" << "0<zvs>0<zvs>Some text";
+        QTest::newRow("plain") << "0<zvs>0<zvs>Some text"
+                               << "";
+        QTest::newRow("styled runs") << "0<zvs>0,1,0<zvs>Plain <zvf>bold<zvf> end"
+                                     << "";
+        QTest::newRow("list then body") << "1<zvs>0<zvs>one<zvb>1<zvs>1<zvs>two<zvb>0<zvs>0<zvs>after"
+                                        << "";
+        QTest::newRow("missing character list") << "0<zvs><zvs>Some text"
+                                                << "0<zvs>0<zvs>Some text";
         QTest::newRow("paragraph style out of range") << "0<zvs>0<zvs>one<zvb>9<zvs>0<zvs>two"
                                                       << "0<zvs>0<zvs>one<zvb>0<zvs>0<zvs>two";
-        QTest::newRow("unreadable paragraph style") << "x<zvs>0<zvs>one" << "0<zvs>0<zvs>one";
-        QTest::newRow("too few parts") << "0<zvs>0<zvs>one<zvb>lost" << "0<zvs>0<zvs>one<zvb>0<zvs>0<zvs>lost";
-        QTest::newRow("character style out of range") << "0<zvs>5<zvs>one" << "0<zvs>0<zvs>one";
+        QTest::newRow("unreadable paragraph style") << "x<zvs>0<zvs>one"
+                                                    << "0<zvs>0<zvs>one";
+        QTest::newRow("too few parts") << "0<zvs>0<zvs>one<zvb>lost"
+                                       << "0<zvs>0<zvs>one<zvb>0<zvs>0<zvs>lost";
+        QTest::newRow("character style out of range") << "0<zvs>5<zvs>one"
+                                                      << "0<zvs>0<zvs>one";
     }
     void open_and_close_stores_only_a_changed_form()
     {
@@ -118,8 +125,9 @@ private slots:
         object->end_editing(true);
         const QStringList lines = markup_lines(*screen);
         QVERIFY(!lines.isEmpty());
-        QCOMPARE(lines.first(), QStringLiteral("zv_object-t.zvml|0<zvs>0<zvs>New words|zv_object-t.zvml|0<zvs>0<"
-                                               "zvs>Some text"));
+        QCOMPARE(lines.first(),
+                 QStringLiteral("zv_object-t.zvml|0<zvs>0<zvs>New words|zv_object-t.zvml|0<zvs>0<"
+                                "zvs>Some text"));
         QVERIFY(!object->m_selected);
         QVERIFY(!item->m_editor_proxy);
     }
@@ -142,9 +150,9 @@ private slots:
     void double_click_opens_only_an_editable_edit_item()
     {
         zv_object* object = screen->add("zv_object-t", text_data("0<zvs>0<zvs>Some text"));
-        zv_object* locked = screen->add("zv_object-r", text_data("0<zvs>0<zvs>Fixed") +
-                                                           "<position><left>300</left><top>300</top></position>",
-                                        true);
+        zv_object* locked = screen->add(
+            "zv_object-r",
+            text_data("0<zvs>0<zvs>Fixed") + "<position><left>300</left><top>300</top></position>", true);
         QGraphicsView preview(&screen->preview_scene);
         preview.setAlignment(Qt::AlignLeft | Qt::AlignTop);
         preview.resize(900, 700);
@@ -215,7 +223,8 @@ private slots:
 
     void menus_follow_the_cursor_without_restyling()
     {
-        zv_object* object = screen->add("zv_object-t", text_data("0<zvs>0<zvs>first<zvb>1<zvs>0,1<zvs>ab<zvf>cd"));
+        zv_object* object =
+            screen->add("zv_object-t", text_data("0<zvs>0<zvs>first<zvb>1<zvs>0,1<zvs>ab<zvf>cd"));
         zv_graphics_text_item* item = open(object);
         QTextCursor cursor = item->m_editor->textCursor();
         cursor.setPosition(QStringLiteral("first\nab").size() + 1);
@@ -229,6 +238,51 @@ private slots:
         item->end_editing(false);
         QCOMPARE(markup_lines(*screen), QStringList());
         QCOMPARE(item->m_zvml, QStringLiteral("0<zvs>0<zvs>first<zvb>1<zvs>0,1<zvs>ab<zvf>cd"));
+    }
+
+    // One paragraph style for the whole text: the first part of every full paragraph changes, one
+    // entry with a 400 ms edit point (several selected texts make one undo step).
+    void paragraph_style_restyles_every_paragraph_data()
+    {
+        QTest::addColumn<QString>("markup");
+        QTest::addColumn<QString>("restyled");
+        QTest::newRow("two paragraphs") << "0<zvs>0,1<zvs>a<zvf>b<zvb>1<zvs>0<zvs>c"
+                                        << "2<zvs>0,1<zvs>a<zvf>b<zvb>2<zvs>0<zvs>c";
+        QTest::newRow("short paragraph kept") << "0<zvs>0<zvs>a<zvb>odd<zvs>x"
+                                              << "2<zvs>0<zvs>a<zvb>odd<zvs>x";
+        QTest::newRow("already styled") << "2<zvs>0<zvs>a"
+                                        << "";
+    }
+    void paragraph_style_restyles_every_paragraph()
+    {
+        QFETCH(QString, markup);
+        QFETCH(QString, restyled);
+        zv_object* object = screen->add("zv_object-t", text_data(markup));
+        QTest::qWait(500);
+        screen->changes.clear();
+        screen->edit_points.clear();
+        object->change_paragraph_style(QStringLiteral("2"));
+        if (restyled.isEmpty()) {
+            QCOMPARE(markup_lines(*screen), QStringList());
+            return;
+        }
+        QCOMPARE(markup_lines(*screen),
+                 QStringList{"zv_object-t.zvml|" + restyled + "|zv_object-t.zvml|" + markup});
+        QCOMPARE(object->edit_text_item()->m_zvml, restyled);
+        QCOMPARE(object->preview_text_item()->m_zvml, restyled);
+        QVERIFY(screen->edit_points.isEmpty());
+        QTRY_VERIFY(!screen->edit_points.isEmpty());
+    }
+
+    void paragraph_style_on_a_blocked_object_only_shows()
+    {
+        zv_object* object = screen->add("zv_object-t", text_data("0<zvs>0<zvs>a"));
+        object->set_blocked_state(true);
+        screen->changes.clear();
+        object->change_paragraph_style(QStringLiteral("1"));
+        QCOMPARE(object->edit_text_item()->m_zvml, QStringLiteral("1<zvs>0<zvs>a"));
+        QCOMPARE(object->preview_text_item()->m_zvml, QStringLiteral("0<zvs>0<zvs>a"));
+        QCOMPARE(screen->change_lines(), QStringList());
     }
 };
 

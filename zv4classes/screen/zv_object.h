@@ -123,6 +123,8 @@ public:
     // Connections of the views' edit controls.
     void link_up_menus(QComboBox* paragraph_menu, QComboBox* character_menu);
     void link_up_editor(const QTextEdit* editor);
+    // Gives every paragraph of the text the paragraph style numbered by `style`.
+    void change_paragraph_style(QString style);
     void link_up_edit_button(const QPushButton* button);
     void link_up_layer_menu(QComboBox* menu);
     void link_up_background_shape_style_menu(QComboBox* menu);

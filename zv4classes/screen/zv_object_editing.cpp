@@ -1,9 +1,50 @@
 // The object's side of in-place text editing: the edit button and the editor's cursor signals.
 #include "zv_graphics_text_item.h"
+#include "zv_item.h"
 #include "zv_object.h"
 
 #include <QPushButton>
+#include <QStringList>
 #include <QTextEdit>
+
+namespace {
+
+// Restyling several selected texts one after another makes one undo step.
+constexpr int paragraph_style_edit_point_delay = 400;
+
+} // namespace
+
+void zv_object::change_paragraph_style(QString style)
+{
+    zv_graphics_text_item* edit = edit_text_item();
+    if (!edit)
+        return;
+    const QString paragraph_mark = QStringLiteral("<zvb>");
+    const QString part_mark = QStringLiteral("<zvs>");
+    QStringList paragraphs = edit->m_zvml.split(paragraph_mark);
+    for (QString& paragraph : paragraphs) {
+        QStringList parts = paragraph.split(part_mark);
+        if (parts.size() < 3)
+            continue;
+        parts[0] = style;
+        paragraph = parts.join(part_mark);
+    }
+    const QString markup = paragraphs.join(paragraph_mark);
+    edit->set_zvml(markup);
+    if (m_blocked)
+        return;
+    const QString key = QStringLiteral("zvml");
+    const QString old_text = m_working_data.get_string(key);
+    if (old_text != markup) {
+        const QString tag = m_id + QLatin1Char('.') + key;
+        emit add_to_change_queue(tag, markup, tag, old_text);
+        start_edit_point(paragraph_style_edit_point_delay);
+        m_working_data.set(key, markup);
+        if (zv_item* preview = preview_item())
+            preview->set_zvml(markup);
+    }
+    check_size();
+}
 
 void zv_object::link_up_editor(const QTextEdit* editor)
 {
