@@ -51,7 +51,8 @@ zv_text_edit_load zv_graphics_text_item::load_for_editing(const QString& markup,
             bool ok = false;
             style_number = parts.at(0).toInt(&ok);
             if (!ok) {
-                settings.log_event(sev_warning, QStringLiteral("Failed to convert p_style_number ") + parts.at(0),
+                settings.log_event(sev_warning,
+                                   QStringLiteral("Failed to convert p_style_number ") + parts.at(0),
                                    event_editor);
                 style_number = 0;
             }
@@ -91,7 +92,8 @@ zv_text_edit_load zv_graphics_text_item::load_for_editing(const QString& markup,
     return load;
 }
 
-void zv_graphics_text_item::apply_loaded_formats(QTextDocument* document, const QList<s_style_setting>& records)
+void zv_graphics_text_item::apply_loaded_formats(QTextDocument* document,
+                                                 const QList<s_style_setting>& records)
 {
     QTextCursor cursor(document);
     cursor.movePosition(QTextCursor::Start);
@@ -184,12 +186,17 @@ void zv_graphics_text_item::start_editing()
     zv_item_kit::set_visible(m_paragraph_holder, true);
     zv_item_kit::set_visible(m_character_holder, true);
     for (QGraphicsItem* item :
-         {static_cast<QGraphicsItem*>(m_drag_area_holder.data()), static_cast<QGraphicsItem*>(m_hide_holder.data()),
-          static_cast<QGraphicsItem*>(m_edit_holder.data()), static_cast<QGraphicsItem*>(m_layer_holder.data()),
-          static_cast<QGraphicsItem*>(m_lock_holder.data()), static_cast<QGraphicsItem*>(m_note_holder.data()),
-          static_cast<QGraphicsItem*>(m_select_holder.data()), static_cast<QGraphicsItem*>(m_results_holder.data()),
-          static_cast<QGraphicsItem*>(m_background_holder.data()), static_cast<QGraphicsItem*>(m_left_display),
-          static_cast<QGraphicsItem*>(m_top_display), static_cast<QGraphicsItem*>(m_width_display)}) {
+         {static_cast<QGraphicsItem*>(m_drag_area_holder.data()),
+          static_cast<QGraphicsItem*>(m_hide_holder.data()),
+          static_cast<QGraphicsItem*>(m_edit_holder.data()),
+          static_cast<QGraphicsItem*>(m_layer_holder.data()),
+          static_cast<QGraphicsItem*>(m_lock_holder.data()),
+          static_cast<QGraphicsItem*>(m_note_holder.data()),
+          static_cast<QGraphicsItem*>(m_select_holder.data()),
+          static_cast<QGraphicsItem*>(m_results_holder.data()),
+          static_cast<QGraphicsItem*>(m_background_holder.data()),
+          static_cast<QGraphicsItem*>(m_left_display), static_cast<QGraphicsItem*>(m_top_display),
+          static_cast<QGraphicsItem*>(m_width_display)}) {
         zv_item_kit::set_visible(item, false);
     }
 
