@@ -54,6 +54,11 @@ public:
     // Ends in-place editing and applies the selection rule of a click elsewhere.
     virtual void end_editing(bool deselect) = 0;
 
+    // The property panel's file and link buttons and the text-link switch, for the classes that have them.
+    virtual void select_file() {}
+    virtual void select_remote_link() {}
+    virtual void set_show_text_links(int) {}
+
     // Media views stop and release their players before they are deleted.
     virtual void stop() {}
     virtual void clean_up() {}

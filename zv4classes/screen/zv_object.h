@@ -126,6 +126,17 @@ public:
     // Gives every paragraph of the text the paragraph style numbered by `style`.
     void change_paragraph_style(QString style);
     void link_up_edit_button(const QPushButton* button);
+    void link_up_select_button(const QPushButton* button);
+    void link_up_video_button(const QPushButton* button);
+    void set_show_text_links(int value);
+    // Media files and links chosen in the edit item, and the folder its file dialog last opened.
+    void set_local_video_file(QString path);
+    void set_local_audio_file(QString path);
+    void set_remote_video_file(QString link);
+    void set_remote_audio_file(QString link);
+    void import_directory_set(QString folder);
+    void update_last_import_dir(QString folder);
+    void ask_for_object_area_update();
     void link_up_layer_menu(QComboBox* menu);
     void link_up_background_shape_style_menu(QComboBox* menu);
     void link_up_menu(QComboBox* menu);
@@ -181,6 +192,8 @@ public slots:
     void editing_tab();
     void selection_changed();
     void edit_button_pressed();
+    void image_button_pressed();
+    void video_button_pressed();
 
 private slots:
     void timed_set_edit_point();
@@ -194,6 +207,8 @@ private:
     void start_edit_point(int delay);
     // The handler of a plain property: unless blocked or unchanged, queue, write, edit point in 400 ms.
     bool queue_property(const QString& key, const QString& value);
+    // A file or link value: unless blocked or already stored, queue, write, edit point in 400 ms.
+    void queue_file_value(const QString& key, const QString& value);
     void queue_mark(const QString& key, double value);
     void clear_animation();
     zv_item* item_of(const QPointer<QObject>& view) const;

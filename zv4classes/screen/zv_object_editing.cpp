@@ -1,4 +1,5 @@
-// The object's side of in-place text editing: the edit button and the editor's cursor signals.
+// The object's side of in-place text editing (the edit button, the editor's cursor signals, one paragraph
+// style for a whole text) and the panel's file and link buttons and text-link switch.
 #include "zv_graphics_text_item.h"
 #include "zv_item.h"
 #include "zv_object.h"
@@ -72,4 +73,40 @@ void zv_object::edit_button_pressed()
         return;
     if (zv_graphics_text_item* text = edit_text_item())
         text->start_editing();
+}
+
+void zv_object::link_up_select_button(const QPushButton* button)
+{
+    if (button)
+        connect(button, &QPushButton::clicked, this, &zv_object::image_button_pressed);
+}
+
+void zv_object::link_up_video_button(const QPushButton* button)
+{
+    if (button)
+        connect(button, &QPushButton::clicked, this, &zv_object::video_button_pressed);
+}
+
+void zv_object::image_button_pressed()
+{
+    if (zv_item* edit = edit_item())
+        edit->select_file();
+}
+
+void zv_object::video_button_pressed()
+{
+    if (zv_item* edit = edit_item())
+        edit->select_remote_link();
+}
+
+void zv_object::set_show_text_links(int value)
+{
+    m_settings.set(QStringLiteral("show_text_links"), value);
+    if (zv_item* edit = edit_item())
+        edit->set_show_text_links(value);
+}
+
+void zv_object::ask_for_object_area_update()
+{
+    emit object_info_update_needed();
 }
