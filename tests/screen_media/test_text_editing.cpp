@@ -284,6 +284,48 @@ private slots:
         QCOMPARE(object->preview_text_item()->m_zvml, QStringLiteral("0<zvs>0<zvs>a"));
         QCOMPARE(screen->change_lines(), QStringList());
     }
+
+    // The results-text menu lists leave-out, one entry per place and the end, with the object's own place
+    // current; a choice reports the place, a refill reports nothing.
+    void results_menu_shows_the_place_data()
+    {
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<int>("current");
+        QTest::newRow("empty order") << QStringList() << 2 << 0;
+        QTest::newRow("third of five") << QStringList{"a", "b", "zv_object-t", "c", "d"} << 7 << 3;
+        QTest::newRow("listed twice") << QStringList{"zv_object-t", "a", "zv_object-t"} << 5 << 1;
+        QTest::newRow("absent") << QStringList{"a"} << 3 << 0;
+    }
+    void results_menu_shows_the_place()
+    {
+        QFETCH(QStringList, order);
+        QFETCH(int, entries);
+        QFETCH(int, current);
+        zv_object* object = screen->add("zv_object-t", text_data("0<zvs>0<zvs>Some text"));
+        QSignalSpy choices(object, &zv_object::results_text_order_change);
+        object->update_results_text_setting(order);
+        zv_graphics_text_item* item = object->edit_text_item();
+        item->set_selected(true, true);
+        QComboBox* menu = item->m_results_menu;
+        QCOMPARE(menu->count(), entries);
+        QCOMPARE(menu->currentIndex(), current);
+        QCOMPARE(menu->itemText(0), QStringLiteral("Not in the results text"));
+        QCOMPARE(menu->itemText(entries - 1), QStringLiteral("At the end of the results text"));
+        if (entries > 2)
+            QCOMPARE(menu->itemText(1), QStringLiteral("Results text place 1"));
+        object->update_results_text_setting(order);
+        QCOMPARE(choices.count(), 0);
+        QVERIFY(!object->m_blocked);
+        menu->setCurrentIndex(entries - 1);
+        QCOMPARE(choices.count(), 1);
+        QCOMPARE(choices.at(0).at(1).toInt(), entries - 2);
+        object->set_blocked_state(true);
+        object->update_results_text_setting(order);
+        QVERIFY(object->m_blocked);
+        menu->setCurrentIndex(0);
+        QCOMPARE(choices.count(), 1);
+    }
 };
 
 QTEST_MAIN(test_text_editing)

@@ -91,6 +91,7 @@ public:
     void set_locked(int state) override;
     void set_hidden(int state) override;
     void refresh_data(const QString& key, const zv_string& data) override;
+    QComboBox* results_text_menu() override;
 
     // Builds the edit controls of the edit item when they are first needed.
     void build_edit_controls();

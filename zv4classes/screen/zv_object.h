@@ -137,6 +137,12 @@ public:
     void import_directory_set(QString folder);
     void update_last_import_dir(QString folder);
     void ask_for_object_area_update();
+    // The results-text menu: its link-up, the screen's order handed to the object, and the fill of a
+    // menu from the last order (also for a menu built after the order came).
+    void link_up_results_text_menu(const QComboBox* menu);
+    void update_results_text_setting(QStringList results_text_list);
+    void fill_results_text_menu(QComboBox* menu);
+    QStringList m_results_text_list;
     void link_up_layer_menu(QComboBox* menu);
     void link_up_background_shape_style_menu(QComboBox* menu);
     void link_up_menu(QComboBox* menu);
@@ -193,6 +199,7 @@ public slots:
     void selection_changed();
     void edit_button_pressed();
     void image_button_pressed();
+    void results_text_change(int index);
     void video_button_pressed();
 
 private slots:
