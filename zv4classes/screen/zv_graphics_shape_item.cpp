@@ -210,6 +210,8 @@ void zv_graphics_shape_item::build_edit_controls()
     owner->link_up_hide_box(m_hide_box);
     if (m_autostart_box)
         owner->link_up_autostart_box(m_autostart_box);
+    owner->link_up_select_button(m_select_button);
+    owner->link_up_video_button(m_link_button);
 }
 
 void zv_graphics_shape_item::paint_style(int index, Qt::PenJoinStyle join)

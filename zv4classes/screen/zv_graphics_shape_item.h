@@ -112,8 +112,17 @@ public:
     QString m_name;
     QString m_object_number;
 
+    // Local media file and remote link of video and audio objects.
+    void select_video();
+    void select_audio();
+    void select_remote_video();
+    void select_remote_audio();
+    void select_file() override;
+    void select_remote_link() override;
+
 protected:
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
@@ -127,6 +136,8 @@ private:
     void paint_style(int index, Qt::PenJoinStyle join);
     void show_width_readout();
     QString text(const char* key) const;
+    void select_media(bool video);
+    void select_remote(bool video);
 };
 
 #endif // ZV_GRAPHICS_SHAPE_ITEM_H

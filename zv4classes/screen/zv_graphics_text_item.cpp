@@ -194,6 +194,9 @@ void zv_graphics_text_item::build_edit_controls()
     if (!owner)
         return;
     owner->link_up_menus(m_paragraph_menu, m_character_menu);
+    owner->link_up_edit_button(m_edit_button);
+    owner->fill_results_text_menu(m_results_menu);
+    owner->link_up_results_text_menu(m_results_menu);
     owner->link_up_layer_menu(m_layer_menu);
     owner->link_up_background_shape_style_menu(m_background_menu);
     owner->link_up_lock_box(m_lock_box);

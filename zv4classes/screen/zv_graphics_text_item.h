@@ -25,6 +25,14 @@ class QTextDocument;
 class zv_number_display;
 class zv_object;
 
+// The plain text and the paragraph records (block format, list type, run formats and ends) that a markup
+// loads into the in-place editor as.
+struct zv_text_edit_load
+{
+    QString plain_text;
+    QList<s_style_setting> records;
+};
+
 class zv_graphics_text_item : public QGraphicsTextItem, public zv_item_base
 {
     Q_OBJECT
@@ -52,6 +60,14 @@ public:
     static QString html_from_zvml(const QString& markup, const QList<s_style_setting>& styles);
     static QString zvml_from_document(const QTextDocument* document);
 
+    // In-place editing.
+    void start_editing();
+    void selection_changed();
+    void end_editing(bool deselect) override;
+    static zv_text_edit_load load_for_editing(const QString& markup, const QList<s_style_setting>& styles,
+                                              zv_string& settings);
+    static void apply_loaded_formats(QTextDocument* document, const QList<s_style_setting>& records);
+
     // Styles.
     void update_style(const s_style& style) override;
     void change_to_background_style(int number) override;
@@ -75,6 +91,7 @@ public:
     void set_locked(int state) override;
     void set_hidden(int state) override;
     void refresh_data(const QString& key, const zv_string& data) override;
+    QComboBox* results_text_menu() override;
 
     // Builds the edit controls of the edit item when they are first needed.
     void build_edit_controls();
@@ -141,6 +158,7 @@ protected:
     void dragMoveEvent(QGraphicsSceneDragDropEvent* event) override;
     void dropEvent(QGraphicsSceneDragDropEvent* event) override;
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
 
 private:
     int menu_width() const;

@@ -8,6 +8,7 @@
 
 #include <QRect>
 
+class QComboBox;
 class QGraphicsItem;
 
 class zv_item
@@ -53,6 +54,15 @@ public:
 
     // Ends in-place editing and applies the selection rule of a click elsewhere.
     virtual void end_editing(bool deselect) = 0;
+
+    // The property panel's file and link buttons and the text-link switch, for the classes that have them.
+    virtual void select_file() {}
+    virtual void select_remote_link() {}
+    virtual void set_show_text_links(int) {}
+    // The results-text menu, when the class has one and it is built; and the refresh of the text-link
+    // handle after the order changed (classes with a handle).
+    virtual QComboBox* results_text_menu() { return nullptr; }
+    virtual void refresh_link_handle() {}
 
     // Media views stop and release their players before they are deleted.
     virtual void stop() {}

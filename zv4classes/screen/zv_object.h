@@ -18,6 +18,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QPushButton;
+class QTextEdit;
 class QGraphicsItem;
 class zv_item;
 class zv_line_edit;
@@ -120,6 +122,27 @@ public:
 
     // Connections of the views' edit controls.
     void link_up_menus(QComboBox* paragraph_menu, QComboBox* character_menu);
+    void link_up_editor(const QTextEdit* editor);
+    // Gives every paragraph of the text the paragraph style numbered by `style`.
+    void change_paragraph_style(QString style);
+    void link_up_edit_button(const QPushButton* button);
+    void link_up_select_button(const QPushButton* button);
+    void link_up_video_button(const QPushButton* button);
+    void set_show_text_links(int value);
+    // Media files and links chosen in the edit item, and the folder its file dialog last opened.
+    void set_local_video_file(QString path);
+    void set_local_audio_file(QString path);
+    void set_remote_video_file(QString link);
+    void set_remote_audio_file(QString link);
+    void import_directory_set(QString folder);
+    void update_last_import_dir(QString folder);
+    void ask_for_object_area_update();
+    // The results-text menu: its link-up, the screen's order handed to the object, and the fill of a
+    // menu from the last order (also for a menu built after the order came).
+    void link_up_results_text_menu(const QComboBox* menu);
+    void update_results_text_setting(QStringList results_text_list);
+    void fill_results_text_menu(QComboBox* menu);
+    QStringList m_results_text_list;
     void link_up_layer_menu(QComboBox* menu);
     void link_up_background_shape_style_menu(QComboBox* menu);
     void link_up_menu(QComboBox* menu);
@@ -176,6 +199,11 @@ public slots:
     void entry_changed(int array_position, double mark);
     void display_again();
     void editing_tab();
+    void selection_changed();
+    void edit_button_pressed();
+    void image_button_pressed();
+    void results_text_change(int index);
+    void video_button_pressed();
 
 private slots:
     void timed_set_edit_point();
@@ -189,6 +217,8 @@ private:
     void start_edit_point(int delay);
     // The handler of a plain property: unless blocked or unchanged, queue, write, edit point in 400 ms.
     bool queue_property(const QString& key, const QString& value);
+    // A file or link value: unless blocked or already stored, queue, write, edit point in 400 ms.
+    void queue_file_value(const QString& key, const QString& value);
     void queue_mark(const QString& key, double value);
     // Stores a new "marks_array" (queued when it differs) and refreshes the answer items.
     void write_marks_array(const QString& marks_array);
