@@ -1,5 +1,5 @@
-#include "zv_screen_recorder.h"
 #include "../common/zv_test_home.h"
+#include "zv_screen_recorder.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -48,26 +48,39 @@ private slots:
         QTest::addColumn<QString>("numbers");
         QTest::addColumn<QString>("results");
         QTest::newRow("numbered per type") << screen_data(objects_of("ssmsft")) << "0,1,2,3,4,5"
-                                           << "1,2,1,3,1,-1" << "";
+                                           << "1,2,1,3,1,-1"
+                                           << "";
         QTest::newRow("file type 1 has no objects")
-            << screen_data(objects_of("sss"), "<file_type>1</file_type><results_text_list>zv_object-0</results_text_list>")
-            << "" << "" << "";
+            << screen_data(objects_of("sss"),
+                           "<file_type>1</file_type><results_text_list>zv_object-0</results_text_list>")
+            << ""
+            << ""
+            << "";
         QTest::newRow("results order keeps the screen's ids only")
             << screen_data(objects_of("bb"),
                            "<results_text_list>zv_object-1;;zv_object-0;zv_object-x</results_text_list>")
-            << "0,1" << "-1,-1" << "zv_object-1;zv_object-0";
+            << "0,1"
+            << "-1,-1"
+            << "zv_object-1;zv_object-0";
         // An empty element makes no object but does not hide the ones after it.
-        QTest::newRow("empty element skipped")
-            << screen_data(zv_object_element("zv_object-a", zv_typed(2)) + zv_object_element("zv_object-b", "") +
-                           zv_object_element("zv_object-c", zv_typed(2)))
-            << "a,c" << "1,2" << "";
+        QTest::newRow("empty element skipped") << screen_data(zv_object_element("zv_object-a", zv_typed(2)) +
+                                                              zv_object_element("zv_object-b", "") +
+                                                              zv_object_element("zv_object-c", zv_typed(2)))
+                                               << "a,c"
+                                               << "1,2"
+                                               << "";
         QTest::newRow("other elements passed over")
             << screen_data(zv_object_element("zv_object-a", zv_typed(1)) + "<note>x</note>" +
                            zv_object_element("zv_object-b", zv_typed(1)))
-            << "a,b" << "-1,-1" << "";
+            << "a,b"
+            << "-1,-1"
+            << "";
         QTest::newRow("duplicate ids both made")
-            << screen_data(zv_object_element("zv_object-a", zv_typed(2)) + zv_object_element("zv_object-a", zv_typed(2)))
-            << "a,a" << "1,2" << "";
+            << screen_data(zv_object_element("zv_object-a", zv_typed(2)) +
+                           zv_object_element("zv_object-a", zv_typed(2)))
+            << "a,a"
+            << "1,2"
+            << "";
     }
 
     void construction()
@@ -155,7 +168,8 @@ private slots:
         r.screen->undo();
         QCOMPARE(r.ids(), QStringList({"zv_object-0", "zv_object-b1"}));
         QCOMPARE(r.screen->m_undo_position, 2);
-        QCOMPARE(r.changes, QStringList({"results_text_list|zv_object-b1||", "object_list|" + second_list + "||"}));
+        QCOMPARE(r.changes,
+                 QStringList({"results_text_list|zv_object-b1||", "object_list|" + second_list + "||"}));
         r.screen->redo();
         QCOMPARE(r.ids(), QStringList({"zv_object-0", "zv_object-b1", "zv_object-t2"}));
         QCOMPARE(r.screen->m_undo_position, 4);
@@ -279,12 +293,15 @@ private slots:
         QTest::addColumn<QString>("entries");
         QTest::addColumn<QString>("walk");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("closed steps") << "1,0,1" << "u,u,r,r"
-                                      << QStringList({"1:u2,u1", "0:u0", "1:r0", "3:r1,r2"});
+        QTest::newRow("closed steps") << "1,0,1"
+                                      << "u,u,r,r" << QStringList({"1:u2,u1", "0:u0", "1:r0", "3:r1,r2"});
         QTest::newRow("open step then late edit point")
-            << "1,0,0" << "u,e,r" << QStringList({"1:u2,u1", "1:", "3:r1,r2"});
-        QTest::newRow("no edit point") << "0,0,0" << "u,r" << QStringList({"0:u2,u1,u0", "3:r0,r1,r2"});
-        QTest::newRow("nothing to walk") << "" << "u,r,e" << QStringList({"0:", "0:", "0:"});
+            << "1,0,0"
+            << "u,e,r" << QStringList({"1:u2,u1", "1:", "3:r1,r2"});
+        QTest::newRow("no edit point") << "0,0,0"
+                                       << "u,r" << QStringList({"0:u2,u1,u0", "3:r0,r1,r2"});
+        QTest::newRow("nothing to walk") << ""
+                                         << "u,r,e" << QStringList({"0:", "0:", "0:"});
     }
 
     void undo_walks()

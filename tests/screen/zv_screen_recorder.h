@@ -25,22 +25,23 @@ public:
         screen = std::make_unique<zv_screen>(nullptr, screen_data, settings, QString(), &edit_scene,
                                              &preview_scene, QStringLiteral("cuid screen"), read_only);
         zv_screen* s = screen.get();
-        QObject::connect(s, &zv_screen::add_change_to_queue, s,
-                         [this, s](QString, QString, QString tag, QString data, QString undo_tag, QString undo_data) {
-                             changes.append(tag + '|' + data + '|' + undo_tag + '|' + undo_data);
-                             if (undo_tag.isEmpty())
-                                 return;
-                             while (s->m_undo_list.size() > s->m_undo_position)
-                                 s->m_undo_list.removeLast();
-                             s_undo_change entry;
-                             entry.zvid = s->m_zvid;
-                             entry.tag = tag;
-                             entry.data = data;
-                             entry.undo_tag = undo_tag;
-                             entry.undo_data = undo_data;
-                             s->m_undo_list.append(entry);
-                             s->m_undo_position = s->m_undo_list.size();
-                         });
+        QObject::connect(
+            s, &zv_screen::add_change_to_queue, s,
+            [this, s](QString, QString, QString tag, QString data, QString undo_tag, QString undo_data) {
+                changes.append(tag + '|' + data + '|' + undo_tag + '|' + undo_data);
+                if (undo_tag.isEmpty())
+                    return;
+                while (s->m_undo_list.size() > s->m_undo_position)
+                    s->m_undo_list.removeLast();
+                s_undo_change entry;
+                entry.zvid = s->m_zvid;
+                entry.tag = tag;
+                entry.data = data;
+                entry.undo_tag = undo_tag;
+                entry.undo_data = undo_data;
+                s->m_undo_list.append(entry);
+                s->m_undo_position = s->m_undo_list.size();
+            });
         QObject::connect(s, &zv_screen::set_undo_and_redo, s, [this] { ++undo_and_redo_calls; });
     }
 
@@ -57,7 +58,8 @@ public:
 
 inline QString zv_object_element(const QString& id, const QString& data)
 {
-    return QLatin1String("\n<") + id + QLatin1Char('>') + data + QLatin1String("</") + id + QLatin1String(">\n");
+    return QLatin1String("\n<") + id + QLatin1Char('>') + data + QLatin1String("</") + id +
+           QLatin1String(">\n");
 }
 
 inline QString zv_typed(int type)

@@ -25,12 +25,13 @@ zv_screen::zv_screen(QObject* parent, QString screen_data, QString settings, QSt
                      QGraphicsScene* edit_scene, QGraphicsScene* preview_scene, QString screen_reference,
                      bool read_only)
     : QObject(parent), m_saved_data(screen_data), m_working_data(screen_data), m_edit_scene(edit_scene),
-      m_screen_reference(screen_reference), m_settings(settings), m_rights(rights), m_preview_scene(preview_scene),
-      m_read_only(read_only)
+      m_screen_reference(screen_reference), m_settings(settings), m_rights(rights),
+      m_preview_scene(preview_scene), m_read_only(read_only)
 {
     m_zvid = m_saved_data.get_string(QStringLiteral("zvid"));
     m_file_type = int(qBound<long long>(INT_MIN, m_saved_data.get_int(QStringLiteral("file_type")), INT_MAX));
-    m_screen_type = int(qBound<long long>(INT_MIN, m_saved_data.get_int(QStringLiteral("screen_type")), INT_MAX));
+    m_screen_type =
+        int(qBound<long long>(INT_MIN, m_saved_data.get_int(QStringLiteral("screen_type")), INT_MAX));
     if (m_file_type == 1)
         return;
     m_groups_list = m_saved_data.get_gap_list(groups_list_key, QStringLiteral(";"));
@@ -38,15 +39,16 @@ zv_screen::zv_screen(QObject* parent, QString screen_data, QString settings, QSt
     int shapes = 0;
     int menus = 0;
     int fields = 0;
-    walk_object_list(zv_string(m_saved_data.get_string(object_list_key)), [&](const QString& id, const QString& data) {
-        zv_object* ob = make_object(id, data);
-        if (ob->m_type == zvob_shape)
-            ob->m_object_number = ++shapes;
-        else if (ob->m_type == zvob_menu)
-            ob->m_object_number = ++menus;
-        else if (ob->m_type == zvob_field)
-            ob->m_object_number = ++fields;
-    });
+    walk_object_list(zv_string(m_saved_data.get_string(object_list_key)),
+                     [&](const QString& id, const QString& data) {
+                         zv_object* ob = make_object(id, data);
+                         if (ob->m_type == zvob_shape)
+                             ob->m_object_number = ++shapes;
+                         else if (ob->m_type == zvob_menu)
+                             ob->m_object_number = ++menus;
+                         else if (ob->m_type == zvob_field)
+                             ob->m_object_number = ++fields;
+                     });
     m_results_text_order = m_saved_data.get_clean_list(results_list_key, QStringLiteral(";"));
     clean_results_text_order();
 }
@@ -57,7 +59,8 @@ zv_screen::~zv_screen()
     remove_graphic_items();
 }
 
-template <typename Make> void zv_screen::walk_object_list(const zv_string& list, Make make) const
+template <typename Make>
+void zv_screen::walk_object_list(const zv_string& list, Make make) const
 {
     // Every element is read: objects beyond any limit or after an empty element would otherwise be lost
     // at the next save, which rebuilds the list from the objects alone.
@@ -144,8 +147,8 @@ QString zv_screen::object_list_text() const
     for (const QPointer<zv_object>& ob : m_object_list) {
         if (!ob)
             continue;
-        text += QLatin1String("\n<") + ob->m_id + QLatin1Char('>') + ob->m_working_data.m_text + QLatin1String("</") +
-                ob->m_id + QLatin1String(">\n");
+        text += QLatin1String("\n<") + ob->m_id + QLatin1Char('>') + ob->m_working_data.m_text +
+                QLatin1String("</") + ob->m_id + QLatin1String(">\n");
     }
     return text;
 }
@@ -156,10 +159,10 @@ QPointer<zv_object> zv_screen::create_object(QString data, QString id, bool reco
         return nullptr;
     if (record && object_count() >= max_objects) {
         // The limit holds where the author adds objects; data from the station is taken whole.
-        m_settings.log_event(sev_warning,
-                             QStringLiteral("A screen holds at most %1 objects; the object was not made.")
-                                 .arg(max_objects),
-                             event_editor);
+        m_settings.log_event(
+            sev_warning,
+            QStringLiteral("A screen holds at most %1 objects; the object was not made.").arg(max_objects),
+            event_editor);
         return nullptr;
     }
     select_items(QStringList());
@@ -183,7 +186,8 @@ QPointer<zv_object> zv_screen::create_object(QString data, QString id, bool reco
     const QString list_text = object_list_text();
     const QString undo_list = m_working_data.get_string(object_list_key);
     if (record)
-        emit add_change_to_queue(m_zvid, m_screen_reference, object_list_key, list_text, object_list_key, undo_list);
+        emit add_change_to_queue(m_zvid, m_screen_reference, object_list_key, list_text, object_list_key,
+                                 undo_list);
     m_working_data.set(object_list_key, list_text);
 
     const QString undo_results = m_working_data.get_string(results_list_key);
@@ -325,7 +329,8 @@ void zv_screen::update_data(QString tag, QString value, bool saved)
             write = false;
             m_settings.log_event(
                 sev_warning,
-                QStringLiteral("An attempt has been made to create an object outside of the object list. Tag: ") +
+                QStringLiteral(
+                    "An attempt has been made to create an object outside of the object list. Tag: ") +
                     tag,
                 event_editor);
         }

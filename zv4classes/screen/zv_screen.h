@@ -56,8 +56,9 @@ public:
     // The most undo entries one undo or redo walks.
     static constexpr int max_walk = 50000;
 
-    zv_screen(QObject* parent, QString screen_data, QString settings, QString rights, QGraphicsScene* edit_scene,
-              QGraphicsScene* preview_scene, QString screen_reference, bool read_only);
+    zv_screen(QObject* parent, QString screen_data, QString settings, QString rights,
+              QGraphicsScene* edit_scene, QGraphicsScene* preview_scene, QString screen_reference,
+              bool read_only);
     ~zv_screen() override;
 
     zv_string m_saved_data;
@@ -112,14 +113,22 @@ public:
     // The warning text of the pre-publish check from the findings collected.
     QString publish_warning_text(const QList<e_publish_warning>& warnings) const;
 
+    // Showing the screen, its style and the editor settings handed to every object.
+    void select(bool show);
+    void update_style(QString style_folder, QString style_settings);
+    void grid_size_change(int spacing);
+    void update_last_import_dir(QString folder);
+    void set_advanced_controls(int value);
+    void set_show_text_links(int value);
+    void set_hide_object_controls(int value);
+
     // Selection: every object whose id is listed is selected, every other one deselected.
     void select_items(QStringList object_ids);
     void broadcast_results_text_list();
-    void broadcast_shape_objects_now();
 
 signals:
-    void add_change_to_queue(QString zvid, QString screen_reference, QString tag, QString data, QString undo_tag,
-                             QString undo_data);
+    void add_change_to_queue(QString zvid, QString screen_reference, QString tag, QString data,
+                             QString undo_tag, QString undo_data);
     void set_undo_and_redo();
     void set_last_import_directory(QString folder);
     void ask_for_pasteboard_action(QString id);
@@ -157,10 +166,13 @@ private:
     // Drops from the results text order every id that is no object of the screen.
     void clean_results_text_order();
     // Reads every object element of an object list text; calls make for each one not yet on the screen.
-    template <typename Make> void walk_object_list(const zv_string& list, Make make) const;
+    template <typename Make>
+    void walk_object_list(const zv_string& list, Make make) const;
     void remove_object_at(int index, bool fade);
     // Hands the backgrounds, the cover and the score badge to the removal list.
     void release_scene_items();
+    zv_background* make_background(QGraphicsScene* scene, QRectF rect, bool edit);
+    void repair_duplicate_ids();
 };
 
 #endif // ZV_SCREEN_H
