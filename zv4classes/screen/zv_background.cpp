@@ -1,19 +1,20 @@
 #include "zv_background.h"
 
 #include "zv_item.h"
+#include "zv_modal.h"
 #include "zv_screen.h"
 
+#include <QApplication>
 #include <QBrush>
 #include <QFileInfo>
+#include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QPixmap>
 #include <QtDebug>
 
 zv_background::zv_background(zv_screen* owner, QRectF rect, bool edit)
     : QGraphicsRectItem(rect.translated(0, 15)), m_screen(owner), m_edit(edit)
-{
-    setPen(Qt::NoPen);
-}
+{}
 
 zv_background::~zv_background()
 {
@@ -177,47 +178,78 @@ void zv_background::drop_band()
     m_band = nullptr;
 }
 
+void zv_background::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
+{
+    if (!m_screen)
+        return;
+    event->accept();
+    m_screen->show_screen_context_menu(event->screenPos());
+}
+
 void zv_background::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (!m_edit || event->button() != Qt::LeftButton || !scene()) {
-        QGraphicsRectItem::mousePressEvent(event);
-        return;
-    }
-    if (m_screen)
-        m_screen->select_items(QStringList());
-    drop_band();
-    m_band_start = event->scenePos();
-    m_band = new QGraphicsRectItem(QRectF(m_band_start, QSizeF(0, 0)));
-    m_band->setPen(QPen(Qt::DashLine));
-    m_band->setZValue(201);
-    scene()->addItem(m_band);
+    // The press is taken in both scenes; only the edit scene's background starts a band.
     event->accept();
+    if (!m_screen || !m_edit)
+        return;
+    m_screen->object_focus_call(QString(), true);
+    if (!m_band) {
+        m_band = new QGraphicsRectItem;
+        m_band->setPen(QPen(QColor(Qt::red), 1, Qt::DashLine));
+        if (m_screen->m_edit_scene)
+            m_screen->m_edit_scene->addItem(m_band);
+        m_band->setRect(QRectF(event->pos(), QSizeF(1, 1)));
+        m_band->setZValue(201);
+    }
+    m_band_start = event->pos();
+    m_screen->highlight_all_objects(true);
 }
 
 void zv_background::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 {
     if (m_band)
-        m_band->setRect(QRectF(m_band_start, event->scenePos()).normalized());
-    QGraphicsRectItem::mouseMoveEvent(event);
+        m_band->setRect(QRectF(m_band_start, QSizeF(event->pos().x() - m_band_start.x(),
+                                                    event->pos().y() - m_band_start.y()))
+                            .normalized());
 }
 
 void zv_background::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (!m_band || !scene() || !m_screen) {
-        drop_band();
-        QGraphicsRectItem::mouseReleaseEvent(event);
+    Q_UNUSED(event)
+    if (!m_screen || !m_screen->m_edit_scene)
         return;
-    }
-    // Touching is enough: every object whose edit view meets the rectangle is selected.
-    const QList<QGraphicsItem*> touched = scene()->items(m_band->rect(), Qt::IntersectsItemShape);
-    drop_band();
+    m_screen->highlight_all_objects(false);
+    if (!m_band)
+        return;
+    // Touching is enough: every object item that meets the band counts, topmost first.
+    const QList<QGraphicsItem*> touched = m_screen->m_edit_scene->items(
+        m_band->rect().normalized(), Qt::IntersectsItemShape, Qt::DescendingOrder, QTransform());
     QStringList ids;
-    for (const QPointer<zv_object>& ob : qAsConst(m_screen->m_object_list)) {
-        if (!ob)
-            continue;
-        auto* item = dynamic_cast<QGraphicsItem*>(ob->edit_item());
-        if (item && touched.contains(item))
-            ids.append(ob->m_id);
+    for (QGraphicsItem* item : touched) {
+        const QVariant id = item->data(0);
+        if (id.isValid())
+            ids.append(id.toString());
     }
+    if (m_band->scene())
+        m_band->scene()->removeItem(m_band);
+    m_screen->add_items_to_remove_list(m_band);
+    m_band = nullptr;
     m_screen->select_items(ids);
+}
+
+zv_protective_screen::zv_protective_screen(QRectF rect, QString texts)
+    : QGraphicsRectItem(rect.x() - 200, rect.y() - 200, rect.width() + 400, rect.height() + 200),
+      m_texts(texts)
+{
+    QPen pen;
+    pen.setBrush(Qt::NoBrush);
+    setPen(pen);
+    setZValue(260);
+}
+
+void zv_protective_screen::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    event->accept();
+    zv_modal::warning(QApplication::activeWindow(), m_texts.get_string(QStringLiteral("application_title")),
+                      m_texts.get_string(QStringLiteral("ob_results_text.cannot_touch_with_cheat")));
 }

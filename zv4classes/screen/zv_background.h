@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QString>
 
+#include "zv_string.h"
+
 class zv_screen;
 
 class zv_background : public QGraphicsRectItem
@@ -31,12 +33,25 @@ public:
     QPointF m_band_start;
 
 protected:
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
 
 private:
     void drop_band();
+};
+
+// Lies over the whole preview while the answers are shown and answers every click with a warning.
+class zv_protective_screen : public QGraphicsRectItem
+{
+public:
+    zv_protective_screen(QRectF rect, QString texts);
+
+    zv_string m_texts;
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
 };
 
 #endif // ZV_BACKGROUND_H

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 
+class QMenu;
 class zv_background;
 class zv_score;
 class zv_protective_screen;
@@ -122,6 +123,12 @@ public:
     void set_show_text_links(int value);
     void set_hide_object_controls(int value);
 
+    void update_screen_id(QString reference);
+    // The zoom menu of the backgrounds: built, run at point, and its choice passed on as zoom.
+    void show_screen_context_menu(QPoint point);
+    QMenu* build_zoom_menu() const;
+    void zoom_choice(const QString& data);
+
     // Selection: every object whose id is listed is selected, every other one deselected.
     void select_items(QStringList object_ids);
     void broadcast_results_text_list();
@@ -171,6 +178,8 @@ private:
     void remove_object_at(int index, bool fade);
     // Hands the backgrounds, the cover and the score badge to the removal list.
     void release_scene_items();
+    void drop_cover();
+    static void outline(zv_object* ob, bool display, e_highlight_type type);
     zv_background* make_background(QGraphicsScene* scene, QRectF rect, bool edit);
     void repair_duplicate_ids();
 };

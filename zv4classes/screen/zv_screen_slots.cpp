@@ -2,8 +2,13 @@
 #include "zv_screen.h"
 
 #include "zv_background.h"
+#include "zv_item.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QTimer>
+
+#include <memory>
 
 void zv_screen::release_scene_items()
 {
@@ -14,6 +19,17 @@ void zv_screen::release_scene_items()
             add_items_to_remove_list(item);
         *background = nullptr;
     }
+    drop_cover();
+}
+
+void zv_screen::drop_cover()
+{
+    if (!m_cover)
+        return;
+    if (m_cover->scene())
+        m_cover->scene()->removeItem(m_cover);
+    add_items_to_remove_list(m_cover);
+    m_cover = nullptr;
 }
 
 zv_background* zv_screen::make_background(QGraphicsScene* scene, QRectF rect, bool edit)
@@ -50,6 +66,7 @@ void zv_screen::select(bool show)
             if (background)
                 background->remove_from_scene();
         }
+        drop_cover();
     }
     m_selected = show;
     // A screen that has been left stays blocked.
@@ -241,11 +258,74 @@ void zv_screen::forbid_hide_slot(QString)
 void zv_screen::tab_to_next_control_slot(QString)
 {}
 
-void zv_screen::highlight_object_slot(QString, e_highlight_type)
-{}
+void zv_screen::update_screen_id(QString reference)
+{
+    m_screen_reference = reference;
+    for (zv_background* background : {m_edit_background, m_preview_background}) {
+        if (background && background->m_label)
+            background->m_label->setText(reference);
+    }
+}
 
-void zv_screen::highlight_all_objects(bool)
-{}
+QMenu* zv_screen::build_zoom_menu() const
+{
+    auto* menu = new QMenu;
+    for (const char* key : {"zoom_in", "zoom_normal", "zoom_out", "zoom_fit"}) {
+        QAction* action =
+            menu->addAction(m_settings.get_string(QStringLiteral("ob_zoom.") + QLatin1String(key)));
+        action->setData(QString::fromLatin1(key));
+    }
+    return menu;
+}
+
+void zv_screen::zoom_choice(const QString& data)
+{
+    if (data == QLatin1String("zoom_in"))
+        emit zoom(scale_in);
+    else if (data == QLatin1String("zoom_out"))
+        emit zoom(scale_out);
+    else if (data == QLatin1String("zoom_normal"))
+        emit zoom(scale_normal);
+    else if (data == QLatin1String("zoom_fit"))
+        emit zoom(scale_fit);
+}
+
+void zv_screen::show_screen_context_menu(QPoint point)
+{
+    QPointer<zv_screen> self(this);
+    std::unique_ptr<QMenu> menu(build_zoom_menu());
+    QAction* chosen = menu->exec(point);
+    if (self && chosen)
+        zoom_choice(chosen->data().toString());
+}
+
+void zv_screen::outline(zv_object* ob, bool display, e_highlight_type type)
+{
+    for (zv_item* item : {ob->edit_item(), ob->preview_item()}) {
+        if (item)
+            item->illuminate(display, type);
+    }
+}
+
+void zv_screen::highlight_object_slot(QString obid, e_highlight_type highlight_type)
+{
+    if (zv_object* ob = find_object(obid))
+        outline(ob, true, highlight_type);
+    QTimer::singleShot(2000, this, &zv_screen::remove_all_highlights);
+}
+
+void zv_screen::highlight_all_objects(bool display)
+{
+    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+        if (ob)
+            outline(ob, display, highlight_blue);
+    }
+}
 
 void zv_screen::remove_all_highlights()
-{}
+{
+    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+        if (ob)
+            outline(ob, false, highlight_red);
+    }
+}
