@@ -47,6 +47,16 @@ enum e_publish_warning
     audio_link = 9
 };
 
+enum e_align_type
+{
+    align_to_left,
+    align_to_top,
+    align_to_right,
+    align_to_bottom,
+    align_to_h_center,
+    align_to_v_center
+};
+
 class zv_screen : public QObject
 {
     Q_OBJECT
@@ -129,6 +139,20 @@ public:
     QMenu* build_zoom_menu() const;
     void zoom_choice(const QString& data);
 
+    // Layout of the selected objects.
+    void select_all();
+    void align_left();
+    void align_top();
+    void align_right();
+    void align_bottom();
+    void align_h_center();
+    void align_v_center();
+    void distribute_h();
+    void distribute_v();
+    QList<zv_object*> selected_objects() const;
+    // The list position of the text or drag object that Tab goes to from id, or -1.
+    int next_tab_object(const QString& id) const;
+
     // Selection: every object whose id is listed is selected, every other one deselected.
     void select_items(QStringList object_ids);
     void broadcast_results_text_list();
@@ -179,6 +203,8 @@ private:
     // Hands the backgrounds, the cover and the score badge to the removal list.
     void release_scene_items();
     void drop_cover();
+    void align(e_align_type how);
+    void distribute(bool horizontal);
     static void outline(zv_object* ob, bool display, e_highlight_type type);
     zv_background* make_background(QGraphicsScene* scene, QRectF rect, bool edit);
     void repair_duplicate_ids();

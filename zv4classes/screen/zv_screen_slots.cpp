@@ -216,21 +216,6 @@ void zv_screen::broadcast_shape_objects()
 void zv_screen::update_object_area_info()
 {}
 
-void zv_screen::object_focus_call(QString, bool)
-{}
-
-void zv_screen::object_group_move(const zv_object*, int, int, bool)
-{}
-
-void zv_screen::object_common_value(e_common_type, int)
-{}
-
-void zv_screen::key_move(e_common_type, int)
-{}
-
-void zv_screen::key_move_complete()
-{}
-
 void zv_screen::update_results_text(QString, int)
 {}
 
@@ -253,9 +238,6 @@ void zv_screen::hide_onscreen_score()
 {}
 
 void zv_screen::forbid_hide_slot(QString)
-{}
-
-void zv_screen::tab_to_next_control_slot(QString)
 {}
 
 void zv_screen::update_screen_id(QString reference)
