@@ -343,6 +343,47 @@ private slots:
         QCOMPARE(r.screen->m_undo_list.size(), points.size());
     }
 
+    void results_text_order_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("order");
+        QTest::newRow("to the front") << "0;1;2"
+                                      << "1" << 0 << "1;0;2";
+        QTest::newRow("left out") << "0;1;2"
+                                  << "1" << -1 << "0;2";
+        QTest::newRow("past the end") << "0;1;2"
+                                      << "1" << 7 << "0;2;1";
+        QTest::newRow("duplicates go") << "0;0;1"
+                                       << "2" << 5 << "0;1;2";
+        QTest::newRow("unknown id not kept") << "0;gone;1"
+                                             << "x" << 0 << "0;1";
+        QTest::newRow("empty order") << ""
+                                     << "1" << -1 << "";
+    }
+
+    void results_text_order()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, id);
+        QFETCH(int, position);
+        QFETCH(QString, order);
+        auto full = [](const QString& ids) {
+            QStringList out;
+            for (const QString& part : ids.split(';', Qt::SkipEmptyParts))
+                out.append("zv_object-" + part);
+            return out.join(';');
+        };
+        zv_screen_recorder r(screen_data(objects_of("bbb")));
+        r.screen->m_results_text_order = full(stored).split(';', Qt::SkipEmptyParts);
+        r.screen->m_working_data.set("results_text_list", "before");
+        r.screen->update_results_text(full(id), position);
+        QCOMPARE(r.changes, QStringList({"results_text_list|" + full(order) + "|results_text_list|before"}));
+        QCOMPARE(r.screen->m_working_data.get_string("results_text_list"), full(order));
+        QCOMPARE(r.screen->m_saved_data.get_string("results_text_list"), QString());
+    }
+
     void publish_warnings()
     {
         const QString settings = "<publish><screen_label>Screen:</screen_label>"

@@ -156,6 +156,8 @@ public:
     // Selection: every object whose id is listed is selected, every other one deselected.
     void select_items(QStringList object_ids);
     void broadcast_results_text_list();
+    // Refills the objects' menus, queues the results text order and writes it into the working data.
+    void commit_results_text();
 
 signals:
     void add_change_to_queue(QString zvid, QString screen_reference, QString tag, QString data,

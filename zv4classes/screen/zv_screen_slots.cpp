@@ -216,9 +216,6 @@ void zv_screen::broadcast_shape_objects()
 void zv_screen::update_object_area_info()
 {}
 
-void zv_screen::update_results_text(QString, int)
-{}
-
 void zv_screen::select_button_play_toggled(zv_object*, bool)
 {}
 
@@ -310,4 +307,29 @@ void zv_screen::remove_all_highlights()
         if (ob)
             outline(ob, false, highlight_red);
     }
+}
+
+void zv_screen::update_results_text(QString id, int position)
+{
+    QStringList order;
+    for (const QString& entry : qAsConst(m_results_text_order)) {
+        if (!entry.isEmpty() && entry != id && !order.contains(entry))
+            order.append(entry);
+    }
+    if (position >= 0)
+        order.insert(qMin(position, order.size()), id);
+    m_results_text_order = order;
+    clean_results_text_order();
+    commit_results_text();
+}
+
+void zv_screen::commit_results_text()
+{
+    broadcast_results_text_list();
+    const QString value = m_results_text_order.join(QLatin1Char(';'));
+    // The undo value is the order this change replaces, so undoing one move restores the one before.
+    const QString undo = m_working_data.get_string(QStringLiteral("results_text_list"));
+    emit add_change_to_queue(m_zvid, m_screen_reference, QStringLiteral("results_text_list"), value,
+                             QStringLiteral("results_text_list"), undo);
+    m_working_data.set(QStringLiteral("results_text_list"), value);
 }
