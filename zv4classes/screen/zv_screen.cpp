@@ -55,7 +55,8 @@ zv_screen::zv_screen(QObject* parent, QString screen_data, QString settings, QSt
 
 zv_screen::~zv_screen()
 {
-    // Items still waiting for their timer belong to the screen.
+    // Items still held or waiting for their timer belong to the screen.
+    release_scene_items();
     remove_graphic_items();
 }
 
