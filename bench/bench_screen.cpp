@@ -1,0 +1,97 @@
+// Reading a screen's data and showing it in both scenes, and undo and redo walks over a long history,
+// with how the time grows with the number of objects and of undo entries.
+#include "zv_bench.h"
+#include "zv_screen.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QGraphicsScene>
+
+#include <memory>
+
+namespace {
+
+QString screen_data(int count)
+{
+    QString list;
+    for (int i = 0; i < count; ++i) {
+        const QString id = QStringLiteral("zv_object-%1").arg(i);
+        const QString data =
+            i % 2 == 0 ? QStringLiteral("<otype>1</otype><position><left>%1</left><top>%2</top><width>120"
+                                        "</width></position><zvml>0<zvs>0<zvs>Item %3</zvml>")
+                             .arg(i % 6 * 130)
+                             .arg(i / 6 * 12)
+                             .arg(i)
+                       : QStringLiteral("<otype>2</otype><position><left>%1</left><top>%2</top><width>60"
+                                        "</width><height>20</height></position>")
+                             .arg(i % 6 * 130)
+                             .arg(i / 6 * 12);
+        list += QLatin1String("\n<") + id + QLatin1Char('>') + data + QLatin1String("</") + id +
+                QLatin1String(">\n");
+    }
+    return QStringLiteral("<zvid>scr</zvid><object_list>") + list + QStringLiteral("</object_list>");
+}
+
+void read_and_show(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const QString data = screen_data(count);
+    for (auto _ : state) {
+        QGraphicsScene edit_scene(0, -15, 800, 600);
+        QGraphicsScene preview_scene(0, -15, 800, 600);
+        auto screen = std::make_unique<zv_screen>(nullptr, data, QString(), QString(), &edit_scene,
+                                                  &preview_scene, QStringLiteral("ref"), false);
+        screen->select(true);
+        benchmark::DoNotOptimize(screen->object_count());
+        screen->select(false);
+        screen.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.SetComplexityN(count);
+}
+
+void undo_walk(benchmark::State& state)
+{
+    const int steps = int(state.range(0));
+    QGraphicsScene edit_scene(0, -15, 800, 600);
+    QGraphicsScene preview_scene(0, -15, 800, 600);
+    zv_screen screen(nullptr, screen_data(20), QString(), QString(), &edit_scene, &preview_scene,
+                     QStringLiteral("ref"), false);
+    for (int i = 0; i < steps; ++i) {
+        s_undo_change entry;
+        entry.zvid = QStringLiteral("scr");
+        entry.tag = entry.undo_tag = QStringLiteral("zv_object-%1.position.left").arg(i % 20);
+        entry.data = QString::number(i);
+        entry.undo_data = QString::number(i - 1);
+        entry.edit_point = true;
+        screen.m_undo_list.append(entry);
+    }
+    screen.m_undo_position = steps;
+    for (auto _ : state) {
+        for (int i = 0; i < steps; ++i)
+            screen.undo();
+        for (int i = 0; i < steps; ++i)
+            screen.redo();
+    }
+    state.SetComplexityN(steps);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    for (int64_t n : zv_bench_sizes({50, 150, 500}))
+        benchmark::RegisterBenchmark("read_and_show", read_and_show)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond)
+            ->Complexity(benchmark::oN);
+    for (int64_t n : zv_bench_sizes({100, 300, 1000}))
+        benchmark::RegisterBenchmark("undo_walk", undo_walk)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond)
+            ->Complexity(benchmark::oN);
+    return zv_bench_run(argc, argv);
+}

@@ -1,0 +1,435 @@
+#include "../common/zv_test_home.h"
+#include "zv_screen_recorder.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+QString screen_data(const QString& objects, const QString& extra = QString())
+{
+    return QStringLiteral("<zvid>scr-1</zvid><screen_id>Intro</screen_id><object_list>") + objects +
+           QStringLiteral("</object_list>") + extra;
+}
+
+// Elements "zv_object-<name>" with the type given by each letter: s shape, m menu, f field, t text, b button.
+QString objects_of(const QString& letters)
+{
+    QString text;
+    for (int i = 0; i < letters.size(); ++i) {
+        const QChar c = letters.at(i);
+        const int type = c == 's' ? 2 : c == 'm' ? 7 : c == 'f' ? 8 : c == 'b' ? 4 : 1;
+        text += zv_object_element(QStringLiteral("zv_object-%1").arg(i), zv_typed(type));
+    }
+    return text;
+}
+
+QString numbers(const zv_screen& screen)
+{
+    QStringList out;
+    for (const QPointer<zv_object>& ob : screen.m_object_list)
+        out.append(QString::number(ob->m_object_number));
+    return out.join(',');
+}
+
+} // namespace
+
+class test_screen : public QObject
+{
+    Q_OBJECT
+
+    zv_test_home m_home;
+
+private slots:
+    void construction_data()
+    {
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QString>("ids");
+        QTest::addColumn<QString>("numbers");
+        QTest::addColumn<QString>("results");
+        QTest::newRow("numbered per type") << screen_data(objects_of("ssmsft")) << "0,1,2,3,4,5"
+                                           << "1,2,1,3,1,-1"
+                                           << "";
+        QTest::newRow("file type 1 has no objects")
+            << screen_data(objects_of("sss"),
+                           "<file_type>1</file_type><results_text_list>zv_object-0</results_text_list>")
+            << ""
+            << ""
+            << "";
+        QTest::newRow("results order keeps the screen's ids only")
+            << screen_data(objects_of("bb"),
+                           "<results_text_list>zv_object-1;;zv_object-0;zv_object-x</results_text_list>")
+            << "0,1"
+            << "-1,-1"
+            << "zv_object-1;zv_object-0";
+        // An empty element makes no object but does not hide the ones after it.
+        QTest::newRow("empty element skipped") << screen_data(zv_object_element("zv_object-a", zv_typed(2)) +
+                                                              zv_object_element("zv_object-b", "") +
+                                                              zv_object_element("zv_object-c", zv_typed(2)))
+                                               << "a,c"
+                                               << "1,2"
+                                               << "";
+        QTest::newRow("other elements passed over")
+            << screen_data(zv_object_element("zv_object-a", zv_typed(1)) + "<note>x</note>" +
+                           zv_object_element("zv_object-b", zv_typed(1)))
+            << "a,b"
+            << "-1,-1"
+            << "";
+        QTest::newRow("duplicate ids both made")
+            << screen_data(zv_object_element("zv_object-a", zv_typed(2)) +
+                           zv_object_element("zv_object-a", zv_typed(2)))
+            << "a,a"
+            << "1,2"
+            << "";
+    }
+
+    void construction()
+    {
+        QFETCH(QString, data);
+        QFETCH(QString, ids);
+        QFETCH(QString, numbers);
+        QFETCH(QString, results);
+        zv_screen_recorder r(data);
+        QStringList short_ids = r.ids();
+        for (QString& id : short_ids)
+            id.remove(QStringLiteral("zv_object-"));
+        QCOMPARE(short_ids.join(','), ids);
+        QCOMPARE(::numbers(*r.screen), numbers);
+        QCOMPARE(r.screen->m_results_text_order.join(';'), results);
+        QCOMPARE(r.screen->m_zvid, QStringLiteral("scr-1"));
+        QVERIFY(r.screen->m_blocked);
+        QVERIFY(r.changes.isEmpty());
+        // The screen data text is left as it came.
+        QCOMPARE(r.screen->m_working_data.m_text, data);
+    }
+
+    void every_object_of_a_large_screen_is_kept()
+    {
+        QString objects;
+        for (int i = 0; i < 600; ++i)
+            objects += zv_object_element(QStringLiteral("zv_object-%1").arg(i), zv_typed(2));
+        zv_screen_recorder r(screen_data(objects));
+        QCOMPARE(r.screen->object_count(), 600);
+        QCOMPARE(r.screen->m_object_list.last()->m_object_number, 600);
+        // A save rebuilds the list from the objects: nothing is dropped.
+        QCOMPARE(r.screen->object_list_text(), objects);
+        // The author cannot add more.
+        QVERIFY(!r.screen->create_object(zv_typed(2), "zv_object-new", true));
+        QCOMPARE(r.screen->object_count(), 600);
+        QVERIFY(r.changes.isEmpty());
+        // Data from the station is still taken whole.
+        QVERIFY(r.screen->create_object(zv_typed(2), "zv_object-fed", false));
+        QCOMPARE(r.screen->object_count(), 601);
+    }
+
+    void creation_numbers_one_above_the_highest_data()
+    {
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<int>("number");
+        QTest::newRow("middle removed") << 1 << 4;
+        QTest::newRow("highest removed") << 2 << 3;
+        QTest::newRow("none removed") << -1 << 4;
+    }
+
+    void creation_numbers_one_above_the_highest()
+    {
+        QFETCH(int, removed);
+        QFETCH(int, number);
+        zv_screen_recorder r(screen_data(objects_of("sss")));
+        if (removed >= 0)
+            r.screen->m_object_list.removeAt(removed);
+        QPointer<zv_object> ob = r.screen->create_object(zv_typed(2), "zv_object-new", true);
+        QVERIFY(ob);
+        QCOMPARE(ob->m_object_number, number);
+        QCOMPARE(r.screen->create_object(zv_typed(7), "zv_object-menu", true)->m_object_number, 1);
+    }
+
+    void creation_queues_the_lists_with_working_undo_values()
+    {
+        zv_screen_recorder r(screen_data(objects_of("t")));
+        const QString first_list = objects_of("t");
+        QVERIFY(r.screen->create_object(zv_typed(4), "zv_object-b1", true));
+        const QString second_list = first_list + zv_object_element("zv_object-b1", zv_typed(4));
+        QCOMPARE(r.changes, QStringList({"object_list|" + second_list + "|object_list|" + first_list,
+                                         "results_text_list|zv_object-b1|results_text_list|"}));
+        QCOMPARE(r.screen->m_undo_list.size(), 2);
+        QVERIFY(r.screen->m_undo_list.last().edit_point);
+        QCOMPARE(r.undo_and_redo_calls, 1);
+
+        r.changes.clear();
+        QVERIFY(r.screen->create_object(zv_typed(1), "zv_object-t2", true));
+        const QString third_list = second_list + zv_object_element("zv_object-t2", zv_typed(1));
+        // The undo value is the list as it stood, so undoing this creation keeps the button.
+        QCOMPARE(r.changes, QStringList({"object_list|" + third_list + "|object_list|" + second_list,
+                                         "results_text_list|zv_object-b1|results_text_list|zv_object-b1"}));
+        QCOMPARE(r.screen->m_working_data.get_string("object_list"), third_list);
+
+        r.changes.clear();
+        r.screen->undo();
+        QCOMPARE(r.ids(), QStringList({"zv_object-0", "zv_object-b1"}));
+        QCOMPARE(r.screen->m_undo_position, 2);
+        QCOMPARE(r.changes,
+                 QStringList({"results_text_list|zv_object-b1||", "object_list|" + second_list + "||"}));
+        r.screen->redo();
+        QCOMPARE(r.ids(), QStringList({"zv_object-0", "zv_object-b1", "zv_object-t2"}));
+        QCOMPARE(r.screen->m_undo_position, 4);
+    }
+
+    void creation_from_data_queues_nothing()
+    {
+        zv_screen_recorder r(screen_data(QString()));
+        QVERIFY(r.screen->create_object(zv_typed(8), "zv_object-f", false));
+        QVERIFY(r.changes.isEmpty());
+        QCOMPARE(r.undo_and_redo_calls, 0);
+        QCOMPARE(r.screen->m_results_text_order, QStringList({"zv_object-f"}));
+        QCOMPARE(r.screen->m_working_data.get_string("results_text_list"), QStringLiteral("zv_object-f"));
+        r.edit_scene.deleteLater();
+    }
+
+    void creation_without_edit_scene_makes_nothing()
+    {
+        auto* scene = new QGraphicsScene;
+        zv_screen screen(nullptr, screen_data(QString()), QString(), QString(), scene, nullptr, "ref", false);
+        delete scene;
+        QVERIFY(!screen.create_object(zv_typed(1), "zv_object-x", true));
+        QCOMPARE(screen.object_count(), 0);
+    }
+
+    void check_object_ids()
+    {
+        zv_screen_recorder r(screen_data(objects_of("tsb")));
+        QStringList ids;
+        QVERIFY(!r.screen->check_object_ids(ids));
+        QCOMPARE(ids, QStringList({"zv_object-0", "zv_object-1", "zv_object-2"}));
+        QStringList some({"other", "zv_object-1"});
+        QVERIFY(r.screen->check_object_ids(some));
+        QCOMPARE(some, QStringList({"other", "zv_object-1", "zv_object-0", "zv_object-2"}));
+    }
+
+    void applied_lists()
+    {
+        zv_screen_recorder r(screen_data(objects_of("ss")));
+        const QString changed_first = zv_object_element("zv_object-0", zv_typed(2) + "<name>x</name>");
+        const QString list = changed_first + zv_object_element("zv_object-n", zv_typed(7));
+        r.screen->update_data("object_list", list, true);
+        // The absent object leaves, the new one is appended, the kept one keeps its data.
+        QCOMPARE(r.ids(), QStringList({"zv_object-0", "zv_object-n"}));
+        QCOMPARE(r.screen->m_object_list.first()->m_working_data.m_text, zv_typed(2));
+        QVERIFY(r.screen->m_object_list.last()->m_saved_data.is_empty());
+        QCOMPARE(r.screen->m_working_data.get_string("object_list"), list);
+        QCOMPARE(r.screen->m_saved_data.get_string("object_list"), list);
+
+        r.screen->update_data("groups_list", "a,b;;c", false);
+        QCOMPARE(r.screen->m_groups_list, QStringList({"a,b", "", "c"}));
+        r.screen->update_data("results_text_list", ";x;;y;", false);
+        QCOMPARE(r.screen->m_results_text_order, QStringList({"x", "y"}));
+        QCOMPARE(r.screen->m_saved_data.get_string("results_text_list"), QString());
+        r.screen->update_data("max_selections", "3", false);
+        QCOMPARE(r.screen->m_working_data.get_int("max_selections"), 3LL);
+        QVERIFY(r.changes.isEmpty());
+        QVERIFY(r.screen->m_blocked);
+    }
+
+    void applied_object_keys_data()
+    {
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("saved") << true;
+        QTest::newRow("working only") << false;
+    }
+
+    void applied_object_keys()
+    {
+        QFETCH(bool, saved);
+        zv_screen_recorder r(screen_data(objects_of("s")));
+        r.screen->update_data("zv_object-0.name", "Box", saved);
+        zv_object* ob = r.screen->m_object_list.first();
+        QCOMPARE(ob->m_working_data.get_string("name"), QStringLiteral("Box"));
+        QCOMPARE(ob->m_saved_data.get_string("name"), saved ? QStringLiteral("Box") : QString());
+        QCOMPARE(r.screen->m_working_data.get_string("object_list.zv_object-0.name"), QStringLiteral("Box"));
+        QCOMPARE(r.screen->m_saved_data.get_string("object_list.zv_object-0.name"),
+                 saved ? QStringLiteral("Box") : QString());
+    }
+
+    void applied_key_of_unknown_object_writes_nothing()
+    {
+        zv_screen_recorder r(screen_data(objects_of("s")));
+        const QString before = r.screen->m_working_data.m_text;
+        r.screen->update_data("zv_object-ghost.name", "Box", true);
+        QCOMPARE(r.screen->m_working_data.m_text, before);
+        QCOMPARE(r.screen->m_saved_data.m_text, before);
+    }
+
+    void wipe_changes()
+    {
+        zv_screen_recorder r(screen_data(objects_of("s")));
+        QPointer<zv_object> made = r.screen->create_object(zv_typed(2), "zv_object-new", true);
+        made->m_saved_data = zv_string();
+        zv_object* kept = r.screen->m_object_list.first();
+        kept->m_working_data.set("name", "edited");
+        r.screen->wipe_changes();
+        QCOMPARE(r.ids(), QStringList({"zv_object-0"}));
+        QCOMPARE(kept->m_working_data.m_text, zv_typed(2));
+        QCOMPARE(r.screen->m_working_data.m_text, r.screen->m_saved_data.m_text);
+        QCOMPARE(r.screen->m_undo_list.size(), 2);
+    }
+
+    void object_changes_pass_only_when_unblocked()
+    {
+        zv_screen_recorder r(screen_data(objects_of("s")));
+        zv_object* ob = r.screen->m_object_list.first();
+        emit ob->add_to_change_queue("zv_object-0.name", "a", "zv_object-0.name", "");
+        QVERIFY(r.changes.isEmpty());
+        r.screen->m_blocked = false;
+        emit ob->add_to_change_queue("zv_object-0.name", "a", "zv_object-0.name", "");
+        QCOMPARE(r.changes, QStringList({"zv_object-0.name|a|zv_object-0.name|"}));
+        // Applying data blocks the screen for its duration only.
+        r.screen->update_data("max_selections", "1", false);
+        QVERIFY(!r.screen->m_blocked);
+    }
+
+    // Entries are "tag:edit point" over screen keys k0, k1, ...; the walk is a list of u/r/e (edit point).
+    void undo_walks_data()
+    {
+        QTest::addColumn<QString>("entries");
+        QTest::addColumn<QString>("walk");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("closed steps") << "1,0,1"
+                                      << "u,u,r,r" << QStringList({"1:u2,u1", "0:u0", "1:r0", "3:r1,r2"});
+        QTest::newRow("open step then late edit point")
+            << "1,0,0"
+            << "u,e,r" << QStringList({"1:u2,u1", "1:", "3:r1,r2"});
+        QTest::newRow("no edit point") << "0,0,0"
+                                       << "u,r" << QStringList({"0:u2,u1,u0", "3:r0,r1,r2"});
+        QTest::newRow("nothing to walk") << ""
+                                         << "u,r,e" << QStringList({"0:", "0:", "0:"});
+    }
+
+    void undo_walks()
+    {
+        QFETCH(QString, entries);
+        QFETCH(QString, walk);
+        QFETCH(QStringList, expected);
+        zv_screen_recorder r(screen_data(QString()));
+        const QStringList points = entries.split(',', Qt::SkipEmptyParts);
+        for (int i = 0; i < points.size(); ++i) {
+            s_undo_change entry;
+            entry.zvid = "scr-1";
+            entry.tag = entry.undo_tag = QStringLiteral("k%1").arg(i);
+            entry.data = QStringLiteral("r%1").arg(i);
+            entry.undo_data = QStringLiteral("u%1").arg(i);
+            entry.edit_point = points.at(i) == "1";
+            r.screen->m_undo_list.append(entry);
+        }
+        r.screen->m_undo_position = points.size();
+        QStringList got;
+        for (const QString& step : walk.split(',')) {
+            r.changes.clear();
+            if (step == "u")
+                r.screen->undo();
+            else if (step == "r")
+                r.screen->redo();
+            else
+                r.screen->set_edit_point();
+            QStringList values;
+            for (const QString& change : qAsConst(r.changes)) {
+                const QStringList parts = change.split('|');
+                QCOMPARE(parts.at(2), QString()); // walked entries are plain changes
+                QCOMPARE(r.screen->m_working_data.get_string(parts.at(0)), parts.at(1)); // applied
+                values.append(parts.at(1));
+            }
+            got.append(QString::number(r.screen->m_undo_position) + ':' + values.join(','));
+        }
+        QCOMPARE(got, expected);
+        QCOMPARE(r.screen->m_undo_list.size(), points.size());
+    }
+
+    void results_text_order_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("order");
+        QTest::newRow("to the front") << "0;1;2"
+                                      << "1" << 0 << "1;0;2";
+        QTest::newRow("left out") << "0;1;2"
+                                  << "1" << -1 << "0;2";
+        QTest::newRow("past the end") << "0;1;2"
+                                      << "1" << 7 << "0;2;1";
+        QTest::newRow("duplicates go") << "0;0;1"
+                                       << "2" << 5 << "0;1;2";
+        QTest::newRow("unknown id not kept") << "0;gone;1"
+                                             << "x" << 0 << "0;1";
+        QTest::newRow("empty order") << ""
+                                     << "1" << -1 << "";
+    }
+
+    void results_text_order()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, id);
+        QFETCH(int, position);
+        QFETCH(QString, order);
+        auto full = [](const QString& ids) {
+            QStringList out;
+            for (const QString& part : ids.split(';', Qt::SkipEmptyParts))
+                out.append("zv_object-" + part);
+            return out.join(';');
+        };
+        zv_screen_recorder r(screen_data(objects_of("bbb")));
+        r.screen->m_results_text_order = full(stored).split(';', Qt::SkipEmptyParts);
+        r.screen->m_working_data.set("results_text_list", "before");
+        r.screen->update_results_text(full(id), position);
+        QCOMPARE(r.changes, QStringList({"results_text_list|" + full(order) + "|results_text_list|before"}));
+        QCOMPARE(r.screen->m_working_data.get_string("results_text_list"), full(order));
+        QCOMPARE(r.screen->m_saved_data.get_string("results_text_list"), QString());
+    }
+
+    void publish_warnings()
+    {
+        const QString settings = "<publish><screen_label>Screen:</screen_label>"
+                                 "<missing_linked_text>Linked text missing.</missing_linked_text>"
+                                 "<objects_missing_from_results_text_list>Not listed."
+                                 "</objects_missing_from_results_text_list></publish>";
+        zv_screen_recorder r(screen_data(QString()), settings);
+        QCOMPARE(r.screen->publish_warning_text({objects_missing_from_results_text_list, missing_linked_text,
+                                                 objects_missing_from_results_text_list}),
+                 QStringLiteral("Screen: Intro\nLinked text missing.\nNot listed.\n\n\n"));
+        QCOMPARE(r.screen->publish_warning_text({}), QString());
+    }
+
+    void deferred_removal()
+    {
+        zv_screen_recorder r(screen_data(QString()));
+        auto* a = new QGraphicsRectItem;
+        auto* b = new QGraphicsRectItem;
+        r.edit_scene.addItem(a);
+        r.screen->add_items_to_remove_list(a);
+        r.screen->add_items_to_remove_list(b);
+        r.screen->add_items_to_remove_list(b);
+        QCOMPARE(r.screen->m_remove_list.size(), 2);
+        QTRY_VERIFY(r.screen->m_remove_list.isEmpty());
+        QVERIFY(r.edit_scene.items().isEmpty());
+    }
+
+    void cleanup_blocks_and_deletes_later()
+    {
+        auto* r = new zv_screen_recorder(screen_data(objects_of("st")));
+        QPointer<zv_screen> screen = r->screen.release();
+        QPointer<zv_object> ob = screen->m_object_list.first();
+        screen->m_blocked = false;
+        screen->m_undo_list.append(s_undo_change());
+        screen->m_undo_position = 1;
+        screen->cleanup();
+        QVERIFY(screen->m_blocked);
+        QCOMPARE(screen->object_count(), 0);
+        QCOMPARE(screen->m_undo_position, 0);
+        if (ob)
+            emit ob->add_to_change_queue("a", "b", "a", "");
+        QVERIFY(r->changes.isEmpty());
+        QTRY_VERIFY(!screen);
+        delete r;
+    }
+};
+
+QTEST_MAIN(test_screen)
+#include "test_screen.moc"

@@ -1,0 +1,411 @@
+#include "zv_screen.h"
+
+#include <QTimer>
+
+namespace {
+
+const QString object_prefix = QStringLiteral("zv_object");
+const QString object_list_key = QStringLiteral("object_list");
+const QString groups_list_key = QStringLiteral("groups_list");
+const QString results_list_key = QStringLiteral("results_text_list");
+
+bool is_numbered(int type)
+{
+    return type == zvob_shape || type == zvob_menu || type == zvob_field;
+}
+
+bool is_answer(int type)
+{
+    return type >= zvob_button && type <= zvob_drag;
+}
+
+} // namespace
+
+zv_screen::zv_screen(QObject* parent, QString screen_data, QString settings, QString rights,
+                     QGraphicsScene* edit_scene, QGraphicsScene* preview_scene, QString screen_reference,
+                     bool read_only)
+    : QObject(parent), m_saved_data(screen_data), m_working_data(screen_data), m_edit_scene(edit_scene),
+      m_screen_reference(screen_reference), m_settings(settings), m_rights(rights),
+      m_preview_scene(preview_scene), m_read_only(read_only)
+{
+    m_zvid = m_saved_data.get_string(QStringLiteral("zvid"));
+    m_file_type = int(qBound<long long>(INT_MIN, m_saved_data.get_int(QStringLiteral("file_type")), INT_MAX));
+    m_screen_type =
+        int(qBound<long long>(INT_MIN, m_saved_data.get_int(QStringLiteral("screen_type")), INT_MAX));
+    if (m_file_type == 1)
+        return;
+    m_groups_list = m_saved_data.get_gap_list(groups_list_key, QStringLiteral(";"));
+
+    int shapes = 0;
+    int menus = 0;
+    int fields = 0;
+    walk_object_list(zv_string(m_saved_data.get_string(object_list_key)),
+                     [&](const QString& id, const QString& data) {
+                         zv_object* ob = make_object(id, data);
+                         if (ob->m_type == zvob_shape)
+                             ob->m_object_number = ++shapes;
+                         else if (ob->m_type == zvob_menu)
+                             ob->m_object_number = ++menus;
+                         else if (ob->m_type == zvob_field)
+                             ob->m_object_number = ++fields;
+                     });
+    m_results_text_order = m_saved_data.get_clean_list(results_list_key, QStringLiteral(";"));
+    clean_results_text_order();
+}
+
+zv_screen::~zv_screen()
+{
+    // Items still held or waiting for their timer belong to the screen.
+    release_scene_items();
+    remove_graphic_items();
+}
+
+template <typename Make>
+void zv_screen::walk_object_list(const zv_string& list, Make make) const
+{
+    // Every element is read: objects beyond any limit or after an empty element would otherwise be lost
+    // at the next save, which rebuilds the list from the objects alone.
+    long long pos = 0;
+    for (;;) {
+        QString name = object_prefix;
+        const long long before = pos;
+        const QString data = list.get_string_part_tag(pos, name);
+        if (pos == before)
+            break;
+        if (data.isEmpty())
+            continue; // an element without data makes no object
+        make(name, data);
+    }
+}
+
+zv_object* zv_screen::make_object(const QString& id, const QString& data)
+{
+    auto* ob = new zv_object(this, id, data, m_settings.m_text, m_edit_scene.data(), m_preview_scene.data(),
+                             m_read_only);
+    connect_object(ob);
+    m_object_list.append(ob);
+    return ob;
+}
+
+void zv_screen::connect_object(zv_object* ob)
+{
+    connect(ob, &zv_object::add_to_change_queue, this, &zv_screen::object_change);
+    connect(ob, &zv_object::forbid_hide, this, &zv_screen::forbid_hide_slot);
+    connect(ob, &zv_object::tab_to_next_control, this, &zv_screen::tab_to_next_control_slot);
+    connect(ob, &zv_object::set_edit_point, this, &zv_screen::set_edit_point);
+    connect(ob, &zv_object::is_focussed, this, &zv_screen::object_focus_call);
+    connect(ob, &zv_object::ask_for_text_paste, this, &zv_screen::ask_for_pasteboard_action);
+    connect(ob, &zv_object::ask_for_shape_objects, this, &zv_screen::broadcast_shape_objects);
+    connect(ob, &zv_object::results_text_order_change, this, &zv_screen::update_results_text);
+    connect(ob, &zv_object::select_button_toggled, this, &zv_screen::select_button_play_toggled);
+    connect(ob, &zv_object::drag_is_moved, this, &zv_screen::drag_moved);
+    connect(ob, &zv_object::object_move, this, &zv_screen::object_group_move);
+    connect(ob, &zv_object::broadcast_value, this, &zv_screen::object_common_value);
+    connect(ob, &zv_object::mouse_press, this, &zv_screen::highlight_object_slot);
+    connect(ob, &zv_object::key_move, this, &zv_screen::key_move);
+    connect(ob, &zv_object::key_move_complete, this, &zv_screen::key_move_complete);
+    connect(ob, &zv_object::set_last_import_directory, this, &zv_screen::set_last_import_directory);
+    connect(ob, &zv_object::object_info_update_needed, this, &zv_screen::update_object_area_info);
+    connect(ob, &zv_object::context_menu_call, this, &zv_screen::context_menu_slot);
+    connect(ob, &zv_object::hide_show_fb_obs, this, &zv_screen::hide_show_feedback_objects);
+    connect(ob, &zv_object::hide_ob_if_linked, this, &zv_screen::hide_object_if_linked);
+    connect(ob, &zv_object::hide_overall_score, this, &zv_screen::hide_onscreen_score);
+    connect(ob, &zv_object::remove_graphic_item, this, &zv_screen::add_items_to_remove_list);
+}
+
+int zv_screen::object_count() const
+{
+    int count = 0;
+    for (const QPointer<zv_object>& ob : m_object_list) {
+        if (ob)
+            ++count;
+    }
+    return count;
+}
+
+zv_object* zv_screen::find_object(const QString& id) const
+{
+    for (const QPointer<zv_object>& ob : m_object_list) {
+        if (ob && ob->m_id == id)
+            return ob;
+    }
+    return nullptr;
+}
+
+void zv_screen::clean_results_text_order()
+{
+    QStringList kept;
+    for (const QString& id : qAsConst(m_results_text_order)) {
+        if (find_object(id))
+            kept.append(id);
+    }
+    m_results_text_order = kept;
+}
+
+QString zv_screen::object_list_text() const
+{
+    QString text;
+    for (const QPointer<zv_object>& ob : m_object_list) {
+        if (!ob)
+            continue;
+        text += QLatin1String("\n<") + ob->m_id + QLatin1Char('>') + ob->m_working_data.m_text +
+                QLatin1String("</") + ob->m_id + QLatin1String(">\n");
+    }
+    return text;
+}
+
+QPointer<zv_object> zv_screen::create_object(QString data, QString id, bool record)
+{
+    if (!m_edit_scene)
+        return nullptr;
+    if (record && object_count() >= max_objects) {
+        // The limit holds where the author adds objects; data from the station is taken whole.
+        m_settings.log_event(
+            sev_warning,
+            QStringLiteral("A screen holds at most %1 objects; the object was not made.").arg(max_objects),
+            event_editor);
+        return nullptr;
+    }
+    select_items(QStringList());
+    zv_object* ob = make_object(id, data);
+    m_object_list.removeLast(); // numbered against the others first
+    if (is_numbered(ob->m_type)) {
+        int highest = 0;
+        for (const QPointer<zv_object>& other : qAsConst(m_object_list)) {
+            if (other && other->m_type == ob->m_type)
+                highest = qMax(highest, other->m_object_number);
+        }
+        ob->m_object_number = highest + 1;
+    }
+    m_object_list.append(ob);
+
+    ob->update_style(m_style_folder, m_style_settings);
+    if (m_selected)
+        ob->display(animation_appear, e_screen_type(m_screen_type));
+    ob->set_grid(m_grid);
+
+    const QString list_text = object_list_text();
+    const QString undo_list = m_working_data.get_string(object_list_key);
+    if (record)
+        emit add_change_to_queue(m_zvid, m_screen_reference, object_list_key, list_text, object_list_key,
+                                 undo_list);
+    m_working_data.set(object_list_key, list_text);
+
+    const QString undo_results = m_working_data.get_string(results_list_key);
+    if (is_answer(ob->m_type))
+        m_results_text_order.append(ob->m_id);
+    clean_results_text_order();
+    const QString results = m_results_text_order.join(QLatin1Char(';'));
+    if (record)
+        emit add_change_to_queue(m_zvid, m_screen_reference, results_list_key, results, results_list_key,
+                                 undo_results);
+    m_working_data.set(results_list_key, results);
+
+    broadcast_results_text_list();
+    update_object_area_info();
+    broadcast_shape_objects();
+    if (record && !m_undo_list.isEmpty()) {
+        m_undo_list.last().edit_point = true;
+        emit set_undo_and_redo();
+    }
+    return ob;
+}
+
+bool zv_screen::check_object_ids(QStringList& ids) const
+{
+    bool found = false;
+    for (const QPointer<zv_object>& ob : m_object_list) {
+        if (!ob)
+            continue;
+        if (ids.contains(ob->m_id))
+            found = true;
+        else
+            ids.append(ob->m_id);
+    }
+    return found;
+}
+
+void zv_screen::add_items_to_remove_list(QGraphicsItem* item)
+{
+    if (!item || m_remove_list.contains(item))
+        return;
+    m_remove_list.append(item);
+    QTimer::singleShot(50, this, &zv_screen::remove_graphic_items);
+}
+
+void zv_screen::remove_graphic_items()
+{
+    const QList<QGraphicsItem*> items = m_remove_list;
+    m_remove_list.clear();
+    for (QGraphicsItem* item : items)
+        delete item;
+}
+
+void zv_screen::cleanup()
+{
+    m_blocked = true;
+    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+        if (ob)
+            ob->cleanup(false);
+    }
+    m_object_list.clear();
+    m_undo_list.clear();
+    m_undo_position = 0;
+    release_scene_items();
+    QTimer::singleShot(30, this, &zv_screen::remove_graphic_items);
+    QTimer::singleShot(50, this, &QObject::deleteLater);
+}
+
+void zv_screen::remove_object_at(int index, bool fade)
+{
+    if (zv_object* ob = m_object_list.at(index))
+        ob->cleanup(fade);
+    m_object_list.removeAt(index);
+}
+
+QString zv_screen::publish_warning_text(const QList<e_publish_warning>& warnings) const
+{
+    static const char* const keys[] = {"missing_linked_text",
+                                       "multiple_linked_text_areas",
+                                       "missing_feedback_text",
+                                       "answer_elements_in_pretest",
+                                       "screen_title_missing",
+                                       "maximum_is_zero",
+                                       "objects_missing_from_results_text_list",
+                                       "video_link",
+                                       "audio_link"};
+    QString text;
+    for (int value = 1; value <= 9; ++value) {
+        if (warnings.contains(e_publish_warning(value)))
+            text += m_settings.get_string(QStringLiteral("publish.") + QLatin1String(keys[value - 1])) +
+                    QLatin1Char('\n');
+    }
+    if (text.isEmpty())
+        return text;
+    return m_settings.get_string(QStringLiteral("publish.screen_label")) + QLatin1Char(' ') +
+           m_working_data.get_string(QStringLiteral("screen_id")) + QLatin1Char('\n') + text +
+           QLatin1String("\n\n");
+}
+
+// Applied data and the change path.
+
+void zv_screen::update_data(QString tag, QString value, bool saved)
+{
+    const bool was_blocked = m_blocked;
+    m_blocked = true;
+    if (tag == object_list_key) {
+        const zv_string list(value);
+        walk_object_list(list, [&](const QString& id, const QString& data) {
+            if (find_object(id))
+                return;
+            if (QPointer<zv_object> ob = create_object(data, id, false))
+                ob->m_saved_data = zv_string();
+        });
+        for (int i = m_object_list.size() - 1; i >= 0; --i) {
+            const zv_object* ob = m_object_list.at(i);
+            if (!ob)
+                m_object_list.removeAt(i);
+            else if (!value.contains(ob->m_id))
+                remove_object_at(i, true);
+        }
+        broadcast_shape_objects();
+    } else if (tag == groups_list_key) {
+        m_groups_list = value.split(QLatin1Char(';'));
+    } else if (tag == results_list_key) {
+        m_results_text_order = value.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        broadcast_results_text_list();
+    } else {
+        const QStringList parts = tag.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+        if (parts.size() >= 2) {
+            if (zv_object* ob = find_object(parts.first()))
+                ob->update_data(parts.mid(1).join(QLatin1Char('.')), value, saved);
+        }
+    }
+
+    bool write = true;
+    if (tag.startsWith(object_prefix)) {
+        const int dot = tag.indexOf(QLatin1Char('.'));
+        const QString id = dot < 0 ? tag : tag.left(dot);
+        if (!m_working_data.m_text.contains(id)) {
+            write = false;
+            m_settings.log_event(
+                sev_warning,
+                QStringLiteral(
+                    "An attempt has been made to create an object outside of the object list. Tag: ") +
+                    tag,
+                event_editor);
+        }
+    }
+    if (write) {
+        m_working_data.set(tag, value);
+        if (saved)
+            m_saved_data.set(tag, value);
+    }
+    m_blocked = was_blocked;
+}
+
+void zv_screen::wipe_changes()
+{
+    m_working_data = m_saved_data;
+    QList<int> gone;
+    for (int i = 0; i < m_object_list.size(); ++i) {
+        zv_object* ob = m_object_list.at(i);
+        if (!ob)
+            continue;
+        if (ob->m_saved_data.is_empty()) {
+            ob->cleanup(true);
+            gone.append(i);
+        } else {
+            ob->m_working_data = ob->m_saved_data;
+        }
+    }
+    for (int i = gone.size() - 1; i >= 0; --i)
+        m_object_list.removeAt(gone.at(i));
+    broadcast_shape_objects();
+}
+
+void zv_screen::object_change(QString tag, QString data, QString undo_tag, QString undo_data)
+{
+    if (m_blocked)
+        return;
+    emit add_change_to_queue(m_zvid, m_screen_reference, tag, data, undo_tag, undo_data);
+}
+
+// Undo history.
+
+void zv_screen::set_edit_point()
+{
+    if (m_undo_list.isEmpty())
+        return;
+    m_undo_list.last().edit_point = true;
+    emit set_undo_and_redo();
+}
+
+void zv_screen::undo()
+{
+    int walked = 0;
+    while (m_undo_position > 0 && m_undo_position <= m_undo_list.size()) {
+        const s_undo_change entry = m_undo_list.at(m_undo_position - 1);
+        update_data(entry.undo_tag, entry.undo_data, false);
+        emit add_change_to_queue(entry.zvid, m_screen_reference, entry.undo_tag, entry.undo_data, QString(),
+                                 QString());
+        --m_undo_position;
+        ++walked;
+        if (m_undo_position == 0 || m_undo_list.at(m_undo_position - 1).edit_point || walked >= max_walk)
+            break;
+    }
+}
+
+void zv_screen::redo()
+{
+    int walked = 0;
+    while (m_undo_position >= 0 && m_undo_position < m_undo_list.size()) {
+        const s_undo_change entry = m_undo_list.at(m_undo_position);
+        update_data(entry.tag, entry.data, false);
+        emit add_change_to_queue(entry.zvid, m_screen_reference, entry.tag, entry.data, QString(), QString());
+        ++m_undo_position;
+        ++walked;
+        if (entry.edit_point || m_undo_position >= m_undo_list.size() || walked >= max_walk)
+            break;
+    }
+}

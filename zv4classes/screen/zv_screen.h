@@ -1,0 +1,215 @@
+// One screen of a content version: its screen data (saved and working copies), the objects it holds,
+// its undo history, and the hub between those objects and the content editor. Every change the screen
+// or its objects make leaves through add_change_to_queue.
+#ifndef ZV_SCREEN_H
+#define ZV_SCREEN_H
+
+#include "zv_change.h"
+#include "zv_encrypt.h"
+#include "zv_object.h"
+#include "zv_screen_types.h"
+#include "zv_string.h"
+
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class QMenu;
+class zv_background;
+class zv_score;
+class zv_protective_screen;
+
+// The zoom requests of the background's context menu.
+enum e_scale_type
+{
+    scale_in = 1,
+    scale_out = 2,
+    scale_normal = 3,
+    scale_fit = 4
+};
+
+// The findings of the pre-publish check; each stands for the interface text "publish." + enumerator.
+enum e_publish_warning
+{
+    missing_linked_text = 1,
+    multiple_linked_text_areas = 2,
+    missing_feedback_text = 3,
+    answer_elements_in_pretest = 4,
+    screen_title_missing = 5,
+    maximum_is_zero = 6,
+    objects_missing_from_results_text_list = 7,
+    video_link = 8,
+    audio_link = 9
+};
+
+enum e_align_type
+{
+    align_to_left,
+    align_to_top,
+    align_to_right,
+    align_to_bottom,
+    align_to_h_center,
+    align_to_v_center
+};
+
+class zv_screen : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The most objects one screen takes from the author; data read or applied is never cut.
+    static constexpr int max_objects = 500;
+    // The most undo entries one undo or redo walks.
+    static constexpr int max_walk = 50000;
+
+    zv_screen(QObject* parent, QString screen_data, QString settings, QString rights,
+              QGraphicsScene* edit_scene, QGraphicsScene* preview_scene, QString screen_reference,
+              bool read_only);
+    ~zv_screen() override;
+
+    zv_string m_saved_data;
+    zv_string m_working_data;
+    QString m_zvid;
+    int m_file_type = 0;
+    bool m_selected = false;
+    bool m_blocked = true;
+    QPointer<QGraphicsScene> m_edit_scene;
+    QList<s_undo_change> m_undo_list;
+    int m_undo_position = 0;
+    int m_screen_type = screen_ordinary;
+    QString m_screen_reference;
+    zv_string m_settings;
+    // Kept for the editor; the screen does not read it.
+    zv_string m_rights;
+    QPointer<QGraphicsScene> m_preview_scene;
+    zv_background* m_edit_background = nullptr;
+    zv_background* m_preview_background = nullptr;
+    zv_score* m_overall_score = nullptr;
+    QString m_style_folder;
+    QString m_style_settings;
+    // One element per group: the member ids joined by ",".
+    QStringList m_groups_list;
+    QStringList m_results_text_order;
+    zv_protective_screen* m_cover = nullptr;
+    QList<QPointer<zv_object>> m_object_list;
+    QList<QPointer<zv_object>> m_selection_order;
+    QList<QPointer<zv_object>> m_placed_drags_order;
+    int m_grid = 0;
+    bool m_read_only = false;
+    QList<QGraphicsItem*> m_remove_list;
+    zv_encrypt m_cipher;
+
+    // Objects.
+    QPointer<zv_object> create_object(QString data, QString id, bool record);
+    bool check_object_ids(QStringList& ids) const;
+    void cleanup();
+    // The object list text built from every object's working data, in object list order.
+    QString object_list_text() const;
+    int object_count() const;
+    zv_object* find_object(const QString& id) const;
+
+    // Applied data and discarded edits.
+    void update_data(QString tag, QString value, bool saved);
+    void wipe_changes();
+
+    // Undo history.
+    void undo();
+    void redo();
+
+    // The warning text of the pre-publish check from the findings collected.
+    QString publish_warning_text(const QList<e_publish_warning>& warnings) const;
+
+    // Showing the screen, its style and the editor settings handed to every object.
+    void select(bool show);
+    void update_style(QString style_folder, QString style_settings);
+    void grid_size_change(int spacing);
+    void update_last_import_dir(QString folder);
+    void set_advanced_controls(int value);
+    void set_show_text_links(int value);
+    void set_hide_object_controls(int value);
+
+    void update_screen_id(QString reference);
+    // The zoom menu of the backgrounds: built, run at point, and its choice passed on as zoom.
+    void show_screen_context_menu(QPoint point);
+    QMenu* build_zoom_menu() const;
+    void zoom_choice(const QString& data);
+
+    // Layout of the selected objects.
+    void select_all();
+    void align_left();
+    void align_top();
+    void align_right();
+    void align_bottom();
+    void align_h_center();
+    void align_v_center();
+    void distribute_h();
+    void distribute_v();
+    QList<zv_object*> selected_objects() const;
+    // The list position of the text or drag object that Tab goes to from id, or -1.
+    int next_tab_object(const QString& id) const;
+
+    // Selection: every object whose id is listed is selected, every other one deselected.
+    void select_items(QStringList object_ids);
+    void broadcast_results_text_list();
+    // Refills the objects' menus, queues the results text order and writes it into the working data.
+    void commit_results_text();
+
+signals:
+    void add_change_to_queue(QString zvid, QString screen_reference, QString tag, QString data,
+                             QString undo_tag, QString undo_data);
+    void set_undo_and_redo();
+    void set_last_import_directory(QString folder);
+    void ask_for_pasteboard_action(QString id);
+    void msg_display(QString text);
+    void zoom(e_scale_type scale);
+
+public slots:
+    void object_focus_call(QString caller, bool deselect);
+    void object_change(QString tag, QString data, QString undo_tag, QString undo_data);
+    void object_group_move(const zv_object* ob, int x, int y, bool finished);
+    void object_common_value(e_common_type type, int value);
+    void set_edit_point();
+    void key_move(e_common_type type, int value);
+    void key_move_complete();
+    void update_object_area_info();
+    void update_results_text(QString id, int position);
+    void select_button_play_toggled(zv_object* button, bool selected);
+    void drag_moved(zv_object* button, bool selected);
+    void context_menu_slot(zv_object* ob, e_zvob type, QPoint point);
+    void broadcast_shape_objects();
+    void hide_show_feedback_objects(bool hide, QStringList object_ids);
+    void hide_object_if_linked(QString obid);
+    void hide_onscreen_score();
+    void add_items_to_remove_list(QGraphicsItem* item);
+    void forbid_hide_slot(QString obid);
+    void tab_to_next_control_slot(QString obid);
+    void highlight_object_slot(QString obid, e_highlight_type highlight_type);
+    void highlight_all_objects(bool display);
+    void remove_graphic_items();
+    void remove_all_highlights();
+
+private:
+    zv_object* make_object(const QString& id, const QString& data);
+    void connect_object(zv_object* ob);
+    // Drops from the results text order every id that is no object of the screen.
+    void clean_results_text_order();
+    // Reads every object element of an object list text; calls make for each one not yet on the screen.
+    template <typename Make>
+    void walk_object_list(const zv_string& list, Make make) const;
+    void remove_object_at(int index, bool fade);
+    // Hands the backgrounds, the cover and the score badge to the removal list.
+    void release_scene_items();
+    void drop_cover();
+    void align(e_align_type how);
+    void distribute(bool horizontal);
+    static void outline(zv_object* ob, bool display, e_highlight_type type);
+    zv_background* make_background(QGraphicsScene* scene, QRectF rect, bool edit);
+    void repair_duplicate_ids();
+};
+
+#endif // ZV_SCREEN_H

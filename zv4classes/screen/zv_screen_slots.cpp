@@ -1,0 +1,335 @@
+// The screen's answers to its objects' requests: selection, broadcasts and the slots of the preview.
+#include "zv_screen.h"
+
+#include "zv_background.h"
+#include "zv_item.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTimer>
+
+#include <memory>
+
+void zv_screen::release_scene_items()
+{
+    for (zv_background** background : {&m_edit_background, &m_preview_background}) {
+        if (!*background)
+            continue;
+        for (QGraphicsItem* item : (*background)->clean_up())
+            add_items_to_remove_list(item);
+        *background = nullptr;
+    }
+    drop_cover();
+}
+
+void zv_screen::drop_cover()
+{
+    if (!m_cover)
+        return;
+    if (m_cover->scene())
+        m_cover->scene()->removeItem(m_cover);
+    add_items_to_remove_list(m_cover);
+    m_cover = nullptr;
+}
+
+zv_background* zv_screen::make_background(QGraphicsScene* scene, QRectF rect, bool edit)
+{
+    auto* background = new zv_background(this, rect, edit);
+    scene->addItem(background);
+    background->update_style(m_style_folder, m_style_settings);
+    if (background->m_label)
+        background->m_label->setText(m_screen_reference);
+    return background;
+}
+
+void zv_screen::select(bool show)
+{
+    if (!m_selected && !show)
+        return;
+    if (!show) {
+        for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+            if (ob && ob->m_key_timer && ob->m_key_timer->isActive())
+                ob->register_key_action();
+        }
+    }
+    m_blocked = true;
+    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+        if (ob)
+            ob->set_blocked_state(true);
+    }
+    if (m_selected && !show) {
+        for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+            if (ob)
+                ob->hide();
+        }
+        for (zv_background* background : {m_edit_background, m_preview_background}) {
+            if (background)
+                background->remove_from_scene();
+        }
+        drop_cover();
+    }
+    m_selected = show;
+    // A screen that has been left stays blocked.
+    if (!m_edit_scene || !show)
+        return;
+
+    const QRectF scene_rect = m_edit_scene->sceneRect();
+    const QRectF rect(scene_rect.x() - 1, scene_rect.y() - 1, scene_rect.width() + 2,
+                      scene_rect.height() + 2);
+    if (m_edit_background)
+        m_edit_background->add_to_scene(m_edit_scene);
+    else
+        m_edit_background = make_background(m_edit_scene, rect, true);
+    if (m_preview_scene) {
+        if (m_preview_background && !m_preview_background->scene())
+            m_preview_background->add_to_scene(m_preview_scene);
+        else if (!m_preview_background)
+            m_preview_background = make_background(m_preview_scene, rect, false);
+    }
+
+    const bool hide_controls = m_settings.get_int(QStringLiteral("hide_object_controls"), 0) == 1;
+    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+        if (!ob)
+            continue;
+        ob->display(animation_fade_in, e_screen_type(m_screen_type));
+        ob->hide_object_controls(hide_controls);
+    }
+    update_object_area_info();
+    broadcast_results_text_list();
+    m_blocked = m_read_only;
+    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+        if (ob)
+            ob->set_blocked_state(m_read_only);
+    }
+    broadcast_shape_objects();
+    repair_duplicate_ids();
+}
+
+void zv_screen::repair_duplicate_ids()
+{
+    QStringList seen;
+    QStringList duplicates;
+    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+        if (!ob)
+            continue;
+        if (seen.contains(ob->m_id)) {
+            duplicates.append(ob->m_id);
+            m_settings.log_event(sev_warning, QStringLiteral("duplicate id edit object found: ") + ob->m_id,
+                                 event_editor);
+        }
+        seen.append(ob->m_id);
+    }
+    for (const QString& id : qAsConst(duplicates)) {
+        select_items(QStringList());
+        for (int i = 0; i < m_object_list.size(); ++i) {
+            zv_object* ob = m_object_list.at(i);
+            if (!ob || ob->m_id != id)
+                continue;
+            if (ob->m_saved_data.is_empty())
+                break;
+            // The first holder of the id leaves; a copy of its saved data comes back under a fresh id.
+            const QString data = ob->m_saved_data.m_text;
+            const QString undo_list = m_working_data.get_string(QStringLiteral("object_list"));
+            remove_object_at(i, false);
+            emit add_change_to_queue(m_zvid, m_screen_reference, QStringLiteral("object_list"),
+                                     object_list_text(), QStringLiteral("object_list"), undo_list);
+            create_object(data, m_settings.generate_unique_id(QStringLiteral("zv_object")), true);
+            break;
+        }
+    }
+    if (!duplicates.isEmpty()) {
+        select_items(QStringList());
+        emit msg_display(m_settings.get_string(QStringLiteral("duplicate_content_edit_id_error")));
+    }
+}
+
+void zv_screen::update_style(QString style_folder, QString style_settings)
+{
+    m_style_folder = style_folder;
+    m_style_settings = style_settings;
+    const bool was_blocked = m_blocked;
+    m_blocked = true;
+    for (zv_background* background : {m_edit_background, m_preview_background}) {
+        if (background && background->scene())
+            background->update_style(style_folder, style_settings);
+    }
+    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+        if (ob)
+            ob->update_style(style_folder, style_settings);
+    }
+    m_blocked = was_blocked;
+}
+
+void zv_screen::grid_size_change(int spacing)
+{
+    m_grid = spacing;
+    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+        if (ob)
+            ob->set_grid(spacing);
+    }
+}
+
+void zv_screen::update_last_import_dir(QString folder)
+{
+    m_settings.set(QStringLiteral("last_import_dir"), folder);
+}
+
+void zv_screen::set_advanced_controls(int value)
+{
+    m_settings.set(QStringLiteral("show_advanced_controls"), value);
+    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+        if (ob)
+            ob->set_advanced_controls(value);
+    }
+}
+
+void zv_screen::set_show_text_links(int value)
+{
+    m_settings.set(QStringLiteral("show_text_links"), value);
+}
+
+void zv_screen::set_hide_object_controls(int value)
+{
+    if (m_settings.get_int(QStringLiteral("hide_object_controls"), 0) == value)
+        return;
+    m_settings.set(QStringLiteral("hide_object_controls"), value);
+    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+        if (ob)
+            ob->hide_object_controls(value == 1);
+    }
+}
+
+void zv_screen::select_items(QStringList object_ids)
+{
+    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+        if (ob)
+            ob->select_items(object_ids);
+    }
+}
+
+void zv_screen::broadcast_results_text_list()
+{}
+
+void zv_screen::broadcast_shape_objects()
+{}
+
+void zv_screen::update_object_area_info()
+{}
+
+void zv_screen::select_button_play_toggled(zv_object*, bool)
+{}
+
+void zv_screen::drag_moved(zv_object*, bool)
+{}
+
+void zv_screen::context_menu_slot(zv_object*, e_zvob, QPoint)
+{}
+
+void zv_screen::hide_show_feedback_objects(bool, QStringList)
+{}
+
+void zv_screen::hide_object_if_linked(QString)
+{}
+
+void zv_screen::hide_onscreen_score()
+{}
+
+void zv_screen::forbid_hide_slot(QString)
+{}
+
+void zv_screen::update_screen_id(QString reference)
+{
+    m_screen_reference = reference;
+    for (zv_background* background : {m_edit_background, m_preview_background}) {
+        if (background && background->m_label)
+            background->m_label->setText(reference);
+    }
+}
+
+QMenu* zv_screen::build_zoom_menu() const
+{
+    auto* menu = new QMenu;
+    for (const char* key : {"zoom_in", "zoom_normal", "zoom_out", "zoom_fit"}) {
+        QAction* action =
+            menu->addAction(m_settings.get_string(QStringLiteral("ob_zoom.") + QLatin1String(key)));
+        action->setData(QString::fromLatin1(key));
+    }
+    return menu;
+}
+
+void zv_screen::zoom_choice(const QString& data)
+{
+    if (data == QLatin1String("zoom_in"))
+        emit zoom(scale_in);
+    else if (data == QLatin1String("zoom_out"))
+        emit zoom(scale_out);
+    else if (data == QLatin1String("zoom_normal"))
+        emit zoom(scale_normal);
+    else if (data == QLatin1String("zoom_fit"))
+        emit zoom(scale_fit);
+}
+
+void zv_screen::show_screen_context_menu(QPoint point)
+{
+    QPointer<zv_screen> self(this);
+    std::unique_ptr<QMenu> menu(build_zoom_menu());
+    QAction* chosen = menu->exec(point);
+    if (self && chosen)
+        zoom_choice(chosen->data().toString());
+}
+
+void zv_screen::outline(zv_object* ob, bool display, e_highlight_type type)
+{
+    for (zv_item* item : {ob->edit_item(), ob->preview_item()}) {
+        if (item)
+            item->illuminate(display, type);
+    }
+}
+
+void zv_screen::highlight_object_slot(QString obid, e_highlight_type highlight_type)
+{
+    if (zv_object* ob = find_object(obid))
+        outline(ob, true, highlight_type);
+    QTimer::singleShot(2000, this, &zv_screen::remove_all_highlights);
+}
+
+void zv_screen::highlight_all_objects(bool display)
+{
+    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+        if (ob)
+            outline(ob, display, highlight_blue);
+    }
+}
+
+void zv_screen::remove_all_highlights()
+{
+    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+        if (ob)
+            outline(ob, false, highlight_red);
+    }
+}
+
+void zv_screen::update_results_text(QString id, int position)
+{
+    QStringList order;
+    for (const QString& entry : qAsConst(m_results_text_order)) {
+        if (!entry.isEmpty() && entry != id && !order.contains(entry))
+            order.append(entry);
+    }
+    if (position >= 0)
+        order.insert(qMin(position, order.size()), id);
+    m_results_text_order = order;
+    clean_results_text_order();
+    commit_results_text();
+}
+
+void zv_screen::commit_results_text()
+{
+    broadcast_results_text_list();
+    const QString value = m_results_text_order.join(QLatin1Char(';'));
+    // The undo value is the order this change replaces, so undoing one move restores the one before.
+    const QString undo = m_working_data.get_string(QStringLiteral("results_text_list"));
+    emit add_change_to_queue(m_zvid, m_screen_reference, QStringLiteral("results_text_list"), value,
+                             QStringLiteral("results_text_list"), undo);
+    m_working_data.set(QStringLiteral("results_text_list"), value);
+}
