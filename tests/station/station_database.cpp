@@ -187,14 +187,18 @@ station_change station_database::change_fields(const QString& table_name, const 
     zv_string stored(table->rows.at(table->row_of.value(zvid)));
     station_change change;
     change.zvid = zvid;
-    // Built with set, so that a dotted key ("edit_rs.read_only") nests as the client reads it back.
-    zv_string data;
+    // A dotted key ("edit_rs.read_only") nests, as the client reads it back; plain keys stay elements.
     for (int i = 0; i + 1 < pairs.size(); i += 2) {
         stored.set(pairs.at(i), pairs.at(i + 1));
         change.tags << pairs.at(i);
-        data.set(pairs.at(i), pairs.at(i + 1));
+        if (pairs.at(i).contains(QLatin1Char('.'))) {
+            zv_string data(change.data);
+            data.set(pairs.at(i), pairs.at(i + 1));
+            change.data = data.m_text;
+        } else {
+            change.data += element(pairs.at(i), pairs.at(i + 1));
+        }
     }
-    change.data = data.m_text;
     table->rows[table->row_of.value(zvid)] = stored.m_text;
     return log_change(*table, change);
 }
