@@ -106,7 +106,7 @@ private:
     void set_choice(const QString& value, const QString& element);
     void set_table(const QString& key, const QString& value, const QString& element, int count);
     void set_category_level(int row, const zv_string& level);
-    void fill_history_row(int row, const QString& change, int count);
+    void fill_history_row(int row, const QString& change, int count, const QString& first_column);
     QString history_tag_name(const QString& code) const;
     bool is_simple_kind() const;
     bool is_choice_kind() const;

@@ -198,8 +198,7 @@ void zv_widget::set_table(const QString& key, const QString& value, const QStrin
     m_history_table->scrollToTop();
     const int last = changes.size() - 1;
     for (int index = last; index >= 0; --index)
-        fill_history_row(last - index, changes.at(index), count);
-    Q_UNUSED(element)
+        fill_history_row(last - index, changes.at(index), count, element);
 }
 
 void zv_widget::set_category_level(int row, const zv_string& level)
@@ -269,7 +268,7 @@ void zv_widget::set_category_level(int row, const zv_string& level)
     }
 }
 
-void zv_widget::fill_history_row(int row, const QString& change_text, int count)
+void zv_widget::fill_history_row(int row, const QString& change_text, int count, const QString& first_column)
 {
     zv_string change(change_text);
     auto make_item = [](const QString& text) {
@@ -278,9 +277,11 @@ void zv_widget::fill_history_row(int row, const QString& change_text, int count)
         return item;
     };
 
-    QTableWidgetItem* who =
-        make_item(change.get_string("in_first_name") + " " + change.get_string("in_last_name") + " (" +
-                  change.get_string("in_username") + ")");
+    // A given first-column text stands for the person (the rows of one user's own actions).
+    QTableWidgetItem* who = make_item(first_column.isEmpty() ? change.get_string("in_first_name") + " " +
+                                                                   change.get_string("in_last_name") + " (" +
+                                                                   change.get_string("in_username") + ")"
+                                                             : first_column);
     who->setTextAlignment(Qt::AlignCenter);
     if (count == -20)
         who->setToolTip(change.get_string("in_id"));

@@ -1,0 +1,279 @@
+// The stand-in station's users page requests: changes of users checked against the sender's record as
+// a station checks them itself, and the fixtures that the users page lives with.
+#include "station_database.h"
+#include "station_protocol.h"
+#include "station_server.h"
+
+#include "zv_string.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+
+using namespace station_protocol;
+
+namespace {
+
+const QString users_table = QStringLiteral("users");
+constexpr int max_blocks = 10000;
+constexpr int min_name_length = 4;
+
+// The keys of a user that the users page may change, with the right whose "_r" flag blocks each.
+const QHash<QString, QString>& user_keys()
+{
+    static const QHash<QString, QString> keys = {{"first_name", "user_details_r"},
+                                                 {"last_name", "user_details_r"},
+                                                 {"title", "user_details_r"},
+                                                 {"middle_name", "user_details_r"},
+                                                 {"username", "username_r"},
+                                                 {"password", "user_password_r"},
+                                                 {"user_type", "user_type_r"},
+                                                 {"status", "user_status_r"},
+                                                 {"account_id", "user_account_r"},
+                                                 {"extra_time", "extra_time_r"},
+                                                 {"user_email_address", ""},
+                                                 {"studentno", ""},
+                                                 {"address", ""},
+                                                 {"town", ""},
+                                                 {"county", ""},
+                                                 {"postcode", ""},
+                                                 {"gender", ""},
+                                                 {"dob", ""},
+                                                 {"regdate", ""},
+                                                 {"other_menu_1", ""},
+                                                 {"other_menu_2", ""},
+                                                 {"other_line_1", ""},
+                                                 {"other_line_2", ""},
+                                                 {"other_line_3", ""},
+                                                 {"user_groups", "user_groups_r"},
+                                                 {"linked_content", "linked_content_r"},
+                                                 {"email_results_to", ""}};
+    return keys;
+}
+
+QString zvid_of(const char* prefix, int number)
+{
+    return QString::fromLatin1(prefix) + "-00000000-0000-4000-8000-" +
+           QString::number(number).rightJustified(12, '0');
+}
+
+QStringList items_of(const QString& list, const QString& tag)
+{
+    QStringList items;
+    const zv_string text(list);
+    long long position = 0;
+    for (int read = 0; read < max_blocks; ++read) {
+        const long long before = position;
+        const QString value = text.get_from_list(position, tag);
+        if (position == before)
+            break;
+        items << value;
+    }
+    return items;
+}
+
+bool flag(const zv_string& user, const QString& key)
+{
+    return user.get_int("edit_rs." + key, 0) == 1;
+}
+
+// Whether a user of type sender may deal with a user of type target: a tutor with candidates, the
+// managers with their own type and below, a super user with everyone.
+bool within_reach(int sender, int target)
+{
+    if (sender == 2)
+        return target == 1;
+    if (sender >= 3)
+        return target >= 1 && target <= sender;
+    return false;
+}
+
+struct s_sender
+{
+    zv_string user;
+    int type = 0;
+    QString refusal; // why every write is refused; empty when writes may go on
+};
+
+s_sender sender_of(station_server& server, const station_session& session)
+{
+    s_sender sender;
+    sender.user = zv_string(server.database().record(users_table, session.user_zvid));
+    sender.type = int(sender.user.get_int("user_type", 0));
+    static const QHash<int, QString> access = {
+        {2, "tutor_access"}, {3, "learning_manager_access"}, {4, "database_manager_access"}};
+    const zv_string settings(server.database().settings());
+    if (sender.user.is_empty())
+        sender.refusal = "The station does not know the user of this session.";
+    else if (flag(sender.user, "read_only"))
+        sender.refusal = "A read-only user changes nothing.";
+    else if (sender.type < 2)
+        sender.refusal = "Candidates do not edit users.";
+    else if (sender.type < 5 &&
+             settings.get_int("editor_pages." + access.value(sender.type) + ".users_page", 0) != 1)
+        sender.refusal = "Users of this type do not use the users page.";
+    return sender;
+}
+
+// Why one changed value may not be stored; empty when it may.
+QString value_problem(station_server& server, const s_sender& sender, const zv_string& target,
+                      const QString& key, const QString& value)
+{
+    const bool list = key == "user_groups" || key == "linked_content" || key == "email_results_to";
+    if (!list && (value.contains('<') || value.contains('>')))
+        return "The " + key + " holds a tag character.";
+    if (key == "username") {
+        if (value.size() < min_name_length)
+            return "A user name needs four characters.";
+        const QString holder = server.database().user_by_username(value);
+        if (!holder.isEmpty() && zv_string(holder).get_string("zvid") != target.get_string("zvid"))
+            return "Another user has that user name.";
+    }
+    if (key == "password" && value.size() < min_name_length)
+        return "A password needs four characters.";
+    if (key == "user_type") {
+        bool number = false;
+        const int type = value.toInt(&number);
+        if (!number || !within_reach(sender.type, type))
+            return "That user type is out of this user's reach.";
+        const int stored = int(target.get_int("user_type", 0));
+        if (sender.type < 5 && ((type >= 4) != (stored >= 4)))
+            return "Only a super user moves a user between the staff and manager types.";
+    }
+    if (key == "status" || key == "extra_time") {
+        bool number = false;
+        value.toLongLong(&number);
+        if (!number)
+            return "The " + key + " is not a whole number.";
+    }
+    if (key == "account_id" && (sender.type < 4 || server.database().record("accounts", value).isEmpty()))
+        return "The account is unknown or out of this user's reach.";
+    return {};
+}
+
+QList<station_server::reply_frame> refused(const QString& explanation)
+{
+    return {{reply("db_warning", element("explanation", explanation) + element("notify", users_table))}};
+}
+
+// The push of accepted changes reaches every client after the sender has its reply.
+void push_later(station_server& server, const QList<station_change>& changes)
+{
+    QPointer<station_server> guarded(&server);
+    QTimer::singleShot(0, &server, [guarded, changes] {
+        if (guarded)
+            guarded->push_changes(users_table, changes);
+    });
+}
+
+QList<station_server::reply_frame> users_change(station_server& server, station_session& session,
+                                                const zv_string& text)
+{
+    const s_sender sender = sender_of(server, session);
+    if (!sender.refusal.isEmpty())
+        return refused(sender.refusal);
+
+    struct s_user_change
+    {
+        QString zvid;
+        QStringList pairs;
+    };
+    QList<s_user_change> accepted;
+    for (int i = 0; i < max_blocks; ++i) {
+        const QString block_name = "user" + QString::number(i);
+        if (!text.m_text.contains("<" + block_name + ">"))
+            break;
+        const zv_string block(text.get_string(block_name));
+        s_user_change change;
+        change.zvid = block.get_string("zvid");
+        const zv_string target(server.database().record(users_table, change.zvid));
+        if (target.is_empty())
+            return refused("The station has no user " + change.zvid + ".");
+        if (change.zvid == session.user_zvid)
+            return refused("Nobody changes their own record on the users page.");
+        if (!within_reach(sender.type, int(target.get_int("user_type", 0))))
+            return refused("This user is out of the sender's reach.");
+        const zv_string data(block.get_string("change_data"));
+        QSet<QString> seen;
+        for (const QString& tag : items_of(block.get_string("change_list"), "tag")) {
+            if (seen.contains(tag))
+                continue;
+            seen.insert(tag);
+            const QString value = data.get_string(tag);
+            if (tag.startsWith("edit_rs.")) {
+                // Rights go only to users below the sender, and only those the sender holds.
+                const QString right = tag.mid(8);
+                if (right.isEmpty() || right.contains('.'))
+                    return refused("A right is named wrongly.");
+                if (sender.type < 5 && int(target.get_int("user_type", 0)) >= sender.type)
+                    return refused("Rights are given only to users below the sender.");
+                if (value != "0" && value != "1")
+                    return refused("A right is 0 or 1.");
+                if (sender.type < 5 && value == "1" && !right.endsWith("_r") && right != "read_only" &&
+                    !flag(sender.user, right))
+                    return refused("The sender cannot give a right that the sender lacks.");
+                change.pairs << tag << value;
+                continue;
+            }
+            if (!user_keys().contains(tag))
+                return refused("A user has no key " + tag + ".");
+            const QString blocking = user_keys().value(tag);
+            if (sender.type < 5 && !blocking.isEmpty() && flag(sender.user, blocking))
+                return refused("The sender may not change the " + tag + ".");
+            const QString problem = value_problem(server, sender, target, tag, value);
+            if (!problem.isEmpty())
+                return refused(problem);
+            change.pairs << tag << value;
+        }
+        accepted << change;
+    }
+    QList<station_change> changes;
+    for (const s_user_change& change : qAsConst(accepted)) {
+        if (change.pairs.isEmpty())
+            continue;
+        const station_change stored = server.database().change_fields(users_table, change.zvid, change.pairs);
+        if (stored.log_num >= 0)
+            changes << stored;
+    }
+    push_later(server, changes);
+    return {{reply("command_received")}};
+}
+
+const station_requests user_requests({{"editor_users_change", users_change}});
+
+void load_user_fixtures(station_database& database)
+{
+    zv_string settings(database.settings());
+    for (const char* key :
+         {"editor_pages.tutor_access.users_page", "editor_pages.learning_manager_access.users_page",
+          "editor_pages.database_manager_access.users_page"})
+        settings.set(QString::fromLatin1(key), QStringLiteral("1"));
+    const QList<QPair<const char*, const char*>> defaults = {{"user_title", "Candidate"},
+                                                             {"tutor_title", "Tutor"},
+                                                             {"learning_manager_title", "Learning manager"},
+                                                             {"database_manager_title", "Database manager"},
+                                                             {"super_user_title", "Super user"},
+                                                             {"date_format_long_day", "dddd d MMMM yyyy"},
+                                                             {"date_format_long_no_day", "d MMMM yyyy hh:mm"},
+                                                             {"date_format_short", "dd/MM/yyyy"},
+                                                             {"date_format_time_only", "hh:mm"},
+                                                             {"can_cancel", "4"},
+                                                             {"can_resurrect", "4"},
+                                                             {"results_display_type", "all"},
+                                                             {"results_display_start_range", "20000101"},
+                                                             {"results_display_end_range", "21000101"}};
+    for (const auto& entry : defaults) {
+        if (settings.get_string(QString::fromLatin1(entry.first)).isEmpty())
+            settings.set(QString::fromLatin1(entry.first), QString::fromLatin1(entry.second));
+    }
+    if (settings.get_string("colour_0").isEmpty()) {
+        settings.set("colour_0", element("label", "grey") + element("value", "a0a0a0"));
+        settings.set("colour_1", element("label", "green") + element("value", "40a040"));
+    }
+    database.put_record(settings_table, settings.m_text);
+}
+
+const station_fixtures user_fixtures(load_user_fixtures);
+
+} // namespace

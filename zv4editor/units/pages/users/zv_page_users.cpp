@@ -1,0 +1,783 @@
+#include "zv_page_users.h"
+
+#include "zv_label.h"
+#include "zv_sparkle.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QParallelAnimationGroup>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString search_sheet = QStringLiteral("background-image: url(../Resources/resources/search.png);");
+constexpr int glow_interval_ms = 220;
+
+void set_search_sheet(zv_widget& field)
+{
+    if (field.m_line_edit)
+        field.m_line_edit->setStyleSheet(search_sheet);
+}
+
+} // namespace
+
+zv_page_users::zv_page_users(QWidget* parent, QString spec, QString display_levels)
+    : QWidget(parent), m_spec(spec), m_original_spec(spec)
+{
+    m_display_levels = zv_string(zv_string(display_levels).get_string(QStringLiteral("users_dl")));
+    m_my_details.user_type = user_none;
+    m_my_details.read_only = true;
+    m_updating = true;
+    m_find_display_level = int(m_display_levels.get_int(QStringLiteral("find_advanced_detail"), 0));
+    m_individual_display_level = int(m_display_levels.get_int(QStringLiteral("individual_display_level"), 0));
+    m_last_import_directory = zv_string().find_folder(folder_desktop);
+
+    m_main_layout = new QVBoxLayout(this);
+    setLayout(m_main_layout);
+
+    auto* find_tab = new QWidget(this);
+    auto* find_frame = new QFrame(this);
+    auto* grid = new QGridLayout;
+    grid->setSpacing(10);
+    add_line_edit(m_find_first_name, grid, m_spec.get_string(QStringLiteral("find_first_name")), 0, 0,
+                  slot_users_find);
+    add_line_edit(m_find_last_name, grid, m_spec.get_string(QStringLiteral("find_last_name")), 0, 2,
+                  slot_users_find);
+    add_line_edit(m_find_username, grid, m_spec.get_string(QStringLiteral("find_username")), 0, 4,
+                  slot_users_find);
+    for (zv_widget* field : {&m_find_first_name, &m_find_last_name, &m_find_username})
+        set_search_sheet(*field);
+    m_find_minus_button = make_button(QStringLiteral("-"), find_frame);
+    m_find_minus_button->setToolTip(m_spec.get_string(QStringLiteral("find_minus_button_tooltip")));
+    m_find_minus_button->setDisabled(true);
+    connect(m_find_minus_button, SIGNAL(clicked(bool)), this, SLOT(find_hide_show_minus_slot(bool)));
+    grid->addWidget(m_find_minus_button, 0, 6);
+    m_find_plus_button = make_button(QStringLiteral("+"), find_frame);
+    m_find_plus_button->setToolTip(m_spec.get_string(QStringLiteral("find_plus_button_tooltip")));
+    connect(m_find_plus_button, SIGNAL(clicked(bool)), this, SLOT(find_hide_show_plus_slot(bool)));
+    grid->addWidget(m_find_plus_button, 0, 7);
+
+    add_combo_box(m_find_user_type, grid, m_spec.get_string(QStringLiteral("find_user_type")), 1, 0, 1,
+                  slot_users_none);
+    add_combo_box(m_find_status, grid, m_spec.get_string(QStringLiteral("find_status")), 1, 2, 1,
+                  slot_users_none);
+    add_combo_box(m_find_user_group, grid, m_spec.get_string(QStringLiteral("find_user_group")), 1, 4, 3,
+                  slot_users_none);
+    add_combo_box(m_find_accounts, grid, m_spec.get_string(QStringLiteral("find_accounts")), 2, 0, 1,
+                  slot_users_none);
+    add_line_edit(m_find_student_number, grid, m_spec.get_string(QStringLiteral("find_student_number")), 2, 2,
+                  slot_users_find);
+    set_search_sheet(m_find_student_number);
+    add_combo_box(m_find_linked_content, grid, m_spec.get_string(QStringLiteral("find_linked_content")), 2, 4,
+                  3, slot_users_none);
+    add_line_edit(m_find_any_text, grid, m_spec.get_string(QStringLiteral("find_any_text")), 3, 0, 7,
+                  slot_users_find);
+    set_search_sheet(m_find_any_text);
+
+    m_found_number_label = new QLabel(
+        m_spec.get_string(QStringLiteral("found_number_label")) + QStringLiteral(" 0"), find_frame);
+    m_found_number_label->setAttribute(Qt::WA_MacNormalSize);
+    grid->addWidget(m_found_number_label, 4, 0);
+    QPushButton* find_button = make_button(m_spec.get_string(QStringLiteral("find_button_name")), find_frame);
+    connect(find_button, SIGNAL(clicked(bool)), this, SLOT(find_button_slot(bool)));
+    grid->addWidget(find_button, 4, 6, 1, 2);
+    m_find_separator = new QFrame(find_frame);
+    m_find_separator->setFrameShape(QFrame::HLine);
+    grid->addWidget(m_find_separator, 5, 0, 1, 8);
+
+    add_combo_box(m_global_edit_what_to_change, grid,
+                  m_spec.get_string(QStringLiteral("global_edit_what_to_change")), 6, 0, 2, slot_users_none);
+    if (QComboBox* what = m_global_edit_what_to_change.m_combo_box)
+        what->setMaxVisibleItems(qMax(1, what->count()));
+    add_combo_box(m_global_edit_range, grid, m_spec.get_string(QStringLiteral("global_edit_range")), 6, 3, 1,
+                  slot_users_none);
+    add_combo_box(m_global_edit_user_groups, grid,
+                  m_spec.get_string(QStringLiteral("global_edit_user_groups")), 6, 4, 2, slot_users_none);
+    add_spin_edit_box(m_global_edit_extra_time, grid,
+                      m_spec.get_string(QStringLiteral("global_edit_extra_time")), 6, 4, 2, slot_users_none);
+    add_check_box(m_global_edit_yes_no, grid, m_spec.get_string(QStringLiteral("global_edit_yes_no")), 6, 4,
+                  2, slot_users_none);
+    add_combo_box(m_global_edit_accounts, grid, QString(), 6, 4, 2, slot_users_none);
+    add_combo_box(m_global_edit_status, grid, m_spec.get_string(QStringLiteral("global_edit_status")), 6, 4,
+                  2, slot_users_none);
+    add_combo_box(m_global_edit_user_type, grid, QString(), 6, 4, 2, slot_users_none);
+    add_combo_box(m_global_edit_linked_content, grid, QString(), 6, 4, 2, slot_users_none);
+    m_global_edit_change_button.initialize(this, zvw_push_button,
+                                           m_spec.get_string(QStringLiteral("global_edit_change_button")));
+    if (QPushButton* change = m_global_edit_change_button.m_push_button) {
+        change->setAttribute(Qt::WA_MacNormalSize);
+        connect(change, SIGNAL(clicked(bool)), this, SLOT(global_edit_button_slot(bool)));
+        grid->addWidget(change, 6, 6, 1, 2);
+    }
+    if (QComboBox* what = m_global_edit_what_to_change.m_combo_box)
+        connect(what, SIGNAL(currentIndexChanged(int)), this, SLOT(global_edit_what_change(int)));
+    find_frame->setLayout(grid);
+
+    const QStringList labels = {QStringLiteral("zvid"),
+                                QStringLiteral(" "),
+                                m_spec.get_string(QStringLiteral("table_header_first_name")),
+                                m_spec.get_string(QStringLiteral("table_header_last_name")),
+                                m_spec.get_string(QStringLiteral("table_header_username")),
+                                m_spec.get_string(QStringLiteral("table_header_password")),
+                                m_spec.get_string(QStringLiteral("table_header_user_type")),
+                                m_spec.get_string(QStringLiteral("table_header_email")),
+                                m_spec.get_string(QStringLiteral("table_header_details"))};
+    const QString widths = m_spec.get_string(QStringLiteral("user_table_widths"));
+    m_users_table = new zv_table_widget(0, labels.size(), this, labels, tt_found_users, widths);
+    connect(m_users_table->horizontalHeader(), SIGNAL(sectionClicked(int)), this, SLOT(header_clicked(int)));
+    connect(m_users_table, SIGNAL(cellClicked(int, int)), this, SLOT(user_cell_clicked(int, int)));
+
+    m_save_button = make_button(m_spec.get_string(QStringLiteral("save_button_label")), this);
+    connect(m_save_button, SIGNAL(clicked()), this, SLOT(save_button_slot()));
+    auto* find_layout = new QVBoxLayout(find_tab);
+    find_layout->addWidget(find_frame);
+    find_layout->addWidget(m_users_table);
+    find_layout->addWidget(m_save_button, 0, Qt::AlignRight);
+
+    auto* view_tab = new QWidget(this);
+    build_view_tab(view_tab);
+    auto* create_tab = new QWidget(this);
+    build_create_tab(create_tab);
+    if (m_create_table)
+        m_create_table->setHorizontalHeaderLabels(labels);
+
+    m_tab_widget = new QTabWidget(this);
+    m_tab_widget->addTab(find_tab, m_spec.get_string(QStringLiteral("find_users_tab_label")));
+    m_tab_widget->addTab(view_tab, m_spec.get_string(QStringLiteral("view_user_tab_label")));
+    m_tab_widget->setTabEnabled(1, false);
+    m_tab_widget->setTabToolTip(1, m_spec.get_string(QStringLiteral("view_user_tab_tooltip")));
+    m_tab_widget->addTab(create_tab, m_spec.get_string(QStringLiteral("create_users_tab_label")));
+    connect(m_tab_widget, SIGNAL(currentChanged(int)), this, SLOT(users_tab_changed(int)));
+    m_main_layout->addWidget(m_tab_widget);
+
+    m_animation_group = new QParallelAnimationGroup;
+    connect(m_animation_group, SIGNAL(finished()), this, SLOT(animation_finished()));
+
+    adjust_find_display();
+    individual_hide_show();
+
+    m_glow_timer = new QTimer(this);
+    connect(m_glow_timer, SIGNAL(timeout()), this, SLOT(link_glow_slot()));
+    m_glow_timer->setInterval(glow_interval_ms);
+    m_glow_step = 0;
+}
+
+zv_page_users::~zv_page_users()
+{
+    // The animation group has no parent: it goes with the page.
+    delete m_animation_group;
+}
+
+QPushButton* zv_page_users::make_button(const QString& text, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setAttribute(Qt::WA_MacNormalSize);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+void zv_page_users::build_view_tab(QWidget* view_tab)
+{
+    auto* top_bar = new QHBoxLayout;
+    auto* grid = new QGridLayout;
+    grid->setSpacing(10);
+
+    m_previous_user_button =
+        make_button(m_spec.get_string(QStringLiteral("individual_previous_user_label")), view_tab);
+    m_previous_user_button->setDisabled(true);
+    connect(m_previous_user_button, SIGNAL(clicked(bool)), this, SLOT(display_previous_user(bool)));
+    m_next_user_button =
+        make_button(m_spec.get_string(QStringLiteral("individual_next_user_label")), view_tab);
+    m_next_user_button->setDisabled(true);
+    connect(m_next_user_button, SIGNAL(clicked(bool)), this, SLOT(display_next_user(bool)));
+    top_bar->addWidget(m_previous_user_button);
+    top_bar->addWidget(m_next_user_button);
+    top_bar->addStretch(5);
+    m_individual_name_label = new QLabel(view_tab);
+    m_individual_name_label->setAttribute(Qt::WA_MacNormalSize);
+    QFont heading_font = m_individual_name_label->font();
+    heading_font.setPointSize(heading_font.pointSize() + 4);
+    m_individual_name_label->setFont(heading_font);
+    m_individual_name_label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    top_bar->addWidget(m_individual_name_label);
+    top_bar->addStretch(5);
+    m_individual_hide_button = make_button(QStringLiteral("-"), view_tab);
+    m_individual_hide_button->setToolTip(m_spec.get_string(QStringLiteral("individual_hide_button_tooltip")));
+    connect(m_individual_hide_button, SIGNAL(clicked(bool)), this, SLOT(individual_hide_button_slot(bool)));
+    m_individual_show_button = make_button(QStringLiteral("+"), view_tab);
+    m_individual_show_button->setToolTip(m_spec.get_string(QStringLiteral("individual_show_button_tooltip")));
+    connect(m_individual_show_button, SIGNAL(clicked(bool)), this, SLOT(individual_show_button_slot(bool)));
+    top_bar->addWidget(m_individual_hide_button);
+    top_bar->addWidget(m_individual_show_button);
+
+    auto field = [this](const char* key) { return m_spec.get_string(QString::fromLatin1(key)); };
+    add_line_edit(m_individual_title, grid, field("individual_title"), 0, 0, slot_users_title);
+    add_line_edit(m_individual_first_name, grid, field("individual_first_name"), 0, 2, slot_users_first_name);
+    add_line_edit(m_individual_middle_name, grid, field("individual_middle_name"), 0, 4,
+                  slot_users_middle_name);
+    add_line_edit(m_individual_last_name, grid, field("individual_last_name"), 0, 6, slot_users_last_name);
+    add_line_edit(m_individual_username, grid, field("individual_username"), 1, 0, slot_users_username);
+    add_line_edit(m_individual_password, grid, field("individual_password"), 1, 2, slot_users_password);
+    add_combo_box(m_individual_user_type, grid, field("individual_user_type"), 1, 4, 1, slot_users_user_type);
+    add_combo_box(m_individual_status, grid, field("individual_status"), 1, 6, 1, slot_users_status);
+    add_combo_box(m_individual_accounts, grid, field("individual_accounts"), 2, 0, 1, slot_users_account_id);
+    add_spin_edit_box(m_individual_extra_time, grid, field("individual_extra_time"), 2, 2, 1,
+                      slot_users_extra_time);
+
+    m_individual_email.initialize(this, zvw_line_edit, field("individual_email"));
+    if (m_individual_email.m_label)
+        grid->addWidget(m_individual_email.m_label, 2, 4, Qt::AlignRight);
+    auto* email_box = new QHBoxLayout;
+    if (m_individual_email.m_line_edit) {
+        connect(m_individual_email.m_line_edit, SIGNAL(textEdited(QString)), this,
+                SLOT(ic_email_slot(QString)));
+        email_box->addWidget(m_individual_email.m_line_edit);
+    }
+    m_individual_email_button =
+        make_button(m_spec.get_string(QStringLiteral("individual_email_button_label")), view_tab);
+    m_individual_email_button->setToolTip(
+        m_spec.get_string(QStringLiteral("individual_email_button_tooltip")));
+    connect(m_individual_email_button, SIGNAL(clicked()), this, SLOT(email_details_slot()));
+    email_box->addWidget(m_individual_email_button);
+    grid->addLayout(email_box, 2, 5);
+    add_line_edit(m_individual_student_number, grid, field("individual_student_number"), 2, 6,
+                  slot_users_studentno);
+
+    add_check_box_list(m_individual_user_groups, grid, field("individual_user_groups_box"), 3, 0,
+                       slot_users_user_groups);
+    add_check_box_list(m_individual_linked_content, grid, field("individual_linked_content_box"), 3, 2,
+                       slot_users_linked_content);
+    add_check_box_list(m_individual_privileges, grid, field("individual_privileges_box"), 3, 4,
+                       slot_users_privileges);
+    add_text_list(m_individual_email_results, grid, field("individual_email_results"), 3, 6,
+                  slot_users_email_to);
+    add_line_edit(m_individual_address, grid, field("individual_address"), 4, 0, slot_users_address);
+    add_line_edit(m_individual_town, grid, field("individual_town"), 4, 2, slot_users_town);
+    add_line_edit(m_individual_county, grid, field("individual_county"), 4, 4, slot_users_county);
+    add_line_edit(m_individual_postcode, grid, field("individual_postcode"), 4, 6, slot_users_postcode);
+    add_combo_box(m_individual_gender, grid, field("individual_gender"), 5, 0, 1, slot_users_gender);
+    add_date_edit_box(m_individual_date_of_birth, grid, field("individual_date_of_birth"), 5, 2,
+                      slot_users_dob);
+    add_date_edit_box(m_individual_registered_date, grid, field("individual_registered_date"), 5, 4,
+                      slot_users_regdate);
+    add_combo_box(m_individual_other_menu_1, grid, field("individual_other_menu_1"), 5, 6, 1,
+                  slot_users_other_menu_1);
+    add_line_edit(m_individual_other_line_1, grid, field("individual_other_line_1"), 6, 0,
+                  slot_users_other_line_1);
+    add_line_edit(m_individual_other_line_2, grid, field("individual_other_line_2"), 6, 2,
+                  slot_users_other_line_2);
+    add_line_edit(m_individual_other_line_3, grid, field("individual_other_line_3"), 6, 4,
+                  slot_users_other_line_3);
+    add_combo_box(m_individual_other_menu_2, grid, field("individual_other_menu_2"), 6, 6, 1,
+                  slot_users_other_menu_2);
+
+    m_individual_fields << m_individual_title << m_individual_first_name << m_individual_middle_name
+                        << m_individual_last_name << m_individual_username << m_individual_password
+                        << m_individual_user_type << m_individual_status << m_individual_accounts
+                        << m_individual_extra_time << m_individual_email << m_individual_student_number;
+    auto section_on = [this](const char* key) { return m_spec.get_int(QString::fromLatin1(key), 0) == 1; };
+    if (section_on("display_groups_content_and_privileges"))
+        m_individual_fields << m_individual_user_groups << m_individual_linked_content
+                            << m_individual_privileges << m_individual_email_results;
+    if (section_on("display_user_address"))
+        m_individual_fields << m_individual_address << m_individual_town << m_individual_county
+                            << m_individual_postcode;
+    if (section_on("display_user_personal_details"))
+        m_individual_fields << m_individual_gender << m_individual_date_of_birth
+                            << m_individual_registered_date << m_individual_other_menu_1;
+    if (section_on("display_user_other_details"))
+        m_individual_fields << m_individual_other_line_1 << m_individual_other_line_2
+                            << m_individual_other_line_3 << m_individual_other_menu_2;
+
+    m_individual_history_button =
+        make_button(m_spec.get_string(QStringLiteral("individual_history_button_label")), view_tab);
+    connect(m_individual_history_button, SIGNAL(clicked()), this, SLOT(show_change_history_slot()));
+    grid->addWidget(m_individual_history_button, 7, 0, 1, 2);
+    m_individual_history_button->hide();
+    m_individual_activity_button =
+        make_button(m_spec.get_string(QStringLiteral("individual_activity_button_label")), view_tab);
+    connect(m_individual_activity_button, SIGNAL(clicked()), this, SLOT(show_activity_history_slot()));
+    grid->addWidget(m_individual_activity_button, 7, 2, 1, 2);
+    m_individual_activity_button->hide();
+    m_individual_save_as_button =
+        make_button(m_spec.get_string(QStringLiteral("individual_save_as_button_label")), view_tab);
+    m_individual_save_as_button->setToolTip(
+        m_spec.get_string(QStringLiteral("individual_save_as_button_tooltip")));
+    connect(m_individual_save_as_button, SIGNAL(clicked()), this, SLOT(save_as_template_slot()));
+    grid->addWidget(m_individual_save_as_button, 7, 4, 1, 2);
+    m_individual_save_as_button->hide();
+    m_individual_save_button =
+        make_button(m_spec.get_string(QStringLiteral("individual_save_button_label")), view_tab);
+    connect(m_individual_save_button, SIGNAL(clicked()), this, SLOT(save_button_slot()));
+    grid->addWidget(m_individual_save_button, 7, 6, 1, 2);
+
+    m_individual_max_display_level = int(m_spec.get_int(QStringLiteral("individual_max_display_level"), 2));
+
+    m_individual_change_history.initialize(this, zvw_history_table, field("individual_change_history"));
+    if (m_individual_change_history.m_history_table)
+        grid->addWidget(m_individual_change_history.m_history_table, 8, 0, 1, 8);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setBackgroundRole(QPalette::Base);
+    auto* content = new QWidget(scroll->viewport());
+    m_results_layout = new QVBoxLayout(content);
+    m_results_heading = new zv_label(m_spec.get_string(QStringLiteral("results_display_label_text")), content,
+                                     QStringLiteral("n"));
+    m_results_heading->setMaximumHeight(50);
+    m_results_heading->setFont(heading_font);
+    connect(m_results_heading, SIGNAL(clicked(QString)), this, SLOT(results_display_expand(QString)));
+    m_results_layout->addWidget(m_results_heading);
+    auto* settings_grid = new QGridLayout;
+    add_combo_box(m_results_display_type, settings_grid, field("results_display_type"), 0, 0, 1,
+                  slot_users_results_type);
+    add_date_edit_box(m_results_start_date, settings_grid, field("results_start_date"), 0, 2,
+                      slot_users_result_date);
+    add_date_edit_box(m_results_end_date, settings_grid, field("results_end_date"), 0, 4,
+                      slot_users_result_date);
+    add_combo_box(m_results_shortcut, settings_grid, field("results_shortcut"), 1, 2, 1,
+                  slot_users_results_shortcut);
+    add_check_box(m_results_display_cancelled, settings_grid, field("results_display_cancelled"), 1, 5, 1,
+                  slot_users_results_cancelled);
+    m_results_layout->addLayout(settings_grid, 0);
+    m_results_list_layout = new QVBoxLayout;
+    m_results_layout->addLayout(m_results_list_layout, 10);
+    m_results_layout->addStretch(0);
+    scroll->setWidget(content);
+    grid->addWidget(scroll, 9, 0, 1, 8);
+    grid->setRowStretch(9, 10);
+
+    auto* view_layout = new QVBoxLayout(view_tab);
+    view_layout->addLayout(top_bar, 0);
+    view_layout->addLayout(grid, 0);
+}
+
+void zv_page_users::build_create_tab(QWidget* create_tab)
+{
+    auto* grid = new QGridLayout(create_tab);
+    m_create_table = new zv_table_widget(0, 9, this, QStringList(), tt_create_users,
+                                         m_spec.get_string(QStringLiteral("user_table_widths")));
+    connect(m_create_table, SIGNAL(currentCellChanged(int, int, int, int)), this,
+            SLOT(create_table_cell_move(int, int, int, int)));
+    grid->addWidget(m_create_table, 0, 0, 1, 5);
+    m_create_import_button =
+        make_button(m_spec.get_string(QStringLiteral("create_import_button_label")), create_tab);
+    m_create_import_button->setToolTip(m_spec.get_string(QStringLiteral("create_import_button_tooltip")));
+    connect(m_create_import_button, SIGNAL(clicked()), this, SLOT(create_import_slot()));
+    grid->addWidget(m_create_import_button, 1, 0);
+    add_check_box(m_create_email_users, grid, m_spec.get_string(QStringLiteral("create_email_users")), 1, 1,
+                  1, slot_users_none);
+    add_combo_box(m_create_account_menu, grid, m_spec.get_string(QStringLiteral("create_account_menu")), 1, 2,
+                  1, slot_users_none);
+    m_create_button = make_button(m_spec.get_string(QStringLiteral("create_button_label")), create_tab);
+    m_create_button->setToolTip(m_spec.get_string(QStringLiteral("create_button_tooltip")));
+    connect(m_create_button, SIGNAL(clicked()), this, SLOT(create_users_slot()));
+    grid->addWidget(m_create_button, 1, 4);
+}
+
+// ---- Field builders ---------------------------------------------------------------------------------
+
+void zv_page_users::add_line_edit(zv_widget& field, QGridLayout* grid, QString record, int row, int column,
+                                  e_slot_users slot)
+{
+    add_line_edit(field, grid, record, row, column, 1, slot);
+}
+
+void zv_page_users::add_line_edit(zv_widget& field, QGridLayout* grid, QString record, int row, int column,
+                                  int span, e_slot_users slot)
+{
+    field.initialize(this, zvw_line_edit, record);
+    connect_field(field, slot);
+    place_field(field, grid, row, column, span);
+}
+
+void zv_page_users::add_combo_box(zv_widget& field, QGridLayout* grid, QString record, int row, int column,
+                                  int span, e_slot_users slot)
+{
+    field.initialize(this, zvw_combo_box, record);
+    connect_field(field, slot);
+    place_field(field, grid, row, column, span);
+}
+
+void zv_page_users::add_spin_edit_box(zv_widget& field, QGridLayout* grid, QString record, int row,
+                                      int column, int span, e_slot_users slot)
+{
+    field.initialize(this, zvw_spin_box, record);
+    connect_field(field, slot);
+    place_field(field, grid, row, column, span);
+}
+
+void zv_page_users::add_check_box(zv_widget& field, QGridLayout* grid, QString record, int row, int column,
+                                  int span, e_slot_users slot)
+{
+    field.initialize(this, zvw_check_box, record);
+    connect_field(field, slot);
+    place_field(field, grid, row, column, span);
+}
+
+void zv_page_users::add_check_box_list(zv_widget& field, QGridLayout* grid, QString record, int row,
+                                       int column, e_slot_users slot)
+{
+    field.initialize(this, zvw_check_list, record);
+    connect_field(field, slot);
+    place_field(field, grid, row, column, 2);
+}
+
+void zv_page_users::add_text_list(zv_widget& field, QGridLayout* grid, QString record, int row, int column,
+                                  e_slot_users slot)
+{
+    field.initialize(this, zvw_text_list, record);
+    connect_field(field, slot);
+    place_field(field, grid, row, column, 2);
+}
+
+void zv_page_users::add_date_edit_box(zv_widget& field, QGridLayout* grid, QString record, int row,
+                                      int column, e_slot_users slot)
+{
+    field.initialize(this, zvw_date_edit, record);
+    connect_field(field, slot);
+    place_field(field, grid, row, column, 1);
+}
+
+void zv_page_users::place_field(zv_widget& field, QGridLayout* grid, int row, int column, int span)
+{
+    int control_column = column;
+    if (field.m_label) {
+        grid->addWidget(field.m_label, row, column, Qt::AlignRight);
+        control_column = column + 1;
+    }
+    if (QWidget* control = field.control())
+        grid->addWidget(control, row, control_column, 1, span);
+}
+
+void zv_page_users::connect_field(zv_widget& field, e_slot_users slot)
+{
+    // The slot of each value, by the kind of control that may carry it.
+    static const QHash<int, const char*> line_slots = {
+        {slot_users_title, SLOT(ic_title_slot(QString))},
+        {slot_users_first_name, SLOT(ic_first_name_slot(QString))},
+        {slot_users_middle_name, SLOT(ic_middle_name_slot(QString))},
+        {slot_users_last_name, SLOT(ic_last_name_slot(QString))},
+        {slot_users_username, SLOT(ic_username_slot(QString))},
+        {slot_users_password, SLOT(ic_password_slot(QString))},
+        {slot_users_studentno, SLOT(ic_studentno_slot(QString))},
+        {slot_users_address, SLOT(ic_address_slot(QString))},
+        {slot_users_town, SLOT(ic_town_slot(QString))},
+        {slot_users_county, SLOT(ic_county_slot(QString))},
+        {slot_users_postcode, SLOT(ic_postcode_slot(QString))},
+        {slot_users_other_line_1, SLOT(ic_other_line_1_slot(QString))},
+        {slot_users_other_line_2, SLOT(ic_other_line_2_slot(QString))},
+        {slot_users_other_line_3, SLOT(ic_other_line_3_slot(QString))}};
+    static const QHash<int, const char*> combo_slots = {
+        {slot_users_user_type, SLOT(ic_user_type_slot(int))},
+        {slot_users_status, SLOT(ic_status_slot(int))},
+        {slot_users_account_id, SLOT(ic_account_id_slot(int))},
+        {slot_users_gender, SLOT(ic_gender_slot(int))},
+        {slot_users_other_menu_1, SLOT(ic_other_menu_1_slot(int))},
+        {slot_users_other_menu_2, SLOT(ic_other_menu_2_slot(int))},
+        {slot_users_results_type, SLOT(ic_results_type_slot(int))},
+        {slot_users_results_shortcut, SLOT(results_shortcut_slot(int))}};
+    static const QHash<int, const char*> date_slots = {
+        {slot_users_dob, SLOT(ic_dob_slot(QDate))},
+        {slot_users_regdate, SLOT(ic_regdate_slot(QDate))},
+        {slot_users_result_date, SLOT(ic_result_date_slot(QDate))}};
+    static const QHash<int, const char*> list_slots = {
+        {slot_users_user_groups, SLOT(ic_user_groups_slot(int, int))},
+        {slot_users_linked_content, SLOT(ic_linked_content_slot(int, int))},
+        {slot_users_privileges, SLOT(ic_privileges_slot(int, int))}};
+
+    switch (field.m_type) {
+    case zvw_line_edit:
+        if (!field.m_line_edit)
+            return;
+        if (slot == slot_users_find)
+            connect(field.m_line_edit, SIGNAL(returnPressed()), this, SLOT(find_users_slot()));
+        else if (line_slots.contains(slot))
+            connect(field.m_line_edit, SIGNAL(textEdited(QString)), this, line_slots.value(slot));
+        return;
+    case zvw_combo_box:
+        if (field.m_combo_box && combo_slots.contains(slot))
+            connect(field.m_combo_box, SIGNAL(currentIndexChanged(int)), this, combo_slots.value(slot));
+        return;
+    case zvw_spin_box:
+        if (field.m_spin_box && slot == slot_users_extra_time)
+            connect(field.m_spin_box, SIGNAL(valueChanged(int)), this, SLOT(ic_extra_time_slot(int)));
+        return;
+    case zvw_date_edit:
+        if (field.m_date_edit && date_slots.contains(slot))
+            connect(field.m_date_edit, SIGNAL(dateChanged(QDate)), this, date_slots.value(slot));
+        return;
+    case zvw_check_box:
+        if (field.m_check_box && slot == slot_users_results_cancelled)
+            connect(field.m_check_box, SIGNAL(stateChanged(int)), this,
+                    SLOT(results_display_cancelled_slot(int)));
+        return;
+    case zvw_check_list:
+        if (field.m_check_list && list_slots.contains(slot))
+            connect(field.m_check_list, SIGNAL(cellChanged(int, int)), this, list_slots.value(slot));
+        return;
+    case zvw_text_list:
+        if (field.m_text_list && slot == slot_users_email_to)
+            connect(field.m_text_list, SIGNAL(cellChanged(int, int)), this, SLOT(ic_email_to_slot(int, int)));
+        return;
+    default:
+        return;
+    }
+}
+
+// ---- Display levels ---------------------------------------------------------------------------------
+
+void zv_page_users::refresh_table()
+{
+    // A width one pixel less makes the table spread its column widths again.
+    m_users_table->resize(m_users_table->width() - 1, m_users_table->height());
+}
+
+void zv_page_users::adjust_find_display()
+{
+    m_find_display_level = qBound(0, m_find_display_level, qMax(0, m_find_max_display_level));
+    if (m_sparkle)
+        m_sparkle->stop();
+    m_find_minus_button->setDisabled(m_find_display_level == 0);
+    m_find_plus_button->setDisabled(m_find_display_level == m_find_max_display_level);
+    m_users_table->setColumnHidden(7, true);
+
+    const int level = m_find_display_level;
+    const QList<zv_widget*> first = {&m_find_user_type, &m_find_status, &m_find_user_group};
+    const QList<zv_widget*> second = {&m_find_accounts, &m_find_student_number, &m_find_linked_content};
+    const QList<zv_widget*> global_row = {&m_global_edit_what_to_change, &m_global_edit_range,
+                                          &m_global_edit_user_groups, &m_global_edit_change_button};
+    const QList<zv_widget*> global_values = {&m_global_edit_extra_time, &m_global_edit_yes_no,
+                                             &m_global_edit_accounts,   &m_global_edit_status,
+                                             &m_global_edit_user_type,  &m_global_edit_linked_content};
+    for (zv_widget* field : first)
+        level >= 1 ? field->show_and_enable() : field->hide_and_disable();
+    m_users_table->setColumnHidden(6, level < 1);
+    for (zv_widget* field : second)
+        level >= 2 ? field->show_and_enable() : field->hide_and_disable();
+    level >= 3 ? m_find_any_text.show_and_enable() : m_find_any_text.hide_and_disable();
+
+    m_find_separator->setVisible(level >= 4);
+    if (level >= 4) {
+        for (zv_widget* field : global_row)
+            field->show_and_enable();
+        if (QComboBox* what = m_global_edit_what_to_change.m_combo_box) {
+            disconnect(what, SIGNAL(currentIndexChanged(int)), this, SLOT(global_edit_what_change(int)));
+            if (what->count() > 0)
+                what->setCurrentIndex(0);
+            connect(what, SIGNAL(currentIndexChanged(int)), this, SLOT(global_edit_what_change(int)),
+                    Qt::UniqueConnection);
+        }
+    } else {
+        for (zv_widget* field : global_row + global_values)
+            field->hide_and_disable();
+    }
+    m_users_table->setColumnHidden(1, level < 4);
+    refresh_table();
+}
+
+void zv_page_users::individual_hide_show()
+{
+    m_individual_display_level =
+        qBound(0, m_individual_display_level, qMax(0, m_individual_max_display_level));
+    if (!m_individual_fields.isEmpty()) {
+        for (zv_widget& field : m_individual_fields)
+            field.hide(m_individual_display_level);
+        if (m_individual_email_button)
+            m_individual_email_button->setVisible(m_my_details.user_type >= user_tutor &&
+                                                  m_individual_display_level > 0);
+    }
+    m_individual_hide_button->setDisabled(m_individual_display_level == 0);
+    m_individual_show_button->setDisabled(m_individual_display_level == m_individual_max_display_level);
+}
+
+void zv_page_users::find_hide_show_minus_slot(bool)
+{
+    --m_find_display_level;
+    adjust_find_display();
+}
+
+void zv_page_users::find_hide_show_plus_slot(bool)
+{
+    ++m_find_display_level;
+    adjust_find_display();
+}
+
+void zv_page_users::individual_hide_button_slot(bool)
+{
+    --m_individual_display_level;
+    individual_hide_show();
+}
+
+void zv_page_users::individual_show_button_slot(bool)
+{
+    ++m_individual_display_level;
+    individual_hide_show();
+}
+
+QString zv_page_users::find_display_level()
+{
+    m_display_levels.set(QStringLiteral("individual_display_level"), m_individual_display_level);
+    m_display_levels.set(QStringLiteral("find_advanced_detail"), m_find_display_level);
+    m_display_levels.set(QStringLiteral("last_import_directory"), m_last_import_directory);
+    if (m_create_email_users.m_check_box)
+        m_display_levels.set(QStringLiteral("email_users"),
+                             int(m_create_email_users.m_check_box->checkState()));
+    return QStringLiteral("<users_dl>") + m_display_levels.m_text + QStringLiteral("</users_dl>\n");
+}
+
+// ---- Clearing ---------------------------------------------------------------------------------------
+
+QString zv_page_users::queue_owner() const
+{
+    return m_connection_name + QChar(0x1f) + m_my_details.zvid;
+}
+
+void zv_page_users::clear()
+{
+    if (!m_change_queue.isEmpty() && !m_my_details.zvid.isEmpty()) {
+        m_kept_queue = m_change_queue;
+        m_kept_queue_owner = queue_owner();
+    }
+    m_settings = zv_string();
+    m_my_record = zv_string();
+    m_individual_record = zv_string();
+    m_my_details.zvid.clear();
+    m_my_details.user_type = user_none;
+    m_my_details.read_only = true;
+    m_updating = true;
+    m_last_log_on.clear();
+
+    m_find_display_level = 0;
+    m_find_max_display_level = 1;
+    m_individual_display_level = 0;
+    m_individual_max_display_level = int(m_spec.get_int(QStringLiteral("individual_max_display_level"), 2));
+    m_select_all_state = 0;
+    adjust_find_display();
+    individual_hide_show();
+    remove_all_cell_widgets();
+
+    m_users_table->clearContents();
+    m_users_table->setRowCount(0);
+    m_create_table->clearContents();
+    m_create_table->setRowCount(1);
+    if (QTableWidget* history = m_individual_change_history.m_history_table) {
+        history->clearContents();
+        history->setRowCount(0);
+        history->hide();
+    }
+
+    for (zv_widget* field : {&m_find_first_name, &m_find_last_name, &m_find_username, &m_find_user_type,
+                             &m_find_status, &m_find_user_group, &m_find_accounts, &m_find_linked_content,
+                             &m_find_student_number, &m_find_any_text})
+        field->clear();
+    for (zv_widget* field : {&m_find_user_type, &m_find_user_group}) {
+        if (field->m_combo_box)
+            field->m_combo_box->clear();
+    }
+    m_found_number_label->setText(m_spec.get_string(QStringLiteral("found_number_label")) +
+                                  QStringLiteral(" 0"));
+
+    for (zv_widget* field :
+         {&m_global_edit_what_to_change, &m_global_edit_user_groups, &m_global_edit_extra_time,
+          &m_global_edit_yes_no, &m_global_edit_accounts, &m_global_edit_status, &m_global_edit_user_type,
+          &m_global_edit_linked_content, &m_global_edit_change_button})
+        field->clear();
+    if (m_global_edit_user_type.m_combo_box)
+        m_global_edit_user_type.m_combo_box->clear();
+    if (QComboBox* range = m_global_edit_range.m_combo_box) {
+        if (range->count() > 0)
+            range->setCurrentIndex(0);
+    }
+
+    m_db_users = nullptr;
+    m_db_accounts = nullptr;
+    m_db_usergroups = nullptr;
+    m_db_content_records = nullptr;
+    m_users.clear();
+    m_account_names.clear();
+    m_user_type_titles.clear();
+    m_change_queue.clear();
+
+    m_individual_name_label->clear();
+    m_previous_user_button->setDisabled(true);
+    m_next_user_button->setDisabled(true);
+    for (zv_widget& field : m_individual_fields) {
+        field.clear();
+        field.disable(true);
+    }
+    for (zv_widget* list : {&m_individual_user_groups, &m_individual_linked_content}) {
+        if (list->m_check_list)
+            list->m_check_list->setRowCount(0);
+    }
+    if (m_individual_user_type.m_combo_box)
+        m_individual_user_type.m_combo_box->clear();
+    if (m_individual_email_results.m_text_list)
+        m_individual_email_results.m_text_list->setDisabled(true);
+    m_tab_widget->setCurrentIndex(0);
+    m_tab_widget->setTabEnabled(1, false);
+}
+
+void zv_page_users::remove_all_cell_widgets()
+{
+    if (m_sparkle)
+        m_sparkle->stop();
+    for (QTableWidget* table :
+         {static_cast<QTableWidget*>(m_users_table), static_cast<QTableWidget*>(m_create_table)}) {
+        if (!table)
+            continue;
+        for (int column = 0; column + 1 < table->columnCount(); ++column) {
+            for (int row = 0; row < table->rowCount(); ++row) {
+                if (table->cellWidget(row, column))
+                    table->removeCellWidget(row, column);
+            }
+        }
+    }
+    if (m_edit_combo.combo)
+        m_edit_combo.combo->deleteLater();
+    m_edit_combo.combo.clear();
+    m_edit_combo.row = -1;
+    m_edit_combo.column = -1;
+    m_create_type_combo.clear();
+    m_create_row = -1;
+    m_create_column = -1;
+}
+
+void zv_page_users::users_tab_changed(int)
+{
+    check_for_save(true);
+    if (QTableWidget* history = m_individual_change_history.m_history_table) {
+        history->clearContents();
+        history->setRowCount(0);
+        history->hide();
+    }
+}
+
+void zv_page_users::animation_finished()
+{
+    for (const QPointer<QWidget>& widget : qAsConst(m_hide_after_animation)) {
+        if (widget)
+            widget->hide();
+    }
+    m_hide_after_animation.clear();
+}
+
+void zv_page_users::link_glow_slot()
+{
+    m_glow_step = (m_glow_step + 1) % 19;
+}

@@ -1,0 +1,395 @@
+// The users page of a view: finds the station's users, edits them in the found table, saves the queued
+// changes as one command and follows the change feed. Built once by the view (its parent), which wires
+// it to a connection and calls the page operations.
+#pragma once
+
+#include "zv_change.h"
+#include "zv_rows.h"
+#include "zv_string.h"
+#include "zv_table_widget.h"
+#include "zv_types.h"
+#include "zv_widget.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QFrame;
+class QGridLayout;
+class QLabel;
+class QParallelAnimationGroup;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QVBoxLayout;
+class zv_label;
+class zv_sparkle;
+class zv_table;
+
+// The page slot that a field builder connects to its control; values owned by another builder, and 0
+// and 8, connect nothing.
+enum e_slot_users : int
+{
+    slot_users_none = 0,
+    slot_users_find = 1,
+    slot_users_title = 2,
+    slot_users_first_name = 3,
+    slot_users_middle_name = 4,
+    slot_users_last_name = 5,
+    slot_users_username = 6,
+    slot_users_password = 7,
+    slot_users_email = 8,
+    slot_users_studentno = 9,
+    slot_users_address = 10,
+    slot_users_town = 11,
+    slot_users_county = 12,
+    slot_users_postcode = 13,
+    slot_users_other_line_1 = 14,
+    slot_users_other_line_2 = 15,
+    slot_users_other_line_3 = 16,
+    slot_users_extra_time = 17,
+    slot_users_user_type = 18,
+    slot_users_status = 19,
+    slot_users_account_id = 20,
+    slot_users_gender = 21,
+    slot_users_other_menu_1 = 22,
+    slot_users_other_menu_2 = 23,
+    slot_users_dob = 24,
+    slot_users_regdate = 25,
+    slot_users_email_to = 26,
+    slot_users_user_groups = 27,
+    slot_users_linked_content = 28,
+    slot_users_privileges = 29,
+    slot_users_results_type = 30,
+    slot_users_result_date = 31,
+    slot_users_results_shortcut = 32,
+    slot_users_results_cancelled = 33
+};
+
+// One stored result of the shown user, as the station's results reply gives it.
+struct s_result_details
+{
+    QString zvid;
+    QString ruid;
+    QString cid;
+    int percent_int = 0;
+    int percent_int_manual = -1;
+    QString percent_str_manual;
+    QString percent_str;
+    qint16 pass_level = 0;
+    qint16 pass_level_manual = -1;
+    QString total;
+    QString max;
+    QString min;
+    QString categories;
+    QString completer;
+    QString amender;
+    QString amender_explanation;
+    qint64 amended_date = 0;
+    QString verifier;
+    QString verifier_form_of_id;
+    QString verifier_explanation;
+    QString canceller;
+    QString pause_info;
+    QString ip_address;
+    QString cancel_explanation;
+    qint64 cancel_date = 0;
+    QString custom_result_note;
+    qint64 start_time = 0;
+    qint64 end_time = 0;
+    QString duration;
+    bool timed_out = false;
+    QString force_finish;
+    int finish_type = 0;
+    int content_version = 0;
+    bool cancelled = false;
+    QString screen_confidence;
+    QByteArray zv_compressed;
+    int list_state = 0;
+};
+
+// A result record of a results reply read into one result; zvid is the reply's user.
+s_result_details result_from_record(const zv_string& record, const QString& zvid);
+
+class zv_page_users : public QWidget
+{
+    Q_OBJECT
+
+public:
+    zv_page_users(QWidget* parent, QString spec, QString display_levels);
+    ~zv_page_users() override;
+
+    void update_settings(QString settings, e_user_type my_type, QString my_record, zv_table* users,
+                         zv_table* accounts, zv_table* usergroups, zv_table* content_records);
+    QString find_display_level();
+    void adjust_find_display();
+    void individual_hide_show();
+    bool check_for_save(bool ask);
+    void add_change_to_queue(QString zvid, QString tag, QString value);
+    void sparkle();
+    void update_table(int column, QString zvid, QString value);
+    void clear();
+    void display_individual_user(QString zvid);
+    void individual_text_change(QString tag, QString value);
+    void update_results_display();
+    void create_users_feedback(QString data);
+
+    // The connection's name, written by the view; it ends the title of the page's questions.
+    QString m_connection_name;
+
+    zv_string m_settings;
+    zv_string m_spec;
+    zv_string m_my_record;
+    s_user_details m_my_details;
+
+    QVBoxLayout* m_main_layout = nullptr;
+    QTabWidget* m_tab_widget = nullptr;
+    zv_string m_display_levels;
+    QPointer<QTimer> m_glow_timer;
+    int m_glow_step = 0;
+    QPointer<zv_sparkle> m_sparkle;
+
+    zv_widget m_find_first_name;
+    zv_widget m_find_last_name;
+    zv_widget m_find_username;
+    zv_widget m_find_user_type;
+    zv_widget m_find_status;
+    zv_widget m_find_user_group;
+    zv_widget m_find_accounts;
+    zv_widget m_find_linked_content;
+    zv_widget m_find_student_number;
+    zv_widget m_find_any_text;
+    QLabel* m_found_number_label = nullptr;
+    QPushButton* m_find_minus_button = nullptr;
+    QPushButton* m_find_plus_button = nullptr;
+    QPushButton* m_save_button = nullptr;
+    int m_find_display_level = 0;
+    int m_find_max_display_level = 1;
+    QFrame* m_find_separator = nullptr;
+
+    zv_widget m_global_edit_what_to_change;
+    zv_widget m_global_edit_range;
+    zv_widget m_global_edit_user_groups;
+    zv_widget m_global_edit_extra_time;
+    zv_widget m_global_edit_yes_no;
+    zv_widget m_global_edit_accounts;
+    zv_widget m_global_edit_status;
+    zv_widget m_global_edit_user_type;
+    zv_widget m_global_edit_linked_content;
+    zv_widget m_global_edit_change_button;
+    int m_select_all_state = 0;
+
+    zv_table_widget* m_users_table = nullptr;
+    zv_table* m_db_users = nullptr;
+    zv_table* m_db_accounts = nullptr;
+    zv_table* m_db_usergroups = nullptr;
+    zv_table* m_db_content_records = nullptr;
+    QList<s_user_details> m_users;
+    QHash<QString, QString> m_account_names;
+    QList<s_content_record_details> m_content_records;
+    QStringList m_user_type_titles;
+    zv_table_edit_combo m_edit_combo;
+    // The create table's own in-cell type combo, apart from the found table's.
+    QPointer<QComboBox> m_create_type_combo;
+    int m_create_row = -1;
+    int m_create_column = -1;
+    QList<s_change> m_change_queue;
+    bool m_updating = true;
+
+    zv_string m_individual_record;
+    QLabel* m_individual_name_label = nullptr;
+    QPushButton* m_previous_user_button = nullptr;
+    QPushButton* m_next_user_button = nullptr;
+    zv_widget m_individual_title;
+    zv_widget m_individual_first_name;
+    zv_widget m_individual_middle_name;
+    zv_widget m_individual_last_name;
+    zv_widget m_individual_username;
+    zv_widget m_individual_password;
+    zv_widget m_individual_user_type;
+    zv_widget m_individual_status;
+    zv_widget m_individual_accounts;
+    zv_widget m_individual_extra_time;
+    zv_widget m_individual_email;
+    zv_widget m_individual_student_number;
+    zv_widget m_individual_address;
+    zv_widget m_individual_town;
+    zv_widget m_individual_county;
+    zv_widget m_individual_postcode;
+    zv_widget m_individual_gender;
+    zv_widget m_individual_date_of_birth;
+    zv_widget m_individual_registered_date;
+    zv_widget m_individual_other_menu_1;
+    zv_widget m_individual_other_line_1;
+    zv_widget m_individual_other_line_2;
+    zv_widget m_individual_other_line_3;
+    zv_widget m_individual_other_menu_2;
+    zv_widget m_individual_user_groups;
+    zv_widget m_individual_linked_content;
+    zv_widget m_individual_privileges;
+    zv_widget m_individual_email_results;
+    QList<zv_widget> m_individual_fields;
+    QPushButton* m_individual_show_button = nullptr;
+    QPushButton* m_individual_hide_button = nullptr;
+    QPushButton* m_individual_save_button = nullptr;
+    QPushButton* m_individual_email_button = nullptr;
+    QPushButton* m_individual_save_as_button = nullptr;
+    QPushButton* m_individual_history_button = nullptr;
+    QPushButton* m_individual_activity_button = nullptr;
+    zv_widget m_individual_change_history;
+    int m_individual_display_level = 0;
+    int m_individual_max_display_level = 2;
+
+    QPointer<QParallelAnimationGroup> m_animation_group;
+    QList<QPointer<QWidget>> m_hide_after_animation;
+    QPointer<QVBoxLayout> m_results_layout;
+    QPointer<QVBoxLayout> m_results_list_layout;
+    QPointer<zv_label> m_results_heading;
+    QList<QPointer<QLabel>> m_result_labels;
+    zv_widget m_results_display_type;
+    zv_widget m_results_shortcut;
+    zv_widget m_results_start_date;
+    zv_widget m_results_end_date;
+    zv_widget m_results_display_cancelled;
+    QList<s_result_details> m_results;
+    QHash<QString, QString> m_colours;
+    QString m_date_format_long_day;
+    QString m_date_format_long_no_day;
+    QString m_date_format_time_only;
+    QString m_date_format_short;
+
+    zv_table_widget* m_create_table = nullptr;
+    QPushButton* m_create_import_button = nullptr;
+    zv_widget m_create_account_menu;
+    zv_widget m_create_email_users;
+    QPushButton* m_create_button = nullptr;
+    QString m_last_import_directory;
+
+signals:
+    void call_to_connection_signal(QString command, int time_out_ms);
+    void msg_display(QString text);
+    void get_live_user_info(QString zvid);
+    void text_pulse(QString text);
+
+public slots:
+    void update_data(QStringList type_list, QStringList data_list);
+    void data_available_slot(QString type, QString data);
+    void view_button_slot(QString zvid);
+    void live_user_info_slot(QString zvid, QString data);
+
+private slots:
+    void find_button_slot(bool clicked);
+    void find_users_slot();
+    void user_cell_clicked(int row, int column);
+    void user_cell_changed(int row, int column);
+    void user_type_edit(int selection);
+    void save_button_slot();
+    void users_tab_changed(int new_tab);
+    void individual_show_button_slot(bool clicked);
+    void individual_hide_button_slot(bool clicked);
+    void find_hide_show_minus_slot(bool clicked);
+    void find_hide_show_plus_slot(bool clicked);
+    void header_clicked(int index);
+    void remove_all_cell_widgets();
+    void animation_finished();
+    void link_glow_slot();
+
+    // The record view's field slots: each queues its field for the shown user.
+    void ic_title_slot(QString text);
+    void ic_first_name_slot(QString text);
+    void ic_middle_name_slot(QString text);
+    void ic_last_name_slot(QString text);
+    void ic_username_slot(QString text);
+    void ic_password_slot(QString text);
+    void ic_email_slot(QString text);
+    void ic_studentno_slot(QString text);
+    void ic_address_slot(QString text);
+    void ic_town_slot(QString text);
+    void ic_county_slot(QString text);
+    void ic_postcode_slot(QString text);
+    void ic_other_line_1_slot(QString text);
+    void ic_other_line_2_slot(QString text);
+    void ic_other_line_3_slot(QString text);
+    void ic_extra_time_slot(int value);
+    void ic_user_type_slot(int value);
+    void ic_status_slot(int value);
+    void ic_account_id_slot(int value);
+    void ic_gender_slot(int value);
+    void ic_other_menu_1_slot(int value);
+    void ic_other_menu_2_slot(int value);
+    void ic_dob_slot(QDate date);
+    void ic_regdate_slot(QDate date);
+    void ic_email_to_slot(int row, int column);
+    void ic_user_groups_slot(int row, int column);
+    void ic_linked_content_slot(int row, int column);
+    void ic_privileges_slot(int row, int column);
+
+    // The record view's commands, the global edit and the creation of users.
+    void global_edit_button_slot(bool clicked);
+    void global_edit_what_change(int selection);
+    void display_previous_user(bool clicked);
+    void display_next_user(bool clicked);
+    void show_change_history_slot();
+    void show_activity_history_slot();
+    void save_as_template_slot();
+    void email_details_slot();
+    void create_table_cell_move(int new_row, int new_column, int old_row, int old_column);
+    void create_users_slot();
+    void create_import_slot();
+
+    // The results area.
+    void ic_results_type_slot(int value);
+    void ic_result_date_slot(QDate date);
+    void results_shortcut_slot(int value);
+    void results_display_cancelled_slot(int state);
+    void results_display_expand(QString link);
+
+private:
+    void add_line_edit(zv_widget& field, QGridLayout* grid, QString record, int row, int column,
+                       e_slot_users slot);
+    void add_line_edit(zv_widget& field, QGridLayout* grid, QString record, int row, int column, int span,
+                       e_slot_users slot);
+    void add_combo_box(zv_widget& field, QGridLayout* grid, QString record, int row, int column, int span,
+                       e_slot_users slot);
+    void add_spin_edit_box(zv_widget& field, QGridLayout* grid, QString record, int row, int column, int span,
+                           e_slot_users slot);
+    void add_check_box(zv_widget& field, QGridLayout* grid, QString record, int row, int column, int span,
+                       e_slot_users slot);
+    void add_check_box_list(zv_widget& field, QGridLayout* grid, QString record, int row, int column,
+                            e_slot_users slot);
+    void add_text_list(zv_widget& field, QGridLayout* grid, QString record, int row, int column,
+                       e_slot_users slot);
+    void add_date_edit_box(zv_widget& field, QGridLayout* grid, QString record, int row, int column,
+                           e_slot_users slot);
+    void place_field(zv_widget& field, QGridLayout* grid, int row, int column, int span);
+    void connect_field(zv_widget& field, e_slot_users slot);
+    QPushButton* make_button(const QString& text, QWidget* parent);
+    void build_view_tab(QWidget* view_tab);
+    void build_create_tab(QWidget* create_tab);
+    void refresh_table();
+    void read_lists();
+    void set_save_buttons();
+    void fill_type_combos();
+    void reset_view_tab();
+    void apply_user_tag(int index, const QString& tag, const QString& value, bool shown);
+    void refresh_heading();
+    void change_history_reply(const QString& data);
+    void activity_reply(const QString& data);
+    int user_index(const QString& zvid) const;
+    QString queue_owner() const;
+
+    // What update_settings was last called with, so that a repeated call with the same log-on changes
+    // nothing; clear forgets it.
+    QString m_last_log_on;
+    // Changes still queued when the connection went, kept for the next log-on of the same user at the
+    // same connection: nothing is lost before the station has it.
+    QList<s_change> m_kept_queue;
+    QString m_kept_queue_owner;
+    // The page specification as built, before the station's titles were put in.
+    QString m_original_spec;
+};

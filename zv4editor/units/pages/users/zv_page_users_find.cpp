@@ -1,0 +1,429 @@
+#include "zv_page_common.h"
+#include "zv_page_users.h"
+
+#include "zv_sparkle.h"
+#include "zv_table.h"
+#include "zv_view_button.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+
+using namespace zv_page_common;
+
+namespace {
+
+constexpr int default_limit = 300;
+constexpr int sparkle_rows = 20;
+constexpr int combo_removal_ms = 250;
+constexpr int min_name_length = 4;
+
+QString combo_data(const zv_widget& field)
+{
+    return field.m_combo_box ? field.m_combo_box->currentData().toString() : QString();
+}
+
+int combo_number(const zv_widget& field, int missing)
+{
+    bool ok = false;
+    const int value = combo_data(field).toShort(&ok);
+    return ok ? value : missing;
+}
+
+QString line_text(const zv_widget& field)
+{
+    return field.m_line_edit ? field.m_line_edit->text() : QString();
+}
+
+QTableWidgetItem* text_item(const QString& text, bool editable, Qt::Alignment alignment)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setTextAlignment(alignment);
+    if (!editable)
+        item->setFlags(Qt::NoItemFlags);
+    return item;
+}
+
+// The record text without its password's value, lower-cased, for the any-text search.
+QString searchable(const QString& record)
+{
+    zv_string text(record);
+    if (text.m_text.contains(QStringLiteral("<password>")))
+        text.set(QStringLiteral("password"), QString());
+    return text.m_text.toLower();
+}
+
+} // namespace
+
+int zv_page_users::user_index(const QString& zvid) const
+{
+    for (int i = 0; i < m_users.size(); ++i) {
+        if (m_users.at(i).zvid == zvid)
+            return i;
+    }
+    return -1;
+}
+
+void zv_page_users::reset_view_tab()
+{
+    // The emptied View tab is not left on show (the tab widget would move on to the Create tab).
+    if (m_tab_widget->currentIndex() == 1)
+        m_tab_widget->setCurrentIndex(0);
+    m_tab_widget->setTabEnabled(1, false);
+    m_individual_name_label->setText(QString());
+    m_individual_record = zv_string();
+    for (zv_widget& field : m_individual_fields) {
+        field.clear();
+        field.disable(true);
+    }
+    m_previous_user_button->setDisabled(true);
+    m_next_user_button->setDisabled(true);
+}
+
+void zv_page_users::find_button_slot(bool)
+{
+    find_users_slot();
+}
+
+void zv_page_users::find_users_slot()
+{
+    m_updating = true;
+    check_for_save(true);
+    m_updating = true;
+    reset_view_tab();
+
+    const QString first_name = line_text(m_find_first_name).simplified().toLower();
+    const QString last_name = line_text(m_find_last_name).simplified().toLower();
+    const QString username = line_text(m_find_username).simplified().toLower();
+    QStringList names;
+    if (username.contains(QLatin1Char(',')))
+        names = username.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const int type = combo_number(m_find_user_type, -1);
+    const int status = combo_number(m_find_status, -2);
+    const QString group = combo_data(m_find_user_group);
+    QString account = combo_data(m_find_accounts);
+    if (account == any_account)
+        account.clear();
+    const QString student_number = line_text(m_find_student_number).simplified().toLower();
+    const QString linked = combo_data(m_find_linked_content);
+    const QString any_text = line_text(m_find_any_text).trimmed().toLower();
+    const int my_type = m_my_details.user_type;
+
+    QList<int> found;
+    for (int i = 0; i < m_users.size(); ++i) {
+        const s_user_details& user = m_users.at(i);
+        if (user.zvid.isEmpty())
+            continue;
+        if (my_type >= user_learning_manager ? user.user_type > my_type : user.user_type >= my_type)
+            continue;
+        if (type > 0 && user.user_type != type)
+            continue;
+        if (status >= -1 && user.status != status)
+            continue;
+        if (!first_name.isEmpty() && !user.first_name_lower.contains(first_name))
+            continue;
+        if (!last_name.isEmpty() && !user.last_name_lower.contains(last_name))
+            continue;
+        if (!username.isEmpty()) {
+            if (names.isEmpty() ? !user.username.contains(username) : !names.contains(user.username))
+                continue;
+        }
+        if (group == QLatin1String("zv_no_user_group")) {
+            if (!user.user_groups.isEmpty())
+                continue;
+        } else if (!group.isEmpty() && !user.user_groups.contains(group)) {
+            continue;
+        }
+        if (!account.isEmpty() && user.account_id != account)
+            continue;
+        if (!student_number.isEmpty() && !user.studentno_lower.contains(student_number))
+            continue;
+        if (!linked.isEmpty() && !user.linked_content.contains(linked))
+            continue;
+        // Read by zvid: the feed appends users that the table may keep in other rows.
+        if (!any_text.isEmpty() &&
+            !(m_db_users && searchable(m_db_users->get_record(user.zvid)).contains(any_text)))
+            continue;
+        found.append(i);
+    }
+
+    m_found_number_label->setText(m_spec.get_string(QStringLiteral("found_number_label")) +
+                                  QStringLiteral(" ") + QString::number(found.size()));
+    const long long limit =
+        m_settings.get_int(QStringLiteral("number_of_users_to_return_in_a_search"), default_limit);
+    const int rows = int(qBound<long long>(0, limit, found.size()));
+
+    disconnect(m_users_table, SIGNAL(cellChanged(int, int)), this, SLOT(user_cell_changed(int, int)));
+    remove_all_cell_widgets();
+    m_users_table->clearContents();
+    m_users_table->setSortingEnabled(false);
+    m_users_table->setRowCount(rows);
+    m_users_table->scrollToTop();
+
+    const bool super = my_type == user_super_user;
+    auto may = [&](const char* key) { return super || !right(m_my_record, QString::fromLatin1(key)); };
+    const bool details = may("user_details_r");
+    const bool usernames = may("username_r");
+    const bool passwords = may("user_password_r");
+    const bool types = may("user_type_r");
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    for (int row = 0; row < rows; ++row) {
+        const s_user_details& user = m_users.at(found.at(row));
+        const bool locked = m_my_details.read_only || user.zvid == m_my_details.zvid;
+        auto* id = new QTableWidgetItem(user.zvid);
+        id->setFlags(Qt::NoItemFlags);
+        m_users_table->setItem(row, 0, id);
+        auto* tick = new QTableWidgetItem;
+        tick->setTextAlignment(Qt::AlignCenter);
+        tick->setCheckState(Qt::Unchecked);
+        if (locked)
+            tick->setFlags(Qt::NoItemFlags);
+        m_users_table->setItem(row, 1, tick);
+        m_users_table->setItem(row, 2, text_item(user.first_name, !locked && details, left));
+        m_users_table->setItem(row, 3, text_item(user.last_name, !locked && details, left));
+        m_users_table->setItem(row, 4, text_item(user.username, !locked && usernames, left));
+        m_users_table->setItem(row, 5, text_item(QStringLiteral("****"), !locked && passwords, left));
+        if (user.user_type >= 0 && user.user_type < m_user_type_titles.size()) {
+            auto* type_item = new QTableWidgetItem(m_user_type_titles.at(user.user_type));
+            type_item->setTextAlignment(Qt::AlignCenter);
+            type_item->setFlags(!locked && types ? Qt::ItemIsEnabled : Qt::NoItemFlags);
+            m_users_table->setItem(row, 6, type_item);
+        }
+        auto* button = new zv_view_button(QString(), nullptr, user.zvid);
+        connect(button, SIGNAL(view_user_signal(QString)), this, SLOT(view_button_slot(QString)));
+        m_users_table->setCellWidget(row, 8, button);
+    }
+    m_users_table->setSortingEnabled(true);
+    connect(m_users_table, SIGNAL(cellChanged(int, int)), this, SLOT(user_cell_changed(int, int)));
+    m_updating = false;
+}
+
+void zv_page_users::sparkle()
+{
+    if (!m_users_table)
+        return;
+    QList<QWidget*> buttons;
+    const int rows = qMin(m_users_table->rowCount(), sparkle_rows);
+    for (int row = 0; row < rows; ++row) {
+        if (QWidget* button = m_users_table->cellWidget(row, 8))
+            buttons << button;
+    }
+    if (!m_sparkle)
+        m_sparkle = new zv_sparkle(this);
+    m_sparkle->stop();
+    m_sparkle->start(buttons);
+}
+
+void zv_page_users::view_button_slot(QString zvid)
+{
+    m_updating = true;
+    if (m_sparkle)
+        m_sparkle->stop();
+    check_for_save(true);
+    for (zv_widget& field : m_individual_fields)
+        field.clear();
+    display_individual_user(zvid);
+}
+
+// ---- In-table edits ---------------------------------------------------------------------------------
+
+void zv_page_users::add_change_to_queue(QString zvid, QString tag, QString value)
+{
+    if (m_updating || m_my_details.read_only)
+        return;
+    queue_change(m_change_queue, zvid, tag, value);
+}
+
+void zv_page_users::user_cell_changed(int row, int column)
+{
+    if (m_updating || m_my_details.read_only)
+        return;
+    if (m_sparkle)
+        m_sparkle->stop();
+    QTableWidgetItem* cell = m_users_table->item(row, column);
+    QTableWidgetItem* id = m_users_table->item(row, 0);
+    if (!cell || !id || id->text().isEmpty())
+        return;
+    const QString zvid = id->text();
+    const QString text = cell->text().simplified();
+    const int index = user_index(zvid);
+
+    if (column == 2 || column == 3) {
+        const QString value = capitalised(text);
+        if (has_markup(value)) {
+            // "<" or ">" would change the tagged record that carries the value.
+            emit msg_display(m_spec.get_string(QStringLiteral("markup_not_allowed_warning")));
+            return;
+        }
+        add_change_to_queue(zvid, column == 2 ? QStringLiteral("first_name") : QStringLiteral("last_name"),
+                            value);
+        return;
+    }
+
+    auto put_back = [&](const QString& value) {
+        const bool was_updating = m_updating;
+        m_updating = true;
+        cell->setText(value);
+        m_updating = was_updating;
+    };
+    if (column == 4) {
+        const QString username = text.toLower().remove(QLatin1Char(' '));
+        const QString stored = index >= 0 ? m_users.at(index).username : cell->text();
+        if (username.size() < min_name_length) {
+            emit msg_display(m_spec.get_string(QStringLiteral("username_length_warning")) +
+                             QStringLiteral(" ") + username);
+            put_back(stored);
+            return;
+        }
+        if (has_markup(username)) {
+            emit msg_display(m_spec.get_string(QStringLiteral("markup_not_allowed_warning")));
+            put_back(stored);
+            return;
+        }
+        // The cell shows the name as it is checked and queued.
+        if (username != cell->text())
+            put_back(username);
+        for (const s_user_details& other : qAsConst(m_users)) {
+            if (other.username == username && other.zvid != zvid) {
+                emit msg_display(m_spec.get_string(QStringLiteral("username_not_unique_warning")) +
+                                 QStringLiteral(" ") + other.first_name + QStringLiteral(" ") +
+                                 other.last_name);
+                put_back(stored);
+                return;
+            }
+        }
+        add_change_to_queue(zvid, QStringLiteral("username"), username);
+        return;
+    }
+    if (column == 5) {
+        const QString password = text.toLower().remove(QLatin1Char(' '));
+        put_back(QStringLiteral("****"));
+        if (password.size() < min_name_length) {
+            emit msg_display(m_spec.get_string(QStringLiteral("password_length_warning")));
+            return;
+        }
+        if (has_markup(password)) {
+            emit msg_display(m_spec.get_string(QStringLiteral("markup_not_allowed_warning")));
+            return;
+        }
+        add_change_to_queue(zvid, QStringLiteral("password"), password);
+    }
+}
+
+void zv_page_users::user_cell_clicked(int row, int column)
+{
+    remove_all_cell_widgets();
+    if (m_updating || row < 0 || column < 0 || m_my_details.read_only || column != 6)
+        return;
+    QTableWidgetItem* cell = m_users_table->item(row, column);
+    QTableWidgetItem* id = m_users_table->item(row, 0);
+    if (!cell || cell->flags() == Qt::NoItemFlags || !id)
+        return;
+    const QString zvid = id->text();
+
+    auto* combo = new QComboBox;
+    combo->setAttribute(Qt::WA_MacNormalSize);
+    m_edit_combo.combo = combo;
+    QList<int> offered;
+    switch (m_my_details.user_type) {
+    case user_super_user:
+        offered = {5, 4, 3, 2, 1};
+        break;
+    case user_database_manager:
+        offered = {4, 3, 2, 1};
+        break;
+    case user_learning_manager:
+        offered = {3, 2, 1};
+        break;
+    case user_tutor:
+        offered = {1};
+        break;
+    default:
+        break;
+    }
+    for (int type : qAsConst(offered)) {
+        if (m_user_type_titles.size() > type)
+            combo->addItem(m_user_type_titles.at(type), QStringLiteral("<s>") + QString::number(type) +
+                                                            QStringLiteral("</s><zvid>") + zvid +
+                                                            QStringLiteral("</zvid>"));
+    }
+    const int current = combo->findText(cell->text(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (current >= 0)
+        combo->setCurrentIndex(current);
+    connect(combo, SIGNAL(currentIndexChanged(int)), this, SLOT(user_type_edit(int)));
+    m_edit_combo.row = row;
+    m_edit_combo.column = 6;
+    m_users_table->setCellWidget(row, 6, combo);
+    combo->showPopup();
+}
+
+void zv_page_users::user_type_edit(int selection)
+{
+    if (m_edit_combo.row < 0)
+        return;
+    if (m_sparkle)
+        m_sparkle->stop();
+    auto schedule_removal = [this] {
+        QTimer::singleShot(combo_removal_ms, this, SLOT(remove_all_cell_widgets()));
+    };
+    if (m_updating || m_my_details.read_only) {
+        schedule_removal();
+        return;
+    }
+    QComboBox* combo = m_edit_combo.combo;
+    if (!combo)
+        return;
+    const QVariant data = combo->itemData(selection);
+    const QString text = combo->itemText(selection);
+    if (!data.isValid()) {
+        schedule_removal();
+        return;
+    }
+    const zv_string choice(data.toString());
+    const QString zvid = choice.get_string(QStringLiteral("zvid"));
+    const int type = int(choice.get_int(QStringLiteral("s"), 0));
+    if (m_my_details.user_type <= user_database_manager) {
+        const int index = user_index(zvid);
+        if (index >= 0) {
+            const int stored = m_users.at(index).user_type;
+            if ((type >= 4 && stored < 4) || (type <= 3 && stored >= 4)) {
+                emit msg_display(m_spec.get_string(QStringLiteral("incompatible_user_type_warning")));
+                return;
+            }
+        }
+    }
+    QTableWidgetItem* cell = m_users_table->item(m_edit_combo.row, m_edit_combo.column);
+    if (type < 1 || type > 5 || zvid.isEmpty() || !cell || cell->text() == text) {
+        schedule_removal();
+        return;
+    }
+    cell->setText(text);
+    add_change_to_queue(zvid, QStringLiteral("user_type"), QString::number(type));
+    schedule_removal();
+}
+
+void zv_page_users::header_clicked(int index)
+{
+    if (index != 1)
+        return;
+    if (m_sparkle)
+        m_sparkle->stop();
+    if (m_users_table->rowCount() == 0)
+        return;
+    m_users_table->setSortingEnabled(false);
+    m_select_all_state = m_select_all_state == Qt::Checked ? Qt::Unchecked : Qt::Checked;
+    const bool was_updating = m_updating;
+    m_updating = true;
+    for (int row = 0; row < m_users_table->rowCount(); ++row) {
+        QTableWidgetItem* tick = m_users_table->item(row, 1);
+        if (tick && tick->flags() != Qt::NoItemFlags)
+            tick->setCheckState(Qt::CheckState(m_select_all_state));
+    }
+    m_updating = was_updating;
+    m_users_table->sortByColumn(3, Qt::AscendingOrder);
+    m_users_table->setSortingEnabled(true);
+}
