@@ -22,11 +22,6 @@ constexpr int sparkle_rows = 20;
 constexpr int combo_removal_ms = 250;
 constexpr int min_name_length = 4;
 
-QString combo_data(const zv_widget& field)
-{
-    return field.m_combo_box ? field.m_combo_box->currentData().toString() : QString();
-}
-
 int combo_number(const zv_widget& field, int missing)
 {
     bool ok = false;

@@ -57,12 +57,6 @@ void empty_combo(zv_widget& field)
         field.m_combo_box->clear();
 }
 
-void choose_first(zv_widget& field)
-{
-    if (field.m_combo_box && field.m_combo_box->count() > 0)
-        field.m_combo_box->setCurrentIndex(0);
-}
-
 // A stored range end as yyyyMMddhhmmss; the fallback when it is no date of this century.
 QString range_text(const QString& stored, const QString& fallback, const char* what)
 {
