@@ -58,6 +58,7 @@ public:
         calls() << QStringLiteral("stop");
     }
     e_play_state state() const override { return m_state; }
+    qint64 position() const override { return 0; }
     void set_muted(bool) override {}
     void set_video_output(QGraphicsVideoItem*) override {}
     void release() override { calls() << QStringLiteral("release"); }

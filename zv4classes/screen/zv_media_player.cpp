@@ -41,6 +41,7 @@ public:
             return stopped;
         }
     }
+    qint64 position() const override { return m_player.position(); }
     void set_muted(bool muted) override { m_player.setMuted(muted); }
     void set_video_output(QGraphicsVideoItem* output) override
     {

@@ -35,6 +35,8 @@ public:
     virtual void pause() = 0;
     virtual void stop() = 0;
     virtual e_play_state state() const = 0;
+    // How far the media has played, in milliseconds.
+    virtual qint64 position() const = 0;
     virtual void set_muted(bool muted) = 0;
     virtual void set_video_output(QGraphicsVideoItem* output) = 0;
     // Lets go of the video output and of the media.
