@@ -267,6 +267,19 @@ private slots:
         QCOMPARE(zv_counting_player::calls(), (QStringList{"file clip.wav", "play"}));
     }
 
+    void the_hide_box_keeps_a_media_preview()
+    {
+        zv_object* audio = screen->add("zv_object-a", media(zvob_audio));
+        zv_object* video = screen->add("zv_object-v", media(zvob_video));
+        audio->hide_changed(2);
+        video->hide_changed(2);
+        QVERIFY(audio->preview_item() && !audio->preview_item()->graphics_item()->isVisible());
+        QVERIFY(video->preview_item() && video->preview_item()->graphics_item()->isVisible());
+        QCOMPARE(video->m_working_data.get_int("hidden"), 2);
+        audio->hide_changed(0);
+        QVERIFY(audio->preview_item()->graphics_item()->isVisible());
+    }
+
     void missing_files_play_nothing()
     {
         clip = folder.filePath(QStringLiteral("gone.wav"));

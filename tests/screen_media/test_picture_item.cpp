@@ -213,6 +213,42 @@ private slots:
         QCOMPARE(picture_of(object)->pixmap().size(), QSize(50, 20));
     }
 
+    void construction_reads_layer_and_shading_data()
+    {
+        QTest::addColumn<QString>("extra");
+        QTest::addColumn<QString>("shading");
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<double>("opacity");
+        QTest::newRow("front layer, faint shading") << "<layer>10</layer>"
+                                                    << "0.2" << 9 << 0.5;
+        QTest::newRow("no layer, no shading") << ""
+                                              << "" << 0 << 0.5;
+        QTest::newRow("opaque") << "<layer>3</layer>"
+                                << "1.0" << 2 << 1.0;
+    }
+    void construction_reads_layer_and_shading()
+    {
+        QFETCH(QString, extra);
+        QFETCH(QString, shading);
+        QFETCH(int, entry);
+        QFETCH(double, opacity);
+        screen->settings = zv_media_settings(QStringLiteral("<shading_opacity>") + shading +
+                                             QStringLiteral("</shading_opacity>"));
+        QString data = QStringLiteral("<otype>3</otype>") + extra;
+        zv_object* object = screen->add("zv_object-p", data);
+        zv_graphics_picture_item* item = picture_of(object);
+        QCOMPARE(item->m_layer_menu->currentIndex(), entry);
+        QVERIFY(item->m_layer_menu->itemText(9).endsWith(QStringLiteral("(front)")));
+        QCOMPARE(item->zValue(), double(entry + 1));
+        QCOMPARE(item->m_control_background->opacity(), opacity);
+        QCOMPARE(item->m_highlight->opacity(), opacity);
+        QVERIFY(!item->m_lock_box->isChecked());
+        // Neither view has a picture yet: the empty picture at its own size, nothing logged or queued.
+        QCOMPARE(item->m_size_mode, 0);
+        QVERIFY(screen->changes.isEmpty());
+        QVERIFY(!(picture_of(object, false)->flags() & QGraphicsItem::ItemIsSelectable));
+    }
+
     void size_menu_applies_and_records_the_mode()
     {
         zv_object* object = screen->add("zv_object-p", picture_data(zv_png_bytes(200, 100), 0));
