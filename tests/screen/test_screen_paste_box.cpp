@@ -3,6 +3,7 @@
 #include "../common/zv_test_home.h"
 #include "zv_screen_recorder.h"
 
+#include <QFile>
 #include <QtTest>
 
 namespace {
@@ -118,6 +119,19 @@ private slots:
             got.append(value);
         }
         QCOMPARE(got, pasted);
+    }
+
+    void interface_texts_are_in_the_specification()
+    {
+        QFile file(QStringLiteral(ZV_BINARY_DIR "/Resources/specification.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const zv_string specification(QString::fromUtf8(file.readAll()));
+        for (const char* key :
+             {"ob_zoom.zoom_in", "ob_zoom.zoom_normal", "ob_zoom.zoom_out", "ob_zoom.zoom_fit", "magic_paste",
+              "duplicate_content_edit_id_error", "paste_too_many_objects", "ob_graphic_text.paste_into",
+              "ob_graphic_shape.paste_into", "ob_graphic_menu.paste_into",
+              "ob_results_text.cannot_touch_with_cheat"})
+            QVERIFY2(!specification.get_string(QString::fromLatin1(key)).isEmpty(), key);
     }
 
     void read_only_screen_takes_no_paste()
