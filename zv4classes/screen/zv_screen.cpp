@@ -158,7 +158,7 @@ QPointer<zv_object> zv_screen::create_object(QString data, QString id, bool reco
 {
     if (!m_edit_scene)
         return nullptr;
-    if (record && object_count() >= max_objects) {
+    if (record && !m_replacing && object_count() >= max_objects) {
         // The limit holds where the author adds objects; data from the station is taken whole.
         m_settings.log_event(
             sev_warning,

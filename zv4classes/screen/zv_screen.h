@@ -226,6 +226,8 @@ private:
     static void outline(zv_object* ob, bool display, e_highlight_type type);
     zv_background* make_background(QGraphicsScene* scene, QRectF rect, bool edit);
     void repair_duplicate_ids();
+    // Set while the id repair replaces an object, which the object limit does not refuse.
+    bool m_replacing = false;
     // The first text object whose text is being edited in place, or null.
     zv_object* edited_text_object() const;
     void ready_cipher();

@@ -134,7 +134,10 @@ void zv_screen::repair_duplicate_ids()
             remove_object_at(i, false);
             emit add_change_to_queue(m_zvid, m_screen_reference, QStringLiteral("object_list"),
                                      object_list_text(), QStringLiteral("object_list"), undo_list);
+            // A replacement is no new object: the limit on objects the author adds does not hold here.
+            m_replacing = true;
             create_object(data, m_settings.generate_unique_id(QStringLiteral("zv_object")), true);
+            m_replacing = false;
             break;
         }
     }
