@@ -151,8 +151,6 @@ public:
     void link_up_hide_box(QCheckBox* box);
     void link_up_autostart_box(QCheckBox* box);
     void link_up_name_box(zv_line_edit* box);
-    // Display links: the screen shows or hides the object's items (edit items stay with keep).
-    void feedback_hide(bool hide, bool keep);
     // Text from the paste box: paragraphs of a text or drag, a shape's name, a menu's or field's answers.
     void paste_text(QString text);
 

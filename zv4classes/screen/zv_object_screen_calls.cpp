@@ -1,27 +1,8 @@
-// What the screen asks of an object when display links show or hide it and when the paste box hands it
-// text.
+// What the screen asks of an object when the paste box hands it text.
 #include "zv_item.h"
 #include "zv_object.h"
 
 #include <QGraphicsItem>
-
-void zv_object::feedback_hide(bool hide, bool keep)
-{
-    const bool content = m_type == zvob_text || m_type == zvob_shape || m_type == zvob_picture ||
-                         m_type == zvob_video || m_type == zvob_audio;
-    if (!content)
-        return;
-    if (zv_item* edit = edit_item())
-        edit->graphics_item()->setVisible(!hide || keep);
-    if (zv_item* preview = preview_item()) {
-        bool visible = !hide;
-        if (m_type == zvob_audio && m_working_data.get_int(QStringLiteral("hidden"), 1) == 2)
-            visible = false;
-        if (hide)
-            preview->stop();
-        preview->graphics_item()->setVisible(visible);
-    }
-}
 
 void zv_object::paste_text(QString text)
 {
