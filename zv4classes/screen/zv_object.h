@@ -151,6 +151,8 @@ public:
     void link_up_hide_box(QCheckBox* box);
     void link_up_autostart_box(QCheckBox* box);
     void link_up_name_box(zv_line_edit* box);
+    // Text from the paste box: paragraphs of a text or drag, a shape's name, a menu's or field's answers.
+    void paste_text(QString text);
 
     // Links, display objects and feedback settings.
     void update_link(QString target_id, e_link_type type, QString number);
