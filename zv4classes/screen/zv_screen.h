@@ -110,6 +110,8 @@ public:
     void cleanup();
     // The object list text built from every object's working data, in object list order.
     QString object_list_text() const;
+    // One object's block of the object list text: a newline, its element, a newline.
+    static QString object_block(const zv_object* ob);
     int object_count() const;
     zv_object* find_object(const QString& id) const;
 
