@@ -155,6 +155,9 @@ public:
     void feedback_hide(bool hide, bool keep);
     // Text from the paste box: paragraphs of a text or drag, a shape's name, a menu's or field's answers.
     void paste_text(QString text);
+    // Publishing: a drag object's image fragment, a resized picture's image fragment, or empty.
+    QString get_drag_image() const;
+    QString get_picture_image() const;
 
 signals:
     void add_to_change_queue(QString tag, QString data, QString undo_tag, QString undo_data);

@@ -173,6 +173,10 @@ public:
     QStringList get_pasteboard_menu_items() const;
     void paste_text(QString target, QString text);
 
+    // Publishing: the renderings of the drag and of the picture objects, joined without separator.
+    QString get_drag_images();
+    QString get_resized_images();
+
     // Visibility of the objects that feedback and picture objects show through display links.
     void hide_all_feedback_areas();
     void set_show_feedbacks(int value);
@@ -235,6 +239,7 @@ private:
     void ready_cipher();
     QString decipher_clipboard_text(const QString& text);
     void queue_groups();
+    QString published_images(int type);
     // Every display link of the feedback and picture objects, unselected ones only when asked.
     QStringList display_links(bool unselected_only) const;
 };
