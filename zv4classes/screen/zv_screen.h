@@ -229,7 +229,6 @@ private:
     void drop_cover();
     void align(e_align_type how);
     void distribute(bool horizontal);
-    static void outline(zv_object* ob, bool display, e_highlight_type type);
     zv_background* make_background(QGraphicsScene* scene, QRectF rect, bool edit);
     void repair_duplicate_ids();
     // Set while the id repair replaces an object, which the object limit does not refuse.
