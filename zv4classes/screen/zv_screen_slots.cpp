@@ -291,7 +291,6 @@ void zv_screen::show_screen_context_menu(QPoint point)
         zoom_choice(chosen->data().toString());
 }
 
-
 void zv_screen::highlight_object_slot(QString obid, e_highlight_type highlight_type)
 {
     if (zv_object* ob = find_object(obid))
