@@ -1,10 +1,12 @@
-// Reading a screen's data and showing it in both scenes, and undo and redo walks over a long history,
-// with how the time grows with the number of objects and of undo entries.
+// Reading a screen's data and showing it in both scenes, undo and redo walks over a long history, and
+// pasting copied objects, with how the time grows with the number of objects and of undo entries.
 #include "zv_bench.h"
 #include "zv_screen.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QDir>
 #include <QGraphicsScene>
 
 #include <memory>
@@ -76,6 +78,31 @@ void undo_walk(benchmark::State& state)
     state.SetComplexityN(steps);
 }
 
+// Every object of a screen copied, then pasted into an empty screen that is not shown: each pasted
+// object rebuilds the whole object list, so the time grows with the square of the count.
+void paste_objects(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    QGraphicsScene edit_scene(0, -15, 800, 600);
+    QGraphicsScene preview_scene(0, -15, 800, 600);
+    zv_screen source(nullptr, screen_data(count), QString(), QString(), &edit_scene, &preview_scene,
+                     QStringLiteral("ref"), false);
+    source.select(true);
+    source.select_all();
+    source.copy_or_cut_object(false);
+    source.select(false);
+    for (auto _ : state) {
+        auto target =
+            std::make_unique<zv_screen>(nullptr, QStringLiteral("<zvid>t</zvid>"), QString(), QString(),
+                                        &edit_scene, &preview_scene, QStringLiteral("ref"), false);
+        target->paste_object();
+        benchmark::DoNotOptimize(target->object_count());
+        target.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.SetComplexityN(count);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -83,6 +110,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The clipboard's cipher reads the installation's data from Resources/.
+    QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR "/bin"));
     for (int64_t n : zv_bench_sizes({50, 150, 500}))
         benchmark::RegisterBenchmark("read_and_show", read_and_show)
             ->Arg(n)
@@ -93,5 +122,10 @@ int main(int argc, char** argv)
             ->Arg(n)
             ->Unit(benchmark::kMillisecond)
             ->Complexity(benchmark::oN);
+    for (int64_t n : zv_bench_sizes({50, 150, 500}))
+        benchmark::RegisterBenchmark("paste_objects", paste_objects)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond)
+            ->Complexity(benchmark::oNSquared);
     return zv_bench_run(argc, argv);
 }

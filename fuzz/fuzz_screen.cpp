@@ -68,6 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (ob && !rebuilt.contains(ob->m_id))
                 __builtin_trap();
         }
+        screen.get_drag_images();
+        screen.get_resized_images();
         screen.select(true);
         screen.update_data(tag, value, false);
         s_undo_change entry;

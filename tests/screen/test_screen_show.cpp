@@ -1,5 +1,6 @@
 #include "../common/zv_test_home.h"
 #include "zv_background.h"
+#include "zv_item_kinds.h"
 #include "zv_screen_recorder.h"
 
 #include <QFile>
@@ -202,6 +203,36 @@ private slots:
         r.screen->select(true);
         QCOMPARE(r.screen->object_count(), zv_screen::max_objects + 2);
         QCOMPARE(r.ids().count("zv_object-d"), 1);
+    }
+
+    void publishing_images_leaves_no_items_behind()
+    {
+        // Drags draw as text items here; the answer items bring their own kind.
+        zv_item_kinds::register_kind(zvob_drag, *zv_item_kinds::kind(zvob_text));
+        const QString drag = zv_typed(9) +
+                             "<image>iVBORw0KGgoAAAANSUhEUg</image>"
+                             "<position><left>5</left><top>5</top><width>60</width><height>30</height>"
+                             "</position><zvml>0<zvs>0<zvs>Drag</zvml>";
+        zv_screen_recorder r(
+            screen_data(zv_object_element("zv_object-12-ab", drag) + text_object("zv_object-t")));
+        set_scenes(r);
+        QCOMPARE(
+            r.screen->get_drag_images(),
+            QStringLiteral("<zv12ab_drag_image>iVBORw0KGgoAAAANSUhEUg</zv12ab_drag_image><zv12ab_height>30"
+                           "</zv12ab_height><zv12ab_width>60</zv12ab_width>"));
+        QCOMPARE(r.screen->get_resized_images(), QString());
+        // The screen is not shown: nothing of it stays in the preview scene, and it stays blocked.
+        QVERIFY(r.screen->m_preview_background);
+        QVERIFY(r.preview_scene.items().isEmpty());
+        QVERIFY(r.screen->m_object_list.first()->m_blocked);
+
+        // A shown screen keeps its items and takes edits again afterwards.
+        r.screen->select(true);
+        const int items = r.preview_scene.items().size();
+        QVERIFY(!r.screen->get_drag_images().isEmpty());
+        QCOMPARE(r.preview_scene.items().size(), items);
+        QVERIFY(!r.screen->m_object_list.first()->m_blocked);
+        zv_item_kinds::register_kind(zvob_drag, s_item_kind());
     }
 
     void hide_object_controls_only_on_change()

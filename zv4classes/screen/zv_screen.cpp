@@ -1,5 +1,6 @@
 #include "zv_screen.h"
 
+#include <QSet>
 #include <QTimer>
 
 namespace {
@@ -134,22 +135,31 @@ zv_object* zv_screen::find_object(const QString& id) const
 
 void zv_screen::clean_results_text_order()
 {
+    QSet<QString> ids;
+    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+        if (ob)
+            ids.insert(ob->m_id);
+    }
     QStringList kept;
     for (const QString& id : qAsConst(m_results_text_order)) {
-        if (find_object(id))
+        if (ids.contains(id))
             kept.append(id);
     }
     m_results_text_order = kept;
+}
+
+QString zv_screen::object_block(const zv_object* ob)
+{
+    return QLatin1String("\n<") + ob->m_id + QLatin1Char('>') + ob->m_working_data.m_text +
+           QLatin1String("</") + ob->m_id + QLatin1String(">\n");
 }
 
 QString zv_screen::object_list_text() const
 {
     QString text;
     for (const QPointer<zv_object>& ob : m_object_list) {
-        if (!ob)
-            continue;
-        text += QLatin1String("\n<") + ob->m_id + QLatin1Char('>') + ob->m_working_data.m_text +
-                QLatin1String("</") + ob->m_id + QLatin1String(">\n");
+        if (ob)
+            text += object_block(ob);
     }
     return text;
 }
@@ -188,7 +198,8 @@ QPointer<zv_object> zv_screen::create_object(QString data, QString id, bool reco
     ob->set_show_text_links(int(m_settings.get_int(QStringLiteral("show_text_links"), 0)));
     ob->set_grid(m_grid);
 
-    const QString list_text = object_list_text();
+    // The new object comes last: the list before it and its own block.
+    const QString list_text = undo_list + object_block(ob);
     if (record)
         emit add_change_to_queue(m_zvid, m_screen_reference, object_list_key, list_text, object_list_key,
                                  undo_list);

@@ -110,6 +110,8 @@ public:
     void cleanup();
     // The object list text built from every object's working data, in object list order.
     QString object_list_text() const;
+    // One object's block of the object list text: a newline, its element, a newline.
+    static QString object_block(const zv_object* ob);
     int object_count() const;
     zv_object* find_object(const QString& id) const;
 
@@ -171,6 +173,10 @@ public:
     QStringList get_pasteboard_menu_items() const;
     void paste_text(QString target, QString text);
 
+    // Publishing: the renderings of the drag and of the picture objects, joined without separator.
+    QString get_drag_images();
+    QString get_resized_images();
+
     // Visibility of the objects that feedback and picture objects show through display links.
     void hide_all_feedback_areas();
     void set_show_feedbacks(int value);
@@ -223,7 +229,6 @@ private:
     void drop_cover();
     void align(e_align_type how);
     void distribute(bool horizontal);
-    static void outline(zv_object* ob, bool display, e_highlight_type type);
     zv_background* make_background(QGraphicsScene* scene, QRectF rect, bool edit);
     void repair_duplicate_ids();
     // Set while the id repair replaces an object, which the object limit does not refuse.
@@ -233,6 +238,7 @@ private:
     void ready_cipher();
     QString decipher_clipboard_text(const QString& text);
     void queue_groups();
+    QString published_images(int type);
     // Every display link of the feedback and picture objects, unselected ones only when asked.
     QStringList display_links(bool unselected_only) const;
 };

@@ -231,7 +231,12 @@ void zv_screen::broadcast_shape_objects()
 {}
 
 void zv_screen::update_object_area_info()
-{}
+{
+    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+        if (ob)
+            ob->update_object_list(m_object_list);
+    }
+}
 
 void zv_screen::select_button_play_toggled(zv_object*, bool)
 {}
@@ -286,18 +291,10 @@ void zv_screen::show_screen_context_menu(QPoint point)
         zoom_choice(chosen->data().toString());
 }
 
-void zv_screen::outline(zv_object* ob, bool display, e_highlight_type type)
-{
-    for (zv_item* item : {ob->edit_item(), ob->preview_item()}) {
-        if (item)
-            item->illuminate(display, type);
-    }
-}
-
 void zv_screen::highlight_object_slot(QString obid, e_highlight_type highlight_type)
 {
     if (zv_object* ob = find_object(obid))
-        outline(ob, true, highlight_type);
+        ob->highlight_object(true, highlight_type);
     QTimer::singleShot(2000, this, &zv_screen::remove_all_highlights);
 }
 
@@ -305,7 +302,7 @@ void zv_screen::highlight_all_objects(bool display)
 {
     for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
         if (ob)
-            outline(ob, display, highlight_blue);
+            ob->highlight_object(display, highlight_blue);
     }
 }
 
@@ -313,7 +310,7 @@ void zv_screen::remove_all_highlights()
 {
     for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
         if (ob)
-            outline(ob, false, highlight_red);
+            ob->highlight_object(false, highlight_red);
     }
 }
 
