@@ -5,18 +5,9 @@
 #ifndef ZV_PREVIEW_ANSWERS_H
 #define ZV_PREVIEW_ANSWERS_H
 
-#include <QString>
+#include "zv_screen_types.h"
 
-// Where a marked object shows its result (content option "options_and_buttons.show_percent_or_score").
-enum e_show_ps
-{
-    ps_none = 0,
-    ps_percent = 1,
-    ps_score_right = 2,
-    ps_score_left = 3,
-    ps_score_below = 4,
-    ps_score_above = 5
-};
+#include <QString>
 
 class zv_preview_answers
 {
