@@ -126,7 +126,8 @@ private slots:
         QTest::newRow("field") << int(zvob_field) << -1 << "hide_marks,reset,hide_marks,illuminate 0 1";
         QTest::newRow("drag goes home at once") << int(zvob_drag) << -1 << "hide_marks,illuminate 0 1";
         QTest::newRow("start button") << int(zvob_start_button) << 0 << "hide_marks,illuminate 0 1";
-        QTest::newRow("video keeps its answer") << int(zvob_video) << 7 << "stop,hide_marks,illuminate 0 1";
+        // Media previews carry no outline to take away.
+        QTest::newRow("video keeps its answer") << int(zvob_video) << 7 << "stop,hide_marks";
     }
     void reset_clears_by_type()
     {
@@ -168,7 +169,7 @@ private slots:
         fake_preview(audio)->take();
         video->reset(tab_preview);
         audio->reset(tab_preview);
-        QCOMPARE(fake_preview(video)->calls, QStringList({"stop", "hide_marks", "illuminate 0 1"}));
+        QCOMPARE(fake_preview(video)->calls, QStringList({"stop", "hide_marks"}));
         // 100 ms later the video plays; the audio only when it autostarts.
         QTRY_VERIFY_WITH_TIMEOUT(fake_preview(video)->calls.contains("play"), 2000);
         QVERIFY(!fake_preview(audio)->calls.contains("play"));

@@ -166,10 +166,11 @@ private slots:
         s.r->screen->reset_call(tab_preview);
         QVERIFY(s.r->screen->m_selection_order.isEmpty());
         QCOMPARE(s["b"]->answer, 0);
-        QVERIFY(!fake_preview(s["au"])->take().contains("stop"));
+        // Hidden with the other display-linked objects, but not reset.
+        QVERIFY(!fake_preview(s["au"])->take().contains("hide_marks"));
         QCOMPARE(s["au"]->current_tab, tab_preview);
         s.r->screen->reset_call(tab_layout);
-        QVERIFY(fake_preview(s["au"])->take().contains("stop"));
+        QVERIFY(fake_preview(s["au"])->take().contains("hide_marks"));
         QVERIFY(s.r->changes.isEmpty());
     }
 

@@ -1,7 +1,7 @@
 // What a preview view offers its zv_object while the author answers a screen as a candidate would: the
-// result marks that marking shows, the answer control that reset and show-answers set, and media
-// playback. Every view class has these through zv_item; each answer item class overrides the ones that
-// concern it, and the others do nothing.
+// result marks that marking shows and the answer control that reset and show-answers set. Every view class
+// has these through zv_item; each answer item class overrides the ones that concern it, and the others do
+// nothing.
 #ifndef ZV_PREVIEW_ANSWERS_H
 #define ZV_PREVIEW_ANSWERS_H
 
@@ -42,10 +42,6 @@ public:
     // True/false: the marker of the best side from the three marks (true when above not-selected and at
     // least false; false when above both; neither otherwise).
     virtual void show_best_answer(int, int, int) {}
-
-    // Media views: play, and switch between pause and play (stop is zv_item::stop).
-    virtual void play() {}
-    virtual void pause_or_play() {}
 };
 
 #endif // ZV_PREVIEW_ANSWERS_H

@@ -645,26 +645,10 @@ QList<s_ob_mark> zv_screen::find_optimal_drag_pattern(int& highest_total, int& l
     return zv_drag_pattern::find(drags, highest_total, lowest_total, limit);
 }
 
-void zv_screen::hide_display_linked_objects()
-{
-    QStringList ids;
-    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
-        if (!ob || (ob->m_type != zvob_feedback && ob->m_type != zvob_picture))
-            continue;
-        const int links = ob->m_type == zvob_feedback ? 5 : 1;
-        for (int n = 0; n < links; ++n) {
-            const QString id = ob->m_working_data.get_string(QStringLiteral("display_link_%1").arg(n));
-            if (!id.isEmpty())
-                ids.append(id);
-        }
-    }
-    hide_show_feedback_objects(true, ids);
-}
-
 QString zv_screen::mark_call(bool show_ticks, e_show_ps show_percent_or_score, bool show_overall_score,
                              bool show_feedback_rules, bool publish_check)
 {
-    hide_display_linked_objects();
+    hide_all_feedback_areas();
     s_marking_run run;
     run.show_ticks = show_ticks;
     run.mode = show_percent_or_score;

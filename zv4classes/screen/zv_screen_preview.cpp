@@ -141,7 +141,7 @@ void zv_screen::cheat_call(int state)
 
 void zv_screen::reset_call(e_screen_tab_type tab)
 {
-    hide_display_linked_objects();
+    hide_all_feedback_areas();
     m_selection_order.clear();
     m_placed_drags_order.clear();
     QStringList kept;
