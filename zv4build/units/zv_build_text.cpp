@@ -1,4 +1,5 @@
 #include "zv_build_text.h"
+#include "zv_numbers.h"
 
 #include "zv_random.h"
 #include "zv_string.h"
@@ -21,11 +22,8 @@ int zv_build_text::bounded_int(const zv_string& record, const QString& key, long
 
 int zv_build_text::hundredths(double value)
 {
-    const double scaled = value * 100.0;
-    if (!(scaled == scaled)) {
-        return 0;
-    }
-    return int(qBound(-2147483647.0, std::trunc(scaled), 2147483647.0));
+    // The same reading as the editor's preview marking: the decimal as typed, so 1.15 is 115.
+    return int(qBound(-2147483647LL, zv_numbers::truncated_hundredths(value), 2147483647LL));
 }
 
 QString zv_build_text::array_literal(const QStringList& items)

@@ -4,6 +4,7 @@
 #ifndef ZV_ITEM_H
 #define ZV_ITEM_H
 
+#include "zv_preview_answers.h"
 #include "zv_screen_types.h"
 
 #include <QList>
@@ -14,7 +15,7 @@ class QComboBox;
 class QGraphicsItem;
 class zv_object;
 
-class zv_item
+class zv_item : public zv_preview_answers
 {
 public:
     virtual ~zv_item() = default;

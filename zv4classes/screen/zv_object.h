@@ -4,6 +4,7 @@
 #ifndef ZV_OBJECT_H
 #define ZV_OBJECT_H
 
+#include "zv_preview_answers.h"
 #include "zv_screen_types.h"
 #include "zv_string.h"
 
@@ -18,6 +19,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLineEdit;
 class QPushButton;
 class QTextEdit;
 class QGraphicsItem;
@@ -54,7 +56,7 @@ public:
     QPointer<QTimer> m_key_timer;
     QPointer<QTimer> m_movement_timer;
     // The editor tab last passed to reset; 3 is the preview tab.
-    int current_tab = tab_layout;
+    e_screen_tab_type current_tab = tab_layout;
     s_style m_style;
     QGraphicsScene* m_edit_scene = nullptr;
     QGraphicsScene* m_preview_scene = nullptr;
@@ -172,6 +174,23 @@ public:
     // The key under which the build program finds an object's published images.
     static QString published_key(const QString& id);
 
+    // Preview answers and marking: the answer state above is changed only through these.
+    // The drag answer's movement in the preview; made by the first one, reused after, without parent.
+    QPointer<QParallelAnimationGroup> drag_animation;
+    // Raised while show-answers puts a correct answer into a drop-down or entry box, so that the
+    // control's own signals are not taken as the candidate's answer. Not the blocked flag: answers are
+    // taken on a read-only screen too.
+    bool m_answer_refill = false;
+    void link_up_answer_change(const QComboBox* menu);
+    void link_up_answer_change(const QLineEdit* box);
+    // Button and hotspot: toggles the answer; true when now selected.
+    bool select_button_pressed();
+    void show_answer(int state);
+    void show_select_answer(bool selected);
+    void show_drag_answer(QString target);
+    // Shows the object's result on its preview item: tick or cross, percentage or score badge.
+    void mark(bool show_ticks, e_show_ps mode);
+
 signals:
     void add_to_change_queue(QString tag, QString data, QString undo_tag, QString undo_data);
     void set_edit_point();
@@ -226,6 +245,9 @@ public slots:
     void video_button_pressed();
     void fb_target_changed(int index);
     void fb_condition_changed(int index);
+    void menu_answer_change(int selection);
+    void field_cursor_move(int old_position, int new_position);
+    void field_answer_change(const QString& text);
 
 private slots:
     void timed_set_edit_point();

@@ -238,18 +238,6 @@ void zv_screen::update_object_area_info()
     }
 }
 
-void zv_screen::select_button_play_toggled(zv_object*, bool)
-{}
-
-void zv_screen::drag_moved(zv_object*, bool)
-{}
-
-void zv_screen::context_menu_slot(zv_object*, e_zvob, QPoint)
-{}
-
-void zv_screen::hide_onscreen_score()
-{}
-
 void zv_screen::update_screen_id(QString reference)
 {
     m_screen_reference = reference;

@@ -135,4 +135,16 @@ struct s_drag_mark
     int height = 0;
 };
 
+// Where a marked element shows its result: nothing, the percentage text, or a score badge to the right,
+// left, below or above.
+enum e_show_ps
+{
+    ps_none = 0,
+    ps_percent = 1,
+    ps_score_right = 2,
+    ps_score_left = 3,
+    ps_score_below = 4,
+    ps_score_above = 5
+};
+
 #endif // ZV_SCREEN_TYPES_H

@@ -1,0 +1,246 @@
+// The preview as a whole on a shown screen: the selection limit and the taken targets, show-answers
+// with its cover, the preview reset, and the object context menu built and carried out without its
+// modal loop.
+#include "../screen/zv_screen_recorder.h"
+#include "zv_background.h"
+#include "zv_fake_answer_item.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QString object(const QString& id, int type, const QString& extra = QString())
+{
+    return zv_object_element(QStringLiteral("zv_object-") + id,
+                             zv_typed(type) +
+                                 QStringLiteral("<position><left>10</left><top>20</top><width>80</width>"
+                                                "<height>20</height></position>") +
+                                 extra);
+}
+
+QString screen_of(const QString& objects, const QString& extra = QString())
+{
+    return QStringLiteral("<zvid>scr-1</zvid><screen_id>S</screen_id>") + extra +
+           QStringLiteral("<object_list>") + objects + QStringLiteral("</object_list>");
+}
+
+struct s_shown
+{
+    std::unique_ptr<zv_screen_recorder> r;
+    zv_object* operator[](const QString& id) const
+    {
+        return r->screen->find_object(QStringLiteral("zv_object-") + id);
+    }
+};
+
+s_shown shown(const QString& data, const QString& settings = QString())
+{
+    s_shown s;
+    s.r = std::make_unique<zv_screen_recorder>(data, settings);
+    s.r->preview_scene.setSceneRect(0, 0, 800, 600);
+    s.r->edit_scene.setSceneRect(0, 0, 800, 600);
+    s.r->screen->select(true);
+    s.r->screen->reset_call(tab_layout);
+    return s;
+}
+
+QStringList ids(const QList<QPointer<zv_object>>& list)
+{
+    QStringList out;
+    for (const QPointer<zv_object>& ob : list)
+        out.append(ob ? ob->m_id.mid(10) : QStringLiteral("-"));
+    return out;
+}
+
+int covers(QGraphicsScene& scene)
+{
+    int count = 0;
+    for (QGraphicsItem* item : scene.items()) {
+        if (dynamic_cast<zv_protective_screen*>(item))
+            ++count;
+    }
+    return count;
+}
+
+// "data" of each entry, "-" for a separator, "*" for an entry without data.
+QString entries_of(QMenu* menu)
+{
+    QStringList out;
+    for (QAction* action : menu->actions())
+        out.append(action->isSeparator()                 ? QStringLiteral("-")
+                   : action->data().toString().isEmpty() ? QStringLiteral("*")
+                                                         : action->data().toString());
+    return out.join(QLatin1Char(','));
+}
+
+} // namespace
+
+class test_preview_screen : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { register_fake_kinds(); }
+
+    void selection_limit_takes_back_the_oldest()
+    {
+        auto s = shown(
+            screen_of(object("a", 4) + object("b", 4) + object("c", 5) + object("d", 9) + object("e", 9),
+                      "<max_selections>2</max_selections>"));
+        s["a"]->select_button_pressed();
+        s["b"]->select_button_pressed();
+        s["c"]->select_button_pressed();
+        QCOMPARE(ids(s.r->screen->m_selection_order), QStringList({"b", "c"}));
+        QCOMPARE(s["a"]->answer, 0);
+        s["b"]->select_button_pressed();
+        QCOMPARE(ids(s.r->screen->m_selection_order), QStringList({"c"}));
+        // Drags count apart from buttons.
+        s["d"]->ask_for_drag_selected_update("t1", 100);
+        s["e"]->ask_for_drag_selected_update("t2", 100);
+        QCOMPARE(ids(s.r->screen->m_placed_drags_order), QStringList({"d", "e"}));
+        QCOMPARE(s["d"]->occupied_targets, QStringLiteral("t1 t2 "));
+        QCOMPARE(s["e"]->occupied_targets, QStringLiteral("t1 t2 "));
+        s["d"]->ask_for_drag_selected_update(QString(), 0);
+        QCOMPARE(ids(s.r->screen->m_placed_drags_order), QStringList({"e"}));
+        QCOMPARE(s["d"]->occupied_targets, QStringLiteral("t2 "));
+        QCOMPARE(ids(s.r->screen->m_selection_order), QStringList({"c"}));
+    }
+
+    void limit_of_one_sends_the_first_drag_home()
+    {
+        auto s = shown(screen_of(object("d", 9) + object("e", 9), "<max_selections>1</max_selections>"));
+        s["d"]->ask_for_drag_selected_update("t1", 100);
+        s["e"]->ask_for_drag_selected_update("t2", 100);
+        QCOMPARE(ids(s.r->screen->m_placed_drags_order), QStringList({"e"}));
+        QVERIFY(s["d"]->answer_text.isEmpty());
+        QCOMPARE(s["e"]->occupied_targets, QStringLiteral("t2 "));
+    }
+
+    void show_answers_under_one_cover()
+    {
+        auto s = shown(screen_of(
+            object("a", 4, "<mark_if_selected>300</mark_if_selected>") +
+                object("b", 4, "<mark_if_selected>200</mark_if_selected>") +
+                object("c", 5, "<mark_if_selected>100</mark_if_selected>") + object("zero", 4) +
+                object("s1", 2) +
+                object("d1", 9, "<marks_array><sid>zv_object-s1</sid><mk>100</mk><tg>2</tg></marks_array>") +
+                object("d2", 9, "<marks_array><sid>zv_object-s1</sid><mk>50</mk><tg>2</tg></marks_array>"),
+            "<max_selections>2</max_selections>"));
+        for (const char* id : {"a", "b", "c", "zero", "d1", "d2"})
+            fake_preview(s[id])->take();
+        s["c"]->answer = 1;
+        s.r->screen->cheat_call(Qt::Checked);
+        QCOMPARE(fake_preview(s["a"])->take(), QStringList({"hide_marks", "selected 1"}));
+        QCOMPARE(fake_preview(s["b"])->take(), QStringList({"hide_marks", "selected 1"}));
+        QCOMPARE(fake_preview(s["c"])->take(), QStringList({"hide_marks", "selected 0"}));
+        QCOMPARE(fake_preview(s["zero"])->take(), QStringList({"hide_marks", "selected 0"}));
+        QCOMPARE(fake_preview(s["d1"])->take(), QStringList({"hide_marks", "text zv_object-s1"}));
+        // The best assignment leaves the second drag unplaced: it goes home.
+        QCOMPARE(fake_preview(s["d2"])->take(), QStringList({"hide_marks", "text "}));
+        QVERIFY(s.r->screen->m_cover);
+        QCOMPARE(s.r->screen->m_cover->zValue(), 260.0);
+        QCOMPARE(s.r->screen->m_cover->rect(), QRectF(-200, -200, 1200, 800));
+        s.r->screen->cheat_call(Qt::Checked);
+        QCOMPARE(covers(s.r->preview_scene), 1);
+        QCOMPARE(s.r->screen->m_remove_list.size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(s.r->screen->m_remove_list.isEmpty(), 2000);
+        fake_preview(s["c"])->take();
+        s.r->screen->cheat_call(Qt::Unchecked);
+        QVERIFY(!s.r->screen->m_cover);
+        QCOMPARE(covers(s.r->preview_scene), 0);
+        QCOMPARE(fake_preview(s["c"])->take(), QStringList({"hide_marks", "selected 1"}));
+        QCOMPARE(s["c"]->answer, 1);
+    }
+
+    void reset_keeps_audio_that_feedback_shows_on_the_preview_tab()
+    {
+        auto s = shown(screen_of(object("au", 13) + object("b", 4) +
+                                 object("fb", 10, "<display_link_1>zv_object-au</display_link_1>")));
+        s["b"]->select_button_pressed();
+        QCOMPARE(s.r->screen->m_selection_order.size(), 1);
+        fake_preview(s["au"])->take();
+        s.r->screen->reset_call(tab_preview);
+        QVERIFY(s.r->screen->m_selection_order.isEmpty());
+        QCOMPARE(s["b"]->answer, 0);
+        // Hidden with the other display-linked objects, but not reset.
+        QVERIFY(!fake_preview(s["au"])->take().contains("hide_marks"));
+        QCOMPARE(s["au"]->current_tab, tab_preview);
+        s.r->screen->reset_call(tab_layout);
+        QVERIFY(fake_preview(s["au"])->take().contains("hide_marks"));
+        QVERIFY(s.r->changes.isEmpty());
+    }
+
+    void context_menu_entries_by_type()
+    {
+        const QString style_settings =
+            "<ps0><name>Body</name></ps0><ps1><name>Big</name></ps1><ps3><name>Lost</name></ps3>";
+        auto s = shown(screen_of(object("m", 7) + object("f1", 8) + object("f2", 8) + object("f3", 8) +
+                                 object("t", 1, "<zvml>0<zvs>0<zvs>x</zvml>") + object("b", 4) +
+                                 object("tf", 6) + object("fb", 10) +
+                                 object("d1", 9, "<zvml>0<zvs>0<zvs>" + QString(31, 'a') + "</zvml>") +
+                                 object("d2", 9, "<zvml>0<zvs>0<zvs>" + QString(30, 'b') + "</zvml>")));
+        s.r->screen->update_style(QString(), style_settings);
+        auto menu_of = [&](const char* id, e_zvob type) {
+            return std::unique_ptr<QMenu>(s.r->screen->build_object_menu(s[id], type));
+        };
+        QCOMPARE(entries_of(menu_of("m", zvob_menu).get()),
+                 QStringLiteral("sort_answers,-,lock,-,add_to_results_text"));
+        QCOMPARE(entries_of(menu_of("f2", zvob_field).get()),
+                 QStringLiteral("copy_to 1,copy_to 3,copy_all,sort_answers,-,lock,-,add_to_results_text"));
+        QCOMPARE(entries_of(menu_of("t", zvob_text).get()), QStringLiteral("ps0,ps1,-,hide,lock"));
+        QCOMPARE(entries_of(menu_of("b", zvob_button).get()),
+                 QStringLiteral("*,*,lock,-,add_to_results_text"));
+        QCOMPARE(entries_of(menu_of("tf", zvob_true_false).get()),
+                 QStringLiteral("*,*,*,lock,-,add_to_results_text"));
+        QCOMPARE(entries_of(menu_of("fb", zvob_feedback).get()), QString());
+        const auto drag_menu = menu_of("d2", zvob_drag);
+        QCOMPARE(entries_of(drag_menu.get()),
+                 QStringLiteral("copy_to 8,copy_all,-,ps0,ps1,-,lock,-,add_to_results_text"));
+        QVERIFY(drag_menu->actions().first()->text().endsWith(QString(27, 'a') + "..."));
+        QVERIFY(menu_of("d1", zvob_drag)->actions().first()->text().endsWith(QString(30, 'b')));
+        QVERIFY(!menu_of("t", zvob_text)->actions().at(3)->isChecked());
+    }
+
+    void context_menu_choices_are_recorded_edits()
+    {
+        auto s = shown(screen_of(object("t", 1, "<hidden>2</hidden><zvml>0<zvs>0<zvs>x</zvml>") +
+                                     object("f1", 8) + object("f2", 8) + object("b", 4),
+                                 "<results_text_list>zv_object-b</results_text_list>"));
+        zv_screen& screen = *s.r->screen;
+        screen.object_menu_choice(s["t"], zvob_text, QStringLiteral("hide"));
+        QCOMPARE(s["t"]->m_working_data.get_string(QStringLiteral("hidden")), QStringLiteral("0"));
+        QVERIFY2(s.r->changes.contains(QStringLiteral("zv_object-t.hidden|0|zv_object-t.hidden|2")),
+                 qPrintable(s.r->changes.join('\n')));
+        s.r->changes.clear();
+        screen.object_menu_choice(s["b"], zvob_button, QStringLiteral("add_to_results_text"));
+        QCOMPARE(screen.m_results_text_order, QStringList({"zv_object-b", "zv_object-f1", "zv_object-f2"}));
+        screen.object_menu_choice(s["b"], zvob_button, QStringLiteral("add_to_results_text"));
+        QCOMPARE(s.r->changes.size(), 2);
+        fake_preview(s["f2"])->take();
+        screen.object_menu_choice(s["f1"], zvob_field, QStringLiteral("copy_to 2"));
+        QVERIFY(fake_preview(s["f2"])->calls.contains("illuminate 1 1"));
+        QTRY_VERIFY_WITH_TIMEOUT(fake_preview(s["f2"])->calls.contains("illuminate 0 1"), 4000);
+        // A choice for an object deleted while the menu was open touches nothing.
+        screen.object_menu_choice(nullptr, zvob_field, QStringLiteral("copy_all"));
+    }
+
+    void marking_without_a_preview_scene_still_warns()
+    {
+        auto r = std::make_unique<zv_screen_recorder>(screen_of(object("b", 4)),
+                                                      QStringLiteral("<publish><screen_title_missing>T</"
+                                                                     "screen_title_missing></publish>"));
+        zv_screen screen(nullptr, screen_of(object("b", 4)), r->screen->m_settings.m_text, QString(), nullptr,
+                         nullptr, QStringLiteral("ref"), false);
+        const QString warnings = screen.mark_call(false, ps_none, false, false, true);
+        QVERIFY2(warnings.contains(QStringLiteral("T\n")), qPrintable(warnings));
+        QCOMPARE(screen.m_working_data.get_string(QStringLiteral("maximum_score")), QStringLiteral("0"));
+        QCOMPARE(screen.mark_call(true, ps_percent, true, true, false), QString());
+    }
+};
+
+QTEST_MAIN(test_preview_screen)
+#include "test_preview_screen.moc"
