@@ -99,6 +99,7 @@ private slots:
     void locks_fields_by_the_viewers_rights();
     void asks_for_results_below_the_managers_only();
     void offers_lists_of_the_users_account_and_type();
+    void rebuilds_the_lists_when_the_feed_moves_the_shown_user();
     void queues_normalised_field_edits();
     void never_queues_the_password_mask();
     void keeps_the_types_on_their_side_of_the_manager_line();
@@ -235,6 +236,25 @@ void test_users_records::offers_lists_of_the_users_account_and_type()
     page.view_button_slot("u-5");
     QVERIFY(!visible_rows(page.m_individual_privileges).contains("global_edit"));
     QVERIFY(visible_rows(page.m_individual_privileges).contains("username_r"));
+}
+
+void test_users_records::rebuilds_the_lists_when_the_feed_moves_the_shown_user()
+{
+    page_fixture fixture;
+    dialog_answers answers;
+    fixture.log_on(5);
+    zv_page_users& page = *fixture.m_page;
+    page.view_button_slot("u-1");
+    QCOMPARE(page.m_individual_user_groups.m_check_list->rowCount(), 2);
+    QCOMPARE(page.m_individual_linked_content.m_check_list->rowCount(), 1);
+    page.update_data({"users"}, {item("zvid", "u-1") + item("tags_changed", "<tag>account_id</tag>") +
+                                 item("data_changed", item("account_id", zvid("ac", 2)))});
+    QCOMPARE(page.m_individual_user_groups.m_check_list->rowCount(), 1);
+    QCOMPARE(page.m_individual_linked_content.m_check_list->rowCount(), 0);
+    page.update_data({"users"}, {item("zvid", "u-1") + item("tags_changed", "<tag>user_type</tag>") +
+                                 item("data_changed", item("user_type", "4"))});
+    QVERIFY(visible_rows(page.m_individual_privileges).contains("cannot_edit_accounts"));
+    QVERIFY(page.m_change_queue.isEmpty());
 }
 
 void test_users_records::queues_normalised_field_edits()

@@ -419,6 +419,20 @@ void test_users_station::creation_uses_the_template_the_station_pushed_back()
     QCOMPARE(created.get_string("username"), QString("lmanager"));
     QCOMPARE(created.get_string("edit_rs.global_edit"), QString("1"));
     QCOMPARE(created.get_string("user_type"), QString("3"));
+
+    // A database manager's template of the super user type is refused: it would give more than its sender
+    // has.
+    client manager = log_on_client("dbmanager", 11);
+    QVERIFY(manager.page);
+    QSignalSpy warnings(manager.connection.get(), &zv_connect::warning_message);
+    const QString before = page.m_settings.get_string("super_user_template");
+    emit manager.page->call_to_connection_signal(
+        "<cmd>db_settings_change</cmd><change_list><tag>super_user_template</tag></change_list><change_data>"
+        "<super_user_template>\n\t<status>1</status>\n\t<user_type>5</user_type>\n</super_user_template>"
+        "</change_data>",
+        20000);
+    QTRY_COMPARE_WITH_TIMEOUT(warnings.count(), 1, k_wait);
+    QCOMPARE(page.m_settings.get_string("super_user_template"), before);
 }
 
 void test_users_station::refuses_a_tutors_creation_of_a_super_user()
