@@ -418,6 +418,7 @@ private:
     bool within_reach(int type) const;
     bool field_right(const QString& key) const;
     void queue_choice(const zv_widget& field, const QString& tag, int index);
+    void step_user(int step);
     void show_individual_lists(const QString& old_account, int old_type);
     int global_record_operation(const QString& operation, const QStringList& chosen, QString& warnings,
                                 bool& ended);

@@ -234,27 +234,24 @@ void zv_page_users::show_individual_lists(const QString& old_account, int old_ty
 
 void zv_page_users::display_previous_user(bool)
 {
-    if (m_sparkle)
-        m_sparkle->stop();
-    const int rows = m_users_table->rowCount();
-    const QString zvid = m_individual_record.get_string(QStringLiteral("zvid"));
-    for (int row = 0; rows >= 2 && !zvid.isEmpty() && row < rows; ++row) {
-        if (cell_text(m_users_table, row, 0) == zvid) {
-            display_individual_user(cell_text(m_users_table, row > 0 ? row - 1 : rows - 1, 0));
-            return;
-        }
-    }
+    step_user(-1);
 }
 
 void zv_page_users::display_next_user(bool)
 {
+    step_user(1);
+}
+
+void zv_page_users::step_user(int step)
+{
     if (m_sparkle)
         m_sparkle->stop();
+    // The neighbour in the found table's current order, wrapping round at both ends.
     const int rows = m_users_table->rowCount();
     const QString zvid = m_individual_record.get_string(QStringLiteral("zvid"));
     for (int row = 0; rows >= 2 && !zvid.isEmpty() && row < rows; ++row) {
         if (cell_text(m_users_table, row, 0) == zvid) {
-            display_individual_user(cell_text(m_users_table, row + 1 < rows ? row + 1 : 0, 0));
+            display_individual_user(cell_text(m_users_table, (row + step + rows) % rows, 0));
             return;
         }
     }
