@@ -120,6 +120,7 @@ private slots:
     void saves_a_template_of_the_shown_type();
     void emails_one_users_details();
     void asks_for_the_histories();
+    void shows_the_view_and_create_tabs_on_screen();
 };
 
 void test_users_records::locks_fields_by_the_viewers_rights_data()
@@ -880,6 +881,35 @@ void test_users_records::asks_for_the_histories()
     page.data_available_slot("change_history_data",
                              item("zvid", "u-3") + "<change><in_username>x</in_username></change>");
     QVERIFY(cell(history, 0, 0).contains(text("individual_change_waiting_message")));
+}
+
+void test_users_records::shows_the_view_and_create_tabs_on_screen()
+{
+    page_fixture fixture("<users_dl><individual_display_level>2</individual_display_level></users_dl>");
+    dialog_answers answers;
+    zv_page_users& page = *fixture.m_page;
+    page.resize(1200, 900);
+    page.show();
+    fixture.log_on(5, QString(), templates);
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const QString folder = QStringLiteral(ZV_BINARY_DIR) + "/tests/users_grabs";
+    QDir().mkpath(folder);
+    page.view_button_slot("u-1");
+    QVERIFY(page.m_individual_password.m_line_edit->isVisible());
+    // The layouts take the new texts' sizes in the event loop.
+    QTest::qWait(50);
+    QCOMPARE(page.m_individual_name_label->text(), QString("Amy Archer (amy)"));
+    QVERIFY(page.m_individual_name_label->width() >= page.m_individual_name_label->sizeHint().width());
+    QVERIFY(page.grab().save(folder + "/view.png"));
+
+    page.m_tab_widget->setCurrentIndex(2);
+    choose(page.m_create_account_menu, zvid("ac", 1));
+    fill_row(page.m_create_table, 0, {"Ann", "Smith", "asmith", "secret", "Candidate", "a@b.c"});
+    fill_row(page.m_create_table, 1, {"B", "Jones", "amy", "pw", "Candidate", ""});
+    page.m_create_button->click();
+    QVERIFY(page.m_create_table->isVisible());
+    QTest::qWait(50);
+    QVERIFY(page.grab().save(folder + "/create.png"));
 }
 
 QTEST_MAIN(test_users_records)
