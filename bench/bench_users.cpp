@@ -45,6 +45,10 @@ station_copy& copy_of(int users)
     slot->groups = std::make_unique<zv_table>(nullptr, root + "usergroups", 100, "ug", enc_plain, false);
     slot->contents =
         std::make_unique<zv_table>(nullptr, root + "content_records", 100, "c", enc_plain, false);
+    // As on a station, the special account that stands for every account comes first in the account
+    // menus, so that the search is not narrowed to one account.
+    slot->accounts->amend_record(element("zvid", "any_account") + element("name", "Every account") +
+                                 element("special", "1"));
     for (int i = 0; i < 50; ++i)
         slot->accounts->amend_record(element("zvid", "ac-" + QString::number(i)) +
                                      element("name", "Account " + QString::number(i)));

@@ -8,6 +8,7 @@
 
 #include "zv_string.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QTimer>
 
@@ -59,6 +60,47 @@ inline void push_later(station_server& server, const QString& table, const QList
         if (guarded)
             guarded->push_changes(table, changes);
     });
+}
+
+// Whether a user of type sender may deal with a user of type target: a tutor with candidates, the
+// managers with their own type and below, a super user with everyone.
+inline bool within_user_reach(int sender, int target)
+{
+    if (sender == 2)
+        return target == 1;
+    if (sender >= 3)
+        return target >= 1 && target <= sender;
+    return false;
+}
+
+// The session's user as a writer of users, and why every write of users is refused (empty when
+// writes may go on).
+struct s_users_writer
+{
+    zv_string user;
+    int type = 0;
+    QString refusal;
+};
+
+inline s_users_writer users_writer_of(station_server& server, const station_session& session)
+{
+    s_users_writer writer;
+    writer.user = zv_string(server.database().record(QStringLiteral("users"), session.user_zvid));
+    writer.type = int(writer.user.get_int(QStringLiteral("user_type"), 0));
+    static const QHash<int, QString> access = {{2, QStringLiteral("tutor_access")},
+                                               {3, QStringLiteral("learning_manager_access")},
+                                               {4, QStringLiteral("database_manager_access")}};
+    const zv_string settings(server.database().settings());
+    if (writer.user.is_empty())
+        writer.refusal = QStringLiteral("The station does not know the user of this session.");
+    else if (granted(writer.user, QStringLiteral("read_only")))
+        writer.refusal = QStringLiteral("A read-only user changes nothing.");
+    else if (writer.type < 2)
+        writer.refusal = QStringLiteral("Candidates do not deal with users.");
+    else if (writer.type < 5 &&
+             settings.get_int("editor_pages." + access.value(writer.type) + ".users_page", 0) != 1)
+        writer.refusal = QStringLiteral("Users of this type do not use the users page.");
+    return writer;
 }
 
 } // namespace station_area

@@ -142,6 +142,16 @@ QList<station_server::reply_frame> settings_change(station_server& server, stati
             return refused(QStringLiteral("Only a super user changes the setting ") + key +
                                QStringLiteral("."),
                            username);
+        // A user template may give no more than its sender has: a type up to the sender's own.
+        static const QStringList templates = {
+            QStringLiteral("candidate_template"), QStringLiteral("tutor_template"),
+            QStringLiteral("learning_manager_template"), QStringLiteral("database_manager_template"),
+            QStringLiteral("super_user_template")};
+        const int template_type = int(templates.indexOf(key)) + 1;
+        if (template_type > 0 &&
+            (template_type > type ||
+             zv_string(change_data.get_string(key)).get_int(QStringLiteral("user_type")) != template_type))
+            return refused(QStringLiteral("A template of that type is out of reach."), username);
         if (key == QLatin1String("zv_update_style") &&
             !packing_is_sound(zv_string(change_data.get_string(key))))
             return refused(QStringLiteral("A style folder or file name is not a single name."), username);

@@ -13,3 +13,9 @@ QHash<QString, QString>& station_histories();
 
 // Adds one entry: the user who changed the record, the time and the changed tags.
 void station_note_history(const zv_string& user, const QString& zvid, const QStringList& tags);
+
+// "<e>" + tag + "-" + time + "</e>" entries of what each user did, by the user's zvid, the oldest first.
+QHash<QString, QString>& station_activities();
+
+// Adds one entry to the user's activity.
+void station_note_activity(const QString& zvid, const QString& tag);

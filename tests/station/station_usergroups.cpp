@@ -229,16 +229,21 @@ QList<station_server::reply_frame> change_history(station_server& server, statio
     if (type < 5 && !granted(user, "view_change_history"))
         return {{error_reply("This user may not see change histories.")}};
     const QString table = text.get_string("type");
-    if (table != groups_table && table != "accounts")
+    if (table != groups_table && table != "accounts" && table != "users")
         return {{error_reply("The station keeps no history of " + table + ".")}};
     const QString zvid = text.get_string("zvid");
     const zv_string record(server.database().record(table, zvid));
     if (record.is_empty())
         return {{error_reply("The station has no record " + zvid + ".")}};
+    // A user's history only for users within reach: a tutor's candidates, a manager's own type and below.
+    const int target_type = int(record.get_int("user_type", 0));
+    if (table == "users" && (type == 2 ? target_type != 1 : (target_type < 1 || target_type > type)))
+        return {{error_reply("This user is out of reach.")}};
     if (type <= 3) {
         const QString own = user.get_string("account_id");
-        const QStringList owners =
-            table == "accounts" ? QStringList{zvid} : items_of(record.get_string("account_id"), "a");
+        const QStringList owners = table == "accounts" ? QStringList{zvid}
+                                   : table == "users"  ? QStringList{record.get_string("account_id")}
+                                                       : items_of(record.get_string("account_id"), "a");
         if (own.isEmpty() || !owners.contains(own))
             return {{error_reply("This record belongs to another account.")}};
     }

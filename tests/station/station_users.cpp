@@ -1,6 +1,8 @@
 // The stand-in station's users page requests: changes of users checked against the sender's record as
 // a station checks them itself, and the fixtures that the users page lives with.
+#include "station_area.h"
 #include "station_database.h"
+#include "station_history.h"
 #include "station_protocol.h"
 #include "station_server.h"
 
@@ -78,42 +80,12 @@ bool flag(const zv_string& user, const QString& key)
     return user.get_int("edit_rs." + key, 0) == 1;
 }
 
-// Whether a user of type sender may deal with a user of type target: a tutor with candidates, the
-// managers with their own type and below, a super user with everyone.
-bool within_reach(int sender, int target)
-{
-    if (sender == 2)
-        return target == 1;
-    if (sender >= 3)
-        return target >= 1 && target <= sender;
-    return false;
-}
-
-struct s_sender
-{
-    zv_string user;
-    int type = 0;
-    QString refusal; // why every write is refused; empty when writes may go on
-};
+using station_area::within_user_reach;
+using s_sender = station_area::s_users_writer;
 
 s_sender sender_of(station_server& server, const station_session& session)
 {
-    s_sender sender;
-    sender.user = zv_string(server.database().record(users_table, session.user_zvid));
-    sender.type = int(sender.user.get_int("user_type", 0));
-    static const QHash<int, QString> access = {
-        {2, "tutor_access"}, {3, "learning_manager_access"}, {4, "database_manager_access"}};
-    const zv_string settings(server.database().settings());
-    if (sender.user.is_empty())
-        sender.refusal = "The station does not know the user of this session.";
-    else if (flag(sender.user, "read_only"))
-        sender.refusal = "A read-only user changes nothing.";
-    else if (sender.type < 2)
-        sender.refusal = "Candidates do not edit users.";
-    else if (sender.type < 5 &&
-             settings.get_int("editor_pages." + access.value(sender.type) + ".users_page", 0) != 1)
-        sender.refusal = "Users of this type do not use the users page.";
-    return sender;
+    return station_area::users_writer_of(server, session);
 }
 
 // Why one changed value may not be stored; empty when it may.
@@ -135,7 +107,7 @@ QString value_problem(station_server& server, const s_sender& sender, const zv_s
     if (key == "user_type") {
         bool number = false;
         const int type = value.toInt(&number);
-        if (!number || !within_reach(sender.type, type))
+        if (!number || !within_user_reach(sender.type, type))
             return "That user type is out of this user's reach.";
         const int stored = int(target.get_int("user_type", 0));
         if (sender.type < 5 && ((type >= 4) != (stored >= 4)))
@@ -192,7 +164,7 @@ QList<station_server::reply_frame> users_change(station_server& server, station_
             return refused("The station has no user " + change.zvid + ".");
         if (change.zvid == session.user_zvid)
             return refused("Nobody changes their own record on the users page.");
-        if (!within_reach(sender.type, int(target.get_int("user_type", 0))))
+        if (!within_user_reach(sender.type, int(target.get_int("user_type", 0))))
             return refused("This user is out of the sender's reach.");
         const zv_string data(block.get_string("change_data"));
         QSet<QString> seen;
@@ -233,8 +205,11 @@ QList<station_server::reply_frame> users_change(station_server& server, station_
         if (change.pairs.isEmpty())
             continue;
         const station_change stored = server.database().change_fields(users_table, change.zvid, change.pairs);
-        if (stored.log_num >= 0)
-            changes << stored;
+        if (stored.log_num < 0)
+            continue;
+        changes << stored;
+        station_note_history(sender.user, change.zvid, stored.tags);
+        station_note_activity(sender.user.get_string("zvid"), "change_user");
     }
     push_later(server, changes);
     return {{reply("command_received")}};
@@ -266,6 +241,15 @@ void load_user_fixtures(station_database& database)
     for (const auto& entry : defaults) {
         if (settings.get_string(QString::fromLatin1(entry.first)).isEmpty())
             settings.set(QString::fromLatin1(entry.first), QString::fromLatin1(entry.second));
+    }
+    // One template per type: what a new user of that type starts with.
+    const QStringList template_keys = {"candidate_template", "tutor_template", "learning_manager_template",
+                                       "database_manager_template", "super_user_template"};
+    for (int type = 1; type <= template_keys.size(); ++type) {
+        if (settings.get_string(template_keys.at(type - 1)).isEmpty())
+            settings.set(template_keys.at(type - 1), "\n\t<status>1</status>\n\t<user_type>" +
+                                                         QString::number(type) +
+                                                         "</user_type>\n\t<extra_time>0</extra_time>\n");
     }
     if (settings.get_string("colour_0").isEmpty()) {
         settings.set("colour_0", element("label", "grey") + element("value", "a0a0a0"));

@@ -6,6 +6,7 @@
 #include "zv_sparkle.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -697,7 +698,8 @@ void test_page_users::shows_the_find_tab_on_screen()
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     const QString folder = QStringLiteral(ZV_BINARY_DIR) + "/tests/users_grabs";
     QDir().mkpath(folder);
-    QVERIFY(page.grab().save(folder + "/find.png"));
+    // One grab per platform: the offscreen run and the one under its own X server (test_page_users_xvfb).
+    QVERIFY(page.grab().save(folder + "/find_" + QGuiApplication::platformName() + ".png"));
     QVERIFY(page.m_users_table->isVisible());
     QVERIFY(page.m_find_any_text.m_line_edit->isVisible());
     QCOMPARE(page.m_users_table->rowCount(), 8);

@@ -10,6 +10,8 @@
 #include "zv_page_users.h"
 #include "zv_password_store.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -69,6 +71,44 @@ struct client
     zv_page_users* page = nullptr;
 };
 
+bool knows_user(const zv_page_users& page, const QString& username)
+{
+    for (const s_user_details& user : page.m_users) {
+        if (user.username == username)
+            return true;
+    }
+    return false;
+}
+
+void fill_create_row(QTableWidget* table, int row, const QStringList& values)
+{
+    if (table->rowCount() <= row)
+        table->setRowCount(row + 1);
+    for (int i = 0; i < values.size(); ++i) {
+        QTableWidgetItem* item = table->item(row, i + 2);
+        if (!item)
+            table->setItem(row, i + 2, item = new QTableWidgetItem);
+        item->setText(values.at(i));
+    }
+}
+
+void choose(const zv_widget& field, const QString& data)
+{
+    field.m_combo_box->setCurrentIndex(field.m_combo_box->findData(data));
+}
+
+// Answers questions with Yes and file dialogs with the paths given, in turn.
+void answer_with_paths(QStringList paths)
+{
+    zv_modal::set_handler([paths](const s_modal_request& request) mutable {
+        s_modal_answer answer;
+        answer.button = QMessageBox::Yes;
+        if (request.kind != modal_question && !paths.isEmpty())
+            answer.paths << paths.takeFirst();
+        return answer;
+    });
+}
+
 QString change(const QString& zvid, const QString& key, const QString& value)
 {
     // Set as the client's queue sets it: a dotted key nests.
@@ -124,6 +164,10 @@ private slots:
     void shows_a_saved_edit_in_both_clients();
     void refuses_a_tutors_forged_change_and_gives_the_buttons_back();
     void keeps_a_change_queued_while_the_connection_is_down();
+    void creates_users_by_hand_and_by_import_for_every_client();
+    void creation_uses_the_template_the_station_pushed_back();
+    void refuses_a_tutors_creation_of_a_super_user();
+    void answers_the_histories_of_a_user();
 
 private:
     client log_on_client(const QString& user, quint16 number, bool with_view = true)
@@ -291,6 +335,149 @@ void test_users_station::keeps_a_change_queued_while_the_connection_is_down()
         zv_string(m_station.record("users", fixture_zvid("u", 304))).get_string("first_name"),
         QString("Queued"), k_wait);
     QTRY_COMPARE_WITH_TIMEOUT(cell(a.page->m_users_table, "us_other", 2), QString("Queued"), k_wait);
+}
+
+void test_users_station::creates_users_by_hand_and_by_import_for_every_client()
+{
+    client a = log_on_client("super", 5);
+    client b = log_on_client("manager", 6);
+    QVERIFY(a.page && b.page);
+    zv_page_users& page = *a.page;
+    QSignalSpy messages(&page, &zv_page_users::msg_display);
+    choose(page.m_create_account_menu, fixture_zvid("ac", 1));
+    page.m_create_email_users.m_check_box->setChecked(false);
+    fill_create_row(page.m_create_table, 0,
+                    {"cara", "Create", "Cara Create", "secret1", "Candidate", "c@x.org"});
+    page.m_create_button->click();
+    QVERIFY(m_station.wait_for_request("editor_new_users"));
+    QTRY_VERIFY_WITH_TIMEOUT(page.m_create_button->isEnabled(), k_wait);
+    QCOMPARE(messages.last().at(0).toString(), page.m_spec.get_string("create_all_users_created_message"));
+    QTRY_VERIFY_WITH_TIMEOUT(knows_user(*b.page, "caracreate"), k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(knows_user(page, "caracreate"), k_wait);
+    // The second client finds the new user; the station never sent the password.
+    b.page->m_find_username.m_line_edit->setText("caracreate");
+    b.page->m_find_username.m_line_edit->returnPressed();
+    QCOMPARE(b.page->m_users_table->rowCount(), 1);
+    QVERIFY(!b.page->m_db_users->get_record(b.page->m_users_table->item(0, 0)->text()).contains("secret1"));
+
+    // By import: a CSV file with a blank line and a quoted comma.
+    QTemporaryDir folder;
+    QFile file(folder.path() + "/new users.csv");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Dan,Import,dimport,secret2,Cand\r\n\r\nEve,\"Import, Jr\",eimport,secret3,Tutor,e@x.org\r\n");
+    file.close();
+    answer_with_paths({file.fileName()});
+    page.m_create_import_button->click();
+    zv_modal::set_handler([](const s_modal_request&) {
+        s_modal_answer answer;
+        answer.button = QMessageBox::Yes;
+        return answer;
+    });
+    QCOMPARE(page.m_create_table->rowCount(), 2);
+    QCOMPARE(page.m_create_table->item(1, 3)->text(), QString("Import, Jr"));
+    page.m_create_button->click();
+    QTRY_VERIFY_WITH_TIMEOUT(knows_user(*b.page, "eimport"), k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(knows_user(*b.page, "dimport"), k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(page.m_create_button->isEnabled(), k_wait);
+
+    // A user name taken on the station comes back as a row of its own, marked.
+    emit page.call_to_connection_signal(
+        "<cmd>editor_new_users</cmd><user>\n\t<username>tutor</username>\n\t<password>secret</password>\n\t"
+        "<first_name>Second</first_name>\n\t<last_name>Tutor</last_name>\n\t<account_id>" +
+            fixture_zvid("ac", 1) +
+            "</account_id>\t<user_email_address></user_email_address>\n\t<status>1</status>\n\t<user_type>2"
+            "</user_type>\n</user>",
+        20000);
+    QTRY_COMPARE_WITH_TIMEOUT(cell(page.m_create_table, "tutor", 2), QString("Second"), k_wait);
+    QCOMPARE(page.m_create_table->item(0, 6)->background().color(), QColor("#ff8888"));
+    QCOMPARE(messages.last().at(0).toString(), page.m_spec.get_string("create_some_not_created_message"));
+}
+
+void test_users_station::creation_uses_the_template_the_station_pushed_back()
+{
+    client a = log_on_client("super", 7);
+    QVERIFY(a.page);
+    zv_page_users& page = *a.page;
+    // The learning manager of the fixtures holds the global edit right: the template carries it.
+    page.view_button_slot(fixture_zvid("u", 303));
+    QCOMPARE(page.m_individual_record.get_string("username"), QString("us_manager"));
+    page.m_individual_save_as_button->click();
+    QVERIFY(m_station.wait_for_request("db_settings_change"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        page.m_settings.get_string("learning_manager_template").contains("<global_edit>1"), k_wait);
+
+    choose(page.m_create_account_menu, fixture_zvid("ac", 1));
+    fill_create_row(page.m_create_table, 0,
+                    {"Lou", "Manager", "lmanager", "secret4", "Learning manager", ""});
+    page.m_create_button->click();
+    QTRY_VERIFY_WITH_TIMEOUT(knows_user(page, "lmanager"), k_wait);
+    QString zvid;
+    for (const s_user_details& user : page.m_users)
+        if (user.username == "lmanager")
+            zvid = user.zvid;
+    const zv_string created(page.m_db_users->get_record(zvid));
+    QCOMPARE(created.get_string("username"), QString("lmanager"));
+    QCOMPARE(created.get_string("edit_rs.global_edit"), QString("1"));
+    QCOMPARE(created.get_string("user_type"), QString("3"));
+
+    // A database manager's template of the super user type is refused: it would give more than its sender
+    // has.
+    client manager = log_on_client("dbmanager", 11);
+    QVERIFY(manager.page);
+    QSignalSpy warnings(manager.connection.get(), &zv_connect::warning_message);
+    const QString before = page.m_settings.get_string("super_user_template");
+    emit manager.page->call_to_connection_signal(
+        "<cmd>db_settings_change</cmd><change_list><tag>super_user_template</tag></change_list><change_data>"
+        "<super_user_template>\n\t<status>1</status>\n\t<user_type>5</user_type>\n</super_user_template>"
+        "</change_data>",
+        20000);
+    QTRY_COMPARE_WITH_TIMEOUT(warnings.count(), 1, k_wait);
+    QCOMPARE(page.m_settings.get_string("super_user_template"), before);
+}
+
+void test_users_station::refuses_a_tutors_creation_of_a_super_user()
+{
+    client tutor = log_on_client("tutor", 8);
+    client watcher = log_on_client("super", 9, true);
+    QVERIFY(tutor.page && watcher.page);
+    QSignalSpy warnings(tutor.connection.get(), &zv_connect::warning_message);
+    // What a forged client would send: a super user in the tutor's own account.
+    emit tutor.page->call_to_connection_signal(
+        "<cmd>editor_new_users</cmd><user>\n\t<username>takeover</username>\n\t<password>secret</"
+        "password>\n\t"
+        "<first_name>Take</first_name>\n\t<last_name>Over</last_name>\n\t<account_id>" +
+            fixture_zvid("ac", 1) +
+            "</account_id>\t<user_email_address></user_email_address>\n\t<status>1</status>\n\t<user_type>5"
+            "</user_type>\n</user>",
+        20000);
+    QTRY_COMPARE_WITH_TIMEOUT(warnings.count(), 1, k_wait);
+    QTest::qWait(300);
+    QVERIFY(!knows_user(*watcher.page, "takeover"));
+    QVERIFY(!knows_user(*tutor.page, "takeover"));
+}
+
+void test_users_station::answers_the_histories_of_a_user()
+{
+    client a = log_on_client("super", 10);
+    QVERIFY(a.page);
+    zv_page_users& page = *a.page;
+    // An accepted change of the candidate is in its history, and in the sender's activity.
+    page.add_change_to_queue(fixture_zvid("u", 300), "first_name", "Historic");
+    QVERIFY(page.check_for_save(false));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        zv_string(m_station.record("users", fixture_zvid("u", 300))).get_string("first_name"),
+        QString("Historic"), k_wait);
+    page.view_button_slot(fixture_zvid("u", 300));
+    QTableWidget* history = page.m_individual_change_history.m_history_table;
+    page.m_individual_history_button->click();
+    QTRY_VERIFY_WITH_TIMEOUT(history->rowCount() >= 1 && history->item(0, 0) &&
+                                 history->item(0, 0)->text().contains("super"),
+                             k_wait);
+    page.view_button_slot(fixture_zvid("u", 5));
+    QVERIFY(page.m_individual_record.get_string("username") == "super");
+    page.m_individual_activity_button->click();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        history->rowCount() >= 1 && history->item(0, 1) && !history->item(0, 1)->text().isEmpty(), k_wait);
 }
 
 QTEST_MAIN(test_users_station)

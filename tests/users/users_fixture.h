@@ -50,10 +50,11 @@ inline const QString& titles()
 }
 
 // The modal seam answers from a list: each question takes the next button (Yes when the list is
-// empty). Every request is kept.
+// empty), each file dialog the next path. Every request is kept.
 struct dialog_answers
 {
     QList<QMessageBox::StandardButton> buttons;
+    QStringList paths;
     QList<s_modal_request> asked;
     std::function<void()> while_asking;
 
@@ -64,7 +65,10 @@ struct dialog_answers
             if (while_asking)
                 while_asking();
             s_modal_answer answer;
-            answer.button = buttons.isEmpty() ? QMessageBox::Yes : buttons.takeFirst();
+            if (request.kind == modal_question)
+                answer.button = buttons.isEmpty() ? QMessageBox::Yes : buttons.takeFirst();
+            else if (!paths.isEmpty())
+                answer.paths << paths.takeFirst();
             return answer;
         });
     }

@@ -357,13 +357,15 @@ bool ticked(const QTableWidget* table, int row)
     return tick && tick->data(Qt::CheckStateRole).toInt() == Qt::Checked;
 }
 
-bool export_text(QWidget* parent, const zv_string& spec, const QString& text)
+bool export_text(QWidget* parent, const zv_string& spec, const QString& text, bool* cancelled)
 {
     const QString start =
         zv_string().find_folder(folder_desktop) + spec.get_string(QStringLiteral("export_list.default_name"));
     const QString path =
         zv_modal::save_file_name(parent, spec.get_string(QStringLiteral("export_list.save_as_title")), start,
                                  spec.get_string(QStringLiteral("export_list.filter")));
+    if (cancelled)
+        *cancelled = path.isEmpty();
     if (path.isEmpty())
         return false;
     QSaveFile file(path);

@@ -159,7 +159,7 @@ QString import_into(QWidget* parent, const zv_string& spec, QString& last_direct
 
 // Asks for a file (the spec's "export_list.save_as_title", Desktop + "export_list.default_name",
 // "export_list.filter") and writes header + body as UTF-8 without a byte-order mark. False when the
-// user cancelled or the file could not be written.
-bool export_text(QWidget* parent, const zv_string& spec, const QString& text);
+// user cancelled (cancelled, when given, is then set) or the file could not be written.
+bool export_text(QWidget* parent, const zv_string& spec, const QString& text, bool* cancelled = nullptr);
 
 } // namespace zv_page_common

@@ -377,6 +377,7 @@ void zv_page_users::build_create_tab(QWidget* create_tab)
                                          m_spec.get_string(QStringLiteral("user_table_widths")));
     connect(m_create_table, SIGNAL(currentCellChanged(int, int, int, int)), this,
             SLOT(create_table_cell_move(int, int, int, int)));
+    m_create_table->setItemDelegateForColumn(5, password_delegate(m_create_table));
     grid->addWidget(m_create_table, 0, 0, 1, 5);
     m_create_import_button =
         make_button(m_spec.get_string(QStringLiteral("create_import_button_label")), create_tab);
@@ -717,6 +718,9 @@ void zv_page_users::clear()
     m_account_names.clear();
     m_user_type_titles.clear();
     m_change_queue.clear();
+    m_create_pending = false;
+    if (m_create_timer)
+        m_create_timer->stop();
 
     m_individual_name_label->clear();
     m_previous_user_button->setDisabled(true);

@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class QAbstractItemDelegate;
 class QFrame;
 class QGridLayout;
 class QLabel;
@@ -394,4 +395,37 @@ private:
     QString m_original_spec;
     // Where each zvid stands in m_users, so that a feed batch finds its users in constant time.
     QHash<QString, int> m_user_index;
+
+    // ---- One user's record, the global edit and the creation of users ----
+public:
+    void update_individual_user_group(QString account_id);
+    void update_linked_content(QString account_id, e_user_type type);
+    void update_privileges_options(e_user_type type);
+    void create_table_activate_cell(int row, int column);
+    // The create table's password column shows a mask; the cell keeps the typed text.
+    static QAbstractItemDelegate* password_delegate(QObject* parent);
+    // The settings key of a type's template for new users; empty outside 1 to 5.
+    static QString template_key(int type);
+
+    // True while an "editor_new_users" command waits for its answer.
+    bool m_create_pending = false;
+
+private slots:
+    void create_user_type_edit(int index);
+    void create_answer_overdue();
+
+private:
+    bool within_reach(int type) const;
+    bool field_right(const QString& key) const;
+    void queue_choice(const zv_widget& field, const QString& tag, int index);
+    void step_user(int step);
+    void show_individual_lists(const QString& old_account, int old_type);
+    int global_record_operation(const QString& operation, const QStringList& chosen, QString& warnings,
+                                bool& ended);
+    int global_rights_operation(const QString& operation, const QStringList& chosen);
+    void global_email(const QStringList& chosen);
+    void global_export(const QString& range);
+    void enable_creation(bool enabled);
+    QString email_block(const zv_string& record) const;
+    QPointer<QTimer> m_create_timer;
 };

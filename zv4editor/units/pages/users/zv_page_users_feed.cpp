@@ -85,6 +85,8 @@ void zv_page_users::apply_user_tag(int index, const QString& tag, const QString&
             update_table(6, user.zvid, m_user_type_titles.at(user.user_type));
         if (shown) {
             m_individual_user_type.set(tag, record_value(tag));
+            update_linked_content(record_value(QStringLiteral("account_id")), e_user_type(user.user_type));
+            update_privileges_options(e_user_type(user.user_type));
             m_individual_linked_content.set(QStringLiteral("linked_content"),
                                             record_value(QStringLiteral("linked_content")),
                                             QStringLiteral("c"));
@@ -122,6 +124,8 @@ void zv_page_users::apply_user_tag(int index, const QString& tag, const QString&
         user.account_id = value;
         if (shown) {
             m_individual_accounts.set(tag, value);
+            update_individual_user_group(value);
+            update_linked_content(value, e_user_type(user.user_type));
             m_individual_user_groups.set(QStringLiteral("user_groups"),
                                          record_value(QStringLiteral("user_groups")), QStringLiteral("g"));
             m_individual_linked_content.set(QStringLiteral("linked_content"),
@@ -268,10 +272,20 @@ void zv_page_users::update_data(QStringList type_list, QStringList data_list)
                 }
             }
         } else {
-            for (const QString& name : qAsConst(names))
+            for (const QString& name : qAsConst(names)) {
+                // A settings record sent whole replaces the page's copy (templates among it).
+                if (name == QLatin1String("create")) {
+                    if (!changed.is_empty())
+                        m_settings = changed;
+                    break;
+                }
                 m_settings.set(name, changed.get_string(name));
+            }
         }
     }
+    // A refused write comes as a batch without data: a refused creation gives the Create tab back.
+    if (data_list.isEmpty() && type_list.contains(QStringLiteral("users")) && m_create_pending)
+        enable_creation(true);
     set_save_buttons();
     // Neither the viewer's own record nor a read-only viewer may save, e-mail or template the shown user.
     const bool own_record = !m_individual_record.m_text.isEmpty() &&

@@ -1,0 +1,916 @@
+// One user's record offscreen: the fields a viewer may change, the offered lists, what each edit
+// queues, stepping through the found users, the global edit, e-mailing and export, the create table,
+// the checked creation command and the station's answer, templates and history requests.
+#include "users_fixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+
+using namespace users;
+
+namespace {
+
+void choose(const zv_widget& field, const QString& data)
+{
+    field.m_combo_box->setCurrentIndex(field.m_combo_box->findData(data));
+}
+
+QString last_command(const QSignalSpy& commands)
+{
+    return commands.isEmpty() ? QString() : commands.last().at(0).toString();
+}
+
+QString cell(QTableWidget* table, int row, int column)
+{
+    QTableWidgetItem* item = table->item(row, column);
+    return item ? item->text() : QString();
+}
+
+QString queued(const zv_page_users& page, const QString& zvid, const QString& tag)
+{
+    for (const s_change& change : page.m_change_queue) {
+        if (change.zvid == zvid)
+            return change.change_data.get_string(tag);
+    }
+    return QString();
+}
+
+bool is_queued(const zv_page_users& page, const QString& zvid, const QString& tag)
+{
+    for (const s_change& change : page.m_change_queue) {
+        if (change.zvid == zvid)
+            return change.change_list.contains("<tag>" + tag + "</tag>");
+    }
+    return false;
+}
+
+// Types a text into a line edit as a person would, so that textEdited is raised.
+void type_into(const zv_widget& field, const QString& text)
+{
+    field.m_line_edit->setFocus();
+    field.m_line_edit->selectAll();
+    QTest::keyClick(field.m_line_edit, Qt::Key_Backspace);
+    QTest::keyClicks(field.m_line_edit, text);
+}
+
+QStringList visible_rows(const zv_widget& list)
+{
+    QStringList keys;
+    for (int row = 0; row < list.m_check_list->rowCount(); ++row) {
+        if (!list.m_check_list->isRowHidden(row))
+            keys << cell(list.m_check_list, row, 0);
+    }
+    return keys;
+}
+
+void fill_row(QTableWidget* table, int row, const QStringList& values)
+{
+    if (table->rowCount() <= row)
+        table->setRowCount(row + 1);
+    for (int i = 0; i < values.size(); ++i) {
+        if (i + 2 == 6) {
+            if (!table->item(row, 6))
+                table->setItem(row, 6, new QTableWidgetItem);
+            table->item(row, 6)->setText(values.at(i));
+        } else {
+            table->setItem(row, i + 2, new QTableWidgetItem(values.at(i)));
+        }
+    }
+}
+
+const QString templates = item("candidate_template", "\n\t<status>1</status>\n\t<user_type>1</user_type>\n") +
+                          item("tutor_template", "\n\t<status>1</status>\n\t<user_type>2</user_type>\n");
+
+} // namespace
+
+class test_users_records : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void locks_fields_by_the_viewers_rights_data();
+    void locks_fields_by_the_viewers_rights();
+    void asks_for_results_below_the_managers_only();
+    void offers_lists_of_the_users_account_and_type();
+    void rebuilds_the_lists_when_the_feed_moves_the_shown_user();
+    void queues_normalised_field_edits();
+    void never_queues_the_password_mask();
+    void keeps_the_types_on_their_side_of_the_manager_line();
+    void queues_the_whole_rights_text();
+    void steps_through_the_found_users_and_wraps();
+    void global_edit_queues_within_reach_data();
+    void global_edit_queues_within_reach();
+    void global_edit_asks_and_saves();
+    void emails_users_with_a_usable_address();
+    void exports_the_chosen_rows();
+    void grows_the_create_table_and_offers_types();
+    void sends_the_checked_new_users();
+    void marks_bad_rows_and_sends_nothing_data();
+    void marks_bad_rows_and_sends_nothing();
+    void shows_the_users_not_created();
+    void imports_case_data();
+    void imports_case();
+    void saves_a_template_of_the_shown_type();
+    void emails_one_users_details();
+    void asks_for_the_histories();
+    void shows_the_view_and_create_tabs_on_screen();
+};
+
+void test_users_records::locks_fields_by_the_viewers_rights_data()
+{
+    QTest::addColumn<int>("viewer");
+    QTest::addColumn<QString>("rights");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("disabled");
+
+    const QStringList every = {"title", "first",  "username", "password",
+                               "type",  "status", "groups",   "rights"};
+    QTest::newRow("own record, super user") << 5 << QString() << "u-95" << every;
+    QTest::newRow("read-only viewer") << 4 << item("read_only", "1") << "u-1" << every;
+    QTest::newRow("details held back")
+        << 4 << item("user_details_r", "1") << "u-1" << QStringList{"title", "first", "rights"};
+    QTest::newRow("a right of 2 holds nothing back")
+        << 4 << item("user_details_r", "2") << "u-1" << QStringList{};
+    QTest::newRow("super user is never held back")
+        << 5 << item("user_details_r", "1") + item("username_r", "1") << "u-1" << QStringList{};
+    QTest::newRow("user names and passwords held back")
+        << 3 << item("username_r", "1") + item("user_password_r", "1") << "u-1"
+        << QStringList{"username", "password"};
+}
+
+void test_users_records::locks_fields_by_the_viewers_rights()
+{
+    QFETCH(int, viewer);
+    QFETCH(QString, rights);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, disabled);
+    page_fixture fixture;
+    fixture.add(user_record(95, "myself", "My", "Self", 5));
+    dialog_answers answers;
+    fixture.log_on(viewer, rights);
+    zv_page_users& page = *fixture.m_page;
+    page.view_button_slot(shown);
+    QCOMPARE(page.m_tab_widget->currentIndex(), 1);
+    const QList<QPair<QString, zv_widget*>> fields = {
+        {"title", &page.m_individual_title},        {"first", &page.m_individual_first_name},
+        {"username", &page.m_individual_username},  {"password", &page.m_individual_password},
+        {"type", &page.m_individual_user_type},     {"status", &page.m_individual_status},
+        {"groups", &page.m_individual_user_groups}, {"rights", &page.m_individual_privileges}};
+    QStringList off;
+    for (const auto& field : fields) {
+        QTableWidget* list = field.second->m_check_list;
+        // A tick list is locked row by row.
+        const bool on = list ? list->item(0, 1) && (list->item(0, 1)->flags() & Qt::ItemIsEnabled)
+                             : field.second->control()->isEnabled();
+        if (!on)
+            off << field.first;
+    }
+    QCOMPARE(off, disabled);
+    const bool buttons_off = disabled == QStringList{"title", "first",  "username", "password",
+                                                     "type",  "status", "groups",   "rights"};
+    QCOMPARE(page.m_individual_save_button->isEnabled(), !buttons_off);
+}
+
+void test_users_records::asks_for_results_below_the_managers_only()
+{
+    page_fixture fixture;
+    dialog_answers answers;
+    fixture.log_on(5);
+    zv_page_users& page = *fixture.m_page;
+    QSignalSpy commands(&page, &zv_page_users::call_to_connection_signal);
+    QSignalSpy live(&page, &zv_page_users::get_live_user_info);
+    page.view_button_slot("u-6");
+    QCOMPARE(last_command(commands), QString("<cmd>editor_get_user_results</cmd><zvid>u-6</zvid>"));
+    page.view_button_slot("u-7");
+    QCOMPARE(commands.size(), 1);
+    QCOMPARE(live.size(), 2);
+    QCOMPARE(page.m_individual_name_label->text(), QString("Dora Grant (dora)"));
+
+    // A tutor cannot open a manager, not even through a "user:" link.
+    fixture.log_on(2);
+    page.view_button_slot("u-6");
+    QVERIFY(page.m_individual_record.is_empty());
+    QCOMPARE(page.m_tab_widget->currentIndex(), 0);
+}
+
+void test_users_records::offers_lists_of_the_users_account_and_type()
+{
+    page_fixture fixture;
+    fixture.add(user_record(20, "noaccount", "No", "Account", 1)
+                    .replace(item("account_id", zvid("ac", 1)), item("account_id", "")));
+    dialog_answers answers;
+    fixture.log_on(5);
+    zv_page_users& page = *fixture.m_page;
+    auto rows = [](const zv_widget& list) {
+        QStringList names;
+        for (int row = 0; row < list.m_check_list->rowCount(); ++row)
+            names << cell(list.m_check_list, row, 1) +
+                         (list.m_check_list->item(row, 1)->checkState() ? "*" : "");
+        return names;
+    };
+    page.view_button_slot("u-1");
+    // By the whole entry text: a blank after a name sorts before the end of a shorter name.
+    QCOMPARE(rows(page.m_individual_user_groups), QStringList({"Group 2", "Group*"}));
+    QCOMPARE(rows(page.m_individual_linked_content), QStringList({"Linked exam"}));
+    // A super user viewer sees every right that the candidate options offer.
+    QCOMPARE(visible_rows(page.m_individual_privileges), QStringList({"read_only"}));
+
+    // Without an account only the groups of every account, and no account's content.
+    page.view_button_slot("u-20");
+    QCOMPARE(rows(page.m_individual_user_groups), QStringList({"Group 2"}));
+    QCOMPARE(rows(page.m_individual_linked_content), QStringList());
+
+    // A manager's linked content is empty; the rights rows follow the manager options.
+    page.view_button_slot("u-7");
+    QCOMPARE(rows(page.m_individual_linked_content), QStringList());
+    QVERIFY(visible_rows(page.m_individual_privileges).contains("cannot_edit_accounts"));
+
+    // A database manager without global edit rights does not see the global edit right of a tutor.
+    fixture.log_on(4, item("global_edit", "0"));
+    page.view_button_slot("u-5");
+    QVERIFY(!visible_rows(page.m_individual_privileges).contains("global_edit"));
+    QVERIFY(visible_rows(page.m_individual_privileges).contains("username_r"));
+}
+
+void test_users_records::rebuilds_the_lists_when_the_feed_moves_the_shown_user()
+{
+    page_fixture fixture;
+    dialog_answers answers;
+    fixture.log_on(5);
+    zv_page_users& page = *fixture.m_page;
+    page.view_button_slot("u-1");
+    QCOMPARE(page.m_individual_user_groups.m_check_list->rowCount(), 2);
+    QCOMPARE(page.m_individual_linked_content.m_check_list->rowCount(), 1);
+    page.update_data({"users"}, {item("zvid", "u-1") + item("tags_changed", "<tag>account_id</tag>") +
+                                 item("data_changed", item("account_id", zvid("ac", 2)))});
+    QCOMPARE(page.m_individual_user_groups.m_check_list->rowCount(), 1);
+    QCOMPARE(page.m_individual_linked_content.m_check_list->rowCount(), 0);
+    page.update_data({"users"}, {item("zvid", "u-1") + item("tags_changed", "<tag>user_type</tag>") +
+                                 item("data_changed", item("user_type", "4"))});
+    QVERIFY(visible_rows(page.m_individual_privileges).contains("cannot_edit_accounts"));
+    QVERIFY(page.m_change_queue.isEmpty());
+}
+
+void test_users_records::queues_normalised_field_edits()
+{
+    page_fixture fixture;
+    dialog_answers answers;
+    fixture.log_on(5);
+    zv_page_users& page = *fixture.m_page;
+    page.show();
+    QSignalSpy messages(&page, &zv_page_users::msg_display);
+    page.view_button_slot("u-1");
+    QVERIFY(page.m_change_queue.isEmpty());
+
+    type_into(page.m_individual_first_name, "mary   ann ");
+    QCOMPARE(queued(page, "u-1", "first_name"), QString("Mary ann"));
+    type_into(page.m_individual_username, "Ann Smith");
+    QCOMPARE(queued(page, "u-1", "username"), QString("annsmith"));
+    type_into(page.m_individual_email, "A@B.C");
+    QCOMPARE(queued(page, "u-1", "user_email_address"), QString("a@b.c"));
+
+    // Back to the stored value: the tag leaves the change.
+    type_into(page.m_individual_username, "amy");
+    QVERIFY(!is_queued(page, "u-1", "username"));
+
+    // Angle brackets are refused with a message.
+    type_into(page.m_individual_last_name, "<user_type>5");
+    QVERIFY(!queued(page, "u-1", "last_name").contains('<'));
+    QCOMPARE(messages.last().at(0).toString(), text("markup_not_allowed_warning"));
+
+    choose(page.m_individual_gender, "2");
+    QCOMPARE(queued(page, "u-1", "gender"), QString("2"));
+    page.m_individual_date_of_birth.m_date_edit->setDate(QDate(2001, 2, 3));
+    QCOMPARE(queued(page, "u-1", "dob"), QString("20010203"));
+
+    // Ticking a group builds the whole list from the ticks.
+    page.m_individual_user_groups.m_check_list->item(0, 1)->setCheckState(Qt::Checked);
+    QCOMPARE(queued(page, "u-1", "user_groups"), "<g>" + zvid("ug", 2) + "</g><g>" + zvid("ug", 1) + "</g>");
+
+    // Showing another user queues nothing for it.
+    answers.buttons << QMessageBox::No;
+    page.view_button_slot("u-4");
+    QVERIFY(page.m_change_queue.isEmpty());
+}
+
+void test_users_records::never_queues_the_password_mask()
+{
+    page_fixture fixture;
+    dialog_answers answers;
+    fixture.log_on(5);
+    zv_page_users& page = *fixture.m_page;
+    page.show();
+    page.view_button_slot("u-1");
+    QCOMPARE(page.m_individual_password.m_line_edit->text(), QString("*****"));
+    page.m_individual_password.m_line_edit->setFocus();
+    page.m_individual_password.m_line_edit->end(false);
+    QTest::keyClicks(page.m_individual_password.m_line_edit, "Ne W1");
+    QCOMPARE(queued(page, "u-1", "password"), QString("new1"));
+    QCOMPARE(page.m_individual_password.m_line_edit->text(), QString("Ne W1"));
+}
+
+void test_users_records::keeps_the_types_on_their_side_of_the_manager_line()
+{
+    page_fixture fixture;
+    dialog_answers answers;
+    fixture.log_on(4);
+    zv_page_users& page = *fixture.m_page;
+    QSignalSpy messages(&page, &zv_page_users::msg_display);
+    page.view_button_slot("u-1");
+    choose(page.m_individual_user_type, "4");
+    QVERIFY(page.m_change_queue.isEmpty());
+    QCOMPARE(page.m_individual_user_type.m_combo_box->currentData().toString(), QString("1"));
+    QCOMPARE(messages.last().at(0).toString(),
+             zv_string(page.m_spec).get_string("incompatible_user_type_warning"));
+    choose(page.m_individual_user_type, "2");
+    QCOMPARE(queued(page, "u-1", "user_type"), QString("2"));
+
+    // A super user may cross the line.
+    fixture.log_on(5);
+    page.view_button_slot("u-1");
+    choose(page.m_individual_user_type, "4");
+    QCOMPARE(queued(page, "u-1", "user_type"), QString("4"));
+}
+
+void test_users_records::queues_the_whole_rights_text()
+{
+    page_fixture fixture;
+    fixture.add(
+        user_record(21, "rights", "Rita", "Rights", 2, item("edit_rs", "<username_r>7</username_r>")));
+    dialog_answers answers;
+    fixture.log_on(5);
+    zv_page_users& page = *fixture.m_page;
+    page.view_button_slot("u-21");
+    QTableWidget* rights = page.m_individual_privileges.m_check_list;
+    QCOMPARE(rights->item(12, 1)->checkState(), Qt::Checked);
+    rights->item(0, 1)->setCheckState(Qt::Checked);
+    const QString value = queued(page, "u-21", "edit_rs");
+    QVERIFY2(value.startsWith("<read_only>1</read_only> <global_edit>0</global_edit> "), qPrintable(value));
+    QVERIFY(value.contains("<username_r>1</username_r>"));
+    QVERIFY(!value.endsWith(' '));
+    QCOMPARE(value.count("</"), rights->rowCount());
+}
+
+void test_users_records::steps_through_the_found_users_and_wraps()
+{
+    page_fixture fixture;
+    dialog_answers answers;
+    fixture.log_on(5);
+    zv_page_users& page = *fixture.m_page;
+    const QString first = cell(page.m_users_table, 0, 0);
+    const QString last = cell(page.m_users_table, page.m_users_table->rowCount() - 1, 0);
+    page.view_button_slot(first);
+    page.m_previous_user_button->click();
+    QCOMPARE(page.m_individual_record.get_string("zvid"), last);
+    page.m_next_user_button->click();
+    QCOMPARE(page.m_individual_record.get_string("zvid"), first);
+    page.m_next_user_button->click();
+    QCOMPARE(page.m_individual_record.get_string("zvid"), cell(page.m_users_table, 1, 0));
+}
+
+void test_users_records::global_edit_queues_within_reach_data()
+{
+    QTest::addColumn<int>("viewer");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QStringList>("changed");
+
+    QTest::newRow("group of one account") << 5 << "add_to_usergroup" << zvid("ug", 1) << "user_groups"
+                                          << QStringList{"u-2", "u-5", "u-6", "u-7", "u-8"};
+    QTest::newRow("group of every account")
+        << 5 << "add_to_usergroup" << zvid("ug", 2) << "user_groups"
+        << QStringList{"u-1", "u-2", "u-3", "u-4", "u-5", "u-6", "u-7", "u-8"};
+    QTest::newRow("remove a group") << 5 << "remove_from_usergroup" << zvid("ug", 1) << "user_groups"
+                                    << QStringList{"u-1", "u-4"};
+    QTest::newRow("type on one side only") << 5 << "set_user_type"
+                                           << "2"
+                                           << "user_type" << QStringList{"u-1", "u-2", "u-3", "u-4", "u-6"};
+    QTest::newRow("status") << 5 << "set_status"
+                            << "0"
+                            << "status" << QStringList{"u-1", "u-2", "u-4", "u-5", "u-6", "u-7", "u-8"};
+    QTest::newRow("linked content to candidates")
+        << 5 << "add_linked_content" << zvid("c", 1) << "linked_content" << QStringList{"u-1", "u-4"};
+    QTest::newRow("extra time") << 5 << "set_extra_time"
+                                << "15"
+                                << "extra_time"
+                                << QStringList{"u-1", "u-2", "u-3", "u-4", "u-5", "u-6", "u-7", "u-8"};
+    QTest::newRow("a manager reaches up to the own type")
+        << 3 << "set_extra_time"
+        << "15"
+        << "extra_time" << QStringList{"u-1", "u-2", "u-4", "u-5", "u-6"};
+    QTest::newRow("rights only below the manager")
+        << 3 << "set_read_only"
+        << "1"
+        << "edit_rs.read_only" << QStringList{"u-1", "u-2", "u-4", "u-5"};
+    QTest::newRow("connected creation, not the creation right")
+        << 5 << "set_create_users"
+        << "1"
+        << "edit_rs.connect_create_users"
+        << QStringList{"u-1", "u-2", "u-3", "u-4", "u-5", "u-6", "u-7", "u-8"};
+}
+
+void test_users_records::global_edit_queues_within_reach()
+{
+    QFETCH(int, viewer);
+    QFETCH(QString, operation);
+    QFETCH(QString, value);
+    QFETCH(QString, tag);
+    QFETCH(QStringList, changed);
+    page_fixture fixture("<users_dl><find_advanced_detail>4</find_advanced_detail></users_dl>");
+    dialog_answers answers;
+    // Yes to the confirmation, No to the save: the queue shows what the run did.
+    answers.buttons << QMessageBox::Yes << QMessageBox::No;
+    fixture.log_on(viewer, item("global_edit", "1"));
+    zv_page_users& page = *fixture.m_page;
+    choose(page.m_global_edit_what_to_change, operation);
+    choose(page.m_global_edit_range, "all");
+    if (tag.startsWith("edit_rs."))
+        page.m_global_edit_yes_no.m_check_box->setChecked(value == "1");
+    else if (tag == "extra_time")
+        page.m_global_edit_extra_time.m_spin_box->setValue(value.toInt());
+    else
+        for (zv_widget* control : {&page.m_global_edit_user_groups, &page.m_global_edit_user_type,
+                                   &page.m_global_edit_status, &page.m_global_edit_linked_content})
+            if (control->m_combo_box && control->m_combo_box->findData(value) >= 0 &&
+                control->m_combo_box->isVisibleTo(&page))
+                choose(*control, value);
+    page.m_global_edit_change_button.m_push_button->click();
+    QStringList zvids;
+    for (const s_change& change : page.m_change_queue) {
+        QVERIFY(change.change_list.contains("<tag>" + tag + "</tag>"));
+        zvids << change.zvid;
+    }
+    std::sort(zvids.begin(), zvids.end());
+    QCOMPARE(zvids, changed);
+    if (tag == "user_groups" && operation == "add_to_usergroup" && value == zvid("ug", 1))
+        QCOMPARE(queued(page, "u-2", "user_groups"), "<g>" + zvid("ug", 1) + "</g>");
+    if (tag.startsWith("edit_rs."))
+        QCOMPARE(queued(page, changed.first(), tag), value);
+}
+
+void test_users_records::global_edit_asks_and_saves()
+{
+    page_fixture fixture("<users_dl><find_advanced_detail>4</find_advanced_detail></users_dl>");
+    dialog_answers answers;
+    fixture.log_on(5);
+    zv_page_users& page = *fixture.m_page;
+    QSignalSpy messages(&page, &zv_page_users::msg_display);
+    QSignalSpy commands(&page, &zv_page_users::call_to_connection_signal);
+    choose(page.m_global_edit_what_to_change, "set_user_type");
+    QVERIFY(page.m_global_edit_user_type.m_combo_box->isVisibleTo(&page));
+    QVERIFY(!page.m_global_edit_user_groups.m_combo_box->isVisibleTo(&page));
+    choose(page.m_global_edit_range, "selected");
+
+    // No ticked row: a message, no question.
+    page.m_global_edit_change_button.m_push_button->click();
+    QCOMPARE(messages.last().at(0).toString(), text("global_edit_number_of_selected_users_affected_warning"));
+    QVERIFY(answers.asked.isEmpty());
+
+    // A candidate and a database manager made learning managers: one refused, one saved.
+    page.m_users_table->item(fixture.row_of("amy"), 1)->setCheckState(Qt::Checked);
+    page.m_users_table->item(fixture.row_of("dora"), 1)->setCheckState(Qt::Checked);
+    choose(page.m_global_edit_user_type, "3");
+    page.m_global_edit_change_button.m_push_button->click();
+    QCOMPARE(answers.asked.size(), 2);
+    QCOMPARE(answers.asked.at(0).text, "2 " + text("global_edit_number_of_users_affected_warning"));
+    QCOMPARE(answers.asked.at(1).text, "1 " + text("global_edit_save_warning"));
+    QVERIFY(last_command(commands).startsWith("<cmd>editor_users_change</cmd><user0><zvid>u-1</zvid>"));
+    QCOMPARE(messages.last().at(0).toString(),
+             zv_string(page.m_spec).get_string("incompatible_user_type_warning") + "\n\n");
+
+    // Nobody needs the change: the none-affected text, no save question.
+    answers.asked.clear();
+    page.m_users_table->item(fixture.row_of("amy"), 1)->setCheckState(Qt::Unchecked);
+    choose(page.m_global_edit_user_type, "4");
+    page.m_global_edit_change_button.m_push_button->click();
+    QCOMPARE(answers.asked.size(), 1);
+    QCOMPARE(messages.last().at(0).toString(), text("global_edit_none_affected_warning"));
+}
+
+void test_users_records::emails_users_with_a_usable_address()
+{
+    page_fixture fixture("<users_dl><find_advanced_detail>4</find_advanced_detail></users_dl>");
+    fixture.add(
+        user_record(30, "mail@school.org", "Mia", "Mail", 1, item("user_email_address", "no-dot@here")));
+    fixture.add(user_record(31, "nomail", "Ned", "None", 1, item("user_email_address", "none.here")));
+    fixture.add(
+        user_record(32, "both@school.org", "Bo", "Both", 1, item("user_email_address", "first.last@x")));
+    dialog_answers answers;
+    fixture.log_on(5);
+    zv_page_users& page = *fixture.m_page;
+    QSignalSpy commands(&page, &zv_page_users::call_to_connection_signal);
+    for (const char* name : {"mail@school.org", "nomail", "both@school.org"})
+        page.m_users_table->item(fixture.row_of(name), 1)->setCheckState(Qt::Checked);
+    choose(page.m_global_edit_what_to_change, "send_details_by_email");
+    choose(page.m_global_edit_range, "selected");
+    page.m_global_edit_change_button.m_push_button->click();
+    QCOMPARE(answers.asked.size(), 1);
+    QCOMPARE(answers.asked.at(0).text, "2 " + text("email_send_warning"));
+    const QString command = last_command(commands);
+    QVERIFY(command.startsWith("<cmd>email_user_details</cmd><user>"));
+    QVERIFY(command.contains(
+        "<user><user_email_address>mail@school.org</user_email_address><username>mail@school.org"
+        "</username><password>secretmail@school.org</password><last_name>Mail</last_name>"
+        "<first_name>Mia</first_name><user_type>1</user_type></user>"));
+    QCOMPARE(command.count("<user>"), 2);
+    QVERIFY(
+        command.contains("<user_email_address>first.last@x</user_email_address><username>both@school.org"));
+    QVERIFY(!command.contains("nomail"));
+}
+
+void test_users_records::exports_the_chosen_rows()
+{
+    page_fixture fixture("<users_dl><find_advanced_detail>4</find_advanced_detail></users_dl>");
+    dialog_answers answers;
+    fixture.log_on(5);
+    zv_page_users& page = *fixture.m_page;
+    QSignalSpy messages(&page, &zv_page_users::msg_display);
+    page.m_users_table->item(fixture.row_of("terry"), 1)->setCheckState(Qt::Checked);
+    page.m_users_table->item(fixture.row_of("lena"), 1)->setCheckState(Qt::Checked);
+    choose(page.m_global_edit_what_to_change, "export_list_as_text");
+    choose(page.m_global_edit_range, "selected");
+    const QString path = fixture.m_home.path() + "/export.txt";
+    answers.paths << path;
+    page.m_global_edit_change_button.m_push_button->click();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QCOMPARE(bytes, QByteArray("First Name\tLast Name\tUsername\tType\n\nTerry\tEvans\tterry\tTutor\n"
+                               "Lena\tFisher\tlena\tManager\n"));
+
+    // A file that cannot be written says so.
+    answers.paths << fixture.m_home.path() + "/no/such/folder/export.txt";
+    page.m_global_edit_change_button.m_push_button->click();
+    QCOMPARE(messages.last().at(0).toString(), text("export_failed_warning"));
+}
+
+void test_users_records::grows_the_create_table_and_offers_types()
+{
+    page_fixture fixture;
+    dialog_answers answers;
+    fixture.log_on(3);
+    zv_page_users& page = *fixture.m_page;
+    QTableWidget* table = page.m_create_table;
+    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE(cell(table, 0, 6), QString("Candidate"));
+    page.create_table_activate_cell(0, 2);
+    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(cell(table, 1, 6), QString("Candidate"));
+    QCOMPARE(table->item(1, 6)->flags(), Qt::ItemIsEnabled);
+    page.create_table_activate_cell(0, 3);
+    QCOMPARE(table->rowCount(), 2);
+
+    page.create_table_activate_cell(0, 6);
+    QVERIFY(page.m_create_type_combo);
+    QStringList offered;
+    for (int i = 0; i < page.m_create_type_combo->count(); ++i)
+        offered << page.m_create_type_combo->itemText(i);
+    QCOMPARE(offered, QStringList({"Manager", "Tutor", "Candidate"}));
+    page.m_create_type_combo->setCurrentIndex(1);
+    QCOMPARE(cell(table, 0, 6), QString("Tutor"));
+    QTRY_VERIFY(!page.m_create_type_combo);
+
+    table->setRowCount(999);
+    page.create_table_activate_cell(998, 2);
+    QCOMPARE(table->rowCount(), 1000);
+    page.create_table_activate_cell(999, 2);
+    QCOMPARE(table->rowCount(), 1000);
+
+    // A tutor's menu holds the candidate title only.
+    fixture.log_on(2);
+    page.create_table_activate_cell(0, 6);
+    QCOMPARE(page.m_create_type_combo->count(), 1);
+    QCOMPARE(page.m_create_type_combo->itemText(0), QString("Candidate"));
+}
+
+void test_users_records::sends_the_checked_new_users()
+{
+    page_fixture fixture;
+    dialog_answers answers;
+    fixture.log_on(4, QString(), templates);
+    zv_page_users& page = *fixture.m_page;
+    QSignalSpy commands(&page, &zv_page_users::call_to_connection_signal);
+    page.m_create_email_users.m_check_box->setChecked(false);
+    choose(page.m_create_account_menu, zvid("ac", 1));
+    fill_row(page.m_create_table, 0, {"ann", "Smith", "Ann Smith", "Pa ss12", "Tutor", "A@B.C"});
+    page.m_create_button->click();
+    QCOMPARE(
+        last_command(commands),
+        QString(
+            "<cmd>editor_new_users</cmd><user>\n\t<username>annsmith</username>\n\t<password>pass12"
+            "</password>\n\t<first_name>Ann</first_name>\n\t<last_name>Smith</last_name>\n\t<account_id>") +
+            zvid("ac", 1) +
+            "</account_id>\t<user_email_address>a@b.c</user_email_address>\n\t<status>1</status>\n\t"
+            "<user_type>2</user_type>\n</user>");
+    QCOMPARE(commands.last().at(1).toInt(), 20000);
+    QVERIFY(!page.m_create_table->isEnabled());
+    QVERIFY(!page.m_create_button->isEnabled());
+
+    // The answer gives the tab back; ticked e-mail goes first in the command.
+    page.create_users_feedback(QString());
+    QVERIFY(page.m_create_button->isEnabled());
+    page.m_create_email_users.m_check_box->setChecked(true);
+    fill_row(page.m_create_table, 0, {"Bea", "Jones", "bjones", "secret", "Candidate", ""});
+    page.m_create_button->click();
+    QVERIFY(
+        last_command(commands).startsWith("<cmd>editor_new_users</cmd><email_users>1</email_users><user>\n"));
+
+    // No answer at all: the tab comes back with a message once the answer is overdue.
+    QSignalSpy messages(&page, &zv_page_users::msg_display);
+    QMetaObject::invokeMethod(&page, "create_answer_overdue");
+    QVERIFY(page.m_create_button->isEnabled());
+    QCOMPARE(messages.last().at(0).toString(), text("create_no_answer_warning"));
+}
+
+void test_users_records::marks_bad_rows_and_sends_nothing_data()
+{
+    QTest::addColumn<int>("viewer");
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("marked"); // "row,column=tool tip key" of one marked cell
+
+    QTest::newRow("blank rows") << 4 << "" << QStringList{",,,,,"} << "create_no_users_warning"
+                                << "";
+    QTest::newRow("short names") << 4 << "" << QStringList{"a,b,abcdef,abcdef,Candidate,"}
+                                 << "create_problems_warning"
+                                 << "0,2=first_name_too_short_warning";
+    QTest::newRow("same user name twice")
+        << 4 << ""
+        << QStringList{"Ann,Smith,Ann Smith,secret,Candidate,", "Anne,Smith,annsmith,secret,Candidate,"}
+        << "create_problems_warning"
+        << "1,4=username_not_unique_warning_row";
+    QTest::newRow("an existing user name in capitals")
+        << 4 << "" << QStringList{"Amy,Archer,AMY 2,secret,Candidate,"} << "create_problems_warning"
+        << "0,4=username_not_unique_warning";
+    QTest::newRow("angle brackets") << 4 << "" << QStringList{"<user_type>5,Smith,asmith,secret,Candidate,"}
+                                    << "create_problems_warning"
+                                    << "0,2=create_markup_warning";
+    QTest::newRow("a tutor types the super user title")
+        << 2 << "" << QStringList{"Ann,Smith,asmith,secret,Super user,"}
+        << "User template missing from database"
+        << "0,6=user_type_unrecognized_warning";
+    QTest::newRow("account quota") << 4 << item("maximum_users", "3") + item("number_of_users", "3")
+                                   << QStringList{"Ann,Smith,asmith,secret,Candidate,"}
+                                   << "too_many_users_warning"
+                                   << "";
+    QTest::newRow("no template of the type")
+        << 4 << "" << QStringList{"Ann,Smith,asmith,secret,Manager,"} << "User template missing from database"
+        << "";
+}
+
+void test_users_records::marks_bad_rows_and_sends_nothing()
+{
+    QFETCH(int, viewer);
+    QFETCH(QString, account);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, message);
+    QFETCH(QString, marked);
+    page_fixture fixture;
+    if (!account.isEmpty())
+        fixture.m_accounts->amend_record(item("zvid", zvid("ac", 1)) + item("name", "Beta school") + account);
+    dialog_answers answers;
+    fixture.log_on(viewer, QString(), templates);
+    zv_page_users& page = *fixture.m_page;
+    QSignalSpy commands(&page, &zv_page_users::call_to_connection_signal);
+    QSignalSpy messages(&page, &zv_page_users::msg_display);
+    choose(page.m_create_account_menu, zvid("ac", 1));
+    for (int row = 0; row < rows.size(); ++row)
+        fill_row(page.m_create_table, row, rows.at(row).split(','));
+    page.m_create_button->click();
+    QVERIFY(commands.isEmpty());
+    QCOMPARE(messages.last().at(0).toString(), message.contains(' ') ? message : text(message));
+    if (!marked.isEmpty()) {
+        const QStringList place = marked.section('=', 0, 0).split(',');
+        QTableWidgetItem* cell_item = page.m_create_table->item(place.at(0).toInt(), place.at(1).toInt());
+        QVERIFY(cell_item);
+        QVERIFY2(cell_item->toolTip().startsWith(text(marked.section('=', 1))),
+                 qPrintable(cell_item->toolTip()));
+        QVERIFY(cell_item->background().color() != QColor(Qt::transparent));
+    }
+    QVERIFY(page.m_create_button->isEnabled());
+}
+
+void test_users_records::shows_the_users_not_created()
+{
+    page_fixture fixture;
+    dialog_answers answers;
+    fixture.log_on(5);
+    zv_page_users& page = *fixture.m_page;
+    QSignalSpy messages(&page, &zv_page_users::msg_display);
+    fill_row(page.m_create_table, 5, {"Old", "Row", "oldrow", "secret", "Candidate", ""});
+    page.create_users_feedback(item("user", item("first_name", "Ann") + item("username", "annsmith") +
+                                                item("password", "pass12") + item("user_type", "3")) +
+                               item("user", item("first_name", "Bo") + item("user_type", "9") +
+                                                item("warning", "username_not_unique")));
+    QTableWidget* table = page.m_create_table;
+    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(cell(table, 0, 5), QString("pass12"));
+    QCOMPARE(cell(table, 0, 6), QString("Manager"));
+    QCOMPARE(cell(table, 1, 6), QString("Candidate"));
+    QCOMPARE(table->item(1, 6)->background().color(), QColor("#ff8888"));
+    QCOMPARE(table->item(1, 6)->toolTip(), text("username_not_unique_warning_server"));
+    QCOMPARE(table->item(0, 6)->background().style(), Qt::NoBrush);
+    QCOMPARE(messages.last().at(0).toString(), text("create_some_not_created_message"));
+    // The password shows as stars only.
+    auto* mask = qobject_cast<QStyledItemDelegate*>(table->itemDelegateForColumn(5));
+    QVERIFY(mask);
+    QCOMPARE(mask->displayText(QVariant("pass12"), QLocale()), QString("******"));
+
+    page.create_users_feedback(QString());
+    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE(cell(table, 0, 6), QString("Candidate"));
+    QCOMPARE(messages.last().at(0).toString(), text("create_all_users_created_message"));
+}
+
+void test_users_records::imports_case_data()
+{
+    QTest::addColumn<QString>("folder");
+    const QString cases = QStringLiteral(ZV_SOURCE_DIR "/tests/users/import_cases/");
+    QDir dir(cases);
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        QTest::newRow(qPrintable(name)) << cases + name + "/";
+    QVERIFY(!dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// Each case folder: the file's bytes ("input"), the rows before ("before.txt", tab-separated, one row
+// when absent) and in "expected.txt" the rows afterwards as "first|last|user|password|type|e-mail",
+// then "message: " + the message key shown (empty for none).
+void test_users_records::imports_case()
+{
+    QFETCH(QString, folder);
+    page_fixture fixture;
+    dialog_answers answers;
+    fixture.log_on(5);
+    zv_page_users& page = *fixture.m_page;
+    QSignalSpy messages(&page, &zv_page_users::msg_display);
+    QTableWidget* table = page.m_create_table;
+    QFile before(folder + "before.txt");
+    if (before.open(QIODevice::ReadOnly)) {
+        const QStringList rows = QString::fromUtf8(before.readAll()).split('\n', Qt::SkipEmptyParts);
+        for (int row = 0; row < rows.size(); ++row)
+            fill_row(table, row, rows.at(row).split('\t'));
+    }
+    answers.paths << folder + "input";
+    QMetaObject::invokeMethod(&page, "create_import_slot");
+    QStringList result;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QStringList cells;
+        for (int column : {2, 3, 4, 5, 6, 7})
+            cells << cell(table, row, column);
+        result << cells.join('|');
+    }
+    QFile expected_file(folder + "expected.txt");
+    QVERIFY(expected_file.open(QIODevice::ReadOnly));
+    QStringList expected = QString::fromUtf8(expected_file.readAll()).split('\n', Qt::SkipEmptyParts);
+    const QString key = expected.takeLast().mid(QStringLiteral("message: ").size());
+    QCOMPARE(result, expected);
+    const QString shown = messages.isEmpty() ? QString() : messages.last().at(0).toString();
+    QVERIFY2(key.isEmpty() ? shown.isEmpty() : shown.endsWith(text(key)), qPrintable(shown));
+    QCOMPARE(page.m_last_import_directory, folder);
+}
+
+void test_users_records::saves_a_template_of_the_shown_type()
+{
+    page_fixture fixture;
+    fixture.add(user_record(40, "tutor2", "Tim", "Two", 2,
+                            item("extra_time", "10") + item("user_groups", "<g>ug-1</g>") +
+                                item("edit_rs", "<read_only>0</read_only>") + item("status", "0")));
+    fixture.add(user_record(41, "dm2", "Dee", "Two", 4,
+                            item("extra_time", "10") + item("linked_content", "<c>c-1</c>")));
+    dialog_answers answers;
+    fixture.log_on(4);
+    zv_page_users& page = *fixture.m_page;
+    QSignalSpy commands(&page, &zv_page_users::call_to_connection_signal);
+    QSignalSpy messages(&page, &zv_page_users::msg_display);
+    QMetaObject::invokeMethod(&page, "save_as_template_slot");
+    QCOMPARE(messages.last().at(0).toString(), text("no_selected_user_warning"));
+
+    page.view_button_slot("u-40");
+    commands.clear();
+    page.m_individual_save_as_button->click();
+    QCOMPARE(answers.asked.last().text, "Tutor" + text("creating_a_template_warning"));
+    QCOMPARE(
+        last_command(commands),
+        QString(
+            "<cmd>db_settings_change</cmd><change_list><tag>tutor_template</tag></change_list><change_data>"
+            "<tutor_template>\n\t<status>1</status>\n\t<user_type>2</user_type>\n\t<extra_time>10"
+            "</extra_time>\n\t<user_groups><g>ug-1</g></user_groups>\n\t<linked_content></linked_content>\n\t"
+            "<edit_rs><read_only>0</read_only></edit_rs>\n\t<email_results_to></email_results_to>\n"
+            "</tutor_template></change_data>"));
+
+    page.view_button_slot("u-41");
+    commands.clear();
+    page.m_individual_save_as_button->click();
+    QCOMPARE(
+        last_command(commands),
+        QString(
+            "<cmd>db_settings_change</cmd><change_list><tag>database_manager_template</tag></change_list>"
+            "<change_data><database_manager_template>\n\t<status>1</status>\n\t<user_type>4</user_type>\n\t"
+            "<edit_rs></edit_rs>\n\t<email_results_to></email_results_to>\n</database_manager_template>"
+            "</change_data>"));
+
+    // The template that the feed brings back is the one the next creation uses.
+    page.update_data({"settings"},
+                     {item("zvid", "settings") + item("tags_changed", "<tag>tutor_template</tag>") +
+                      item("data_changed", item("tutor_template", "\n\t<user_type>2</user_type>\n"))});
+    QCOMPARE(page.m_settings.get_string("tutor_template"), QString("\n\t<user_type>2</user_type>\n"));
+}
+
+void test_users_records::emails_one_users_details()
+{
+    page_fixture fixture;
+    fixture.add(
+        user_record(50, "pat@school.org", "Pat", "Post", 1, item("user_email_address", "no-at.here")));
+    fixture.add(user_record(51, "nobody", "Nat", "None", 1, item("user_email_address", "nobody.here")));
+    dialog_answers answers;
+    fixture.log_on(4);
+    zv_page_users& page = *fixture.m_page;
+    QSignalSpy commands(&page, &zv_page_users::call_to_connection_signal);
+    QSignalSpy messages(&page, &zv_page_users::msg_display);
+    page.view_button_slot("u-51");
+    commands.clear();
+    page.m_individual_email_button->click();
+    QCOMPARE(messages.last().at(0).toString(), text("individual_email_fail"));
+    QVERIFY(commands.isEmpty());
+
+    page.view_button_slot("u-50");
+    commands.clear();
+    answers.buttons << QMessageBox::No;
+    page.m_individual_email_button->click();
+    QVERIFY(commands.isEmpty());
+    page.m_individual_email_button->click();
+    QCOMPARE(
+        last_command(commands),
+        QString("<cmd>email_user_details</cmd><user><user_email_address>pat@school.org</user_email_address>"
+                "<username>pat@school.org</username><password>secretpat@school.org</password><last_name>Post"
+                "</last_name><first_name>Pat</first_name><user_type>1</user_type></user>"));
+    QCOMPARE(messages.last().at(0).toString(), text("individual_email_success"));
+}
+
+void test_users_records::asks_for_the_histories()
+{
+    page_fixture fixture;
+    dialog_answers answers;
+    fixture.log_on(5);
+    zv_page_users& page = *fixture.m_page;
+    page.show();
+    QSignalSpy commands(&page, &zv_page_users::call_to_connection_signal);
+    page.view_button_slot("u-2");
+    commands.clear();
+    page.m_individual_history_button->click();
+    QCOMPARE(last_command(commands),
+             QString("<cmd>send_change_history</cmd><type>users</type><zvid>u-2</zvid>"));
+    QCOMPARE(commands.last().at(1).toInt(), 40000);
+    QTableWidget* history = page.m_individual_change_history.m_history_table;
+    QVERIFY(history->isVisible());
+    QCOMPARE(history->rowCount(), 1);
+    QVERIFY(cell(history, 0, 0).contains(text("individual_change_waiting_message")));
+    page.m_individual_activity_button->click();
+    QCOMPARE(last_command(commands), QString("<cmd>send_user_activity</cmd><zvid>u-2</zvid>"));
+
+    // A late answer for another user is dropped.
+    page.data_available_slot("change_history_data",
+                             item("zvid", "u-3") + "<change><in_username>x</in_username></change>");
+    QVERIFY(cell(history, 0, 0).contains(text("individual_change_waiting_message")));
+}
+
+void test_users_records::shows_the_view_and_create_tabs_on_screen()
+{
+    page_fixture fixture("<users_dl><individual_display_level>2</individual_display_level></users_dl>");
+    dialog_answers answers;
+    zv_page_users& page = *fixture.m_page;
+    page.resize(1200, 900);
+    page.show();
+    fixture.log_on(5, QString(), templates);
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const QString folder = QStringLiteral(ZV_BINARY_DIR) + "/tests/users_grabs";
+    QDir().mkpath(folder);
+    page.view_button_slot("u-1");
+    QVERIFY(page.m_individual_password.m_line_edit->isVisible());
+    // The layouts take the new texts' sizes in the event loop.
+    QTest::qWait(50);
+    QCOMPARE(page.m_individual_name_label->text(), QString("Amy Archer (amy)"));
+    QVERIFY(page.m_individual_name_label->width() >= page.m_individual_name_label->sizeHint().width());
+    QVERIFY(page.grab().save(folder + "/view.png"));
+
+    page.m_tab_widget->setCurrentIndex(2);
+    choose(page.m_create_account_menu, zvid("ac", 1));
+    fill_row(page.m_create_table, 0, {"Ann", "Smith", "asmith", "secret", "Candidate", "a@b.c"});
+    fill_row(page.m_create_table, 1, {"B", "Jones", "amy", "pw", "Candidate", ""});
+    page.m_create_button->click();
+    QVERIFY(page.m_create_table->isVisible());
+    QTest::qWait(50);
+    QVERIFY(page.grab().save(folder + "/create.png"));
+}
+
+QTEST_MAIN(test_users_records)
+#include "test_users_records.moc"

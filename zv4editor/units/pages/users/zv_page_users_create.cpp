@@ -1,0 +1,368 @@
+// The Create tab: the table of new users with its type menu, the checked creation command with the
+// quotas and the type templates, and the station's answer, which leaves the users it did not create.
+#include "zv_page_common.h"
+#include "zv_page_users.h"
+
+#include "zv_sparkle.h"
+#include "zv_table.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QTimer>
+
+using namespace zv_page_common;
+
+namespace {
+
+constexpr int max_grown_rows = 1000;
+constexpr int menu_linger_ms = 250;
+constexpr int create_time_out_ms = 20000;
+// The connection reports a lost answer after the command's time-out; the tab comes back a little later.
+constexpr int create_overdue_ms = create_time_out_ms + 5000;
+constexpr int max_feedback_users = 50000;
+constexpr int type_column = 6;
+
+const QString not_unique_colour = QStringLiteral("#ff8888");
+const QString short_colour = QStringLiteral("yellow");
+
+// Shows a password cell as stars and edits it unseen; the cell keeps the text itself.
+class password_item_delegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QString displayText(const QVariant& value, const QLocale&) const override
+    {
+        return QString(value.toString().size(), QLatin1Char('*'));
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->setEchoMode(QLineEdit::Password);
+        return editor;
+    }
+};
+
+QTableWidgetItem* type_item(const QString& title)
+{
+    auto* item = new QTableWidgetItem(title);
+    item->setFlags(Qt::ItemIsEnabled);
+    item->setTextAlignment(Qt::AlignCenter);
+    return item;
+}
+
+QString folded(const QString& text)
+{
+    return text.simplified().toLower().remove(QLatin1Char(' '));
+}
+
+} // namespace
+
+QString zv_page_users::template_key(int type)
+{
+    static const QStringList keys = {QString(),
+                                     QStringLiteral("candidate_template"),
+                                     QStringLiteral("tutor_template"),
+                                     QStringLiteral("learning_manager_template"),
+                                     QStringLiteral("database_manager_template"),
+                                     QStringLiteral("super_user_template")};
+    return type >= 1 && type < keys.size() ? keys.at(type) : QString();
+}
+
+QAbstractItemDelegate* zv_page_users::password_delegate(QObject* parent)
+{
+    return new password_item_delegate(parent);
+}
+
+// ---- The create table ---------------------------------------------------------------------------------
+
+void zv_page_users::create_table_cell_move(int new_row, int new_column, int, int)
+{
+    create_table_activate_cell(new_row, new_column);
+}
+
+void zv_page_users::create_table_activate_cell(int row, int column)
+{
+    if (!m_create_table || m_user_type_titles.size() < 6)
+        return;
+    remove_all_cell_widgets();
+    const int rows = m_create_table->rowCount();
+    if (rows < max_grown_rows && row == rows - 1) {
+        m_create_table->setRowCount(rows + 1);
+        m_create_table->setItem(rows, type_column, type_item(m_user_type_titles.at(1)));
+    }
+    if (column != type_column || row < 0)
+        return;
+    const QString current = m_create_table->item(row, type_column)
+                                ? m_create_table->item(row, type_column)->text()
+                                : m_user_type_titles.at(1);
+    auto* menu = new QComboBox;
+    menu->setAttribute(Qt::WA_MacNormalSize);
+    m_create_type_combo = menu;
+    for (int type = user_super_user; type >= user_candidate; --type) {
+        if (within_reach(type))
+            menu->addItem(m_user_type_titles.at(type));
+    }
+    const int chosen = menu->findText(current, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (chosen >= 0)
+        menu->setCurrentIndex(chosen);
+    connect(menu, SIGNAL(currentIndexChanged(int)), this, SLOT(create_user_type_edit(int)));
+    m_create_row = row;
+    m_create_column = type_column;
+    m_create_table->setCellWidget(row, type_column, menu);
+    menu->showPopup();
+}
+
+void zv_page_users::create_user_type_edit(int index)
+{
+    if (m_create_row < 0 || !m_create_table)
+        return;
+    if (!m_my_details.read_only && m_create_type_combo) {
+        QTableWidgetItem* cell = m_create_table->item(m_create_row, m_create_column);
+        if (!cell) {
+            cell = type_item(QString());
+            m_create_table->setItem(m_create_row, m_create_column, cell);
+        }
+        cell->setText(m_create_type_combo->itemText(index));
+    }
+    // The menu goes a moment later, never while its own signal is delivered.
+    QTimer::singleShot(menu_linger_ms, this, SLOT(remove_all_cell_widgets()));
+}
+
+// ---- Creating -------------------------------------------------------------------------------------------
+
+void zv_page_users::enable_creation(bool enabled)
+{
+    m_create_pending = !enabled;
+    if (m_create_timer)
+        m_create_timer->stop();
+    const bool allowed =
+        !m_my_details.read_only && !(right(m_my_record, QStringLiteral("cannot_create_users")) &&
+                                     m_my_details.user_type < user_super_user);
+    for (QWidget* control :
+         {static_cast<QWidget*>(m_create_table), static_cast<QWidget*>(m_create_import_button),
+          static_cast<QWidget*>(m_create_button)}) {
+        if (control)
+            control->setEnabled(enabled && allowed);
+    }
+}
+
+void zv_page_users::create_answer_overdue()
+{
+    if (!m_create_pending)
+        return;
+    enable_creation(true);
+    emit msg_display(m_spec.get_string(QStringLiteral("create_no_answer_warning")));
+}
+
+void zv_page_users::create_users_slot()
+{
+    if (m_my_details.read_only || m_user_type_titles.size() < 6 || !m_create_table)
+        return;
+    if (m_create_table->rowCount() > 0) {
+        m_create_table->setCurrentCell(0, 2);
+        m_create_table->setCurrentCell(0, 3);
+    }
+    if (!m_create_account_menu.m_combo_box)
+        return;
+    const QString account_zvid = combo_data(m_create_account_menu);
+    if (account_zvid.isEmpty()) {
+        emit msg_display(m_spec.get_string(QStringLiteral("create_select_account_warning")));
+        return;
+    }
+    const zv_string account(m_db_accounts ? m_db_accounts->get_record(account_zvid) : QString());
+    if (account.is_empty()) {
+        emit msg_display(m_spec.get_string(QStringLiteral("create_select_account_sync_warning")));
+        return;
+    }
+    const long long account_maximum = account.get_int(QStringLiteral("maximum_users"));
+    long long account_count = account.get_int(QStringLiteral("number_of_users"));
+    const long long database_maximum = m_settings.get_int(QStringLiteral("maximum_users"));
+    long long database_count = m_settings.get_int(QStringLiteral("number_of_users"));
+
+    QHash<QString, const s_user_details*> existing;
+    for (const s_user_details& user : qAsConst(m_users)) {
+        if (!user.username.isEmpty() && !existing.contains(user.username))
+            existing.insert(user.username, &user);
+    }
+    QString body;
+    QSet<QString> accepted;
+    bool sound = true;
+    auto mark = [&sound](QTableWidgetItem* item, bool bad, const QString& colour, const QString& tip) {
+        mark_cell(item, bad ? colour : QString(), bad ? tip : QString());
+        if (bad)
+            sound = false;
+    };
+    auto text = [this](const char* key) { return m_spec.get_string(QString::fromLatin1(key)); };
+
+    for (int row = 0; row < m_create_table->rowCount(); ++row) {
+        QString first = simplified_cell_text(m_create_table, row, 2);
+        QString last = simplified_cell_text(m_create_table, row, 3);
+        const QString username = folded(cell_text(m_create_table, row, 4));
+        const QString password = folded(cell_text(m_create_table, row, 5));
+        QString title = simplified_cell_text(m_create_table, row, type_column);
+        const QString email = folded(cell_text(m_create_table, row, 7));
+        if (first.isEmpty() && last.isEmpty() && username.isEmpty()) {
+            for (int column = 2; column <= type_column; ++column) {
+                if (QTableWidgetItem* item = m_create_table->item(row, column))
+                    item->setBackground(Qt::transparent);
+            }
+            continue;
+        }
+        for (int column = 2; column <= 7; ++column) {
+            if (!m_create_table->item(row, column)) {
+                if (column == type_column) {
+                    m_create_table->setItem(row, column, type_item(m_user_type_titles.at(1)));
+                    title = m_user_type_titles.at(1);
+                } else {
+                    m_create_table->setItem(row, column, new QTableWidgetItem);
+                }
+            }
+        }
+        first = capitalised(first);
+        last = capitalised(last);
+        m_create_table->item(row, 2)->setText(first);
+        m_create_table->item(row, 3)->setText(last);
+        m_create_table->item(row, 4)->setText(username);
+        m_create_table->item(row, 5)->setText(password);
+        mark(m_create_table->item(row, 2), first.size() < 2, short_colour,
+             text("first_name_too_short_warning"));
+        mark(m_create_table->item(row, 3), last.size() < 2, short_colour,
+             text("last_name_too_short_warning"));
+        mark(m_create_table->item(row, 5), password.size() < 4, short_colour,
+             text("password_too_short_warning"));
+        // Angle brackets would open or close an element of the command that carries the values.
+        const QList<int> columns = {2, 3, 4, 5, 7};
+        for (int column : columns) {
+            if (has_markup(cell_text(m_create_table, row, column)))
+                mark(m_create_table->item(row, column), true, short_colour, text("create_markup_warning"));
+        }
+        // Only the titles that the type menu offers this viewer.
+        int type = 0;
+        for (int candidate = 1; candidate < m_user_type_titles.size(); ++candidate) {
+            if (within_reach(candidate) && m_user_type_titles.at(candidate) == title) {
+                type = candidate;
+                break;
+            }
+        }
+        mark(m_create_table->item(row, type_column), type == 0, short_colour,
+             text("user_type_unrecognized_warning"));
+
+        QTableWidgetItem* name_cell = m_create_table->item(row, 4);
+        if (username.size() < 4) {
+            mark(name_cell, true, short_colour, text("username_too_short_warning"));
+            continue;
+        }
+        if (has_markup(username))
+            continue;
+        if (const s_user_details* holder = existing.value(username)) {
+            mark(name_cell, true, not_unique_colour,
+                 text("username_not_unique_warning") + QStringLiteral(" ") + holder->first_name +
+                     QStringLiteral(" ") + holder->last_name);
+            continue;
+        }
+        if (accepted.contains(username)) {
+            mark(name_cell, true, not_unique_colour, text("username_not_unique_warning_row"));
+            continue;
+        }
+        mark(name_cell, false, QString(), QString());
+        accepted.insert(username);
+
+        if (account_maximum > 0 && account_count >= account_maximum) {
+            emit msg_display(text("too_many_users_warning"));
+            return;
+        }
+        ++account_count;
+        if (database_maximum > 0 && database_count >= database_maximum) {
+            emit msg_display(text("too_many_db_users_warning"));
+            return;
+        }
+        const QString key = template_key(type);
+        const QString user_template = key.isEmpty() ? QString() : m_settings.get_string(key);
+        if (user_template.isEmpty()) {
+            emit msg_display(QStringLiteral("User template missing from database"));
+            return;
+        }
+        ++database_count;
+        body += QStringLiteral("<user>\n\t<username>") + username +
+                QStringLiteral("</username>\n\t<password>") + password +
+                QStringLiteral("</password>\n\t<first_name>") + first +
+                QStringLiteral("</first_name>\n\t<last_name>") + last +
+                QStringLiteral("</last_name>\n\t<account_id>") + account_zvid +
+                QStringLiteral("</account_id>\t<user_email_address>") + email +
+                QStringLiteral("</user_email_address>") + user_template + QStringLiteral("</user>");
+    }
+    if (!sound) {
+        emit msg_display(text("create_problems_warning"));
+        return;
+    }
+    if (body.isEmpty()) {
+        emit msg_display(text("create_no_users_warning"));
+        return;
+    }
+    if (m_create_email_users.m_check_box && m_create_email_users.m_check_box->checkState() == Qt::Checked)
+        body.prepend(QStringLiteral("<email_users>1</email_users>"));
+    enable_creation(false);
+    if (!m_create_timer) {
+        m_create_timer = new QTimer(this);
+        m_create_timer->setSingleShot(true);
+        connect(m_create_timer, SIGNAL(timeout()), this, SLOT(create_answer_overdue()));
+    }
+    m_create_timer->start(create_overdue_ms);
+    emit call_to_connection_signal(QStringLiteral("<cmd>editor_new_users</cmd>") + body, create_time_out_ms);
+}
+
+void zv_page_users::create_users_feedback(QString data)
+{
+    if (!m_create_table)
+        return;
+    m_create_table->clearContents();
+    const zv_string reply(data);
+    QStringList users;
+    long long position = 0;
+    while (users.size() < max_feedback_users) {
+        const QString user = reply.get_from_list(position, QStringLiteral("user"));
+        if (user.isEmpty())
+            break;
+        users << user;
+    }
+    const QString first_title = m_user_type_titles.size() > 1 ? m_user_type_titles.at(1) : QString();
+    if (users.isEmpty()) {
+        m_create_table->setRowCount(1);
+        if (!m_create_table->item(0, type_column))
+            m_create_table->setItem(0, type_column, type_item(first_title));
+        emit msg_display(m_spec.get_string(QStringLiteral("create_all_users_created_message")));
+    } else {
+        m_create_table->setRowCount(users.size());
+        for (int row = 0; row < users.size(); ++row) {
+            const zv_string user(users.at(row));
+            const QList<QPair<int, const char*>> cells = {{2, "first_name"},
+                                                          {3, "last_name"},
+                                                          {4, "username"},
+                                                          {5, "password"},
+                                                          {7, "user_email_address"}};
+            for (const auto& cell : cells)
+                m_create_table->setItem(
+                    row, cell.first, new QTableWidgetItem(user.get_string(QString::fromLatin1(cell.second))));
+            int type = int(user.get_int(QStringLiteral("user_type"), 1));
+            if (type < 1 || type >= m_user_type_titles.size())
+                type = 1;
+            QTableWidgetItem* type_cell =
+                type_item(type < m_user_type_titles.size() ? m_user_type_titles.at(type) : first_title);
+            if (user.get_string(QStringLiteral("warning")) == QLatin1String("username_not_unique"))
+                mark_cell(type_cell, not_unique_colour,
+                          m_spec.get_string(QStringLiteral("username_not_unique_warning_server")));
+            m_create_table->setItem(row, type_column, type_cell);
+        }
+        emit msg_display(m_spec.get_string(QStringLiteral("create_some_not_created_message")));
+    }
+    enable_creation(true);
+}

@@ -1,0 +1,373 @@
+// The Find tab's global edit row: one change queued for many found users at once (groups, type, status,
+// account, linked content, extra time and single rights), then one save; and the two operations that
+// change nothing, e-mailing the users' details and exporting the chosen rows.
+#include "zv_page_common.h"
+#include "zv_page_users.h"
+
+#include "zv_modal.h"
+#include "zv_sparkle.h"
+#include "zv_table.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSpinBox>
+#include <QTableWidget>
+
+using namespace zv_page_common;
+
+namespace {
+
+constexpr int email_time_out_ms = 20000;
+
+// The flag of each rights operation.
+const QHash<QString, QString>& rights_operations()
+{
+    static const QHash<QString, QString> flags = {
+        {QStringLiteral("set_read_only"), QStringLiteral("edit_rs.read_only")},
+        {QStringLiteral("set_view_change_history"), QStringLiteral("edit_rs.view_change_history")},
+        {QStringLiteral("set_global_edit"), QStringLiteral("edit_rs.global_edit")},
+        {QStringLiteral("set_can_act_as_proxy"), QStringLiteral("edit_rs.can_act_as_proxy")},
+        {QStringLiteral("set_create_users"), QStringLiteral("edit_rs.connect_create_users")},
+        {QStringLiteral("set_user_type_er"), QStringLiteral("edit_rs.user_type_r")},
+        {QStringLiteral("set_username_er"), QStringLiteral("edit_rs.username_r")},
+        {QStringLiteral("set_password_er"), QStringLiteral("edit_rs.user_password_r")},
+        {QStringLiteral("set_status_er"), QStringLiteral("edit_rs.user_status_r")},
+        {QStringLiteral("set_user_groups_er"), QStringLiteral("edit_rs.user_groups_r")},
+        {QStringLiteral("set_user_details_er"), QStringLiteral("edit_rs.user_details_r")},
+        {QStringLiteral("set_cannot_edit_user_groups"), QStringLiteral("edit_rs.cannot_edit_user_groups")},
+        {QStringLiteral("set_cannot_edit_content"), QStringLiteral("edit_rs.cannot_edit_content")}};
+    return flags;
+}
+
+// The value control that each record operation reads.
+enum e_global_value
+{
+    value_none,
+    value_groups,
+    value_type,
+    value_status,
+    value_account,
+    value_content,
+    value_extra_time,
+    value_yes_no
+};
+
+e_global_value value_of(const QString& operation)
+{
+    static const QHash<QString, e_global_value> values = {
+        {QStringLiteral("add_to_usergroup"), value_groups},
+        {QStringLiteral("remove_from_usergroup"), value_groups},
+        {QStringLiteral("set_user_type"), value_type},
+        {QStringLiteral("set_status"), value_status},
+        {QStringLiteral("set_account"), value_account},
+        {QStringLiteral("add_linked_content"), value_content},
+        {QStringLiteral("remove_linked_content"), value_content},
+        {QStringLiteral("set_extra_time"), value_extra_time},
+        {QStringLiteral("set_user_groups_edit_er"), value_yes_no}};
+    if (rights_operations().contains(operation))
+        return value_yes_no;
+    return values.value(operation, value_none);
+}
+
+bool qualifies_by_account(const QString& account_list, const QString& account_id)
+{
+    return account_list == any_account_item ||
+           (!account_id.isEmpty() &&
+            account_list.contains(QStringLiteral("<a>") + account_id + QStringLiteral("</a>")));
+}
+
+} // namespace
+
+void zv_page_users::global_edit_what_change(int)
+{
+    const QString operation = combo_data(m_global_edit_what_to_change);
+    if (!m_global_edit_what_to_change.m_combo_box || operation.isEmpty())
+        return;
+    const QHash<int, zv_widget*> controls = {
+        {value_groups, &m_global_edit_user_groups},    {value_yes_no, &m_global_edit_yes_no},
+        {value_account, &m_global_edit_accounts},      {value_status, &m_global_edit_status},
+        {value_type, &m_global_edit_user_type},        {value_extra_time, &m_global_edit_extra_time},
+        {value_content, &m_global_edit_linked_content}};
+    for (zv_widget* control : controls)
+        control->hide_and_disable();
+    if (zv_widget* shown = controls.value(value_of(operation)))
+        shown->show_and_enable();
+}
+
+void zv_page_users::global_edit_button_slot(bool)
+{
+    if (m_updating || m_my_details.read_only)
+        return;
+    if (m_sparkle)
+        m_sparkle->stop();
+    const QString operation = combo_data(m_global_edit_what_to_change);
+    const QString range = combo_data(m_global_edit_range);
+    if (operation.isEmpty() || range.isEmpty())
+        return;
+    const bool selected = range == QLatin1String("selected");
+    QStringList chosen;
+    for (int row = 0; row < m_users_table->rowCount(); ++row) {
+        if (selected && !ticked(m_users_table, row))
+            continue;
+        const QString zvid = cell_text(m_users_table, row, 0);
+        if (!zvid.isEmpty())
+            chosen << zvid;
+    }
+    if (chosen.isEmpty()) {
+        emit msg_display(
+            m_spec.get_string(selected && m_users_table->rowCount() > 0
+                                  ? QStringLiteral("global_edit_number_of_selected_users_affected_warning")
+                                  : QStringLiteral("global_edit_number_of_found_users_affected_warning")));
+        return;
+    }
+    emit msg_display(QString());
+    if (operation == QLatin1String("export_list_as_text")) {
+        global_export(range);
+        return;
+    }
+    if (operation == QLatin1String("send_details_by_email")) {
+        global_email(chosen);
+        return;
+    }
+    const QString title = question_title(m_spec, m_connection_name);
+    if (zv_modal::question(
+            this, title,
+            QString::number(chosen.size()) + QStringLiteral(" ") +
+                m_spec.get_string(QStringLiteral("global_edit_number_of_users_affected_warning")),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::No)
+        return;
+    // The question ran an event loop: the page may have been cleared meanwhile.
+    if (!m_db_users || m_my_details.read_only)
+        return;
+
+    QString warnings;
+    bool ended = false;
+    const int affected = rights_operations().contains(operation)
+                             ? global_rights_operation(operation, chosen)
+                             : global_record_operation(operation, chosen, warnings, ended);
+    if (ended)
+        return;
+    if (affected == 0) {
+        emit msg_display(warnings + m_spec.get_string(QStringLiteral("global_edit_none_affected_warning")));
+        return;
+    }
+    emit msg_display(QString());
+    if (zv_modal::question(this, title,
+                           QString::number(affected) + QStringLiteral(" ") +
+                               m_spec.get_string(QStringLiteral("global_edit_save_warning")),
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::No)
+        check_for_save(false);
+    emit msg_display(warnings);
+}
+
+int zv_page_users::global_record_operation(const QString& operation, const QStringList& chosen,
+                                           QString& warnings, bool& ended)
+{
+    QString value;
+    switch (value_of(operation)) {
+    case value_groups:
+        value = combo_data(m_global_edit_user_groups);
+        break;
+    case value_type:
+        value = combo_data(m_global_edit_user_type);
+        break;
+    case value_status:
+        value = combo_data(m_global_edit_status);
+        break;
+    case value_account:
+        value = combo_data(m_global_edit_accounts);
+        break;
+    case value_content:
+        value = combo_data(m_global_edit_linked_content);
+        break;
+    case value_extra_time:
+        value = m_global_edit_extra_time.m_spin_box
+                    ? QString::number(m_global_edit_extra_time.m_spin_box->value())
+                    : QString();
+        break;
+    default:
+        return 0;
+    }
+    if (value.isEmpty()) {
+        ended = true;
+        return 0;
+    }
+
+    QString account_list;
+    if (operation == QLatin1String("add_to_usergroup")) {
+        const zv_string group(m_db_usergroups ? m_db_usergroups->get_record(value) : QString());
+        if (group.is_empty()) {
+            ended = true;
+            return 0;
+        }
+        account_list = group.get_string(QStringLiteral("account_id"));
+    }
+    zv_string content;
+    if (operation == QLatin1String("add_linked_content")) {
+        for (const s_content_record_details& entry : qAsConst(m_content_records)) {
+            if (entry.zvid == value) {
+                content = entry.record;
+                break;
+            }
+        }
+        if (content.is_empty()) {
+            ended = true;
+            return 0;
+        }
+        account_list = content.get_string(QStringLiteral("account_id"));
+    }
+    bool type_ok = false;
+    const int new_type = operation == QLatin1String("set_user_type") ? value.toShort(&type_ok, 10) : 0;
+    if (operation == QLatin1String("set_user_type") && (!type_ok || !within_reach(new_type))) {
+        ended = true;
+        return 0;
+    }
+    const QString group_item = QStringLiteral("<g>") + value + QStringLiteral("</g>");
+    const QString content_item = QStringLiteral("<c>") + value + QStringLiteral("</c>");
+    static const QStringList availability = {QString(), QStringLiteral("candidate_access.available"),
+                                             QStringLiteral("tutor_access.available"),
+                                             QStringLiteral("learning_manager_access.available")};
+
+    int affected = 0;
+    bool refused = false;
+    for (const QString& zvid : chosen) {
+        const zv_string user(m_db_users->get_record(zvid));
+        const int type = int(user.get_int(QStringLiteral("user_type"), 0));
+        // Only users within the viewer's reach, never the viewer's own record.
+        if (user.is_empty() || zvid == m_my_details.zvid || !within_reach(type))
+            continue;
+        const QString account = user.get_string(QStringLiteral("account_id"));
+        QString tag;
+        QString changed;
+        if (operation == QLatin1String("add_to_usergroup")) {
+            const QString groups = user.get_string(QStringLiteral("user_groups"));
+            if (qualifies_by_account(account_list, account) && !groups.contains(group_item)) {
+                tag = QStringLiteral("user_groups");
+                changed = groups + group_item;
+            }
+        } else if (operation == QLatin1String("remove_from_usergroup")) {
+            QString groups = user.get_string(QStringLiteral("user_groups"));
+            if (groups.contains(group_item)) {
+                tag = QStringLiteral("user_groups");
+                changed = groups.remove(group_item);
+            }
+        } else if (operation == QLatin1String("set_user_type")) {
+            if (user.get_string(QStringLiteral("user_type")) != value) {
+                if ((new_type >= 4) == (type >= 4)) {
+                    tag = QStringLiteral("user_type");
+                    changed = value;
+                } else {
+                    refused = true;
+                }
+            }
+        } else if (operation == QLatin1String("set_status")) {
+            if (user.get_string(QStringLiteral("status")) != value) {
+                tag = QStringLiteral("status");
+                changed = value;
+            }
+        } else if (operation == QLatin1String("set_account")) {
+            if (account != value) {
+                tag = QStringLiteral("account_id");
+                changed = value;
+            }
+        } else if (operation == QLatin1String("add_linked_content")) {
+            const QString linked = user.get_string(QStringLiteral("linked_content"));
+            if (qualifies_by_account(account_list, account) && type >= 1 && type <= 3 &&
+                content.get_string(availability.at(type)) == QLatin1String("see_individual_membership") &&
+                !linked.contains(content_item)) {
+                tag = QStringLiteral("linked_content");
+                changed = linked + content_item;
+            }
+        } else if (operation == QLatin1String("remove_linked_content")) {
+            QString linked = user.get_string(QStringLiteral("linked_content"));
+            if (linked.contains(content_item)) {
+                tag = QStringLiteral("linked_content");
+                changed = linked.remove(content_item);
+            }
+        } else if (operation == QLatin1String("set_extra_time")) {
+            if (user.get_string(QStringLiteral("extra_time")) != value) {
+                tag = QStringLiteral("extra_time");
+                changed = value;
+            }
+        }
+        if (tag.isEmpty())
+            continue;
+        add_change_to_queue(zvid, tag, changed);
+        ++affected;
+    }
+    if (refused)
+        warnings =
+            m_spec.get_string(QStringLiteral("incompatible_user_type_warning")) + QStringLiteral("\n\n");
+    return affected;
+}
+
+int zv_page_users::global_rights_operation(const QString& operation, const QStringList& chosen)
+{
+    const QString flag = rights_operations().value(operation);
+    const QString value =
+        m_global_edit_yes_no.m_check_box && m_global_edit_yes_no.m_check_box->checkState() == Qt::Checked
+            ? QStringLiteral("1")
+            : QStringLiteral("0");
+    const int my_type = m_my_details.user_type;
+    int affected = 0;
+    for (const QString& zvid : chosen) {
+        const zv_string user(m_db_users->get_record(zvid));
+        const int type = int(user.get_int(QStringLiteral("user_type"), 0));
+        // Rights go only to users below the viewer (anyone but oneself for a super user).
+        if (user.is_empty() || zvid == m_my_details.zvid || !within_reach(type) ||
+            (my_type < user_super_user && type >= my_type))
+            continue;
+        if (user.get_string(flag) == value)
+            continue;
+        add_change_to_queue(zvid, flag, value);
+        ++affected;
+    }
+    return affected;
+}
+
+void zv_page_users::global_email(const QStringList& chosen)
+{
+    QString command = QStringLiteral("<cmd>email_user_details</cmd>");
+    int count = 0;
+    for (const QString& zvid : chosen) {
+        const zv_string user(m_db_users ? m_db_users->get_record(zvid) : QString());
+        if (user.is_empty() || !within_reach(int(user.get_int(QStringLiteral("user_type"), 0))))
+            continue;
+        const QString block = email_block(user);
+        if (block.isEmpty())
+            continue;
+        command += block;
+        ++count;
+    }
+    if (count == 0) {
+        emit msg_display(m_spec.get_string(QStringLiteral("global_edit_none_affected_warning")));
+        return;
+    }
+    emit msg_display(QString());
+    if (zv_modal::question(this, question_title(m_spec, m_connection_name),
+                           QString::number(count) + QStringLiteral(" ") +
+                               m_spec.get_string(QStringLiteral("email_send_warning")),
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::No)
+        return;
+    emit call_to_connection_signal(command, email_time_out_ms);
+}
+
+void zv_page_users::global_export(const QString& range)
+{
+    const bool selected = range == QLatin1String("selected");
+    QString body;
+    for (int row = 0; row < m_users_table->rowCount(); ++row) {
+        if (selected && !ticked(m_users_table, row))
+            continue;
+        body += cell_text(m_users_table, row, 2) + QLatin1Char('\t') + cell_text(m_users_table, row, 3) +
+                QLatin1Char('\t') + cell_text(m_users_table, row, 4) + QLatin1Char('\t') +
+                cell_text(m_users_table, row, 6) + QLatin1Char('\n');
+    }
+    if (body.isEmpty())
+        return;
+    bool cancelled = false;
+    if (!export_text(this, m_spec, QStringLiteral("First Name\tLast Name\tUsername\tType\n\n") + body,
+                     &cancelled) &&
+        !cancelled)
+        emit msg_display(m_spec.get_string(QStringLiteral("export_failed_warning")));
+}

@@ -1,0 +1,102 @@
+// Importing new users from a text file into the create table: one user a line, fields separated by
+// tabs or commas (double quotes keep commas), placed after the table's filled rows.
+#include "zv_page_common.h"
+#include "zv_page_users.h"
+
+#include "zv_modal.h"
+
+#include <QTableWidget>
+
+using namespace zv_page_common;
+
+namespace {
+
+constexpr int min_line_length = 10;
+constexpr int max_field_length = 100;
+constexpr int type_column = 6;
+
+// The line's length as read, less the quotes that the split took away.
+int line_length(const QStringList& fields)
+{
+    int length = int(fields.size()) - 1;
+    for (const QString& field : fields)
+        length += field.size();
+    return length;
+}
+
+} // namespace
+
+void zv_page_users::create_import_slot()
+{
+    QString path = zv_modal::open_file_name(this, m_spec.get_string(QStringLiteral("import_dialog_title")),
+                                            m_last_import_directory,
+                                            m_spec.get_string(QStringLiteral("import_dialog_file_spec")));
+    if (path.isEmpty())
+        return;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    m_last_import_directory = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+
+    const s_import import = read_import_file(path);
+    if (import.status == s_import::cannot_open) {
+        emit msg_display(m_spec.get_string(QStringLiteral("problem_opening_file")));
+        return;
+    }
+    if (import.status == s_import::not_utf8) {
+        emit msg_display(m_spec.get_string(QStringLiteral("import_not_utf8_warning")));
+        return;
+    }
+    QList<QStringList> lines;
+    int dropped = 0;
+    for (const QStringList& fields : import.lines) {
+        // A line needs a separator and ten characters to be a user.
+        if (fields.size() < 2 || line_length(fields) < min_line_length)
+            ++dropped;
+        else
+            lines << fields;
+    }
+    // The dialog ran an event loop: the page may have lost its settings meanwhile.
+    if (!m_create_table || m_user_type_titles.size() < 6)
+        return;
+
+    int filled = m_create_table->rowCount();
+    while (filled > 0) {
+        bool blank = true;
+        for (int column = 2; column <= 5 && blank; ++column)
+            blank = simplified_cell_text(m_create_table, filled - 1, column).isEmpty();
+        if (!blank)
+            break;
+        --filled;
+    }
+    remove_all_cell_widgets();
+    m_create_table->setRowCount(filled + lines.size());
+    const QList<QPair<int, int>> columns = {{2, 0}, {3, 1}, {4, 2}, {5, 3}, {7, 5}};
+    for (int j = 0; j < lines.size(); ++j) {
+        const QStringList& fields = lines.at(j);
+        const int row = filled + j;
+        for (const auto& column : columns)
+            m_create_table->setItem(row, column.first,
+                                    new QTableWidgetItem(fields.value(column.second).left(max_field_length)));
+        // A type title or its beginning; anything else is the first type.
+        QString title = m_user_type_titles.at(1);
+        if (fields.size() >= 5) {
+            const QString given = fields.at(4);
+            // An empty field begins the empty title of no type: the creation check marks it.
+            if (given.isEmpty())
+                title.clear();
+            for (int type = 1; type < m_user_type_titles.size() && !given.isEmpty(); ++type) {
+                if (m_user_type_titles.at(type).startsWith(given)) {
+                    title = m_user_type_titles.at(type);
+                    break;
+                }
+            }
+        }
+        auto* type = new QTableWidgetItem(title);
+        type->setTextAlignment(Qt::AlignCenter);
+        m_create_table->setItem(row, type_column, type);
+    }
+    if (lines.isEmpty())
+        emit msg_display(m_spec.get_string(QStringLiteral("import_no_lines_warning")));
+    else if (dropped > 0)
+        emit msg_display(QString::number(dropped) + QStringLiteral(" ") +
+                         m_spec.get_string(QStringLiteral("import_lines_dropped_warning")));
+}
