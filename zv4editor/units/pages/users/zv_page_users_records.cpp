@@ -91,8 +91,7 @@ void zv_page_users::display_individual_user(QString zvid)
     }();
     m_previous_user_button->setEnabled(position > 0);
     m_next_user_button->setEnabled(position >= 0 && position + 1 < m_users_table->rowCount());
-    m_results.clear();
-    update_results_display();
+    start_results_of(zvid);
     m_tab_widget->setTabEnabled(1, true);
     m_tab_widget->setCurrentIndex(1);
     emit get_live_user_info(zvid);
@@ -321,25 +320,4 @@ void zv_page_users::create_import_slot()
 {}
 
 void zv_page_users::create_users_feedback(QString)
-{}
-
-void zv_page_users::update_results_display()
-{}
-
-void zv_page_users::live_user_info_slot(QString, QString)
-{}
-
-void zv_page_users::ic_results_type_slot(int)
-{}
-
-void zv_page_users::ic_result_date_slot(QDate)
-{}
-
-void zv_page_users::results_shortcut_slot(int)
-{}
-
-void zv_page_users::results_display_cancelled_slot(int)
-{}
-
-void zv_page_users::results_display_expand(QString)
 {}
