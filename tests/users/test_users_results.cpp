@@ -87,6 +87,7 @@ private slots:
     void offers_the_force_links_by_rights_data();
     void offers_the_force_links_by_rights();
     void asks_before_forcing();
+    void grabs_an_opened_result_panel();
 };
 
 // ---- Case folders -------------------------------------------------------------------------------------
@@ -661,6 +662,48 @@ void test_users_results::asks_before_forcing()
     made.click(page.m_live_result.finish_link);
     QCOMPARE(last_command(commands), "<cmd>force_finish</cmd><zvid>" + zvid("u", 1) + "</zvid>");
     QCOMPARE(commands.last().at(1).toInt(), 20000);
+}
+
+// ---- A look at it ----------------------------------------------------------------------------------------
+
+void test_users_results::grabs_an_opened_result_panel()
+{
+    const QString pauses =
+        item("pause_info", item("pause_0", item("inst_fname", "Terry") + item("inst_lname", "Evans") +
+                                               item("pause_time", "20200101101000")) +
+                               item("resume_0", item("resume_time", "20200101102000")));
+    const QString categories =
+        item("category", item("cat_name", "Reading") + item("cat_score", "3.00") + item("cat_max", "4.00") +
+                             item("cat_percent", "75.50") + item("cat_percent_int", "7550")) +
+        "\n";
+    results_page made(
+        5, QString(),
+        {content_record(course, "Spring course", 0, item("linked_content", "<c>" + exam + "</c>")),
+         content_record(exam, "Final exam", 1)},
+        result_record("r-1", exam, 7250, 2, "20200101100000",
+                      pauses + item("categories", categories) + item("duration", "1:05:30") +
+                          item("total", "29.00") + item("max", "40.00") + item("min", "0.00")) +
+            delim + result_record("r-2", exam, 3500, 1, "20200201100000"));
+    zv_page_users& page = made.page;
+    page.resize(1000, 1400);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    made.click(made.display(0).name_link);
+    finish_animations(page);
+    const s_result_display& display = made.display(0);
+    QVERIFY(display.marks_title->isVisible());
+    QCOMPARE(display.marks_title->maximumHeight(), 30);
+    QCOMPARE(display.progress_bar->value(), 7250);
+    QVERIFY(made.display(1).marks_title->isHidden());
+
+    const QString folder = QStringLiteral(ZV_BINARY_DIR "/tests/users_grabs/");
+    QDir().mkpath(folder);
+    QWidget* area = page.m_results_heading->parentWidget();
+    area->adjustSize();
+    const QImage image = area->grab().toImage();
+    QVERIFY(image.save(folder + "result_panel_open.png"));
+    // The opened panel is drawn in full: it is far taller than the closed one below it.
+    QVERIFY(display.panel->height() > 3 * made.display(1).panel->height());
 }
 
 QTEST_MAIN(test_users_results)

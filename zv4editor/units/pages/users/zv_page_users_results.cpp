@@ -197,6 +197,10 @@ void zv_page_users::update_results_display()
         m_results_heading->setText(heading);
 
     clear_results_display();
+    // With nobody shown (as at each log-on) there is nothing to list; a no-result line for every
+    // content of the station would only slow the log-on down.
+    if (m_live_result.zvid.isEmpty())
+        return;
     const long long from = stamp_number(start, QStringLiteral("000000"));
     const long long to = stamp_number(end, QStringLiteral("235959"));
     if (from < 0 || to < 0)
