@@ -273,6 +273,60 @@ public:
     QPushButton* m_create_button = nullptr;
     QString m_last_import_directory;
 
+    // ---- The results area and the live exam panel ------------------------------------------------
+public:
+    void clear_results_display();
+    void list_course_results(QList<int> indices, QString title, QString title_style_sheet, long long from,
+                             long long to, bool show_cancelled, e_result_type result_type);
+    void animate_change(QWidget* widget, int collapsed_size, int expanded_size, e_animation_type type,
+                        bool expand);
+    // Readies the results column for a user just shown: a new, empty live panel and an empty area.
+    void start_results_of(const QString& zvid);
+
+    zv_user_result_display m_live_result;
+    QList<s_result_display> m_result_displays;
+    // Today, for the date shortcut and the live panel's last contact; a test may move it.
+    std::function<QDate()> m_today = [] { return QDate::currentDate(); };
+
+private slots:
+    void individual_result_expand(QString link);
+    void individual_result_amend_expand(QString link);
+    void individual_result_amend(QString link);
+    void individual_result_cancel_expand(QString link);
+    void individual_result_resurrect_expand(QString link);
+    void individual_result_cancel_resurrect(QString link);
+    void individual_result_view_button_slot(QString link);
+    void individual_result_pdf_button_slot(QString link);
+    void live_result_pause_finish(QString type);
+
+private:
+    struct s_panel_rows;
+    void add_attempt_rows(s_panel_rows& rows, const s_result_details& result);
+    void add_detail_sections(s_panel_rows& rows, const s_result_details& result);
+    void add_amend_rows(s_panel_rows& rows, const s_result_details& result,
+                        const s_content_record_details& content);
+    void add_cancel_rows(s_panel_rows& rows, s_result_details& result);
+    void add_no_result_panel(const s_content_record_details& content, const QFont& title_font,
+                             QPointer<QLabel>& pending_title);
+    void place_panel(s_result_display& display, QPointer<QLabel>& pending_title);
+    // The display a link names; none while the page fills its controls or for a link of no display.
+    const s_result_display* resolve_display(const QString& link) const;
+    s_result_details* result_by_ruid(const QString& ruid);
+    QList<int> displays_of(const QString& ruid) const;
+    // The result that a successful amend or cancel reply names; a refusal shows the fail_key text.
+    s_result_details* accepted_result(const zv_string& reply, const QString& fail_key);
+    void restart_group();
+    void start_glow();
+    void toggle_sub_panel(const QString& link, QList<QPointer<QWidget>> s_result_display::*list);
+    QString bar_colour(const s_result_details& result, const s_content_record_details* content) const;
+    QString amended_change_text(const s_result_details& result, bool percent, bool level,
+                                const s_content_record_details* content) const;
+    const s_content_record_details* content_of(const QString& cid) const;
+    QString long_date(long long stamp) const;
+    void amend_reply(const QString& data);
+    void cancel_reply(const QString& data);
+    void take_down_live_panel();
+
 signals:
     void call_to_connection_signal(QString command, int time_out_ms);
     void msg_display(QString text);
@@ -395,58 +449,4 @@ private:
     QString m_kept_queue_owner;
     // The page specification as built, before the station's titles were put in.
     QString m_original_spec;
-
-    // ---- The results area and the live exam panel ------------------------------------------------
-public:
-    void clear_results_display();
-    void list_course_results(QList<int> indices, QString title, QString title_style_sheet, long long from,
-                             long long to, bool show_cancelled, e_result_type result_type);
-    void animate_change(QWidget* widget, int collapsed_size, int expanded_size, e_animation_type type,
-                        bool expand);
-    // Readies the results column for a user just shown: a new, empty live panel and an empty area.
-    void start_results_of(const QString& zvid);
-
-    zv_user_result_display m_live_result;
-    QList<s_result_display> m_result_displays;
-    // Today, for the date shortcut and the live panel's last contact; a test may move it.
-    std::function<QDate()> m_today = [] { return QDate::currentDate(); };
-
-private slots:
-    void individual_result_expand(QString link);
-    void individual_result_amend_expand(QString link);
-    void individual_result_amend(QString link);
-    void individual_result_cancel_expand(QString link);
-    void individual_result_resurrect_expand(QString link);
-    void individual_result_cancel_resurrect(QString link);
-    void individual_result_view_button_slot(QString link);
-    void individual_result_pdf_button_slot(QString link);
-    void live_result_pause_finish(QString type);
-
-private:
-    struct s_panel_rows;
-    void add_attempt_rows(s_panel_rows& rows, const s_result_details& result);
-    void add_detail_sections(s_panel_rows& rows, const s_result_details& result);
-    void add_amend_rows(s_panel_rows& rows, const s_result_details& result,
-                        const s_content_record_details& content);
-    void add_cancel_rows(s_panel_rows& rows, s_result_details& result);
-    void add_no_result_panel(const s_content_record_details& content, const QFont& title_font,
-                             QPointer<QLabel>& pending_title);
-    void place_panel(s_result_display& display, QPointer<QLabel>& pending_title);
-    // The display a link names; none while the page fills its controls or for a link of no display.
-    const s_result_display* resolve_display(const QString& link) const;
-    s_result_details* result_by_ruid(const QString& ruid);
-    QList<int> displays_of(const QString& ruid) const;
-    // The result that a successful amend or cancel reply names; a refusal shows the fail_key text.
-    s_result_details* accepted_result(const zv_string& reply, const QString& fail_key);
-    void restart_group();
-    void start_glow();
-    void toggle_sub_panel(const QString& link, QList<QPointer<QWidget>> s_result_display::*list);
-    QString bar_colour(const s_result_details& result, const s_content_record_details* content) const;
-    QString amended_change_text(const s_result_details& result, bool percent, bool level,
-                                const s_content_record_details* content) const;
-    const s_content_record_details* content_of(const QString& cid) const;
-    QString long_date(long long stamp) const;
-    void amend_reply(const QString& data);
-    void cancel_reply(const QString& data);
-    void take_down_live_panel();
 };
