@@ -73,6 +73,10 @@ private slots:
     void filters_by_the_date_range_data();
     void filters_by_the_date_range();
     void sets_the_range_from_the_shortcut();
+    void builds_the_attempt_rows_data();
+    void builds_the_attempt_rows();
+    void counts_the_confidence_ratings_data();
+    void counts_the_confidence_ratings();
     void opens_and_closes_a_detail_panel_and_glows();
     void sends_an_amendment_data();
     void sends_an_amendment();
@@ -206,6 +210,106 @@ void test_users_results::sets_the_range_from_the_shortcut()
                         result_record("r-1", exam, 5000, 2, "20260301100000"));
     locked.page.m_results_shortcut.m_combo_box->setCurrentIndex(shortcut->findData("7"));
     QCOMPARE(locked.page.m_results_start_date.m_date_edit->date(), QDate(2000, 1, 1));
+}
+
+// ---- Detail rows ---------------------------------------------------------------------------------------
+
+namespace {
+
+QString pause_entries(int count, bool last_resumed)
+{
+    QString text;
+    for (int n = 0; n < count; ++n) {
+        text += item("pause_" + QString::number(n), item("pause_time", "20200101101000"));
+        if (n + 1 < count || last_resumed)
+            text += item("resume_" + QString::number(n), item("resume_time", "20200101102000"));
+    }
+    return text;
+}
+
+int row_of(const s_result_display& display, QWidget* widget)
+{
+    int row = -1, column = 0, rows = 0, columns = 0;
+    const int index = display.grid->indexOf(widget);
+    if (index >= 0)
+        display.grid->getItemPosition(index, &row, &column, &rows, &columns);
+    return row;
+}
+
+} // namespace
+
+void test_users_results::builds_the_attempt_rows_data()
+{
+    QTest::addColumn<QString>("pause_info");
+    QTest::addColumn<QString>("duration");
+    QTest::addColumn<int>("pauses");
+    QTest::addColumn<int>("ended_row");
+    QTest::addColumn<QString>("duration_text");
+    QTest::newRow("never paused") << ""
+                                  << "1:05:30" << 0 << 11 << "1|05|30";
+    QTest::newRow("second pause not resumed") << pause_entries(2, false) << "45" << 1 << 14 << "45||";
+    QTest::newRow("no pause 0") << item("pause_1", item("pause_time", "20200101101000")) << "" << 0 << 11
+                                << "||";
+    QTest::newRow("101 pauses") << pause_entries(101, true) << "26:3:7:9" << 100 << 211 << "26|3|7";
+}
+
+void test_users_results::builds_the_attempt_rows()
+{
+    QFETCH(QString, pause_info);
+    QFETCH(QString, duration);
+    QFETCH(int, pauses);
+    QFETCH(int, ended_row);
+    QFETCH(QString, duration_text);
+    // The duration template here shows the three parts apart.
+    page_fixture fixture;
+    zv_page_users& page = *fixture.m_page;
+    fixture.m_contents->amend_record(one_exam().first());
+    fixture.log_on(5, QString(), result_settings());
+    page.m_spec.m_text.replace(text("duration"), "__hours__|__minutes__|__seconds__");
+    page.view_button_slot(zvid("u", 1));
+    page.data_available_slot("individual_results",
+                             item("zvid", zvid("u", 1)) +
+                                 result_record("r-1", exam, 5000, 2, "20200101100000",
+                                               item("pause_info", pause_info) + item("duration", duration)));
+    const s_result_display& display = page.m_result_displays.first();
+    QCOMPARE(display.pauses.size(), pauses);
+    QCOMPARE(row_of(display, display.ended_title), ended_row);
+    QCOMPARE(row_of(display, display.version_title), ended_row + 2);
+    QCOMPARE(display.duration_value->text(), duration_text);
+}
+
+void test_users_results::counts_the_confidence_ratings_data()
+{
+    QTest::addColumn<QString>("ratings");
+    QTest::addColumn<QString>("average");
+    QTest::addColumn<int>("rated");
+    QTest::addColumn<int>("unrated");
+    QTest::newRow("a word is skipped") << "3,-1,4,x,-1"
+                                       << "3.50" << 2 << 2;
+    QTest::newRow("none rated") << "-1,-1"
+                                << "-" << 0 << 2;
+    QTest::newRow("minus two is a rating") << "-2"
+                                           << "-2.00" << 1 << 0;
+    QTest::newRow("one rating") << "5"
+                                << "5.00" << 1 << 0;
+    QTest::newRow("truncated, not rounded") << "2,3,3"
+                                            << "2.66" << 3 << 0;
+}
+
+void test_users_results::counts_the_confidence_ratings()
+{
+    QFETCH(QString, ratings);
+    QFETCH(QString, average);
+    QFETCH(int, rated);
+    QFETCH(int, unrated);
+    results_page made(
+        5, QString(), one_exam(),
+        result_record("r-1", exam, 5000, 2, "20200101100000", item("screen_confidence", ratings)));
+    const s_result_display& display = made.display(0);
+    QCOMPARE(display.confidence_ratings_value->text(), average + " " + text("confidence_from") + " " +
+                                                           QString::number(rated) + " " +
+                                                           text("confidence_ratings"));
+    QCOMPARE(display.confidence_unrated_value->text(), QString::number(unrated));
 }
 
 // ---- Opening and the glow ------------------------------------------------------------------------------
