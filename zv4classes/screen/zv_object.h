@@ -151,6 +151,26 @@ public:
     void link_up_hide_box(QCheckBox* box);
     void link_up_autostart_box(QCheckBox* box);
     void link_up_name_box(zv_line_edit* box);
+    // Text from the paste box: paragraphs of a text or drag, a shape's name, a menu's or field's answers.
+    void paste_text(QString text);
+
+    // Links, display objects and feedback settings.
+    void update_link(QString target_id, e_link_type type, QString number);
+    void update_object_list(QList<QPointer<zv_object>> objects);
+    void highlight_object(bool on, e_highlight_type type);
+    void show_hide_display_objects(bool show);
+    void hide_if_linked();
+    void feedback_hide(bool hide, bool keep_edit_items);
+    void link_up_feedback_menus(const QComboBox* target_menu, const QComboBox* condition_menu);
+    // Preview playback of video and audio objects.
+    void play_video_or_audio();
+    void play_feedback_audio();
+    // Pictures chosen in an item, and the fragments of published images.
+    void check_new_image(QString image);
+    QString get_picture_image() const;
+    QString get_drag_image() const;
+    // The key under which the build program finds an object's published images.
+    static QString published_key(const QString& id);
 
 signals:
     void add_to_change_queue(QString tag, QString data, QString undo_tag, QString undo_data);
@@ -204,6 +224,8 @@ public slots:
     void image_button_pressed();
     void results_text_change(int index);
     void video_button_pressed();
+    void fb_target_changed(int index);
+    void fb_condition_changed(int index);
 
 private slots:
     void timed_set_edit_point();
@@ -220,6 +242,9 @@ private:
     // A file or link value: unless blocked or already stored, queue, write, edit point in 400 ms.
     void queue_file_value(const QString& key, const QString& value);
     void queue_mark(const QString& key, double value);
+    // A check state or menu index read as a number (missing: the default); queued unless equal.
+    bool queue_number(const QString& key, long long missing, int value);
+    void record_feedback_setting(const QString& key, long long missing, int index);
     // Stores a new "marks_array" (queued when it differs) and refreshes the answer items.
     void write_marks_array(const QString& marks_array);
     void clear_animation();
