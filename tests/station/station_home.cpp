@@ -2,6 +2,7 @@
 // control commands, the force, throw-off and refusal-message commands with the rights a station
 // checks, and the status information built from the real sessions, servers and bans.
 #include "station_protocol.h"
+#include "station_results.h"
 #include "station_server.h"
 #include "zv_string.h"
 
@@ -227,6 +228,7 @@ QList<station_server::reply_frame> force(station_server& server, station_session
     if (!may_see(server, session, exam.get_string("account_id")))
         return refused("The exam belongs to another account.");
     if (finish) {
+        station_results_force_finished(server, exam, user);
         state().live.remove(zvid);
         state().paused.remove(zvid);
         push_seen(server, exam.get_string("account_id"),

@@ -739,6 +739,7 @@ void zv_page_users::clear()
         m_individual_email_results.m_text_list->setDisabled(true);
     m_tab_widget->setCurrentIndex(0);
     m_tab_widget->setTabEnabled(1, false);
+    start_results_of(QString());
 }
 
 void zv_page_users::remove_all_cell_widgets()
@@ -774,18 +775,4 @@ void zv_page_users::users_tab_changed(int)
         history->setRowCount(0);
         history->hide();
     }
-}
-
-void zv_page_users::animation_finished()
-{
-    for (const QPointer<QWidget>& widget : qAsConst(m_hide_after_animation)) {
-        if (widget)
-            widget->hide();
-    }
-    m_hide_after_animation.clear();
-}
-
-void zv_page_users::link_glow_slot()
-{
-    m_glow_step = (m_glow_step + 1) % 19;
 }

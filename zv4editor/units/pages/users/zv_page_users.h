@@ -4,6 +4,7 @@
 #pragma once
 
 #include "zv_change.h"
+#include "zv_page_users_results.h"
 #include "zv_rows.h"
 #include "zv_string.h"
 #include "zv_table_widget.h"
@@ -20,6 +21,8 @@
 #include <QWidget>
 
 class QAbstractItemDelegate;
+#include <functional>
+
 class QFrame;
 class QGridLayout;
 class QLabel;
@@ -79,39 +82,39 @@ struct s_result_details
     QString ruid;
     QString cid;
     int percent_int = 0;
-    int percent_int_manual = -1;
-    QString percent_str_manual;
     QString percent_str;
     qint16 pass_level = 0;
+    int percent_int_manual = -1;
+    QString percent_str_manual;
     qint16 pass_level_manual = -1;
+    qint64 start_time = 0;
+    qint64 end_time = 0;
     QString total;
     QString max;
     QString min;
+    QString custom_result_note;
+    int list_state = 0; // 2 once a group of the results area has claimed the result
     QString categories;
+    QString verifier;
+    QString verifier_form_of_id;
+    QString verifier_explanation;
     QString completer;
     QString amender;
     QString amender_explanation;
     qint64 amended_date = 0;
-    QString verifier;
-    QString verifier_form_of_id;
-    QString verifier_explanation;
     QString canceller;
+    QString duration;
+    QString cancel_explanation;
+    QString screen_confidence;
+    QString force_finish;
     QString pause_info;
     QString ip_address;
-    QString cancel_explanation;
-    qint64 cancel_date = 0;
-    QString custom_result_note;
-    qint64 start_time = 0;
-    qint64 end_time = 0;
-    QString duration;
-    bool timed_out = false;
-    QString force_finish;
     int finish_type = 0;
-    int content_version = 0;
+    bool timed_out = false;
+    qint64 cancel_date = 0;
     bool cancelled = false;
-    QString screen_confidence;
     QByteArray zv_compressed;
-    int list_state = 0;
+    int content_version = 0;
 };
 
 // A result record of a results reply read into one result; zvid is the reply's user.
@@ -270,6 +273,60 @@ public:
     zv_widget m_create_email_users;
     QPushButton* m_create_button = nullptr;
     QString m_last_import_directory;
+
+    // ---- The results area and the live exam panel ------------------------------------------------
+public:
+    void clear_results_display();
+    void list_course_results(QList<int> indices, QString title, QString title_style_sheet, long long from,
+                             long long to, bool show_cancelled, e_result_type result_type);
+    void animate_change(QWidget* widget, int collapsed_size, int expanded_size, e_animation_type type,
+                        bool expand);
+    // Readies the results column for a user just shown: a new, empty live panel and an empty area.
+    void start_results_of(const QString& zvid);
+
+    zv_user_result_display m_live_result;
+    QList<s_result_display> m_result_displays;
+    // Today, for the date shortcut and the live panel's last contact; a test may move it.
+    std::function<QDate()> m_today = [] { return QDate::currentDate(); };
+
+private slots:
+    void individual_result_expand(QString link);
+    void individual_result_amend_expand(QString link);
+    void individual_result_amend(QString link);
+    void individual_result_cancel_expand(QString link);
+    void individual_result_resurrect_expand(QString link);
+    void individual_result_cancel_resurrect(QString link);
+    void individual_result_view_button_slot(QString link);
+    void individual_result_pdf_button_slot(QString link);
+    void live_result_pause_finish(QString type);
+
+private:
+    struct s_panel_rows;
+    void add_attempt_rows(s_panel_rows& rows, const s_result_details& result);
+    void add_detail_sections(s_panel_rows& rows, const s_result_details& result);
+    void add_amend_rows(s_panel_rows& rows, const s_result_details& result,
+                        const s_content_record_details& content);
+    void add_cancel_rows(s_panel_rows& rows, s_result_details& result);
+    void add_no_result_panel(const s_content_record_details& content, const QFont& title_font,
+                             QPointer<QLabel>& pending_title);
+    void place_panel(s_result_display& display, QPointer<QLabel>& pending_title);
+    // The display a link names; none while the page fills its controls or for a link of no display.
+    const s_result_display* resolve_display(const QString& link) const;
+    s_result_details* result_by_ruid(const QString& ruid);
+    QList<int> displays_of(const QString& ruid) const;
+    // The result that a successful amend or cancel reply names; a refusal shows the fail_key text.
+    s_result_details* accepted_result(const zv_string& reply, const QString& fail_key);
+    void restart_group();
+    void start_glow();
+    void toggle_sub_panel(const QString& link, QList<QPointer<QWidget>> s_result_display::*list);
+    QString bar_colour(const s_result_details& result, const s_content_record_details* content) const;
+    QString amended_change_text(const s_result_details& result, bool percent, bool level,
+                                const s_content_record_details* content) const;
+    const s_content_record_details* content_of(const QString& cid) const;
+    QString long_date(long long stamp) const;
+    void amend_reply(const QString& data);
+    void cancel_reply(const QString& data);
+    void take_down_live_panel();
 
 signals:
     void call_to_connection_signal(QString command, int time_out_ms);

@@ -354,9 +354,10 @@ void zv_page_users::data_available_slot(QString type, QString data)
         activity_reply(data);
     } else if (type == QLatin1String("new_users_feedback")) {
         create_users_feedback(data);
-    } else if (type == QLatin1String("db_amend_result") ||
-               type == QLatin1String("db_cancel_resurrect_result")) {
-        // The amend and cancel replies belong to the results area.
+    } else if (type == QLatin1String("db_amend_result")) {
+        amend_reply(data);
+    } else if (type == QLatin1String("db_cancel_resurrect_result")) {
+        cancel_reply(data);
     } else if (type == QLatin1String("individual_results")) {
         const QString zvid = zv_string(data).get_string(QStringLiteral("zvid"));
         // A late reply for a user no longer shown would list that user's results under another.

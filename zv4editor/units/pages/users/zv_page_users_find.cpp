@@ -73,6 +73,8 @@ void zv_page_users::reset_view_tab()
     }
     m_previous_user_button->setDisabled(true);
     m_next_user_button->setDisabled(true);
+    // The results and the live exam of the user no longer shown go with the record.
+    start_results_of(QString());
 }
 
 void zv_page_users::find_button_slot(bool)

@@ -207,8 +207,7 @@ void zv_page_users::display_individual_user(QString zvid)
             field->disable(off);
     }
 
-    m_results.clear();
-    update_results_display();
+    start_results_of(zvid);
     emit get_live_user_info(zvid);
     // Managers' and super users' results are not asked for.
     if (m_individual_record.get_int(QStringLiteral("user_type"), 0) <= user_learning_manager)

@@ -1,0 +1,131 @@
+// What the users page's results area pays for a user with many results (10, 100 and 1,000 over 20
+// exams): a results reply read and the whole area rebuilt (every panel with its detail rows, the bars'
+// animations), with the peak memory of a rebuild; and the opening of one result's detail panel.
+// ZV_BENCH_SMOKE=1 runs the smallest size only.
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "zv_bench.h"
+#include "zv_page_users.h"
+#include "zv_table.h"
+
+namespace {
+
+QString element(const QString& key, const QString& value)
+{
+    return "<" + key + ">" + value + "</" + key + ">";
+}
+
+constexpr int exams = 20;
+
+struct results_page
+{
+    QTemporaryDir folder;
+    std::unique_ptr<zv_table> users;
+    std::unique_ptr<zv_table> accounts;
+    std::unique_ptr<zv_table> groups;
+    std::unique_ptr<zv_table> contents;
+    std::unique_ptr<zv_page_users> page;
+    QString reply;
+
+    explicit results_page(int results)
+    {
+        auto table = [this](const QString& name) {
+            return std::make_unique<zv_table>(nullptr, folder.path() + "/" + name, 100, name.left(2),
+                                              enc_plain, false);
+        };
+        users = table("users");
+        accounts = table("accounts");
+        groups = table("usergroups");
+        contents = table("content_records");
+        accounts->amend_record(element("zvid", "ac-1") + element("name", "School"));
+        users->amend_record(element("zvid", "u-1") + element("username", "candidate") +
+                            element("first_name", "Ann") + element("last_name", "Lee") +
+                            element("account_id", "ac-1") + element("status", "1") +
+                            element("user_type", "1"));
+        const QString levels =
+            element("pass_category",
+                    element("level_1", element("colour", "1") + element("result_description", "Fail")) +
+                        element("level_2", element("colour", "2") + element("result_description", "Pass")));
+        QString linked;
+        for (int e = 0; e < exams; ++e) {
+            contents->amend_record(element("zvid", "c-" + QString::number(e)) +
+                                   element("name", "Exam " + QString::number(e)) + element("c_type", "1") +
+                                   element("status", "1") + element("account_id", "<a>ac-1</a>") + levels);
+            linked += "<c>c-" + QString::number(e) + "</c>";
+        }
+        contents->amend_record(element("zvid", "c-course") + element("name", "Course") +
+                               element("c_type", "0") + element("status", "1") +
+                               element("account_id", "<a>ac-1</a>") + element("linked_content", linked));
+        zv_string file;
+        file.load_file(QStringLiteral(ZV_SOURCE_DIR "/resources/specification/users.txt"));
+        page = std::make_unique<zv_page_users>(nullptr, file.get_string("user_spec"), QString());
+        QString settings = element("date_format_long_day", "yyyy-MM-dd hh:mm") +
+                           element("colour_0", element("label", "grey") + element("value", "aaaaaa")) +
+                           element("colour_1", element("label", "red") + element("value", "cc0000")) +
+                           element("colour_2", element("label", "green") + element("value", "00aa00")) +
+                           element("results_display_type", "all") +
+                           element("results_display_show_cancelled_results", "1");
+        page->update_settings(settings, user_super_user, element("zvid", "u-9") + element("user_type", "5"),
+                              users.get(), accounts.get(), groups.get(), contents.get());
+        page->view_button_slot("u-1");
+        QStringList records;
+        for (int r = 0; r < results; ++r) {
+            const int percent = (r * 37) % 10001;
+            records << element("ruid", "r-" + QString::number(r)) +
+                           element("cid", "c-" + QString::number(r % exams)) +
+                           element("percent_int", QString::number(percent)) +
+                           element("percent_str", zv_string().insert_decimal_place(percent)) +
+                           element("pass_level", percent >= 5000 ? "2" : "1") +
+                           element("start_time", "2024030" + QString::number(1 + r % 9) + "100000") +
+                           element("end_time", "20240310110000") + element("total", "12.00") +
+                           element("max", "20.00") + element("min", "0.00") + element("duration", "0:45:10");
+        }
+        reply = element("zvid", "u-1") + records.join("zv_2711_result_delim");
+    }
+};
+
+void reply_and_rebuild(benchmark::State& state)
+{
+    results_page made(int(state.range(0)));
+    double peak = 0;
+    for (auto _ : state) {
+        zv_bench_reset_peak();
+        made.page->data_available_slot("individual_results", made.reply);
+        peak = qMax(peak, zv_bench_peak_mib());
+        benchmark::DoNotOptimize(made.page->m_result_displays.size());
+        // The panels leave by deferred deletion: let them go before the next round.
+        state.PauseTiming();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    state.counters["peak_MiB"] = peak;
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void open_panel(benchmark::State& state)
+{
+    results_page made(int(state.range(0)));
+    made.page->data_available_slot("individual_results", made.reply);
+    for (auto _ : state) {
+        // Open and close the first panel: the detail rows shown and their animations made.
+        QMetaObject::invokeMethod(made.page.get(), "individual_result_expand", Q_ARG(QString, "0"));
+        QMetaObject::invokeMethod(made.page.get(), "individual_result_expand", Q_ARG(QString, "0"));
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+
+} // namespace
+
+BENCHMARK(reply_and_rebuild)->ArgsProduct({zv_bench_sizes({10, 100, 1000})})->Unit(benchmark::kMillisecond);
+BENCHMARK(open_panel)->ArgsProduct({zv_bench_sizes({10, 1000})})->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
+    return zv_bench_run(argc, argv);
+}
