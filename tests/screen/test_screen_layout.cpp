@@ -1,5 +1,6 @@
 // Alignment, distribution, group selection and the Tab order on a shown screen.
 #include "../common/zv_test_home.h"
+#include "zv_graphics_text_item.h"
 #include "zv_screen_recorder.h"
 
 #include <QtTest>
@@ -182,6 +183,22 @@ private slots:
         QFETCH(int, to);
         zv_screen_recorder r(QStringLiteral("<object_list>") + objects + QStringLiteral("</object_list>"));
         QCOMPARE(r.screen->next_tab_object(r.screen->m_object_list.at(from)->m_id), to);
+    }
+
+    void tab_starts_editing_the_next_text()
+    {
+        const QString text =
+            QStringLiteral("<otype>1</otype><zvml>0<zvs>0<zvs>Words</zvml><position><left>%1</left>"
+                           "<top>50</top><width>100</width></position>");
+        zv_screen_recorder r(QStringLiteral("<object_list>") + zv_object_element("zv_object-a", text.arg(0)) +
+                             zv_object_element("zv_object-b", text.arg(200)) +
+                             QStringLiteral("</object_list>"));
+        r.screen->select(true);
+        r.screen->tab_to_next_control_slot(QStringLiteral("zv_object-a"));
+        zv_object* next = r.screen->find_object(QStringLiteral("zv_object-b"));
+        QVERIFY(next->m_selected);
+        QVERIFY(next->edit_text_item()->m_editor);
+        QVERIFY(!r.screen->find_object(QStringLiteral("zv_object-a"))->edit_text_item()->m_editor);
     }
 };
 
