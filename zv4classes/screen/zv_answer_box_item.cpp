@@ -19,7 +19,7 @@ constexpr double least_shading = 0.5;
 zv_answer_box_item::zv_answer_box_item(zv_object* owner, const QString& object_id, const QString& object_data,
                                        s_style style, int grid, const QString& settings, bool edit_view,
                                        bool read_only, const QString& family, int minimum_width,
-                                       int default_width)
+                                       int default_width, int default_height)
     : QObject(nullptr), QGraphicsRectItem(nullptr), zv_item_base(owner, grid, edit_view, read_only),
       m_minimum_width(minimum_width), m_family(family), m_style(std::move(style)), m_data(object_data),
       m_settings(settings)
@@ -29,7 +29,8 @@ zv_answer_box_item::zv_answer_box_item(zv_object* owner, const QString& object_i
     m_top = zv_numbers::clamp_to_int(m_data.get_int(QStringLiteral("position.top")));
     m_width = qMax(minimum_width,
                    zv_numbers::clamp_to_int(m_data.get_int(QStringLiteral("position.width"), default_width)));
-    m_height = qMax(1, zv_numbers::clamp_to_int(m_data.get_int(QStringLiteral("position.height"), 30)));
+    m_height =
+        qMax(1, zv_numbers::clamp_to_int(m_data.get_int(QStringLiteral("position.height"), default_height)));
     m_layer = static_cast<int>(
         qBound(1LL, m_data.get_int(QStringLiteral("layer"), 1), static_cast<long long>(layers)));
     m_locked_state = zv_numbers::clamp_to_int(m_data.get_int(QStringLiteral("locked")));

@@ -35,7 +35,7 @@ public:
     // `family` is the class's text family ("ob_graphic_menu"); widths below `minimum_width` are raised.
     zv_answer_box_item(zv_object* owner, const QString& object_id, const QString& object_data, s_style style,
                        int grid, const QString& settings, bool edit_view, bool read_only,
-                       const QString& family, int minimum_width, int default_width);
+                       const QString& family, int minimum_width, int default_width, int default_height = 30);
 
     int width() const { return m_width; }
     int height() const { return m_height; }
