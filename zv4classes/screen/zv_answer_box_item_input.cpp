@@ -257,11 +257,13 @@ void zv_answer_box_item::set_common_value(e_common_type type, int value, bool ap
         return;
     case common_width:
         if (apply)
-            m_width = qMax(value, m_minimum_width);
+            m_width = value;
+        m_width = qMax(m_width, m_minimum_width);
         break;
     case common_height:
         if (apply)
-            m_height = qMax(value, minimum_height);
+            m_height = value;
+        m_height = qMax(m_height, minimum_height);
         break;
     default:
         position_edit_controls();

@@ -35,6 +35,9 @@ zv_answer_picture_item::zv_answer_picture_item(zv_object* owner, const QString& 
     for (int picture = 2; picture <= m_kind.pictures; ++picture) {
         auto* layer = new QGraphicsPixmapItem(this);
         layer->setZValue(m_kind.overlay_z.value(picture - 2, 1.0));
+        // Presses and hovers belong to the item beneath, which tells the halves and states apart.
+        layer->setAcceptedMouseButtons(Qt::NoButton);
+        layer->setAcceptHoverEvents(false);
         layer->hide();
         m_overlays.append(layer);
     }
@@ -347,4 +350,9 @@ void zv_answer_picture_item::display_score(int maximum, int minimum, int score, 
     score_badge->display(maximum, minimum, score, position, m_style.style_settings.m_text,
                          text(QStringLiteral("score")), m_main_picture.width(), m_main_picture.height(),
                          mode);
+}
+
+void zv_answer_picture_item::hide_result_marks()
+{
+    zv_result_marks::hide_all(tick_cross_item, percentage_text, percentage_shade, score_badge);
 }

@@ -69,6 +69,7 @@ public:
     void show_tick_cross(QString name);
     void display_percentage(QString text);
     void display_score(int maximum, int minimum, int score, int position, e_show_ps mode);
+    void hide_result_marks() override;
 
     // zv_item.
     QGraphicsItem* graphics_item() override { return this; }
@@ -88,6 +89,8 @@ public:
     void update_style(const s_style& style) override;
     void refresh_data(const QString& key, const zv_string& data) override;
     QComboBox* results_text_menu() override;
+    // An interface text of the class's family.
+    QString text(const QString& name) const;
     // The mark box of a data key ("mark_if_selected"), or nullptr.
     QDoubleSpinBox* mark_box(const QString& key) const;
 
@@ -126,11 +129,11 @@ public:
 protected:
     // The overlay of picture k (2 and up), or nullptr.
     QGraphicsPixmapItem* overlay(int picture) const;
-    // The class's part of the layout: where the marks holder and the advanced holders stand.
-    virtual void layout_controls(const QRectF& bounds, int& right_extent, int& bottom_extent) = 0;
+    // The class's part of the layout: where the marks holder and the advanced holders stand. Nothing while
+    // the base is built; each class lays out again at the end of its constructor.
+    virtual void layout_controls(const QRectF&, int&, int&) {}
     // The editing press: layout, lock, start of a move and the selection rule.
     void edit_press(QGraphicsSceneMouseEvent* event);
-    QString text(const QString& name) const;
     void warn(const QString& name) const;
     void log_warning(const QString& message) const;
 

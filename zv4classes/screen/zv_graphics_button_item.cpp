@@ -32,7 +32,9 @@ zv_graphics_button_item::zv_graphics_button_item(zv_object* owner, QString objec
                                                  bool read_only)
     : zv_answer_picture_item(owner, object_id, object_data, std::move(style), grid, settings, edit_view,
                              read_only, button_kind())
-{}
+{
+    position_edit_controls();
+}
 
 void zv_graphics_button_item::layout_controls(const QRectF& bounds, int& right_extent, int& bottom_extent)
 {

@@ -277,3 +277,8 @@ void zv_graphics_hotspot_item::display_score(int maximum, int minimum, int score
     score_badge->display(maximum, minimum, score, position, m_style.style_settings.m_text, text("score"),
                          m_width, m_height, mode);
 }
+
+void zv_graphics_hotspot_item::hide_result_marks()
+{
+    zv_result_marks::hide_all(tick_cross_item, percentage_text, percentage_shade, score_badge);
+}

@@ -33,6 +33,7 @@ public:
     void show_tick_cross(QString name);
     void display_percentage(QString text);
     void display_score(int maximum, int minimum, int score, int position, e_show_ps mode);
+    void hide_result_marks() override;
 
     void set_selected(bool selected, bool current) override;
     void position_edit_controls() override;

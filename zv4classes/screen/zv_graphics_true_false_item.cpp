@@ -44,7 +44,9 @@ zv_graphics_true_false_item::zv_graphics_true_false_item(zv_object* owner, QStri
                                                          QString settings, bool edit_view, bool read_only)
     : zv_answer_picture_item(owner, object_id, object_data, std::move(style), grid, settings, edit_view,
                              read_only, true_false_kind())
-{}
+{
+    position_edit_controls();
+}
 
 void zv_graphics_true_false_item::layout_controls(const QRectF& bounds, int& right_extent, int& bottom_extent)
 {

@@ -64,6 +64,9 @@ public:
     virtual QComboBox* results_text_menu() { return nullptr; }
     virtual void refresh_link_handle() {}
 
+    // The preview's marking display (tick or cross, percentage, score badge) goes, where the class has one.
+    virtual void hide_result_marks() {}
+
     // Media views stop and release their players before they are deleted.
     virtual void stop() {}
     virtual void clean_up() {}
