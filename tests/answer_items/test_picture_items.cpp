@@ -500,7 +500,7 @@ private slots:
         preview->display_percentage(QStringLiteral("75.00%"));
         QCOMPARE(preview->percentage_text->pos(), QPointF(85, -5));
         QCOMPARE(preview->percentage_text->text(), QStringLiteral("75.00%"));
-        preview->display_score(200, -100, 100, 6666, show_ps_below);
+        preview->display_score(200, -100, 100, 6666, ps_score_below);
         QVERIFY(preview->score_badge->isVisible());
         QCOMPARE(preview->score_badge->pos(), QPointF(0, 40 + 14));
         QCOMPARE(preview->score_badge->score_text->text(), preview->text(QStringLiteral("score")) + " 1.00");
@@ -511,7 +511,7 @@ private slots:
         auto* edit = static_cast<zv_graphics_button_item*>(edit_of(object));
         edit->show_tick_cross(QStringLiteral("tick"));
         edit->display_percentage(QStringLiteral("1%"));
-        edit->display_score(1, 0, 1, 10000, show_ps_right);
+        edit->display_score(1, 0, 1, 10000, ps_score_right);
         QVERIFY(!edit->tick_cross_item && !edit->percentage_text && !edit->score_badge);
     }
 };

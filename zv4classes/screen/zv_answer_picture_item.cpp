@@ -356,3 +356,9 @@ void zv_answer_picture_item::hide_result_marks()
 {
     zv_result_marks::hide_all(tick_cross_item, percentage_text, percentage_shade, score_badge);
 }
+
+void zv_answer_picture_item::hide_tick_cross()
+{
+    if (tick_cross_item)
+        tick_cross_item->hide();
+}

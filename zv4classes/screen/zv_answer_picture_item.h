@@ -66,9 +66,10 @@ public:
     void change_image(QString image);
 
     // Marking display of the preview view.
-    void show_tick_cross(QString name);
-    void display_percentage(QString text);
-    void display_score(int maximum, int minimum, int score, int position, e_show_ps mode);
+    void show_tick_cross(QString name) override;
+    void display_percentage(QString text) override;
+    void display_score(int maximum, int minimum, int score, int position, e_show_ps mode) override;
+    void hide_tick_cross() override;
     void hide_result_marks() override;
 
     // zv_item.

@@ -15,8 +15,9 @@ public:
                             QString settings, bool edit_view, bool read_only);
 
     // Preview: the selected picture goes, or shows as `shown` says.
-    void reset();
+    void reset() override;
     void show_answer(bool shown);
+    void show_selected_answer(bool selected) override { show_answer(selected); }
 
     QGraphicsPixmapItem* hover_overlay() const { return overlay(2); }
     QGraphicsPixmapItem* selected_overlay() const { return overlay(3); }

@@ -282,3 +282,19 @@ void zv_graphics_hotspot_item::hide_result_marks()
 {
     zv_result_marks::hide_all(tick_cross_item, percentage_text, percentage_shade, score_badge);
 }
+
+void zv_graphics_hotspot_item::hide_tick_cross()
+{
+    if (tick_cross_item)
+        tick_cross_item->hide();
+}
+
+void zv_graphics_hotspot_item::reset()
+{
+    set_visual_state(QStringLiteral("normal"));
+}
+
+void zv_graphics_hotspot_item::show_selected_answer(bool selected)
+{
+    set_visual_state(selected ? QStringLiteral("down") : QStringLiteral("normal"));
+}

@@ -30,9 +30,13 @@ public:
     void style_menu_changed(int index);
 
     // Marking display of the preview view.
-    void show_tick_cross(QString name);
-    void display_percentage(QString text);
-    void display_score(int maximum, int minimum, int score, int position, e_show_ps mode);
+    void show_tick_cross(QString name) override;
+    void display_percentage(QString text) override;
+    void display_score(int maximum, int minimum, int score, int position, e_show_ps mode) override;
+    void hide_tick_cross() override;
+    // Preview answers: "normal" after a reset, "down" or "normal" for a shown answer.
+    void reset() override;
+    void show_selected_answer(bool selected) override;
     void hide_result_marks() override;
 
     void set_selected(bool selected, bool current) override;

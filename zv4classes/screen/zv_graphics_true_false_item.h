@@ -16,9 +16,14 @@ public:
 
     // Preview: the markers go; show an answer (0 none, 1 true, 2 false); show the best answer for the
     // marks of no answer, true and false, in hundredths.
-    void reset();
+    void reset() override;
     void show_answer(int answer);
     void show_answer(int mark_not_selected, int mark_true_selected, int mark_false_selected);
+    void show_answer_index(int answer) override { show_answer(answer); }
+    void show_best_answer(int mark_not_selected, int mark_true_selected, int mark_false_selected) override
+    {
+        show_answer(mark_not_selected, mark_true_selected, mark_false_selected);
+    }
 
     // The overlay of picture k, 2 to 7.
     using zv_answer_picture_item::overlay;

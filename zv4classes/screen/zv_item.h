@@ -4,6 +4,7 @@
 #ifndef ZV_ITEM_H
 #define ZV_ITEM_H
 
+#include "zv_preview_answers.h"
 #include "zv_screen_types.h"
 
 #include <QRect>
@@ -11,7 +12,7 @@
 class QComboBox;
 class QGraphicsItem;
 
-class zv_item
+class zv_item : public zv_preview_answers
 {
 public:
     virtual ~zv_item() = default;
@@ -63,9 +64,6 @@ public:
     // handle after the order changed (classes with a handle).
     virtual QComboBox* results_text_menu() { return nullptr; }
     virtual void refresh_link_handle() {}
-
-    // The preview's marking display (tick or cross, percentage, score badge) goes, where the class has one.
-    virtual void hide_result_marks() {}
 
     // Media views stop and release their players before they are deleted.
     virtual void stop() {}

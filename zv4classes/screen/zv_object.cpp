@@ -35,6 +35,8 @@ zv_object::~zv_object()
 {
     if (m_animation)
         delete m_animation.data();
+    if (drag_animation)
+        delete drag_animation.data();
 }
 
 const s_item_kind* zv_object::kind() const

@@ -4,6 +4,7 @@
 #ifndef ZV_OBJECT_H
 #define ZV_OBJECT_H
 
+#include "zv_preview_answers.h"
 #include "zv_screen_types.h"
 #include "zv_string.h"
 
@@ -19,6 +20,7 @@
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QLineEdit;
 class QPushButton;
 class QTextEdit;
 class QGraphicsItem;
@@ -55,7 +57,7 @@ public:
     QPointer<QTimer> m_key_timer;
     QPointer<QTimer> m_movement_timer;
     // The editor tab last passed to reset; 3 is the preview tab.
-    int current_tab = tab_layout;
+    e_screen_tab_type current_tab = tab_layout;
     s_style m_style;
     QGraphicsScene* m_edit_scene = nullptr;
     QGraphicsScene* m_preview_scene = nullptr;
@@ -161,8 +163,25 @@ public:
     void link_up_feedback_mark_boxes(const QDoubleSpinBox* first, const QDoubleSpinBox* second);
     // A custom picture set chosen in the edit view ("0" ends it): recorded, and shown in the preview.
     void check_new_image(QString image);
-    // Preview: a select button or hotspot pressed; toggles the answer and tells whether it is selected.
+
+    // Preview answers and marking: the answer state above is changed only through these.
+    // The drag answer's movement in the preview; made by the first one, reused after, without parent.
+    QPointer<QParallelAnimationGroup> drag_animation;
+    // Raised while show-answers puts a correct answer into a drop-down or entry box, so that the
+    // control's own signals are not taken as the candidate's answer. Not the blocked flag: answers are
+    // taken on a read-only screen too.
+    bool m_answer_refill = false;
+    void link_up_answer_change(const QComboBox* menu);
+    void link_up_answer_change(const QLineEdit* box);
+    // Button and hotspot: toggles the answer; true when now selected.
     bool select_button_pressed();
+    void show_answer(int state);
+    void show_select_answer(bool selected);
+    void show_drag_answer(QString target);
+    // Shows the object's result on its preview item: tick or cross, percentage or score badge.
+    void mark(bool show_ticks, e_show_ps mode);
+    // Outlines both views (on) or takes the outline away.
+    void highlight_object(bool on, e_highlight_type type);
 
 signals:
     void add_to_change_queue(QString tag, QString data, QString undo_tag, QString undo_data);
@@ -222,6 +241,11 @@ public slots:
     void image_button_pressed();
     void results_text_change(int index);
     void video_button_pressed();
+    void menu_answer_change(int selection);
+    void field_cursor_move(int old_position, int new_position);
+    void field_answer_change(const QString& text);
+    void play_video_or_audio();
+    void play_feedback_audio();
 
 private slots:
     void timed_set_edit_point();

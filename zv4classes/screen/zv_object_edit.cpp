@@ -19,7 +19,6 @@
 
 namespace {
 constexpr int edit_point_delay = 400;
-constexpr int drag_move_duration = 800;
 } // namespace
 
 void zv_object::edit_change(QString value)
@@ -148,16 +147,6 @@ void zv_object::update_style(QString style_folder, QString style_settings)
     m_blocked = was_blocked;
 }
 
-void zv_object::reset(e_screen_tab_type tab)
-{
-    current_tab = tab;
-    answer = 0;
-    answer_text.clear();
-    drop_mark = 0;
-    occupied_targets.clear();
-    hide_tick_and_crosses();
-}
-
 void zv_object::set_advanced_controls(int value)
 {
     m_settings.set(QStringLiteral("show_advanced_controls"), value);
@@ -185,33 +174,6 @@ void zv_object::ask_for_shape_positions()
 {
     if (m_type == zvob_drag)
         emit ask_for_shape_objects();
-}
-
-void zv_object::pause_or_play_video()
-{}
-
-void zv_object::hide_tick_and_crosses()
-{
-    emit hide_overall_score();
-}
-
-void zv_object::ask_for_drag_selected_update(QString sid, double mk)
-{
-    answer_text = sid;
-    drop_mark = sid.isEmpty()
-                    ? zv_numbers::clamp_to_int(m_working_data.get_int(QStringLiteral("mark_if_not_selected")))
-                    : zv_numbers::clamp_to_int(qRound64(mk));
-    emit drag_is_moved(this, !sid.isEmpty());
-}
-
-void zv_object::drag_move(int x, int y)
-{
-    if (!m_preview_view)
-        return;
-    auto* glide = new QPropertyAnimation(m_preview_view.data(), "pos", this);
-    glide->setEndValue(QPointF(x, y));
-    glide->setDuration(drag_move_duration);
-    glide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void zv_object::highlight_drag_targets()

@@ -114,13 +114,6 @@ void zv_object::check_new_image(QString image)
         preview->change_image(image);
 }
 
-bool zv_object::select_button_pressed()
-{
-    answer = answer == 0 ? 1 : 0;
-    emit select_button_toggled(this, answer == 1);
-    return answer == 1;
-}
-
 void zv_object::answer_style_menu_changed(int index)
 {
     if (auto* picture = qobject_cast<zv_answer_picture_item*>(m_edit_view))

@@ -61,13 +61,13 @@ void zv_score::display(int maximum, int minimum, int score, int position, QStrin
         }
     } else {
         switch (mode) {
-        case show_ps_left:
+        case ps_score_left:
             setPos(-width - 44, -12);
             break;
-        case show_ps_below:
+        case ps_score_below:
             setPos(0, owner_height + 14);
             break;
-        case show_ps_above:
+        case ps_score_above:
             setPos(0, -height - 20);
             break;
         default:

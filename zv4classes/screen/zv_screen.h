@@ -5,6 +5,7 @@
 #define ZV_SCREEN_H
 
 #include "zv_change.h"
+#include "zv_drag_pattern.h"
 #include "zv_encrypt.h"
 #include "zv_object.h"
 #include "zv_screen_types.h"
@@ -158,6 +159,23 @@ public:
     void broadcast_results_text_list();
     // Refills the objects' menus, queues the results text order and writes it into the working data.
     void commit_results_text();
+
+    // Preview answering and marking. mark_call returns the results text, or with publish_check the
+    // pre-publish warnings; cheat_call shows the correct answers under the cover (state 2) or the given
+    // ones again; reset_call puts the preview back unanswered.
+    QString mark_call(bool show_ticks, e_show_ps show_percent_or_score, bool show_overall_score,
+                      bool show_feedback_rules, bool publish_check);
+    void cheat_call(int state);
+    void reset_call(e_screen_tab_type tab);
+    QList<s_ob_mark> find_optimal_drag_pattern(int& highest_total, int& lowest_total, int limit);
+    // The object context menu, built without running it, and the carrying out of a chosen entry's data.
+    QMenu* build_object_menu(zv_object* ob, e_zvob type);
+    void object_menu_choice(zv_object* ob, e_zvob type, const QString& data);
+    // The characters of each paragraph of a text's markup, without its styles.
+    static QStringList plain_paragraphs(const QString& zvml);
+    // Hides every object that a feedback or picture object can show (before marking, at reset).
+    void hide_display_linked_objects();
+    void show_overall_badge(bool show, long long maximum, long long minimum, long long final_score);
 
 signals:
     void add_change_to_queue(QString zvid, QString screen_reference, QString tag, QString data,

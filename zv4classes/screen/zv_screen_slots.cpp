@@ -216,22 +216,10 @@ void zv_screen::broadcast_shape_objects()
 void zv_screen::update_object_area_info()
 {}
 
-void zv_screen::select_button_play_toggled(zv_object*, bool)
-{}
-
-void zv_screen::drag_moved(zv_object*, bool)
-{}
-
-void zv_screen::context_menu_slot(zv_object*, e_zvob, QPoint)
-{}
-
 void zv_screen::hide_show_feedback_objects(bool, QStringList)
 {}
 
 void zv_screen::hide_object_if_linked(QString)
-{}
-
-void zv_screen::hide_onscreen_score()
 {}
 
 void zv_screen::forbid_hide_slot(QString)

@@ -139,12 +139,12 @@ struct s_drag_mark
 // left, below or above.
 enum e_show_ps
 {
-    show_ps_none = 0,
-    show_ps_percentage = 1,
-    show_ps_right = 2,
-    show_ps_left = 3,
-    show_ps_below = 4,
-    show_ps_above = 5
+    ps_none = 0,
+    ps_percent = 1,
+    ps_score_right = 2,
+    ps_score_left = 3,
+    ps_score_below = 4,
+    ps_score_above = 5
 };
 
 #endif // ZV_SCREEN_TYPES_H
