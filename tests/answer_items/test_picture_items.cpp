@@ -480,6 +480,27 @@ private slots:
         QCOMPARE(item->m_highlight->pen().width(), 3);
     }
 
+    void shading_opacity_is_at_least_a_half_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<double>("opacity");
+        QTest::newRow("missing") << QString() << 0.5;
+        QTest::newRow("0.3") << "<shading_opacity>0.3</shading_opacity>" << 0.5;
+        QTest::newRow("0.8") << "<shading_opacity>0.8</shading_opacity>" << 0.8;
+        QTest::newRow("1.2 stays opaque") << "<shading_opacity>1.2</shading_opacity>" << 1.0;
+    }
+    void shading_opacity_is_at_least_a_half()
+    {
+        QFETCH(QString, setting);
+        QFETCH(double, opacity);
+        screen->settings += setting;
+        zv_answer_picture_item* item = edit_of(add(zvob_button, QStringLiteral("<layer>12</layer>")));
+        QCOMPARE(item->m_shading->opacity(), opacity);
+        QCOMPARE(item->m_highlight->opacity(), opacity);
+        QCOMPARE(item->zValue(), 12.0);
+        QCOMPARE(item->m_layer_menu->currentIndex(), -1);
+    }
+
     void marking_display_shows_on_the_preview_only()
     {
         zv_object* object = add(zvob_button);
