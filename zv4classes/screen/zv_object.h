@@ -161,8 +161,6 @@ public:
     void link_up_mark_box_not_selected(const QDoubleSpinBox* not_selected);
     void link_up_mark_boxes_for_fields(const QDoubleSpinBox* not_selected, const QDoubleSpinBox* unmatched);
     void link_up_feedback_mark_boxes(const QDoubleSpinBox* first, const QDoubleSpinBox* second);
-    // A custom picture set chosen in the edit view ("0" ends it): recorded, and shown in the preview.
-    void check_new_image(QString image);
 
     // Preview answers and marking: the answer state above is changed only through these.
     // The drag answer's movement in the preview; made by the first one, reused after, without parent.
@@ -180,8 +178,27 @@ public:
     void show_drag_answer(QString target);
     // Shows the object's result on its preview item: tick or cross, percentage or score badge.
     void mark(bool show_ticks, e_show_ps mode);
-    // Outlines both views (on) or takes the outline away.
+
+    // Text from the paste box: paragraphs of a text or drag, a shape's name, a menu's or field's answers.
+    void paste_text(QString text);
+
+    // Links, display objects and feedback settings.
+    void update_link(QString target_id, e_link_type type, QString number);
+    void update_object_list(QList<QPointer<zv_object>> objects);
     void highlight_object(bool on, e_highlight_type type);
+    void show_hide_display_objects(bool show);
+    void hide_if_linked();
+    void feedback_hide(bool hide, bool keep_edit_items);
+    void link_up_feedback_menus(const QComboBox* target_menu, const QComboBox* condition_menu);
+    // Preview playback of video and audio objects.
+    void play_video_or_audio();
+    void play_feedback_audio();
+    // Pictures chosen in an item, and the fragments of published images.
+    void check_new_image(QString image);
+    QString get_picture_image() const;
+    QString get_drag_image() const;
+    // The key under which the build program finds an object's published images.
+    static QString published_key(const QString& id);
 
 signals:
     void add_to_change_queue(QString tag, QString data, QString undo_tag, QString undo_data);
@@ -244,8 +261,8 @@ public slots:
     void menu_answer_change(int selection);
     void field_cursor_move(int old_position, int new_position);
     void field_answer_change(const QString& text);
-    void play_video_or_audio();
-    void play_feedback_audio();
+    void fb_target_changed(int index);
+    void fb_condition_changed(int index);
 
 private slots:
     void timed_set_edit_point();
@@ -253,8 +270,6 @@ private slots:
     void track_movement();
 
 private:
-    // The style menu of a select button, hotspot or true/false edit view.
-    void answer_style_menu_changed(int index);
     QObject* make_view(bool edit);
     bool place_view(QPointer<QObject>& view, bool edit);
     void apply_hidden();
@@ -264,6 +279,9 @@ private:
     // A file or link value: unless blocked or already stored, queue, write, edit point in 400 ms.
     void queue_file_value(const QString& key, const QString& value);
     void queue_mark(const QString& key, double value);
+    // A check state or menu index read as a number (missing: the default); queued unless equal.
+    bool queue_number(const QString& key, long long missing, int value);
+    void record_feedback_setting(const QString& key, long long missing, int index);
     // Stores a new "marks_array" (queued when it differs) and refreshes the answer items.
     void write_marks_array(const QString& marks_array);
     void clear_animation();

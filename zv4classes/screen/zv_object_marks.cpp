@@ -104,20 +104,3 @@ void zv_object::set_to_incorrect_call()
 {
     set_boxes(shortcut_boxes(m_edit_view), {0, 0, 0});
 }
-
-void zv_object::check_new_image(QString image)
-{
-    if (m_blocked || m_working_data.get_string(QStringLiteral("image")) == image)
-        return;
-    queue_file_value(QStringLiteral("image"), image);
-    if (auto* preview = qobject_cast<zv_answer_picture_item*>(m_preview_view))
-        preview->change_image(image);
-}
-
-void zv_object::answer_style_menu_changed(int index)
-{
-    if (auto* picture = qobject_cast<zv_answer_picture_item*>(m_edit_view))
-        picture->style_menu_changed(index);
-    else if (auto* hotspot = qobject_cast<zv_graphics_hotspot_item*>(m_edit_view))
-        hotspot->style_menu_changed(index);
-}

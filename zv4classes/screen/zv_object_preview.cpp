@@ -280,38 +280,6 @@ void zv_object::hide_tick_and_crosses()
     emit hide_overall_score();
 }
 
-void zv_object::highlight_object(bool on, e_highlight_type type)
-{
-    for (zv_item* item : {edit_item(), preview_item()}) {
-        if (item)
-            item->illuminate(on, type);
-    }
-}
-
-void zv_object::play_video_or_audio()
-{
-    zv_item* preview = preview_item();
-    if (!preview)
-        return;
-    if (m_type == zvob_video ||
-        (m_type == zvob_audio && m_working_data.get_int(QStringLiteral("autostart")) == Qt::Checked))
-        preview->play();
-}
-
-void zv_object::play_feedback_audio()
-{
-    zv_item* preview = preview_item();
-    if (preview && m_type == zvob_audio)
-        preview->play();
-}
-
-void zv_object::pause_or_play_video()
-{
-    zv_item* preview = preview_item();
-    if (preview && (m_type == zvob_video || m_type == zvob_audio))
-        preview->pause_or_play();
-}
-
 // Marking one object.
 
 namespace {
