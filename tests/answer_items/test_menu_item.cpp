@@ -16,9 +16,12 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QGraphicsSceneContextMenuEvent>
+#include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsView>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QtTest>
 
@@ -144,6 +147,53 @@ private slots:
         item->set_layer(4);
         QCOMPARE(item->zValue(), 4.0);
         QCOMPARE(item->m_layer_menu->currentIndex(), 3);
+    }
+
+    void drops_context_menu_and_minimum_sizes()
+    {
+        zv_object* object = add_menu(QString());
+        zv_graphics_menu_item* item = edit_of(object);
+        QSignalSpy pastes(object, &zv_object::ask_for_text_paste);
+        QSignalSpy menus(object, &zv_object::context_menu_call);
+        QMimeData text;
+        text.setText(QStringLiteral("red"));
+        QGraphicsSceneDragDropEvent enter(QEvent::GraphicsSceneDragEnter);
+        enter.setMimeData(&text);
+        QApplication::sendEvent(&screen->edit_scene, &enter);
+        QGraphicsSceneDragDropEvent drop(QEvent::GraphicsSceneDrop);
+        drop.setMimeData(&text);
+        drop.setScenePos(QPointF(100, 60));
+        screen->edit_scene.sendEvent(item, &drop);
+        QCOMPARE(pastes.size(), 1);
+        QCOMPARE(pastes[0][0].toString(), QStringLiteral("zv_object-m"));
+        QVERIFY(screen->changes.isEmpty());
+
+        QGraphicsSceneContextMenuEvent right_click(QEvent::GraphicsSceneContextMenu);
+        right_click.setScreenPos(QPoint(300, 200));
+        screen->edit_scene.sendEvent(item, &right_click);
+        QVERIFY(right_click.isAccepted());
+        QCOMPARE(menus.size(), 1);
+        QCOMPARE(menus[0][2].toPoint(), QPoint(300, 200));
+
+        // Set values keep the minimums; a value set without apply waits for the animation.
+        item->set_common_value(common_width, 100, true);
+        QCOMPARE(item->width(), 120);
+        QCOMPARE(item->rect().width(), 120.0);
+        item->set_common_value(common_left, 300, false);
+        QCOMPARE(item->m_left, 300);
+        QCOMPARE(item->pos().x(), 40.0);
+        item->set_common_value(common_height_change, -100, true);
+        QCOMPARE(item->height(), 15);
+        QCOMPARE(preview_of(object)->m_drop_down->height(), 15);
+
+        // A read-only view offers no context menu.
+        zv_object* locked =
+            screen->add(QStringLiteral("zv_object-r"), QStringLiteral("<otype>7</otype>"), true);
+        QSignalSpy none(locked, &zv_object::context_menu_call);
+        QGraphicsSceneContextMenuEvent refused(QEvent::GraphicsSceneContextMenu);
+        screen->edit_scene.sendEvent(edit_of(locked), &refused);
+        QVERIFY(!refused.isAccepted());
+        QCOMPARE(none.size(), 0);
     }
 
     void typed_rows_store_answers_and_open_the_next_row()

@@ -155,10 +155,10 @@ private slots:
         QTest::addColumn<int>("grid");
         QTest::addColumn<QPoint>("released");
         QTest::addColumn<QPoint>("stored");
-        QTest::newRow("negative snaps towards zero") << 20 << QPoint(-15, 31) << QPoint(0, 40);
+        QTest::newRow("negative snaps to the nearest multiple") << 20 << QPoint(-15, 31) << QPoint(-20, 40);
         QTest::newRow("grid below twenty") << 19 << QPoint(-15, 31) << QPoint(-15, 31);
         QTest::newRow("grid of twenty-five") << 25 << QPoint(37, 37) << QPoint(25, 25);
-        QTest::newRow("below minus half") << 20 << QPoint(-35, -25) << QPoint(-20, 0);
+        QTest::newRow("below minus half") << 20 << QPoint(-35, -25) << QPoint(-40, -20);
     }
     void release_snaps_the_position()
     {

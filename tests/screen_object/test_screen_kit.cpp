@@ -26,9 +26,11 @@ private slots:
         QTest::addColumn<int>("size");
         QTest::newRow("down") << 29 << 20 << 20 << 20;
         QTest::newRow("half way goes up") << 30 << 20 << 40 << 40;
-        QTest::newRow("minus fifteen") << -15 << 20 << 0 << 20;
-        QTest::newRow("minus twenty-five") << -25 << 20 << 0 << 20;
-        QTest::newRow("minus thirty-five") << -35 << 20 << -20 << 20;
+        QTest::newRow("minus five") << -5 << 20 << 0 << 20;
+        QTest::newRow("minus fifteen") << -15 << 20 << -20 << 20;
+        QTest::newRow("minus ten goes up") << -10 << 20 << 0 << 20;
+        QTest::newRow("minus twenty-five") << -25 << 20 << -20 << 20;
+        QTest::newRow("minus thirty-five") << -35 << 20 << -40 << 20;
         QTest::newRow("grid below twenty") << 37 << 19 << 37 << 37;
         QTest::newRow("no grid, below the smallest size") << 3 << 0 << 3 << 15;
         QTest::newRow("size would snap to nothing") << 15 << 40 << 0 << 40;

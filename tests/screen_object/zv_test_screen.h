@@ -39,6 +39,7 @@ public:
     QStringList focus_calls;
     QString settings;
     QString style_settings;
+    QString style_folder;
 
     zv_test_screen()
     {
@@ -64,7 +65,7 @@ public:
         connect(object, &zv_object::broadcast_value, this, &zv_test_screen::object_common_value);
         connect(object, &zv_object::is_focussed, this, &zv_test_screen::object_focus_call);
         object->m_object_number = objects.size() + 1;
-        object->update_style(QString(), style_settings);
+        object->update_style(style_folder, style_settings);
         object->display(animation_none, screen_ordinary);
         object->set_grid(grid);
         object->set_blocked_state(false);

@@ -15,14 +15,17 @@ inline bool grid_counts(int grid)
     return grid >= minimum_grid;
 }
 
-// Snaps a position to the grid: half the spacing is added, then the remainder (with the sign of the sum)
-// is taken off, so that 29 gives 20, 30 gives 40 and -35 gives -20 on a grid of 20.
+// Snaps a position to the nearest multiple of the grid, halves upward, on both sides of zero: 29 gives
+// 20, 30 gives 40, -25 gives -20 and -35 gives -40 on a grid of 20.
 inline int snap(int value, int grid)
 {
     if (!grid_counts(grid))
         return value;
     const long long sum = static_cast<long long>(value) + grid / 2;
-    return static_cast<int>(sum - sum % grid);
+    long long multiples = sum / grid;
+    if (sum % grid < 0)
+        --multiples;
+    return static_cast<int>(multiples * grid);
 }
 
 // Snaps a size; a result below the smallest size becomes the smallest multiple of the grid at or above

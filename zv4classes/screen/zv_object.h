@@ -19,6 +19,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QLineEdit;
 class QPushButton;
 class QTextEdit;
@@ -153,6 +154,31 @@ public:
     void link_up_hide_box(QCheckBox* box);
     void link_up_autostart_box(QCheckBox* box);
     void link_up_name_box(zv_line_edit* box);
+    // The single marks' spin boxes of the answer items, each to the mark slot of its key.
+    void link_up_marks_boxes(const QDoubleSpinBox* not_selected, const QDoubleSpinBox* selected);
+    void link_up_marks_boxes(const QDoubleSpinBox* not_selected, const QDoubleSpinBox* true_selected,
+                             const QDoubleSpinBox* false_selected);
+    void link_up_mark_box_not_selected(const QDoubleSpinBox* not_selected);
+    void link_up_mark_boxes_for_fields(const QDoubleSpinBox* not_selected, const QDoubleSpinBox* unmatched);
+    void link_up_feedback_mark_boxes(const QDoubleSpinBox* first, const QDoubleSpinBox* second);
+
+    // Preview answers and marking: the answer state above is changed only through these.
+    // The drag answer's movement in the preview; made by the first one, reused after, without parent.
+    QPointer<QParallelAnimationGroup> drag_animation;
+    // Raised while show-answers puts a correct answer into a drop-down or entry box, so that the
+    // control's own signals are not taken as the candidate's answer. Not the blocked flag: answers are
+    // taken on a read-only screen too.
+    bool m_answer_refill = false;
+    void link_up_answer_change(const QComboBox* menu);
+    void link_up_answer_change(const QLineEdit* box);
+    // Button and hotspot: toggles the answer; true when now selected.
+    bool select_button_pressed();
+    void show_answer(int state);
+    void show_select_answer(bool selected);
+    void show_drag_answer(QString target);
+    // Shows the object's result on its preview item: tick or cross, percentage or score badge.
+    void mark(bool show_ticks, e_show_ps mode);
+
     // Text from the paste box: paragraphs of a text or drag, a shape's name, a menu's or field's answers.
     void paste_text(QString text);
 
@@ -173,23 +199,6 @@ public:
     QString get_drag_image() const;
     // The key under which the build program finds an object's published images.
     static QString published_key(const QString& id);
-
-    // Preview answers and marking: the answer state above is changed only through these.
-    // The drag answer's movement in the preview; made by the first one, reused after, without parent.
-    QPointer<QParallelAnimationGroup> drag_animation;
-    // Raised while show-answers puts a correct answer into a drop-down or entry box, so that the
-    // control's own signals are not taken as the candidate's answer. Not the blocked flag: answers are
-    // taken on a read-only screen too.
-    bool m_answer_refill = false;
-    void link_up_answer_change(const QComboBox* menu);
-    void link_up_answer_change(const QLineEdit* box);
-    // Button and hotspot: toggles the answer; true when now selected.
-    bool select_button_pressed();
-    void show_answer(int state);
-    void show_select_answer(bool selected);
-    void show_drag_answer(QString target);
-    // Shows the object's result on its preview item: tick or cross, percentage or score badge.
-    void mark(bool show_ticks, e_show_ps mode);
 
 signals:
     void add_to_change_queue(QString tag, QString data, QString undo_tag, QString undo_data);
@@ -232,6 +241,12 @@ public slots:
     void mark_if_selected_change(double value);
     void mark_if_true_selected_change(double value);
     void mark_if_false_selected_change(double value);
+    void feedback_mark_1_change(double value);
+    void feedback_mark_2_change(double value);
+    // Context-menu shortcuts: one answer correct (true, or false), or none.
+    void set_to_correct_call();
+    void set_false_to_correct_call();
+    void set_to_incorrect_call();
     void name_change(QString text);
     // Row edits of the accepted answers of a menu or field object.
     void entry_changed(int array_position, QString text);

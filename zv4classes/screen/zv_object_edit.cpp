@@ -262,7 +262,11 @@ bool zv_object::queue_property(const QString& key, const QString& value)
 
 void zv_object::queue_mark(const QString& key, double value)
 {
-    queue_property(key, QString::number(qRound64(value * 100.0)));
+    // Marks compare as numbers: a missing mark is 0, so setting 0 records nothing.
+    const long long mark = qRound64(value * 100.0);
+    if (m_blocked || mark == m_working_data.get_int(key))
+        return;
+    queue_property(key, QString::number(mark));
 }
 
 void zv_object::paragraph_menu_changed(int index)

@@ -89,6 +89,15 @@ void display_percentage(QGraphicsItem* parent, QGraphicsSimpleTextItem*& percent
     percentage_shade->show();
 }
 
+void hide_all(QGraphicsItem* tick_cross, QGraphicsItem* percentage_text, QGraphicsItem* percentage_shade,
+              QGraphicsItem* score_badge)
+{
+    for (QGraphicsItem* item : {tick_cross, percentage_text, percentage_shade, score_badge}) {
+        if (item)
+            item->hide();
+    }
+}
+
 QGraphicsPixmapItem* make_tick_cross(QGraphicsItem* parent, bool ignores_opacity)
 {
     auto* tick = new QGraphicsPixmapItem(parent);

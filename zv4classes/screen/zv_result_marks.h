@@ -32,6 +32,10 @@ void display_percentage(QGraphicsItem* parent, QGraphicsSimpleTextItem*& percent
                         QGraphicsRectItem*& percentage_shade, const QPointF& place, const QString& text,
                         const s_style& style);
 
+// Hides whichever of the four marking display children exist.
+void hide_all(QGraphicsItem* tick_cross, QGraphicsItem* percentage_text, QGraphicsItem* percentage_shade,
+              QGraphicsItem* score_badge);
+
 // Makes the hidden tick or cross child of a preview item.
 QGraphicsPixmapItem* make_tick_cross(QGraphicsItem* parent, bool ignores_opacity);
 
