@@ -153,8 +153,6 @@ void zv_object::update_style(QString style_folder, QString style_settings)
 void zv_object::reset(e_screen_tab_type tab)
 {
     current_tab = tab;
-    if (zv_item* preview = preview_item())
-        preview->stop();
     answer = 0;
     answer_text.clear();
     drop_mark = 0;
