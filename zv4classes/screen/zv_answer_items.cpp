@@ -1,8 +1,22 @@
 #include "zv_answer_items.h"
 
+#include "zv_graphics_drag_item.h"
+#include "zv_graphics_field_item.h"
 #include "zv_graphics_menu_item.h"
 #include "zv_item_kinds.h"
 #include "zv_object.h"
+
+namespace {
+
+// The views of an answer item class take the owner's id, working data, style, grid, settings and flags.
+template <class item_class>
+QObject* make_view(zv_object* owner, bool edit)
+{
+    return new item_class(owner, owner->m_id, owner->m_working_data.m_text, owner->m_style, owner->m_grid,
+                          owner->m_settings.m_text, edit, owner->m_read_only);
+}
+
+} // namespace
 
 namespace zv_answer_items {
 
@@ -17,6 +31,23 @@ void register_kinds()
     menu.hidden = hidden_removes_preview;
     menu.numbered = true;
     zv_item_kinds::register_kind(zvob_menu, menu);
+
+    s_item_kind field;
+    field.make = make_view<zv_graphics_field_item>;
+    field.preview = preview_unless_hidden;
+    field.hidden = hidden_removes_preview;
+    field.numbered = true;
+    zv_item_kinds::register_kind(zvob_field, field);
+
+    s_item_kind drag;
+    drag.make = make_view<zv_graphics_drag_item>;
+    // The answer that was dropped somewhere goes home when the screen is shown again.
+    drag.preview_returns_home = true;
+    drag.deferred_delete = true;
+    drag.animate_height = false;
+    drag.preview_follows_height = false;
+    drag.edit_change_key = QStringLiteral("zvml");
+    zv_item_kinds::register_kind(zvob_drag, drag);
 }
 
 } // namespace zv_answer_items

@@ -214,9 +214,6 @@ void zv_object::drag_move(int x, int y)
     glide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void zv_object::highlight_drag_targets()
-{}
-
 // Connections of the views' edit controls.
 
 void zv_object::link_up_menus(QComboBox* paragraph_menu, QComboBox* character_menu)
