@@ -67,9 +67,9 @@ private slots:
                                         << "<shading_opacity>0.2</shading_opacity>" << 60 << 5 << 0.5 << 0;
         QTest::newRow("front layer") << "<layer>10</layer>"
                                      << "<shading_opacity>0.8</shading_opacity>" << 100 << 100 << 0.8 << 9;
-        QTest::newRow("layer out of range")
+        QTest::newRow("layer beyond the front")
             << "<layer>12</layer>"
-            << "<shading_opacity>1.5</shading_opacity>" << 100 << 100 << 1.0 << -1;
+            << "<shading_opacity>1.5</shading_opacity>" << 100 << 100 << 1.0 << 9;
     }
     void reads_geometry_and_settings()
     {

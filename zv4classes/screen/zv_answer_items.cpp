@@ -1,8 +1,11 @@
 #include "zv_answer_items.h"
 
+#include "zv_graphics_button_item.h"
 #include "zv_graphics_drag_item.h"
 #include "zv_graphics_field_item.h"
+#include "zv_graphics_hotspot_item.h"
 #include "zv_graphics_menu_item.h"
+#include "zv_graphics_true_false_item.h"
 #include "zv_item_kinds.h"
 #include "zv_object.h"
 
@@ -16,6 +19,23 @@ QObject* make_view(zv_object* owner, bool edit)
                           owner->m_settings.m_text, edit, owner->m_read_only);
 }
 
+// The kind of an answer object whose style menu reports through the owner's edit path.
+template <class item_class>
+s_item_kind styled_kind(bool sized)
+{
+    s_item_kind kind;
+    kind.make = make_view<item_class>;
+    kind.preview = preview_unless_hidden;
+    kind.hidden = hidden_removes_preview;
+    kind.edit_change_key = QStringLiteral("style");
+    kind.edit_point_at_once = false;
+    // The picture items take their size from the picture; only the hotspot is sized.
+    kind.animate_width = sized;
+    kind.animate_height = sized;
+    kind.preview_follows_width = sized;
+    kind.preview_follows_height = sized;
+    return kind;
+}
 } // namespace
 
 namespace zv_answer_items {
@@ -31,6 +51,9 @@ void register_kinds()
     menu.hidden = hidden_removes_preview;
     menu.numbered = true;
     zv_item_kinds::register_kind(zvob_menu, menu);
+    zv_item_kinds::register_kind(zvob_button, styled_kind<zv_graphics_button_item>(false));
+    zv_item_kinds::register_kind(zvob_hotspot, styled_kind<zv_graphics_hotspot_item>(true));
+    zv_item_kinds::register_kind(zvob_true_false, styled_kind<zv_graphics_true_false_item>(false));
 
     s_item_kind field;
     field.make = make_view<zv_graphics_field_item>;

@@ -23,43 +23,23 @@
 using namespace zv_item_kit;
 
 namespace {
-constexpr int layers = 10;
 constexpr int results_menu_minimum = 160;
 constexpr int answer_box_width = 160;
 constexpr int mark_box_width = 80;
-constexpr double shading_opacity = 0.5;
 } // namespace
 
 zv_graphics_menu_item::zv_graphics_menu_item(zv_object* owner, QString object_id, QString object_data,
                                              s_style style, int grid, QString settings, bool edit_view,
                                              bool read_only)
-    : QObject(nullptr), QGraphicsRectItem(nullptr), zv_item_base(owner, grid, edit_view, read_only),
-      m_style(std::move(style)), m_data(object_data), m_settings(settings)
+    : zv_answer_box_item(owner, object_id, object_data, std::move(style), grid, settings, edit_view,
+                         read_only, QStringLiteral("ob_graphic_menu"), menu_minimum_width, 200)
 {
-    setData(0, object_id);
-    m_left = zv_numbers::clamp_to_int(m_data.get_int(QStringLiteral("position.left")));
-    m_top = zv_numbers::clamp_to_int(m_data.get_int(QStringLiteral("position.top")));
-    m_width =
-        qMax(minimum_width, zv_numbers::clamp_to_int(m_data.get_int(QStringLiteral("position.width"), 200)));
-    m_height = qMax(1, zv_numbers::clamp_to_int(m_data.get_int(QStringLiteral("position.height"), 30)));
-    m_layer = static_cast<int>(
-        qBound(1LL, m_data.get_int(QStringLiteral("layer"), 1), static_cast<long long>(layers)));
-    m_locked_state = zv_numbers::clamp_to_int(m_data.get_int(QStringLiteral("locked")));
-    m_show_advanced = m_settings.get_int(QStringLiteral("show_advanced_controls")) == 1;
-    setPos(m_left, m_top);
-    setRect(0, 0, m_width, m_height);
-    setZValue(m_layer);
-    m_highlight_outline = new QGraphicsRectItem(boundingRect(), this);
-    m_highlight_outline->hide();
-
     if (m_edit_view) {
-        setCursor(Qt::OpenHandCursor);
-        setFlag(QGraphicsItem::ItemIsSelectable);
-        setFlag(QGraphicsItem::ItemIsFocusable);
-        setAcceptHoverEvents(true);
-        if (!m_read_only)
-            setAcceptDrops(true);
-        build_edit_controls();
+        build_common_controls(qMax(m_width, results_menu_minimum));
+        m_name_label = new QGraphicsSimpleTextItem(
+            text("name") + QLatin1Char(' ') + m_data.get_string(QStringLiteral("object_number")), this);
+        m_name_label->setPos(4, 4);
+        position_edit_controls();
     } else {
         m_drop_down = small_menu(20);
         m_drop_down->setFixedWidth(m_width);
@@ -71,75 +51,10 @@ zv_graphics_menu_item::zv_graphics_menu_item(zv_object* owner, QString object_id
 
 zv_graphics_menu_item::~zv_graphics_menu_item() = default;
 
-QString zv_graphics_menu_item::text(const char* key) const
+void zv_graphics_menu_item::resize_answer_widget(int width, int height)
 {
-    return m_settings.get_string(QStringLiteral("ob_graphic_menu.") + QString::fromLatin1(key));
-}
-
-void zv_graphics_menu_item::build_edit_controls()
-{
-    zv_object* owner = m_owner.data();
-    const QString settings = m_settings.m_text;
-    m_left_display =
-        new zv_number_display(this, owner, text("left"), common_left, -25, 0, m_left, settings, m_read_only);
-    m_top_display =
-        new zv_number_display(this, owner, text("top"), common_top, 1, -15, m_top, settings, m_read_only);
-    m_width_display = new zv_number_display(this, owner, text("width"), common_width, m_width + 5, 0, m_width,
-                                            settings, m_read_only);
-    m_height_display = new zv_number_display(this, owner, text("height"), common_height, 0, m_height + 5,
-                                             m_height, settings, m_read_only);
-    for (QGraphicsItem* readout :
-         {static_cast<QGraphicsItem*>(m_left_display), static_cast<QGraphicsItem*>(m_top_display),
-          static_cast<QGraphicsItem*>(m_width_display), static_cast<QGraphicsItem*>(m_height_display)})
-        readout->hide();
-    m_name_label = new QGraphicsSimpleTextItem(
-        text("name") + QLatin1Char(' ') + m_data.get_string(QStringLiteral("object_number")), this);
-    m_name_label->setPos(4, 4);
-
-    m_layer_menu = layer_menu(m_settings, QStringLiteral("ob_graphic_menu"), m_layer);
-    m_layer_holder = new zv_button_holder(this, m_layer_menu, nullptr, 0, 0, 1.0, 101);
-    m_lock_box = small_box(text("lock"), m_locked_state);
-    m_lock_holder = new zv_button_holder(this, m_lock_box, nullptr, 0, 30, 1.0, 100);
-    m_results_text_menu = small_menu(20);
-    m_results_text_menu->resize(qMax(m_width, results_menu_minimum),
-                                m_results_text_menu->sizeHint().height());
-    m_results_text_holder = new zv_button_holder(this, m_results_text_menu, nullptr, 0, 0, 1.0, 100);
-    for (zv_button_holder* holder :
-         {m_layer_holder.data(), m_lock_holder.data(), m_results_text_holder.data()})
-        holder->hide();
-    const QRectF bounds = boundingRect();
-    m_selection_outline = selection_frame(this, bounds);
-    m_shading = control_background(this, bounds, shading_opacity);
-    if (m_read_only) {
-        for (QWidget* widget :
-             {static_cast<QWidget*>(m_layer_menu.data()), static_cast<QWidget*>(m_lock_box.data()),
-              static_cast<QWidget*>(m_results_text_menu.data())})
-            widget->setEnabled(false);
-    } else if (owner) {
-        owner->link_up_layer_menu(m_layer_menu);
-        owner->link_up_lock_box(m_lock_box);
-    }
-    position_edit_controls();
-}
-
-void zv_graphics_menu_item::set_width(int width)
-{
-    m_width = qMax(minimum_width, width);
-    setRect(0, 0, m_width, m_height);
     if (m_drop_down)
-        m_drop_down->setFixedWidth(m_width);
-    if (m_width_display)
-        m_width_display->set_value(m_width);
-    position_edit_controls();
-}
-
-void zv_graphics_menu_item::set_height(int height)
-{
-    m_height = qMax(1, height);
-    setRect(0, 0, m_width, m_height);
-    if (m_height_display)
-        m_height_display->set_value(m_height);
-    position_edit_controls();
+        m_drop_down->setFixedSize(width, height);
 }
 
 void zv_graphics_menu_item::populate_menu(QString marks_array)
@@ -260,73 +175,6 @@ void zv_graphics_menu_item::enable_rows(int entries)
     }
 }
 
-void zv_graphics_menu_item::set_selected(bool selected, bool current)
-{
-    if (!m_owner)
-        return;
-    illuminate(false, highlight_default);
-    if (current)
-        create_marks_area();
-    apply_selection(selected, current, {m_left_display, m_top_display, m_width_display, m_height_display});
-    show_controls(selected, current);
-}
-
-void zv_graphics_menu_item::show_controls(bool selected, bool current)
-{
-    if (m_controls_hidden && selected)
-        return;
-    set_visible(m_marks_holder, selected && current);
-    if (m_show_advanced) {
-        set_visible(m_results_text_holder, selected);
-        set_visible(m_layer_holder, selected && current);
-        set_visible(m_lock_holder, selected && current);
-    }
-    set_visible(m_selection_outline, selected);
-    set_visible(m_shading, current);
-}
-
-void zv_graphics_menu_item::hide_controls(bool hide)
-{
-    m_controls_hidden = hide;
-    if (!m_owner)
-        return;
-    const QList<QGraphicsItem*> readouts{m_left_display, m_top_display, m_width_display, m_height_display};
-    if (hide) {
-        show_controls(false, false);
-        for (QGraphicsItem* readout : readouts)
-            set_visible(readout, false);
-    } else if (m_owner->m_selected) {
-        show_controls(true, false);
-        for (QGraphicsItem* readout : readouts)
-            set_visible(readout, true);
-    }
-}
-
-void zv_graphics_menu_item::set_show_advanced(int show)
-{
-    m_show_advanced = show == 1;
-    if (!m_layer_holder || !m_lock_holder || !m_selection_outline || !m_results_text_holder)
-        return;
-    if (!m_show_advanced) {
-        m_layer_holder->hide();
-        m_lock_holder->hide();
-        m_results_text_holder->hide();
-    } else if (m_selection_outline->isVisible()) {
-        m_layer_holder->show();
-        m_lock_holder->show();
-        m_results_text_holder->show();
-    }
-    position_edit_controls();
-}
-
-void zv_graphics_menu_item::illuminate(bool on, e_highlight_type type)
-{
-    if (!m_highlight_outline)
-        return;
-    m_highlight_outline->setPen(highlight_pen(type));
-    m_highlight_outline->setVisible(on);
-}
-
 void zv_graphics_menu_item::position_edit_controls()
 {
     const QRectF bounds = boundingRect();
@@ -337,6 +185,8 @@ void zv_graphics_menu_item::position_edit_controls()
     m_selection_outline->setRect(bounds);
     int bottom = qRound(bounds.top()) + qRound(bounds.height()) - 1;
     int right = static_cast<int>(bounds.width());
+    if (m_text_link_handle)
+        m_text_link_handle->setPos(right - 8, bottom + 4);
     if (m_results_text_menu)
         m_results_text_menu->resize(qMax(right, results_menu_minimum), m_results_text_menu->height());
     m_height_display->setPos(0, bottom + 6);
@@ -369,32 +219,6 @@ void zv_graphics_menu_item::position_edit_controls()
         extent_y = std::max({extent_y, lower_edge(m_lock_holder), lower_edge(m_results_text_holder)});
     }
     fit_control_background(m_shading, bounds, extent_x, extent_y);
-}
-
-QRect zv_graphics_menu_item::get_rect() const
-{
-    return rounded(sceneBoundingRect());
-}
-
-void zv_graphics_menu_item::set_layer(int layer)
-{
-    if (!m_edit_view || !m_layer_menu)
-        return;
-    m_layer = layer;
-    setZValue(layer);
-    m_layer_menu->setCurrentIndex(layer - 1);
-}
-
-void zv_graphics_menu_item::set_locked(int state)
-{
-    if (!m_edit_view)
-        return;
-    set_box_state(m_locked_state, m_lock_box, state);
-}
-
-void zv_graphics_menu_item::update_style(const s_style& style)
-{
-    m_style = style;
 }
 
 void zv_graphics_menu_item::refresh_data(const QString& key, const zv_string& data)

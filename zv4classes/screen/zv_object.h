@@ -18,6 +18,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QPushButton;
 class QTextEdit;
 class QGraphicsItem;
@@ -126,7 +127,6 @@ public:
     // Drag objects: the screen's shape list for the views, the records written back, the picture.
     void here_is_the_shape_object_list(QList<zv_object*> shapes);
     void gather_drag_marks_array();
-    void check_new_image(QString image);
     zv_graphics_drag_item* edit_drag_item() const;
     zv_graphics_drag_item* preview_drag_item() const;
     void link_up_drag_check_box(const zv_check_box* box);
@@ -171,6 +171,17 @@ public:
     void link_up_hide_box(QCheckBox* box);
     void link_up_autostart_box(QCheckBox* box);
     void link_up_name_box(zv_line_edit* box);
+    // The single marks' spin boxes of the answer items, each to the mark slot of its key.
+    void link_up_marks_boxes(const QDoubleSpinBox* not_selected, const QDoubleSpinBox* selected);
+    void link_up_marks_boxes(const QDoubleSpinBox* not_selected, const QDoubleSpinBox* true_selected,
+                             const QDoubleSpinBox* false_selected);
+    void link_up_mark_box_not_selected(const QDoubleSpinBox* not_selected);
+    void link_up_mark_boxes_for_fields(const QDoubleSpinBox* not_selected, const QDoubleSpinBox* unmatched);
+    void link_up_feedback_mark_boxes(const QDoubleSpinBox* first, const QDoubleSpinBox* second);
+    // A custom picture set chosen in the edit view ("0" ends it): recorded, and shown in the preview.
+    void check_new_image(QString image);
+    // Preview: a select button or hotspot pressed; toggles the answer and tells whether it is selected.
+    bool select_button_pressed();
 
 signals:
     void add_to_change_queue(QString tag, QString data, QString undo_tag, QString undo_data);
@@ -213,6 +224,12 @@ public slots:
     void mark_if_selected_change(double value);
     void mark_if_true_selected_change(double value);
     void mark_if_false_selected_change(double value);
+    void feedback_mark_1_change(double value);
+    void feedback_mark_2_change(double value);
+    // Context-menu shortcuts: one answer correct (true, or false), or none.
+    void set_to_correct_call();
+    void set_false_to_correct_call();
+    void set_to_incorrect_call();
     void name_change(QString text);
     // Row edits of the accepted answers of a menu or field object.
     void entry_changed(int array_position, QString text);
@@ -235,6 +252,8 @@ private slots:
     void track_movement();
 
 private:
+    // The style menu of a select button, hotspot or true/false edit view.
+    void answer_style_menu_changed(int index);
     QObject* make_view(bool edit);
     bool place_view(QPointer<QObject>& view, bool edit);
     void apply_hidden();

@@ -1,6 +1,5 @@
 // A drag object's targets: the connections of the target rows, ticks and marks written back into
-// "marks_array", the outlines of targets, the screen's shape list handed to the drag views, and the
-// picture answer recorded from the edit view.
+// "marks_array", the outlines of targets and the screen's shape list handed to the drag views.
 #include "zv_check_box.h"
 #include "zv_double_spin.h"
 #include "zv_graphics_drag_item.h"
@@ -165,12 +164,4 @@ void zv_object::here_is_the_shape_object_list(QList<zv_object*> shapes)
     const int stored = m_working_data.get_string(marks_key).split(zv_marks_array::entry_separator).size();
     if (stored != shapes.size())
         gather_drag_marks_array();
-}
-
-void zv_object::check_new_image(QString image)
-{
-    if (!queue_property(QStringLiteral("image"), image))
-        return;
-    if (zv_item* preview = preview_item())
-        preview->refresh_data(QStringLiteral("image"), m_working_data);
 }

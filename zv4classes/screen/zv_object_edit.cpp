@@ -295,7 +295,11 @@ bool zv_object::queue_property(const QString& key, const QString& value)
 
 void zv_object::queue_mark(const QString& key, double value)
 {
-    queue_property(key, QString::number(qRound64(value * 100.0)));
+    // Marks compare as numbers: a missing mark is 0, so setting 0 records nothing.
+    const long long mark = qRound64(value * 100.0);
+    if (m_blocked || mark == m_working_data.get_int(key))
+        return;
+    queue_property(key, QString::number(mark));
 }
 
 void zv_object::paragraph_menu_changed(int index)
@@ -314,6 +318,8 @@ void zv_object::style_menu_changed(int index)
 {
     if (zv_graphics_shape_item* shape = edit_shape_item())
         shape->style_menu_changed(index);
+    else
+        answer_style_menu_changed(index);
 }
 
 void zv_object::background_style_menu_changed(int index)

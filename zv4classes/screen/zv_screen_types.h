@@ -135,4 +135,16 @@ struct s_drag_mark
     int height = 0;
 };
 
+// Where a marked element shows its result: nothing, the percentage text, or a score badge to the right,
+// left, below or above.
+enum e_show_ps
+{
+    show_ps_none = 0,
+    show_ps_percentage = 1,
+    show_ps_right = 2,
+    show_ps_left = 3,
+    show_ps_below = 4,
+    show_ps_above = 5
+};
+
 #endif // ZV_SCREEN_TYPES_H

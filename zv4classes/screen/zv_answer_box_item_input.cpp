@@ -1,5 +1,6 @@
-// The menu item's moving and sizing: hover zones, the mouse, group moves, arrow keys and set values.
-#include "zv_graphics_menu_item.h"
+// Moving and sizing of the rectangle answer items: hover zones, the mouse, arrow keys, text drops, the
+// context menu and set values.
+#include "zv_answer_box_item.h"
 
 #include "zv_item_geometry.h"
 #include "zv_item_kit.h"
@@ -7,8 +8,9 @@
 #include "zv_object.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QCursor>
+#include <QGraphicsSceneContextMenuEvent>
+#include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QKeyEvent>
@@ -19,7 +21,6 @@ using namespace zv_item_kit;
 namespace {
 constexpr int zone_width = 7;
 constexpr double faded_opacity = 0.5;
-constexpr int minimum_height = 15;
 
 enum e_mouse_state
 {
@@ -31,7 +32,7 @@ enum e_mouse_state
 };
 } // namespace
 
-void zv_graphics_menu_item::resize_rectangle()
+void zv_answer_box_item::resize_rectangle()
 {
     setRect(0, 0, m_width, m_height);
     if (m_width_display) {
@@ -45,7 +46,7 @@ void zv_graphics_menu_item::resize_rectangle()
     position_edit_controls();
 }
 
-void zv_graphics_menu_item::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
+void zv_answer_box_item::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
 {
     if (m_edit_view && !m_read_only) {
         const double x = event->pos().x() + zone_width;
@@ -70,7 +71,7 @@ void zv_graphics_menu_item::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
     QGraphicsRectItem::hoverMoveEvent(event);
 }
 
-void zv_graphics_menu_item::mousePressEvent(QGraphicsSceneMouseEvent* event)
+void zv_answer_box_item::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
     if (!m_owner)
         return;
@@ -99,7 +100,7 @@ void zv_graphics_menu_item::mousePressEvent(QGraphicsSceneMouseEvent* event)
     QGraphicsRectItem::mousePressEvent(event);
 }
 
-void zv_graphics_menu_item::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+void zv_answer_box_item::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 {
     if (!m_owner)
         return;
@@ -121,7 +122,7 @@ void zv_graphics_menu_item::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
         break;
     }
     case mouse_width:
-        m_width = qMax(qRound(pointer.x()) - left, minimum_width);
+        m_width = qMax(qRound(pointer.x()) - left, m_minimum_width);
         resize_rectangle();
         break;
     case mouse_height:
@@ -129,7 +130,7 @@ void zv_graphics_menu_item::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
         resize_rectangle();
         break;
     case mouse_both:
-        m_width = qMax(qRound(pointer.x()) - left, minimum_width);
+        m_width = qMax(qRound(pointer.x()) - left, m_minimum_width);
         m_height = qMax(qRound(pointer.y()) - top, minimum_height);
         resize_rectangle();
         break;
@@ -139,7 +140,7 @@ void zv_graphics_menu_item::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
     QGraphicsRectItem::mouseMoveEvent(event);
 }
 
-void zv_graphics_menu_item::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+void zv_answer_box_item::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
     if (!m_owner)
         return;
@@ -177,13 +178,12 @@ void zv_graphics_menu_item::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
             // A snapped size below the minimum becomes the smallest multiple of the grid at or above it.
             if (m_drag_action != mouse_height)
                 m_width = qMax(zv_geometry::snap_size(m_width, m_grid),
-                               ((minimum_width + m_grid - 1) / m_grid) * m_grid);
+                               ((m_minimum_width + m_grid - 1) / m_grid) * m_grid);
             if (m_drag_action != mouse_width)
                 m_height = zv_geometry::snap_size(m_height, m_grid);
         }
         resize_rectangle();
-        if (m_drop_down)
-            m_drop_down->setFixedWidth(m_width);
+        resize_answer_widget(m_width, m_height);
         m_owner->check_size();
         break;
     default:
@@ -196,7 +196,7 @@ void zv_graphics_menu_item::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     QGraphicsRectItem::mouseReleaseEvent(event);
 }
 
-void zv_graphics_menu_item::keyPressEvent(QKeyEvent* event)
+void zv_answer_box_item::keyPressEvent(QKeyEvent* event)
 {
     if (!m_owner || !m_edit_view || m_read_only || !m_lock_box || m_lock_box->checkState() == Qt::Checked)
         return;
@@ -207,7 +207,34 @@ void zv_graphics_menu_item::keyPressEvent(QKeyEvent* event)
         m_owner->key_action(type, amount);
 }
 
-void zv_graphics_menu_item::set_common_value(e_common_type type, int value, bool apply)
+void zv_answer_box_item::dragEnterEvent(QGraphicsSceneDragDropEvent* event)
+{
+    judge_text_drag(event, false);
+}
+
+void zv_answer_box_item::dragMoveEvent(QGraphicsSceneDragDropEvent* event)
+{
+    judge_text_drag(event, true);
+}
+
+void zv_answer_box_item::dropEvent(QGraphicsSceneDragDropEvent*)
+{
+    if (m_owner)
+        m_owner->ask_for_paste_text();
+}
+
+void zv_answer_box_item::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
+{
+    if (!m_owner || !m_edit_view || m_read_only) {
+        event->ignore();
+        return;
+    }
+    restore_opacity();
+    event->accept();
+    m_owner->show_context_menu(event->screenPos());
+}
+
+void zv_answer_box_item::set_common_value(e_common_type type, int value, bool apply)
 {
     restore_opacity();
     int kind = type;
@@ -226,21 +253,23 @@ void zv_graphics_menu_item::set_common_value(e_common_type type, int value, bool
             m_top_display->set_value(value);
         if (apply)
             setPos(m_left, m_top);
+        position_edit_controls();
         return;
     case common_width:
         if (apply)
-            m_width = qMax(value, minimum_width);
+            m_width = qMax(value, m_minimum_width);
         break;
     case common_height:
         if (apply)
             m_height = qMax(value, minimum_height);
         break;
     default:
+        position_edit_controls();
         return;
     }
-    if (apply)
-        resize_rectangle();
-    auto* preview = m_owner ? dynamic_cast<zv_graphics_menu_item*>(m_owner->preview_item()) : nullptr;
-    if (preview && preview->m_drop_down)
-        preview->m_drop_down->setFixedSize(m_width, m_height);
+    resize_rectangle();
+    resize_answer_widget(m_width, m_height);
+    auto* preview = m_owner ? dynamic_cast<zv_answer_box_item*>(m_owner->preview_item()) : nullptr;
+    if (preview && preview != this)
+        preview->resize_answer_widget(m_width, m_height);
 }

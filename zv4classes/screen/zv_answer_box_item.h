@@ -1,0 +1,117 @@
+// What the rectangle answer items (menu and field) share in their edit view: the geometry with its
+// readouts, the layer, lock and results-text controls, the outlines and the shading panel, selection
+// and the showing of the controls, and moving and sizing by mouse, keys, drops and set values. Each
+// class adds its own marks area, preview widget and layout.
+#ifndef ZV_ANSWER_BOX_ITEM_H
+#define ZV_ANSWER_BOX_ITEM_H
+
+#include "zv_item_base.h"
+#include "zv_screen_types.h"
+#include "zv_string.h"
+
+#include <QGraphicsRectItem>
+#include <QObject>
+#include <QPointer>
+
+class QCheckBox;
+class QComboBox;
+class zv_button_holder;
+class zv_number_display;
+class zv_object;
+
+class zv_answer_box_item : public QObject, public QGraphicsRectItem, public zv_item_base
+{
+    Q_OBJECT
+    Q_PROPERTY(QPointF pos READ pos WRITE set_position)
+    Q_PROPERTY(int width READ width WRITE set_width)
+    Q_PROPERTY(int height READ height WRITE set_height)
+    Q_PROPERTY(qreal opacity READ opacity WRITE setOpacity)
+    Q_PROPERTY(qreal rotation READ rotation WRITE setRotation)
+    Q_PROPERTY(qreal scale READ scale WRITE setScale)
+
+public:
+    static constexpr int minimum_height = 15;
+
+    // `family` is the class's text family ("ob_graphic_menu"); widths below `minimum_width` are raised.
+    zv_answer_box_item(zv_object* owner, const QString& object_id, const QString& object_data, s_style style,
+                       int grid, const QString& settings, bool edit_view, bool read_only,
+                       const QString& family, int minimum_width, int default_width, int default_height = 30);
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    void set_width(int width) { set_common_value(common_width, width, true); }
+    void set_height(int height) { set_common_value(common_height, height, true); }
+    int minimum_width() const { return m_minimum_width; }
+
+    // The class's marks area, made the first time the object becomes current.
+    virtual void create_marks_area() {}
+    // The preview's answer widget follows the edit view's size.
+    virtual void resize_answer_widget(int, int) {}
+
+    // zv_item.
+    QGraphicsItem* graphics_item() override { return this; }
+    void set_selected(bool selected, bool current) override;
+    void show_controls(bool selected, bool current) override;
+    void hide_controls(bool hide) override;
+    void illuminate(bool on, e_highlight_type type) override;
+    void set_show_advanced(int show) override;
+    void set_show_text_links(int show) override;
+    int measured_width() const override { return m_width; }
+    int measured_height() const override { return m_height; }
+    QRect get_rect() const override;
+    void set_common_value(e_common_type type, int value, bool apply) override;
+    void set_layer(int layer) override;
+    void set_locked(int state) override;
+    void update_style(const s_style& style) override { m_style = style; }
+    QComboBox* results_text_menu() override;
+
+    int m_width = 200;
+    int m_height = 30;
+    int m_minimum_width = 0;
+    QString m_family;
+    s_style m_style;
+    zv_string m_data;
+    zv_string m_settings;
+    bool m_show_advanced = false;
+    bool m_show_text_links = false;
+    QString m_text_link_target;
+    int m_locked_state = 0;
+    zv_number_display* m_width_display = nullptr;
+    zv_number_display* m_height_display = nullptr;
+    QGraphicsRectItem* m_selection_outline = nullptr;
+    QGraphicsRectItem* m_highlight_outline = nullptr;
+    QGraphicsRectItem* m_shading = nullptr;
+    // The text-link handle, where the class has one built.
+    QGraphicsItem* m_text_link_handle = nullptr;
+    QPointer<QComboBox> m_layer_menu;
+    QPointer<zv_button_holder> m_layer_holder;
+    QPointer<QCheckBox> m_lock_box;
+    QPointer<zv_button_holder> m_lock_holder;
+    QPointer<QComboBox> m_results_text_menu;
+    QPointer<zv_button_holder> m_results_text_holder;
+    QPointer<zv_button_holder> m_marks_holder;
+    int m_hover_zone = 0;
+
+protected:
+    // The readouts, the advanced controls, the outline and the shading of the edit view, connected to
+    // the owner unless read only.
+    void build_common_controls(int results_menu_width);
+    // Class controls beside the shared ones, shown while selected and current (the field's type menu).
+    virtual void show_class_controls(bool, bool) {}
+    void show_text_link(bool show);
+    // Redraws the rectangle and the size readouts; the height readout stands below the item.
+    void resize_rectangle();
+    QString text(const char* key) const;
+
+    void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QGraphicsSceneDragDropEvent* event) override;
+    void dragMoveEvent(QGraphicsSceneDragDropEvent* event) override;
+    void dropEvent(QGraphicsSceneDragDropEvent* event) override;
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
+};
+
+#endif // ZV_ANSWER_BOX_ITEM_H
