@@ -11,6 +11,8 @@ packages=(
     cmake
     g++
     git
+    gstreamer1.0-plugins-base
+    gstreamer1.0-plugins-good
     libbenchmark-dev
     libclang-rt-14-dev
     libgtest-dev

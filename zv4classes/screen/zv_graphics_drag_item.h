@@ -38,9 +38,9 @@ public:
 
     // The picture answer: shown from Base64 file bytes, chosen or removed by the author, and the text
     // answer rendered for publishing.
-    void change_image(QString image);
+    void change_image(QString image) override;
     void select_image();
-    QString save_image();
+    QString save_image() override;
 
     // Preview result marks and the answer's place.
     void show_tick_cross(QString name);

@@ -329,8 +329,9 @@ void zv_graphics_shape_item::refresh_data(const QString& key, const zv_string& d
         set_autostart(zv_numbers::clamp_to_int(data.get_int(key)));
     else if (key == QLatin1String("name") && m_edit_view && m_owner_type == zvob_shape) {
         m_name = data.get_string(key).trimmed();
+        // A name cleared by the author leaves the family's text alone, without the number.
         if (m_title)
-            m_title->setText(title_text(data));
+            m_title->setText(m_name.isEmpty() ? text("ob_graphic_shape.name") : m_name);
         // The program's text is no edit: the box reports typing only.
         if (m_name_box && m_name_box->text() != m_name)
             m_name_box->setText(m_name);

@@ -38,7 +38,7 @@ public:
     ~zv_graphics_shape_item() override;
 
     void update_style(QString shape_style_text);
-    void style_menu_changed(int index);
+    void style_menu_changed(int index) override;
     void change_to_style(int index) override;
     void set_autostart(int state);
 
@@ -64,6 +64,10 @@ public:
     void set_hidden(int state) override;
     void update_style(const s_style& style) override;
     void refresh_data(const QString& key, const zv_string& data) override;
+    void update_last_import_dir(const QString& folder) override
+    {
+        m_settings.set(QStringLiteral("last_import_dir"), folder);
+    }
 
     // Builds the edit controls of the edit item when they are first needed.
     void build_edit_controls();

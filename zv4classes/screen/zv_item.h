@@ -6,10 +6,13 @@
 
 #include "zv_screen_types.h"
 
+#include <QList>
+#include <QPointer>
 #include <QRect>
 
 class QComboBox;
 class QGraphicsItem;
+class zv_object;
 
 class zv_item
 {
@@ -67,6 +70,21 @@ public:
     // Media views stop and release their players before they are deleted.
     virtual void stop() {}
     virtual void clean_up() {}
+    // Media preview views: start the local file, or toggle between playing and paused.
+    virtual void play() {}
+    virtual void pause_or_play() {}
+
+    // The screen's objects handed to the item's link handles.
+    virtual void update_object_list(const QList<QPointer<zv_object>>&) {}
+    // A style menu's choice (shape, media, picture and the styled answer items).
+    virtual void style_menu_changed(int) {}
+    // Enables the controls that suit the stored settings (feedback item).
+    virtual void update_controls() {}
+    // Pictures held in "image", and the drawing of the view that publishing sends.
+    virtual void change_image(QString) {}
+    virtual QString save_image() { return QString(); }
+    // The folder the item's file dialogs open in, in the item's own settings copy.
+    virtual void update_last_import_dir(const QString&) {}
 };
 
 #endif // ZV_ITEM_H

@@ -4,6 +4,7 @@
 
 #include "zv_graphics_shape_item.h"
 #include "zv_graphics_text_item.h"
+#include "zv_media_kinds.h"
 #include "zv_object.h"
 
 #include <QHash>
@@ -49,7 +50,10 @@ QHash<int, std::shared_ptr<s_item_kind>>& kinds()
 {
     static QHash<int, std::shared_ptr<s_item_kind>> table{
         {zvob_text, std::make_shared<s_item_kind>(text_kind())},
-        {zvob_shape, std::make_shared<s_item_kind>(shape_kind())}};
+        {zvob_shape, std::make_shared<s_item_kind>(shape_kind())},
+        {zvob_picture, std::make_shared<s_item_kind>(zv_media_kinds::picture_kind())},
+        {zvob_video, std::make_shared<s_item_kind>(zv_media_kinds::video_kind())},
+        {zvob_audio, std::make_shared<s_item_kind>(zv_media_kinds::audio_kind())}};
     return table;
 }
 

@@ -1,10 +1,15 @@
-// The kinds of the video and audio objects: shape items with the media controls. Registered once at
-// start-up, before any object of these types is displayed.
+// The kinds of the picture, video and audio objects: the picture item, and shape items that play media.
+// Part of the factory's built-in table; register_kinds puts them back after a test replaced one.
 #ifndef ZV_MEDIA_KINDS_H
 #define ZV_MEDIA_KINDS_H
 
+struct s_item_kind;
+
 namespace zv_media_kinds {
 
+s_item_kind picture_kind();
+s_item_kind video_kind();
+s_item_kind audio_kind();
 void register_kinds();
 
 } // namespace zv_media_kinds

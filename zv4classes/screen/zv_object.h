@@ -132,11 +132,9 @@ public:
     void link_up_drag_check_box(const zv_check_box* box);
     void link_up_mark_list_box(QPointer<zv_double_spin> box);
     void link_up_mark_list_box_select(QPointer<zv_double_spin> box);
-    void link_up_mark_box_not_selected(QDoubleSpinBox* box);
     // Menu and field objects: the answer rows and type menu, sorting, a whole list from another object.
     void link_up_entry_box(QPointer<zv_line_edit> box);
     void link_up_field_type_menu(const QComboBox* menu);
-    void link_up_mark_boxes_for_fields(QDoubleSpinBox* not_selected, QDoubleSpinBox* unmatched);
     void sort_object_answers();
     void insert_answer_list(QString marks_array);
 
@@ -178,10 +176,26 @@ public:
     void link_up_mark_box_not_selected(const QDoubleSpinBox* not_selected);
     void link_up_mark_boxes_for_fields(const QDoubleSpinBox* not_selected, const QDoubleSpinBox* unmatched);
     void link_up_feedback_mark_boxes(const QDoubleSpinBox* first, const QDoubleSpinBox* second);
-    // A custom picture set chosen in the edit view ("0" ends it): recorded, and shown in the preview.
-    void check_new_image(QString image);
     // Preview: a select button or hotspot pressed; toggles the answer and tells whether it is selected.
     bool select_button_pressed();
+
+    // Links, display objects and feedback settings.
+    void update_link(QString target_id, e_link_type type, QString number);
+    void update_object_list(QList<QPointer<zv_object>> objects);
+    void highlight_object(bool on, e_highlight_type type);
+    void show_hide_display_objects(bool show);
+    void hide_if_linked();
+    void feedback_hide(bool hide, bool keep_edit_items);
+    void link_up_feedback_menus(const QComboBox* target_menu, const QComboBox* condition_menu);
+    // Preview playback of video and audio objects.
+    void play_video_or_audio();
+    void play_feedback_audio();
+    // Pictures chosen in an item, and the fragments of published images.
+    void check_new_image(QString image);
+    QString get_picture_image() const;
+    QString get_drag_image() const;
+    // The key under which the build program finds an object's published images.
+    static QString published_key(const QString& id);
 
 signals:
     void add_to_change_queue(QString tag, QString data, QString undo_tag, QString undo_data);
@@ -245,6 +259,8 @@ public slots:
     void image_button_pressed();
     void results_text_change(int index);
     void video_button_pressed();
+    void fb_target_changed(int index);
+    void fb_condition_changed(int index);
 
 private slots:
     void timed_set_edit_point();
@@ -263,6 +279,9 @@ private:
     // A file or link value: unless blocked or already stored, queue, write, edit point in 400 ms.
     void queue_file_value(const QString& key, const QString& value);
     void queue_mark(const QString& key, double value);
+    // A check state or menu index read as a number (missing: the default); queued unless equal.
+    bool queue_number(const QString& key, long long missing, int value);
+    void record_feedback_setting(const QString& key, long long missing, int index);
     // Stores a new "marks_array" (queued when it differs) and refreshes the answer items.
     void write_marks_array(const QString& marks_array);
     // Queues a new "marks_array" when it differs; refills the answer views (the edit view too on request).

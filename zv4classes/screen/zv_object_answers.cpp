@@ -91,16 +91,6 @@ void zv_object::link_up_entry_box(QPointer<zv_line_edit> box)
                 QOverload<int, QString>::of(&zv_object::entry_changed));
 }
 
-void zv_object::link_up_mark_boxes_for_fields(QDoubleSpinBox* not_selected, QDoubleSpinBox* unmatched)
-{
-    if (!not_selected || !unmatched)
-        return;
-    connect(not_selected, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-            &zv_object::mark_if_not_selected_change);
-    connect(unmatched, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-            &zv_object::mark_if_unmatched_change);
-}
-
 void zv_object::link_up_field_type_menu(const QComboBox* menu)
 {
     if (menu)

@@ -55,13 +55,6 @@ void zv_object::link_up_mark_list_box_select(QPointer<zv_double_spin> box)
         connect(box.data(), &zv_double_spin::mouse_press, this, &zv_object::drag_target_pressed);
 }
 
-void zv_object::link_up_mark_box_not_selected(QDoubleSpinBox* box)
-{
-    if (box)
-        connect(box, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-                &zv_object::mark_if_not_selected_change);
-}
-
 void zv_object::entry_changed(QString shape_id, double mark)
 {
     zv_graphics_drag_item* edit = edit_drag_item();

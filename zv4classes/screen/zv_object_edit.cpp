@@ -128,6 +128,8 @@ void zv_object::update_data(QString key, QString value, bool saved_too)
                 item->set_layer(zv_numbers::clamp_to_int(m_working_data.get_int(first, 1)));
             else if (first == QLatin1String("locked"))
                 item->set_locked(zv_numbers::clamp_to_int(m_working_data.get_int(first)));
+            else if (first == QLatin1String("image"))
+                item->change_image(m_working_data.get_string(first));
             else
                 item->refresh_data(first, m_working_data);
         }
@@ -151,6 +153,8 @@ void zv_object::update_style(QString style_folder, QString style_settings)
 void zv_object::reset(e_screen_tab_type tab)
 {
     current_tab = tab;
+    if (zv_item* preview = preview_item())
+        preview->stop();
     answer = 0;
     answer_text.clear();
     drop_mark = 0;
@@ -186,9 +190,6 @@ void zv_object::ask_for_shape_positions()
     if (m_type == zvob_drag)
         emit ask_for_shape_objects();
 }
-
-void zv_object::pause_or_play_video()
-{}
 
 void zv_object::hide_tick_and_crosses()
 {
@@ -316,10 +317,34 @@ void zv_object::character_menu_changed(int index)
 
 void zv_object::style_menu_changed(int index)
 {
-    if (zv_graphics_shape_item* shape = edit_shape_item())
-        shape->style_menu_changed(index);
-    else
+    switch (m_type) {
+    case zvob_shape:
+    case zvob_video:
+    case zvob_audio:
+    case zvob_picture:
+        // The item's handler reports the choice through edit_change, which honours the blocked flag.
+        if (zv_item* edit = edit_item())
+            edit->style_menu_changed(index);
+        break;
+    case zvob_button:
+    case zvob_hotspot:
+    case zvob_true_false:
         answer_style_menu_changed(index);
+        break;
+    default:
+        break;
+    }
+}
+
+bool zv_object::queue_number(const QString& key, long long missing, int value)
+{
+    if (m_blocked || m_working_data.get_int(key, missing) == value)
+        return false;
+    const QString tag = m_id + QLatin1Char('.') + key;
+    emit add_to_change_queue(tag, QString::number(value), tag, m_working_data.get_string(key));
+    start_edit_point(edit_point_delay);
+    m_working_data.set(key, value);
+    return true;
 }
 
 void zv_object::background_style_menu_changed(int index)
@@ -330,53 +355,58 @@ void zv_object::background_style_menu_changed(int index)
     zv_graphics_text_item* text = edit_text_item();
     if (text && text->m_updating)
         return;
-    if (!queue_property(QStringLiteral("background_style"), QString::number(index)))
-        return;
+    // Both views show the choice at once, also when the data already holds it.
     for (zv_item* item : {edit_item(), preview_item()}) {
         if (item)
             item->change_to_background_style(index);
     }
-    check_size();
+    if (queue_number(QStringLiteral("background_style"), 0, index))
+        check_size();
 }
 
-void zv_object::layer_menu_changed(int layer)
+void zv_object::layer_menu_changed(int index)
 {
-    if (layer < 0 || !queue_property(QStringLiteral("layer"), QString::number(layer + 1)))
+    // A cleared menu reports -1.
+    if (m_blocked || index < 0 || index > 9)
         return;
+    const int layer = index + 1;
     for (zv_item* item : {edit_item(), preview_item()}) {
         if (item)
-            item->set_layer(layer + 1);
+            item->set_layer(layer);
     }
+    queue_number(QStringLiteral("layer"), 1, layer);
 }
 
+// A missing check state reads as 1 (partly checked), which no box of the panel reports.
 void zv_object::lock_changed(int state)
 {
-    queue_property(QStringLiteral("locked"), QString::number(state));
+    queue_number(QStringLiteral("locked"), 1, state);
 }
 
 void zv_object::note_changed(int state)
 {
-    queue_property(QStringLiteral("note"), QString::number(state));
+    queue_number(QStringLiteral("note"), 1, state);
 }
 
 void zv_object::hide_changed(int state)
 {
-    if (queue_property(QStringLiteral("hidden"), QString::number(state))) {
-        const bool was_blocked = m_blocked;
-        m_blocked = true;
-        apply_hidden();
-        m_blocked = was_blocked;
-    }
+    if (m_blocked)
+        return;
+    queue_number(QStringLiteral("hidden"), 1, state);
+    // The preview follows the box whatever the comparison found.
+    m_blocked = true;
+    apply_hidden();
+    m_blocked = false;
 }
 
 void zv_object::autostart_changed(int state)
 {
-    queue_property(QStringLiteral("autostart"), QString::number(state));
+    queue_number(QStringLiteral("autostart"), 1, state);
 }
 
 void zv_object::name_change(QString text)
 {
-    if (queue_property(QStringLiteral("name"), text)) {
+    if (queue_property(QStringLiteral("name"), text.trimmed())) {
         if (zv_item* edit = edit_item())
             edit->refresh_data(QStringLiteral("name"), m_working_data);
     }

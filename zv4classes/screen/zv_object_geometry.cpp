@@ -4,6 +4,7 @@
 #include "zv_object.h"
 #include "zv_text_edit.h"
 
+#include "zv_graphics_picture_item.h"
 #include "zv_item.h"
 #include "zv_item_kinds.h"
 #include "zv_numbers.h"
@@ -187,6 +188,25 @@ void zv_object::set_common_value(e_common_type type, int value)
         if (type == common_height && item_kind && item_kind->ignores_height_value)
             return;
         if (m_working_data.get_int(key) != value) {
+            const bool side = type == common_width || type == common_height;
+            auto* picture = qobject_cast<zv_graphics_picture_item*>(m_edit_view.data());
+            if (side && m_type == zvob_picture && picture) {
+                if (picture->m_size_mode == 0)
+                    return;
+                // A resized picture keeps its proportions: the other side follows, queued first.
+                const QSize image = picture->m_picture.size();
+                const int along = type == common_width ? image.width() : image.height();
+                if (picture->m_size_mode == 1 && along >= 1) {
+                    const int across = type == common_width ? image.height() : image.width();
+                    const int derived = zv_numbers::clamp_to_int(
+                        static_cast<long long>(across * (static_cast<double>(value) / along)));
+                    const QString& other = type == common_width ? height_key : width_key;
+                    const QString other_tag = m_id + QLatin1Char('.') + other;
+                    emit add_to_change_queue(other_tag, QString::number(derived), other_tag,
+                                             m_working_data.get_string(other));
+                    m_working_data.set(other, derived);
+                }
+            }
             const QString tag = m_id + QLatin1Char('.') + key;
             emit add_to_change_queue(tag, QString::number(value), tag, m_working_data.get_string(key));
             m_working_data.set(key, value);

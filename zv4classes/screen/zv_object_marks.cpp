@@ -2,7 +2,6 @@
 // the context menu, the custom pictures and the select press of the preview.
 #include "zv_answer_picture_item.h"
 #include "zv_graphics_hotspot_item.h"
-#include "zv_item.h"
 #include "zv_object.h"
 
 #include <QDoubleSpinBox>
@@ -104,17 +103,6 @@ void zv_object::set_false_to_correct_call()
 void zv_object::set_to_incorrect_call()
 {
     set_boxes(shortcut_boxes(m_edit_view), {0, 0, 0});
-}
-
-void zv_object::check_new_image(QString image)
-{
-    if (m_blocked || m_working_data.get_string(QStringLiteral("image")) == image)
-        return;
-    queue_file_value(QStringLiteral("image"), image);
-    if (auto* preview = qobject_cast<zv_answer_picture_item*>(m_preview_view))
-        preview->change_image(image);
-    else if (zv_item* other = preview_item())
-        other->refresh_data(QStringLiteral("image"), m_working_data);
 }
 
 bool zv_object::select_button_pressed()

@@ -40,10 +40,15 @@ void zv_object::update_last_import_dir(QString folder)
     const QString key = QStringLiteral("last_import_dir");
     m_settings.set(key, folder);
     switch (m_type) {
+    case zvob_picture:
+    case zvob_button:
+    case zvob_drag:
+    case zvob_true_false:
+    case zvob_start_button:
     case zvob_video:
     case zvob_audio:
-        if (zv_graphics_shape_item* shape = edit_shape_item())
-            shape->m_settings.set(key, folder);
+        if (zv_item* edit = edit_item())
+            edit->update_last_import_dir(folder);
         break;
     default:
         break;

@@ -1,0 +1,123 @@
+// The scene item of a picture object: the picture held in the object data, shown at its own size,
+// resized or stretched, with the edit controls and the display-link handle beside it in the editing
+// scene. Made and destroyed by its zv_object, which it reports every edit to.
+#ifndef ZV_GRAPHICS_PICTURE_ITEM_H
+#define ZV_GRAPHICS_PICTURE_ITEM_H
+
+#include "zv_item_base.h"
+#include "zv_screen_types.h"
+
+#include <QGraphicsPixmapItem>
+#include <QObject>
+#include <QPixmap>
+#include <QPointer>
+
+class QCheckBox;
+class QComboBox;
+class QGraphicsRectItem;
+class QPushButton;
+class zv_button_holder;
+class zv_number_display;
+class zv_object;
+class zv_text_link;
+
+class zv_graphics_picture_item : public QObject, public QGraphicsPixmapItem, public zv_item_base
+{
+    Q_OBJECT
+    Q_PROPERTY(QPointF pos READ pos WRITE set_position)
+    Q_PROPERTY(int width READ width WRITE set_width)
+    Q_PROPERTY(int height READ height WRITE set_height)
+    Q_PROPERTY(qreal opacity READ opacity WRITE setOpacity)
+    Q_PROPERTY(qreal rotation READ rotation WRITE setRotation)
+    Q_PROPERTY(qreal scale READ scale WRITE setScale)
+
+public:
+    // Files up to this size are taken as pictures.
+    static constexpr qint64 max_file_size = 500000;
+    // A new picture larger than this is shown resized into it.
+    static constexpr int fit_width = 600;
+    static constexpr int fit_height = 400;
+
+    zv_graphics_picture_item(zv_object* owner, QString object_id, QString object_data, int grid,
+                             QString settings, bool edit_view, bool read_only);
+    ~zv_graphics_picture_item() override;
+
+    // Pictures and size modes.
+    void change_image(QString base64) override;
+    void set_pix();
+    void style_menu_changed(int index) override;
+    void change_to_style(int mode) override;
+    void select_image();
+    QString save_image() override;
+    // The size a new picture is shown at: within 600 x 400 with its proportions, whole pixels.
+    static QSize fitted_size(QSize size);
+    // Decodes a picture, refusing one whose header names a size too large to hold.
+    static QPixmap decode_picture(const QByteArray& bytes, QString* problem);
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    void set_width(int width);
+    void set_height(int height);
+
+    // zv_item.
+    QGraphicsItem* graphics_item() override { return this; }
+    void set_selected(bool selected, bool current) override;
+    void show_controls(bool selected, bool current) override;
+    void hide_controls(bool hide) override;
+    void position_edit_controls() override;
+    void illuminate(bool on, e_highlight_type type) override;
+    void set_show_advanced(int show) override;
+    int measured_width() const override { return m_width; }
+    int measured_height() const override { return m_height; }
+    QRect get_rect() const override;
+    void set_common_value(e_common_type type, int value, bool apply) override;
+    void set_layer(int layer) override;
+    void set_locked(int state) override;
+    void update_style(const s_style&) override {}
+    void refresh_data(const QString& key, const zv_string& data) override;
+    void select_file() override { select_image(); }
+    void update_object_list(const QList<QPointer<zv_object>>& objects) override;
+    void update_last_import_dir(const QString& folder) override;
+
+    QPixmap m_picture;
+    int m_width = 100;
+    int m_height = 100;
+    zv_string m_settings;
+    zv_text_link* m_link = nullptr;
+    QString m_display_link;
+    int m_size_mode = 0;
+    zv_number_display* m_width_display = nullptr;
+    zv_number_display* m_height_display = nullptr;
+    bool m_busy = true;
+    QPointer<QComboBox> m_size_menu;
+    Qt::AspectRatioMode m_aspect_mode = Qt::KeepAspectRatio;
+    QPointer<zv_button_holder> m_select_holder;
+    QPointer<QPushButton> m_select_button;
+    QPointer<zv_button_holder> m_size_holder;
+    QPointer<zv_button_holder> m_layer_holder;
+    QPointer<QComboBox> m_layer_menu;
+    QPointer<zv_button_holder> m_lock_holder;
+    QPointer<QCheckBox> m_lock_box;
+    QGraphicsRectItem* m_selection_frame = nullptr;
+    QGraphicsRectItem* m_control_background = nullptr;
+    QGraphicsRectItem* m_highlight = nullptr;
+    double m_shading_opacity = 0.5;
+    bool m_show_advanced = false;
+    int m_hover_zone = 0;
+
+protected:
+    void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QString text(const char* key) const;
+    void build_edit_controls(const zv_string& data);
+    void warn(const char* key);
+};
+
+#endif // ZV_GRAPHICS_PICTURE_ITEM_H

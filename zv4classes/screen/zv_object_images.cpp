@@ -1,0 +1,65 @@
+// The object's pictures: a new picture chosen in an item, and the fragments of published images that a
+// publish run sends the build program.
+#include "zv_graphics_picture_item.h"
+#include "zv_item.h"
+#include "zv_numbers.h"
+#include "zv_object.h"
+
+namespace {
+constexpr int edit_point_delay = 400;
+// An "image" of a drag object shorter than this holds no picture of the author's.
+constexpr int least_picture_text = 11;
+const QString key_placeholder = QStringLiteral("__obid__");
+} // namespace
+
+void zv_object::check_new_image(QString image)
+{
+    const QString key = QStringLiteral("image");
+    if (m_blocked || m_working_data.m_text.contains(QLatin1Char('<') + key + QLatin1Char('>') + image +
+                                                    QStringLiteral("</") + key + QLatin1Char('>')))
+        return;
+    const QString tag = m_id + QLatin1Char('.') + key;
+    emit add_to_change_queue(tag, image, tag, m_working_data.get_string(key));
+    m_working_data.set(key, image);
+    start_edit_point(edit_point_delay);
+    // The edit item chose the picture and shows it already.
+    if (zv_item* preview = preview_item())
+        preview->change_image(image);
+}
+
+QString zv_object::published_key(const QString& id)
+{
+    QString key = id;
+    key.replace(QStringLiteral("zv_object"), QStringLiteral("zv"));
+    key.remove(QLatin1Char('-'));
+    return key;
+}
+
+QString zv_object::get_picture_image() const
+{
+    auto* picture = qobject_cast<zv_graphics_picture_item*>(m_preview_view.data());
+    if (m_type != zvob_picture || !picture || picture->m_size_mode == 0)
+        return QString();
+    QString fragment = picture->save_image();
+    return fragment.replace(key_placeholder, published_key(m_id));
+}
+
+QString zv_object::get_drag_image() const
+{
+    zv_item* preview = preview_item();
+    if (m_type != zvob_drag || !preview)
+        return QString();
+    const QString image = m_working_data.get_string(QStringLiteral("image"));
+    QString fragment;
+    if (image.size() >= least_picture_text) {
+        fragment = QStringLiteral("<__obid___drag_image>") + image +
+                   QStringLiteral("</__obid___drag_image>") + QStringLiteral("<__obid___height>") +
+                   QString::number(m_working_data.get_int(QStringLiteral("position.height"))) +
+                   QStringLiteral("</__obid___height><__obid___width>") +
+                   QString::number(m_working_data.get_int(QStringLiteral("position.width"))) +
+                   QStringLiteral("</__obid___width>");
+    } else {
+        fragment = preview->save_image();
+    }
+    return fragment.replace(key_placeholder, published_key(m_id));
+}
