@@ -1,9 +1,13 @@
 // Reads arbitrary screen data into a screen, shows it in both scenes, applies a value under a tag taken
-// from the input, walks undo and redo, and leaves: damaged data must never crash, and the object list
-// rebuilt from the objects must hold every object that was read.
+// from the input, walks undo and redo, pastes an arbitrary clipboard text (as it stands and enciphered),
+// copies and pastes back, and leaves: damaged data must never crash, the object list rebuilt from the
+// objects must hold every object that was read, and no two objects may share an id after a paste.
 #include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QDir>
 #include <QGraphicsScene>
+#include <QSet>
 
 #include <cstddef>
 #include <cstdint>
@@ -15,8 +19,33 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication app(*argc, *argv);
+    QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR "/bin"));
     return 0;
 }
+
+namespace {
+
+zv_encrypt& cipher()
+{
+    static zv_encrypt instance;
+    if (instance.m_not_initialised)
+        instance.initialize();
+    return instance;
+}
+
+void check_unique_ids(const zv_screen& screen)
+{
+    QSet<QString> ids;
+    for (const QPointer<zv_object>& ob : screen.m_object_list) {
+        if (!ob)
+            continue;
+        if (ids.contains(ob->m_id) && ob->m_saved_data.is_empty())
+            __builtin_trap();
+        ids.insert(ob->m_id);
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -27,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString screen_data = parts.value(0);
     const QString tag = parts.value(1);
     const QString value = parts.value(2);
+    const QString clipboard_text = parts.value(3);
 
     QGraphicsScene edit_scene(0, -15, 800, 600);
     QGraphicsScene preview_scene(0, -15, 800, 600);
@@ -51,6 +81,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         screen.select_all();
         screen.align_h_center();
         screen.distribute_v();
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        for (const QString& text : {clipboard_text, cipher().encrypt_string(clipboard_text)}) {
+            clipboard->setText(text);
+            screen.paste_object();
+            check_unique_ids(screen);
+        }
+        screen.copy_or_cut_object(false);
+        screen.paste_object();
+        check_unique_ids(screen);
+        screen.get_pasteboard_menu_items();
+        screen.paste_text(QStringLiteral("magic_entry"), clipboard_text);
+        screen.group_selected();
+        screen.ungroup_selected();
+        screen.delete_object();
         screen.select(false);
         screen.wipe_changes();
     }

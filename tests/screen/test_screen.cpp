@@ -122,6 +122,27 @@ private slots:
         QCOMPARE(r.screen->object_count(), 601);
     }
 
+    void damaged_records_of_a_huge_screen_are_all_kept()
+    {
+        // Unknown and missing types, a type that is no number, cut-off records: read, kept and saved.
+        const QStringList records = {zv_typed(99), "<name>no type</name>", "<otype>two</otype>",
+                                     zv_typed(2) + "<position><left>abc</left><top>",
+                                     zv_typed(1) + "</zvml>"};
+        QString objects;
+        for (int i = 0; i < 10000; ++i)
+            objects +=
+                zv_object_element(QStringLiteral("zv_object-%1").arg(i), records.at(i % records.size()));
+        zv_screen_recorder r(screen_data(objects));
+        QCOMPARE(r.screen->object_count(), 10000);
+        QCOMPARE(r.screen->object_list_text(), objects);
+        // Deleting with nothing selected queues both lists unchanged, every object still in them.
+        r.screen->delete_object();
+        QCOMPARE(r.changes.size(), 2);
+        QCOMPARE(r.changes.at(1).section('|', 1, 1), objects);
+        r.screen->wipe_changes();
+        QCOMPARE(r.screen->object_count(), 10000);
+    }
+
     void creation_numbers_one_above_the_highest_data()
     {
         QTest::addColumn<int>("removed");

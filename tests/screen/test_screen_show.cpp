@@ -191,6 +191,19 @@ private slots:
         QCOMPARE(r.screen->m_working_data.get_string("object_list"), r.screen->object_list_text());
     }
 
+    void repair_past_the_object_limit_loses_nothing()
+    {
+        QString objects =
+            zv_object_element("zv_object-d", zv_typed(99)) + zv_object_element("zv_object-d", zv_typed(99));
+        for (int i = 0; i < zv_screen::max_objects; ++i)
+            objects += zv_object_element(QStringLiteral("zv_object-%1").arg(i), zv_typed(99));
+        zv_screen_recorder r(screen_data(objects));
+        set_scenes(r);
+        r.screen->select(true);
+        QCOMPARE(r.screen->object_count(), zv_screen::max_objects + 2);
+        QCOMPARE(r.ids().count("zv_object-d"), 1);
+    }
+
     void hide_object_controls_only_on_change()
     {
         zv_screen_recorder r(screen_data(QString()), "<hide_object_controls>1</hide_object_controls>");

@@ -5,6 +5,7 @@
 #include "zv_media_fixture.h"
 
 #include <QAudioDeviceInfo>
+#include <QBuffer>
 #include <QGraphicsVideoItem>
 #include <QMediaPlayer>
 #include <QSignalSpy>
@@ -90,6 +91,57 @@ QByteArray wave_bytes()
     out += "data";
     u32(pcm.size());
     return out + pcm;
+}
+
+// One second of motion JPEG in an AVI file: ten 64 x 48 frames of changing colour, with its index.
+QByteArray avi_bytes()
+{
+    const int width = 64;
+    const int height = 48;
+    const int frames = 10;
+    QList<QByteArray> pictures;
+    for (int frame = 0; frame < frames; ++frame) {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(frame * 36, 200, 220));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG");
+        pictures << jpeg;
+    }
+    auto u32 = [](quint32 v) {
+        QByteArray b(4, '\0');
+        qToLittleEndian(v, b.data());
+        return b;
+    };
+    auto u16 = [](quint16 v) {
+        QByteArray b(2, '\0');
+        qToLittleEndian(v, b.data());
+        return b;
+    };
+    auto chunk = [&](const QByteArray& id, const QByteArray& body) {
+        QByteArray out = id + u32(body.size()) + body;
+        if (body.size() % 2)
+            out += '\0';
+        return out;
+    };
+    QByteArray avih = u32(100000) + u32(0) + u32(0) + u32(0x10) + u32(frames) + u32(0) + u32(1) + u32(0) +
+                      u32(width) + u32(height) + QByteArray(16, '\0');
+    QByteArray strh = QByteArray("vidsMJPG") + u32(0) + u16(0) + u16(0) + u32(0) + u32(1) + u32(10) + u32(0) +
+                      u32(frames) + u32(0) + u32(0xffffffffu) + u32(0) + u16(0) + u16(0) + u16(width) +
+                      u16(height);
+    QByteArray strf = u32(40) + u32(width) + u32(height) + u16(1) + u16(24) + QByteArray("MJPG") +
+                      u32(width * height * 3) + QByteArray(16, '\0');
+    QByteArray strl = QByteArray("strl") + chunk("strh", strh) + chunk("strf", strf);
+    QByteArray hdrl = QByteArray("hdrl") + chunk("avih", avih) + chunk("LIST", strl);
+    QByteArray movi("movi");
+    QByteArray index;
+    for (const QByteArray& jpeg : qAsConst(pictures)) {
+        index += QByteArray("00dc") + u32(0x10) + u32(movi.size()) + u32(jpeg.size());
+        movi += chunk("00dc", jpeg);
+    }
+    QByteArray body = QByteArray("AVI ") + chunk("LIST", hdrl) + chunk("LIST", movi) + chunk("idx1", index);
+    return chunk("RIFF", body);
 }
 
 } // namespace
@@ -244,6 +296,28 @@ private slots:
             QSKIP("the media back end has no sink for sound here");
         QCOMPARE(view->m_player->state(), zv_media_player::playing);
         view->clean_up();
+        QVERIFY(!view->m_player);
+    }
+
+    void plays_a_video_file_through_the_back_end()
+    {
+        zv_media_player::set_factory(nullptr);
+        const QString movie = folder.filePath(QStringLiteral("clip.avi"));
+        QVERIFY(zv_write_file(movie, avi_bytes()));
+        clip = movie;
+        zv_object* video = screen->add("zv_object-v", media(zvob_video));
+        clip = folder.filePath(QStringLiteral("clip.wav"));
+        video->play_video_or_audio();
+        auto* view = preview_of<zv_graphics_video_item>(video);
+        QVERIFY(view->m_player);
+        QSignalSpy failed(view->m_player.data(), &zv_media_player::failed);
+        QTRY_VERIFY_WITH_TIMEOUT(view->m_player->position() > 100 || !failed.isEmpty(), 10000);
+        if (!failed.isEmpty())
+            QSKIP("the media back end cannot play motion JPEG here");
+        QCOMPARE(view->m_video_output->size(), QSizeF(160, 90));
+        // Cleaned up while playing: the output goes at once and the view can be destroyed.
+        view->clean_up();
+        QVERIFY(!view->m_video_output);
         QVERIFY(!view->m_player);
     }
 

@@ -6,6 +6,7 @@
 #include "zv_number_display.h"
 #include "zv_scene_mouse.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -272,6 +273,62 @@ private slots:
         QCOMPARE(sized->m_working_data.get_int("position.width"), 294);
         QCOMPARE(sized->m_working_data.get_int("position.height"), 147);
         QCOMPARE(sized->m_working_data.get_int("position.left"), 400);
+    }
+
+    void resize_zones_follow_the_size_mode_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QPointF>("point");
+        QTest::addColumn<int>("zone");
+        QTest::newRow("original corner") << 0 << QPointF(297, 197) << 0;
+        QTest::newRow("resized corner") << 1 << QPointF(297, 197) << 3;
+        QTest::newRow("resized edge") << 1 << QPointF(297, 150) << 0;
+        QTest::newRow("stretched right edge") << 2 << QPointF(297, 150) << 1;
+        QTest::newRow("stretched bottom edge") << 2 << QPointF(200, 197) << 2;
+        QTest::newRow("stretched inside") << 2 << QPointF(200, 150) << 0;
+    }
+    void resize_zones_follow_the_size_mode()
+    {
+        QFETCH(int, mode);
+        QFETCH(QPointF, point);
+        QFETCH(int, zone);
+        zv_object* object = screen->add("zv_object-p", picture_data(zv_png_bytes(200, 100), mode, 200, 100));
+        QGraphicsView view(&screen->edit_scene);
+        view.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        view.resize(820, 620);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        zv_send_mouse(view, QEvent::MouseMove, QPointF(150, 150), Qt::NoButton);
+        zv_send_mouse(view, QEvent::MouseMove, point, Qt::NoButton);
+        QCOMPARE(picture_of(object)->m_hover_zone, zone);
+    }
+
+    void arrow_keys_move_and_size_the_selection()
+    {
+        zv_object* resized =
+            screen->add("zv_object-r", picture_data(zv_png_bytes(200, 100), 1, 200, 100), false, 25);
+        zv_object* original = screen->add("zv_object-o", picture_data(zv_png_bytes(40, 40), 0), false, 25);
+        resized->edit_item()->set_selected(true, true);
+        original->edit_item()->set_selected(true, false);
+        auto press = [&](int key, Qt::KeyboardModifiers modifiers) {
+            QKeyEvent event(QEvent::KeyPress, key, modifiers);
+            screen->edit_scene.sendEvent(picture_of(resized), &event);
+        };
+        press(Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(picture_of(resized)->height(), 125);
+        QCOMPARE(picture_of(original)->height(), 40);
+        press(Qt::Key_Right, Qt::NoModifier);
+        QCOMPARE(picture_of(resized)->pos(), QPointF(125, 100));
+        QCOMPARE(picture_of(original)->pos(), QPointF(125, 100));
+        // Recorded once the keys stop; a locked picture takes no keys.
+        QVERIFY(screen->changes.isEmpty());
+        resized->register_key_action();
+        QCOMPARE(resized->m_working_data.get_int("position.left"), 125);
+        QCOMPARE(resized->m_working_data.get_int("position.height"), 125);
+        picture_of(resized)->m_lock_box->setCheckState(Qt::Checked);
+        screen->changes.clear();
+        press(Qt::Key_Right, Qt::NoModifier);
+        QCOMPARE(picture_of(resized)->pos(), QPointF(125, 100));
     }
 
     void publishes_resized_pictures_as_png()

@@ -351,6 +351,28 @@ private slots:
         QCOMPARE(item->m_background_menu->currentIndex(), 2);
     }
 
+    void background_menu_reapplies_the_stored_style()
+    {
+        zv_object* text = screen->add("zv_object-t", text_data("<background_style>1</background_style>"));
+        text->preview_text_item()->change_to_background_style(0);
+        text->background_style_menu_changed(1);
+        text->background_style_menu_changed(-1);
+        text->set_blocked_state(true);
+        text->background_style_menu_changed(0);
+        text->set_blocked_state(false);
+        // The stored choice goes back to both views and queues nothing; a refill's -1 and a blocked
+        // object change nothing.
+        QCOMPARE(text->preview_text_item()->m_background_style, 1);
+        QVERIFY(screen->changes.isEmpty());
+        text->background_style_menu_changed(0);
+        QCOMPARE(screen->change_lines().first(),
+                 QStringLiteral("zv_object-t.background_style|0|zv_object-t.background_style|1"));
+        // A text has no style menu of its own.
+        screen->changes.clear();
+        text->style_menu_changed(1);
+        QVERIFY(screen->changes.isEmpty());
+    }
+
     void group_moves_skip_locked_objects()
     {
         zv_object* dragged = screen->add("zv_object-a", shape_data(position(0, 0, 50, 50)), false, 20);

@@ -272,13 +272,25 @@ void test_users_station::keeps_a_change_queued_while_the_connection_is_down()
     table->item(row, 2)->setText("queued");
     QCOMPARE(a.page->m_change_queue.size(), 1);
 
-    // The connection goes: the page is emptied and nothing was sent (the page keeps the change for the
-    // same user's next log-on, which the offscreen tests follow).
+    // The connection goes: the page is emptied and nothing was sent; the page keeps the change for the
+    // same user's next log-on.
     a.connection->change_state(cs_disconnected);
+    QTRY_VERIFY_WITH_TIMEOUT(a.connection->m_state == cs_disconnected, k_wait);
     QTRY_COMPARE_WITH_TIMEOUT(a.page->m_users_table->rowCount(), 0, k_wait);
     QVERIFY(a.page->m_change_queue.isEmpty());
     QCOMPARE(zv_string(m_station.record("users", fixture_zvid("u", 304))).get_string("first_name"),
              QString("us_other"));
+
+    // At the next log-on the change is queued again (the search that the log-on runs offers it, and
+    // the answer Yes sends it) and reaches the station.
+    QVERIFY(log_on(*a.connection));
+    QTRY_VERIFY_WITH_TIMEOUT(a.page->m_users_table->rowCount() > 0, k_wait);
+    if (!a.page->m_change_queue.isEmpty())
+        QVERIFY(a.page->check_for_save(false));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        zv_string(m_station.record("users", fixture_zvid("u", 304))).get_string("first_name"),
+        QString("Queued"), k_wait);
+    QTRY_COMPARE_WITH_TIMEOUT(cell(a.page->m_users_table, "us_other", 2), QString("Queued"), k_wait);
 }
 
 QTEST_MAIN(test_users_station)

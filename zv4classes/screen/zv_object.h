@@ -178,6 +178,8 @@ public:
     void link_up_feedback_mark_boxes(const QDoubleSpinBox* first, const QDoubleSpinBox* second);
     // Preview: a select button or hotspot pressed; toggles the answer and tells whether it is selected.
     bool select_button_pressed();
+    // Text from the paste box: paragraphs of a text or drag, a shape's name, a menu's or field's answers.
+    void paste_text(QString text);
 
     // Links, display objects and feedback settings.
     void update_link(QString target_id, e_link_type type, QString number);

@@ -15,8 +15,9 @@ const QString key_placeholder = QStringLiteral("__obid__");
 void zv_object::check_new_image(QString image)
 {
     const QString key = QStringLiteral("image");
-    if (m_blocked || m_working_data.m_text.contains(QLatin1Char('<') + key + QLatin1Char('>') + image +
-                                                    QStringLiteral("</") + key + QLatin1Char('>')))
+    // Compared with the stored picture itself, as the media files are: the same tag and text nested
+    // elsewhere in the data must not hide a new picture.
+    if (m_blocked || m_working_data.get_string(key) == image)
         return;
     const QString tag = m_id + QLatin1Char('.') + key;
     emit add_to_change_queue(tag, image, tag, m_working_data.get_string(key));

@@ -158,7 +158,7 @@ QPointer<zv_object> zv_screen::create_object(QString data, QString id, bool reco
 {
     if (!m_edit_scene)
         return nullptr;
-    if (record && object_count() >= max_objects) {
+    if (record && !m_replacing && object_count() >= max_objects) {
         // The limit holds where the author adds objects; data from the station is taken whole.
         m_settings.log_event(
             sev_warning,
@@ -167,6 +167,9 @@ QPointer<zv_object> zv_screen::create_object(QString data, QString id, bool reco
         return nullptr;
     }
     select_items(QStringList());
+    // The undo values are the working values this change replaces.
+    const QString undo_list = object_list_text();
+    const QString undo_results = m_working_data.get_string(results_list_key);
     zv_object* ob = make_object(id, data);
     m_object_list.removeLast(); // numbered against the others first
     if (is_numbered(ob->m_type)) {
@@ -182,16 +185,15 @@ QPointer<zv_object> zv_screen::create_object(QString data, QString id, bool reco
     ob->update_style(m_style_folder, m_style_settings);
     if (m_selected)
         ob->display(animation_appear, e_screen_type(m_screen_type));
+    ob->set_show_text_links(int(m_settings.get_int(QStringLiteral("show_text_links"), 0)));
     ob->set_grid(m_grid);
 
     const QString list_text = object_list_text();
-    const QString undo_list = m_working_data.get_string(object_list_key);
     if (record)
         emit add_change_to_queue(m_zvid, m_screen_reference, object_list_key, list_text, object_list_key,
                                  undo_list);
     m_working_data.set(object_list_key, list_text);
 
-    const QString undo_results = m_working_data.get_string(results_list_key);
     if (is_answer(ob->m_type))
         m_results_text_order.append(ob->m_id);
     clean_results_text_order();

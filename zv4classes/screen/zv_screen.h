@@ -159,6 +159,22 @@ public:
     // Refills the objects' menus, queues the results text order and writes it into the working data.
     void commit_results_text();
 
+    // The object clipboard, deletion and groups of the selected objects.
+    void copy_or_cut_object(bool cut);
+    void paste_object();
+    void duplicate_object();
+    void delete_object();
+    void group_selected();
+    void ungroup_selected();
+
+    // The paste box: its menu entries ("label<zvsp>target") and the paste into one object or spread.
+    QStringList get_pasteboard_menu_items() const;
+    void paste_text(QString target, QString text);
+
+    // Visibility of the objects that feedback and picture objects show through display links.
+    void hide_all_feedback_areas();
+    void set_show_feedbacks(int value);
+
 signals:
     void add_change_to_queue(QString zvid, QString screen_reference, QString tag, QString data,
                              QString undo_tag, QString undo_data);
@@ -210,6 +226,15 @@ private:
     static void outline(zv_object* ob, bool display, e_highlight_type type);
     zv_background* make_background(QGraphicsScene* scene, QRectF rect, bool edit);
     void repair_duplicate_ids();
+    // Set while the id repair replaces an object, which the object limit does not refuse.
+    bool m_replacing = false;
+    // The first text object whose text is being edited in place, or null.
+    zv_object* edited_text_object() const;
+    void ready_cipher();
+    QString decipher_clipboard_text(const QString& text);
+    void queue_groups();
+    // Every display link of the feedback and picture objects, unselected ones only when asked.
+    QStringList display_links(bool unselected_only) const;
 };
 
 #endif // ZV_SCREEN_H

@@ -229,4 +229,5 @@ void zv_screen::tab_to_next_control_slot(QString obid)
         if (zv_item* item = ob->edit_item())
             item->set_selected(true, true);
     }
+    ob->edit_button_pressed();
 }

@@ -96,6 +96,7 @@ void zv_screen::select(bool show)
     }
     update_object_area_info();
     broadcast_results_text_list();
+    hide_all_feedback_areas();
     m_blocked = m_read_only;
     for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
         if (ob)
@@ -129,11 +130,14 @@ void zv_screen::repair_duplicate_ids()
                 break;
             // The first holder of the id leaves; a copy of its saved data comes back under a fresh id.
             const QString data = ob->m_saved_data.m_text;
-            const QString undo_list = m_working_data.get_string(QStringLiteral("object_list"));
+            const QString undo_list = object_list_text();
             remove_object_at(i, false);
             emit add_change_to_queue(m_zvid, m_screen_reference, QStringLiteral("object_list"),
                                      object_list_text(), QStringLiteral("object_list"), undo_list);
+            // A replacement is no new object: the limit on objects the author adds does not hold here.
+            m_replacing = true;
             create_object(data, m_settings.generate_unique_id(QStringLiteral("zv_object")), true);
+            m_replacing = false;
             break;
         }
     }
@@ -172,6 +176,10 @@ void zv_screen::grid_size_change(int spacing)
 void zv_screen::update_last_import_dir(QString folder)
 {
     m_settings.set(QStringLiteral("last_import_dir"), folder);
+    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+        if (ob)
+            ob->update_last_import_dir(folder);
+    }
 }
 
 void zv_screen::set_advanced_controls(int value)
@@ -186,6 +194,10 @@ void zv_screen::set_advanced_controls(int value)
 void zv_screen::set_show_text_links(int value)
 {
     m_settings.set(QStringLiteral("show_text_links"), value);
+    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+        if (ob)
+            ob->set_show_text_links(value);
+    }
 }
 
 void zv_screen::set_hide_object_controls(int value)
@@ -208,7 +220,12 @@ void zv_screen::select_items(QStringList object_ids)
 }
 
 void zv_screen::broadcast_results_text_list()
-{}
+{
+    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+        if (ob)
+            ob->update_results_text_setting(m_results_text_order);
+    }
+}
 
 void zv_screen::broadcast_shape_objects()
 {}
@@ -225,16 +242,7 @@ void zv_screen::drag_moved(zv_object*, bool)
 void zv_screen::context_menu_slot(zv_object*, e_zvob, QPoint)
 {}
 
-void zv_screen::hide_show_feedback_objects(bool, QStringList)
-{}
-
-void zv_screen::hide_object_if_linked(QString)
-{}
-
 void zv_screen::hide_onscreen_score()
-{}
-
-void zv_screen::forbid_hide_slot(QString)
 {}
 
 void zv_screen::update_screen_id(QString reference)

@@ -23,7 +23,10 @@
 
 namespace {
 
-const QString search_sheet = QStringLiteral("background-image: url(../Resources/resources/search.png);");
+// One magnifier at the right end of a search field, not a row of them across it.
+const QString search_sheet =
+    QStringLiteral("background-image: url(../Resources/resources/search.png); background-repeat: no-repeat; "
+                   "background-position: right center; padding-right: 18px;");
 constexpr int glow_interval_ms = 220;
 
 void set_search_sheet(zv_widget& field)
@@ -710,6 +713,7 @@ void zv_page_users::clear()
     m_db_usergroups = nullptr;
     m_db_content_records = nullptr;
     m_users.clear();
+    m_user_index.clear();
     m_account_names.clear();
     m_user_type_titles.clear();
     m_change_queue.clear();

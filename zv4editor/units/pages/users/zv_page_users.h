@@ -392,4 +392,6 @@ private:
     QString m_kept_queue_owner;
     // The page specification as built, before the station's titles were put in.
     QString m_original_spec;
+    // Where each zvid stands in m_users, so that a feed batch finds its users in constant time.
+    QHash<QString, int> m_user_index;
 };

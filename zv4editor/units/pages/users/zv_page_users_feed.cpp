@@ -186,16 +186,20 @@ void zv_page_users::update_data(QStringList type_list, QStringList data_list)
                     if (user.zvid.isEmpty())
                         user.zvid = zvid;
                     index = user_index(user.zvid);
-                    if (index >= 0)
+                    if (index >= 0) {
                         m_users[index] = user;
-                    else
+                    } else {
+                        m_user_index.insert(user.zvid, m_users.size());
                         m_users.append(user);
+                    }
                     break;
                 }
                 if (name == QLatin1String("delete_record")) {
                     // The entry stays as a blank one, as a deleted row of the table would.
-                    if (index >= 0)
+                    if (index >= 0) {
                         m_users[index] = user_details_from_record(zv_string());
+                        m_user_index.remove(zvid);
+                    }
                     break;
                 }
                 if (index >= 0)

@@ -56,11 +56,7 @@ QString searchable(const QString& record)
 
 int zv_page_users::user_index(const QString& zvid) const
 {
-    for (int i = 0; i < m_users.size(); ++i) {
-        if (m_users.at(i).zvid == zvid)
-            return i;
-    }
-    return -1;
+    return zvid.isEmpty() ? -1 : m_user_index.value(zvid, -1);
 }
 
 void zv_page_users::reset_view_tab()

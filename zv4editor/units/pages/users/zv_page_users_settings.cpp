@@ -352,6 +352,11 @@ void zv_page_users::read_lists()
         for (qint64 row = 0; row < m_db_users->m_row_count; ++row)
             m_users.append(user_details_from_record(zv_string(m_db_users->get_record_at(row))));
     }
+    m_user_index.clear();
+    for (int i = 0; i < m_users.size(); ++i) {
+        if (!m_users.at(i).zvid.isEmpty() && !m_user_index.contains(m_users.at(i).zvid))
+            m_user_index.insert(m_users.at(i).zvid, i);
+    }
 
     if (m_create_table && m_create_table->rowCount() == 1 && !m_create_table->item(0, 6)) {
         auto* type =
