@@ -2,9 +2,11 @@
 
 #include "zv_graphics_button_item.h"
 #include "zv_graphics_drag_item.h"
+#include "zv_graphics_feedback_item.h"
 #include "zv_graphics_field_item.h"
 #include "zv_graphics_hotspot_item.h"
 #include "zv_graphics_menu_item.h"
+#include "zv_graphics_start_button_item.h"
 #include "zv_graphics_true_false_item.h"
 #include "zv_item_kinds.h"
 #include "zv_object.h"
@@ -71,6 +73,27 @@ void register_kinds()
     drag.preview_follows_height = false;
     drag.edit_change_key = QStringLiteral("zvml");
     zv_item_kinds::register_kind(zvob_drag, drag);
+
+    s_item_kind feedback;
+    feedback.make = [](zv_object* owner, bool edit) -> QObject* {
+        if (!edit)
+            return nullptr;
+        return new zv_graphics_feedback_item(owner, owner->m_id, owner->m_working_data.m_text,
+                                             owner->m_settings.m_text, owner->m_read_only);
+    };
+    feedback.preview = preview_never;
+    feedback.animate_edit_only = true;
+    feedback.animate_width = false;
+    feedback.animate_height = false;
+    feedback.compares_size = false;
+    zv_item_kinds::register_kind(zvob_feedback, feedback);
+
+    s_item_kind start_button;
+    start_button.make = make_view<zv_graphics_start_button_item>;
+    start_button.animate_width = false;
+    start_button.animate_height = false;
+    start_button.compares_size = false;
+    zv_item_kinds::register_kind(zvob_start_button, start_button);
 }
 
 } // namespace zv_answer_items

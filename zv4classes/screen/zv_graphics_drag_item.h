@@ -14,6 +14,7 @@
 class zv_check_box;
 class zv_double_spin;
 class zv_drag_image;
+class zv_score;
 
 class zv_graphics_drag_item : public zv_graphics_text_item
 {
@@ -45,6 +46,7 @@ public:
     // Preview result marks and the answer's place.
     void show_tick_cross(QString name);
     void display_percentage(QString text);
+    void display_score(int maximum, int minimum, int mark, int percent, e_show_ps mode);
     void show_answer(QString target);
 
     // The picture child hands its mouse events to the text item's handlers.
@@ -59,6 +61,7 @@ public:
     QList<QPointer<zv_check_box>> m_target_boxes;
     // Set for the whole of one picture choice, dialogs included.
     bool m_busy = false;
+    zv_score* m_score = nullptr;
 
 protected:
     void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;

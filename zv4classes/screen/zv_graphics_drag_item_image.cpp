@@ -209,6 +209,14 @@ void zv_graphics_drag_item::display_percentage(QString text)
                                         QPointF(boundingRect().width() + 5, -10), text, m_style_record);
 }
 
+void zv_graphics_drag_item::display_score(int maximum, int minimum, int mark, int percent, e_show_ps mode)
+{
+    if (m_edit_view)
+        return;
+    zv_result_marks::display_score(this, m_score, maximum, minimum, mark, percent, m_style_record, m_settings,
+                                   family, m_width, qRound(bounding_rect().height()), mode);
+}
+
 void zv_graphics_drag_item::show_answer(QString target)
 {
     if (!m_owner)

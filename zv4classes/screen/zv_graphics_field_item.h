@@ -17,6 +17,7 @@ class QGraphicsSimpleTextItem;
 class QLineEdit;
 class zv_double_spin;
 class zv_line_edit;
+class zv_score;
 
 class zv_graphics_field_item : public zv_answer_box_item
 {
@@ -43,6 +44,7 @@ public:
     // Preview result marks and the answer control.
     void show_tick_cross(QString name);
     void display_percentage(QString text);
+    void display_score(int maximum, int minimum, int mark, int percent, e_show_ps mode);
     void reset();
     void show_answer(QString text);
     void show_answer(int index);
@@ -63,6 +65,7 @@ public:
     QPointer<zv_button_holder> m_field_type_holder;
     QGraphicsSimpleTextItem* percentage_text = nullptr;
     QGraphicsRectItem* percentage_shade = nullptr;
+    zv_score* score_badge = nullptr;
     QPointer<QFrame> m_marks_frame;
     QList<QPointer<zv_line_edit>> m_answer_boxes;
     QList<QPointer<zv_double_spin>> m_mark_boxes;

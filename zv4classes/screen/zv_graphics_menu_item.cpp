@@ -243,6 +243,14 @@ void zv_graphics_menu_item::display_percentage(QString text)
                                         QPointF(boundingRect().width() + 5, -10), text, m_style);
 }
 
+void zv_graphics_menu_item::display_score(int maximum, int minimum, int mark, int percent, e_show_ps mode)
+{
+    if (m_edit_view)
+        return;
+    zv_result_marks::display_score(this, score_badge, maximum, minimum, mark, percent, m_style, m_settings,
+                                   m_family, m_width, m_height, mode);
+}
+
 void zv_graphics_menu_item::reset()
 {
     if (m_drop_down)
