@@ -9,11 +9,17 @@
 #include "zv_graphics_field_item.h"
 #include "zv_graphics_menu_item.h"
 #include "zv_line_edit.h"
+#include "zv_score.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsView>
+#include <QImage>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QValidator>
 #include <QtTest>
 
@@ -290,6 +296,52 @@ private slots:
         edit_of(object)->show_answer(QStringLiteral("x"));
         edit_of(object)->display_percentage(QStringLiteral("1%"));
         QVERIFY(!edit_of(object)->percentage_text);
+    }
+
+    void result_marks_show_beside_the_preview_and_hide()
+    {
+        QTemporaryDir folder;
+        QImage tick(16, 16, QImage::Format_ARGB32);
+        tick.fill(Qt::darkGreen);
+        QVERIFY(tick.save(folder.path() + "/tick.png"));
+        screen->style_settings =
+            QStringLiteral("<score><width>100</width><height>20</height><fill_colour>ffffff</"
+                           "fill_colour><bar_colour>33aa33</bar_colour><shade_colour>ffee88</"
+                           "shade_colour></score>");
+        zv_object* object =
+            add_field(QStringLiteral("Paris<q3m>100"),
+                      QStringLiteral("<position><left>40</left><top>60</top><width>160</width>"
+                                     "<height>24</height></position>"));
+        object->update_style(folder.path() + QLatin1Char('/'), screen->style_settings);
+        zv_graphics_field_item* preview = preview_of(object);
+        QVERIFY(preview->has_answer_control());
+        QVERIFY(!edit_of(object)->has_answer_control());
+        preview->show_answer_text(QStringLiteral("Paris"));
+        preview->show_tick_cross(QStringLiteral("tick"));
+        preview->display_percentage(QStringLiteral("100.00%"));
+        preview->display_score(100, 0, 100, 10000, static_cast<e_show_ps>(2));
+        QVERIFY(preview->tick_cross_item->isVisible());
+        QVERIFY(preview->percentage_text->isVisible());
+        QVERIFY(preview->score_badge);
+        QCOMPARE(preview->score_badge->parentItem(), preview);
+        QVERIFY(preview->score_badge->isVisible());
+        zv_score* badge = preview->score_badge;
+        preview->display_score(100, 0, 50, 5000, static_cast<e_show_ps>(2));
+        QCOMPARE(preview->score_badge, badge);
+
+        QGraphicsView view(&screen->preview_scene);
+        view.resize(500, 200);
+        const QString grabs = QStringLiteral(ZV_BINARY_DIR "/tests/answer_items_grabs");
+        QDir().mkpath(grabs);
+        QVERIFY(view.grab().save(grabs + "/field_marks.png"));
+
+        preview->hide_result_marks();
+        QVERIFY(!preview->tick_cross_item->isVisible());
+        QVERIFY(!preview->percentage_text->isVisible());
+        QVERIFY(!preview->score_badge->isVisible());
+        preview->show_tick_cross(QStringLiteral("tick"));
+        preview->hide_tick_cross();
+        QVERIFY(!preview->tick_cross_item->isVisible());
     }
 
     void edit_view_takes_the_style_colours()

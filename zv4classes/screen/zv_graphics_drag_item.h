@@ -47,6 +47,10 @@ public:
     void show_tick_cross(QString name);
     void display_percentage(QString text);
     void display_score(int maximum, int minimum, int mark, int percent, e_show_ps mode);
+    // The preview interface the object marks and answers through.
+    void hide_result_marks();
+    void hide_tick_cross();
+    void show_answer_text(QString target) { show_answer(target); }
     void show_answer(QString target);
 
     // The picture child hands its mouse events to the text item's handlers.

@@ -6,6 +6,7 @@
 #include "zv_number_display.h"
 #include "zv_object.h"
 #include "zv_result_marks.h"
+#include "zv_score.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -207,6 +208,17 @@ void zv_graphics_drag_item::display_percentage(QString text)
         return;
     zv_result_marks::display_percentage(this, m_percentage_text, m_percentage_back,
                                         QPointF(boundingRect().width() + 5, -10), text, m_style_record);
+}
+
+void zv_graphics_drag_item::hide_result_marks()
+{
+    zv_result_marks::hide_all(m_tick_cross, m_percentage_text, m_percentage_back, m_score);
+}
+
+void zv_graphics_drag_item::hide_tick_cross()
+{
+    if (m_tick_cross)
+        m_tick_cross->hide();
 }
 
 void zv_graphics_drag_item::display_score(int maximum, int minimum, int mark, int percent, e_show_ps mode)

@@ -7,6 +7,7 @@
 #include "zv_numbers.h"
 #include "zv_object.h"
 #include "zv_result_marks.h"
+#include "zv_score.h"
 
 #include <QBrush>
 #include <QComboBox>
@@ -203,6 +204,22 @@ void zv_graphics_field_item::display_percentage(QString text)
         return;
     zv_result_marks::display_percentage(this, percentage_text, percentage_shade,
                                         QPointF(boundingRect().width() + 5, -10), text, m_style);
+}
+
+bool zv_graphics_field_item::has_answer_control() const
+{
+    return m_entry_box;
+}
+
+void zv_graphics_field_item::hide_result_marks()
+{
+    zv_result_marks::hide_all(tick_cross_item, percentage_text, percentage_shade, score_badge);
+}
+
+void zv_graphics_field_item::hide_tick_cross()
+{
+    if (tick_cross_item)
+        tick_cross_item->hide();
 }
 
 void zv_graphics_field_item::display_score(int maximum, int minimum, int mark, int percent, e_show_ps mode)

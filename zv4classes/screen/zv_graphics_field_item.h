@@ -45,6 +45,12 @@ public:
     void show_tick_cross(QString name);
     void display_percentage(QString text);
     void display_score(int maximum, int minimum, int mark, int percent, e_show_ps mode);
+    // The preview interface the object marks and answers through.
+    bool has_answer_control() const;
+    void hide_result_marks();
+    void hide_tick_cross();
+    void show_answer_index(int index) { show_answer(index); }
+    void show_answer_text(QString text) { show_answer(text); }
     void reset();
     void show_answer(QString text);
     void show_answer(int index);

@@ -8,6 +8,7 @@
 #include "zv_numbers.h"
 #include "zv_object.h"
 #include "zv_result_marks.h"
+#include "zv_score.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -241,6 +242,22 @@ void zv_graphics_menu_item::display_percentage(QString text)
         return;
     zv_result_marks::display_percentage(this, percentage_text, percentage_shade,
                                         QPointF(boundingRect().width() + 5, -10), text, m_style);
+}
+
+bool zv_graphics_menu_item::has_answer_control() const
+{
+    return m_drop_down;
+}
+
+void zv_graphics_menu_item::hide_result_marks()
+{
+    zv_result_marks::hide_all(tick_cross_item, percentage_text, percentage_shade, score_badge);
+}
+
+void zv_graphics_menu_item::hide_tick_cross()
+{
+    if (tick_cross_item)
+        tick_cross_item->hide();
 }
 
 void zv_graphics_menu_item::display_score(int maximum, int minimum, int mark, int percent, e_show_ps mode)

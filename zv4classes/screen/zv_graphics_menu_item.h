@@ -41,6 +41,11 @@ public:
     void show_tick_cross(QString name);
     void display_percentage(QString text);
     void display_score(int maximum, int minimum, int mark, int percent, e_show_ps mode);
+    // The preview interface the object marks and answers through.
+    bool has_answer_control() const;
+    void hide_result_marks();
+    void hide_tick_cross();
+    void show_answer_index(int index) { show_answer(index); }
     void reset();
     void show_answer(int index);
 

@@ -135,8 +135,9 @@ public:
     // Menu and field objects: the answer rows and type menu, sorting, a whole list from another object.
     void link_up_entry_box(QPointer<zv_line_edit> box);
     void link_up_field_type_menu(const QComboBox* menu);
-    void sort_object_answers();
-    void insert_answer_list(QString marks_array);
+    // The screen's context menu reaches these two by name.
+    Q_INVOKABLE void sort_object_answers();
+    Q_INVOKABLE void insert_answer_list(QString marks_array);
 
     // Connections of the views' edit controls.
     void link_up_menus(QComboBox* paragraph_menu, QComboBox* character_menu);

@@ -102,6 +102,15 @@ void display_score(QGraphicsItem* parent, zv_score*& badge, int maximum, int min
                    settings.get_string(family + QStringLiteral(".score")), width, height, mode);
 }
 
+void hide_all(QGraphicsItem* tick_cross, QGraphicsItem* percentage_text, QGraphicsItem* percentage_shade,
+              QGraphicsItem* score_badge)
+{
+    for (QGraphicsItem* item : {tick_cross, percentage_text, percentage_shade, score_badge}) {
+        if (item)
+            item->hide();
+    }
+}
+
 QGraphicsPixmapItem* make_tick_cross(QGraphicsItem* parent, bool ignores_opacity)
 {
     auto* tick = new QGraphicsPixmapItem(parent);

@@ -39,6 +39,10 @@ void display_score(QGraphicsItem* parent, zv_score*& badge, int maximum, int min
                    const s_style& style, const zv_string& settings, const QString& family, int width,
                    int height, e_show_ps mode);
 
+// Hides whichever of the four marking display children exist.
+void hide_all(QGraphicsItem* tick_cross, QGraphicsItem* percentage_text, QGraphicsItem* percentage_shade,
+              QGraphicsItem* score_badge);
+
 // Makes the hidden tick or cross child of a preview item.
 QGraphicsPixmapItem* make_tick_cross(QGraphicsItem* parent, bool ignores_opacity);
 
