@@ -10,6 +10,7 @@
 #include "zv_graphics_menu_item.h"
 #include "zv_line_edit.h"
 #include "zv_score.h"
+#include "zv_text_link.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -342,6 +343,31 @@ private slots:
         preview->show_tick_cross(QStringLiteral("tick"));
         preview->hide_tick_cross();
         QVERIFY(!preview->tick_cross_item->isVisible());
+    }
+
+    void text_link_handle_shows_while_not_selected()
+    {
+        screen->settings = QStringLiteral("<show_text_links>1</show_text_links>") + screen->settings;
+        zv_object* text = screen->add(QStringLiteral("zv_object-t"), QStringLiteral("<otype>1</otype>"));
+        zv_object* object =
+            add_field(QString(), QStringLiteral("<text_link>zv_object-t</text_link><position><width>"
+                                                "200</width><height>30</height></position>"));
+        zv_graphics_field_item* edit = edit_of(object);
+        QVERIFY(edit->m_text_link);
+        QCOMPARE(edit->m_text_link->m_target, QStringLiteral("zv_object-t"));
+        const QRectF bounds = edit->boundingRect();
+        QCOMPARE(edit->m_text_link->pos(),
+                 QPointF(200 - 8, qRound(bounds.top()) + qRound(bounds.height()) - 1 + 4));
+        QVERIFY(edit->m_text_link->isVisible());
+        edit->set_selected(true, true);
+        QVERIFY(!edit->m_text_link->isVisible());
+        edit->set_selected(false, false);
+        QVERIFY(edit->m_text_link->isVisible());
+        // A target that is gone leaves the handle.
+        edit->update_object_list({text});
+        QCOMPARE(edit->m_text_link->m_target, QStringLiteral("zv_object-t"));
+        edit->update_object_list({object});
+        QCOMPARE(edit->m_text_link->m_target, QString());
     }
 
     void edit_view_takes_the_style_colours()
