@@ -151,6 +151,22 @@ private slots:
         }
         QCOMPARE(queued, expected.mid(1));
     }
+
+    // The build program's case "edited_answer_marks" publishes these lists and marks answers to them with
+    // the marking engine: what the items write is what the engine reads.
+    void published_case_holds_the_edited_lists()
+    {
+        const QString published =
+            read_text(QStringLiteral(ZV_SOURCE_DIR "/tests/build/cases/edited_answer_marks/start.txt"));
+        const QDir cases(QString::fromLocal8Bit(qgetenv("ZV_MARKS_CASES")));
+        for (const QString& name :
+             {QStringLiteral("menu_typed_below_the_last_answer"),
+              QStringLiteral("field_runs_of_blanks_folded"), QStringLiteral("drag_target_marks_and_ticks")}) {
+            const QString edited = lines_of(cases.filePath(name) + "/expected.txt").value(0);
+            QVERIFY2(!edited.isEmpty() && published.contains("<marks_array>" + edited + "</marks_array>"),
+                     qPrintable(name));
+        }
+    }
 };
 
 QTEST_MAIN(test_marks_array_cases)
