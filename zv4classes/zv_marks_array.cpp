@@ -123,13 +123,13 @@ QList<s_drag_record> read_drag_records(const QString& marks_array)
 QString write_drag_records(const QList<s_drag_record>& records)
 {
     QStringList list;
-    for (const s_drag_record& record : records) {
-        zv_string entry;
-        entry.set(QStringLiteral("sid"), record.sid);
-        entry.set(QStringLiteral("mk"), record.mk);
-        entry.set(QStringLiteral("tg"), record.tg);
-        list.append(entry.m_text);
-    }
+    // The three tags in this order and nothing between them, as the build program and the stored
+    // screens have them.
+    for (const s_drag_record& record : records)
+        list.append(QStringLiteral("<sid>%1</sid><mk>%2</mk><tg>%3</tg>")
+                        .arg(record.sid)
+                        .arg(record.mk)
+                        .arg(record.tg));
     return list.join(entry_separator);
 }
 

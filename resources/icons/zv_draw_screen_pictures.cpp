@@ -49,6 +49,19 @@ int main(int argc, char** argv)
         save(folder, "display_link", QSize(16, 16), [](QPainter& p) { handle(p, QColor(0x1f, 0x4e, 0xd8)); });
     ok &=
         save(folder, "control_link", QSize(16, 16), [](QPainter& p) { handle(p, QColor(0x9b, 0x1c, 0x1c)); });
+    ok &= save(folder, "feedback", QSize(32, 32), [](QPainter& p) {
+        p.setPen(QPen(QColor(0x7a, 0x4b, 0x00), 1.5));
+        p.setBrush(QColor(0xff, 0xc1, 0x3b));
+        QPainterPath bubble;
+        bubble.addRoundedRect(QRectF(2, 3, 28, 20), 5, 5);
+        bubble.moveTo(9, 22);
+        bubble.lineTo(7, 30);
+        bubble.lineTo(16, 22);
+        p.drawPath(bubble.simplified());
+        p.setPen(QPen(QColor(0x7a, 0x4b, 0x00), 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(8, 10), QPointF(24, 10));
+        p.drawLine(QPointF(8, 16), QPointF(19, 16));
+    });
     ok &= save(folder, "empty_picture", QSize(100, 80), [](QPainter& p) {
         p.setPen(QPen(QColor(0x99, 0x99, 0x99), 2, Qt::DashLine));
         p.setBrush(QColor(0xf2, 0xf2, 0xf2));

@@ -4,7 +4,7 @@ target_link_libraries(zv_draw_screen_pictures PRIVATE Qt5::Gui)
 set_target_properties(zv_draw_screen_pictures PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools/bin)
 
 set(zv_screen_picture_files "")
-foreach(picture text_link display_link control_link empty_picture audio)
+foreach(picture text_link display_link control_link empty_picture audio feedback)
     list(APPEND zv_screen_picture_files ${ZV_RESOURCES_DIR}/resources/${picture}.png)
 endforeach()
 add_custom_command(

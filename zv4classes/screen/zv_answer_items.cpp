@@ -1,22 +1,32 @@
 #include "zv_answer_items.h"
 
 #include "zv_graphics_button_item.h"
+#include "zv_graphics_drag_item.h"
+#include "zv_graphics_feedback_item.h"
+#include "zv_graphics_field_item.h"
 #include "zv_graphics_hotspot_item.h"
 #include "zv_graphics_menu_item.h"
+#include "zv_graphics_start_button_item.h"
 #include "zv_graphics_true_false_item.h"
 #include "zv_item_kinds.h"
 #include "zv_object.h"
 
 namespace {
+
+// The views of an answer item class take the owner's id, working data, style, grid, settings and flags.
+template <class item_class>
+QObject* make_view(zv_object* owner, bool edit)
+{
+    return new item_class(owner, owner->m_id, owner->m_working_data.m_text, owner->m_style, owner->m_grid,
+                          owner->m_settings.m_text, edit, owner->m_read_only);
+}
+
 // The kind of an answer object whose style menu reports through the owner's edit path.
 template <class item_class>
 s_item_kind styled_kind(bool sized)
 {
     s_item_kind kind;
-    kind.make = [](zv_object* owner, bool edit) -> QObject* {
-        return new item_class(owner, owner->m_id, owner->m_working_data.m_text, owner->m_style, owner->m_grid,
-                              owner->m_settings.m_text, edit, owner->m_read_only);
-    };
+    kind.make = make_view<item_class>;
     kind.preview = preview_unless_hidden;
     kind.hidden = hidden_removes_preview;
     kind.edit_change_key = QStringLiteral("style");
@@ -46,6 +56,44 @@ void register_kinds()
     zv_item_kinds::register_kind(zvob_button, styled_kind<zv_graphics_button_item>(false));
     zv_item_kinds::register_kind(zvob_hotspot, styled_kind<zv_graphics_hotspot_item>(true));
     zv_item_kinds::register_kind(zvob_true_false, styled_kind<zv_graphics_true_false_item>(false));
+
+    s_item_kind field;
+    field.make = make_view<zv_graphics_field_item>;
+    field.preview = preview_unless_hidden;
+    field.hidden = hidden_removes_preview;
+    field.numbered = true;
+    zv_item_kinds::register_kind(zvob_field, field);
+
+    s_item_kind drag;
+    drag.make = make_view<zv_graphics_drag_item>;
+    // The answer that was dropped somewhere goes home when the screen is shown again.
+    drag.preview_returns_home = true;
+    drag.deferred_delete = true;
+    drag.animate_height = false;
+    drag.preview_follows_height = false;
+    drag.edit_change_key = QStringLiteral("zvml");
+    zv_item_kinds::register_kind(zvob_drag, drag);
+
+    s_item_kind feedback;
+    feedback.make = [](zv_object* owner, bool edit) -> QObject* {
+        if (!edit)
+            return nullptr;
+        return new zv_graphics_feedback_item(owner, owner->m_id, owner->m_working_data.m_text,
+                                             owner->m_settings.m_text, owner->m_read_only);
+    };
+    feedback.preview = preview_never;
+    feedback.animate_edit_only = true;
+    feedback.animate_width = false;
+    feedback.animate_height = false;
+    feedback.compares_size = false;
+    zv_item_kinds::register_kind(zvob_feedback, feedback);
+
+    s_item_kind start_button;
+    start_button.make = make_view<zv_graphics_start_button_item>;
+    start_button.animate_width = false;
+    start_button.animate_height = false;
+    start_button.compares_size = false;
+    zv_item_kinds::register_kind(zvob_start_button, start_button);
 }
 
 } // namespace zv_answer_items

@@ -12,6 +12,8 @@ public:
     zv_check_box(QString text, QWidget* parent, QString id, Qt::CheckState state);
 
     QString id() const { return m_id; }
+    // A drag target row takes the identifier of the record it shows.
+    void set_id(const QString& id) { m_id = id; }
 
 signals:
     void state_value_changed(QString id, int state);

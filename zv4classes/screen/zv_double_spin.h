@@ -13,6 +13,8 @@ public:
     zv_double_spin(QWidget* parent, int index, QString id, QString text);
 
     QString id() const { return m_id; }
+    // A drag target row takes the identifier of the record it shows.
+    void set_id(const QString& id) { m_id = id; }
     int index() const { return m_index; }
 
 signals:

@@ -8,6 +8,7 @@
 #include "zv_numbers.h"
 #include "zv_object.h"
 #include "zv_result_marks.h"
+#include "zv_score.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,6 +47,9 @@ zv_graphics_menu_item::zv_graphics_menu_item(zv_object* owner, QString object_id
         m_drop_down_holder = new zv_button_holder(this, m_drop_down, nullptr, 0, 0, 1.0, 100);
         tick_cross_item = zv_result_marks::make_tick_cross(this, true);
         populate_menu(m_data.get_string(QStringLiteral("marks_array")));
+        // Wired after the entries are in, so that filling the drop-down is not taken as an answer.
+        if (m_owner)
+            m_owner->link_up_answer_change(m_drop_down);
     }
 }
 
@@ -241,6 +245,30 @@ void zv_graphics_menu_item::display_percentage(QString text)
         return;
     zv_result_marks::display_percentage(this, percentage_text, percentage_shade,
                                         QPointF(boundingRect().width() + 5, -10), text, m_style);
+}
+
+bool zv_graphics_menu_item::has_answer_control() const
+{
+    return m_drop_down;
+}
+
+void zv_graphics_menu_item::hide_result_marks()
+{
+    zv_result_marks::hide_all(tick_cross_item, percentage_text, percentage_shade, score_badge);
+}
+
+void zv_graphics_menu_item::hide_tick_cross()
+{
+    if (tick_cross_item)
+        tick_cross_item->hide();
+}
+
+void zv_graphics_menu_item::display_score(int maximum, int minimum, int mark, int percent, e_show_ps mode)
+{
+    if (m_edit_view)
+        return;
+    zv_result_marks::display_score(this, score_badge, maximum, minimum, mark, percent, m_style, m_settings,
+                                   m_family, m_width, m_height, mode);
 }
 
 void zv_graphics_menu_item::reset()

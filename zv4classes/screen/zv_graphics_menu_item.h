@@ -14,6 +14,7 @@ class QFrame;
 class QGraphicsPixmapItem;
 class QLineEdit;
 class zv_double_spin;
+class zv_score;
 
 class zv_graphics_menu_item : public zv_answer_box_item
 {
@@ -39,6 +40,12 @@ public:
     // Preview result marks and the answer control.
     void show_tick_cross(QString name);
     void display_percentage(QString text);
+    void display_score(int maximum, int minimum, int mark, int percent, e_show_ps mode);
+    // The preview interface the object marks and answers through.
+    bool has_answer_control() const;
+    void hide_result_marks();
+    void hide_tick_cross();
+    void show_answer_index(int index) { show_answer(index); }
     void reset();
     void show_answer(int index);
 
@@ -55,6 +62,7 @@ public:
     QGraphicsPixmapItem* tick_cross_item = nullptr;
     QGraphicsSimpleTextItem* percentage_text = nullptr;
     QGraphicsRectItem* percentage_shade = nullptr;
+    zv_score* score_badge = nullptr;
     // Preview: the marks of the drop-down's entries, in hundredths.
     QList<int> m_marks;
     // While set, box changes are the item's own refill and go nowhere.

@@ -155,7 +155,10 @@ void zv_graphics_text_item::build_edit_controls()
     m_edit_button = small_button(text("ob_graphic_text.edit"));
     m_edit_holder = new zv_button_holder(this, m_edit_button, nullptr, 0, 0, 1.0, 100);
     if (owner && owner->m_type == zvob_drag) {
-        m_select_button = small_button(text("ob_graphic_text.select"));
+        // A picture answer's button removes the picture, and its width follows the picture.
+        m_select_button =
+            small_button(text(m_drag_image ? "ob_graphic_text.remove" : "ob_graphic_text.select"));
+        m_width_display->m_fixed = m_drag_image != nullptr;
         m_select_holder = new zv_button_holder(this, m_select_button, nullptr, 0, 0, 1.0, 100);
     }
     for (QGraphicsItem* holder : {static_cast<QGraphicsItem*>(m_paragraph_holder.data()),
@@ -195,6 +198,7 @@ void zv_graphics_text_item::build_edit_controls()
         return;
     owner->link_up_menus(m_paragraph_menu, m_character_menu);
     owner->link_up_edit_button(m_edit_button);
+    owner->link_up_select_button(m_select_button);
     owner->fill_results_text_menu(m_results_menu);
     owner->link_up_results_text_menu(m_results_menu);
     owner->link_up_layer_menu(m_layer_menu);

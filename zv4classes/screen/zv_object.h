@@ -28,6 +28,10 @@ class zv_item;
 class zv_line_edit;
 class zv_graphics_text_item;
 class zv_graphics_shape_item;
+class zv_graphics_drag_item;
+class zv_check_box;
+class zv_double_spin;
+class QDoubleSpinBox;
 struct s_item_kind;
 
 class zv_object : public QObject
@@ -122,6 +126,20 @@ public:
     void ask_for_drag_selected_update(QString sid, double mk);
     void drag_move(int x, int y);
     void highlight_drag_targets();
+    // Drag objects: the screen's shape list for the views, the records written back, the picture.
+    void here_is_the_shape_object_list(QList<zv_object*> shapes);
+    void gather_drag_marks_array();
+    zv_graphics_drag_item* edit_drag_item() const;
+    zv_graphics_drag_item* preview_drag_item() const;
+    void link_up_drag_check_box(const zv_check_box* box);
+    void link_up_mark_list_box(QPointer<zv_double_spin> box);
+    void link_up_mark_list_box_select(QPointer<zv_double_spin> box);
+    // Menu and field objects: the answer rows and type menu, sorting, a whole list from another object.
+    void link_up_entry_box(QPointer<zv_line_edit> box);
+    void link_up_field_type_menu(const QComboBox* menu);
+    // The screen's context menu reaches these two by name.
+    Q_INVOKABLE void sort_object_answers();
+    Q_INVOKABLE void insert_answer_list(QString marks_array);
 
     // Connections of the views' edit controls.
     void link_up_menus(QComboBox* paragraph_menu, QComboBox* character_menu);
@@ -251,6 +269,10 @@ public slots:
     // Row edits of the accepted answers of a menu or field object.
     void entry_changed(int array_position, QString text);
     void entry_changed(int array_position, double mark);
+    void entry_changed(QString shape_id, double mark);
+    void drag_check_box_entry_changed(QString shape_id, int state);
+    void drag_target_pressed(QString id);
+    void field_type_changed(int index);
     void display_again();
     void editing_tab();
     void selection_changed();
@@ -284,6 +306,9 @@ private:
     void record_feedback_setting(const QString& key, long long missing, int index);
     // Stores a new "marks_array" (queued when it differs) and refreshes the answer items.
     void write_marks_array(const QString& marks_array);
+    // Queues a new "marks_array" when it differs; refills the answer views (the edit view too on request).
+    bool queue_marks_array(const QString& marks_array);
+    void refill_answer_views(const QString& marks_array, bool edit_too);
     void clear_animation();
     zv_item* item_of(const QPointer<QObject>& view) const;
 

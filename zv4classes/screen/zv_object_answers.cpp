@@ -1,11 +1,23 @@
-// The row edits of a menu or field object's accepted answers: one writer, through the shared stored form.
+// The accepted answers of a menu or field object: the row edits through the shared stored form, the field
+// type, sorting and a whole list copied from another object.
+#include "zv_field_types.h"
+#include "zv_graphics_drag_item.h"
+#include "zv_graphics_field_item.h"
 #include "zv_graphics_menu_item.h"
+#include "zv_line_edit.h"
 #include "zv_marks_array.h"
 #include "zv_object.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+
+#include <algorithm>
 
 namespace {
 constexpr int answer_edit_point_delay = 400;
 const QString marks_key = QStringLiteral("marks_array");
+const QString field_type_key = QStringLiteral("field_type");
 } // namespace
 
 void zv_object::entry_changed(int array_position, QString text)
@@ -28,20 +40,93 @@ void zv_object::entry_changed(int array_position, double mark)
         zv_marks_array::write_row_mark(m_working_data.get_string(marks_key), array_position, mark));
 }
 
+bool zv_object::queue_marks_array(const QString& marks_array)
+{
+    const QString old_text = m_working_data.get_string(marks_key);
+    if (marks_array == old_text)
+        return false;
+    const QString tag = m_id + QLatin1Char('.') + marks_key;
+    emit add_to_change_queue(tag, marks_array, tag, old_text);
+    start_edit_point(answer_edit_point_delay);
+    m_working_data.set(marks_key, marks_array);
+    return true;
+}
+
+void zv_object::refill_answer_views(const QString& marks_array, bool edit_too)
+{
+    const bool was_blocked = m_blocked;
+    m_blocked = true;
+    QList<QObject*> views{m_preview_view.data()};
+    if (edit_too)
+        views.append(m_edit_view.data());
+    for (QObject* view : qAsConst(views)) {
+        if (auto* menu = qobject_cast<zv_graphics_menu_item*>(view))
+            menu->populate_menu(marks_array);
+        else if (auto* field = qobject_cast<zv_graphics_field_item*>(view))
+            field->populate_field(marks_array);
+        else if (auto* drag = dynamic_cast<zv_graphics_drag_item*>(view))
+            drag->populate_drag_targets(marks_array);
+    }
+    m_blocked = was_blocked;
+}
+
 void zv_object::write_marks_array(const QString& marks_array)
 {
-    m_blocked = true;
-    const QString old_text = m_working_data.get_string(marks_key);
-    if (marks_array != old_text) {
-        const QString tag = m_id + QLatin1Char('.') + marks_key;
-        emit add_to_change_queue(tag, marks_array, tag, old_text);
-        start_edit_point(answer_edit_point_delay);
-        m_working_data.set(marks_key, marks_array);
-    }
-    if (auto* preview = qobject_cast<zv_graphics_menu_item*>(m_preview_view.data()))
-        preview->populate_menu(marks_array);
+    queue_marks_array(marks_array);
+    refill_answer_views(marks_array, false);
     // The rows open up to the first blank one after each write.
+    const bool was_blocked = m_blocked;
+    m_blocked = true;
     if (auto* edit = qobject_cast<zv_graphics_menu_item*>(m_edit_view.data()))
         edit->fill_marks_area(marks_array);
-    m_blocked = false;
+    else if (auto* field = qobject_cast<zv_graphics_field_item*>(m_edit_view.data()))
+        field->fill_marks_area(marks_array);
+    m_blocked = was_blocked;
+}
+
+void zv_object::link_up_entry_box(QPointer<zv_line_edit> box)
+{
+    if (box)
+        connect(box.data(), &zv_line_edit::text_edited, this,
+                QOverload<int, QString>::of(&zv_object::entry_changed));
+}
+
+void zv_object::link_up_field_type_menu(const QComboBox* menu)
+{
+    if (menu)
+        connect(menu, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                &zv_object::field_type_changed);
+}
+
+void zv_object::field_type_changed(int index)
+{
+    if (m_blocked)
+        return;
+    if (index != m_working_data.get_int(field_type_key))
+        queue_property(field_type_key, QString::number(index));
+    if (auto* preview = qobject_cast<zv_graphics_field_item*>(m_preview_view.data()))
+        zv_field_types::apply_validator(preview->m_entry_box, index);
+}
+
+// The sort and the copy come from the screen's context menu, which a read-only screen does not offer; a
+// blocked object changes nothing all the same.
+void zv_object::sort_object_answers()
+{
+    if (m_blocked)
+        return;
+    QStringList list = zv_marks_array::pieces(m_working_data.get_string(marks_key));
+    std::sort(list.begin(), list.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseSensitive) < 0;
+    });
+    const QString sorted = list.join(zv_marks_array::entry_separator);
+    queue_marks_array(sorted);
+    refill_answer_views(sorted, true);
+}
+
+void zv_object::insert_answer_list(QString marks_array)
+{
+    if (m_blocked)
+        return;
+    queue_marks_array(marks_array);
+    refill_answer_views(marks_array, true);
 }

@@ -178,8 +178,6 @@ void zv_object::ask_for_shape_positions()
         emit ask_for_shape_objects();
 }
 
-void zv_object::highlight_drag_targets()
-{}
 
 // Connections of the views' edit controls.
 

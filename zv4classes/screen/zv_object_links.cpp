@@ -51,7 +51,10 @@ void zv_object::update_object_list(QList<QPointer<zv_object>> objects)
     // A handle that finds its target gone reports an empty target; the flag keeps the stored id, so
     // that undoing the target's deletion brings the link back.
     const bool was_blocked = m_blocked;
-    m_blocked = true;
+    // A feedback rule's link to an object that is gone is cleared and recorded unless the screen is
+    // blocked, so that its data says what its handles show.
+    if (m_type != zvob_feedback)
+        m_blocked = true;
     if (zv_item* edit = edit_item())
         edit->update_object_list(objects);
     m_blocked = was_blocked;

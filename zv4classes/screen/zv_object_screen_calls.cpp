@@ -1,5 +1,6 @@
 // What the screen asks of an object when the paste box hands it text.
 #include "zv_item.h"
+#include "zv_marks_array.h"
 #include "zv_object.h"
 
 #include <QGraphicsItem>
@@ -32,9 +33,16 @@ void zv_object::paste_text(QString text)
                 edit->refresh_data(QStringLiteral("name"), m_working_data);
         }
     } else if (m_type == zvob_menu || m_type == zvob_field) {
+        // A line holding a separator or a closing tag would break the stored list: it is left out, as an
+        // answer box refuses it.
+        QStringList answers;
+        for (const QString& line : lines) {
+            if (zv_marks_array::is_storable_answer(line))
+                answers.append(line.trimmed());
+        }
         QStringList entries;
-        for (int i = 0; i < 100; ++i)
-            entries.append(i < lines.size() ? lines.at(i).trimmed() + QStringLiteral("<q3m>0") : QString());
+        for (int i = 0; i < zv_marks_array::max_entries; ++i)
+            entries.append(i < answers.size() ? answers.at(i) + QStringLiteral("<q3m>0") : QString());
         write_marks_array(entries.join(QStringLiteral("<z6v>")));
     }
 }

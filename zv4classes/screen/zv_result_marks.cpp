@@ -1,6 +1,7 @@
 #include "zv_result_marks.h"
 
 #include "zv_modal.h"
+#include "zv_score.h"
 
 #include <QApplication>
 #include <QBrush>
@@ -87,6 +88,18 @@ void display_percentage(QGraphicsItem* parent, QGraphicsSimpleTextItem*& percent
     percentage_shade->setRect(percentage_text->boundingRect().adjusted(-1, -1, 1, 1));
     percentage_text->show();
     percentage_shade->show();
+}
+
+void display_score(QGraphicsItem* parent, zv_score*& badge, int maximum, int minimum, int mark, int percent,
+                   const s_style& style, const zv_string& settings, const QString& family, int width,
+                   int height, e_show_ps mode)
+{
+    if (!parent)
+        return;
+    if (!badge)
+        badge = new zv_score(parent, false);
+    badge->display(maximum, minimum, mark, percent, style.style_settings.m_text,
+                   settings.get_string(family + QStringLiteral(".score")), width, height, mode);
 }
 
 void hide_all(QGraphicsItem* tick_cross, QGraphicsItem* percentage_text, QGraphicsItem* percentage_shade,

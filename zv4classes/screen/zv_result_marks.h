@@ -14,6 +14,7 @@ class QGraphicsItem;
 class QGraphicsPixmapItem;
 class QGraphicsRectItem;
 class QGraphicsSimpleTextItem;
+class zv_score;
 
 namespace zv_result_marks {
 
@@ -31,6 +32,12 @@ bool show_tick_cross(QGraphicsItem* parent, QGraphicsPixmapItem* tick_cross, con
 void display_percentage(QGraphicsItem* parent, QGraphicsSimpleTextItem*& percentage_text,
                         QGraphicsRectItem*& percentage_shade, const QPointF& place, const QString& text,
                         const s_style& style);
+
+// Shows the score badge of `parent` (made on first use, reused after) beside an item of the given size,
+// placed by `mode`; `family` gives the label ("ob_graphic_menu" + ".score").
+void display_score(QGraphicsItem* parent, zv_score*& badge, int maximum, int minimum, int mark, int percent,
+                   const s_style& style, const zv_string& settings, const QString& family, int width,
+                   int height, e_show_ps mode);
 
 // Hides whichever of the four marking display children exist.
 void hide_all(QGraphicsItem* tick_cross, QGraphicsItem* percentage_text, QGraphicsItem* percentage_shade,

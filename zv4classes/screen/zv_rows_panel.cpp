@@ -1,0 +1,64 @@
+#include "zv_rows_panel.h"
+
+#include <QDoubleSpinBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QScrollArea>
+
+namespace {
+constexpr int inner_margin = 20;
+constexpr int spacing = 2;
+constexpr int bold = 75;
+constexpr double largest_mark = 9999;
+} // namespace
+
+namespace zv_rows_panel {
+
+QLabel* small_label(const QString& text, bool heading)
+{
+    auto* label = new QLabel(text);
+    label->setAttribute(Qt::WA_MacSmallSize);
+    if (heading) {
+        QFont font = label->font();
+        font.setWeight(bold);
+        label->setFont(font);
+    }
+    return label;
+}
+
+QGridLayout* make(QFrame* frame, const QString& first_heading, const QString& second_heading,
+                  QGridLayout*& frame_grid)
+{
+    frame->setStyleSheet(QStringLiteral("background: transparent;"));
+    frame_grid = new QGridLayout(frame);
+    frame_grid->setContentsMargins(0, 0, 0, 0);
+    frame_grid->setSpacing(spacing);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget;
+    content->setStyleSheet(QStringLiteral("background: transparent;"));
+    auto* grid = new QGridLayout(content);
+    grid->setContentsMargins(inner_margin, inner_margin, inner_margin, inner_margin);
+    grid->setSpacing(spacing);
+    grid->addWidget(small_label(first_heading, true), 0, 0);
+    grid->addWidget(small_label(second_heading, true), 0, 1);
+    scroll->setWidget(content);
+    frame_grid->addWidget(scroll, 0, 0, 3, 2);
+    return grid;
+}
+
+QDoubleSpinBox* mark_box(double hundredths)
+{
+    auto* box = new QDoubleSpinBox;
+    box->setAttribute(Qt::WA_MacSmallSize);
+    box->setRange(-largest_mark, largest_mark);
+    box->setDecimals(2);
+    box->setSingleStep(1);
+    box->setValue(hundredths / 100.0);
+    return box;
+}
+
+} // namespace zv_rows_panel
