@@ -4,15 +4,11 @@
 #include "zv_drag_pattern.h"
 #include "zv_marks_array.h"
 #include "zv_numbers.h"
+#include "zv_score.h"
 #include "zv_screen.h"
 
 #include <QGraphicsScene>
 #include <QTimer>
-
-#if __has_include("zv_score.h")
-#include "zv_score.h"
-#define ZV_HAS_SCORE_BADGE 1
-#endif
 
 #include <cmath>
 
@@ -666,15 +662,12 @@ QString zv_screen::mark_call(bool show_ticks, e_show_ps show_percent_or_score, b
 
 void zv_screen::hide_onscreen_score()
 {
-#ifdef ZV_HAS_SCORE_BADGE
     if (m_overall_score)
         m_overall_score->hide();
-#endif
 }
 
 void zv_screen::show_overall_badge(bool show, long long maximum, long long minimum, long long final_score)
 {
-#ifdef ZV_HAS_SCORE_BADGE
     if (!show) {
         if (!m_overall_score)
             return;
@@ -696,10 +689,4 @@ void zv_screen::show_overall_badge(bool show, long long maximum, long long minim
         zv_numbers::clamp_to_int(final_score), zv_numbers::clamp_to_int(percent), m_style_settings,
         m_settings.get_string(QStringLiteral("ob_results_text.overall_score")) + QLatin1Char(':'),
         qRound(area.width()), qRound(area.height()), ps_none);
-#else
-    Q_UNUSED(show);
-    Q_UNUSED(maximum);
-    Q_UNUSED(minimum);
-    Q_UNUSED(final_score);
-#endif
 }
