@@ -178,7 +178,6 @@ void zv_object::ask_for_shape_positions()
         emit ask_for_shape_objects();
 }
 
-
 // Connections of the views' edit controls.
 
 void zv_object::link_up_menus(QComboBox* paragraph_menu, QComboBox* character_menu)
