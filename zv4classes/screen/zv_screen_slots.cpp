@@ -228,7 +228,17 @@ void zv_screen::broadcast_results_text_list()
 }
 
 void zv_screen::broadcast_shape_objects()
-{}
+{
+    QList<zv_object*> shapes;
+    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+        if (ob && ob->m_type == zvob_shape)
+            shapes.append(ob);
+    }
+    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+        if (ob && ob->m_type == zvob_drag)
+            ob->here_is_the_shape_object_list(shapes);
+    }
+}
 
 void zv_screen::update_object_area_info()
 {
