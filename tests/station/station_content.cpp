@@ -1,6 +1,7 @@
 // The stand-in station's content requests: changes and creations of content records with the rights a
 // station checks itself, and the content fixtures that the content page lives with.
 #include "station_database.h"
+#include "station_history.h"
 #include "station_protocol.h"
 #include "station_server.h"
 
@@ -215,8 +216,13 @@ QList<station_server::reply_frame> content_change(station_server& server, statio
             continue;
         const station_change stored =
             server.database().change_fields(content_table, change.zvid, change.pairs);
-        if (stored.log_num >= 0)
+        if (stored.log_num >= 0) {
             changes << stored;
+            QStringList tags;
+            for (int i = 0; i < change.pairs.size(); i += 2)
+                tags << change.pairs.at(i);
+            station_note_history(writer.user, change.zvid, tags);
+        }
         // A record that stops lending takes its borrowers' keys back to their own settings.
         const int lend = change.pairs.indexOf("lend_settings");
         if (lend >= 0 && lend % 2 == 0 && change.pairs.value(lend + 1) != "1") {
@@ -234,8 +240,10 @@ QList<station_server::reply_frame> content_change(station_server& server, statio
             for (const auto& reset : qAsConst(resets)) {
                 const station_change borrower =
                     server.database().change_fields(content_table, reset.first, reset.second);
-                if (borrower.log_num >= 0)
+                if (borrower.log_num >= 0) {
                     changes << borrower;
+                    station_note_history(writer.user, reset.first, borrow_keys);
+                }
             }
         }
     }
@@ -270,9 +278,34 @@ QList<station_server::reply_frame> new_content(station_server& server, station_s
     const station_change change = server.database().put_record(content_table, record.m_text);
     if (change.log_num < 0)
         return refused("The station could not store the new record.");
+    station_note_history(writer.user, record.get_string("zvid"), {"create"});
     push_later(server, {change});
     return {{reply("db_content_created", record.m_text)}};
 }
+
+// Who changed which tags of a content record when: for super users and users with the right to see
+// change histories, of records they may see.
+QList<station_server::reply_frame> content_history(station_server& server, station_session& session,
+                                                   const zv_string& text)
+{
+    const zv_string user(server.database().record("users", session.user_zvid));
+    const int type = int(user.get_int("user_type", 0));
+    if (user.is_empty() || (type < 5 && user.get_int("edit_rs.view_change_history", 0) != 1))
+        return {{error_reply("This user may not see change histories.")}};
+    const QString zvid = text.get_string("zvid");
+    const zv_string record(server.database().record(content_table, zvid));
+    if (record.is_empty())
+        return {{error_reply("The station has no content record " + zvid + ".")}};
+    if (type <= 3) {
+        const QString own = user.get_string("account_id");
+        const QStringList owners = items_of(record.get_string("account_id"), "a");
+        if (!owners.contains("any_account") && (own.isEmpty() || !owners.contains(own)))
+            return {{error_reply("This content belongs to another account.")}};
+    }
+    return {{reply("db_change_data", element("zvid", zvid) + station_histories().value(zvid))}};
+}
+
+const bool content_history_registered = (station_history_requests().insert("content", content_history), true);
 
 const station_requests content_requests({{"editor_content_change", content_change},
                                          {"editor_new_content", new_content}});

@@ -2,6 +2,7 @@
 // request reads.
 #pragma once
 
+#include "station_server.h"
 #include "zv_string.h"
 
 #include <QHash>
@@ -13,3 +14,7 @@ QHash<QString, QString>& station_histories();
 
 // Adds one entry: the user who changed the record, the time and the changed tags.
 void station_note_history(const zv_string& user, const QString& zvid, const QStringList& tags);
+
+// History requests of further record types, by the request's "type"; the shared history request hands
+// each of them on.
+QHash<QString, station_server::request_handler>& station_history_requests();

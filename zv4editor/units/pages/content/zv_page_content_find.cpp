@@ -147,8 +147,11 @@ void zv_page_content::update_settings(QString settings, e_user_type my_type, QSt
         }
     }
 
-    m_create_button->setEnabled(
-        !page_locked(m_read_only, m_user_type, m_rights, QStringLiteral("cannot_edit_content")));
+    fill_global_edit_accounts();
+    populate_content_boxes();
+    m_individual_max_level = my_type >= user_database_manager ? 4 : 3;
+    fill_valid_for_choices();
+    create_time_out();
     set_save_buttons();
     close_shown_record();
     find_content_slot();
