@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QUuid>
 
@@ -119,6 +120,25 @@ bool name_taken(station_server& server, const QString& zvid, const QString& name
     return false;
 }
 
+bool cuid_taken(station_server& server, const QString& zvid, const QString& cuid)
+{
+    const station_table* table = server.database().table(content_table);
+    if (!table)
+        return false;
+    for (const QString& row : table->rows) {
+        const zv_string record(row);
+        if (!row.isEmpty() && record.get_string("zvid") != zvid && record.get_string("cuid") == cuid)
+            return true;
+    }
+    return false;
+}
+
+bool cuid_form(const QString& cuid)
+{
+    static const QRegularExpression form(QStringLiteral("^[a-z0-9]{1,6}$"));
+    return form.match(cuid).hasMatch();
+}
+
 // Why one value may not be stored in the record; empty when it may.
 QString value_problem(station_server& server, const s_writer& writer, const zv_string& stored,
                       const QString& key, const QString& value)
@@ -166,6 +186,8 @@ QString value_problem(station_server& server, const s_writer& writer, const zv_s
             stored.get_string("version0").isEmpty())
             return "Content that was never published cannot be made active.";
     }
+    if (key == "cuid" && (!cuid_form(value) || cuid_taken(server, stored.get_string("zvid"), value)))
+        return "The content id " + value + " is taken or not up to six small letters and digits.";
     if (borrow_keys.contains(key) && value != "0" && !value.isEmpty()) {
         if (lends(stored))
             return "A lending record borrows nothing.";
@@ -272,14 +294,39 @@ QList<station_server::reply_frame> new_content(station_server& server, station_s
     for (int n = 2; name_taken(server, QString(), name); ++n)
         name = base + " " + QString::number(n);
     record.set("name", name);
+    // A content id that is taken or malformed is drawn again.
+    if (record.m_text.contains("<cuid>")) {
+        QString cuid = record.get_string("cuid");
+        while (!cuid_form(cuid) || cuid_taken(server, QString(), cuid))
+            cuid = QUuid::createUuid().toString(QUuid::Id128).left(6);
+        record.set("cuid", cuid);
+    }
+    zv_string screen(record.get_string("first_zv_screen"));
     record.remove("first_zv_screen");
     record.set("zvid", "c-" + QUuid::createUuid().toString(QUuid::WithoutBraces));
     record.set("status", QStringLiteral("0"));
+    // The first screen becomes a record of its own, which the content lists.
+    QString screen_zvid;
+    if (!screen.is_empty()) {
+        screen_zvid = "screen-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        screen.set("zvid", screen_zvid);
+        screen.set("content_id", record.get_string("zvid"));
+        record.set("screen_list", screen_zvid);
+    }
     const station_change change = server.database().put_record(content_table, record.m_text);
     if (change.log_num < 0)
         return refused("The station could not store the new record.");
     station_note_history(writer.user, record.get_string("zvid"), {"create"});
     push_later(server, {change});
+    if (!screen_zvid.isEmpty()) {
+        const station_change screen_change = server.database().put_record("content_edit", screen.m_text);
+        QPointer<station_server> guarded(&server);
+        if (screen_change.log_num >= 0)
+            QTimer::singleShot(0, &server, [guarded, screen_change] {
+                if (guarded)
+                    guarded->push_changes("content_edit", {screen_change});
+            });
+    }
     return {{reply("db_content_created", record.m_text)}};
 }
 
