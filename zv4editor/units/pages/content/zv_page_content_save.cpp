@@ -8,6 +8,7 @@
 #include "zv_table.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -533,10 +534,18 @@ void zv_page_content::update_data(QStringList type_list, QStringList data_list)
         emit msg_display(m_spec.get_string(QStringLiteral("content_changes_not_saved_warning")));
     }
     if (list_changed && m_found_table) {
-        // Cells follow the records; the rows keep their order until the next search.
-        for (int row = 0; row < m_found_table->rowCount(); ++row) {
+        // Cells follow the records; the rows keep their order until the next search, and the row of a
+        // deleted record goes.
+        for (int row = m_found_table->rowCount() - 1; row >= 0; --row) {
             QTableWidgetItem* id = m_found_table->item(row, 0);
             const int index = id ? positions.value(id->text(), -1) : -1;
+            if (index < 0 && id && !id->text().isEmpty()) {
+                remove_all_cell_widgets();
+                m_found_table->removeRow(row);
+                m_found_number_label->setText(m_spec.get_string(QStringLiteral("found_number_label")) +
+                                              QStringLiteral(" ") + QString::number(m_found.size()));
+                continue;
+            }
             if (index < 0 || index >= m_content_records.size())
                 continue;
             const s_content_record_details& content = m_content_records.at(index);
