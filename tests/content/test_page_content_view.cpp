@@ -104,6 +104,7 @@ private slots:
     void refuses_activation_and_shows_the_stored_status();
     void feed_refills_all_but_half_typed_fields();
     void restricts_the_personal_database();
+    void borrows_and_lends();
     void steps_through_the_found_rows();
     void asks_for_and_shows_the_history();
     void shows_the_view_and_access_tabs_on_screen();
@@ -313,6 +314,44 @@ void test_page_content_view::feed_refills_all_but_half_typed_fields()
     page.update_data({"content_records"}, {feed_entry("c-shared", {"status"}, item("status", "0"))});
     QCOMPARE(ticked_ids(field(page, "individual_course_content_box").m_check_list),
              QStringList({"c-draft", "c-exam"}));
+}
+
+void test_page_content_view::borrows_and_lends()
+{
+    page_fixture fixture;
+    add_records(fixture);
+    dialog_answers answers;
+    fixture.log_on(5);
+    zv_page_content& page = fixture.page();
+    page.m_individual_display_level = 4;
+    open(fixture, "c-borrower");
+    QComboBox* access = field(page, "individual_access_borrow").m_combo_box;
+    QCOMPARE(access->count(), 2);
+    QCOMPARE(access->itemData(1).toString(), QString("c-lender"));
+    QCOMPARE(combo(page, "individual_access_borrow"), QString("c-lender"));
+    QCOMPARE(combo(page, "individual_advanced_borrow"), QString());
+    QVERIFY(!access->isHidden());
+    choose(page, "individual_pass_rules_borrow", "c-lender");
+    QCOMPARE(page.m_changes.at(0).change_data.get_string("pass_rules_borrow"), QString("c-lender"));
+    page.m_changes.clear();
+
+    // A lender shows no borrow lists; at level 3 nobody does.
+    open(fixture, "c-lender");
+    QVERIFY(access->isHidden());
+    QCheckBox* lend = field(page, "individual_lend_settings").m_check_box;
+    QVERIFY(lend->isChecked());
+    lend->setChecked(false);
+    // The station resets the borrowers itself.
+    QCOMPARE(page.m_changes.size(), 1);
+    QCOMPARE(change_tags(page.m_changes.at(0)), QStringList({"lend_settings"}));
+    page.m_changes.clear();
+    page.m_individual_display_level = 3;
+    open(fixture, "c-exam");
+    QVERIFY(access->isHidden());
+    field(page, "individual_lend_settings").m_check_box->setChecked(true);
+    QCOMPARE(page.m_changes.at(0).change_data.get_string("lend_settings"), QString("1"));
+    QCOMPARE(page.m_changes.at(0).change_data.get_string("availability_borrow"), QString("0"));
+    QCOMPARE(page.m_changes.at(0).change_data.get_string("pass_rules_borrow"), QString("0"));
 }
 
 void test_page_content_view::restricts_the_personal_database()

@@ -112,7 +112,7 @@ QList<s_field> build_fields()
     add("individual_valid_from", zvw_date_edit, place_view, "valid_from", "20000101", true);
     add("individual_valid_until", zvw_date_edit, place_view, "valid_until", "20200101", true);
     add("individual_inherited_label", zvw_label, place_view, QString());
-    add("individual_lend_settings", zvw_combo_box, place_view, "lend_settings", QString(), true);
+    add("individual_lend_settings", zvw_check_box, place_view, "lend_settings", QString(), true);
     for (const QString& key : borrow_field_names())
         add(key, zvw_combo_box, place_view, key.mid(int(qstrlen("individual_"))), QString(), true);
 

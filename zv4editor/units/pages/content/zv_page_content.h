@@ -190,6 +190,7 @@ public slots:
     void hide_show_time_edits();
     void populate_content_boxes();
     void populate_borrow_menus();
+    void borrow_options_hide_show();
 
 private:
     void add_field(zv_widget& field, e_zvw kind, QGridLayout* grid, const QString& key, int row, int column,

@@ -147,6 +147,12 @@ void zv_page_content::individual_field_changed()
         }
     }
     individual_text_change(definition->tag, value);
+    // A lending record borrows nothing. Its borrowers go back to their own settings when it stops
+    // lending: the station resets and pushes them, since they may be records this user cannot change.
+    if (definition->tag == QLatin1String("lend_settings") && value == QLatin1String("1"))
+        for (const char* key : {"advanced_borrow", "availability_borrow", "access_borrow",
+                                "options_and_buttons_borrow", "pass_categories_borrow", "pass_rules_borrow"})
+            individual_text_change(QString::fromLatin1(key), QStringLiteral("0"));
 }
 
 void zv_page_content::individual_list_changed(int row, int)

@@ -421,6 +421,7 @@ void zv_page_content::individual_hide_show()
         }
         show_valid_for_controls(
             int(m_content_records.at(m_shown_record).record.get_int(QStringLiteral("valid_for_type"), 0)));
+        borrow_options_hide_show();
     }
     m_updating = was_updating;
 }
@@ -592,26 +593,35 @@ void zv_page_content::populate_borrow_menus()
 {
     const bool was_updating = m_updating;
     m_updating = true;
-    const QString shown = m_shown_record >= 0 && m_shown_record < m_content_records.size()
-                              ? m_content_records.at(m_shown_record).zvid
-                              : QString();
-    QStringList lenders;
-    for (const s_content_record_details& content : qAsConst(m_content_records))
-        if (zv_content_records::lends(content) && content.zvid != shown)
-            lenders << content.name + QChar(0) + content.zvid;
-    lenders.sort(Qt::CaseInsensitive);
+    const zv_string shown = m_shown_record >= 0 && m_shown_record < m_content_records.size()
+                                ? m_content_records.at(m_shown_record).record
+                                : zv_string();
     for (const QString& key : borrow_field_names()) {
         QComboBox* combo = individual(key).m_combo_box;
         if (!combo)
             continue;
-        const QString current = combo->currentData().toString();
         combo->clear();
-        combo->addItem(m_spec.get_string(QStringLiteral("borrow_nothing_label")), QStringLiteral("0"));
-        for (const QString& lender : qAsConst(lenders))
-            combo->addItem(lender.section(QChar(0), 0, 0), lender.section(QChar(0), 1));
-        combo->setCurrentIndex(qMax(0, combo->findData(current)));
+        combo->addItem(m_spec.get_string(QStringLiteral("borrow_normal_label")), QStringLiteral("0"));
+        // Only records that lend exactly are offered: others are never copied from.
+        for (const s_content_record_details& content : qAsConst(m_content_records))
+            if (zv_content_records::lends(content))
+                combo->addItem(content.name, content.zvid);
+        combo->setCurrentIndex(-1);
+        if (!shown.is_empty())
+            combo->setCurrentIndex(combo->findData(shown.get_string(field(key)->tag)));
     }
     m_updating = was_updating;
+}
+
+void zv_page_content::borrow_options_hide_show()
+{
+    if (m_shown_record < 0 || m_shown_record >= m_content_records.size())
+        return;
+    const s_content_record_details& content = m_content_records.at(m_shown_record);
+    const bool shown = content.c_type >= 1 && content.c_type <= 3 && m_individual_display_level >= 4 &&
+                       content.record.get_int(QStringLiteral("lend_settings"), 0) != 1;
+    for (const QString& key : borrow_field_names())
+        individual(key).hide(!shown);
 }
 
 void zv_page_content::fill_valid_for_choices()
