@@ -105,6 +105,7 @@ private slots:
     void feed_refills_all_but_half_typed_fields();
     void restricts_the_personal_database();
     void borrows_and_lends();
+    void edits_the_pass_levels();
     void steps_through_the_found_rows();
     void asks_for_and_shows_the_history();
     void shows_the_view_and_access_tabs_on_screen();
@@ -352,6 +353,63 @@ void test_page_content_view::borrows_and_lends()
     QCOMPARE(page.m_changes.at(0).change_data.get_string("lend_settings"), QString("1"));
     QCOMPARE(page.m_changes.at(0).change_data.get_string("availability_borrow"), QString("0"));
     QCOMPARE(page.m_changes.at(0).change_data.get_string("pass_rules_borrow"), QString("0"));
+}
+
+void test_page_content_view::edits_the_pass_levels()
+{
+    page_fixture fixture;
+    fixture.add(content("c-levels", "Levels exam", 1, 1, account_item("ac-1"),
+                        item("pass_category", item("level_1", item("pass", "1") + item("retake_access", "2") +
+                                                                  item("retake_time_number", "3") +
+                                                                  item("retake_time_period", "2")) +
+                                                  item("level_2", item("retake_access", "0")))));
+    dialog_answers answers;
+    fixture.log_on(5);
+    zv_page_content& page = fixture.page();
+    open(fixture, "c-levels");
+    QTableWidget* grid = field(page, "individual_pass_category").m_category_table;
+    QVERIFY(grid);
+    const auto queued = [&](const QString& tag) {
+        return page.m_changes.isEmpty() ? QString("<none>")
+                                        : page.m_changes.at(0).change_data.get_string(tag);
+    };
+    grid->item(2, 0)->setCheckState(Qt::Checked);
+    QCOMPARE(queued("pass_category.level_3.pass"), QString("1"));
+    grid->item(2, 0)->setCheckState(Qt::Unchecked);
+    QVERIFY(page.m_changes.isEmpty());
+    grid->item(1, 2)->setText("  Very   good ");
+    QCOMPARE(queued("pass_category.level_2.result_description"), QString("Very good"));
+
+    // The period of a timed level: the third entry is months.
+    page.ic_result_pass_cat_clicked_slot(0, 5);
+    QComboBox* period = qobject_cast<QComboBox*>(grid->cellWidget(0, 5));
+    QVERIFY(period);
+    QCOMPARE(period->currentIndex(), 1);
+    period->setCurrentIndex(2);
+    QCOMPARE(queued("pass_category.level_1.retake_time_period"), QString("3"));
+    QCOMPARE(grid->item(0, 5)->text(), text("retake_months"));
+    // A level without a waiting time places no editor there, but removes the open one.
+    page.ic_result_pass_cat_clicked_slot(1, 4);
+    QVERIFY(!grid->cellWidget(1, 4));
+    QVERIFY(!grid->cellWidget(0, 5));
+    page.ic_result_pass_cat_clicked_slot(1, 3);
+    QComboBox* access = qobject_cast<QComboBox*>(grid->cellWidget(1, 3));
+    QVERIFY(access);
+    access->setCurrentIndex(1);
+    QCOMPARE(queued("pass_category.level_2.retake_access"), QString("1"));
+    page.ic_result_pass_cat_clicked_slot(0, 4);
+    QSpinBox* wait = qobject_cast<QSpinBox*>(grid->cellWidget(0, 4));
+    QVERIFY(wait);
+    QCOMPARE(wait->value(), 3);
+    wait->setValue(9);
+    QCOMPARE(queued("pass_category.level_1.retake_time_number"), QString("9"));
+    page.ic_result_pass_cat_clicked_slot(2, 1);
+    QComboBox* colour = qobject_cast<QComboBox*>(grid->cellWidget(2, 1));
+    QVERIFY(colour);
+    QCOMPARE(colour->count(), 16);
+    colour->setCurrentIndex(5);
+    QCOMPARE(queued("pass_category.level_3.colour"), QString("5"));
+    QCOMPARE(grid->item(2, 1)->background().color(), QColor("#ffffff"));
 }
 
 void test_page_content_view::restricts_the_personal_database()

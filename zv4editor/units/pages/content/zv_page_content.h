@@ -141,6 +141,7 @@ public:
     int m_individual_max_level = 3;
     int m_individual_access_display_level = 0;
     bool m_record_locked = true;
+    zv_table_edit_combo m_pass_category_combo;
 
 signals:
     void call_to_connection_signal(QString command, int time_out_ms);
@@ -181,6 +182,12 @@ public slots:
     void individual_field_changed();
     void individual_list_changed(int row, int column);
     void individual_history_button_slot();
+    void ic_result_pass_cat_slot(int row, int column);
+    void ic_result_pass_cat_clicked_slot(int row, int column);
+    void ic_result_pass_cat_col_change_slot(int index);
+    void ic_result_pass_cat_retake_access_slot(int index);
+    void ic_result_pass_cat_retake_period_slot(int index);
+    void ic_result_pass_cat_retake_time_slot(int value);
     void individual_show_button_slot(bool clicked);
     void individual_hide_button_slot(bool clicked);
     void individual_access_show_button_slot(bool clicked);

@@ -224,6 +224,14 @@ void zv_page_content::remove_all_cell_widgets()
         editor->column = -1;
         editor->record_id.clear();
     }
+    zv_table_edit_combo& pass = m_pass_category_combo;
+    QTableWidget* grid = m_individual.count(QStringLiteral("individual_pass_category"))
+                             ? individual(QStringLiteral("individual_pass_category")).m_category_table.data()
+                             : nullptr;
+    if (grid && pass.row >= 0 && pass.row < grid->rowCount())
+        grid->removeCellWidget(pass.row, pass.column);
+    pass.row = -1;
+    pass.column = -1;
 }
 
 void zv_page_content::place_cell_combo(zv_table_edit_combo& editor, int row, int column,

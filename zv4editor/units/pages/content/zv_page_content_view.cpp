@@ -160,6 +160,10 @@ void zv_page_content::build_view_tab(QWidget* tab)
     add_individual_field("individual_course_content_box", form, grid, row++, 2);
     add_individual_field("individual_pass_category_label", form, grid, row++, 0);
     add_individual_field("individual_pass_category", form, grid, row++, 0, 3);
+    if (QTableWidget* levels = individual(QStringLiteral("individual_pass_category")).m_category_table) {
+        connect(levels, SIGNAL(cellChanged(int, int)), this, SLOT(ic_result_pass_cat_slot(int, int)));
+        connect(levels, SIGNAL(cellClicked(int, int)), this, SLOT(ic_result_pass_cat_clicked_slot(int, int)));
+    }
     add_individual_field("individual_inherited_label", form, grid, row++, 0);
     add_individual_field("individual_lend_settings", form, grid, row++, 0);
     const QStringList borrows = borrow_field_names();
@@ -328,6 +332,8 @@ void zv_page_content::show_record(const QString& zvid, const QStringList& keep, 
     m_individual_title_label->setText(content.name);
     m_individual_access_title_label->setText(content.name);
     populate_borrow_menus();
+    // The grid paints each level with the station's colour list.
+    individual(QStringLiteral("individual_pass_category")).m_settings = m_settings;
     fill_individual(zv_content_records::effective_record(content, m_in_flight + m_changes), keep);
 
     m_individual_history_button->setDisabled(restricted);
