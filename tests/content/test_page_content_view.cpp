@@ -8,6 +8,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -456,6 +457,9 @@ void test_page_content_view::asks_for_and_shows_the_history()
     dialog_answers answers;
     fixture.log_on(5);
     zv_page_content& page = fixture.page();
+    QSignalSpy messages(&page, &zv_page_content::msg_display);
+    page.individual_history_button_slot();
+    QCOMPARE(messages.last().at(0).toString(), text("no_selected_content_warning"));
     open(fixture, "c-exam");
     QSignalSpy sent(&page, &zv_page_content::call_to_connection_signal);
     page.m_individual_history_button->click();
@@ -472,6 +476,19 @@ void test_page_content_view::asks_for_and_shows_the_history()
     page.data_available_slot("change_history_data", item("zvid", "c-exam") + change + change);
     QCOMPARE(history->rowCount(), 2);
     QVERIFY(history->item(0, 2)->text().contains("Name"));
+
+    // The linked user groups follow the feed; the window lists those that link the record.
+    page.update_data({"usergroups", "usergroups"},
+                     {feed_entry("ug-1", {"linked_content"}, item("linked_content", item("c", "c-exam"))),
+                      feed_entry("ug-9", {"linked_content"}, item("linked_content", item("c", "c-exam")))});
+    page.show_linked_user_groups_slot();
+    QVERIFY(page.m_linked_groups_window);
+    QCOMPARE(page.m_linked_groups_window->count(), 1);
+    QCOMPARE(page.m_linked_groups_window->item(0)->text(), QString("Evening class"));
+    QCOMPARE(page.m_linked_groups_window->windowTitle(), text("individual_sug_title") + " Own exam");
+    open(fixture, "c-draft");
+    QCOMPARE(page.m_linked_groups_window->count(), 0);
+    QCOMPARE(history->rowCount(), 0);
 }
 
 void test_page_content_view::shows_the_view_and_access_tabs_on_screen()

@@ -208,7 +208,7 @@ void zv_page_content::content_tab_changed(int new_tab)
     if (new_tab > 0)
         m_last_content_tab = new_tab;
     check_for_save(true);
-    empty_history(m_individual_change_history);
+    empty_linked_groups();
 }
 
 void zv_page_content::call_to_connection_slot(QString command, int time_out_ms)
@@ -318,6 +318,7 @@ void zv_page_content::clear()
     m_created_name.clear();
     m_created_zvid.clear();
     close_shown_record();
+    empty_linked_groups();
     m_tabs->setCurrentIndex(0);
 }
 

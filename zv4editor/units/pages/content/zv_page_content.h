@@ -24,6 +24,7 @@ class QCheckBox;
 class QFrame;
 class QGridLayout;
 class QLabel;
+class QListWidget;
 class QMenu;
 class QPushButton;
 class QTabWidget;
@@ -125,6 +126,8 @@ public:
     QPushButton* m_individual_save_button = nullptr;
     QPushButton* m_individual_access_save_button = nullptr;
     QPushButton* m_individual_history_button = nullptr;
+    QPushButton* m_individual_user_groups_button = nullptr;
+    QPointer<QListWidget> m_linked_groups_window;
     QPushButton* m_individual_previous_button = nullptr;
     QPushButton* m_individual_next_button = nullptr;
     QPushButton* m_individual_access_previous_button = nullptr;
@@ -182,6 +185,7 @@ public slots:
     void individual_field_changed();
     void individual_list_changed(int row, int column);
     void individual_history_button_slot();
+    void show_linked_user_groups_slot();
     void ic_result_pass_cat_slot(int row, int column);
     void ic_result_pass_cat_clicked_slot(int row, int column);
     void ic_result_pass_cat_col_change_slot(int index);
@@ -233,6 +237,7 @@ private:
     // Refills the shown record after a feed batch, keeping fields whose tags are still queued.
     void redisplay_shown_record(const QStringList& changed_tags);
     void fill_valid_for_choices();
+    void empty_linked_groups();
     void show_record(const QString& zvid, const QStringList& keep, bool refill);
     void show_global_edit(bool shown);
     void fill_global_edit_accounts();

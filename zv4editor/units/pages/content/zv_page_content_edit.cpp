@@ -10,6 +10,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -198,7 +199,11 @@ void zv_page_content::individual_list_changed(int row, int)
 
 void zv_page_content::individual_history_button_slot()
 {
-    if (m_shown_record < 0 || m_shown_record >= m_content_records.size() || !m_station_connection)
+    if (m_shown_record < 0 || m_shown_record >= m_content_records.size()) {
+        emit msg_display(m_spec.get_string(QStringLiteral("no_selected_content_warning")));
+        return;
+    }
+    if (!m_station_connection)
         return;
     show_history_waiting(m_individual_change_history, m_spec);
     emit call_to_connection_signal(
@@ -230,4 +235,44 @@ void zv_page_content::redisplay_shown_record(const QStringList& changed_tags)
         m_individual_access_tabs->setCurrentIndex(role);
     if (kept)
         emit msg_display(m_spec.get_string(QStringLiteral("content_field_kept_warning")));
+}
+
+void zv_page_content::show_linked_user_groups_slot()
+{
+    if (m_shown_record < 0 || m_shown_record >= m_content_records.size()) {
+        emit msg_display(m_spec.get_string(QStringLiteral("no_selected_content_warning")));
+        return;
+    }
+    if (m_linked_groups_window) {
+        m_linked_groups_window->clear();
+    } else {
+        // A tool window of the page's own, deleted with it; it opens over the view.
+        m_linked_groups_window = new QListWidget(this);
+        m_linked_groups_window->setWindowFlags(Qt::Tool);
+        m_linked_groups_window->setWindowIcon(QIcon(QStringLiteral("../Resources/resources/owl_icon_t.png")));
+        QWidget* ancestor = parentWidget();
+        for (int level = 0; ancestor && level < 20; ++level) {
+            if (ancestor->objectName() == QLatin1String("zv_dock") || !ancestor->parentWidget()) {
+                m_linked_groups_window->move(ancestor->pos());
+                break;
+            }
+            ancestor = ancestor->parentWidget();
+        }
+    }
+    const s_content_record_details& content = m_content_records.at(m_shown_record);
+    m_linked_groups_window->setWindowTitle(m_spec.get_string(QStringLiteral("individual_sug_title")) +
+                                           QStringLiteral(" ") + content.name);
+    for (const s_usergroup_details& group : qAsConst(m_usergroups))
+        if (group.linked_content.contains(content.zvid))
+            m_linked_groups_window->addItem(group.name);
+    m_linked_groups_window->show();
+}
+
+void zv_page_content::empty_linked_groups()
+{
+    empty_history(m_individual_change_history);
+    if (m_linked_groups_window) {
+        m_linked_groups_window->clear();
+        m_linked_groups_window->hide();
+    }
 }

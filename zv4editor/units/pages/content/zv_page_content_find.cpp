@@ -148,6 +148,9 @@ void zv_page_content::update_settings(QString settings, e_user_type my_type, QSt
     }
 
     fill_global_edit_accounts();
+    // Only super users and users with the right see change histories.
+    m_individual_history_button->setVisible(my_type == user_super_user ||
+                                            right(m_rights, QStringLiteral("view_change_history")));
     populate_content_boxes();
     m_individual_max_level = my_type >= user_database_manager ? 4 : 3;
     fill_valid_for_choices();

@@ -173,7 +173,15 @@ void zv_page_content::build_view_tab(QWidget* tab)
     m_individual_history_button =
         page_button(m_spec.get_string(QStringLiteral("individual_history_button_label")), form);
     connect(m_individual_history_button, SIGNAL(clicked()), this, SLOT(individual_history_button_slot()));
-    grid->addWidget(m_individual_history_button, row++, 0);
+    m_individual_history_button->setToolTip(
+        m_spec.get_string(QStringLiteral("individual_history_button_tooltip")));
+    grid->addWidget(m_individual_history_button, row, 0);
+    m_individual_user_groups_button =
+        page_button(m_spec.get_string(QStringLiteral("individual_show_user_groups_button_label")), form);
+    m_individual_user_groups_button->setToolTip(
+        m_spec.get_string(QStringLiteral("individual_show_user_groups_button_tooltip")));
+    connect(m_individual_user_groups_button, SIGNAL(clicked()), this, SLOT(show_linked_user_groups_slot()));
+    grid->addWidget(m_individual_user_groups_button, row++, 1);
     m_individual_change_history.initialize(form, zvw_history_table,
                                            m_spec.get_string(QStringLiteral("individual_change_history")),
                                            QStringLiteral("individual_change_history"));
@@ -274,7 +282,7 @@ void zv_page_content::show_record(const QString& zvid, const QStringList& keep, 
                                 m_individual_access_previous_button, m_individual_access_next_button})
         button->setEnabled(true);
     if (!refill)
-        empty_history(m_individual_change_history);
+        empty_linked_groups();
 
     m_shown_record = content_index(zvid);
     if (m_shown_record < 0)
