@@ -13,6 +13,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -101,6 +103,7 @@ private slots:
     void sends_edits_again_after_a_dropped_connection();
     void shows_an_availability_change_in_a_second_client_and_keeps_what_it_types();
     void creates_content_and_lists_it();
+    void edits_and_creates_on_the_personal_database();
 
 private:
     client log_on_client(const QString& user, quint16 number, bool with_view = true)
@@ -363,6 +366,67 @@ void test_page_content_station::creates_content_and_lists_it()
     QCOMPARE(zv_string(m_station.record("content_edit", screen)).get_string("content_id"), made.zvid);
     const QString cuid = made.record.get_string("cuid");
     QVERIFY(!cuid.isEmpty() && cuid.size() <= 6);
+}
+
+void test_page_content_station::edits_and_creates_on_the_personal_database()
+{
+    const QString folder = m_home.path() + "/pdb_data/";
+    QDir().mkpath(folder);
+    const QString local =
+        "<connection_id>local_id</connection_id><connection_name>My database</connection_name>";
+    auto connection = std::make_unique<zv_connect>(nullptr, local, 0, folder,
+                                                   m_specification.get_string("connection_strings"));
+    QVERIFY(connection->m_database_cache.local_database);
+    QCOMPARE(connection->m_state, cs_connected);
+    zv_dock view("View", nullptr, m_specification.m_text, QList<zv_connect*>{connection.get()},
+                 connection->m_connection.get_string("connection_id"), QString());
+    if (view.m_connection_index < 0)
+        view.make_connection(0);
+    auto* page = qobject_cast<zv_page_content*>(view.page("page_content"));
+    QVERIFY(page);
+    QVERIFY(!page->m_station_connection);
+    QCOMPARE(page->m_found_table->rowCount(), 1);
+    const QString sample = page->m_found_table->item(0, 0)->text();
+    QSignalSpy batches(connection.get(), &zv_connect::data_change_signal);
+
+    page->create_content("exam", 0);
+    const QString made_name = page->m_spec.get_string("create_exam_name_label");
+    QTRY_VERIFY_WITH_TIMEOUT(row_of(page->m_found_table, made_name) >= 0, k_wait);
+    QVERIFY(page->m_create_button->isEnabled());
+    const int made = page->content_index(page->m_found_table->item(0, 0)->text());
+    QVERIFY(made >= 0);
+    // The seed's default records give the new exam its type.
+    QCOMPARE(page->m_content_records.at(made).c_type, 1);
+    const QString made_zvid = page->m_content_records.at(made).zvid;
+
+    // Renames of two records go as one request and come back as one batch.
+    page->find_content_slot();
+    batches.clear();
+    QCOMPARE(page->m_found_table->rowCount(), 2);
+    page->m_found_table->item(row_of(page->m_found_table, made_name), 2)->setText("My second exam");
+    const int first = page->m_found_table->item(0, 0)->text() == sample ? 0 : 1;
+    page->m_found_table->item(first, 2)->setText("My first exam");
+    QVERIFY(page->check_for_save(false) || page->in_flight().isEmpty());
+    QCOMPARE(batches.count(), 1);
+    QCOMPARE(batches.first().at(1).toStringList().size(), 2);
+    QVERIFY(page->m_changes.isEmpty());
+    QVERIFY(page->in_flight().isEmpty());
+
+    // On the view tab the station-only fields stay closed; a rename there is stored at once.
+    page->view_button_slot(made_zvid);
+    QVERIFY(!page->individual("individual_description").is_enabled());
+    QVERIFY(!page->m_individual_history_button->isEnabled());
+    QLineEdit* name = page->individual("individual_name").m_line_edit;
+    name->setText("my third exam");
+    emit name->textEdited(name->text());
+    page->m_individual_save_button->click();
+    QVERIFY(page->m_changes.isEmpty());
+    QVERIFY(page->in_flight().isEmpty());
+    QCOMPARE(page->m_individual_title_label->text(), QString("My third exam"));
+    QCOMPARE(zv_string(connection->m_content_records->get_record(sample)).get_string("name"),
+             QString("My first exam"));
+    QCOMPARE(zv_string(connection->m_content_records->get_record(made_zvid)).get_string("name"),
+             QString("My third exam"));
 }
 
 QTEST_MAIN(test_page_content_station)
