@@ -144,6 +144,7 @@ public:
     int m_individual_max_level = 3;
     int m_individual_access_display_level = 0;
     bool m_record_locked = true;
+    bool m_content_boxes_stale = true;
     zv_table_edit_combo m_pass_category_combo;
 
 signals:
@@ -238,6 +239,7 @@ private:
     void redisplay_shown_record(const QStringList& changed_tags);
     void fill_valid_for_choices();
     void empty_linked_groups();
+    void fill_content_boxes();
     void show_record(const QString& zvid, const QStringList& keep, bool refill);
     void show_global_edit(bool shown);
     void fill_global_edit_accounts();

@@ -339,6 +339,8 @@ void zv_page_content::show_record(const QString& zvid, const QStringList& keep, 
 
     m_individual_title_label->setText(content.name);
     m_individual_access_title_label->setText(content.name);
+    if (m_content_boxes_stale)
+        fill_content_boxes();
     populate_borrow_menus();
     // The grid paints each level with the station's colour list.
     individual(QStringLiteral("individual_pass_category")).m_settings = m_settings;
@@ -575,6 +577,16 @@ void zv_page_content::display_next_content(bool)
 
 void zv_page_content::populate_content_boxes()
 {
+    // Tens of thousands of rows in four lists would slow every log-on: the lists are filled when a record
+    // is shown, and at once while one is.
+    m_content_boxes_stale = true;
+    if (m_shown_record >= 0 && m_shown_record < m_content_records.size())
+        fill_content_boxes();
+}
+
+void zv_page_content::fill_content_boxes()
+{
+    m_content_boxes_stale = false;
     const bool was_updating = m_updating;
     m_updating = true;
     QStringList dependent;
