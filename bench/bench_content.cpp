@@ -62,6 +62,10 @@ void log_on_list(benchmark::State& state)
         // A different rights text each round, so the page does not skip a repeated log-on.
         page.update_settings(QString(), e_user_type(5), "<round>" + QString::number(++round) + "</round>",
                              &table, nullptr, nullptr, nullptr);
+        // What the event loop does next (the rows' former buttons deleted, the new ones polished) belongs to
+        // the log-on too.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         benchmark::DoNotOptimize(page.m_content_records.size());
     }
 }

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +33,18 @@ int combo_number(const zv_widget& field, int missing)
     bool ok = false;
     const int value = combo_value(field).toInt(&ok);
     return ok ? value : missing;
+}
+
+// Read once: a found list of tens of thousands of rows would open the file for each.
+QIcon type_icon(int c_type)
+{
+    static const char* const icons[] = {"icon_course.png", "icon_exam_long.png", "icon_survey_long.png",
+                                        "icon_lesson_long.png", "icon_message_long.png"};
+    static QHash<int, QIcon> read;
+    auto found = read.find(c_type);
+    if (found == read.end())
+        found = read.insert(c_type, QIcon(icon_folder + QString::fromLatin1(icons[c_type])));
+    return found.value();
 }
 
 } // namespace
@@ -352,11 +365,9 @@ void zv_page_content::fill_row(int row, int index, bool grouped)
         tick->setFlags(Qt::NoItemFlags);
     m_found_table->setItem(row, 1, tick);
 
-    static const char* const icons[] = {"icon_course.png", "icon_exam_long.png", "icon_survey_long.png",
-                                        "icon_lesson_long.png", "icon_message_long.png"};
     auto* name = new QTableWidgetItem(content.name);
     if (content.c_type >= 0 && content.c_type <= 4)
-        name->setIcon(QIcon(icon_folder + QString::fromLatin1(icons[content.c_type])));
+        name->setIcon(type_icon(content.c_type));
     if (grouped && (content.c_type == 0 || content.c_type == 5)) {
         QFont font = name->font();
         font.setWeight(75);
