@@ -144,7 +144,13 @@ void test_page_content_view::shows_a_record_as_stored()
              QString("Active:,Call:,Accepted Value:,"));
     // An exam has screens and results; a course neither, and opens on the view tab.
     QVERIFY(page.m_tabs->isTabEnabled(4));
+    QCOMPARE(page.m_last_content_tab, 1);
+    page.m_tabs->setCurrentIndex(2);
+    QCOMPARE(page.m_last_content_tab, 2);
     open(fixture, "c-course");
+    // A course opens on the view tab and keeps the tab chosen for other content.
+    QCOMPARE(page.m_tabs->currentIndex(), 1);
+    QCOMPARE(page.m_last_content_tab, 2);
     QVERIFY(!page.m_tabs->isTabEnabled(3));
     QVERIFY(!page.m_tabs->isTabEnabled(4));
     QCOMPARE(ticked_ids(field(page, "individual_course_content_box").m_check_list), QStringList({"c-exam"}));
@@ -219,6 +225,10 @@ void test_page_content_view::sends_the_blocks_of_an_edit_script()
     external->setText(access);
     emit external->textEdited(access);
     field(page, "individual_sort_order").m_spin_box->setValue(7);
+    tick_id(field(page, "individual_ca_content_box.1").m_check_list, "c-lender", true);
+    QLineEdit* result = field(page, "individual_ca_external_result.1").m_line_edit;
+    result->setText("Active:1,Call: http://r  x ,Accepted Value:ok");
+    emit result->textEdited(result->text());
     page.m_individual_save_button->click();
 
     QCOMPARE(sent.size(), 1);
@@ -242,6 +252,10 @@ void test_page_content_view::sends_the_blocks_of_an_edit_script()
     // The text after the first colon is the value, so a link with a port survives.
     QVERIFY(!block.get_string("change_list").contains("<tag>tutor_access.external_call</tag>"));
     QCOMPARE(data.get_string("sort_order"), QString("7"));
+    QCOMPARE(data.get_string("tutor_access.dependent_content"), item("c", "c-lender"));
+    QCOMPARE(data.get_string("tutor_access.external_result"), QString("1"));
+    QCOMPARE(data.get_string("tutor_access.external_result_call"), QString("http://r x"));
+    QCOMPARE(data.get_string("tutor_access.external_result_yes_tag"), QString("ok"));
     QVERIFY(!block.get_string("change_list").contains("<tag>candidate_access"));
     QVERIFY(answers.asked.isEmpty());
 }

@@ -434,7 +434,12 @@ void zv_page_content::view_button_slot(QString zvid)
     display_individual_content(record_zvid);
     if (m_shown_record >= 0) {
         const int tab = m_last_content_tab;
-        const int open = tab >= 1 && tab < m_tabs->count() && m_tabs->isTabEnabled(tab) ? tab : 1;
+        const int c_type = m_content_records.at(m_shown_record).c_type;
+        // A course or a message opens on the view tab and keeps the tab chosen for other content.
+        const bool own_tab = c_type != 0 && c_type != 4;
+        const int open = own_tab && tab >= 1 && tab < m_tabs->count() && m_tabs->isTabEnabled(tab) ? tab : 1;
         m_tabs->setCurrentIndex(open);
+        if (!own_tab)
+            m_last_content_tab = tab;
     }
 }

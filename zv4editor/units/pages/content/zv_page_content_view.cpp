@@ -333,8 +333,9 @@ void zv_page_content::show_record(const QString& zvid, const QStringList& keep, 
     m_tabs->setTabEnabled(3, screens && m_screens_available && m_edit);
     // The station answers report requests; the personal database does not.
     m_tabs->setTabEnabled(4, screens && !restricted);
-    // A course or a message opens on the view tab, but keeps the tab chosen for other content.
-    if (!m_tabs->isTabEnabled(3) && m_last_content_tab == 3)
+    // A course or a message opens on the view tab, but keeps the tab chosen for other content; content
+    // whose screens cannot be shown falls back to the view tab.
+    if (screens && !m_tabs->isTabEnabled(3) && m_last_content_tab == 3)
         m_last_content_tab = 1;
 
     m_individual_title_label->setText(content.name);
