@@ -103,6 +103,7 @@ private slots:
     void sends_the_blocks_of_an_edit_script();
     void keeps_every_organization_alone();
     void refuses_activation_and_shows_the_stored_status();
+    void keeps_courses_and_messages_to_super_users();
     void feed_refills_all_but_half_typed_fields();
     void restricts_the_personal_database();
     void borrows_and_lends();
@@ -299,6 +300,23 @@ void test_page_content_view::refuses_activation_and_shows_the_stored_status()
     QVERIFY(page.m_changes.isEmpty());
     choose(page, "individual_status", "-1");
     QCOMPARE(page.m_changes.size(), 1);
+}
+
+void test_page_content_view::keeps_courses_and_messages_to_super_users()
+{
+    page_fixture fixture;
+    add_records(fixture);
+    dialog_answers answers;
+    fixture.log_on(4);
+    zv_page_content& page = fixture.page();
+    open(fixture, "c-draft");
+    choose(page, "individual_type", "0");
+    QCOMPARE(combo(page, "individual_type"), QString("1"));
+    QVERIFY(page.m_changes.isEmpty());
+    choose(page, "individual_type", "2");
+    QCOMPARE(page.m_changes.at(0).change_data.get_string("c_type"), QString("2"));
+    open(fixture, "c-course");
+    QVERIFY(!field(page, "individual_type").m_combo_box->isEnabled());
 }
 
 void test_page_content_view::feed_refills_all_but_half_typed_fields()

@@ -133,6 +133,16 @@ void zv_page_content::individual_field_changed()
             individual_text_change(definition->tag + QLatin1Char('.') + pair.first, pair.second);
         return;
     }
+    if (definition->tag == QLatin1String("c_type") && m_user_type != user_super_user) {
+        // Below a super user nothing becomes or stops being a course or a message.
+        const int to = value.toInt();
+        if (to == 0 || to == 4 || content.c_type == 0 || content.c_type == 4) {
+            m_updating = true;
+            widget.set(QString(), QString::number(content.c_type));
+            m_updating = false;
+            return;
+        }
+    }
     if (definition->tag == QLatin1String("status")) {
         bool number = false;
         const int status = value.toInt(&number);
