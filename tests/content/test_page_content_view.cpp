@@ -230,6 +230,10 @@ void test_page_content_view::sends_the_blocks_of_an_edit_script()
     QLineEdit* result = field(page, "individual_ca_external_result.1").m_line_edit;
     result->setText("Active:1,Call: http://r  x ,Accepted Value:ok");
     emit result->textEdited(result->text());
+    // A comma typed into a value would shift the later values; the text writes nothing then.
+    QLineEdit* amend = field(page, "individual_ca_external_amend.1").m_line_edit;
+    amend->setText("Active:1,Call:a,b,Accepted Value:yes,");
+    emit amend->textEdited(amend->text());
     page.m_individual_save_button->click();
 
     QCOMPARE(sent.size(), 1);
@@ -257,6 +261,7 @@ void test_page_content_view::sends_the_blocks_of_an_edit_script()
     QCOMPARE(data.get_string("tutor_access.external_result"), QString("1"));
     QCOMPARE(data.get_string("tutor_access.external_result_call"), QString("http://r x"));
     QCOMPARE(data.get_string("tutor_access.external_result_yes_tag"), QString("ok"));
+    QVERIFY(!block.get_string("change_list").contains("<tag>tutor_access.external_amend"));
     QVERIFY(!block.get_string("change_list").contains("<tag>candidate_access"));
     QVERIFY(answers.asked.isEmpty());
 }

@@ -266,8 +266,12 @@ QList<QPair<QString, QString>> role_tags(const QString& spec_key, const QString&
     if (const s_external* entry = external(spec_key)) {
         // Values are known by position; a comma ends a value, and the text after a value's first colon is
         // its value, so a link with a port survives.
-        const QStringList pieces = value.split(QLatin1Char(','));
-        if (pieces.size() < entry->parts.size())
+        QStringList pieces = value.split(QLatin1Char(','));
+        if (entry->trailing_comma && pieces.size() == entry->parts.size() + 1 &&
+            pieces.last().trimmed().isEmpty())
+            pieces.removeLast();
+        // A comma inside a value would move every later value to the wrong tag: such a text writes nothing.
+        if (pieces.size() != entry->parts.size())
             return {};
         for (int i = 0; i < entry->parts.size(); ++i) {
             const QString& piece = pieces.at(i);
