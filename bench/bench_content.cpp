@@ -1,12 +1,15 @@
-// What the content page pays on large stations: borrowing over the whole list at log-on, a search by
-// name and by any text over it (5,000 and 50,000 records), and a change batch of 5,000 renames.
+// What the content page pays on large stations: the whole log-on list from a local table and borrowing
+// over it, a search by name and by any text over it (5,000 and 50,000 records), and a change batch of
+// 5,000 renames.
 // ZV_BENCH_SMOKE=1 runs the smallest size only.
 #include <QApplication>
 #include <QDir>
+#include <QTemporaryDir>
 
 #include "zv_bench.h"
 #include "zv_content_records.h"
 #include "zv_page_content.h"
+#include "zv_table.h"
 
 namespace {
 
@@ -45,6 +48,28 @@ void log_on_borrowing(benchmark::State& state)
     }
 }
 
+// update_settings as a log-on runs it: the table read, visibility, borrowing, the lists of the view and
+// access tabs and the first search.
+void log_on_list(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    zv_table table(nullptr, folder.path() + "/content_records", 100, "co", enc_plain, false);
+    for (const s_content_record_details& content : records(int(state.range(0))))
+        table.amend_record(content.record.m_text);
+    zv_page_content page(nullptr, QString(), QString());
+    int round = 0;
+    for (auto _ : state) {
+        // A different rights text each round, so the page does not skip a repeated log-on.
+        page.update_settings(QString(), e_user_type(5), "<round>" + QString::number(++round) + "</round>",
+                             &table, nullptr, nullptr, nullptr);
+        // What the event loop does next (the rows' former buttons deleted, the new ones polished) belongs to
+        // the log-on too.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        benchmark::DoNotOptimize(page.m_content_records.size());
+    }
+}
+
 void search(benchmark::State& state)
 {
     const QList<s_content_record_details> list = records(int(state.range(0)));
@@ -77,6 +102,7 @@ void feed_batch(benchmark::State& state)
 } // namespace
 
 BENCHMARK(log_on_borrowing)->ArgsProduct({zv_bench_sizes({5000, 50000})})->Unit(benchmark::kMillisecond);
+BENCHMARK(log_on_list)->ArgsProduct({zv_bench_sizes({5000, 50000})})->Unit(benchmark::kMillisecond);
 BENCHMARK(search)->ArgsProduct({zv_bench_sizes({5000, 50000}), {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(feed_batch)->ArgsProduct({zv_bench_sizes({5000, 50000})})->Unit(benchmark::kMillisecond);
 

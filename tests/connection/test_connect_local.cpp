@@ -227,11 +227,14 @@ void tst_connect_local::applies_screen_and_content_changes()
                          "</c_edit3><c_edit5>" +
                          change_block("screen-1", {"screen_id"}, "<screen_id>Z</screen_id>") + "</c_edit5>",
                      20000);
-    QCOMPARE(changes.count(), 2);
-    QCOMPARE(changes.first().at(0).toStringList(), QStringList({"content_edit"}));
-    QString expected = block0;
-    expected.replace("change_list", "tags_changed").replace("change_data", "data_changed");
-    QCOMPARE(changes.first().at(1).toStringList(), QStringList({expected}));
+    // One batch for the request, as a station answers one save; values keep the words of the tags.
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(changes.first().at(0).toStringList(), QStringList({"content_edit", "content_edit"}));
+    const QString expected =
+        "<zvid>screen-1</zvid><tags_changed><tag>screen_id</tag><tag>position.left</tag>"
+        "</tags_changed><data_changed><screen_id>B change_data</screen_id><position><left>7"
+        "</left></position></data_changed>";
+    QCOMPARE(changes.first().at(1).toStringList().value(0), expected);
 
     const zv_string stored(connection->m_content_edit->get_record("screen-1"));
     QCOMPARE(stored.get_string("screen_id"), QString("B change_data"));

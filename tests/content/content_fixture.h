@@ -59,6 +59,8 @@ struct dialog_answers
 {
     QList<QMessageBox::StandardButton> buttons;
     QList<s_modal_request> asked;
+    // The file that a save-file dialog chooses; empty cancels.
+    QString save_path;
 
     dialog_answers()
     {
@@ -67,6 +69,8 @@ struct dialog_answers
             s_modal_answer answer;
             if (request.kind == modal_question)
                 answer.button = buttons.isEmpty() ? QMessageBox::Yes : buttons.takeFirst();
+            if (request.kind == modal_save_file && !save_path.isEmpty())
+                answer.paths << save_path;
             return answer;
         });
     }

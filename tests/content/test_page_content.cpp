@@ -88,6 +88,7 @@ private slots:
     void checks_names_against_queued_names();
     void keeps_sent_changes_until_confirmed();
     void keeps_changes_over_a_dropped_connection();
+    void holds_a_quit_while_changes_are_in_flight();
     void follows_creates_and_deletes_in_the_feed();
     void read_only_user_queues_nothing();
     void shows_the_find_tab_on_screen();
@@ -446,6 +447,23 @@ void test_page_content::keeps_changes_over_a_dropped_connection()
     fixture.log_on(5, QString(), "ac-1", "/data/two");
     QVERIFY(page.m_changes.isEmpty());
     QCOMPARE(messages.last().at(0).toString(), text("content_changes_dropped_warning"));
+}
+
+void test_page_content::holds_a_quit_while_changes_are_in_flight()
+{
+    page_fixture fixture;
+    add_records(fixture);
+    dialog_answers answers;
+    fixture.log_on(5);
+    zv_page_content& page = fixture.page();
+    edit_name(fixture, "Own exam", "Own exam sent");
+    QVERIFY(page.check_for_save(false));
+    // The main window closes only once this answers false: sent changes are not confirmed yet.
+    QVERIFY(page.check_for_save(true));
+    QVERIFY(answers.asked.isEmpty());
+    page.update_data({"content_records"}, {feed_entry("c-own", {"name"}, item("name", "Own exam sent"))});
+    QVERIFY(!page.check_for_save(true));
+    QVERIFY(answers.asked.isEmpty());
 }
 
 void test_page_content::follows_creates_and_deletes_in_the_feed()

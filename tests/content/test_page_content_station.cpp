@@ -10,12 +10,16 @@
 #include "zv_page_content.h"
 #include "zv_password_store.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QtTest>
 
 #include <memory>
@@ -97,6 +101,9 @@ private slots:
     void shows_a_rename_in_a_second_client();
     void refuses_a_tutors_change_of_other_content_and_gives_the_button_back();
     void sends_edits_again_after_a_dropped_connection();
+    void shows_an_availability_change_in_a_second_client_and_keeps_what_it_types();
+    void creates_content_and_lists_it();
+    void edits_and_creates_on_the_personal_database();
 
 private:
     client log_on_client(const QString& user, quint16 number, bool with_view = true)
@@ -299,6 +306,127 @@ void test_page_content_station::sends_edits_again_after_a_dropped_connection()
     QTRY_VERIFY_WITH_TIMEOUT(a.page->in_flight().isEmpty(), k_wait);
     QCOMPARE(zv_string(m_station.record("content_records", fixture_zvid("cr", 6))).get_string("name"),
              QString("Welcome note"));
+}
+
+void test_page_content_station::shows_an_availability_change_in_a_second_client_and_keeps_what_it_types()
+{
+    client a = log_on_client("super", 7);
+    client b = log_on_client("dbmanager", 8);
+    QVERIFY(a.page && b.page);
+    const QString zvid = fixture_zvid("cr", 1);
+    a.page->view_button_slot(zvid);
+    b.page->view_button_slot(zvid);
+    QTextEdit* typing = b.page->individual("individual_description").m_text_edit;
+    QVERIFY(typing && typing->isEnabled());
+    typing->setPlainText("Half typed in b");
+    QSignalSpy messages(b.page, &zv_page_content::msg_display);
+
+    QComboBox* wednesday = a.page->individual("individual_available_wed").m_combo_box;
+    QVERIFY(wednesday && wednesday->isEnabled());
+    wednesday->setCurrentIndex(2);
+    a.page->individual("individual_description").m_text_edit->setPlainText("Written in a");
+    a.page->m_individual_access_save_button->click();
+    QVERIFY(m_station.wait_for_request("editor_content_change"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(b.page->individual("individual_available_wed").m_combo_box->currentIndex(), 2,
+                              k_wait);
+    QCOMPARE(typing->toPlainText(), QString("Half typed in b"));
+    QCOMPARE(messages.last().at(0).toString(), b.page->m_spec.get_string("content_field_kept_warning"));
+    const zv_string stored(m_station.record("content_records", zvid));
+    QCOMPARE(stored.get_string("availability.wed"), QString("2"));
+    QCOMPARE(stored.get_string("description"), QString("Written in a"));
+    QTRY_VERIFY_WITH_TIMEOUT(a.page->in_flight().isEmpty(), k_wait);
+
+    // The history shows who changed which tags.
+    a.page->m_individual_history_button->click();
+    QTableWidget* history = a.page->m_individual_change_history.m_history_table;
+    QTRY_VERIFY_WITH_TIMEOUT(history->rowCount() >= 1 && history->item(0, 2) &&
+                                 history->item(0, 2)->text().contains("Description"),
+                             k_wait);
+}
+
+void test_page_content_station::creates_content_and_lists_it()
+{
+    client a = log_on_client("super", 9);
+    client b = log_on_client("dbmanager", 10);
+    QVERIFY(a.page && b.page);
+    const int before = b.page->m_content_records.size();
+    QVERIFY(a.page->m_create_button->isEnabled());
+    a.page->create_content("survey", 0);
+    QVERIFY(!a.page->m_create_button->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(a.page->m_create_button->isEnabled(), k_wait);
+    const QString name = a.page->m_spec.get_string("create_survey_name_label");
+    QTRY_VERIFY_WITH_TIMEOUT(row_of(a.page->m_found_table, name) >= 0, k_wait);
+    QTRY_COMPARE_WITH_TIMEOUT(b.page->m_content_records.size(), before + 1, k_wait);
+    // The station keeps the first screen as a record of its own, listed by the content.
+    const s_content_record_details& made = b.page->m_content_records.last();
+    QCOMPARE(made.name, name);
+    const QString screen = made.record.get_string("screen_list");
+    QVERIFY(!screen.isEmpty());
+    QCOMPARE(zv_string(m_station.record("content_edit", screen)).get_string("content_id"), made.zvid);
+    const QString cuid = made.record.get_string("cuid");
+    QVERIFY(!cuid.isEmpty() && cuid.size() <= 6);
+}
+
+void test_page_content_station::edits_and_creates_on_the_personal_database()
+{
+    const QString folder = m_home.path() + "/pdb_data/";
+    QDir().mkpath(folder);
+    const QString local =
+        "<connection_id>local_id</connection_id><connection_name>My database</connection_name>";
+    auto connection = std::make_unique<zv_connect>(nullptr, local, 0, folder,
+                                                   m_specification.get_string("connection_strings"));
+    QVERIFY(connection->m_database_cache.local_database);
+    QCOMPARE(connection->m_state, cs_connected);
+    zv_dock view("View", nullptr, m_specification.m_text, QList<zv_connect*>{connection.get()},
+                 connection->m_connection.get_string("connection_id"), QString());
+    if (view.m_connection_index < 0)
+        view.make_connection(0);
+    auto* page = qobject_cast<zv_page_content*>(view.page("page_content"));
+    QVERIFY(page);
+    QVERIFY(!page->m_station_connection);
+    QCOMPARE(page->m_found_table->rowCount(), 1);
+    const QString sample = page->m_found_table->item(0, 0)->text();
+    QSignalSpy batches(connection.get(), &zv_connect::data_change_signal);
+
+    page->create_content("exam", 0);
+    const QString made_name = page->m_spec.get_string("create_exam_name_label");
+    QTRY_VERIFY_WITH_TIMEOUT(row_of(page->m_found_table, made_name) >= 0, k_wait);
+    QVERIFY(page->m_create_button->isEnabled());
+    const int made = page->content_index(page->m_found_table->item(0, 0)->text());
+    QVERIFY(made >= 0);
+    // The seed's default records give the new exam its type.
+    QCOMPARE(page->m_content_records.at(made).c_type, 1);
+    const QString made_zvid = page->m_content_records.at(made).zvid;
+
+    // Renames of two records go as one request and come back as one batch.
+    page->find_content_slot();
+    batches.clear();
+    QCOMPARE(page->m_found_table->rowCount(), 2);
+    page->m_found_table->item(row_of(page->m_found_table, made_name), 2)->setText("My second exam");
+    const int first = page->m_found_table->item(0, 0)->text() == sample ? 0 : 1;
+    page->m_found_table->item(first, 2)->setText("My first exam");
+    QVERIFY(page->check_for_save(false) || page->in_flight().isEmpty());
+    QCOMPARE(batches.count(), 1);
+    QCOMPARE(batches.first().at(1).toStringList().size(), 2);
+    QVERIFY(page->m_changes.isEmpty());
+    QVERIFY(page->in_flight().isEmpty());
+
+    // On the view tab the station-only fields stay closed; a rename there is stored at once.
+    page->view_button_slot(made_zvid);
+    QVERIFY(!page->individual("individual_description").is_enabled());
+    QVERIFY(!page->m_individual_history_button->isEnabled());
+    QLineEdit* name = page->individual("individual_name").m_line_edit;
+    name->setText("my third exam");
+    emit name->textEdited(name->text());
+    page->m_individual_save_button->click();
+    QVERIFY(page->m_changes.isEmpty());
+    QVERIFY(page->in_flight().isEmpty());
+    QCOMPARE(page->m_individual_title_label->text(), QString("My third exam"));
+    QCOMPARE(zv_string(connection->m_content_records->get_record(sample)).get_string("name"),
+             QString("My first exam"));
+    QCOMPARE(zv_string(connection->m_content_records->get_record(made_zvid)).get_string("name"),
+             QString("My third exam"));
 }
 
 QTEST_MAIN(test_page_content_station)

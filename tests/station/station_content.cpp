@@ -1,6 +1,7 @@
 // The stand-in station's content requests: changes and creations of content records with the rights a
 // station checks itself, and the content fixtures that the content page lives with.
 #include "station_database.h"
+#include "station_history.h"
 #include "station_protocol.h"
 #include "station_server.h"
 
@@ -8,6 +9,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QUuid>
 
@@ -118,6 +120,25 @@ bool name_taken(station_server& server, const QString& zvid, const QString& name
     return false;
 }
 
+bool cuid_taken(station_server& server, const QString& zvid, const QString& cuid)
+{
+    const station_table* table = server.database().table(content_table);
+    if (!table)
+        return false;
+    for (const QString& row : table->rows) {
+        const zv_string record(row);
+        if (!row.isEmpty() && record.get_string("zvid") != zvid && record.get_string("cuid") == cuid)
+            return true;
+    }
+    return false;
+}
+
+bool cuid_form(const QString& cuid)
+{
+    static const QRegularExpression form(QStringLiteral("^[a-z0-9]{1,6}$"));
+    return form.match(cuid).hasMatch();
+}
+
 // Why one value may not be stored in the record; empty when it may.
 QString value_problem(station_server& server, const s_writer& writer, const zv_string& stored,
                       const QString& key, const QString& value)
@@ -165,6 +186,8 @@ QString value_problem(station_server& server, const s_writer& writer, const zv_s
             stored.get_string("version0").isEmpty())
             return "Content that was never published cannot be made active.";
     }
+    if (key == "cuid" && (!cuid_form(value) || cuid_taken(server, stored.get_string("zvid"), value)))
+        return "The content id " + value + " is taken or not up to six small letters and digits.";
     if (borrow_keys.contains(key) && value != "0" && !value.isEmpty()) {
         if (lends(stored))
             return "A lending record borrows nothing.";
@@ -215,8 +238,13 @@ QList<station_server::reply_frame> content_change(station_server& server, statio
             continue;
         const station_change stored =
             server.database().change_fields(content_table, change.zvid, change.pairs);
-        if (stored.log_num >= 0)
+        if (stored.log_num >= 0) {
             changes << stored;
+            QStringList tags;
+            for (int i = 0; i < change.pairs.size(); i += 2)
+                tags << change.pairs.at(i);
+            station_note_history(writer.user, change.zvid, tags);
+        }
         // A record that stops lending takes its borrowers' keys back to their own settings.
         const int lend = change.pairs.indexOf("lend_settings");
         if (lend >= 0 && lend % 2 == 0 && change.pairs.value(lend + 1) != "1") {
@@ -234,8 +262,10 @@ QList<station_server::reply_frame> content_change(station_server& server, statio
             for (const auto& reset : qAsConst(resets)) {
                 const station_change borrower =
                     server.database().change_fields(content_table, reset.first, reset.second);
-                if (borrower.log_num >= 0)
+                if (borrower.log_num >= 0) {
                     changes << borrower;
+                    station_note_history(writer.user, reset.first, borrow_keys);
+                }
             }
         }
     }
@@ -264,15 +294,65 @@ QList<station_server::reply_frame> new_content(station_server& server, station_s
     for (int n = 2; name_taken(server, QString(), name); ++n)
         name = base + " " + QString::number(n);
     record.set("name", name);
+    // A content id that is taken or malformed is drawn again.
+    if (record.m_text.contains("<cuid>")) {
+        QString cuid = record.get_string("cuid");
+        while (!cuid_form(cuid) || cuid_taken(server, QString(), cuid))
+            cuid = QUuid::createUuid().toString(QUuid::Id128).left(6);
+        record.set("cuid", cuid);
+    }
+    zv_string screen(record.get_string("first_zv_screen"));
     record.remove("first_zv_screen");
     record.set("zvid", "c-" + QUuid::createUuid().toString(QUuid::WithoutBraces));
     record.set("status", QStringLiteral("0"));
+    // The first screen becomes a record of its own, which the content lists.
+    QString screen_zvid;
+    if (!screen.is_empty()) {
+        screen_zvid = "screen-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        screen.set("zvid", screen_zvid);
+        screen.set("content_id", record.get_string("zvid"));
+        record.set("screen_list", screen_zvid);
+    }
     const station_change change = server.database().put_record(content_table, record.m_text);
     if (change.log_num < 0)
         return refused("The station could not store the new record.");
+    station_note_history(writer.user, record.get_string("zvid"), {"create"});
     push_later(server, {change});
+    if (!screen_zvid.isEmpty()) {
+        const station_change screen_change = server.database().put_record("content_edit", screen.m_text);
+        QPointer<station_server> guarded(&server);
+        if (screen_change.log_num >= 0)
+            QTimer::singleShot(0, &server, [guarded, screen_change] {
+                if (guarded)
+                    guarded->push_changes("content_edit", {screen_change});
+            });
+    }
     return {{reply("db_content_created", record.m_text)}};
 }
+
+// Who changed which tags of a content record when: for super users and users with the right to see
+// change histories, of records they may see.
+QList<station_server::reply_frame> content_history(station_server& server, station_session& session,
+                                                   const zv_string& text)
+{
+    const zv_string user(server.database().record("users", session.user_zvid));
+    const int type = int(user.get_int("user_type", 0));
+    if (user.is_empty() || (type < 5 && user.get_int("edit_rs.view_change_history", 0) != 1))
+        return {{error_reply("This user may not see change histories.")}};
+    const QString zvid = text.get_string("zvid");
+    const zv_string record(server.database().record(content_table, zvid));
+    if (record.is_empty())
+        return {{error_reply("The station has no content record " + zvid + ".")}};
+    if (type <= 3) {
+        const QString own = user.get_string("account_id");
+        const QStringList owners = items_of(record.get_string("account_id"), "a");
+        if (!owners.contains("any_account") && (own.isEmpty() || !owners.contains(own)))
+            return {{error_reply("This content belongs to another account.")}};
+    }
+    return {{reply("db_change_data", element("zvid", zvid) + station_histories().value(zvid))}};
+}
+
+const bool content_history_registered = (station_history_requests().insert("content", content_history), true);
 
 const station_requests content_requests({{"editor_content_change", content_change},
                                          {"editor_new_content", new_content}});

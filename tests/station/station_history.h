@@ -2,6 +2,7 @@
 // request reads.
 #pragma once
 
+#include "station_server.h"
 #include "zv_string.h"
 
 #include <QHash>
@@ -19,3 +20,6 @@ QHash<QString, QString>& station_activities();
 
 // Adds one entry to the user's activity.
 void station_note_activity(const QString& zvid, const QString& tag);
+// History requests of further record types, by the request's "type"; the shared history request hands
+// each of them on.
+QHash<QString, station_server::request_handler>& station_history_requests();

@@ -35,6 +35,12 @@ QHash<QString, QString>& station_histories()
     return kept;
 }
 
+QHash<QString, station_server::request_handler>& station_history_requests()
+{
+    static QHash<QString, station_server::request_handler> requests;
+    return requests;
+}
+
 void station_note_history(const zv_string& user, const QString& zvid, const QStringList& tags)
 {
     QString entry = "<change>" + item("in_id", user.get_string("zvid")) +
@@ -224,6 +230,9 @@ QList<station_server::reply_frame> new_groups(station_server& server, station_se
 QList<station_server::reply_frame> change_history(station_server& server, station_session& session,
                                                   const zv_string& text)
 {
+    const auto other = station_history_requests().constFind(text.get_string("type"));
+    if (other != station_history_requests().constEnd())
+        return other.value()(server, session, text);
     const zv_string user(server.database().record("users", session.user_zvid));
     const int type = int(user.get_int("user_type", 0));
     if (type < 5 && !granted(user, "view_change_history"))

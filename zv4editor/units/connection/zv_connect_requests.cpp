@@ -124,10 +124,11 @@ void zv_connect::local_change_blocks(const zv_string& request, const QString& ta
     zv_table* table = *table_pointer(table_name);
     if (!table)
         return;
+    QStringList entries;
     for (int n = 0; n < 50000; ++n) {
         const QString block_text = request.get_string(block_prefix + QString::number(n));
         if (block_text.isEmpty())
-            return;
+            break;
         const zv_string block(block_text);
         const QString zvid = block.get_string("zvid");
         const zv_string change_data(block.get_string("change_data"));
@@ -158,10 +159,16 @@ void zv_connect::local_change_blocks(const zv_string& request, const QString& ta
         for (int i = 0; i < tags.size(); ++i)
             record.set(tags.at(i), values.at(i));
         table->amend_record(record.m_text);
-        QString entry = block_text;
-        entry.replace("change_list", "tags_changed");
-        entry.replace("change_data", "data_changed");
-        emit data_change_signal(QStringList{table_name}, QStringList{entry});
+        // Built from its parts: a value that holds the words change_list or change_data stays as it is.
+        entries << "<zvid>" + zvid + "</zvid><tags_changed>" + change_list.m_text +
+                       "</tags_changed><data_changed>" + change_data.m_text + "</data_changed>";
+    }
+    // One batch per request, as a station answers one save.
+    if (!entries.isEmpty()) {
+        QStringList tables;
+        for (int i = 0; i < entries.size(); ++i)
+            tables << table_name;
+        emit data_change_signal(tables, entries);
     }
 }
 

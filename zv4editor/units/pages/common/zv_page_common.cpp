@@ -144,6 +144,14 @@ QString question_title(const zv_string& spec, const QString& connection_name)
     return spec.get_string(QStringLiteral("application_title")) + QStringLiteral(": ") + connection_name;
 }
 
+bool confirm_count(QWidget* parent, const zv_string& spec, const QString& connection_name, int count,
+                   const QString& key)
+{
+    return zv_modal::question(parent, question_title(spec, connection_name),
+                              QString::number(count) + QStringLiteral(" ") + spec.get_string(key),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+}
+
 s_import parse_import(const QByteArray& bytes)
 {
     s_import result;

@@ -64,6 +64,11 @@ bool record_locked(bool read_only, int my_type, const zv_string& my_record, cons
 // "application_title" + ": " + the connection's name, the title of a page's questions.
 QString question_title(const zv_string& spec, const QString& connection_name);
 
+// Asks a Yes/No question (Yes the default) whose text is the count, a blank and the spec's text of
+// key; true for Yes.
+bool confirm_count(QWidget* parent, const zv_string& spec, const QString& connection_name, int count,
+                   const QString& key);
+
 // ---- Controls -------------------------------------------------------------------------------------
 
 // A push button of a page: the normal control size and no keyboard focus.

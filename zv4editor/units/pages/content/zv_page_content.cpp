@@ -14,6 +14,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+using namespace zv_page_common;
+
 namespace {
 
 const QString search_sheet = QStringLiteral("background-image: url(../Resources/resources/search.png);");
@@ -33,6 +35,9 @@ zv_page_content::zv_page_content(QWidget* parent, QString spec, QString display_
     m_display_levels = zv_string(zv_string(display_levels).get_string(QStringLiteral("content_dl")));
     m_last_content_tab = level(m_display_levels, QStringLiteral("last_content_tab"), 3);
     m_find_advanced_detail = level(m_display_levels, QStringLiteral("find_advanced_detail"), 0);
+    m_individual_display_level = level(m_display_levels, QStringLiteral("individual_display_level"), 0);
+    m_individual_access_display_level =
+        level(m_display_levels, QStringLiteral("individual_access_display_level"), 0);
 
     m_layout = new QVBoxLayout(this);
     setLayout(m_layout);
@@ -78,10 +83,13 @@ zv_page_content::zv_page_content(QWidget* parent, QString spec, QString display_
     m_create_button = make_button(m_spec.get_string(QStringLiteral("create_button_label")), find_frame);
     m_create_button->setToolTip(m_spec.get_string(QStringLiteral("create_button_tooltip")));
     m_create_button->setDisabled(true);
+    m_create_menu = make_create_menu(m_create_button);
+    m_create_button->setMenu(m_create_menu);
     grid->addWidget(m_create_button, 4, 4);
     QPushButton* find_button = make_button(m_spec.get_string(QStringLiteral("find_button_name")), find_frame);
     connect(find_button, SIGNAL(clicked(bool)), this, SLOT(find_button_slot(bool)));
     grid->addWidget(find_button, 4, 6, 1, 2);
+    build_global_edit(grid, find_frame, 5);
     find_frame->setLayout(grid);
 
     const QStringList labels = {QStringLiteral("zvid"),
@@ -106,6 +114,8 @@ zv_page_content::zv_page_content(QWidget* parent, QString spec, QString display_
     // editor does (m_edit stays null).
     m_view_tab = new QWidget(this);
     m_access_tab = new QWidget(this);
+    build_view_tab(m_view_tab);
+    build_access_tab(m_access_tab);
     auto* screens_tab = new QWidget(this);
     auto* results_tab = new QWidget(this);
 
@@ -165,6 +175,7 @@ void zv_page_content::adjust_find_display()
         m_find_any_text.hide_and_disable();
     if (m_found_table)
         m_found_table->setColumnHidden(1, m_find_advanced_detail < 3);
+    show_global_edit(m_find_advanced_detail >= 3);
 }
 
 void zv_page_content::find_hide_show_minus_slot(bool)
@@ -181,6 +192,9 @@ void zv_page_content::find_hide_show_plus_slot(bool)
 
 QString zv_page_content::find_display_level()
 {
+    m_display_levels.set(QStringLiteral("individual_display_level"), m_individual_display_level);
+    m_display_levels.set(QStringLiteral("individual_access_display_level"),
+                         m_individual_access_display_level);
     m_display_levels.set(QStringLiteral("find_advanced_detail"), m_find_advanced_detail);
     m_display_levels.set(QStringLiteral("last_content_tab"), m_last_content_tab);
     if (m_find_sort_by_course.m_check_box)
@@ -194,6 +208,7 @@ void zv_page_content::content_tab_changed(int new_tab)
     if (new_tab > 0)
         m_last_content_tab = new_tab;
     check_for_save(true);
+    empty_linked_groups();
 }
 
 void zv_page_content::call_to_connection_slot(QString command, int time_out_ms)
@@ -208,34 +223,48 @@ void zv_page_content::close_shown_record()
     m_shown_record = -1;
 }
 
-void zv_page_content::display_individual_content(QString zvid)
+void zv_page_content::data_available_slot(QString type, QString data)
 {
-    const int index = content_index(zvid);
-    if (index < 0)
+    if (type == QLatin1String("change_history_data")) {
+        if (m_shown_record >= 0 && m_shown_record < m_content_records.size())
+            show_history_reply(m_individual_change_history, m_content_records.at(m_shown_record).zvid, data,
+                               m_user_type);
         return;
-    check_for_save(true);
-    m_shown_record = index;
-    const int c_type = m_content_records.at(index).c_type;
-    m_tabs->setTabEnabled(1, true);
-    m_tabs->setTabEnabled(2, true);
-    const bool screens = c_type != 0 && c_type != 4;
-    m_tabs->setTabEnabled(3, screens && m_screens_available && m_edit);
-    // The station answers report requests; the personal database does not.
-    m_tabs->setTabEnabled(4, screens && m_station_connection);
+    }
+    if (type == QLatin1String("new_content_feedback")) {
+        if (m_create_timer)
+            m_create_timer->stop();
+        create_time_out();
+        const zv_string reply(data);
+        emit msg_display(m_spec.get_string(QStringLiteral("create_content_created_message")));
+        m_created_name = reply.get_string(QStringLiteral("name"));
+        m_created_zvid = reply.get_string(QStringLiteral("zvid"));
+        show_created_content();
+    }
 }
 
-void zv_page_content::display_previous_content(bool)
+void zv_page_content::show_created_content()
 {
-    // The view asks for the record shown last; with none shown there is nothing to step from.
-    if (m_shown_record < 0 || m_shown_record >= m_content_records.size())
-        m_shown_record = -1;
+    if (m_created_name.isEmpty())
+        return;
+    m_tabs->setCurrentIndex(0);
+    for (zv_widget* field : {&m_find_description, &m_find_any_text})
+        field->clear();
+    for (zv_widget* field :
+         {&m_find_type, &m_find_status, &m_find_account, &m_find_availability, &m_find_development_status})
+        if (field->m_combo_box)
+            field->m_combo_box->setCurrentIndex(0);
+    if (m_find_name.m_line_edit)
+        m_find_name.m_line_edit->setText(m_created_name);
+    find_content_slot();
+    if (m_find_name.m_line_edit)
+        m_find_name.m_line_edit->clear();
+    // The station pushes the new record after its reply: the search runs again when it arrives.
+    if (content_index(m_created_zvid) >= 0) {
+        m_created_name.clear();
+        m_created_zvid.clear();
+    }
 }
-
-void zv_page_content::display_next_content(bool)
-{}
-
-void zv_page_content::data_available_slot(QString, QString)
-{}
 
 void zv_page_content::upload_update(int)
 {}
@@ -263,6 +292,8 @@ void zv_page_content::clear()
     m_course_order.clear();
     m_course_order_position = -1;
     m_find_max_detail = 1;
+    m_individual_max_level = 3;
+    m_record_locked = true;
     m_last_log_on.clear();
     m_find_advanced_detail = level(m_display_levels, QStringLiteral("find_advanced_detail"), 0);
     adjust_find_display();
@@ -282,7 +313,12 @@ void zv_page_content::clear()
     m_changes.clear();
     m_in_flight.clear();
     m_create_button->setDisabled(true);
+    if (m_create_timer)
+        m_create_timer->stop();
+    m_created_name.clear();
+    m_created_zvid.clear();
     close_shown_record();
+    empty_linked_groups();
     m_tabs->setCurrentIndex(0);
 }
 

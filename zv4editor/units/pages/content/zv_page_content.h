@@ -18,12 +18,17 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <map>
+
 class QCheckBox;
 class QFrame;
 class QGridLayout;
 class QLabel;
+class QListWidget;
+class QMenu;
 class QPushButton;
 class QTabWidget;
+class QTimer;
 class QVBoxLayout;
 class zv_edit;
 class zv_sparkle;
@@ -102,6 +107,45 @@ public:
     QList<s_change> m_changes;
     bool m_updating = true;
     QPushButton* m_create_button = nullptr;
+    QPushButton* m_individual_create_button = nullptr;
+    QMenu* m_create_menu = nullptr;
+    zv_widget m_global_edit_what;
+    zv_widget m_global_edit_range;
+    zv_widget m_global_edit_status;
+    zv_widget m_global_edit_development_status;
+    zv_widget m_global_edit_type;
+    zv_widget m_global_edit_account;
+    zv_widget m_global_edit_button;
+
+    // The view and access tabs of the shown record, by field name.
+    std::map<QString, zv_widget> m_individual;
+    zv_widget& individual(const QString& name);
+    QTabWidget* m_individual_access_tabs = nullptr;
+    QLabel* m_individual_title_label = nullptr;
+    QLabel* m_individual_access_title_label = nullptr;
+    QPushButton* m_individual_save_button = nullptr;
+    QPushButton* m_individual_access_save_button = nullptr;
+    QPushButton* m_individual_history_button = nullptr;
+    QPushButton* m_individual_user_groups_button = nullptr;
+    QPointer<QListWidget> m_linked_groups_window;
+    QPushButton* m_individual_previous_button = nullptr;
+    QPushButton* m_individual_next_button = nullptr;
+    QPushButton* m_individual_access_previous_button = nullptr;
+    QPushButton* m_individual_access_next_button = nullptr;
+    QPushButton* m_individual_minus_button = nullptr;
+    QPushButton* m_individual_plus_button = nullptr;
+    QPushButton* m_access_minus_button = nullptr;
+    QPushButton* m_access_plus_button = nullptr;
+    zv_widget m_individual_change_history;
+    QLabel* m_default_valid_for_label = nullptr;
+    QLabel* m_default_valid_from_label = nullptr;
+    QLabel* m_default_valid_until_label = nullptr;
+    int m_individual_display_level = 0;
+    int m_individual_max_level = 3;
+    int m_individual_access_display_level = 0;
+    bool m_record_locked = true;
+    bool m_content_boxes_stale = true;
+    zv_table_edit_combo m_pass_category_combo;
 
 signals:
     void call_to_connection_signal(QString command, int time_out_ms);
@@ -135,6 +179,30 @@ public slots:
     void find_hide_show_minus_slot(bool clicked);
     void find_hide_show_plus_slot(bool clicked);
     void call_to_connection_slot(QString command, int time_out_ms);
+    void global_edit_what_change(int);
+    void global_edit_button_slot(bool clicked);
+    void create_content(QString id, int number);
+    void create_time_out();
+    void individual_field_changed();
+    void individual_list_changed(int row, int column);
+    void individual_history_button_slot();
+    void show_linked_user_groups_slot();
+    void ic_result_pass_cat_slot(int row, int column);
+    void ic_result_pass_cat_clicked_slot(int row, int column);
+    void ic_result_pass_cat_col_change_slot(int index);
+    void ic_result_pass_cat_retake_access_slot(int index);
+    void ic_result_pass_cat_retake_period_slot(int index);
+    void ic_result_pass_cat_retake_time_slot(int value);
+    void individual_show_button_slot(bool clicked);
+    void individual_hide_button_slot(bool clicked);
+    void individual_access_show_button_slot(bool clicked);
+    void individual_access_hide_button_slot(bool clicked);
+    void individual_hide_show();
+    void individual_access_hide_show();
+    void hide_show_time_edits();
+    void populate_content_boxes();
+    void populate_borrow_menus();
+    void borrow_options_hide_show();
 
 private:
     void add_field(zv_widget& field, e_zvw kind, QGridLayout* grid, const QString& key, int row, int column,
@@ -154,6 +222,35 @@ private:
     void requeue_in_flight();
     void confirm_in_flight(const QString& zvid, const QString& tag, const QString& value);
     void apply_feed_tag(int index, const QString& tag, const zv_string& data);
+
+    void build_global_edit(QGridLayout* grid, QWidget* parent, int row);
+    void build_view_tab(QWidget* tab);
+    void build_access_tab(QWidget* tab);
+    QWidget* build_heading(QWidget* tab, QLabel*& title, QPushButton*& previous, QPushButton*& next,
+                           QPushButton*& minus, QPushButton*& plus);
+    void add_individual_field(const QString& name, QWidget* parent, QGridLayout* grid, int row, int column,
+                              int span = 1);
+    // Fills the two tabs from the record; fields whose tags are in keep stay as the user left them.
+    void fill_individual(const zv_string& record, const QStringList& keep);
+    void individual_text_change(const QString& tag, const QString& value);
+    void show_valid_for_controls(int valid_for_type);
+    bool hidden_by_type(const zv_widget& field) const;
+    // Refills the shown record after a feed batch, keeping fields whose tags are still queued.
+    void redisplay_shown_record(const QStringList& changed_tags);
+    void fill_valid_for_choices();
+    void empty_linked_groups();
+    void fill_content_boxes();
+    void show_record(const QString& zvid, const QStringList& keep, bool refill);
+    void show_global_edit(bool shown);
+    void fill_global_edit_accounts();
+    QMenu* make_create_menu(QWidget* parent);
+    void export_found_list(bool ticked_only);
+    // A creation whose reply has not come; its record is looked for when the feed brings it.
+    QString m_created_name;
+    QString m_created_zvid;
+    void show_created_content();
+    void apply_usergroup_entry(const zv_string& entry);
+    QTimer* m_create_timer = nullptr;
 
     // Takes back, after a log-on to the same database, the changes kept by clear: those the records
     // do not hold yet are queued again.

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +33,18 @@ int combo_number(const zv_widget& field, int missing)
     bool ok = false;
     const int value = combo_value(field).toInt(&ok);
     return ok ? value : missing;
+}
+
+// Read once: a found list of tens of thousands of rows would open the file for each.
+QIcon type_icon(int c_type)
+{
+    static const char* const icons[] = {"icon_course.png", "icon_exam_long.png", "icon_survey_long.png",
+                                        "icon_lesson_long.png", "icon_message_long.png"};
+    static QHash<int, QIcon> read;
+    auto found = read.find(c_type);
+    if (found == read.end())
+        found = read.insert(c_type, QIcon(icon_folder + QString::fromLatin1(icons[c_type])));
+    return found.value();
 }
 
 } // namespace
@@ -147,8 +160,14 @@ void zv_page_content::update_settings(QString settings, e_user_type my_type, QSt
         }
     }
 
-    m_create_button->setEnabled(
-        !page_locked(m_read_only, m_user_type, m_rights, QStringLiteral("cannot_edit_content")));
+    fill_global_edit_accounts();
+    // Only super users and users with the right see change histories.
+    m_individual_history_button->setVisible(my_type == user_super_user ||
+                                            right(m_rights, QStringLiteral("view_change_history")));
+    populate_content_boxes();
+    m_individual_max_level = my_type >= user_database_manager ? 4 : 3;
+    fill_valid_for_choices();
+    create_time_out();
     set_save_buttons();
     close_shown_record();
     find_content_slot();
@@ -346,11 +365,9 @@ void zv_page_content::fill_row(int row, int index, bool grouped)
         tick->setFlags(Qt::NoItemFlags);
     m_found_table->setItem(row, 1, tick);
 
-    static const char* const icons[] = {"icon_course.png", "icon_exam_long.png", "icon_survey_long.png",
-                                        "icon_lesson_long.png", "icon_message_long.png"};
     auto* name = new QTableWidgetItem(content.name);
     if (content.c_type >= 0 && content.c_type <= 4)
-        name->setIcon(QIcon(icon_folder + QString::fromLatin1(icons[content.c_type])));
+        name->setIcon(type_icon(content.c_type));
     if (grouped && (content.c_type == 0 || content.c_type == 5)) {
         QFont font = name->font();
         font.setWeight(75);
@@ -417,7 +434,12 @@ void zv_page_content::view_button_slot(QString zvid)
     display_individual_content(record_zvid);
     if (m_shown_record >= 0) {
         const int tab = m_last_content_tab;
-        const int open = tab >= 1 && tab < m_tabs->count() && m_tabs->isTabEnabled(tab) ? tab : 1;
+        const int c_type = m_content_records.at(m_shown_record).c_type;
+        // A course or a message opens on the view tab and keeps the tab chosen for other content.
+        const bool own_tab = c_type != 0 && c_type != 4;
+        const int open = own_tab && tab >= 1 && tab < m_tabs->count() && m_tabs->isTabEnabled(tab) ? tab : 1;
         m_tabs->setCurrentIndex(open);
+        if (!own_tab)
+            m_last_content_tab = tab;
     }
 }

@@ -8,6 +8,7 @@
 #include "zv_table.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -132,7 +133,9 @@ bool zv_page_content::check_for_save(bool ask)
     // What is still unconfirmed from an earlier save goes again, under the newer values.
     requeue_in_flight();
     if (m_station_connection)
-        m_save_button->setDisabled(true);
+        for (QPushButton* button : {m_save_button, m_individual_save_button, m_individual_access_save_button})
+            if (button)
+                button->setDisabled(true);
     const QString command =
         change_command(QStringLiteral("editor_content_change"), QStringLiteral("content"), m_changes);
     m_in_flight = m_changes;
@@ -206,6 +209,10 @@ void zv_page_content::set_save_buttons()
     const bool locked =
         page_locked(m_read_only, m_user_type, m_rights, QStringLiteral("cannot_edit_content"));
     m_save_button->setDisabled(locked);
+    const bool shown = m_shown_record >= 0 && m_shown_record < m_content_records.size();
+    for (QPushButton* button : {m_individual_save_button, m_individual_access_save_button})
+        if (button)
+            button->setDisabled(locked || !shown || m_record_locked);
 }
 
 void zv_page_content::remove_all_cell_widgets()
@@ -217,6 +224,14 @@ void zv_page_content::remove_all_cell_widgets()
         editor->column = -1;
         editor->record_id.clear();
     }
+    zv_table_edit_combo& pass = m_pass_category_combo;
+    QTableWidget* grid = m_individual.count(QStringLiteral("individual_pass_category"))
+                             ? individual(QStringLiteral("individual_pass_category")).m_category_table.data()
+                             : nullptr;
+    if (grid && pass.row >= 0 && pass.row < grid->rowCount())
+        grid->removeCellWidget(pass.row, pass.column);
+    pass.row = -1;
+    pass.column = -1;
 }
 
 void zv_page_content::place_cell_combo(zv_table_edit_combo& editor, int row, int column,
@@ -389,6 +404,12 @@ void zv_page_content::update_data(QStringList type_list, QStringList data_list)
     bool refused = false;
     bool borrowing_changed = false;
     bool list_changed = false;
+    bool created_arrived = false;
+    bool statuses_changed = false;
+    QStringList shown_tags;
+    const QString shown_zvid = m_shown_record >= 0 && m_shown_record < m_content_records.size()
+                                   ? m_content_records.at(m_shown_record).zvid
+                                   : QString();
     QHash<QString, int> positions;
     for (int i = 0; i < m_content_records.size(); ++i)
         if (!positions.contains(m_content_records.at(i).zvid))
@@ -410,6 +431,22 @@ void zv_page_content::update_data(QStringList type_list, QStringList data_list)
                 !zvid.isEmpty()) {
                 m_account_names.insert(zvid, data.get_string(QStringLiteral("name")));
                 list_changed = true;
+            }
+            continue;
+        }
+        if (type == QLatin1String("usergroups")) {
+            apply_usergroup_entry(entry);
+            continue;
+        }
+        if (type == QLatin1String("settings")) {
+            const zv_string tags(entry.get_string(QStringLiteral("tags_changed")));
+            const zv_string data(entry.get_string(QStringLiteral("data_changed")));
+            long long position = 0;
+            for (int read = 0; read < max_tags_per_entry; ++read) {
+                const QString tag = tags.get_from_list(position, QStringLiteral("tag"));
+                if (tag.isEmpty())
+                    break;
+                m_settings.set(tag, data.get_string(tag));
             }
             continue;
         }
@@ -442,6 +479,8 @@ void zv_page_content::update_data(QStringList type_list, QStringList data_list)
                 }
                 borrowing_changed = true;
                 list_changed = true;
+                if (!m_created_zvid.isEmpty() && content.zvid == m_created_zvid)
+                    created_arrived = true;
                 continue;
             }
             if (tag == QLatin1String("delete_record")) {
@@ -467,6 +506,10 @@ void zv_page_content::update_data(QStringList type_list, QStringList data_list)
             if (index < 0)
                 continue;
             apply_feed_tag(index, tag, data);
+            if (tag == QLatin1String("status"))
+                statuses_changed = true;
+            if (!shown_zvid.isEmpty() && zvid == shown_zvid)
+                shown_tags << tag;
             if (borrow.contains(tag) || tag == QLatin1String("c_type") ||
                 (zv_content_records::lends(m_content_records.at(index)) &&
                  lent.contains(tag.section(QLatin1Char('.'), 0, 0))))
@@ -499,10 +542,18 @@ void zv_page_content::update_data(QStringList type_list, QStringList data_list)
         emit msg_display(m_spec.get_string(QStringLiteral("content_changes_not_saved_warning")));
     }
     if (list_changed && m_found_table) {
-        // Cells follow the records; the rows keep their order until the next search.
-        for (int row = 0; row < m_found_table->rowCount(); ++row) {
+        // Cells follow the records; the rows keep their order until the next search, and the row of a
+        // deleted record goes.
+        for (int row = m_found_table->rowCount() - 1; row >= 0; --row) {
             QTableWidgetItem* id = m_found_table->item(row, 0);
             const int index = id ? positions.value(id->text(), -1) : -1;
+            if (index < 0 && id && !id->text().isEmpty()) {
+                remove_all_cell_widgets();
+                m_found_table->removeRow(row);
+                m_found_number_label->setText(m_spec.get_string(QStringLiteral("found_number_label")) +
+                                              QStringLiteral(" ") + QString::number(m_found.size()));
+                continue;
+            }
             if (index < 0 || index >= m_content_records.size())
                 continue;
             const s_content_record_details& content = m_content_records.at(index);
@@ -521,5 +572,46 @@ void zv_page_content::update_data(QStringList type_list, QStringList data_list)
         }
     }
     set_save_buttons();
+    if (statuses_changed || borrowing_changed)
+        populate_content_boxes();
+    // The shown record may have moved in the list; it is found again by its zvid.
+    if (!shown_zvid.isEmpty()) {
+        m_shown_record = content_index(shown_zvid);
+        if (m_shown_record >= 0 && (!shown_tags.isEmpty() || borrowing_changed || statuses_changed))
+            redisplay_shown_record(shown_tags);
+    }
     m_updating = was_updating;
+    if (created_arrived)
+        show_created_content();
+}
+
+void zv_page_content::apply_usergroup_entry(const zv_string& entry)
+{
+    const QString zvid = entry.get_string(QStringLiteral("zvid"));
+    const zv_string tags(entry.get_string(QStringLiteral("tags_changed")));
+    const zv_string data(entry.get_string(QStringLiteral("data_changed")));
+    s_usergroup_details* group = nullptr;
+    for (s_usergroup_details& candidate : m_usergroups)
+        if (candidate.zvid == zvid) {
+            group = &candidate;
+            break;
+        }
+    // A group the page does not know stays unknown until the next log-on.
+    if (!group || zvid.isEmpty())
+        return;
+    long long position = 0;
+    for (int read = 0; read < max_tags_per_entry; ++read) {
+        const QString tag = tags.get_from_list(position, QStringLiteral("tag"));
+        if (tag.isEmpty())
+            break;
+        const QString value = data.get_string(tag);
+        if (tag == QLatin1String("status"))
+            group->status = number(value, -2);
+        else if (tag == QLatin1String("name"))
+            group->name = value;
+        else if (tag == QLatin1String("account_id"))
+            group->account_id = value;
+        else if (tag == QLatin1String("linked_content"))
+            group->linked_content = value;
+    }
 }
