@@ -429,18 +429,19 @@ private slots:
         preview->set_common_value(common_width, 80, true);
         const QRectF rect = preview->bounding_rect();
         preview->show_answer("zv_object-s1");
-        auto* glide = preview->findChild<QPropertyAnimation*>();
-        if (!glide)
-            glide = drag->findChild<QPropertyAnimation*>();
+        // The object glides its preview item in one animation group that it keeps and reuses.
+        QVERIFY(drag->drag_animation);
+        auto* glide = drag->drag_animation->findChild<QPropertyAnimation*>();
         QVERIFY(glide);
         const int w = qRound(rect.width());
         const int h = qRound(rect.height());
         QCOMPARE(glide->endValue().toPointF(), QPointF(300 + (200 - w) / 2, 50 + (100 - h) / 2));
+        // Once on the target, showing no answer glides it home.
+        drag->drag_animation->setCurrentTime(drag->drag_animation->totalDuration());
         preview->show_answer(QString());
-        bool home = false;
-        for (const QPropertyAnimation* step : drag->findChildren<QPropertyAnimation*>())
-            home = home || step->endValue().toPointF() == QPointF(10, 20);
-        QVERIFY(home);
+        glide = drag->drag_animation->findChild<QPropertyAnimation*>();
+        QVERIFY(glide);
+        QCOMPARE(glide->endValue().toPointF(), QPointF(10, 20));
     }
 };
 

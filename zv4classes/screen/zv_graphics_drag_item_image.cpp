@@ -4,6 +4,7 @@
 #include "zv_graphics_drag_item.h"
 #include "zv_modal.h"
 #include "zv_number_display.h"
+#include "zv_numbers.h"
 #include "zv_object.h"
 #include "zv_result_marks.h"
 #include "zv_score.h"
@@ -234,7 +235,10 @@ void zv_graphics_drag_item::show_answer(QString target)
     if (!m_owner)
         return;
     if (target.isEmpty()) {
-        m_owner->drag_move(m_left, m_top);
+        // Home is the stored place: a glide moves the item's own left and top along with it.
+        const zv_string& data = m_owner->m_working_data;
+        m_owner->drag_move(zv_numbers::clamp_to_int(data.get_int(QStringLiteral("position.left"))),
+                           zv_numbers::clamp_to_int(data.get_int(QStringLiteral("position.top"))));
         return;
     }
     const QRectF rect = bounding_rect();
