@@ -353,21 +353,21 @@ private slots:
             add_field(QString(), QStringLiteral("<text_link>zv_object-t</text_link><position><width>"
                                                 "200</width><height>30</height></position>"));
         zv_graphics_field_item* edit = edit_of(object);
-        QVERIFY(edit->m_text_link);
-        QCOMPARE(edit->m_text_link->m_target, QStringLiteral("zv_object-t"));
+        QVERIFY(edit->m_text_link_handle);
+        QCOMPARE(edit->m_text_link_handle->m_target, QStringLiteral("zv_object-t"));
         const QRectF bounds = edit->boundingRect();
-        QCOMPARE(edit->m_text_link->pos(),
+        QCOMPARE(edit->m_text_link_handle->pos(),
                  QPointF(200 - 8, qRound(bounds.top()) + qRound(bounds.height()) - 1 + 4));
-        QVERIFY(edit->m_text_link->isVisible());
+        QVERIFY(edit->m_text_link_handle->isVisible());
         edit->set_selected(true, true);
-        QVERIFY(!edit->m_text_link->isVisible());
+        QVERIFY(!edit->m_text_link_handle->isVisible());
         edit->set_selected(false, false);
-        QVERIFY(edit->m_text_link->isVisible());
+        QVERIFY(edit->m_text_link_handle->isVisible());
         // A target that is gone leaves the handle.
         edit->update_object_list({text});
-        QCOMPARE(edit->m_text_link->m_target, QStringLiteral("zv_object-t"));
+        QCOMPARE(edit->m_text_link_handle->m_target, QStringLiteral("zv_object-t"));
         edit->update_object_list({object});
-        QCOMPARE(edit->m_text_link->m_target, QString());
+        QCOMPARE(edit->m_text_link_handle->m_target, QString());
     }
 
     void edit_view_takes_the_style_colours()

@@ -6,10 +6,12 @@
 #include "zv_answer_items.h"
 #include "zv_button_holder.h"
 #include "zv_graphics_button_item.h"
+#include "zv_graphics_hotspot_item.h"
 #include "zv_graphics_true_false_item.h"
 #include "zv_number_display.h"
 #include "zv_score.h"
 #include "zv_style_fixture.h"
+#include "zv_text_link.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,6 +42,15 @@ class test_picture_items : public QObject
     static item_class* preview_of(zv_object* object)
     {
         return dynamic_cast<item_class*>(object->preview_item());
+    }
+    // The text-link handle of a view of either item family, or nullptr.
+    static zv_text_link* text_link_of(zv_item* view)
+    {
+        if (auto* box = dynamic_cast<zv_answer_box_item*>(view))
+            return box->m_text_link_handle;
+        if (auto* picture = dynamic_cast<zv_answer_picture_item*>(view))
+            return picture->m_text_link_handle;
+        return nullptr;
     }
     static QRgb centre_colour(const QPixmap& picture)
     {
@@ -446,6 +457,74 @@ private slots:
         QCOMPARE(inputs.size(), 7);
         for (QWidget* input : qAsConst(inputs))
             QVERIFY(!input->isEnabled());
+    }
+
+    void edit_view_has_a_text_link_handle_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("select button") << int(zvob_button);
+        QTest::newRow("hotspot") << int(zvob_hotspot);
+        QTest::newRow("true/false") << int(zvob_true_false);
+    }
+    void edit_view_has_a_text_link_handle()
+    {
+        QFETCH(int, type);
+        // The handle's picture is found from the program folder; without it nothing could be grabbed.
+        QVERIFY(QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR "/bin")));
+        screen->settings = QStringLiteral("<show_text_links>1</show_text_links>") + screen->settings;
+        const auto object_at = [&](const QString& id, int top, bool read_only) {
+            return screen->add(id,
+                               QStringLiteral("<otype>%1</otype><position><left>40</left><top>%2</top>"
+                                              "</position><text_link>zv_object-t</text_link>")
+                                   .arg(type)
+                                   .arg(top),
+                               read_only);
+        };
+        zv_object* editable = object_at(QStringLiteral("zv_object-e"), 50, false);
+        zv_object* locked = object_at(QStringLiteral("zv_object-r"), 300, true);
+        screen->add(QStringLiteral("zv_object-t"), QStringLiteral("<otype>1</otype><position><left>600</left>"
+                                                                  "<top>500</top></position>"));
+        QGraphicsView view(&screen->edit_scene);
+        view.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        view.resize(820, 620);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        for (zv_object* object : {editable, locked}) {
+            const bool read_only = object == locked;
+            QVERIFY(!text_link_of(object->preview_item()));
+            zv_text_link* handle = text_link_of(object->edit_item());
+            QVERIFY(handle);
+            QCOMPARE(handle->parentItem(), object->edit_item()->graphics_item());
+            QCOMPARE(handle->m_type, link_text);
+            QCOMPARE(handle->zValue(), 110.0);
+            QCOMPARE(handle->m_key, QString());
+            QCOMPARE(handle->m_owner.data(), object);
+            QCOMPARE(handle->m_read_only, read_only);
+            QCOMPARE(handle->m_target, QStringLiteral("zv_object-t"));
+            QVERIFY(handle->isVisible());
+            QVERIFY(!handle->pixmap().isNull());
+
+            // Dragged towards empty space: an editable handle follows the pointer and returns to its
+            // laid-out place; a read-only one stays and reports nothing.
+            const QPointF place = handle->scenePos();
+            QVERIFY(handle->pos() != QPointF(0, 0));
+            const QPointF grip = handle->mapToScene(QPointF(5, 5));
+            const int changes = screen->changes.size();
+            mouse(&view, QEvent::MouseButtonPress, grip);
+            mouse(&view, QEvent::MouseMove, grip + QPointF(75, 0));
+            mouse(&view, QEvent::MouseMove, grip + QPointF(150, 0));
+            QCOMPARE(handle->scenePos() != place, !read_only);
+            mouse(&view, QEvent::MouseButtonRelease, grip + QPointF(150, 0));
+            QCOMPARE(handle->scenePos(), place);
+            QCOMPARE(screen->changes.size() > changes, !read_only);
+        }
+
+        // The object's lists reach the handle: without its target it forgets it, the stored link stays.
+        locked->update_object_list({locked});
+        QCOMPARE(text_link_of(locked->edit_item())->m_target, QString());
+        QCOMPARE(locked->m_working_data.get_string(QStringLiteral("text_link")),
+                 QStringLiteral("zv_object-t"));
     }
 
     void selection_shows_controls_and_lays_them_out()

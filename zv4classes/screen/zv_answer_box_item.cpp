@@ -5,6 +5,7 @@
 #include "zv_number_display.h"
 #include "zv_numbers.h"
 #include "zv_object.h"
+#include "zv_text_link.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -125,6 +126,12 @@ void zv_answer_box_item::show_controls(bool selected, bool current)
     set_visible(m_selection_outline, selected);
     set_visible(m_shading, current);
     show_text_link(m_show_text_links && !selected);
+}
+
+void zv_answer_box_item::update_object_list(const QList<QPointer<zv_object>>& objects)
+{
+    if (m_text_link_handle)
+        m_text_link_handle->update_object_list(objects);
 }
 
 void zv_answer_box_item::show_text_link(bool show)

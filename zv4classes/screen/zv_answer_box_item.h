@@ -64,6 +64,7 @@ public:
     void set_locked(int state) override;
     void update_style(const s_style& style) override { m_style = style; }
     QComboBox* results_text_menu() override;
+    void update_object_list(const QList<QPointer<zv_object>>& objects) override;
 
     int m_width = 200;
     int m_height = 30;
@@ -82,7 +83,7 @@ public:
     QGraphicsRectItem* m_highlight_outline = nullptr;
     QGraphicsRectItem* m_shading = nullptr;
     // The text-link handle, where the class has one built.
-    QGraphicsItem* m_text_link_handle = nullptr;
+    zv_text_link* m_text_link_handle = nullptr;
     QPointer<QComboBox> m_layer_menu;
     QPointer<zv_button_holder> m_layer_holder;
     QPointer<QCheckBox> m_lock_box;

@@ -7,6 +7,7 @@
 #include "zv_object.h"
 #include "zv_result_marks.h"
 #include "zv_score.h"
+#include "zv_text_link.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -126,6 +127,7 @@ void zv_answer_picture_item::build_edit_controls(const zv_string& data)
     for (zv_button_holder* holder : {m_style_holder.data(), m_marks_holder.data(), m_layer_holder.data(),
                                      m_results_text_holder.data(), m_lock_holder.data()})
         holder->hide();
+    m_text_link_handle = make_text_link(this, m_text_link_target, m_show_text_links);
 
     const QRectF bounds = boundingRect();
     m_outline = selection_frame(this, bounds);
@@ -165,6 +167,12 @@ QDoubleSpinBox* zv_answer_picture_item::mark_box(const QString& key) const
 QComboBox* zv_answer_picture_item::results_text_menu()
 {
     return m_results_text_menu;
+}
+
+void zv_answer_picture_item::update_object_list(const QList<QPointer<zv_object>>& objects)
+{
+    if (m_text_link_handle)
+        m_text_link_handle->update_object_list(objects);
 }
 
 QGraphicsPixmapItem* zv_answer_picture_item::overlay(int picture) const
@@ -319,7 +327,7 @@ void zv_answer_picture_item::position_edit_controls()
     const int picture_width = m_main_picture.width();
     const int bottom = qRound(bounds.y()) + qRound(bounds.height());
     if (m_text_link_handle)
-        m_text_link_handle->setPos(picture_width - 8, bottom + 1);
+        m_text_link_handle->setPosition(picture_width - 8, bottom + 1);
     int right_extent = 20;
     int bottom_extent = 20;
     layout_controls(bounds, right_extent, bottom_extent);

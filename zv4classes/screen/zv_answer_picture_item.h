@@ -21,6 +21,7 @@ class QComboBox;
 class QFrame;
 class zv_button_holder;
 class zv_score;
+class zv_text_link;
 
 // What sets the two classes apart: texts, pictures, marks and a few looks.
 struct s_picture_item_kind
@@ -90,6 +91,7 @@ public:
     void update_style(const s_style& style) override;
     void refresh_data(const QString& key, const zv_string& data) override;
     QComboBox* results_text_menu() override;
+    void update_object_list(const QList<QPointer<zv_object>>& objects) override;
     // An interface text of the class's family.
     QString text(const QString& name) const;
     // The mark box of a data key ("mark_if_selected"), or nullptr.
@@ -98,7 +100,7 @@ public:
     const s_picture_item_kind m_kind;
     zv_string m_settings;
     s_style m_style;
-    QGraphicsItem* m_text_link_handle = nullptr;
+    zv_text_link* m_text_link_handle = nullptr;
     QString m_text_link_target;
     bool m_show_text_links = false;
     bool m_show_advanced = false;

@@ -28,7 +28,6 @@ constexpr int visible_entries = 10;
 constexpr int name_pixel_size = 14;
 constexpr double lowest_shading = 0.5;
 constexpr int highlight_width = 3;
-constexpr int text_link_z = 110;
 const QString family = QStringLiteral("ob_graphic_field");
 } // namespace
 
@@ -59,10 +58,7 @@ zv_graphics_field_item::zv_graphics_field_item(zv_object* owner, QString object_
         m_field_type_menu->resize(menu_width(), m_field_type_menu->sizeHint().height());
         m_field_type_holder = new zv_button_holder(this, m_field_type_menu, nullptr, 0, 0, 1.0, 102);
         m_field_type_holder->hide();
-        m_text_link = new zv_text_link(this, m_owner, 0, 0, text_link_z, link_text, m_text_link_target,
-                                       QString(), m_read_only);
-        m_text_link_handle = m_text_link;
-        m_text_link->setVisible(m_show_text_links);
+        m_text_link_handle = make_text_link(this, m_text_link_target, m_show_text_links);
         if (m_read_only) {
             m_field_type_menu->setEnabled(false);
         } else if (m_owner) {
@@ -85,12 +81,6 @@ zv_graphics_field_item::~zv_graphics_field_item() = default;
 int zv_graphics_field_item::menu_width() const
 {
     return m_show_advanced ? qMax(m_width, advanced_menu_minimum) : m_width;
-}
-
-void zv_graphics_field_item::update_object_list(const QList<QPointer<zv_object>>& objects)
-{
-    if (m_text_link)
-        m_text_link->update_object_list(objects);
 }
 
 void zv_graphics_field_item::show_class_controls(bool selected, bool current)
@@ -153,10 +143,10 @@ void zv_graphics_field_item::refresh_data(const QString& key, const zv_string& d
         zv_field_types::apply_validator(m_entry_box, type);
     } else if (key == QLatin1String("mark_if_not_selected")) {
         box_value(m_not_selected_box);
-    } else if (key == QLatin1String("text_link") && m_text_link) {
+    } else if (key == QLatin1String("text_link") && m_text_link_handle) {
         m_text_link_target = data.get_string(key);
-        m_text_link->m_target = m_text_link_target;
-        m_text_link->show_link(m_text_link->isVisible());
+        m_text_link_handle->m_target = m_text_link_target;
+        m_text_link_handle->show_link(m_text_link_handle->isVisible());
     } else if (key == QLatin1String("mark_if_unmatched")) {
         box_value(m_unmatched_box);
     }
@@ -189,8 +179,8 @@ void zv_graphics_field_item::position_edit_controls()
         m_lock_holder->setPosition(right, 30);
     }
     int bottom = qRound(bounds.top()) + qRound(bounds.height()) - 1;
-    if (m_text_link)
-        m_text_link->setPosition(m_width - 8, bottom + 4);
+    if (m_text_link_handle)
+        m_text_link_handle->setPosition(m_width - 8, bottom + 4);
     bottom = qMax(bottom, lower_edge(m_height_display));
     bottom += 15;
     if (m_field_type_holder) {

@@ -18,7 +18,6 @@ class QLineEdit;
 class zv_double_spin;
 class zv_line_edit;
 class zv_score;
-class zv_text_link;
 
 class zv_graphics_field_item : public zv_answer_box_item
 {
@@ -59,7 +58,6 @@ public:
     void position_edit_controls() override;
     void update_style(const s_style& style) override;
     void refresh_data(const QString& key, const zv_string& data) override;
-    void update_object_list(const QList<QPointer<zv_object>>& objects) override;
 
     QGraphicsSimpleTextItem* m_name_label = nullptr;
     QPointer<QDoubleSpinBox> m_not_selected_box;
@@ -77,7 +75,6 @@ public:
     QPointer<QFrame> m_marks_frame;
     QList<QPointer<zv_line_edit>> m_answer_boxes;
     QList<QPointer<zv_double_spin>> m_mark_boxes;
-    zv_text_link* m_text_link = nullptr;
 
 protected:
     void show_class_controls(bool selected, bool current) override;

@@ -7,6 +7,7 @@
 #include "zv_object.h"
 #include "zv_result_marks.h"
 #include "zv_score.h"
+#include "zv_text_link.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -87,6 +88,7 @@ void zv_graphics_hotspot_item::build_edit_controls()
     }
     m_style_holder->hide();
     m_marks_holder->hide();
+    m_text_link_handle = make_text_link(this, m_text_link_target, m_show_text_links);
     if (m_read_only) {
         m_style_menu->setDisabled(true);
         m_selected_box->setDisabled(true);
@@ -118,7 +120,7 @@ void zv_graphics_hotspot_item::position_edit_controls()
     int row = qMax(qRound(bounds.y()) + qRound(bounds.height()) - 1, least_size);
     int col = qMax(m_width, least_size);
     if (m_text_link_handle)
-        m_text_link_handle->setPos(m_width - 8, row + 2);
+        m_text_link_handle->setPosition(m_width - 8, row + 2);
     row += 6;
     if (m_height_display) {
         m_height_display->setPos(0, row);

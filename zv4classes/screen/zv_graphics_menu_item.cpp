@@ -9,6 +9,7 @@
 #include "zv_object.h"
 #include "zv_result_marks.h"
 #include "zv_score.h"
+#include "zv_text_link.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -190,7 +191,7 @@ void zv_graphics_menu_item::position_edit_controls()
     int bottom = qRound(bounds.top()) + qRound(bounds.height()) - 1;
     int right = static_cast<int>(bounds.width());
     if (m_text_link_handle)
-        m_text_link_handle->setPos(right - 8, bottom + 4);
+        m_text_link_handle->setPosition(right - 8, bottom + 4);
     if (m_results_text_menu)
         m_results_text_menu->resize(qMax(right, results_menu_minimum), m_results_text_menu->height());
     m_height_display->setPos(0, bottom + 6);

@@ -3,11 +3,13 @@
 #include "zv_item_kit.h"
 #include "zv_number_display.h"
 #include "zv_object.h"
+#include "zv_text_link.h"
 
 #include <QGraphicsItem>
 
 namespace {
 constexpr int current_z = 250;
+constexpr int text_link_z = 110;
 } // namespace
 
 zv_item_base::zv_item_base(zv_object* owner, int grid, bool edit_view, bool read_only)
@@ -77,4 +79,12 @@ void zv_item_base::apply_selection(bool selected, bool current, const QList<QGra
         for (QGraphicsItem* readout : readouts)
             zv_item_kit::set_visible(readout, selected);
     }
+}
+
+zv_text_link* zv_item_base::make_text_link(QGraphicsItem* parent, const QString& target, bool shown) const
+{
+    auto* handle =
+        new zv_text_link(parent, m_owner, 0, 0, text_link_z, link_text, target, QString(), m_read_only);
+    handle->setVisible(shown);
+    return handle;
 }

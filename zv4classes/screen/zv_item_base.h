@@ -14,6 +14,7 @@
 class QGraphicsItem;
 class zv_number_display;
 class zv_object;
+class zv_text_link;
 
 class zv_item_base : public zv_item
 {
@@ -51,6 +52,9 @@ protected:
     void restore_opacity();
     // The first steps of selecting: stacking, the owner's flag, focus and the readouts.
     void apply_selection(bool selected, bool current, const QList<QGraphicsItem*>& readouts);
+    // The edit view's text-link handle: a child of parent at (0, 0), above the edit controls, aimed at
+    // target and dragged only when the content may change; shown when the text links are.
+    zv_text_link* make_text_link(QGraphicsItem* parent, const QString& target, bool shown) const;
 };
 
 #endif // ZV_ITEM_BASE_H
