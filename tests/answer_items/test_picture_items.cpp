@@ -465,6 +465,7 @@ private slots:
         QTest::newRow("select button") << int(zvob_button);
         QTest::newRow("hotspot") << int(zvob_hotspot);
         QTest::newRow("true/false") << int(zvob_true_false);
+        QTest::newRow("menu") << int(zvob_menu);
     }
     void edit_view_has_a_text_link_handle()
     {

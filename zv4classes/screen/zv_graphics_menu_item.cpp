@@ -41,6 +41,7 @@ zv_graphics_menu_item::zv_graphics_menu_item(zv_object* owner, QString object_id
         m_name_label = new QGraphicsSimpleTextItem(
             text("name") + QLatin1Char(' ') + m_data.get_string(QStringLiteral("object_number")), this);
         m_name_label->setPos(4, 4);
+        m_text_link_handle = make_text_link(this, m_text_link_target, m_show_text_links);
         position_edit_controls();
     } else {
         m_drop_down = small_menu(20);
