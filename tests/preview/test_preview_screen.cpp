@@ -4,6 +4,7 @@
 #include "../screen/zv_screen_recorder.h"
 #include "zv_background.h"
 #include "zv_fake_answer_item.h"
+#include "zv_score.h"
 
 #include <QAction>
 #include <QMenu>
@@ -64,6 +65,27 @@ int covers(QGraphicsScene& scene)
             ++count;
     }
     return count;
+}
+
+QList<zv_score*> badges(QGraphicsScene& scene)
+{
+    QList<zv_score*> out;
+    for (QGraphicsItem* item : scene.items()) {
+        if (auto* badge = dynamic_cast<zv_score*>(item))
+            out.append(badge);
+    }
+    return out;
+}
+
+// One true/false answer worth 0 unanswered, 1.00 true and -0.50 false, on an 800 x 600 preview.
+s_shown badge_screen(const QString& extra = QString())
+{
+    auto s = shown(screen_of(object("tf", 6,
+                                    "<mark_if_true_selected>100</mark_if_true_selected>"
+                                    "<mark_if_false_selected>-50</mark_if_false_selected>"),
+                             "<results_text_list>zv_object-tf</results_text_list>" + extra),
+                   "<ob_results_text><overall_score>Overall</overall_score></ob_results_text>");
+    return s;
 }
 
 // "data" of each entry, "-" for a separator, "*" for an entry without data.
@@ -226,6 +248,110 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(fake_preview(s["f2"])->calls.contains("illuminate 0 1"), 4000);
         // A choice for an object deleted while the menu was open touches nothing.
         screen.object_menu_choice(nullptr, zvob_field, QStringLiteral("copy_all"));
+    }
+
+    void overall_badge_places_and_values_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<QPointF>("place");
+        QTest::addColumn<QString>("score");
+        QTest::addColumn<double>("bar");
+        // Badge 120 x 24 on 800 x 600: 17 from the top or bottom, 37 from a side.
+        QTest::newRow("bottom centre")
+            << 0 << 1 << QString() << QPointF(340, 559) << "Overall: 1.00" << 119.0;
+        QTest::newRow("top left") << 1 << 1 << QString() << QPointF(37, 17) << "Overall: 1.00" << 119.0;
+        QTest::newRow("top right") << 2 << 1 << QString() << QPointF(643, 17) << "Overall: 1.00" << 119.0;
+        QTest::newRow("bottom left") << 3 << 1 << QString() << QPointF(37, 559) << "Overall: 1.00" << 119.0;
+        QTest::newRow("bottom right") << 4 << 1 << QString() << QPointF(643, 559) << "Overall: 1.00" << 119.0;
+        QTest::newRow("beyond 4 is bottom left")
+            << 7 << 1 << QString() << QPointF(37, 559) << "Overall: 1.00" << 119.0;
+        QTest::newRow("below 0 is bottom left")
+            << -1 << 1 << QString() << QPointF(37, 559) << "Overall: 1.00" << 119.0;
+        QTest::newRow("false at the lowest")
+            << 0 << 2 << QString() << QPointF(340, 559) << "Overall: -0.50" << 0.0;
+        QTest::newRow("unanswered") << 0 << 0 << QString() << QPointF(340, 559) << "Overall: 0.00" << 39.0;
+        // The badge shows the final score after the limit, not the total: (50 + 50) / 150 of 119.
+        QTest::newRow("limited final score")
+            << 0 << 1
+            << QStringLiteral("<score_max_type>1</score_max_type><max_score_limit>0.5</max_score_limit>")
+            << QPointF(340, 559) << "Overall: 0.50" << 79.0;
+    }
+
+    void overall_badge_places_and_values()
+    {
+        QFETCH(int, position);
+        QFETCH(int, answer);
+        QFETCH(QString, rules);
+        QFETCH(QPointF, place);
+        QFETCH(QString, score);
+        QFETCH(double, bar);
+        auto s = badge_screen(rules);
+        s.r->screen->update_style(QString(), QStringLiteral("<score><overall_width>120</overall_width>"
+                                                            "<overall_height>24</overall_height>"
+                                                            "<overall_position>%1</overall_position>"
+                                                            "<width>50</width><height>9</height></score>")
+                                                 .arg(position));
+        s["tf"]->answer = answer;
+        s.r->screen->mark_call(true, ps_score_right, true, false, false);
+        zv_score* badge = s.r->screen->m_overall_score;
+        QVERIFY(badge);
+        QCOMPARE(badges(s.r->preview_scene), QList<zv_score*>({badge}));
+        QVERIFY(badge->isVisible());
+        QVERIFY(!badge->parentItem());
+        QCOMPARE(badge->scene_height, 600);
+        QCOMPARE(badge->pos(), place);
+        QCOMPARE(badge->rect(), QRectF(0, 0, 120, 24));
+        QCOMPARE(badge->maximum_text->text(), QStringLiteral("1.00"));
+        QCOMPARE(badge->minimum_text->text(), QStringLiteral("-0.50"));
+        QCOMPARE(badge->minimum_text->pos(), QPointF(-30, -3));
+        QCOMPARE(badge->score_text->text(), score);
+        QCOMPARE(badge->bar_item->rect(), QRectF(1, 1, bar, 23));
+    }
+
+    void overall_badge_is_reused_hidden_and_removed()
+    {
+        auto s = badge_screen();
+        zv_screen& screen = *s.r->screen;
+        s["tf"]->answer = 1;
+        // Without the option and without a badge nothing is made or queued.
+        screen.mark_call(true, ps_none, false, false, false);
+        QVERIFY(!screen.m_overall_score);
+        QVERIFY(screen.m_remove_list.isEmpty());
+        screen.mark_call(true, ps_none, true, false, false);
+        zv_score* badge = screen.m_overall_score;
+        QVERIFY(badge && badge->isVisible());
+        screen.hide_onscreen_score();
+        QVERIFY(!badge->isVisible());
+        QCOMPARE(screen.m_overall_score, badge);
+        s["tf"]->answer = 2;
+        screen.mark_call(true, ps_none, true, false, false);
+        QCOMPARE(screen.m_overall_score, badge);
+        QCOMPARE(badges(s.r->preview_scene), QList<zv_score*>({badge}));
+        QVERIFY(badge->isVisible());
+        QCOMPARE(badge->score_text->text(), QStringLiteral("Overall: -0.50"));
+        // Off display the badge leaves the scene but is kept for the next marking.
+        screen.select(false);
+        QVERIFY(badges(s.r->preview_scene).isEmpty());
+        QCOMPARE(screen.m_overall_score, badge);
+        screen.select(true);
+        screen.mark_call(true, ps_none, true, false, false);
+        QCOMPARE(badges(s.r->preview_scene), QList<zv_score*>({badge}));
+        screen.mark_call(true, ps_none, false, false, false);
+        QVERIFY(!screen.m_overall_score);
+        QVERIFY(badges(s.r->preview_scene).isEmpty());
+        QCOMPARE(screen.m_remove_list, QList<QGraphicsItem*>({badge}));
+        QTRY_VERIFY_WITH_TIMEOUT(screen.m_remove_list.isEmpty(), 2000);
+    }
+
+    void overall_badge_goes_with_the_screen()
+    {
+        auto s = badge_screen();
+        s.r->screen->mark_call(true, ps_none, true, false, false);
+        QCOMPARE(badges(s.r->preview_scene).size(), 1);
+        s.r->screen.reset();
+        QVERIFY(badges(s.r->preview_scene).isEmpty());
     }
 
     void marking_without_a_preview_scene_still_warns()

@@ -243,6 +243,7 @@ private:
     // Hands the backgrounds, the cover and the score badge to the removal list.
     void release_scene_items();
     void drop_cover();
+    void take_badge_out_of_scene();
     void align(e_align_type how);
     void distribute(bool horizontal);
     zv_background* make_background(QGraphicsScene* scene, QRectF rect, bool edit);

@@ -671,8 +671,7 @@ void zv_screen::show_overall_badge(bool show, long long maximum, long long minim
     if (!show) {
         if (!m_overall_score)
             return;
-        if (m_overall_score->scene())
-            m_overall_score->scene()->removeItem(m_overall_score);
+        take_badge_out_of_scene();
         add_items_to_remove_list(m_overall_score);
         m_overall_score = nullptr;
         return;

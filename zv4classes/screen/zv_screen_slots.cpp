@@ -3,6 +3,7 @@
 
 #include "zv_background.h"
 #include "zv_item.h"
+#include "zv_score.h"
 
 #include <QAction>
 #include <QMenu>
@@ -20,6 +21,18 @@ void zv_screen::release_scene_items()
         *background = nullptr;
     }
     drop_cover();
+    // The badge has no parent item: left in the scene it would outlive the screen.
+    if (m_overall_score) {
+        take_badge_out_of_scene();
+        add_items_to_remove_list(m_overall_score);
+        m_overall_score = nullptr;
+    }
+}
+
+void zv_screen::take_badge_out_of_scene()
+{
+    if (m_overall_score && m_overall_score->scene())
+        m_overall_score->scene()->removeItem(m_overall_score);
 }
 
 void zv_screen::drop_cover()
@@ -67,6 +80,8 @@ void zv_screen::select(bool show)
                 background->remove_from_scene();
         }
         drop_cover();
+        // Kept for the next marking, which adds it again; it must not stand over the next screen.
+        take_badge_out_of_scene();
     }
     m_selected = show;
     // A screen that has been left stays blocked.
