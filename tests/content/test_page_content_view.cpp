@@ -697,6 +697,12 @@ void test_page_content_view::shows_the_results_tab_on_screen()
     QVERIFY(page.m_results_browser.packages.first().panel_widget->isVisible());
     const QString folder = QStringLiteral(ZV_BINARY_DIR) + "/tests/content_grabs";
     QDir().mkpath(folder);
+    // Named handles measure their bars on the first paint and grow on the next layout.
+    page.grab();
+    QTest::qWait(50);
+    zv_splitter_handle* bar = handle(page.m_results_splitter, 1);
+    QVERIFY(bar->m_extra_size > 3);
+    QCOMPARE(bar->height(), bar->sizeHint().height());
     QVERIFY(page.grab().save(folder + "/results.png"));
 }
 
