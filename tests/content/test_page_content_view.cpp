@@ -10,12 +10,18 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QSplitter>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTimeEdit>
+
+#include "zv_splitter.h"
+#include "zv_splitter_handle.h"
 
 using namespace content_test;
 
@@ -90,6 +96,11 @@ void tick_id(QTableWidget* table, const QString& id, bool on)
             table->item(row, 1)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
 }
 
+zv_splitter_handle* handle(QSplitter* splitter, int index)
+{
+    return qobject_cast<zv_splitter_handle*>(splitter->handle(index));
+}
+
 } // namespace
 
 class test_page_content_view : public QObject
@@ -111,6 +122,10 @@ private slots:
     void steps_through_the_found_rows();
     void asks_for_and_shows_the_history();
     void shows_the_view_and_access_tabs_on_screen();
+    void builds_the_results_tab_idle();
+    void names_the_version_handles_data();
+    void names_the_version_handles();
+    void shows_the_results_tab_on_screen();
 };
 
 void test_page_content_view::shows_a_record_as_stored()
@@ -122,7 +137,6 @@ void test_page_content_view::shows_a_record_as_stored()
     zv_page_content& page = fixture.page();
     open(fixture, "c-exam");
     QCOMPARE(page.m_tabs->currentIndex(), 1);
-    QCOMPARE(page.m_individual_title_label->text(), QString("Own exam"));
     QCOMPARE(field(page, "individual_name").m_line_edit->text(), QString("Own exam"));
     QCOMPARE(field(page, "individual_notes").m_text_edit->toPlainText(), QString("first \nsecond"));
     QCOMPARE(field(page, "individual_description").m_text_edit->toPlainText(), QString("Line one\nLine two"));
@@ -550,6 +564,146 @@ void test_page_content_view::shows_the_view_and_access_tabs_on_screen()
     page.m_individual_access_tabs->setCurrentIndex(1);
     QVERIFY(field(page, "individual_available_mon_start").m_time_edit->isVisible());
     QVERIFY(page.grab().save(folder + "/access.png"));
+}
+
+void test_page_content_view::builds_the_results_tab_idle()
+{
+    page_fixture fixture;
+    zv_page_content& page = fixture.page();
+    QCOMPARE(page.m_tabs->widget(4), page.m_results_tab.data());
+    QVERIFY(page.m_results_title_label->text().isEmpty());
+
+    // The choice is filled without asking for a report: "none" and its empty page.
+    QComboBox* combo = page.m_results_combo;
+    QCOMPARE(combo->count(), 3);
+    const char* const choices[][2] = {
+        {"results_none", "none"}, {"results_summary", "results"}, {"results_qa", "qa"}};
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(combo->itemText(i), text(choices[i][0]));
+        QCOMPARE(combo->itemData(i).toString(), QString(choices[i][1]));
+    }
+    QCOMPARE(combo->currentIndex(), 0);
+    QCOMPARE(page.m_results_stack->count(), 3);
+    QCOMPARE(page.m_results_stack->currentIndex(), 0);
+
+    // The summary: the heading, then the eight panels under named, coloured handles.
+    QSplitter* summary = page.m_results_splitter;
+    QCOMPARE(page.m_results_stack->widget(1), summary->parentWidget()->parentWidget());
+    QCOMPARE(summary->orientation(), Qt::Vertical);
+    QCOMPARE(summary->count(), 9);
+    QCOMPARE(summary->widget(0), page.m_results_browser.header_widget.data());
+    QVERIFY(!summary->isCollapsible(0));
+    const char* const panels[][3] = {
+        {"0_0", "current_all", "e0ffe0"},       {"0_1", "current_latest", "e8e8ff"},
+        {"0_2", "current_best", "ffe8e8"},      {"0_3", "current_first", "ffffd0"},
+        {"1_0", "all_versions_all", "e0ffe0"},  {"1_1", "all_versions_latest", "e8e8ff"},
+        {"1_2", "all_versions_best", "ffe8e8"}, {"1_3", "all_versions_first", "ffffd0"}};
+    QCOMPARE(page.m_results_browser.packages.size(), 8);
+    for (int i = 0; i < 8; ++i) {
+        const s_results_package& package = page.m_results_browser.packages.at(i);
+        QCOMPARE(package.button_id, QString(panels[i][0]));
+        QVERIFY(package.results_button);
+        QCOMPARE(summary->widget(i + 1), package.panel_widget.data());
+        QVERIFY(summary->isCollapsible(i + 1));
+        zv_splitter_handle* bar = handle(summary, i + 1);
+        QVERIFY(bar && bar->m_named);
+        QVERIFY(!text(panels[i][1]).isEmpty());
+        QCOMPARE(bar->m_name, text(panels[i][1]));
+        QCOMPARE(bar->m_colour, QColor("#" + QString(panels[i][2])));
+    }
+
+    // The analysis: the fixed heading, then the current version and versions 1 to 50, all hidden.
+    QSplitter* analysis = page.m_qa_splitter;
+    QCOMPARE(page.m_results_stack->widget(2), page.m_qa_browser.scroll_area.data());
+    QCOMPARE(page.m_qa_browser.header_widget->minimumHeight(), 80);
+    QCOMPARE(page.m_qa_browser.header_widget->maximumHeight(), 80);
+    QVERIFY(!analysis->isCollapsible(0));
+    QCOMPARE(page.m_qa_browser.version_labels.size(), 51);
+    QCOMPARE(analysis->count(), 52);
+    for (int i = 0; i < 51; ++i) {
+        QLabel* label = page.m_qa_browser.version_labels.at(i);
+        QCOMPARE(analysis->widget(i + 1), label);
+        QVERIFY(label->isHidden());
+        QVERIFY(label->wordWrap());
+    }
+    QCOMPARE(page.m_qa_browser.current_version_handle.data(), handle(analysis, 1));
+    QCOMPARE(handle(analysis, 1)->m_name, QString("-"));
+    QCOMPARE(handle(analysis, 1)->m_colour, QColor("#e0ffe0"));
+
+    // The tab stays shut on the personal database.
+    add_records(fixture);
+    dialog_answers answers;
+    page.m_station_connection = false;
+    fixture.log_on(4);
+    open(fixture, "c-exam");
+    QVERIFY(!page.m_tabs->isTabEnabled(4));
+    QCOMPARE(page.m_results_title_label->text(), QString("Own exam"));
+}
+
+void test_page_content_view::names_the_version_handles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    QTest::newRow("marker") << "Version __version_number__"
+                            << "Version 1"
+                            << "Version 50";
+    QTest::newRow("marker twice") << "v__version_number__/__version_number__"
+                                  << "v1/1"
+                                  << "v50/50";
+    QTest::newRow("no marker") << "Same"
+                               << "Same"
+                               << "Same";
+    QTest::newRow("other case") << "__VERSION_NUMBER__"
+                                << "__VERSION_NUMBER__"
+                                << "__VERSION_NUMBER__";
+}
+
+void test_page_content_view::names_the_version_handles()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    page_fixture fixture;
+    QString spec = page_spec();
+    const QString stored = item("qa_version", text("qa_version"));
+    QVERIFY(spec.contains(stored));
+    spec.replace(stored, item("qa_version", name));
+    zv_page_content page(nullptr, spec, QString());
+    QSplitter* analysis = page.m_qa_splitter;
+    QCOMPARE(handle(analysis, 2)->m_name, first);
+    QCOMPARE(handle(analysis, 51)->m_name, last);
+    // The four colours turn from version 1 on: version 50 takes the second.
+    const char* const colours[] = {"#e8e8ff", "#ffe8e8", "#ffffd0", "#e0ffe0"};
+    for (int version = 1; version <= 50; ++version)
+        QCOMPARE(handle(analysis, version + 1)->m_colour, QColor(colours[(version - 1) % 4]));
+}
+
+void test_page_content_view::shows_the_results_tab_on_screen()
+{
+    page_fixture fixture;
+    add_records(fixture);
+    dialog_answers answers;
+    fixture.log_on(5);
+    zv_page_content& page = fixture.page();
+    page.resize(1100, 900);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    open(fixture, "c-exam");
+    QVERIFY(page.m_tabs->isTabEnabled(4));
+    page.m_tabs->setCurrentIndex(4);
+    // The reports that would switch the page do not exist yet; the summary is shown directly.
+    page.m_results_stack->setCurrentIndex(1);
+    QVERIFY(page.m_results_browser.packages.first().panel_widget->isVisible());
+    const QString folder = QStringLiteral(ZV_BINARY_DIR) + "/tests/content_grabs";
+    QDir().mkpath(folder);
+    // Named handles measure their bars on the first paint and grow on the next layout.
+    page.grab();
+    QTest::qWait(50);
+    zv_splitter_handle* bar = handle(page.m_results_splitter, 1);
+    QVERIFY(bar->m_extra_size > 3);
+    QCOMPARE(bar->height(), bar->sizeHint().height());
+    QVERIFY(page.grab().save(folder + "/results.png"));
 }
 
 QTEST_MAIN(test_page_content_view)

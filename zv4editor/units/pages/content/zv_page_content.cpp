@@ -117,14 +117,14 @@ zv_page_content::zv_page_content(QWidget* parent, QString spec, QString display_
     build_view_tab(m_view_tab);
     build_access_tab(m_access_tab);
     auto* screens_tab = new QWidget(this);
-    auto* results_tab = new QWidget(this);
+    build_results_tab();
 
     m_tabs = new QTabWidget(this);
     m_tabs->addTab(find_tab, m_spec.get_string(QStringLiteral("find_contents_tab_label")));
     m_tabs->addTab(m_view_tab, m_spec.get_string(QStringLiteral("view_tab_label")));
     m_tabs->addTab(m_access_tab, m_spec.get_string(QStringLiteral("access_tab_label")));
     m_tabs->addTab(screens_tab, m_spec.get_string(QStringLiteral("screen_tab_label")));
-    m_tabs->addTab(results_tab, m_spec.get_string(QStringLiteral("results_tab_label")));
+    m_tabs->addTab(m_results_tab, m_spec.get_string(QStringLiteral("results_tab_label")));
     m_tabs->setTabToolTip(1, m_spec.get_string(QStringLiteral("view_content_tab_tooltip")));
     for (int i = 1; i < m_tabs->count(); ++i)
         m_tabs->setTabEnabled(i, false);
@@ -133,7 +133,10 @@ zv_page_content::zv_page_content(QWidget* parent, QString spec, QString display_
     adjust_find_display();
 }
 
-zv_page_content::~zv_page_content() = default;
+zv_page_content::~zv_page_content()
+{
+    delete m_results_animation;
+}
 
 QPushButton* zv_page_content::make_button(const QString& text, QWidget* parent)
 {

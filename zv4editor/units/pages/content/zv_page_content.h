@@ -4,6 +4,7 @@
 #pragma once
 
 #include "zv_change.h"
+#include "zv_results.h"
 #include "zv_rows.h"
 #include "zv_string.h"
 #include "zv_table_widget.h"
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
+#include <QParallelAnimationGroup>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -27,12 +29,39 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QPushButton;
+class QComboBox;
+class QScrollArea;
+class QStackedWidget;
 class QTabWidget;
 class QTimer;
 class QVBoxLayout;
 class zv_edit;
+class zv_splitter;
+class zv_splitter_handle;
 class zv_sparkle;
 class zv_table;
+
+// The results summary of the results tab: a heading and the eight panels, in splitter order.
+// Guarded pointers only; the widgets belong to their Qt parents.
+struct s_results_browser
+{
+    QPointer<QWidget> header_widget;
+    QPointer<QLabel> analysed_label;
+    QPointer<QLabel> not_included_label;
+    QList<s_results_package> packages;
+};
+
+// The question analysis of the results tab: a heading, then the current version and versions 1 to 50.
+struct s_qa_browser
+{
+    QPointer<QScrollArea> scroll_area;
+    QPointer<QWidget> header_widget;
+    QPointer<QLabel> explanation_label;
+    QPointer<QLabel> analysed_label;
+    QPointer<QLabel> not_included_label;
+    QPointer<zv_splitter_handle> current_version_handle;
+    QList<QPointer<QLabel>> version_labels;
+};
 
 class zv_page_content : public QWidget
 {
@@ -147,6 +176,19 @@ public:
     bool m_content_boxes_stale = true;
     zv_table_edit_combo m_pass_category_combo;
 
+    // The results tab; the report side fills it.
+    QPointer<QWidget> m_results_tab;
+    QPointer<QLabel> m_results_title_label;
+    QPointer<QComboBox> m_results_combo;
+    QPointer<QStackedWidget> m_results_stack;
+    QPointer<zv_results> m_results;
+    QPointer<zv_splitter> m_results_splitter;
+    s_results_browser m_results_browser;
+    // No Qt parent: the page's destructor deletes it.
+    QPointer<QParallelAnimationGroup> m_results_animation;
+    s_qa_browser m_qa_browser;
+    QPointer<zv_splitter> m_qa_splitter;
+
 signals:
     void call_to_connection_signal(QString command, int time_out_ms);
     void call_to_sync_update();
@@ -203,6 +245,8 @@ public slots:
     void populate_content_boxes();
     void populate_borrow_menus();
     void borrow_options_hide_show();
+    void results_report_select(int index);
+    void individual_results(QString id, int number);
 
 private:
     void add_field(zv_widget& field, e_zvw kind, QGridLayout* grid, const QString& key, int row, int column,
@@ -226,6 +270,7 @@ private:
     void build_global_edit(QGridLayout* grid, QWidget* parent, int row);
     void build_view_tab(QWidget* tab);
     void build_access_tab(QWidget* tab);
+    void build_results_tab();
     QWidget* build_heading(QWidget* tab, QLabel*& title, QPushButton*& previous, QPushButton*& next,
                            QPushButton*& minus, QPushButton*& plus);
     void add_individual_field(const QString& name, QWidget* parent, QGridLayout* grid, int row, int column,

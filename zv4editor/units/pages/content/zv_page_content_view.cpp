@@ -340,6 +340,8 @@ void zv_page_content::show_record(const QString& zvid, const QStringList& keep, 
 
     m_individual_title_label->setText(content.name);
     m_individual_access_title_label->setText(content.name);
+    if (m_results_title_label)
+        m_results_title_label->setText(content.name);
     if (m_content_boxes_stale)
         fill_content_boxes();
     populate_borrow_menus();
