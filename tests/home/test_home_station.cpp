@@ -307,11 +307,17 @@ private slots:
         QVERIFY(page->m_restricted);
         QVERIFY(page->m_live_results.isEmpty());
         QVERIFY(station({"exam_start", candidate, "Restricted"}) != QStringLiteral("refused"));
-        const QString count = QString::number(m_super.page()->m_live_results.size() + 1);
-        QTRY_COMPARE_WITH_TIMEOUT(page->m_live_panel.handle->m_name,
-                                  page->m_spec.get_string(QStringLiteral("live_heading"))
-                                      .replace(QStringLiteral("__results_number__"), count),
-                                  k_wait);
+        // The super user's page counts the same exams once its own feed has caught up; under load it may
+        // still lag behind the station, so both sides are read again on every try.
+        const auto heading_matches = [&] {
+            const int shown = row_of(m_super.page()->m_live_results, candidate) >= 0
+                                  ? m_super.page()->m_live_results.size()
+                                  : m_super.page()->m_live_results.size() + 1;
+            return page->m_live_panel.handle->m_name ==
+                   page->m_spec.get_string(QStringLiteral("live_heading"))
+                       .replace(QStringLiteral("__results_number__"), QString::number(shown));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(heading_matches(), k_wait);
         QVERIFY(page->m_live_results.isEmpty());
         QVERIFY(m_station.set(QStringLiteral("restricted"), QStringLiteral("0")));
     }
