@@ -2,6 +2,7 @@
 // sockets. The station's rights on content changes, a rename in one client shown in a second, a
 // tutor's change of another account's content refused with the save button given back, and edits
 // that survive a connection dropped mid-save.
+#include "../common/zv_station_client.h"
 #include "../common/zv_test_home.h"
 #include "station_process.h"
 #include "zv_connect.h"
@@ -12,7 +13,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,37 +27,6 @@
 namespace {
 
 const int k_wait = 60000;
-
-QString fixture_zvid(const char* prefix, int number)
-{
-    return QString::fromLatin1(prefix) + "-00000000-0000-4000-8000-" +
-           QString::number(number).rightJustified(12, '0');
-}
-
-bool log_on(zv_connect& connection)
-{
-    connection.m_server_status.station_status.clear();
-    connection.change_state(cs_connected);
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < k_wait) {
-        if (connection.m_state == cs_connected && !connection.m_display.downloading &&
-            !connection.m_server_status.station_status.isEmpty())
-            return true;
-        if (connection.m_state == cs_disconnected)
-            return false;
-        QTest::qWait(5);
-    }
-    return false;
-}
-
-int row_of(QTableWidget* table, const QString& name)
-{
-    for (int row = 0; row < table->rowCount(); ++row)
-        if (table->item(row, 2) && table->item(row, 2)->text() == name)
-            return row;
-    return -1;
-}
 
 struct client
 {
@@ -86,10 +55,10 @@ private slots:
         });
         QVERIFY(m_station.start("127.0.0.1"));
         QVERIFY(m_station.put_record(
-                    "users", "<zvid>" + fixture_zvid("u", 120) +
+                    "users", "<zvid>" + zv_fixture_zvid("u", 120) +
                                  "</zvid><username>cr_locked</username><password>cr_locked-pass"
                                  "</password><account_id>" +
-                                 fixture_zvid("ac", 1) +
+                                 zv_fixture_zvid("ac", 1) +
                                  "</account_id><status>1</status><user_type>4</user_type>"
                                  "<edit_rs><cannot_edit_content>1</cannot_edit_content></edit_rs>") >= 0);
     }
@@ -114,7 +83,7 @@ private:
         made.connection =
             std::make_unique<zv_connect>(nullptr, m_station.connection_record(user, user + "-pass"), number,
                                          folder, m_specification.get_string("connection_strings"));
-        if (!log_on(*made.connection) || !with_view)
+        if (!zv_log_on_and_wait(*made.connection) || !with_view)
             return made;
         made.view = std::make_unique<zv_dock>(
             "View", nullptr, m_specification.m_text, QList<zv_connect*>{made.connection.get()},
@@ -156,9 +125,9 @@ void test_page_content_station::checks_the_writers_rights_data()
     QTest::newRow("a database manager turning an exam into a course") << "dbmanager" << 2 << "c_type"
                                                                       << "0" << false;
     QTest::newRow("borrowing from a lender")
-        << "dbmanager" << 2 << "access_borrow" << fixture_zvid("cr", 3) << true;
+        << "dbmanager" << 2 << "access_borrow" << zv_fixture_zvid("cr", 3) << true;
     QTest::newRow("borrowing from a record that lends nothing")
-        << "dbmanager" << 2 << "advanced_borrow" << fixture_zvid("cr", 1) << false;
+        << "dbmanager" << 2 << "advanced_borrow" << zv_fixture_zvid("cr", 1) << false;
     QTest::newRow("a nested key") << "super" << 2 << "availability.tue"
                                   << "1" << true;
     QTest::newRow("a version group") << "super" << 1 << "version0"
@@ -175,7 +144,7 @@ void test_page_content_station::checks_the_writers_rights()
     static quint16 number = 10;
     client writer = log_on_client(user, ++number, false);
     QVERIFY(writer.connection && writer.connection->m_state == cs_connected);
-    const QString zvid = fixture_zvid("cr", record);
+    const QString zvid = zv_fixture_zvid("cr", record);
     const QString before = m_station.record("content_records", zvid);
     QSignalSpy warnings(writer.connection.get(), &zv_connect::warning_message);
     QSignalSpy batches(writer.connection.get(), &zv_connect::data_change_signal);
@@ -225,19 +194,19 @@ void test_page_content_station::shows_a_rename_in_a_second_client()
     client a = log_on_client("super", 1);
     client b = log_on_client("dbmanager", 2);
     QVERIFY(a.page && b.page);
-    const int row_a = row_of(a.page->m_found_table, "First course");
+    const int row_a = zv_found_row(a.page->m_found_table, "First course");
     QVERIFY(row_a >= 0);
-    QVERIFY(row_of(b.page->m_found_table, "First course") >= 0);
+    QVERIFY(zv_found_row(b.page->m_found_table, "First course") >= 0);
 
     a.page->m_found_table->item(row_a, 2)->setText("first   course  two");
     QVERIFY(a.page->check_for_save(false));
     QVERIFY(!a.page->m_save_button->isEnabled());
     QVERIFY(m_station.wait_for_request("editor_content_change"));
-    QTRY_VERIFY_WITH_TIMEOUT(row_of(b.page->m_found_table, "first course two") >= 0, k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(zv_found_row(b.page->m_found_table, "first course two") >= 0, k_wait);
     QTRY_VERIFY_WITH_TIMEOUT(a.page->m_save_button->isEnabled(), k_wait);
-    QVERIFY(row_of(a.page->m_found_table, "first course two") >= 0);
+    QVERIFY(zv_found_row(a.page->m_found_table, "first course two") >= 0);
     QVERIFY(a.page->in_flight().isEmpty());
-    QCOMPARE(zv_string(m_station.record("content_records", fixture_zvid("cr", 5))).get_string("name"),
+    QCOMPARE(zv_string(m_station.record("content_records", zv_fixture_zvid("cr", 5))).get_string("name"),
              QString("first course two"));
 }
 
@@ -245,7 +214,7 @@ void test_page_content_station::refuses_a_tutors_change_of_other_content_and_giv
 {
     client tutor = log_on_client("tutor", 3);
     QVERIFY(tutor.page);
-    const QString zvid = fixture_zvid("cr", 7);
+    const QString zvid = zv_fixture_zvid("cr", 7);
     QCOMPARE(tutor.page->content_index(zvid), -1);
     const QString stored = m_station.record("content_records", zvid);
     QSignalSpy warnings(tutor.connection.get(), &zv_connect::warning_message);
@@ -274,19 +243,19 @@ void test_page_content_station::sends_edits_again_after_a_dropped_connection()
     // The station stores the save and drops the connection before any reply or push: after the next
     // log-on the records hold the values, so nothing goes twice.
     QVERIFY(m_station.misbehave("close", 1, "editor_content_change"));
-    const int row = row_of(a.page->m_found_table, "Welcome message");
+    const int row = zv_found_row(a.page->m_found_table, "Welcome message");
     QVERIFY(row >= 0);
     a.page->m_found_table->item(row, 2)->setText("Welcome note");
     QVERIFY(a.page->check_for_save(false));
     QTRY_VERIFY_WITH_TIMEOUT(a.connection->m_state == cs_disconnected, k_wait);
-    QVERIFY(log_on(*a.connection));
-    QTRY_VERIFY_WITH_TIMEOUT(row_of(a.page->m_found_table, "Welcome note") >= 0, k_wait);
+    QVERIFY(zv_log_on_and_wait(*a.connection));
+    QTRY_VERIFY_WITH_TIMEOUT(zv_found_row(a.page->m_found_table, "Welcome note") >= 0, k_wait);
     QVERIFY(a.page->m_changes.isEmpty());
     QVERIFY(a.page->in_flight().isEmpty());
 
     // Edits not sent yet at a log-off are queued again after the next log-on, with a
     // message, and arrive with the next save.
-    const int other = row_of(a.page->m_found_table, "Unpublished exam");
+    const int other = zv_found_row(a.page->m_found_table, "Unpublished exam");
     QVERIFY(other >= 0);
     a.page->m_found_table->item(other, 2)->setText("Draft exam");
     QCOMPARE(a.page->m_changes.size(), 1);
@@ -294,17 +263,17 @@ void test_page_content_station::sends_edits_again_after_a_dropped_connection()
     QTRY_VERIFY_WITH_TIMEOUT(a.connection->m_state == cs_disconnected, k_wait);
     QVERIFY(a.page->m_changes.isEmpty());
     messages.clear();
-    QVERIFY(log_on(*a.connection));
+    QVERIFY(zv_log_on_and_wait(*a.connection));
     QTRY_COMPARE_WITH_TIMEOUT(a.page->m_changes.size(), 1, k_wait);
     QCOMPARE(messages.last().at(0).toString(),
              a.page->m_spec.get_string("content_changes_not_saved_warning"));
-    QVERIFY(row_of(a.page->m_found_table, "Draft exam") >= 0);
+    QVERIFY(zv_found_row(a.page->m_found_table, "Draft exam") >= 0);
     QVERIFY(a.page->check_for_save(false));
     QTRY_COMPARE_WITH_TIMEOUT(
-        zv_string(m_station.record("content_records", fixture_zvid("cr", 2))).get_string("name"),
+        zv_string(m_station.record("content_records", zv_fixture_zvid("cr", 2))).get_string("name"),
         QString("Draft exam"), k_wait);
     QTRY_VERIFY_WITH_TIMEOUT(a.page->in_flight().isEmpty(), k_wait);
-    QCOMPARE(zv_string(m_station.record("content_records", fixture_zvid("cr", 6))).get_string("name"),
+    QCOMPARE(zv_string(m_station.record("content_records", zv_fixture_zvid("cr", 6))).get_string("name"),
              QString("Welcome note"));
 }
 
@@ -313,7 +282,7 @@ void test_page_content_station::shows_an_availability_change_in_a_second_client_
     client a = log_on_client("super", 7);
     client b = log_on_client("dbmanager", 8);
     QVERIFY(a.page && b.page);
-    const QString zvid = fixture_zvid("cr", 1);
+    const QString zvid = zv_fixture_zvid("cr", 1);
     a.page->view_button_slot(zvid);
     b.page->view_button_slot(zvid);
     QTextEdit* typing = b.page->individual("individual_description").m_text_edit;
@@ -356,7 +325,7 @@ void test_page_content_station::creates_content_and_lists_it()
     QVERIFY(!a.page->m_create_button->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(a.page->m_create_button->isEnabled(), k_wait);
     const QString name = a.page->m_spec.get_string("create_survey_name_label");
-    QTRY_VERIFY_WITH_TIMEOUT(row_of(a.page->m_found_table, name) >= 0, k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(zv_found_row(a.page->m_found_table, name) >= 0, k_wait);
     QTRY_COMPARE_WITH_TIMEOUT(b.page->m_content_records.size(), before + 1, k_wait);
     // The station keeps the first screen as a record of its own, listed by the content.
     const s_content_record_details& made = b.page->m_content_records.last();
@@ -391,7 +360,7 @@ void test_page_content_station::edits_and_creates_on_the_personal_database()
 
     page->create_content("exam", 0);
     const QString made_name = page->m_spec.get_string("create_exam_name_label");
-    QTRY_VERIFY_WITH_TIMEOUT(row_of(page->m_found_table, made_name) >= 0, k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(zv_found_row(page->m_found_table, made_name) >= 0, k_wait);
     QVERIFY(page->m_create_button->isEnabled());
     const int made = page->content_index(page->m_found_table->item(0, 0)->text());
     QVERIFY(made >= 0);
@@ -403,7 +372,7 @@ void test_page_content_station::edits_and_creates_on_the_personal_database()
     page->find_content_slot();
     batches.clear();
     QCOMPARE(page->m_found_table->rowCount(), 2);
-    page->m_found_table->item(row_of(page->m_found_table, made_name), 2)->setText("My second exam");
+    page->m_found_table->item(zv_found_row(page->m_found_table, made_name), 2)->setText("My second exam");
     const int first = page->m_found_table->item(0, 0)->text() == sample ? 0 : 1;
     page->m_found_table->item(first, 2)->setText("My first exam");
     QVERIFY(page->check_for_save(false) || page->in_flight().isEmpty());

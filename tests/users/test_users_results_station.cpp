@@ -2,6 +2,7 @@
 // or a cancellation made in one client shows in a second one looking at the same user, a live exam is
 // paused and finished from the users page (and its result then listed), and a viewer without the right
 // is refused by the station, whatever the client sends.
+#include "../common/zv_station_client.h"
 #include "../common/zv_test_home.h"
 #include "station_process.h"
 #include "zv_connect.h"
@@ -25,36 +26,13 @@ namespace {
 
 const int k_wait = 60000;
 
-QString fixture_zvid(const char* prefix, int number)
-{
-    return QString::fromLatin1(prefix) + "-00000000-0000-4000-8000-" +
-           QString::number(number).rightJustified(12, '0');
-}
-
 QString item(const QString& tag, const QString& value)
 {
     return "<" + tag + ">" + value + "</" + tag + ">";
 }
 
-const QString candidate = fixture_zvid("u", 400);
-const QString exam = fixture_zvid("c", 400);
-
-bool log_on(zv_connect& connection)
-{
-    connection.m_server_status.station_status.clear();
-    connection.change_state(cs_connected);
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < k_wait) {
-        if (connection.m_state == cs_connected && !connection.m_display.downloading &&
-            !connection.m_server_status.station_status.isEmpty())
-            return true;
-        if (connection.m_state == cs_disconnected)
-            return false;
-        QTest::qWait(5);
-    }
-    return false;
-}
+const QString candidate = zv_fixture_zvid("u", 400);
+const QString exam = zv_fixture_zvid("c", 400);
 
 struct client
 {
@@ -108,18 +86,18 @@ private slots:
         QVERIFY(m_station.start("127.0.0.1"));
         auto user = [this](int number, const QString& username, int type, const QString& rights) {
             return m_station.put_record(
-                       "users", item("zvid", fixture_zvid("u", number)) + item("username", username) +
+                       "users", item("zvid", zv_fixture_zvid("u", number)) + item("username", username) +
                                     item("password", username + "-pass") + item("first_name", username) +
-                                    item("last_name", "Results") + item("account_id", fixture_zvid("ac", 1)) +
-                                    item("status", "1") + item("user_type", QString::number(type)) +
-                                    item("edit_rs", rights)) >= 0;
+                                    item("last_name", "Results") +
+                                    item("account_id", zv_fixture_zvid("ac", 1)) + item("status", "1") +
+                                    item("user_type", QString::number(type)) + item("edit_rs", rights)) >= 0;
         };
         QVERIFY(user(400, "rs_candidate", 1, QString()));
         QVERIFY(user(401, "rs_tutor", 2, QString()));
         QVERIFY(m_station.put_record(
                     "content_records",
                     item("zvid", exam) + item("name", "Results exam") + item("c_type", "1") +
-                        item("status", "1") + item("account_id", "<a>" + fixture_zvid("ac", 1) + "</a>") +
+                        item("status", "1") + item("account_id", "<a>" + zv_fixture_zvid("ac", 1) + "</a>") +
                         item("candidate_access",
                              item("external_amend", "1") + item("external_host", "grades.example") +
                                  item("external_amend_call", "/set?u=__username__&p=__percent__")) +
@@ -155,7 +133,7 @@ private:
         made.connection =
             std::make_unique<zv_connect>(nullptr, m_station.connection_record(user, user + "-pass"), number,
                                          folder, m_specification.get_string("connection_strings"));
-        if (!log_on(*made.connection))
+        if (!zv_log_on_and_wait(*made.connection))
             return made;
         made.view = std::make_unique<zv_dock>(
             "View", nullptr, m_specification.m_text, QList<zv_connect*>{made.connection.get()},

@@ -2,6 +2,7 @@
 // sockets. An edit saved in one client shows in a second, the station refuses what the sender may not
 // do (a tutor's forged change of a manager among them) and the buttons come back, and a change queued
 // while the connection is down goes after the next log-on.
+#include "../common/zv_station_client.h"
 #include "../common/zv_test_home.h"
 #include "station_process.h"
 #include "zv_connect.h"
@@ -13,7 +14,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -26,29 +26,6 @@
 namespace {
 
 const int k_wait = 60000;
-
-QString fixture_zvid(const char* prefix, int number)
-{
-    return QString::fromLatin1(prefix) + "-00000000-0000-4000-8000-" +
-           QString::number(number).rightJustified(12, '0');
-}
-
-bool log_on(zv_connect& connection)
-{
-    connection.m_server_status.station_status.clear();
-    connection.change_state(cs_connected);
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < k_wait) {
-        if (connection.m_state == cs_connected && !connection.m_display.downloading &&
-            !connection.m_server_status.station_status.isEmpty())
-            return true;
-        if (connection.m_state == cs_disconnected)
-            return false;
-        QTest::qWait(5);
-    }
-    return false;
-}
 
 int row_of(QTableWidget* table, const QString& username)
 {
@@ -139,10 +116,10 @@ private slots:
         QVERIFY(m_station.start("127.0.0.1"));
         auto user = [this](int number, const QString& username, int type, const QString& rights) {
             return m_station.put_record(
-                       "users", "<zvid>" + fixture_zvid("u", number) + "</zvid><username>" + username +
+                       "users", "<zvid>" + zv_fixture_zvid("u", number) + "</zvid><username>" + username +
                                     "</username><password>" + username + "-pass</password><first_name>" +
                                     username + "</first_name><last_name>Users</last_name><account_id>" +
-                                    fixture_zvid("ac", 1) + "</account_id><status>1</status><user_type>" +
+                                    zv_fixture_zvid("ac", 1) + "</account_id><status>1</status><user_type>" +
                                     QString::number(type) + "</user_type><edit_rs>" + rights +
                                     "</edit_rs>") >= 0;
         };
@@ -178,7 +155,7 @@ private:
         made.connection =
             std::make_unique<zv_connect>(nullptr, m_station.connection_record(user, user + "-pass"), number,
                                          folder, m_specification.get_string("connection_strings"));
-        if (!log_on(*made.connection) || !with_view)
+        if (!zv_log_on_and_wait(*made.connection) || !with_view)
             return made;
         made.view = std::make_unique<zv_dock>(
             "View", nullptr, m_specification.m_text, QList<zv_connect*>{made.connection.get()},
@@ -247,7 +224,7 @@ void test_users_station::checks_the_senders_rights()
         m_writers.insert(sender, std::make_shared<client>(log_on_client(sender, ++number, false)));
     client& writer = *m_writers.value(sender);
     QVERIFY(writer.connection && writer.connection->m_state == cs_connected);
-    const QString zvid = fixture_zvid("u", target);
+    const QString zvid = zv_fixture_zvid("u", target);
     const QString before = m_station.record("users", zvid);
     QSignalSpy warnings(writer.connection.get(), &zv_connect::warning_message);
     writer.connection->send(change(zvid, key, value), 20000);
@@ -279,7 +256,7 @@ void test_users_station::shows_a_saved_edit_in_both_clients()
     QTRY_COMPARE_WITH_TIMEOUT(cell(b.page->m_users_table, "candidate", 3), QString("Fixture person"), k_wait);
     QTRY_COMPARE_WITH_TIMEOUT(cell(a.page->m_users_table, "candidate", 3), QString("Fixture person"), k_wait);
     QTRY_VERIFY_WITH_TIMEOUT(a.page->m_save_button->isEnabled(), k_wait);
-    QCOMPARE(zv_string(m_station.record("users", fixture_zvid("u", 1))).get_string("last_name"),
+    QCOMPARE(zv_string(m_station.record("users", zv_fixture_zvid("u", 1))).get_string("last_name"),
              QString("Fixture person"));
     // The second client's list is current too: a search by the new name finds the user.
     b.page->m_find_last_name.m_line_edit->setText("person");
@@ -293,7 +270,7 @@ void test_users_station::refuses_a_tutors_forged_change_and_gives_the_buttons_ba
     QVERIFY(tutor.page);
     // A tutor's page lists candidates only.
     QVERIFY(row_of(tutor.page->m_users_table, "manager") < 0);
-    const QString zvid = fixture_zvid("u", 3);
+    const QString zvid = zv_fixture_zvid("u", 3);
     const QString stored = m_station.record("users", zvid);
     QSignalSpy warnings(tutor.connection.get(), &zv_connect::warning_message);
 
@@ -322,17 +299,17 @@ void test_users_station::keeps_a_change_queued_while_the_connection_is_down()
     QTRY_VERIFY_WITH_TIMEOUT(a.connection->m_state == cs_disconnected, k_wait);
     QTRY_COMPARE_WITH_TIMEOUT(a.page->m_users_table->rowCount(), 0, k_wait);
     QVERIFY(a.page->m_change_queue.isEmpty());
-    QCOMPARE(zv_string(m_station.record("users", fixture_zvid("u", 304))).get_string("first_name"),
+    QCOMPARE(zv_string(m_station.record("users", zv_fixture_zvid("u", 304))).get_string("first_name"),
              QString("us_other"));
 
     // At the next log-on the change is queued again (the search that the log-on runs offers it, and
     // the answer Yes sends it) and reaches the station.
-    QVERIFY(log_on(*a.connection));
+    QVERIFY(zv_log_on_and_wait(*a.connection));
     QTRY_VERIFY_WITH_TIMEOUT(a.page->m_users_table->rowCount() > 0, k_wait);
     if (!a.page->m_change_queue.isEmpty())
         QVERIFY(a.page->check_for_save(false));
     QTRY_COMPARE_WITH_TIMEOUT(
-        zv_string(m_station.record("users", fixture_zvid("u", 304))).get_string("first_name"),
+        zv_string(m_station.record("users", zv_fixture_zvid("u", 304))).get_string("first_name"),
         QString("Queued"), k_wait);
     QTRY_COMPARE_WITH_TIMEOUT(cell(a.page->m_users_table, "us_other", 2), QString("Queued"), k_wait);
 }
@@ -344,7 +321,7 @@ void test_users_station::creates_users_by_hand_and_by_import_for_every_client()
     QVERIFY(a.page && b.page);
     zv_page_users& page = *a.page;
     QSignalSpy messages(&page, &zv_page_users::msg_display);
-    choose(page.m_create_account_menu, fixture_zvid("ac", 1));
+    choose(page.m_create_account_menu, zv_fixture_zvid("ac", 1));
     page.m_create_email_users.m_check_box->setChecked(false);
     fill_create_row(page.m_create_table, 0,
                     {"cara", "Create", "Cara Create", "secret1", "Candidate", "c@x.org"});
@@ -384,7 +361,7 @@ void test_users_station::creates_users_by_hand_and_by_import_for_every_client()
     emit page.call_to_connection_signal(
         "<cmd>editor_new_users</cmd><user>\n\t<username>tutor</username>\n\t<password>secret</password>\n\t"
         "<first_name>Second</first_name>\n\t<last_name>Tutor</last_name>\n\t<account_id>" +
-            fixture_zvid("ac", 1) +
+            zv_fixture_zvid("ac", 1) +
             "</account_id>\t<user_email_address></user_email_address>\n\t<status>1</status>\n\t<user_type>2"
             "</user_type>\n</user>",
         20000);
@@ -399,14 +376,14 @@ void test_users_station::creation_uses_the_template_the_station_pushed_back()
     QVERIFY(a.page);
     zv_page_users& page = *a.page;
     // The learning manager of the fixtures holds the global edit right: the template carries it.
-    page.view_button_slot(fixture_zvid("u", 303));
+    page.view_button_slot(zv_fixture_zvid("u", 303));
     QCOMPARE(page.m_individual_record.get_string("username"), QString("us_manager"));
     page.m_individual_save_as_button->click();
     QVERIFY(m_station.wait_for_request("db_settings_change"));
     QTRY_VERIFY_WITH_TIMEOUT(
         page.m_settings.get_string("learning_manager_template").contains("<global_edit>1"), k_wait);
 
-    choose(page.m_create_account_menu, fixture_zvid("ac", 1));
+    choose(page.m_create_account_menu, zv_fixture_zvid("ac", 1));
     fill_create_row(page.m_create_table, 0,
                     {"Lou", "Manager", "lmanager", "secret4", "Learning manager", ""});
     page.m_create_button->click();
@@ -446,7 +423,7 @@ void test_users_station::refuses_a_tutors_creation_of_a_super_user()
         "<cmd>editor_new_users</cmd><user>\n\t<username>takeover</username>\n\t<password>secret</"
         "password>\n\t"
         "<first_name>Take</first_name>\n\t<last_name>Over</last_name>\n\t<account_id>" +
-            fixture_zvid("ac", 1) +
+            zv_fixture_zvid("ac", 1) +
             "</account_id>\t<user_email_address></user_email_address>\n\t<status>1</status>\n\t<user_type>5"
             "</user_type>\n</user>",
         20000);
@@ -462,18 +439,18 @@ void test_users_station::answers_the_histories_of_a_user()
     QVERIFY(a.page);
     zv_page_users& page = *a.page;
     // An accepted change of the candidate is in its history, and in the sender's activity.
-    page.add_change_to_queue(fixture_zvid("u", 300), "first_name", "Historic");
+    page.add_change_to_queue(zv_fixture_zvid("u", 300), "first_name", "Historic");
     QVERIFY(page.check_for_save(false));
     QTRY_COMPARE_WITH_TIMEOUT(
-        zv_string(m_station.record("users", fixture_zvid("u", 300))).get_string("first_name"),
+        zv_string(m_station.record("users", zv_fixture_zvid("u", 300))).get_string("first_name"),
         QString("Historic"), k_wait);
-    page.view_button_slot(fixture_zvid("u", 300));
+    page.view_button_slot(zv_fixture_zvid("u", 300));
     QTableWidget* history = page.m_individual_change_history.m_history_table;
     page.m_individual_history_button->click();
     QTRY_VERIFY_WITH_TIMEOUT(history->rowCount() >= 1 && history->item(0, 0) &&
                                  history->item(0, 0)->text().contains("super"),
                              k_wait);
-    page.view_button_slot(fixture_zvid("u", 5));
+    page.view_button_slot(zv_fixture_zvid("u", 5));
     QVERIFY(page.m_individual_record.get_string("username") == "super");
     page.m_individual_activity_button->click();
     QTRY_VERIFY_WITH_TIMEOUT(
