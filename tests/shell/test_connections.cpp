@@ -305,10 +305,9 @@ private slots:
         dialog->show();
         QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
         QSignalSpy help(dialog.get(), &zv_connections::pref_help);
-        QTest::keyClick(dialog.get(), Qt::Key_Escape);
-        QVERIFY(dialog->isVisible());
         QTest::keyClick(dialog.get(), Qt::Key_F1);
         QCOMPARE(help.count(), 1);
+        QVERIFY(dialog->isVisible());
 
         auto* name = control<QLineEdit>(*dialog, "connection_name");
         name->setFocus();
@@ -319,6 +318,15 @@ private slots:
         QTRY_VERIFY(control<QLineEdit>(*dialog, "username")->hasFocus());
         QTest::keyClick(control<QLineEdit>(*dialog, "username"), Qt::Key_Return);
         QTRY_VERIFY(control<QLineEdit>(*dialog, "password")->hasFocus());
+
+        // Escape and the Close button put the dialog away.
+        QTest::keyClick(control<QLineEdit>(*dialog, "password"), Qt::Key_Escape);
+        QVERIFY(!dialog->isVisible());
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QCOMPARE(control<QPushButton>(*dialog, "close_button")->text(), text("dialog_close_button_label"));
+        control<QPushButton>(*dialog, "close_button")->click();
+        QVERIFY(!dialog->isVisible());
     }
 
     void delete_applies_to_the_connection_it_asked_about()
@@ -408,15 +416,25 @@ private slots:
     {
         station_process station;
         QVERIFY(station.start());
-        zv_connect* connection =
-            make(zv_string(station.connection_record(QStringLiteral("super"), QStringLiteral("super-pass")))
-                     .m_text,
-                 0);
+        // The port typed after the address moves into the port field at log-on.
+        zv_string record(station.connection_record(QStringLiteral("super"), QStringLiteral("super-pass")));
+        const QString port = record.get_string(QStringLiteral("port"));
+        record.set(QStringLiteral("address"),
+                   record.get_string(QStringLiteral("address")) + QStringLiteral(":") + port);
+        record.set(QStringLiteral("port"), QStringLiteral("9"));
+        zv_connect* connection = make(record.m_text, 0);
         auto dialog = make_dialog({connection});
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
         QSignalSpy chosen(dialog.get(), &zv_connections::connection_from_dialog);
         control<QPushButton>(*dialog, "connect_button")->click();
         QCOMPARE(chosen.count(), 1);
+        QCOMPARE(control<QLineEdit>(*dialog, "address")->text(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(connection->m_connection.get_string(QStringLiteral("port")), port);
+        QCOMPARE(control<QSpinBox>(*dialog, "port")->value(), port.toInt());
         QTRY_COMPARE_WITH_TIMEOUT(connection->m_state, cs_connected, 20000);
+        // Once the log-on it started has succeeded, the dialog steps aside.
+        QTRY_VERIFY(!dialog->isVisible());
         QTRY_VERIFY(!control<QLineEdit>(*dialog, "address")->isEnabled());
         QVERIFY(!control<QPushButton>(*dialog, "clear_cache_button")->isEnabled());
         QCOMPARE(control<QPushButton>(*dialog, "connect_button")->text(), connection->m_display.button_text);

@@ -16,6 +16,7 @@
 #include "zv_server.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -519,7 +520,7 @@ private slots:
         auto window = make_window();
         QCOMPARE(window->menuBar()->actions().size(), 3);
         QMenu* help = menu(*window, 2);
-        QCOMPARE(help->title(), QStringLiteral("Help "));
+        QCOMPARE(help->title(), QStringLiteral("&Help "));
         int separators = 0;
         bool log_item = false;
         for (QAction* action : help->actions()) {
@@ -534,11 +535,11 @@ private slots:
     {
         auto window = make_window();
         QMenu* file = menu(*window, 0);
-        QCOMPARE(file->title(), QStringLiteral("File"));
+        QCOMPARE(file->title(), QStringLiteral("&File"));
         QCOMPARE(file->actions().size(), 6);
         QCOMPARE(window->m_connections_action->menuRole(), QAction::PreferencesRole);
         QMenu* edit = menu(*window, 1);
-        QCOMPARE(edit->title(), QStringLiteral("Edit"));
+        QCOMPARE(edit->title(), QStringLiteral("&Edit"));
         QAction* remove = edit->actions().at(4);
         QVERIFY(remove->shortcuts().contains(QKeySequence(Qt::Key_Backspace)));
         QCOMPARE(edit->actions().at(3)->shortcut(), QKeySequence(QStringLiteral("Ctrl+D")));
@@ -725,6 +726,51 @@ private slots:
         QCOMPARE(page_calls(),
                  (QStringList{QStringLiteral("editor.edit_call:c"), QStringLiteral("editor.edit_call:r"),
                               QStringLiteral("page_content.check_for_save:send")}));
+    }
+
+    void edit_menu_acts_on_a_text_field_outside_the_editor()
+    {
+        auto window = make_window();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        auto* field = new QLineEdit(window->m_views.first());
+        field->setText(QStringLiteral("alpha beta"));
+        field->show();
+        field->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        QApplication::clipboard()->clear();
+        window->edit_menu_select_all();
+        window->edit_menu_copy();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("alpha beta"));
+        field->setSelection(0, 6);
+        window->edit_menu_cut();
+        QCOMPARE(field->text(), QStringLiteral("beta"));
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("alpha "));
+        field->setCursorPosition(4);
+        window->edit_menu_paste();
+        QCOMPARE(field->text(), QStringLiteral("betaalpha "));
+        field->setCursorPosition(0);
+        window->edit_menu_delete();
+        QCOMPARE(field->text(), QStringLiteral("etaalpha "));
+    }
+
+    void keyboard_reaches_the_menus_and_the_view_choices()
+    {
+        auto window = make_window();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTest::keyClick(window.get(), Qt::Key_F, Qt::AltModifier);
+        QTRY_VERIFY(menu(*window, 0)->isVisible());
+        menu(*window, 0)->close();
+        zv_dock* view = window->m_views.first();
+        QSet<QWidget*> reached;
+        for (int i = 0; i < 60; ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : window.get(), Qt::Key_Tab);
+            reached << QApplication::focusWidget();
+        }
+        QVERIFY(reached.contains(view->m_view_combo));
+        QVERIFY(reached.contains(view->m_connection_combo));
     }
 
     void first_run_offers_the_content_page()

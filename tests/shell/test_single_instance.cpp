@@ -176,7 +176,7 @@ private slots:
         for (QAction* action : window.menuBar()->actions())
             menus << action->text();
         QCOMPARE(menus,
-                 (QStringList{QStringLiteral("File"), QStringLiteral("Edit"), QStringLiteral("Help ")}));
+                 (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"), QStringLiteral("&Help ")}));
         QCOMPARE(window.m_views.size(), 1);
         zv_dock* base = window.m_views.first();
         QVERIFY(base->isVisible());

@@ -12,7 +12,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QUrl>
 
 namespace {
@@ -25,6 +27,33 @@ QList<QWidget*> focus_chain()
          widget = widget->parentWidget())
         chain << widget;
     return chain;
+}
+
+void delete_forward(QLineEdit* field)
+{
+    field->del();
+}
+
+template <typename Field>
+void delete_forward(Field* field)
+{
+    field->textCursor().deleteChar();
+}
+
+// The Edit menu's one-letter commands on a plain text field.
+template <typename Field>
+void text_field_command(Field* field, const QString& command)
+{
+    if (command == QLatin1String("x"))
+        field->cut();
+    else if (command == QLatin1String("c"))
+        field->copy();
+    else if (command == QLatin1String("v"))
+        field->paste();
+    else if (command == QLatin1String("a"))
+        field->selectAll();
+    else if (command == QLatin1String("r"))
+        delete_forward(field);
 }
 
 } // namespace
@@ -163,6 +192,14 @@ void zv4editor::edit_action(QString command)
         if (widget->objectName() == QLatin1String("edit_class") && zv_pages::edit_call(widget, command))
             return;
     }
+    // Outside the editor and the log view the menu acts on the focused text field.
+    QWidget* focus = QApplication::focusWidget();
+    if (auto* line = qobject_cast<QLineEdit*>(focus))
+        text_field_command(line, command);
+    else if (auto* rich = qobject_cast<QTextEdit*>(focus))
+        text_field_command(rich, command);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus))
+        text_field_command(plain, command);
 }
 
 void zv4editor::edit_menu_cut()

@@ -5,6 +5,16 @@
 #include <QMenu>
 #include <QMenuBar>
 
+namespace {
+
+// Alt and the first letter open a menu, unless the text names its own key.
+QString with_mnemonic(const QString& title)
+{
+    return title.contains(QLatin1Char('&')) || title.isEmpty() ? title : QStringLiteral("&") + title;
+}
+
+} // namespace
+
 void zv4editor::build_menus()
 {
     const auto add = [this](QMenu* menu, const QString& text, void (zv4editor::*slot)(),
@@ -20,7 +30,7 @@ void zv4editor::build_menus()
         return QKeySequence(QString::fromLatin1(text), QKeySequence::NativeText);
     };
 
-    m_file_menu = menuBar()->addMenu(main_text(QStringLiteral("file_menu_label")));
+    m_file_menu = menuBar()->addMenu(with_mnemonic(main_text(QStringLiteral("file_menu_label"))));
     m_connections_action = new QAction(main_text(QStringLiteral("connections_menu_label")), this);
     m_connections_action->setMenuRole(QAction::PreferencesRole);
     connect(m_connections_action, &QAction::triggered, this, &zv4editor::display_connections);
@@ -34,7 +44,8 @@ void zv4editor::build_menus()
     add(m_file_menu, main_text(QStringLiteral("quit_menu_label")), &zv4editor::quit_action,
         QKeySequence::keyBindings(QKeySequence::Quit));
 
-    QMenu* edit_menu = menuBar()->addMenu(m_specification.get_string(QStringLiteral("ob_edit.button")));
+    QMenu* edit_menu =
+        menuBar()->addMenu(with_mnemonic(m_specification.get_string(QStringLiteral("ob_edit.button"))));
     const auto edit_text = [this](const char* key) {
         return m_specification.get_string(QStringLiteral("ob_edit.") + QString::fromLatin1(key));
     };
@@ -50,7 +61,8 @@ void zv4editor::build_menus()
     add(edit_menu, edit_text("select_all"), &zv4editor::edit_menu_select_all,
         QKeySequence::keyBindings(QKeySequence::SelectAll));
 
-    QMenu* help_menu = menuBar()->addMenu(main_text(QStringLiteral("help_menu_label")) + QStringLiteral(" "));
+    QMenu* help_menu =
+        menuBar()->addMenu(with_mnemonic(main_text(QStringLiteral("help_menu_label"))) + QStringLiteral(" "));
     add(help_menu, main_text(QStringLiteral("help_on_this")), &zv4editor::context_help,
         {native("F1"), native("Ctrl+H")});
     add(help_menu, main_text(QStringLiteral("help_contents")), &zv4editor::contents_help);

@@ -3,6 +3,7 @@
 #include "zv_connect.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -207,6 +208,14 @@ zv_connections::zv_connections(QWidget* parent, QList<zv_connect*> connections, 
     tabs->addTab(details_page, text("dialog_tab_details_label"));
     tabs->addTab(inner, text("dialog_tab_advanced_label"));
     box->addWidget(tabs);
+
+    auto* closing = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    QPushButton* close_button = closing->button(QDialogButtonBox::Close);
+    close_button->setObjectName(QStringLiteral("close_button"));
+    close_button->setText(text("dialog_close_button_label"));
+    close_button->setAutoDefault(false);
+    connect(closing, &QDialogButtonBox::rejected, this, &QWidget::hide);
+    box->addWidget(closing);
 
     for (int i = 0; i < m_connections.size(); ++i) {
         connect(m_connections.at(i), &zv_connect::connection_changed, this,

@@ -74,4 +74,9 @@ private:
     // Writes one key of the record on display; nothing while none is on display.
     bool write(const char* key, const QString& value);
     void set_entry_weight(int row, bool bold);
+    // Moves a port typed after the address ("host:1234") into the port field.
+    void take_port_from_address();
+
+    // The connection whose log-on the dialog started: once it is on, the dialog steps aside.
+    QPointer<zv_connect> m_logging_on;
 };

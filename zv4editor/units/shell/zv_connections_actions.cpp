@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRegularExpression>
+#include <QSpinBox>
 #include <QTabWidget>
 
 void zv_connections::create_new_connection(bool checked)
@@ -49,6 +51,8 @@ void zv_connections::connect_clicked(bool checked)
         connection->change_state(cs_disconnected);
         break;
     case cs_disconnected:
+        take_port_from_address();
+        m_logging_on = connection;
         connection->change_state(cs_connected);
         emit connection_from_dialog(connection->m_connection.get_string(QStringLiteral("connection_name")));
         break;
@@ -127,5 +131,30 @@ void zv_connections::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F1)
         emit pref_help();
+    // Escape closes like the Close button; Return never presses a default button.
+    if (event->key() == Qt::Key_Escape) {
+        hide();
+        event->accept();
+        return;
+    }
     event->ignore();
+}
+
+void zv_connections::take_port_from_address()
+{
+    auto* address = findChild<QLineEdit*>(QStringLiteral("address"));
+    auto* port = findChild<QSpinBox*>(QStringLiteral("port"));
+    if (!address || !port)
+        return;
+    static const QRegularExpression host_and_port(QStringLiteral("^\\s*([^:\\s]+):(\\d{1,5})\\s*$"));
+    const QRegularExpressionMatch match = host_and_port.match(address->text());
+    if (!match.hasMatch())
+        return;
+    const int number = match.captured(2).toInt();
+    if (number < 1 || number > 65535)
+        return;
+    address->setText(match.captured(1));
+    write("address", match.captured(1));
+    port->setValue(number);
+    write("port", QString::number(number));
 }

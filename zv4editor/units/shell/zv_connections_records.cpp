@@ -136,6 +136,11 @@ void zv_connections::update_connection_display(e_cs_state new_state, quint16 arr
     if (m_update_check_box)
         m_update_check_box->hide();
 
+    if (new_state == cs_connected && connection == m_logging_on) {
+        m_logging_on = nullptr;
+        hide();
+    }
+
     const bool forget_password = record.get_int(QStringLiteral("remember_password")) == 1;
     switch (new_state) {
     case cs_deleted:

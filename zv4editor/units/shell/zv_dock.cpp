@@ -118,7 +118,8 @@ zv_dock::zv_dock(const QString& title, QWidget* parent, QString specification, Q
 
     m_connection_combo = new QComboBox(this);
     m_connection_combo->setAttribute(Qt::WA_MacNormalSize);
-    m_connection_combo->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab only, so a click never takes the focus from the page's field.
+    m_connection_combo->setFocusPolicy(Qt::TabFocus);
 
     m_progress_bar = new QProgressBar(this);
     m_progress_bar->setAttribute(Qt::WA_MacNormalSize);
@@ -135,7 +136,7 @@ zv_dock::zv_dock(const QString& title, QWidget* parent, QString specification, Q
 
     m_view_combo = new QComboBox(this);
     m_view_combo->setAttribute(Qt::WA_MacNormalSize);
-    m_view_combo->setFocusPolicy(Qt::NoFocus);
+    m_view_combo->setFocusPolicy(Qt::TabFocus);
     if (!m_page_list.isEmpty()) {
         const s_view_pair& first = m_page_list.first();
         m_view_combo->addItem(first.icon, first.name, first.page);
