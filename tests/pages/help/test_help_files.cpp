@@ -3,7 +3,9 @@
 // line splits as the search expects, and every page is UTF-8 and says so.
 #include "zv_page_help.h"
 
+#include <QRegularExpression>
 #include <QTextCodec>
+#include <QTextDocumentFragment>
 #include <QtTest>
 
 namespace {
@@ -91,6 +93,62 @@ private slots:
                 QVERIFY2(QFile::exists(help_file(link.section('#', 0, 0))), qPrintable(page + ": " + link));
             }
         }
+    }
+
+    // A page's help names the tabs, buttons and global edits the page shows, in the page's own words.
+    void page_help_names_what_the_page_offers_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("user groups") << "page_user_groups.html"
+                                     << "user_groups_spec" << QStringList{"find_groups_tab_label",
+                                                                          "view_group_tab_label",
+                                                                          "create_user_groups_tab_label",
+                                                                          "create_import_button_label",
+                                                                          "create_button_label",
+                                                                          "save_button_label",
+                                                                          "individual_history_button_label",
+                                                                          "find_button_name"};
+        QTest::newRow("accounts") << "page_accounts.html"
+                                  << "accounts_spec"
+                                  << QStringList{"find_accounts_tab_label",
+                                                 "view_account_tab_label",
+                                                 "create_accounts_tab_label",
+                                                 "create_import_button_label",
+                                                 "create_button_label",
+                                                 "individual_logo_button.label_load",
+                                                 "individual_icon_button.label_load",
+                                                 "individual_history_button_label",
+                                                 "find_button_name"};
+    }
+
+    void page_help_names_what_the_page_offers()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, spec);
+        QFETCH(QStringList, labels);
+        zv_string specification;
+        QVERIFY(specification.load_file(QStringLiteral(ZV_BINARY_DIR) + "/Resources/specification.txt"));
+        zv_string texts(specification.get_string(spec));
+        QVERIFY(!texts.m_text.isEmpty());
+        const QString help = QTextDocumentFragment::fromHtml(read(page)).toPlainText().simplified();
+        for (const QString& key : labels) {
+            const QString label = texts.get_string(key).simplified();
+            QVERIFY2(!label.isEmpty(), qPrintable(key));
+            QVERIFY2(help.contains(label, Qt::CaseInsensitive), qPrintable(page + ": " + label));
+        }
+        // Every global edit the page offers is described.
+        const QString choices = texts.get_string(QStringLiteral("global_edit_what_to_change"));
+        QRegularExpressionMatchIterator names =
+            QRegularExpression("<name>([^<]+)</name>").globalMatch(choices);
+        QVERIFY(names.hasNext());
+        while (names.hasNext()) {
+            const QString name = names.next().captured(1).simplified();
+            QVERIFY2(help.contains(name, Qt::CaseInsensitive), qPrintable(page + ": " + name));
+        }
+        // Only the Details arrow opens a record; a click on the row selects it.
+        QVERIFY(!help.contains(QStringLiteral("click a row to see"), Qt::CaseInsensitive));
     }
 
     void the_help_texts_and_icon_are_installed()
