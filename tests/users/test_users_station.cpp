@@ -440,6 +440,7 @@ void test_users_station::answers_the_histories_of_a_user()
     zv_page_users& page = *a.page;
     // An accepted change of the candidate is in its history, and in the sender's activity.
     page.add_change_to_queue(zv_fixture_zvid("u", 300), "first_name", "Historic");
+    page.add_change_to_queue(zv_fixture_zvid("u", 300), "user_email_address", "historic@example.org");
     QVERIFY(page.check_for_save(false));
     QTRY_COMPARE_WITH_TIMEOUT(
         zv_string(m_station.record("users", zv_fixture_zvid("u", 300))).get_string("first_name"),
@@ -450,6 +451,11 @@ void test_users_station::answers_the_histories_of_a_user()
     QTRY_VERIFY_WITH_TIMEOUT(history->rowCount() >= 1 && history->item(0, 0) &&
                                  history->item(0, 0)->text().contains("super"),
                              k_wait);
+    // Each changed field is named as the View tab names it, never by its record key.
+    QString changed;
+    for (int row = 0; row < history->rowCount(); ++row)
+        changed += history->item(row, 2) ? history->item(row, 2)->text() + '\n' : QString();
+    QVERIFY2(changed.contains("E-mail") && !changed.contains("user_email_address"), qPrintable(changed));
     page.view_button_slot(zv_fixture_zvid("u", 5));
     QVERIFY(page.m_individual_record.get_string("username") == "super");
     page.m_individual_activity_button->click();

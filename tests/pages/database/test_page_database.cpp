@@ -135,6 +135,12 @@ private slots:
         QCOMPARE(find<QSpinBox>("max_users")->value(), 5);
         QCOMPARE(find<QLineEdit>("org")->text(), QStringLiteral("X"));
         QVERIFY(find<QCheckBox>("flag")->isChecked());
+        // A tick box is named once, by its caption.
+        QVERIFY(find<QCheckBox>("flag")->text().isEmpty());
+        int flag_captions = 0;
+        for (QLabel* label : page.findChildren<QLabel*>())
+            flag_captions += label->text() == QLatin1String("Flag");
+        QCOMPARE(flag_captions, 1);
         QCOMPARE(find<QLineEdit>("notes")->text(), QStringLiteral("N"));
         QCOMPARE(find<QPlainTextEdit>("notes_data")->toPlainText(), QStringLiteral("l1\nl2"));
         QCOMPARE(find<QComboBox>("mode")->currentText(), QStringLiteral("c"));

@@ -110,7 +110,7 @@ private slots:
         QCOMPARE(m_page->m_log_views.size(), 3);
         QCOMPARE(m_page->m_log_tabs->count(), 3);
         for (int i = 0; i < 3; ++i) {
-            QCOMPARE(m_page->m_log_tabs->tabText(i), QStringLiteral("Server Log"));
+            QCOMPARE(m_page->m_log_tabs->tabText(i), QStringLiteral("Server Log ") + QString::number(i + 1));
             QCOMPARE(view(i).m_log_tag, QString::number(i));
             QCOMPARE(view(i).objectName(), QStringLiteral("edit_class"));
         }
@@ -118,6 +118,10 @@ private slots:
         QVERIFY(!view().m_log_find_button.m_push_button->isEnabled());
         choose_sync();
         QCOMPARE(view().m_current_log_type, QStringLiteral("sync"));
+        // A tab names the log type it shows; the others keep their numbers.
+        QCOMPARE(m_page->m_log_tabs->tabText(0),
+                 QStringLiteral("Server Log: ") + view().m_log_type.m_combo_box->currentText());
+        QCOMPARE(m_page->m_log_tabs->tabText(1), QStringLiteral("Server Log 2"));
         QVERIFY(view().m_log_find_button.m_push_button->isEnabled());
         QVERIFY(view().m_log_start_date.m_date_edit->isEnabled());
         // Only "none" exactly disables: another case is an ordinary type.

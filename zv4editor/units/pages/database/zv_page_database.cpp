@@ -221,7 +221,9 @@ void zv_page_database::build_form()
             rows = 2;
         } else if (type == QLatin1String("checkbox")) {
             caption();
-            auto* box = new QCheckBox(display_name, m_form);
+            // The caption above names the box; a text of its own would say it twice.
+            auto* box = new QCheckBox(m_form);
+            box->setAccessibleName(display_name);
             box->setDisabled(true);
             place(box, row + 1);
             rows = 2;
