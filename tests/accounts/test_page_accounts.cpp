@@ -575,6 +575,11 @@ void test_page_accounts::edits_in_the_view_tab()
         QVERIFY(!field.control()->isEnabled());
     QVERIFY(!page.m_individual_save_button->isEnabled());
     QVERIFY(!page.m_logo_button->isEnabled());
+    // A record without counts shows none, not gaps.
+    QVERIFY2(QRegularExpression("^\\d+ users, \\d+ results so far$")
+                 .match(page.m_individual_number_of_users.m_text_label->text())
+                 .hasMatch(),
+             qPrintable(page.m_individual_number_of_users.m_text_label->text()));
 
     // The own account: everything but the status.
     page.view_button_slot(zvid(2));

@@ -35,7 +35,12 @@ const s_account_details* zv_page_accounts::shown_account() const
 
 QString zv_page_accounts::usage_text(const QString& users, const QString& results) const
 {
-    return users + QStringLiteral(" users, ") + results + QStringLiteral(" results");
+    // A record that carries no count has none yet: it shows 0 rather than a gap.
+    const auto count = [](const QString& value) {
+        const QString trimmed = value.trimmed();
+        return trimmed.isEmpty() ? QStringLiteral("0") : trimmed;
+    };
+    return count(users) + QStringLiteral(" users, ") + count(results) + QStringLiteral(" results");
 }
 
 void zv_page_accounts::view_button_slot(QString zvid)
