@@ -159,10 +159,10 @@ void test_home_page::log_on_line_data()
                            << "Connection: <b>Main</b><br/>Logged on as: <b>ann (Tutor)</b>";
     QTest::newRow("no user name")
         << "<connection_name>Mine</connection_name>" << 5
-        << "Connection: <b>Mine</b><br/>Logged on as: <b>Personal database user (Super)</b>";
+        << "Connection: <b>Mine</b><br/>Logged on as: <b>Personal database user</b>";
     QTest::newRow("support mark twice, nobody logged on")
         << "<connection_name>S</connection_name><username>b(w)o(w)b</username>" << 0
-        << "Connection: <b>S</b><br/>Logged on as: <b>bob ()</b>";
+        << "Connection: <b>S</b><br/>Logged on as: <b>bob</b>";
     QTest::newRow("markup is shown as text")
         << "<connection_name>&lt;i&gt;x</connection_name><username><![CDATA[<img src=x>]]></username>" << 1
         << "Connection: <b>&amp;lt;i&amp;gt;x</b><br/>Logged on as: <b>&lt;![CDATA[&lt;img src=x&gt;]]&gt; "

@@ -299,6 +299,22 @@ private slots:
         QCOMPARE(keeps->m_connection.get_string(QStringLiteral("password")), QStringLiteral("pw"));
     }
 
+    void says_at_log_on_that_no_keyring_answers()
+    {
+        auto dialog = make_dialog({station_record(QStringLiteral("alpha"), 0)});
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        auto* label = control<QLabel>(*dialog, "no_keyring_label");
+        QVERIFY(label && label->isVisible());
+        QCOMPARE(label->text(), text("no_keyring_warning"));
+        zv_password_store::set_available(true);
+        auto with_keyring = make_dialog({station_record(QStringLiteral("beta"), 0)});
+        zv_password_store::set_available(false);
+        with_keyring->show();
+        QVERIFY(QTest::qWaitForWindowExposed(with_keyring.get()));
+        QVERIFY(!control<QLabel>(*with_keyring, "no_keyring_label")->isVisible());
+    }
+
     void keys_of_the_dialog()
     {
         auto dialog = make_dialog({station_record(QStringLiteral("alpha"), 0)});

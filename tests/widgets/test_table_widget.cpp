@@ -17,12 +17,22 @@ QList<int> column_widths(const zv_table_widget& table)
     return widths;
 }
 
-// Qt hands a scroll area the resizes of its viewport.
+// Resizes the table so that its viewport is the given width, as a shown table would be laid out.
 void resize_to(zv_table_widget& table, int width)
 {
-    table.resize(width, 300);
-    QResizeEvent event(table.viewport()->size(), table.viewport()->size());
-    QCoreApplication::sendEvent(table.viewport(), &event);
+    const auto lay_out = [&table](int whole) {
+        const QSize old = table.size();
+        table.resize(whole, 300);
+        QResizeEvent event(table.size(), old);
+        QCoreApplication::sendEvent(&table, &event);
+        // The table lays out its viewport; the viewport's resize is the one it spreads its widths on.
+        QResizeEvent viewport(table.viewport()->size(), table.viewport()->size());
+        QCoreApplication::sendEvent(table.viewport(), &viewport);
+    };
+    lay_out(width);
+    const int margins = table.width() - table.viewport()->width();
+    if (width > 0 && margins > 0)
+        lay_out(width + margins);
 }
 
 const QList<int> default_widths{0, 30, 0, 0, 0, 70, 0, 60, 0, 0};
@@ -204,7 +214,13 @@ void test_table_widget::real_resize_keeps_rows_reachable()
     QVERIFY(QTest::qWaitForWindowExposed(&table));
     table.resize(660, 600);
     QCoreApplication::processEvents();
-    QCOMPARE(table.columnWidth(2), (660 - 160) / 5);
+    QCOMPARE(table.columnWidth(2), (table.viewport()->width() - 160) / 5);
+    // Every column fits the viewport: nothing runs past its right edge.
+    int total = 0;
+    for (int column = 1; column < table.columnCount(); ++column)
+        total += table.columnWidth(column);
+    QVERIFY2(total <= table.viewport()->width(), qPrintable(QString::number(total)));
+    QCOMPARE(table.horizontalHeader()->offset(), 0);
     // The scroll range follows the new height: the last row can still be scrolled to and no further.
     QScrollBar* bar = table.verticalScrollBar();
     bar->setValue(bar->maximum());

@@ -1,6 +1,7 @@
 #include "zv_connections.h"
 
 #include "zv_connect.h"
+#include "zv_password_store.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -100,6 +101,14 @@ zv_connections::zv_connections(QWidget* parent, QList<zv_connect*> connections, 
     connect(password, &QLineEdit::textEdited, this, &zv_connections::password_change);
     connect(password, &QLineEdit::returnPressed, this, &zv_connections::move_focus);
     add_row(connection_grid, 3, text("dialog_connection_password_label"), password);
+    // The log-on dialog stays on top of the window, so the warning that no keyring answered is given
+    // here, where it is seen while the password is typed.
+    auto* no_keyring = new QLabel(text("no_keyring_warning"));
+    no_keyring->setObjectName(QStringLiteral("no_keyring_label"));
+    no_keyring->setTextFormat(Qt::PlainText);
+    no_keyring->setWordWrap(true);
+    no_keyring->setVisible(!zv_password_store::available());
+    connection_grid->addWidget(no_keyring, 5, 0, 1, 2);
     QPushButton* connect_button = button(text("dialog_connect_button_label"));
     connect_button->setObjectName(QStringLiteral("connect_button"));
     connect(connect_button, &QPushButton::clicked, this, &zv_connections::connect_clicked);

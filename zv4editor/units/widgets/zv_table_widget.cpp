@@ -105,8 +105,10 @@ QList<int> zv_table_widget::read_widths(const QString& width_text)
 
 void zv_table_widget::resizeEvent(QResizeEvent*)
 {
-    // Qt delivers the viewport's resizes here; the widths are shared out of the whole table's width.
-    const int width = this->width();
+    // Qt delivers the table's and the viewport's resizes here. The widths are shared out of the
+    // viewport, which the always-shown vertical scroll bar and the frame make narrower than the table:
+    // shared out of the whole width, the last columns ran past the edge with no bar to reach them.
+    const int width = viewport()->width();
     if (width <= 0)
         return;
     const int columns = qMin(m_column_widths.size(), columnCount());

@@ -245,7 +245,9 @@ void zv_page_me::update_log_on_info()
     if (!m_log_on_label)
         return;
     QString name = m_connection_record.get_string(QStringLiteral("username"));
-    if (name.isEmpty())
+    // The personal database's one user has no station type: its offer is its own, so no title is named.
+    const bool local = name.isEmpty();
+    if (local)
         name = text(QStringLiteral("local_log_on"));
     name.remove(QStringLiteral("(w)"));
     static const char* const title_keys[] = {"",
@@ -255,15 +257,18 @@ void zv_page_me::update_log_on_info()
                                              "database_manager_title",
                                              "super_user_title"};
     const int type = user_type();
-    const QString title =
-        type >= 1 && type <= 5 ? m_settings.get_string(QString::fromLatin1(title_keys[type])) : QString();
+    const QString title = !local && type >= 1 && type <= 5
+                              ? m_settings.get_string(QString::fromLatin1(title_keys[type])).trimmed()
+                              : QString();
     // The names are the user's and the station's: escaped, so that only our own bold shows.
     m_log_on_label->setTextFormat(Qt::RichText);
     m_log_on_label->setText(
         text(QStringLiteral("connection")) + QStringLiteral(" <b>") +
         m_connection_record.get_string(QStringLiteral("connection_name")).toHtmlEscaped() +
         QStringLiteral("</b><br/>") + text(QStringLiteral("logged_on_as")) + QStringLiteral(" <b>") +
-        name.toHtmlEscaped() + QStringLiteral(" (") + title.toHtmlEscaped() + QStringLiteral(")</b>"));
+        name.toHtmlEscaped() +
+        (title.isEmpty() ? QString() : QStringLiteral(" (") + title.toHtmlEscaped() + QStringLiteral(")")) +
+        QStringLiteral("</b>"));
 }
 
 void zv_page_me::change_view(QString id, int type)
