@@ -238,7 +238,7 @@ void zv_table::remove_crash_leftovers()
                           name + QStringLiteral("*") + m_extension + QLatin1String(download_suffix)},
                          QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& leftover : leftovers) {
-        QFile::remove(folder.filePath(leftover));
+        remove_file(folder.filePath(leftover));
     }
 }
 
@@ -405,7 +405,7 @@ void zv_table::rebuild_index()
                     padded.append(QByteArray());
                 }
                 const QByteArray content = padded.join(separator_bytes());
-                if (replace_file(block_path(b), content, false)) {
+                if (replace_file(block_path(b), content, true)) {
                     close_block_fd(b);
                     m_blocks.erase(b);
                     forget_current_block();
@@ -498,7 +498,9 @@ void zv_table::rebuild_index()
     }
     m_checked_rows.assign(size_t(m_row_count), false);
     for (auto it = m_index.constBegin(); it != m_index.constEnd(); ++it) {
-        m_checked_rows[size_t(it.value())] = true;
+        if (it.value() < m_row_count) {
+            m_checked_rows[size_t(it.value())] = true;
+        }
     }
 }
 
