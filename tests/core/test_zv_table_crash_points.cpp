@@ -135,11 +135,11 @@ struct s_opened
 };
 
 // Opens the table in folder, reads every record, stores a new one and reads it back after a reopen.
-s_opened open_and_use(const QString& folder)
+s_opened open_and_use(const QString& folder, qint64 rows_per_block = k_rows_per_block)
 {
     s_opened opened;
     {
-        zv_table table(nullptr, folder, k_rows_per_block, QStringLiteral("k"), enc_cipher, false);
+        zv_table table(nullptr, folder, rows_per_block, QStringLiteral("k"), enc_cipher, false);
         opened.records = zv_table_workload::contents(table);
         if (!table.set_aside_files().isEmpty()) {
             opened.fault =
@@ -152,7 +152,7 @@ s_opened open_and_use(const QString& folder)
             return opened;
         }
     }
-    zv_table again(nullptr, folder, k_rows_per_block, QStringLiteral("k"), enc_cipher, false);
+    zv_table again(nullptr, folder, rows_per_block, QStringLiteral("k"), enc_cipher, false);
     QMap<QString, QString> reopened = zv_table_workload::contents(again);
     if (reopened.take(QStringLiteral("after")) != QLatin1String("<zvid>after</zvid><text>new</text>") ||
         reopened != opened.records) {
@@ -350,6 +350,43 @@ private slots:
         for (qint64 n = 0; n <= 74; ++n) {
             m_expected.push_back(zv_table_workload::expected(n));
         }
+    }
+
+    // Folders that writers killed in the middle of a checkpoint have left (tests/core/table_cases/<case>/:
+    // the table folder "users" and "case.txt" with its rows per block and the changes it holds) open
+    // with those changes.
+    void opens_the_folders_of_past_crashes_data()
+    {
+        QTest::addColumn<QString>("case_folder");
+        const QDir cases(QStringLiteral(ZV_SOURCE_DIR "/tests/core/table_cases"));
+        for (const QString& name : cases.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QTest::newRow(qPrintable(name)) << cases.filePath(name);
+        }
+    }
+    void opens_the_folders_of_past_crashes()
+    {
+        QFETCH(QString, case_folder);
+        QMap<QByteArray, qint64> settings;
+        for (const QByteArray& line : read_all(case_folder + QStringLiteral("/case.txt")).split('\n')) {
+            const QList<QByteArray> words = line.split(' ');
+            if (words.size() == 2) {
+                settings.insert(words.at(0), words.at(1).toLongLong());
+            }
+        }
+        QVERIFY(settings.contains("rows_per_block") && settings.contains("changes"));
+        const QString folder = m_dir.path() + QStringLiteral("/case/") + QLatin1String(k_table);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        const QDir source(case_folder + QLatin1Char('/') + QLatin1String(k_table));
+        for (const QString& name : source.entryList(QDir::Files)) {
+            QVERIFY(QFile::copy(source.filePath(name), folder + QLatin1Char('/') + name));
+        }
+        const s_opened opened = open_and_use(folder, settings.value("rows_per_block"));
+        QVERIFY2(opened.fault.isEmpty(), qPrintable(opened.fault));
+        const QMap<QString, QString> expected = zv_table_workload::expected(settings.value("changes"));
+        QVERIFY2(opened.records == expected,
+                 qPrintable(zv_table_workload::describe(opened.records, expected)));
+        QCOMPARE(QDir(folder).entryList({QStringLiteral("*dbjournal")}, QDir::Files), QStringList());
     }
 
     // Killed right after each of its file operations in turn (through opening, the first checkpoint, a
