@@ -645,7 +645,11 @@ void zv_table::release_folder(const QString& folder)
     if (file.open(QIODevice::ReadOnly)) {
         const QByteArray header = file.read(36);
         file.close();
-        if (header.size() == 36 && header.startsWith("ZVJ1")) {
+        const bool readable =
+            header.size() == 36 && header.startsWith("ZVJ1") &&
+            qFromLittleEndian<quint32>(header.constData() + 32) == journal_check(header.constData(), 32) &&
+            qFromLittleEndian<qint64>(header.constData() + 24) <= max_rows_per_block;
+        if (readable) {
             const qint64 rows = qFromLittleEndian<qint64>(header.constData() + 24);
             QString plain_folder = folder;
             while (plain_folder.size() > 1 && plain_folder.endsWith(QLatin1Char('/'))) {
@@ -653,8 +657,13 @@ void zv_table::release_folder(const QString& folder)
             }
             // Applying it removes it; a journal that another program holds open stays where it is.
             zv_table recover(nullptr, plain_folder, qMax<qint64>(rows, 1), QString(), enc_plain, false);
+        } else if (header.size() == 36) {
+            const QString aside = keep_aside(journal);
+            log_table(QStringLiteral("The journal of a released table could not be read") +
+                      (aside.isEmpty() ? QStringLiteral(" and is left as it is: ") + journal
+                                       : QStringLiteral(" and has been kept aside as: ") + aside));
         } else {
-            QFile::remove(journal);
+            remove_file(journal);
         }
     }
 }

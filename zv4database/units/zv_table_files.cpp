@@ -2,6 +2,7 @@
 
 #include "zv_string.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -237,6 +238,22 @@ quint64 index_files_fingerprint(bool has_index, const QByteArray& index, bool ha
     hash = fingerprint(index, hash);
     hash = fingerprint(QByteArray(has_free ? "f" : "-") + QByteArray::number(free_rows.size()), hash);
     return fingerprint(free_rows, hash);
+}
+
+QString keep_aside(const QString& path)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddhhmmss"));
+    QString aside = path + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(aside); ++n) {
+        aside = path + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
+    }
+    return rename_file(path, aside) ? aside : QString();
+}
+
+quint32 journal_check(const char* data, int size)
+{
+    const quint64 hash = fingerprint(QByteArray::fromRawData(data, size));
+    return quint32(hash ^ (hash >> 32));
 }
 
 } // namespace zv_table_files

@@ -37,6 +37,8 @@ const char* const temporary_suffix = ".zvtmp";
 // What a download leaves beside a block it could not finish.
 const char* const download_suffix = ".part";
 const qint64 max_blocks = 1000000;
+// More rows a block than any table has: a journal that names more is not one of ours.
+const qint64 max_rows_per_block = 1000000;
 
 void log_table(const QString& text);
 
@@ -98,6 +100,13 @@ quint64 index_files_fingerprint(bool has_index, const QByteArray& index, bool ha
 
 // Of the table's index files as they are on disk now.
 quint64 fingerprint_on_disk(const QString& table_path);
+
+// Renames a file that cannot be read to its name + ".damaged-" + the time, which no reader takes for a
+// file of the table; the new name, or an empty text when it could not be renamed.
+QString keep_aside(const QString& path);
+
+// The check that the journal keeps of its header and of each entry.
+quint32 journal_check(const char* data, int size);
 
 } // namespace zv_table_files
 

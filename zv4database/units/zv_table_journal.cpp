@@ -11,7 +11,6 @@
 #include "zv_string.h"
 #include "zv_table_files.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -45,12 +44,6 @@ enum e_entry_kind
 bool row_is_possible(qint64 row, qint64 rows_per_block)
 {
     return row >= 0 && row / rows_per_block < max_blocks;
-}
-
-quint32 check_of(const char* data, int size)
-{
-    const quint64 hash = fingerprint(QByteArray::fromRawData(data, size));
-    return quint32(hash ^ (hash >> 32));
 }
 
 // A reader of one entry's payload that never reads past its end.
@@ -175,7 +168,7 @@ bool zv_table::open_journal_for_append()
     qToLittleEndian(m_row_count, header.data() + 8);
     qToLittleEndian(base, header.data() + 16);
     qToLittleEndian(m_rows_per_block, header.data() + 24);
-    qToLittleEndian(check_of(header.constData(), 32), header.data() + 32);
+    qToLittleEndian(journal_check(header.constData(), 32), header.data() + 32);
     if (!write_all(fd, header)) {
         ::close(fd);
         remove_file(path);
@@ -197,7 +190,7 @@ bool zv_table::append_to_journal(const QByteArray& entry, qint64& entry_offset)
     }
     QByteArray frame(8, Qt::Uninitialized);
     qToLittleEndian(quint32(entry.size()), frame.data());
-    qToLittleEndian(check_of(entry.constData(), entry.size()), frame.data() + 4);
+    qToLittleEndian(journal_check(entry.constData(), entry.size()), frame.data() + 4);
     frame.append(entry);
     if (!write_all(m_journal_fd, frame)) {
         if (!truncate_file(m_journal_fd, m_journal_size)) {
@@ -289,12 +282,8 @@ bool zv_table::apply_journal_entry(const QByteArray& journal, qint64 payload, qi
 // one of them, so that nothing it holds is lost, and the user is told.
 void zv_table::set_aside(const QString& path, const QString& reason)
 {
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddhhmmss"));
-    QString aside = path + QStringLiteral(".damaged-") + stamp;
-    for (int n = 2; QFileInfo::exists(aside); ++n) {
-        aside = path + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
-    }
-    if (m_read_only || !rename_file(path, aside)) {
+    const QString aside = m_read_only ? QString() : keep_aside(path);
+    if (aside.isEmpty()) {
         log_table(reason + QStringLiteral(" It could not be kept aside and is left as it is: ") + path);
         return;
     }
@@ -330,7 +319,7 @@ void zv_table::replay_journal()
     } else if (have_journal) {
         const char* data = journal.constData();
         have_journal = memcmp(data, k_magic, 4) == 0 && qFromLittleEndian<quint32>(data + 4) == k_version &&
-                       qFromLittleEndian<quint32>(data + 32) == check_of(data, 32) &&
+                       qFromLittleEndian<quint32>(data + 32) == journal_check(data, 32) &&
                        qFromLittleEndian<qint64>(data + 24) == m_rows_per_block &&
                        row_is_possible(qFromLittleEndian<qint64>(data + 8), m_rows_per_block);
         if (!have_journal) {
@@ -347,7 +336,7 @@ void zv_table::replay_journal()
         while (at + 8 <= journal.size()) {
             const quint32 length = qFromLittleEndian<quint32>(data + at);
             if (length == 0 || qint64(length) > journal.size() - at - 8 ||
-                qFromLittleEndian<quint32>(data + at + 4) != check_of(data + at + 8, int(length))) {
+                qFromLittleEndian<quint32>(data + at + 4) != journal_check(data + at + 8, int(length))) {
                 break;
             }
             s_entry entry{at + 8, qint32(length), uchar(data[at + 8]), 0, 0};
