@@ -426,6 +426,8 @@ void zv_table::replay_journal()
             m_journal_fd = ::open(QFile::encodeName(journal_path).constData(), O_RDWR | O_APPEND | O_CLOEXEC);
         }
         if (m_journal_fd >= 0) {
+            // A program that was killed may have left its journal's name in memory only.
+            m_journal_name_synced = false;
             for (int i = first; i < entries.size(); ++i) {
                 if (entries.at(i).kind == entry_checkpoint) {
                     continue;
