@@ -92,6 +92,7 @@ private slots:
     void warns_after_thirty_seconds_data();
     void warns_after_thirty_seconds();
     void warns_about_lost_connection_and_socket_errors();
+    void says_which_table_file_was_kept_aside();
 };
 
 void tst_connect_hostile::asks_again_for_a_download_reply_that_breaks_off_data()
@@ -583,6 +584,29 @@ void tst_connect_hostile::warns_about_lost_connection_and_socket_errors()
     QCOMPARE(warnings.last().at(0).toString(),
              "Test station - " + connect_fixture::text("connection_lost_warning") + "127.0.0.1");
     QTRY_COMPARE_WITH_TIMEOUT(connection->m_state, cs_disconnected, k_wait);
+}
+
+// A table journal that no table of this program can read (here one of a newer program) is kept aside
+// when the connection opens its tables; the user is told which file, and the table stores again.
+void tst_connect_hostile::says_which_table_file_was_kept_aside()
+{
+    connect_fixture fixture;
+    auto connection = fixture.station(connect_fixture::record("127.0.0.1", 1));
+    connection->get_database_path();
+    const QString folder = connection->m_database_cache.db_folder + "users/";
+    QVERIFY(QDir().mkpath(folder));
+    QFile journal(folder + "usersdbjournal");
+    QVERIFY(journal.open(QIODevice::WriteOnly));
+    journal.write(QByteArray("ZVJ1") + QByteArray(60, '\x02'));
+    journal.close();
+    QSignalSpy warnings(connection.get(), &zv_connect::warning_message);
+    connection->create_table("all");
+    QCOMPARE(warnings.count(), 1);
+    const QString said = "Test station - " + connect_fixture::text("table_kept_aside_warning");
+    QVERIFY2(shown(warnings).first().startsWith(said + folder + "usersdbjournal.damaged-"),
+             qPrintable(shown(warnings).first()));
+    QVERIFY(QFileInfo::exists(shown(warnings).first().mid(said.size())));
+    QCOMPARE(connection->m_users->amend_record("<zvid>u-1</zvid>"), QString("u-1"));
 }
 
 QTEST_GUILESS_MAIN(tst_connect_hostile)

@@ -1,10 +1,12 @@
 // The record table store: its files, index and free rows, the record operations, and damaged files.
 #include "test_zv_encrypt_fixture.h"
 #include "zv_table.h"
+#include "zv_table_files.h"
 #include "zv_write_failure.h"
 
 #include <QDataStream>
 #include <QRegularExpression>
+#include <QtEndian>
 #include <QtTest>
 
 namespace {
@@ -692,6 +694,64 @@ private slots:
         QCOMPARE(read_index(file(QStringLiteral("dbhash"))).size(), 599);
         table = open(50);
         verify_records(*table, 7);
+    }
+
+    // A journal that cannot be applied is kept aside whole, under a name no reader takes for one of the
+    // table's files, and logged; the table opens from its blocks and goes on storing. One cut inside its
+    // header holds no change and simply goes.
+    void keeps_an_unreadable_journal_aside_data()
+    {
+        QTest::addColumn<int>("damage");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("a newer program's") << 0 << true;
+        QTest::newRow("damaged header") << 1 << true;
+        QTest::newRow("of other index files") << 2 << true;
+        QTest::newRow("cut inside its header") << 3 << false;
+    }
+    void keeps_an_unreadable_journal_aside()
+    {
+        QFETCH(int, damage);
+        QFETCH(bool, kept);
+        make_table(6, 4);
+        // The folder as a kill leaves it, with one change in the journal only.
+        const QString crashed = m_dir->path() + QStringLiteral("/crashed/users");
+        {
+            auto table = open(4);
+            QCOMPARE(table->amend_record(record("j1", "journal only")), QStringLiteral("j1"));
+            copy_folder(m_folder, crashed);
+        }
+        const QString journal_path = crashed + QStringLiteral("/usersdbjournal");
+        QByteArray journal = read_all(journal_path);
+        if (damage == 0) {
+            qToLittleEndian(quint32(2), journal.data() + 4);
+        } else if (damage == 1) {
+            journal[20] = char(journal.at(20) ^ 1);
+        } else if (damage == 2) {
+            qToLittleEndian(quint64(12345), journal.data() + 16);
+        } else {
+            journal.truncate(20);
+        }
+        if (damage == 0 || damage == 2) {
+            qToLittleEndian(zv_table_files::journal_check(journal.constData(), 32), journal.data() + 32);
+        }
+        QVERIFY(write_all(journal_path, journal));
+        zv_log_watch log;
+        auto table = std::make_unique<zv_table>(nullptr, crashed, 4, QStringLiteral("u"), enc_plain, false);
+        QCOMPARE(table->set_aside_files().size(), kept ? 1 : 0);
+        QVERIFY(!QFileInfo::exists(journal_path));
+        if (kept) {
+            const QString aside = table->set_aside_files().first();
+            QVERIFY(aside.startsWith(journal_path + QStringLiteral(".damaged-")));
+            QCOMPARE(read_all(aside), journal);
+            QVERIFY(log.has(QStringLiteral("It has been kept aside as: ") + aside));
+        }
+        QCOMPARE(table->m_row_count, qint64(6));
+        QVERIFY(table->get_record(QStringLiteral("j1")).isEmpty());
+        QCOMPARE(table->get_record(QStringLiteral("r5")), record("r5", "n5"));
+        QCOMPARE(table->amend_record(record("j2", "after")), QStringLiteral("j2"));
+        table = std::make_unique<zv_table>(nullptr, crashed, 4, QStringLiteral("u"), enc_plain, false);
+        QCOMPARE(table->get_record(QStringLiteral("j2")), record("j2", "after"));
+        QCOMPARE(table->set_aside_files(), QStringList());
     }
 
     void applies_the_journal_when_the_event_loop_is_free()

@@ -14,39 +14,8 @@ namespace {
 
 const qint64 k_rows_per_block = 16;
 
-// Every record of a table by zvid, read row by row; each must also be found by its zvid.
-QMap<QString, QString> contents(zv_table& table)
-{
-    QMap<QString, QString> records;
-    for (qint64 row = 0; row < table.m_row_count; ++row) {
-        const QString text = table.get_record_at(row);
-        if (text.isEmpty()) {
-            continue;
-        }
-        const QString zvid = zv_string(text).get_string(QStringLiteral("zvid"));
-        if (records.contains(zvid) || table.find_row_number(zvid) != row) {
-            records.insert(QStringLiteral("broken index at row ") + QString::number(row), text);
-        }
-        records.insert(zvid, text);
-    }
-    return records;
-}
-
-QString describe(const QMap<QString, QString>& actual, const QMap<QString, QString>& expected)
-{
-    QStringList differences;
-    for (auto it = expected.constBegin(); it != expected.constEnd(); ++it) {
-        if (actual.value(it.key()) != it.value()) {
-            differences << it.key() + QStringLiteral(" differs or is missing");
-        }
-    }
-    for (auto it = actual.constBegin(); it != actual.constEnd(); ++it) {
-        if (!expected.contains(it.key())) {
-            differences << it.key() + QStringLiteral(" should not be there");
-        }
-    }
-    return differences.mid(0, 5).join(QStringLiteral("; "));
-}
+using zv_table_workload::contents;
+using zv_table_workload::describe;
 
 } // namespace
 

@@ -3,10 +3,12 @@
 #ifndef ZV_TABLE_WORKLOAD_H
 #define ZV_TABLE_WORKLOAD_H
 
+#include "zv_string.h"
 #include "zv_table.h"
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <random>
 
@@ -59,6 +61,40 @@ inline QMap<QString, QString> expected(qint64 count)
         }
     }
     return records;
+}
+
+// Every record of a table by zvid, read row by row; each must also be found by its zvid.
+inline QMap<QString, QString> contents(zv_table& table)
+{
+    QMap<QString, QString> records;
+    for (qint64 row = 0; row < table.m_row_count; ++row) {
+        const QString text = table.get_record_at(row);
+        if (text.isEmpty()) {
+            continue;
+        }
+        const QString zvid = zv_string(text).get_string(QStringLiteral("zvid"));
+        if (records.contains(zvid) || table.find_row_number(zvid) != row) {
+            records.insert(QStringLiteral("broken index at row ") + QString::number(row), text);
+        }
+        records.insert(zvid, text);
+    }
+    return records;
+}
+
+inline QString describe(const QMap<QString, QString>& actual, const QMap<QString, QString>& expected)
+{
+    QStringList differences;
+    for (auto it = expected.constBegin(); it != expected.constEnd(); ++it) {
+        if (actual.value(it.key()) != it.value()) {
+            differences << it.key() + QStringLiteral(" differs or is missing");
+        }
+    }
+    for (auto it = actual.constBegin(); it != actual.constEnd(); ++it) {
+        if (!expected.contains(it.key())) {
+            differences << it.key() + QStringLiteral(" should not be there");
+        }
+    }
+    return differences.mid(0, 5).join(QStringLiteral("; "));
 }
 
 } // namespace zv_table_workload

@@ -1,31 +1,132 @@
 // A writer for the crash tests: applies the table changes numbered from <first> on to the table in
 // <folder> and prints each change's number once its call has returned, until it is killed.
+//
+// With --script a,b,c,d it makes changes first to a - 1 and flushes, then to b - 1 and flushes, then to
+// c - 1 with the journal limit of --journal-limit, then to d - 1, and closes the table. --log names a
+// file that receives every file operation of the table, each change begun and acknowledged, and each
+// completed flush; --kill-after n kills the writer right after the table's n-th file operation.
+#include "zv_table_files.h"
 #include "zv_table_workload.h"
 
 #include <QCoreApplication>
 #include <QDir>
 
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+int g_log_fd = -1;
+qint64 g_operations = 0;
+qint64 g_kill_after = -1;
+
+void log_line(const QByteArray& line)
+{
+    if (g_log_fd >= 0) {
+        const QByteArray text = line + '\n';
+        if (::write(g_log_fd, text.constData(), size_t(text.size())) != text.size()) {
+            std::_Exit(3);
+        }
+    }
+}
+
+QByteArray name_of(const QByteArray& path)
+{
+    const int slash = path.lastIndexOf('/');
+    return slash >= 0 ? path.mid(slash + 1) : path;
+}
+
+void record(const zv_table_files::s_file_operation& operation)
+{
+    static const char* const kinds[] = {"create", "write",  "truncate",    "sync",
+                                        "rename", "remove", "sync_folder", "sync_all"};
+    const bool folder =
+        operation.kind == zv_table_files::file_sync_folder || operation.kind == zv_table_files::file_sync_all;
+    log_line(QByteArray("op ") + kinds[operation.kind] + ' ' +
+             (folder ? QByteArray(".") : name_of(operation.path)) + ' ' +
+             (operation.target.isEmpty() ? QByteArray("-") : name_of(operation.target)) + ' ' +
+             QByteArray::number(operation.offset) + ' ' +
+             (operation.bytes ? operation.bytes->toBase64() : QByteArray("-")));
+    if (++g_operations == g_kill_after) {
+        ::raise(SIGKILL);
+    }
+}
+
+void change(zv_table& table, qint64 n)
+{
+    log_line("begin " + QByteArray::number(n));
+    zv_table_workload::apply(table, n);
+    log_line("ack " + QByteArray::number(n));
+    std::printf("%lld\n", static_cast<long long>(n));
+    std::fflush(stdout);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: zv_table_writer <folder> <first change> <rows per block>\n");
+    QStringList arguments = app.arguments().mid(1);
+    QList<qint64> script;
+    qint64 journal_limit = 0;
+    for (int i = 0; i + 1 < arguments.size();) {
+        const QString option = arguments.at(i);
+        const QString value = arguments.at(i + 1);
+        if (option == QLatin1String("--script")) {
+            for (const QString& number : value.split(QLatin1Char(','))) {
+                script.append(number.toLongLong());
+            }
+        } else if (option == QLatin1String("--log")) {
+            g_log_fd =
+                ::open(QFile::encodeName(value).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        } else if (option == QLatin1String("--kill-after")) {
+            g_kill_after = value.toLongLong();
+        } else if (option == QLatin1String("--journal-limit")) {
+            journal_limit = value.toLongLong();
+        } else {
+            ++i;
+            continue;
+        }
+        arguments.erase(arguments.begin() + i, arguments.begin() + i + 2);
+    }
+    if (arguments.size() < 3 || (!script.isEmpty() && script.size() != 4)) {
+        std::fprintf(stderr,
+                     "usage: zv_table_writer <folder> <first change> <rows per block> [--script a,b,c,d] "
+                     "[--journal-limit bytes] [--log file] [--kill-after n]\n");
         return 2;
     }
     QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR "/bin"));
-    const QString folder = QString::fromLocal8Bit(argv[1]);
-    const qint64 first = QByteArray(argv[2]).toLongLong();
-    const qint64 rows_per_block = QByteArray(argv[3]).toLongLong();
-    zv_table table(nullptr, folder, rows_per_block, QStringLiteral("k"), enc_cipher, true);
-    for (qint64 change = first;; ++change) {
-        zv_table_workload::apply(table, change);
-        // Now and then the files are brought up to date, so that kills land in checkpoints too.
-        if (change % 97 == 0) {
-            table.flush();
-        }
-        std::printf("%lld\n", static_cast<long long>(change));
-        std::fflush(stdout);
+    const QString folder = arguments.at(0);
+    const qint64 first = arguments.at(1).toLongLong();
+    const qint64 rows_per_block = arguments.at(2).toLongLong();
+    if (g_log_fd >= 0) {
+        zv_table_files::set_file_observer(record);
     }
+    if (script.isEmpty()) {
+        zv_table table(nullptr, folder, rows_per_block, QStringLiteral("k"), enc_cipher, true);
+        for (qint64 n = first;; ++n) {
+            change(table, n);
+            // Now and then the files are brought up to date, so that kills land in checkpoints too.
+            if (n % 97 == 0) {
+                table.flush();
+            }
+        }
+    }
+    {
+        zv_table table(nullptr, folder, rows_per_block, QStringLiteral("k"), enc_cipher, true);
+        qint64 n = first;
+        for (int phase = 0; phase < 4; ++phase) {
+            zv_table::set_journal_limit(phase == 2 ? journal_limit : 0);
+            for (; n < script.at(phase); ++n) {
+                change(table, n);
+            }
+            if (phase < 2 && table.flush()) {
+                log_line("flushed");
+            }
+        }
+    }
+    log_line("flushed");
+    return 0;
 }

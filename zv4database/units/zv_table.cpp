@@ -238,7 +238,7 @@ void zv_table::remove_crash_leftovers()
                           name + QStringLiteral("*") + m_extension + QLatin1String(download_suffix)},
                          QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& leftover : leftovers) {
-        QFile::remove(folder.filePath(leftover));
+        remove_file(folder.filePath(leftover));
     }
 }
 
@@ -405,7 +405,7 @@ void zv_table::rebuild_index()
                     padded.append(QByteArray());
                 }
                 const QByteArray content = padded.join(separator_bytes());
-                if (replace_file(block_path(b), content, false)) {
+                if (replace_file(block_path(b), content, true)) {
                     close_block_fd(b);
                     m_blocks.erase(b);
                     forget_current_block();
@@ -498,7 +498,9 @@ void zv_table::rebuild_index()
     }
     m_checked_rows.assign(size_t(m_row_count), false);
     for (auto it = m_index.constBegin(); it != m_index.constEnd(); ++it) {
-        m_checked_rows[size_t(it.value())] = true;
+        if (it.value() < m_row_count) {
+            m_checked_rows[size_t(it.value())] = true;
+        }
     }
 }
 
@@ -643,7 +645,11 @@ void zv_table::release_folder(const QString& folder)
     if (file.open(QIODevice::ReadOnly)) {
         const QByteArray header = file.read(36);
         file.close();
-        if (header.size() == 36 && header.startsWith("ZVJ1")) {
+        const bool readable =
+            header.size() == 36 && header.startsWith("ZVJ1") &&
+            qFromLittleEndian<quint32>(header.constData() + 32) == journal_check(header.constData(), 32) &&
+            qFromLittleEndian<qint64>(header.constData() + 24) <= max_rows_per_block;
+        if (readable) {
             const qint64 rows = qFromLittleEndian<qint64>(header.constData() + 24);
             QString plain_folder = folder;
             while (plain_folder.size() > 1 && plain_folder.endsWith(QLatin1Char('/'))) {
@@ -651,8 +657,13 @@ void zv_table::release_folder(const QString& folder)
             }
             // Applying it removes it; a journal that another program holds open stays where it is.
             zv_table recover(nullptr, plain_folder, qMax<qint64>(rows, 1), QString(), enc_plain, false);
+        } else if (header.size() == 36) {
+            const QString aside = keep_aside(journal);
+            log_table(QStringLiteral("The journal of a released table could not be read") +
+                      (aside.isEmpty() ? QStringLiteral(" and is left as it is: ") + journal
+                                       : QStringLiteral(" and has been kept aside as: ") + aside));
         } else {
-            QFile::remove(journal);
+            remove_file(journal);
         }
     }
 }

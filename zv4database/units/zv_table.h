@@ -73,6 +73,13 @@ public:
     // where it is not known): the next table opened on the folder indexes the block from these instead
     // of deciphering every line again, as long as the file is unchanged.
     static void remember_downloaded_block(const QString& block_path, const QStringList& texts);
+    // The size past which the journal is applied at once, not when the event loop is free (256 MB);
+    // 0 restores it. For tests.
+    static void set_journal_limit(qint64 bytes);
+
+    // Files of the folder that could not be read when the table was opened, each kept aside under a
+    // new name (the old one + ".damaged-" + the time) and logged.
+    QStringList set_aside_files() const { return m_set_aside; }
 
     // The number of rows, free rows included: readers visit rows 0 to m_row_count - 1.
     qint64 m_row_count = 0;
@@ -137,7 +144,9 @@ private:
     bool journal_is_ours() const;
     quint64 files_fingerprint();
     void replay_journal();
-    void apply_journal_entry(const QByteArray& journal, qint64 payload, qint32 length, bool exact);
+    bool apply_journal_entry(const QByteArray& journal, qint64 payload, qint32 length, bool exact);
+    void set_aside(const QString& path, const QString& reason);
+    bool sync_journal(const QString& folder);
     bool checkpoint(bool final);
     void discard_journal();
     void checkpoint_later();
@@ -177,6 +186,9 @@ private:
     QHash<qint64, int> m_block_fds;
     int m_journal_fd = -1;
     qint64 m_journal_size = 0;
+    // False while the journal's name in the folder may not survive a power loss.
+    bool m_journal_name_synced = true;
+    QStringList m_set_aside;
     // The row count and index files that the journal's changes apply to.
     qint64 m_base_row_count = 0;
     quint64 m_files_fingerprint = 0;

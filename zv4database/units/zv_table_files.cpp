@@ -2,6 +2,7 @@
 
 #include "zv_string.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -12,6 +13,110 @@
 #include <unistd.h>
 
 namespace zv_table_files {
+
+namespace {
+
+file_observer g_observer = nullptr;
+
+QByteArray path_of_fd(int fd)
+{
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char target[4096];
+    const ssize_t length = ::readlink(link, target, sizeof target);
+    return length > 0 ? QByteArray(target, int(length)) : QByteArray();
+}
+
+void tell(e_file_operation kind, const QByteArray& path, const QByteArray& target = QByteArray(),
+          qint64 offset = 0, const QByteArray* bytes = nullptr)
+{
+    s_file_operation operation;
+    operation.kind = kind;
+    operation.path = path;
+    operation.target = target;
+    operation.offset = offset;
+    operation.bytes = bytes;
+    g_observer(operation);
+}
+
+// The folder's own names, or everything of its file system.
+bool sync_through_folder(const QString& folder, e_file_operation kind)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool synced = (kind == file_sync_all ? ::syncfs(fd) : ::fsync(fd)) == 0;
+    ::close(fd);
+    if (synced && g_observer) {
+        tell(kind, QFile::encodeName(folder));
+    }
+    return synced;
+}
+
+} // namespace
+
+void set_file_observer(file_observer observer)
+{
+    g_observer = observer;
+}
+
+int create_file(const QString& path, int flags)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), flags | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd >= 0 && g_observer) {
+        tell(file_create, name);
+    }
+    return fd;
+}
+
+bool truncate_file(int fd, qint64 size)
+{
+    if (::ftruncate(fd, off_t(size)) != 0) {
+        return false;
+    }
+    if (g_observer) {
+        tell(file_truncate, path_of_fd(fd), QByteArray(), size);
+    }
+    return true;
+}
+
+bool sync_data(int fd)
+{
+    if (::fdatasync(fd) != 0) {
+        return false;
+    }
+    if (g_observer) {
+        tell(file_sync, path_of_fd(fd));
+    }
+    return true;
+}
+
+bool rename_file(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (std::rename(source.constData(), target.constData()) != 0) {
+        return false;
+    }
+    if (g_observer) {
+        tell(file_rename, source, target);
+    }
+    return true;
+}
+
+bool remove_file(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (::unlink(name.constData()) != 0) {
+        return false;
+    }
+    if (g_observer) {
+        tell(file_remove, name);
+    }
+    return true;
+}
 
 void log_table(const QString& text)
 {
@@ -34,6 +139,10 @@ bool write_all(int fd, const QByteArray& bytes)
         next += written;
         left -= written;
     }
+    if (g_observer) {
+        const qint64 end = qint64(::lseek(fd, 0, SEEK_CUR));
+        tell(file_write, path_of_fd(fd), QByteArray(), end - bytes.size(), &bytes);
+    }
     return true;
 }
 
@@ -48,14 +157,14 @@ bool write_beside(const QString& path, const QByteArray& data, bool sync)
     if (info.exists() && (!info.isFile() || !info.isWritable())) {
         return false;
     }
-    const QByteArray temporary = QFile::encodeName(path + QLatin1String(temporary_suffix));
-    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const QString temporary = path + QLatin1String(temporary_suffix);
+    const int fd = create_file(temporary, O_WRONLY);
     if (fd < 0) {
         return false;
     }
-    const bool ok = write_all(fd, data) && (!sync || ::fdatasync(fd) == 0);
+    const bool ok = write_all(fd, data) && (!sync || sync_data(fd));
     if (::close(fd) != 0 || !ok) {
-        ::unlink(temporary.constData());
+        remove_file(temporary);
         return false;
     }
     return true;
@@ -63,30 +172,22 @@ bool write_beside(const QString& path, const QByteArray& data, bool sync)
 
 bool put_in_place(const QString& path)
 {
-    const QByteArray temporary = QFile::encodeName(path + QLatin1String(temporary_suffix));
-    if (std::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
-        ::unlink(temporary.constData());
+    const QString temporary = path + QLatin1String(temporary_suffix);
+    if (!rename_file(temporary, path)) {
+        remove_file(temporary);
         return false;
     }
     return true;
 }
 
-void sync_file_system(const QString& folder)
+bool sync_file_system(const QString& folder)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::syncfs(fd);
-        ::close(fd);
-    }
+    return sync_through_folder(folder, file_sync_all);
 }
 
-void sync_folder(const QString& folder)
+bool sync_folder(const QString& folder)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    return sync_through_folder(folder, file_sync_folder);
 }
 
 bool read_whole_file(const QString& path, QByteArray& bytes)
@@ -137,6 +238,22 @@ quint64 index_files_fingerprint(bool has_index, const QByteArray& index, bool ha
     hash = fingerprint(index, hash);
     hash = fingerprint(QByteArray(has_free ? "f" : "-") + QByteArray::number(free_rows.size()), hash);
     return fingerprint(free_rows, hash);
+}
+
+QString keep_aside(const QString& path)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddhhmmss"));
+    QString aside = path + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(aside); ++n) {
+        aside = path + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
+    }
+    return rename_file(path, aside) ? aside : QString();
+}
+
+quint32 journal_check(const char* data, int size)
+{
+    const quint64 hash = fingerprint(QByteArray::fromRawData(data, size));
+    return quint32(hash ^ (hash >> 32));
 }
 
 } // namespace zv_table_files

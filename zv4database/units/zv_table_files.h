@@ -37,8 +37,47 @@ const char* const temporary_suffix = ".zvtmp";
 // What a download leaves beside a block it could not finish.
 const char* const download_suffix = ".part";
 const qint64 max_blocks = 1000000;
+// More rows a block than any table has: a journal that names more is not one of ours.
+const qint64 max_rows_per_block = 1000000;
 
 void log_table(const QString& text);
+
+// Every change the table makes to its files goes through the functions below, which tell an observer
+// (a test that records them) of each one once it is done. Paths are as given; fd-based operations are
+// named by the file they act on.
+enum e_file_operation
+{
+    file_create = 0,
+    file_write = 1,
+    file_truncate = 2,
+    file_sync = 3,
+    file_rename = 4,
+    file_remove = 5,
+    file_sync_folder = 6,
+    file_sync_all = 7
+};
+struct s_file_operation
+{
+    e_file_operation kind = file_create;
+    // The file, or the folder of a folder sync.
+    QByteArray path;
+    // A rename's new name.
+    QByteArray target;
+    // Where a write starts, or the size a truncation leaves.
+    qint64 offset = 0;
+    const QByteArray* bytes = nullptr;
+};
+using file_observer = void (*)(const s_file_operation& operation);
+void set_file_observer(file_observer observer);
+
+// Opens path for writing, created or emptied.
+int create_file(const QString& path, int flags);
+bool truncate_file(int fd, qint64 size);
+// Makes what was written to the file last through a power loss.
+bool sync_data(int fd);
+bool rename_file(const QString& from, const QString& to);
+// False when there was nothing to remove or it could not be removed.
+bool remove_file(const QString& path);
 
 // Replaces a file whole: a crash or a kill leaves either the old file or the new one. With sync, the new
 // content is on the disk before it takes the old one's place.
@@ -47,9 +86,9 @@ bool replace_file(const QString& path, const QByteArray& data, bool sync);
 // last with one sync of the file system, then put each in its place.
 bool write_beside(const QString& path, const QByteArray& data, bool sync = false);
 bool put_in_place(const QString& path);
-void sync_file_system(const QString& folder);
+bool sync_file_system(const QString& folder);
 // Makes the folder's list of names (a rename, a removal) last through a power loss.
-void sync_folder(const QString& folder);
+bool sync_folder(const QString& folder);
 bool read_whole_file(const QString& path, QByteArray& bytes);
 // Writes all of bytes to the open file; false on any failure.
 bool write_all(int fd, const QByteArray& bytes);
@@ -61,6 +100,13 @@ quint64 index_files_fingerprint(bool has_index, const QByteArray& index, bool ha
 
 // Of the table's index files as they are on disk now.
 quint64 fingerprint_on_disk(const QString& table_path);
+
+// Renames a file that cannot be read to its name + ".damaged-" + the time, which no reader takes for a
+// file of the table; the new name, or an empty text when it could not be renamed.
+QString keep_aside(const QString& path);
+
+// The check that the journal keeps of its header and of each entry.
+quint32 journal_check(const char* data, int size);
 
 } // namespace zv_table_files
 

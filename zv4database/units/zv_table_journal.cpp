@@ -30,6 +30,7 @@ const quint32 k_version = 1;
 const int k_header_size = 36;
 // Past this size the journal is applied at once instead of when the event loop is free.
 const qint64 k_journal_limit = 256LL * 1024 * 1024;
+qint64 g_journal_limit = k_journal_limit;
 const int k_files_synced_one_by_one = 8;
 
 enum e_entry_kind
@@ -39,10 +40,10 @@ enum e_entry_kind
     entry_checkpoint = 3
 };
 
-quint32 check_of(const char* data, int size)
+// A row that a block file of the table can hold.
+bool row_is_possible(qint64 row, qint64 rows_per_block)
 {
-    const quint64 hash = fingerprint(QByteArray::fromRawData(data, size));
-    return quint32(hash ^ (hash >> 32));
+    return row >= 0 && row / rows_per_block < max_blocks;
 }
 
 // A reader of one entry's payload that never reads past its end.
@@ -154,9 +155,9 @@ quint64 zv_table::files_fingerprint()
 
 bool zv_table::open_journal_for_append()
 {
-    const QByteArray path = QFile::encodeName(m_table_path + QLatin1String(journal_suffix));
+    const QString path = m_table_path + QLatin1String(journal_suffix);
     const quint64 base = files_fingerprint();
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+    const int fd = create_file(path, O_RDWR | O_APPEND);
     if (fd < 0) {
         log_table(QStringLiteral("Table could not write its journal: ") + m_table_path);
         return false;
@@ -167,15 +168,16 @@ bool zv_table::open_journal_for_append()
     qToLittleEndian(m_row_count, header.data() + 8);
     qToLittleEndian(base, header.data() + 16);
     qToLittleEndian(m_rows_per_block, header.data() + 24);
-    qToLittleEndian(check_of(header.constData(), 32), header.data() + 32);
+    qToLittleEndian(journal_check(header.constData(), 32), header.data() + 32);
     if (!write_all(fd, header)) {
         ::close(fd);
-        ::unlink(path.constData());
+        remove_file(path);
         log_table(QStringLiteral("Table could not write its journal: ") + m_table_path);
         return false;
     }
     m_journal_fd = fd;
     m_journal_size = k_header_size;
+    m_journal_name_synced = false;
     m_base_row_count = m_row_count;
     return true;
 }
@@ -188,10 +190,10 @@ bool zv_table::append_to_journal(const QByteArray& entry, qint64& entry_offset)
     }
     QByteArray frame(8, Qt::Uninitialized);
     qToLittleEndian(quint32(entry.size()), frame.data());
-    qToLittleEndian(check_of(entry.constData(), entry.size()), frame.data() + 4);
+    qToLittleEndian(journal_check(entry.constData(), entry.size()), frame.data() + 4);
     frame.append(entry);
     if (!write_all(m_journal_fd, frame)) {
-        if (::ftruncate(m_journal_fd, off_t(m_journal_size)) != 0) {
+        if (!truncate_file(m_journal_fd, m_journal_size)) {
             // The journal can no longer be trusted to end where this table thinks it does.
             log_table(QStringLiteral("Table could not restore its journal after a failed write: ") +
                       m_table_path);
@@ -219,13 +221,16 @@ bool zv_table::journal_is_ours() const
            qint64(path_info.st_size) == m_journal_size;
 }
 
-void zv_table::apply_journal_entry(const QByteArray& journal, qint64 payload, qint32 length, bool exact)
+// False for an entry that no table could have written here (a row out of reach, an unknown kind): the
+// journal is read no further.
+bool zv_table::apply_journal_entry(const QByteArray& journal, qint64 payload, qint32 length, bool exact)
 {
     zv_payload in(journal, payload, length);
     uchar kind = 0;
     qint64 row = -1;
-    if (!in.byte(kind) || kind == entry_checkpoint || !in.i64(row) || row < 0) {
-        return;
+    if (!in.byte(kind) || (kind != entry_store && kind != entry_delete) || !in.i64(row) ||
+        !row_is_possible(row, m_rows_per_block)) {
+        return false;
     }
     const qint64 block = row / m_rows_per_block;
     const qint64 line = row - block * m_rows_per_block;
@@ -234,10 +239,12 @@ void zv_table::apply_journal_entry(const QByteArray& journal, qint64 payload, qi
         QByteArray zvid;
         QByteArray stored;
         qint64 line_offset = 0;
-        if (!in.byte(place) || !in.text(zvid) || !in.text(stored, &line_offset)) {
-            return;
+        // Rows are appended one after another: a store past the end would leave a gap.
+        if (!in.byte(place) || !in.text(zvid) || !in.text(stored, &line_offset) || zvid.isEmpty() ||
+            row > m_row_count) {
+            return false;
         }
-        if (row >= m_row_count) {
+        if (row == m_row_count) {
             m_row_count = row + 1;
         }
         if (s_block_lines* lines = block_lines(block)) {
@@ -248,26 +255,40 @@ void zv_table::apply_journal_entry(const QByteArray& journal, qint64 payload, qi
         }
         m_index.insert(QString::fromUtf8(zvid), row);
         m_journal_lines.insert(row, s_journal_line{line_offset, qint32(stored.size())});
-    } else if (kind == entry_delete) {
-        quint32 count = 0;
-        if (!in.u32(count)) {
-            return;
-        }
-        for (quint32 i = 0; i < count && i < 16; ++i) {
-            QByteArray zvid;
-            if (!in.text(zvid)) {
-                break;
-            }
-            const QString name = QString::fromUtf8(zvid);
-            if (m_index.value(name, -1) == row) {
-                m_index.remove(name);
-            }
-        }
-        if (exact || !m_free_rows.contains(row)) {
-            m_free_rows.append(row);
-        }
-        m_journal_lines.insert(row, s_journal_line{payload, 0});
+        return true;
     }
+    quint32 count = 0;
+    if (row >= m_row_count || !in.u32(count)) {
+        return false;
+    }
+    for (quint32 i = 0; i < count && i < 16; ++i) {
+        QByteArray zvid;
+        if (!in.text(zvid)) {
+            break;
+        }
+        const QString name = QString::fromUtf8(zvid);
+        if (m_index.value(name, -1) == row) {
+            m_index.remove(name);
+        }
+    }
+    if (exact || !m_free_rows.contains(row)) {
+        m_free_rows.append(row);
+    }
+    m_journal_lines.insert(row, s_journal_line{payload, 0});
+    return true;
+}
+
+// A file of the table that cannot be read is kept beside the others under a name no reader takes for
+// one of them, so that nothing it holds is lost, and the user is told.
+void zv_table::set_aside(const QString& path, const QString& reason)
+{
+    const QString aside = m_read_only ? QString() : keep_aside(path);
+    if (aside.isEmpty()) {
+        log_table(reason + QStringLiteral(" It could not be kept aside and is left as it is: ") + path);
+        return;
+    }
+    m_set_aside.append(aside);
+    log_table(reason + QStringLiteral(" It has been kept aside as: ") + aside);
 }
 
 // Opening: the index files, then the journal's changes on top of them. Which entries apply depends on
@@ -277,6 +298,8 @@ void zv_table::replay_journal()
     const QString journal_path = m_table_path + QLatin1String(journal_suffix);
     QByteArray journal;
     bool have_journal = QFileInfo(journal_path).isFile() && read_whole_file(journal_path, journal);
+    // The rows that the block files hold.
+    const qint64 block_rows = m_row_count;
 
     struct s_entry
     {
@@ -290,15 +313,19 @@ void zv_table::replay_journal()
     qint64 good_end = 0;
     qint64 base_rows = 0;
     quint64 base_mark = 0;
-    if (have_journal) {
+    if (have_journal && journal.size() < k_header_size) {
+        // Stopped before its header was whole: it holds no change.
+        have_journal = false;
+    } else if (have_journal) {
         const char* data = journal.constData();
-        have_journal = journal.size() >= k_header_size && memcmp(data, k_magic, 4) == 0 &&
-                       qFromLittleEndian<quint32>(data + 4) == k_version &&
-                       qFromLittleEndian<quint32>(data + 32) == check_of(data, 32) &&
-                       qFromLittleEndian<qint64>(data + 24) == m_rows_per_block;
+        have_journal = memcmp(data, k_magic, 4) == 0 && qFromLittleEndian<quint32>(data + 4) == k_version &&
+                       qFromLittleEndian<quint32>(data + 32) == journal_check(data, 32) &&
+                       qFromLittleEndian<qint64>(data + 24) == m_rows_per_block &&
+                       row_is_possible(qFromLittleEndian<qint64>(data + 8), m_rows_per_block);
         if (!have_journal) {
-            log_table(QStringLiteral("The journal of the table could not be read and has been set aside: ") +
-                      m_table_path);
+            journal.clear();
+            set_aside(journal_path, QStringLiteral("The journal of the table could not be read: ") +
+                                        m_table_path + QLatin1Char('.'));
         }
     }
     if (have_journal) {
@@ -309,14 +336,15 @@ void zv_table::replay_journal()
         while (at + 8 <= journal.size()) {
             const quint32 length = qFromLittleEndian<quint32>(data + at);
             if (length == 0 || qint64(length) > journal.size() - at - 8 ||
-                qFromLittleEndian<quint32>(data + at + 4) != check_of(data + at + 8, int(length))) {
+                qFromLittleEndian<quint32>(data + at + 4) != journal_check(data + at + 8, int(length))) {
                 break;
             }
             s_entry entry{at + 8, qint32(length), uchar(data[at + 8]), 0, 0};
             if (entry.kind == entry_checkpoint) {
                 zv_payload in(journal, at + 8, qint32(length));
                 uchar kind = 0;
-                if (!in.byte(kind) || !in.u64(entry.mark) || !in.i64(entry.mark_rows)) {
+                if (!in.byte(kind) || !in.u64(entry.mark) || !in.i64(entry.mark_rows) ||
+                    !row_is_possible(entry.mark_rows, m_rows_per_block)) {
                     break;
                 }
             }
@@ -347,6 +375,8 @@ void zv_table::replay_journal()
             m_row_count = entries.at(matching_mark).mark_rows;
             apply = first < entries.size();
         } else if (base_mark == now) {
+            // The index files are the ones the journal started from; a checkpoint may have put some of
+            // its blocks in place, but the journal holds every change they carry.
             first = 0;
             m_row_count = base_rows;
             apply = true;
@@ -358,9 +388,12 @@ void zv_table::replay_journal()
             apply = true;
         } else {
             // The folder was replaced since the journal was written (a download): it no longer applies.
-            log_table(QStringLiteral("The journal of the table does not belong to its files and has been "
-                                     "dropped: ") +
-                      m_table_path);
+            journal.clear();
+            entries.clear();
+            have_journal = false;
+            set_aside(journal_path,
+                      QStringLiteral("The journal of the table does not belong to its files: ") +
+                          m_table_path + QLatin1Char('.'));
         }
     }
 
@@ -368,6 +401,8 @@ void zv_table::replay_journal()
     if (rebuild || !load_index() || m_index.isEmpty()) {
         m_index.clear();
         m_free_rows.clear();
+        // The blocks may hold rows that the journal's base did not have yet; the rebuild indexes them.
+        m_row_count = qMax(m_row_count, block_rows);
         if (m_block_count > 0) {
             rebuild_index();
         }
@@ -389,19 +424,31 @@ void zv_table::replay_journal()
             m_journal_fd = ::open(QFile::encodeName(journal_path).constData(), O_RDONLY | O_CLOEXEC);
         } else {
             m_journal_fd = ::open(QFile::encodeName(journal_path).constData(), O_RDWR | O_APPEND | O_CLOEXEC);
-            // A torn last entry goes, so that new entries follow the last whole one.
-            if (m_journal_fd >= 0 && good_end < journal.size() &&
-                ::ftruncate(m_journal_fd, off_t(good_end)) != 0) {
-                ::close(m_journal_fd);
-                m_journal_fd = -1;
-            }
         }
         if (m_journal_fd >= 0) {
-            m_journal_size = good_end;
+            // A program that was killed may have left its journal's name in memory only.
+            m_journal_name_synced = false;
             for (int i = first; i < entries.size(); ++i) {
-                apply_journal_entry(journal, entries.at(i).payload, entries.at(i).length, exact);
+                if (entries.at(i).kind == entry_checkpoint) {
+                    continue;
+                }
+                if (!apply_journal_entry(journal, entries.at(i).payload, entries.at(i).length, exact)) {
+                    log_table(QStringLiteral("The journal of the table holds a change that cannot be "
+                                             "applied; it is read no further: ") +
+                              m_table_path);
+                    good_end = entries.at(i).payload - 8;
+                    break;
+                }
                 applied = true;
             }
+            // A torn last entry goes, so that new entries follow the last whole one. Should that fail,
+            // the checkpoint below still brings every change read into the blocks.
+            if (!m_read_only && good_end < journal.size() && !truncate_file(m_journal_fd, good_end)) {
+                log_table(QStringLiteral("The journal of the table could not be cut after its last whole "
+                                         "change: ") +
+                          m_table_path);
+            }
+            m_journal_size = good_end;
             m_checked_rows.resize(size_t(m_row_count), false);
         }
     }
@@ -422,28 +469,52 @@ void zv_table::replay_journal()
             ::close(m_journal_fd);
             m_journal_fd = -1;
         }
-        QFile::remove(journal_path);
+        remove_file(journal_path);
         m_journal_size = 0;
     }
     if (rebuilt) {
+        // The index files as they now stand are the base of the next journal: their names last first.
+        const QString folder = QFileInfo(m_table_path).path();
         if (m_index_incomplete) {
-            QFile::remove(m_table_path + QLatin1String(index_suffix));
+            if (remove_file(m_table_path + QLatin1String(index_suffix))) {
+                sync_folder(folder);
+            }
             m_fingerprint_known = false;
         } else {
             const QByteArray index = index_bytes();
             const QByteArray free_rows = free_rows_bytes();
-            const bool written = replace_file(m_table_path + QLatin1String(free_suffix), free_rows, false) &&
-                                 replace_file(m_table_path + QLatin1String(index_suffix), index, false);
+            // Synced: a journal started from now on names these files as its base.
+            const bool written = replace_file(m_table_path + QLatin1String(free_suffix), free_rows, true) &&
+                                 replace_file(m_table_path + QLatin1String(index_suffix), index, true);
             if (!written) {
                 log_table(
                     QStringLiteral("Table save_hash asked to write a hash file that could not be written ") +
                     m_table_path + QLatin1String(index_suffix));
             }
+            sync_folder(folder);
             m_fingerprint_known = written;
             m_files_fingerprint = index_files_fingerprint(true, index, true, free_rows);
         }
     }
     m_base_row_count = m_row_count;
+}
+
+bool zv_table::sync_journal(const QString& folder)
+{
+    if (!sync_data(m_journal_fd)) {
+        return false;
+    }
+    // A journal made since the folder was last synced might otherwise be lost with its name.
+    if (!m_journal_name_synced && !sync_folder(folder)) {
+        return false;
+    }
+    m_journal_name_synced = true;
+    return true;
+}
+
+void zv_table::set_journal_limit(qint64 bytes)
+{
+    g_journal_limit = bytes > 0 ? bytes : k_journal_limit;
 }
 
 void zv_table::discard_journal()
@@ -452,7 +523,7 @@ void zv_table::discard_journal()
         ::close(m_journal_fd);
         m_journal_fd = -1;
     }
-    ::unlink(QFile::encodeName(m_table_path + QLatin1String(journal_suffix)).constData());
+    remove_file(m_table_path + QLatin1String(journal_suffix));
     m_journal_size = 0;
     m_journal_lines.clear();
     m_base_row_count = m_row_count;
@@ -467,7 +538,7 @@ void zv_table::checkpoint_later()
 {
     // Applied once the changes stop for a moment, or when the journal has grown large: a stream of
     // changes rewrites each block it touches once, not once a second.
-    if (m_journal_size > k_journal_limit) {
+    if (m_journal_size > g_journal_limit) {
         checkpoint(false);
     } else {
         m_checkpoint_timer.start();
@@ -542,6 +613,12 @@ bool zv_table::checkpoint(bool final)
     if (!contents.isEmpty() && !one_by_one) {
         sync_file_system(folder);
     }
+    // The journal lasts before the first block takes its place: a power loss from here on leaves blocks
+    // that the journal can bring back to the index files or carry forward from them.
+    if (!contents.isEmpty() && m_journal_fd >= 0 && !sync_journal(folder)) {
+        log_table(QStringLiteral("Table could not sync its journal before a checkpoint: ") + m_table_path);
+        return false;
+    }
     for (auto it = contents.constBegin(); it != contents.constEnd(); ++it) {
         const qint64 block = it.key();
         if (!put_in_place(block_path(block))) {
@@ -563,7 +640,9 @@ bool zv_table::checkpoint(bool final)
 
     if (m_index_incomplete) {
         // An index that lacks the records of unreadable lines is never written: the next open rebuilds.
-        QFile::remove(m_table_path + QLatin1String(index_suffix));
+        if (remove_file(m_table_path + QLatin1String(index_suffix))) {
+            sync_folder(folder);
+        }
         m_fingerprint_known = false;
         discard_journal();
         return true;
@@ -580,7 +659,7 @@ bool zv_table::checkpoint(bool final)
         qToLittleEndian(m_row_count, number);
         entry.append(number, 8);
         qint64 offset = 0;
-        if (!append_to_journal(entry, offset) || ::fdatasync(m_journal_fd) != 0) {
+        if (!append_to_journal(entry, offset) || !sync_data(m_journal_fd)) {
             return false;
         }
     }

@@ -312,9 +312,14 @@ void zv_connect::create_table(QString table)
         if (table != kind.name)
             continue;
         QPointer<zv_table>* pointer = table_pointer(table);
-        if (!*pointer)
+        if (!*pointer) {
             *pointer = new zv_table(this, m_database_cache.db_folder + table, kind.rows_per_block,
                                     kind.prefix, enc_cipher, true);
+            // A file the table could not read stays beside it under a new name; the user hears which.
+            const QStringList aside = (*pointer)->set_aside_files();
+            if (!aside.isEmpty())
+                emit warning_message(name() + " - " + text("table_kept_aside_warning") + aside.join(", "));
+        }
         return;
     }
 }

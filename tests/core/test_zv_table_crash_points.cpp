@@ -1,0 +1,489 @@
+// The record table store at every point where its writer can stop: killed right after each of its file
+// operations in turn, and cut off by a power loss there, with every disk state that the operations not
+// yet synced allow. Each state opens, holds the changes it should and takes new ones.
+#include "test_zv_encrypt_fixture.h"
+#include "zv_table_workload.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QtTest>
+
+#include <map>
+#include <set>
+#include <vector>
+
+namespace {
+
+// Few rows a block, so that the first checkpoint puts more blocks in place than are synced one by one.
+const qint64 k_rows_per_block = 3;
+// Changes 0 to 39 then a flush (the first checkpoint), to 51 then a flush, to 65 with a journal small
+// enough to pass its limit twice, to 73, and the table is closed.
+const char* const k_script = "40,52,66,74";
+const char* const k_journal_limit = "6000";
+const char* const k_table = "users";
+
+bool is_temporary(const QByteArray& name)
+{
+    return name.endsWith(".zvtmp");
+}
+
+struct s_operation
+{
+    QByteArray kind;
+    QByteArray name;
+    QByteArray target;
+    qint64 offset = 0;
+    QByteArray bytes;
+};
+
+// A writer's log: its file operations and, once each was done, how many changes had been acknowledged,
+// how many had reached the journal, and how many a completed flush had brought into the files.
+struct s_run
+{
+    QList<s_operation> operations;
+    std::vector<qint64> acknowledged;
+    std::vector<qint64> written;
+    std::vector<qint64> flushed;
+    bool finished = false;
+
+    // The changes a folder must hold once the writer stopped after count operations.
+    qint64 kept_after(int count) const { return qMax(acknowledged[size_t(count)], written[size_t(count)]); }
+};
+
+s_run read_log(const QString& path)
+{
+    s_run run;
+    qint64 acknowledged = 0;
+    qint64 written = 0;
+    qint64 flushed = 0;
+    qint64 begun = -1;
+    run.acknowledged.push_back(0);
+    run.written.push_back(0);
+    run.flushed.push_back(0);
+    for (const QByteArray& line : read_all(path).split('\n')) {
+        const QList<QByteArray> words = line.split(' ');
+        if (words.at(0) == "begin") {
+            begun = words.at(1).toLongLong();
+        } else if (words.at(0) == "ack") {
+            acknowledged = words.at(1).toLongLong() + 1;
+        } else if (words.at(0) == "flushed") {
+            flushed = acknowledged;
+            run.finished = acknowledged == 74;
+        } else if (words.at(0) == "op" && words.size() == 6) {
+            s_operation operation{words.at(1), words.at(2), words.at(3), words.at(4).toLongLong(),
+                                  QByteArray::fromBase64(words.at(5))};
+            // A change is in the journal once its entry (past the journal's header) is written.
+            if (operation.kind == "write" && operation.name.endsWith("dbjournal") && operation.offset > 0 &&
+                begun >= 0) {
+                written = qMax(written, begun + 1);
+            }
+            run.operations.append(operation);
+            run.acknowledged.push_back(acknowledged);
+            run.written.push_back(written);
+            run.flushed.push_back(flushed);
+        }
+    }
+    return run;
+}
+
+QString writer_program()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/zv_table_writer");
+}
+
+// Runs the scripted writer on folder, killed after kill_after file operations when that is not 0.
+bool run_writer(const QString& folder, const QString& log, int kill_after, QString& error)
+{
+    QStringList arguments = {folder,
+                             QStringLiteral("0"),
+                             QString::number(k_rows_per_block),
+                             QStringLiteral("--script"),
+                             QLatin1String(k_script),
+                             QStringLiteral("--journal-limit"),
+                             QLatin1String(k_journal_limit),
+                             QStringLiteral("--log"),
+                             log};
+    if (kill_after > 0) {
+        arguments << QStringLiteral("--kill-after") << QString::number(kill_after);
+    }
+    QProcess writer;
+    writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    writer.setStandardOutputFile(QProcess::nullDevice());
+    writer.start(writer_program(), arguments);
+    if (!writer.waitForFinished(60000)) {
+        error = QStringLiteral("the writer did not finish");
+        writer.kill();
+        writer.waitForFinished();
+        return false;
+    }
+    const bool killed = writer.exitStatus() == QProcess::CrashExit;
+    if (killed != (kill_after > 0) || (!killed && writer.exitCode() != 0)) {
+        error =
+            QStringLiteral("the writer ended unexpectedly, exit code ") + QString::number(writer.exitCode());
+        return false;
+    }
+    return true;
+}
+
+// What a folder holds once its table has opened it, or why it is not a table.
+struct s_opened
+{
+    QMap<QString, QString> records;
+    QString fault;
+};
+
+// Opens the table in folder, reads every record, stores a new one and reads it back after a reopen.
+s_opened open_and_use(const QString& folder, qint64 rows_per_block = k_rows_per_block)
+{
+    s_opened opened;
+    {
+        zv_table table(nullptr, folder, rows_per_block, QStringLiteral("k"), enc_cipher, false);
+        opened.records = zv_table_workload::contents(table);
+        if (!table.set_aside_files().isEmpty()) {
+            opened.fault =
+                QStringLiteral("kept a file aside: ") + table.set_aside_files().join(QLatin1Char(' '));
+            return opened;
+        }
+        if (table.amend_record(QStringLiteral("<zvid>after</zvid><text>new</text>")) !=
+            QLatin1String("after")) {
+            opened.fault = QStringLiteral("refuses a new record");
+            return opened;
+        }
+    }
+    zv_table again(nullptr, folder, rows_per_block, QStringLiteral("k"), enc_cipher, false);
+    QMap<QString, QString> reopened = zv_table_workload::contents(again);
+    if (reopened.take(QStringLiteral("after")) != QLatin1String("<zvid>after</zvid><text>new</text>") ||
+        reopened != opened.records) {
+        opened.fault =
+            QStringLiteral("differs once reopened: ") + zv_table_workload::describe(reopened, opened.records);
+    }
+    return opened;
+}
+
+// The disk as a power loss may leave it: for each file, its writes up to its last sync are kept and any
+// number of the later ones in order; of the folder's changes of names since its last sync any may be
+// kept, each apart. The table removes temporary files unread, so their names and contents are not
+// varied (a temporary file's rename into place is).
+class zv_disk
+{
+public:
+    void apply(const s_operation& operation)
+    {
+        const QByteArray& name = operation.name;
+        if (operation.kind == "create") {
+            if (m_names.contains(name)) {
+                data_of(name).push_back(s_change{true, 0, QByteArray()});
+            } else {
+                m_files.push_back(s_file());
+                change_name(name, int(m_files.size()) - 1);
+            }
+        } else if (operation.kind == "write") {
+            data_of(name).push_back(s_change{false, operation.offset, operation.bytes});
+        } else if (operation.kind == "truncate") {
+            data_of(name).push_back(s_change{true, operation.offset, QByteArray()});
+        } else if (operation.kind == "sync") {
+            s_file& file = m_files[size_t(m_names.value(name))];
+            file.synced = int(file.changes.size());
+        } else if (operation.kind == "rename") {
+            const int file = m_names.value(name);
+            change_name(name, -1);
+            change_name(operation.target, file);
+        } else if (operation.kind == "remove") {
+            change_name(name, -1);
+        } else if (operation.kind == "sync_folder") {
+            m_synced_names = m_names;
+            m_pending.clear();
+        } else if (operation.kind == "sync_all") {
+            for (s_file& file : m_files) {
+                file.synced = int(file.changes.size());
+            }
+            m_synced_names = m_names;
+            m_pending.clear();
+        }
+    }
+
+    // Every state the disk may hold now, each as file name to content.
+    std::vector<std::map<QByteArray, QByteArray>> states() const
+    {
+        std::vector<std::map<QByteArray, QByteArray>> result;
+        const size_t renames = m_pending.size();
+        if (renames > 16) {
+            return result;
+        }
+        for (quint32 kept = 0; kept < (1U << renames); ++kept) {
+            QMap<QByteArray, int> names = m_synced_names;
+            for (size_t i = 0; i < renames; ++i) {
+                if ((kept >> i) & 1U) {
+                    set_name(names, m_pending[i].first, m_pending[i].second);
+                }
+            }
+            // Temporary files as they are now.
+            for (auto it = m_names.constBegin(); it != m_names.constEnd(); ++it) {
+                if (is_temporary(it.key())) {
+                    names.insert(it.key(), it.value());
+                }
+            }
+            // Then, for each file with writes not yet synced, each number of them kept.
+            std::vector<std::pair<QByteArray, int>> varied;
+            for (auto it = names.constBegin(); it != names.constEnd(); ++it) {
+                const s_file& file = m_files[size_t(it.value())];
+                if (!is_temporary(it.key()) && file.synced < int(file.changes.size())) {
+                    varied.push_back({it.key(), it.value()});
+                }
+            }
+            std::vector<int> chosen(varied.size(), 0);
+            for (;;) {
+                std::map<QByteArray, QByteArray> state;
+                for (auto it = names.constBegin(); it != names.constEnd(); ++it) {
+                    const s_file& file = m_files[size_t(it.value())];
+                    int count = int(file.changes.size());
+                    for (size_t v = 0; v < varied.size(); ++v) {
+                        if (varied[v].first == it.key()) {
+                            count = file.synced + chosen[v];
+                        }
+                    }
+                    state[it.key()] = content(file, count);
+                }
+                result.push_back(state);
+                size_t v = 0;
+                while (v < varied.size()) {
+                    const s_file& file = m_files[size_t(varied[v].second)];
+                    if (++chosen[v] <= int(file.changes.size()) - file.synced) {
+                        break;
+                    }
+                    chosen[v] = 0;
+                    ++v;
+                }
+                if (v == varied.size()) {
+                    break;
+                }
+            }
+        }
+        return result;
+    }
+
+private:
+    struct s_change
+    {
+        bool truncate = false;
+        qint64 offset = 0;
+        QByteArray bytes;
+    };
+    struct s_file
+    {
+        std::vector<s_change> changes;
+        int synced = 0;
+    };
+
+    static void set_name(QMap<QByteArray, int>& names, const QByteArray& name, int file)
+    {
+        if (file < 0) {
+            names.remove(name);
+        } else {
+            names.insert(name, file);
+        }
+    }
+    void change_name(const QByteArray& name, int file)
+    {
+        set_name(m_names, name, file);
+        if (!is_temporary(name)) {
+            m_pending.push_back({name, file});
+        }
+    }
+    std::vector<s_change>& data_of(const QByteArray& name)
+    {
+        return m_files[size_t(m_names.value(name))].changes;
+    }
+    static QByteArray content(const s_file& file, int count)
+    {
+        QByteArray bytes;
+        for (int i = 0; i < count; ++i) {
+            const s_change& change = file.changes[size_t(i)];
+            if (change.truncate) {
+                bytes.resize(int(qMin<qint64>(change.offset, bytes.size())));
+                bytes.append(QByteArray(int(change.offset) - bytes.size(), '\0'));
+            } else {
+                if (bytes.size() < change.offset + change.bytes.size()) {
+                    bytes.resize(int(change.offset + change.bytes.size()));
+                }
+                memcpy(bytes.data() + change.offset, change.bytes.constData(), size_t(change.bytes.size()));
+            }
+        }
+        return bytes;
+    }
+
+    std::vector<s_file> m_files;
+    QMap<QByteArray, int> m_names;
+    QMap<QByteArray, int> m_synced_names;
+    // Changes of names since the folder was last synced: the name and its file, -1 for none.
+    std::vector<std::pair<QByteArray, int>> m_pending;
+};
+
+QByteArray key_of(const std::map<QByteArray, QByteArray>& state)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const auto& file : state) {
+        hash.addData(file.first + '\0' + QByteArray::number(file.second.size()) + '\0');
+        hash.addData(file.second);
+    }
+    return hash.result();
+}
+
+} // namespace
+
+class test_zv_table_crash_points : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        enter_build_installation();
+        QString error;
+        QVERIFY2(run_writer(m_dir.path() + QStringLiteral("/whole/") + QLatin1String(k_table),
+                            m_dir.path() + QStringLiteral("/whole.log"), 0, error),
+                 qPrintable(error));
+        m_whole = read_log(m_dir.path() + QStringLiteral("/whole.log"));
+        QVERIFY(m_whole.finished);
+        for (qint64 n = 0; n <= 74; ++n) {
+            m_expected.push_back(zv_table_workload::expected(n));
+        }
+    }
+
+    // Folders that writers killed in the middle of a checkpoint have left (tests/core/table_cases/<case>/:
+    // the table folder "users" and "case.txt" with its rows per block and the changes it holds) open
+    // with those changes.
+    void opens_the_folders_of_past_crashes_data()
+    {
+        QTest::addColumn<QString>("case_folder");
+        const QDir cases(QStringLiteral(ZV_SOURCE_DIR "/tests/core/table_cases"));
+        for (const QString& name : cases.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QTest::newRow(qPrintable(name)) << cases.filePath(name);
+        }
+    }
+    void opens_the_folders_of_past_crashes()
+    {
+        QFETCH(QString, case_folder);
+        QMap<QByteArray, qint64> settings;
+        for (const QByteArray& line : read_all(case_folder + QStringLiteral("/case.txt")).split('\n')) {
+            const QList<QByteArray> words = line.split(' ');
+            if (words.size() == 2) {
+                settings.insert(words.at(0), words.at(1).toLongLong());
+            }
+        }
+        QVERIFY(settings.contains("rows_per_block") && settings.contains("changes"));
+        const QString folder = m_dir.path() + QStringLiteral("/case/") + QLatin1String(k_table);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        const QDir source(case_folder + QLatin1Char('/') + QLatin1String(k_table));
+        for (const QString& name : source.entryList(QDir::Files)) {
+            QVERIFY(QFile::copy(source.filePath(name), folder + QLatin1Char('/') + name));
+        }
+        const s_opened opened = open_and_use(folder, settings.value("rows_per_block"));
+        QVERIFY2(opened.fault.isEmpty(), qPrintable(opened.fault));
+        const QMap<QString, QString> expected = zv_table_workload::expected(settings.value("changes"));
+        QVERIFY2(opened.records == expected,
+                 qPrintable(zv_table_workload::describe(opened.records, expected)));
+        QCOMPARE(QDir(folder).entryList({QStringLiteral("*dbjournal")}, QDir::Files), QStringList());
+    }
+
+    // Killed right after each of its file operations in turn (through opening, the first checkpoint, a
+    // later one, checkpoints of a journal past its limit and the close), the writer leaves a folder that
+    // opens with every change it had acknowledged, the one whose entry was written, and no other.
+    void opens_after_a_kill_at_every_file_operation()
+    {
+        const int count = m_whole.operations.size();
+        QElapsedTimer clock;
+        clock.start();
+        for (int kill = 1; kill <= count; ++kill) {
+            const QString base = m_dir.path() + QStringLiteral("/kill") + QString::number(kill);
+            const QString folder = base + QLatin1Char('/') + QLatin1String(k_table);
+            QString error;
+            QVERIFY2(run_writer(folder, base + QStringLiteral(".log"), kill, error), qPrintable(error));
+            const s_run run = read_log(base + QStringLiteral(".log"));
+            QCOMPARE(run.operations.size(), kill);
+            const s_operation& last = run.operations.last();
+            const QString where = QStringLiteral("killed after operation ") + QString::number(kill) +
+                                  QLatin1Char(' ') + QString::fromLatin1(last.kind + ' ' + last.name);
+            const s_opened opened = open_and_use(folder);
+            QVERIFY2(opened.fault.isEmpty(), qPrintable(where + QStringLiteral(": ") + opened.fault));
+            const QMap<QString, QString>& expected = m_expected[size_t(run.kept_after(kill))];
+            QVERIFY2(opened.records == expected,
+                     qPrintable(where + QStringLiteral(": ") +
+                                zv_table_workload::describe(opened.records, expected)));
+            QDir(base).removeRecursively();
+        }
+        qInfo("%d kill points in %lld ms", count, static_cast<long long>(clock.elapsed()));
+    }
+
+    // A power loss right after each file operation: every disk state that the writes and renames not yet
+    // synced allow opens as the table was after some run of the acknowledged changes, no fewer than the
+    // last completed flush had brought into the files.
+    void opens_consistent_after_a_power_loss_at_every_file_operation()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        zv_disk disk;
+        // What each distinct state opens as: the numbers of changes it equals, or a fault.
+        std::map<QByteArray, std::pair<std::set<qint64>, QString>> opened_states;
+        int states = 0;
+        for (int done = 0; done <= m_whole.operations.size(); ++done) {
+            if (done > 0) {
+                disk.apply(m_whole.operations.at(done - 1));
+            }
+            const std::vector<std::map<QByteArray, QByteArray>> possible = disk.states();
+            QVERIFY2(!possible.empty(), "too many renames wait for a folder sync");
+            const qint64 lowest = m_whole.flushed[size_t(done)];
+            const qint64 highest = m_whole.kept_after(done);
+            for (const auto& state : possible) {
+                ++states;
+                const QByteArray key = key_of(state);
+                auto found = opened_states.find(key);
+                if (found == opened_states.end()) {
+                    const QString folder = m_dir.path() + QStringLiteral("/state") +
+                                           QString::number(opened_states.size()) + QLatin1Char('/') +
+                                           QLatin1String(k_table);
+                    QDir().mkpath(folder);
+                    for (const auto& file : state) {
+                        QVERIFY(write_all(folder + QLatin1Char('/') + QString::fromLatin1(file.first),
+                                          file.second));
+                    }
+                    const s_opened opened = open_and_use(folder);
+                    std::set<qint64> equal;
+                    for (qint64 n = 0; n < qint64(m_expected.size()); ++n) {
+                        if (m_expected[size_t(n)] == opened.records) {
+                            equal.insert(n);
+                        }
+                    }
+                    found = opened_states.emplace(key, std::make_pair(equal, opened.fault)).first;
+                    QDir(folder).removeRecursively();
+                }
+                const std::set<qint64>& equal = found->second.first;
+                const bool in_reach =
+                    equal.lower_bound(lowest) != equal.end() && *equal.lower_bound(lowest) <= highest;
+                QVERIFY2(found->second.second.isEmpty() && in_reach,
+                         qPrintable(
+                             QStringLiteral("power lost after operation ") + QString::number(done) +
+                             QStringLiteral(" (changes ") + QString::number(lowest) + QStringLiteral(" to ") +
+                             QString::number(highest) + QStringLiteral("): ") +
+                             (found->second.second.isEmpty() ? QStringLiteral("holds no such run of changes")
+                                                             : found->second.second)));
+            }
+        }
+        qInfo("%d cut points, %d disk states, %d distinct, in %lld ms", m_whole.operations.size() + 1, states,
+              int(opened_states.size()), static_cast<long long>(clock.elapsed()));
+    }
+
+private:
+    // In memory where the machine has it: the writer's syncs then cost nothing, and the sweep runs fast.
+    QTemporaryDir m_dir{QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                            ? QStringLiteral("/dev/shm/zv_table_crash_points-XXXXXX")
+                            : QDir::tempPath() + QStringLiteral("/zv_table_crash_points-XXXXXX")};
+    s_run m_whole;
+    std::vector<QMap<QString, QString>> m_expected;
+};
+
+QTEST_GUILESS_MAIN(test_zv_table_crash_points)
+#include "test_zv_table_crash_points.moc"
