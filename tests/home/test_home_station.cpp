@@ -149,7 +149,10 @@ private slots:
         QCOMPARE(super->m_service_name, QStringLiteral("Stand-in station"));
         QTRY_COMPARE_WITH_TIMEOUT(super->m_servers.size(), 1, k_wait);
         QCOMPARE(super->m_servers.first().server_id, QStringLiteral("S1"));
-        QTRY_VERIFY_WITH_TIMEOUT(tutor->m_users.size() >= 2, k_wait);
+        // A tutor's status lists only the sessions within its reach: itself, not the super user.
+        QTRY_VERIFY_WITH_TIMEOUT(!tutor->m_users.isEmpty(), k_wait);
+        for (const zv_user_display& user : qAsConst(tutor->m_users))
+            QVERIFY(user.data.get_int("user_type", 0) <= 2);
     }
 
     void exams_appear_move_and_pause_on_both_pages()
