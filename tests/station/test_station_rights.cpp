@@ -37,6 +37,7 @@ const s_fixture_user fixture_users[] = {
     {107, "dm_ro", 4, k_account_a, "<edit_rs><read_only>1</read_only></edit_rs>"},
     {108, "su_ro", 5, k_account_a, "<edit_rs><read_only>1</read_only></edit_rs>"},
     {109, "lm_a_cc", 3, k_account_a, "<edit_rs><cannot_create_users>1</cannot_create_users></edit_rs>"},
+    {110, "t_a_vh", 2, k_account_a, "<edit_rs><view_change_history>1</view_change_history></edit_rs>"},
     {111, "cand_a", 1, k_account_a,
      "<user_email_address>cand_a@example.org</user_email_address><edit_rs><read_only>0</read_only></"
      "edit_rs>"},
@@ -495,6 +496,11 @@ void results_and_live_rows(s_rows& t)
           "<cmd>send_user_activity</cmd><zvid>%cand_b%</zvid>", true);
     t.add("manager reads a candidate's activity", "lm_a",
           "<cmd>send_user_activity</cmd><zvid>%cand_a%</zvid>", false);
+    const QString history = "<cmd>send_change_history</cmd><type>users</type><zvid>%1</zvid>";
+    t.add("tutor reads the history of a candidate of its account", "t_a_vh", history.arg("%cand_a%"), true);
+    t.add("tutor reads the history of a candidate of another account", "t_a_vh", history.arg("%cand_b%"),
+          false);
+    t.add("tutor reads the history of a tutor of its account", "t_a_vh", history.arg("%tut_a2%"), false);
 }
 
 const std::vector<s_row>& rights_rows()
@@ -693,6 +699,47 @@ private slots:
         for (const QString& name : withheld)
             QVERIFY2(!reply.contains("<" + resolved(name) + ">"), qPrintable(name));
         QVERIFY2(!reply.contains("<password>") && !reply.contains("-pass"), qPrintable(reply.left(800)));
+    }
+
+    // A whole transfer carries the records within the user's reach only, and never a password.
+    void sends_whole_transfers_within_reach_data()
+    {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<QStringList>("withheld");
+        QTest::newRow("tutor") << "t_a" << QStringList{"%cand_a%", "%t_a%"}
+                               << QStringList{"%super%", "%cand_b%", "%tut_a2%",
+                                              "%lm_a%",  "%ac_b%",   "%ug_b%"};
+        QTest::newRow("manager") << "lm_a" << QStringList{"%cand_a%", "%tut_a2%", "%lm_a_ro%"}
+                                 << QStringList{"%super%", "%cand_b%", "%dbmanager%", "%ug_b%"};
+        QTest::newRow("database manager")
+            << "dbmanager" << QStringList{"%cand_b%", "%lm_a%", "%ac_b%", "%ug_b%"}
+            << QStringList{"%super%", "%w_super%"};
+        QTest::newRow("super user") << "super" << QStringList{"%cand_b%", "%w_super%", "%su_ro%"}
+                                    << QStringList();
+    }
+
+    void sends_whole_transfers_within_reach()
+    {
+        QFETCH(QString, sender);
+        QFETCH(QStringList, sent);
+        QFETCH(QStringList, withheld);
+        zv_plain_session session;
+        QVERIFY(session.open(m_station.address(), m_station.port()));
+        QCOMPARE(session.log_on(sender, sender + "-pass"), QString("log_on_successful"));
+        const QString announced = session.request("<cmd>send_whole_database</cmd>", 2);
+        const long long packs =
+            zv_string(announced.mid(announced.lastIndexOf("<cmd>"))).get_int("number_of_packs", -1);
+        QVERIFY(packs > 0);
+        QString rows;
+        for (long long pack = 0; pack < packs; ++pack)
+            rows += opened(session.request("<cmd>send_pack</cmd><pack_number>" + QString::number(pack) +
+                                           "</pack_number>"));
+        for (const QString& name : sent)
+            QVERIFY2(rows.contains("<zvid>" + resolved(name) + "</zvid>"), qPrintable(name));
+        for (const QString& name : withheld)
+            QVERIFY2(!rows.contains("<zvid>" + resolved(name) + "</zvid>"), qPrintable(name));
+        QVERIFY(!rows.contains("<password>") && !rows.contains("-pass"));
     }
 
     void refuses_candidates_at_the_log_on()
