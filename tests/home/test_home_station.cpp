@@ -149,7 +149,10 @@ private slots:
         QCOMPARE(super->m_service_name, QStringLiteral("Stand-in station"));
         QTRY_COMPARE_WITH_TIMEOUT(super->m_servers.size(), 1, k_wait);
         QCOMPARE(super->m_servers.first().server_id, QStringLiteral("S1"));
-        QTRY_VERIFY_WITH_TIMEOUT(tutor->m_users.size() >= 2, k_wait);
+        // A tutor's status lists only the sessions within its reach: itself, not the super user.
+        QTRY_VERIFY_WITH_TIMEOUT(!tutor->m_users.isEmpty(), k_wait);
+        for (const zv_user_display& user : qAsConst(tutor->m_users))
+            QVERIFY(user.data.get_int("user_type", 0) <= 2);
     }
 
     void exams_appear_move_and_pause_on_both_pages()
@@ -207,6 +210,39 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(row_of(super->m_live_results, candidate), -1, k_wait);
         QTRY_COMPARE_WITH_TIMEOUT(row_of(tutor->m_live_results, candidate), -1, k_wait);
         QTRY_COMPARE_WITH_TIMEOUT(row_of(tutor->m_paused_results, candidate), -1, k_wait);
+    }
+
+    // A force pause or finish is followed by the new status: the candidate leaves both pages' user
+    // lists and the super user's "Live users" counts down, with no other status asked for.
+    void force_commands_push_the_new_status()
+    {
+        zv_page_me* super = m_super.page();
+        zv_page_me* tutor = m_tutor.page();
+        auto live_users = [super] {
+            return super->m_servers.isEmpty() || !super->m_servers.first().live_users_label
+                       ? -1
+                       : super->m_servers.first().live_users_label->text().toInt();
+        };
+        auto listed = [](const zv_page_me* page) {
+            for (const zv_user_display& row : page->m_users) {
+                if (row.zvid == candidate)
+                    return true;
+            }
+            return false;
+        };
+        for (const QString& command : {QStringLiteral("force_pause"), QStringLiteral("force_finish")}) {
+            QVERIFY(station({"exam_start", candidate, "Statistics"}) != QStringLiteral("refused"));
+            station({"status"});
+            QTRY_VERIFY_WITH_TIMEOUT(listed(super) && listed(tutor), k_wait);
+            const int before = live_users();
+            QVERIFY(before >= 1);
+            emit super->call_to_connection_signal(
+                "<cmd>" + command + "</cmd><zvid>" + candidate + QStringLiteral("</zvid>"), 20000);
+            QVERIFY(m_station.wait_for_request(command, 1, k_wait));
+            QTRY_COMPARE_WITH_TIMEOUT(live_users(), before - 1, k_wait);
+            QTRY_VERIFY_WITH_TIMEOUT(!listed(super) && !listed(tutor), k_wait);
+            m_station.clear_received();
+        }
     }
 
     void tutors_force_finish_of_another_account_is_refused()

@@ -487,7 +487,7 @@ QString station_database::missing_chunks(const zv_string& request, const station
     return chunks;
 }
 
-QString station_database::object_check_reply(const QString& obs_to_check) const
+QString station_database::object_check_reply(const QString& obs_to_check, const station_viewer* viewer) const
 {
     const zv_string obs(obs_to_check);
     QString reply;
@@ -502,9 +502,11 @@ QString station_database::object_check_reply(const QString& obs_to_check) const
         for (const table_shape& shape : tables)
             if (kind == QLatin1String(shape.kind_letter))
                 table_name = QString::fromLatin1(shape.name);
-        const QString stored = record(table_name, zvid);
-        if (stored.isEmpty())
+        // The viewer hears only of records within its reach, and never of a password.
+        const QString kept = record(table_name, zvid);
+        if (kept.isEmpty() || (viewer && !station_in_reach(*viewer, table_name, kept)))
             continue;
+        const QString stored = station_without_secrets(table_name, kept);
         bool same = ob.get_string("size") == QString::number(stored.size()) &&
                     ob.get_string("total") == key_check_number(stored, check_keys(kind));
         if (kind == "s")

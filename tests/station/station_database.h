@@ -90,7 +90,7 @@ public:
     // The chunks that a "missing_sync_data" request names, as the body of "sync_missing_data".
     QString missing_chunks(const zv_string& request, const station_viewer* viewer = nullptr) const;
     // The "ob" elements and records of a log-on's object check whose copies differ from ours.
-    QString object_check_reply(const QString& obs_to_check) const;
+    QString object_check_reply(const QString& obs_to_check, const station_viewer* viewer = nullptr) const;
 
     static QString encode_package(const QString& text);
     static QString decode_package(const QString& package);

@@ -2,9 +2,11 @@
 // settings; the style folders it carries reach every client through the settings push.
 #include "station_logs.h"
 #include "station_protocol.h"
+#include "station_rights.h"
 #include "station_server.h"
 #include "zv_string.h"
 
+#include <QRegularExpression>
 #include <QTimer>
 
 using namespace station_protocol;
@@ -102,6 +104,69 @@ bool packing_is_sound(const zv_string& packing)
     return true;
 }
 
+const QStringList& template_names()
+{
+    static const QStringList templates = {
+        QStringLiteral("candidate_template"), QStringLiteral("tutor_template"),
+        QStringLiteral("learning_manager_template"), QStringLiteral("database_manager_template"),
+        QStringLiteral("super_user_template")};
+    return templates;
+}
+
+// Whether a value of the key is a record of its own rather than plain text: the templates, the style
+// packing and the colours (a value and a label).
+bool structured(const zv_string& settings, const QString& key)
+{
+    return template_names().contains(key) || key == QLatin1String("zv_update_style") ||
+           station_holds_tag(settings.get_string(key)) || key == QLatin1String("highlight_colour") ||
+           key.startsWith(QLatin1String("colour_"));
+}
+
+// Why the sender of that type may not write the key with the value; empty when it may. Every key is
+// checked against who may write it, a whole group against every key inside it; the list of
+// super-user keys is the station's own and nobody writes it.
+QString key_problem(const zv_string& settings, const QStringList& super_user_keys, long long type,
+                    const QString& key, const QString& value)
+{
+    static const QRegularExpression dotted_name(
+        QStringLiteral("^[A-Za-z0-9_]{1,64}(\\.[A-Za-z0-9_]{1,64}){0,7}$"));
+    if (!dotted_name.match(key).hasMatch())
+        return QStringLiteral("A setting is named wrongly.");
+    const QString root = key.section(QLatin1Char('.'), 0, 0);
+    if (root == QLatin1String("super_user_keys"))
+        return QStringLiteral("The list of super-user settings is not a setting anyone changes.");
+    if (type < 5) {
+        if (root == QLatin1String("editor_pages"))
+            return QStringLiteral("Only a super user changes the setting ") + key + QStringLiteral(".");
+        for (const QString& super_key : super_user_keys) {
+            if (super_key == key || super_key.startsWith(key + QLatin1Char('.')) ||
+                key.startsWith(super_key + QLatin1Char('.')))
+                return QStringLiteral("Only a super user changes the setting ") + key + QStringLiteral(".");
+        }
+    }
+    // A template may give no more than its sender has: a type up to the sender's own, written whole.
+    const int template_type = int(template_names().indexOf(root)) + 1;
+    if (template_type > 0 && (key != root || template_type > type ||
+                              zv_string(value).get_int(QStringLiteral("user_type")) != template_type))
+        return QStringLiteral("A template of that type is out of reach.");
+    if (key == QLatin1String("zv_update_style") && !packing_is_sound(zv_string(value)))
+        return QStringLiteral("A style folder or file name is not a single name.");
+    if (!structured(settings, root)) {
+        if (station_holds_tag(value))
+            return QStringLiteral("The setting ") + key + QStringLiteral(" holds a tag character.");
+        return {};
+    }
+    // A record of its own names none of the settings: read first, such a tag would stand for it.
+    QStringList reserved = station_top_level_keys(settings.m_text);
+    reserved << QStringLiteral("editor_pages") << QStringLiteral("super_user_keys");
+    static const QRegularExpression tag(QStringLiteral("</?([^<>/\\s]+)>"));
+    for (auto match = tag.globalMatch(value); match.hasNext();) {
+        if (reserved.contains(match.next().captured(1)))
+            return QStringLiteral("The setting ") + key + QStringLiteral(" holds a tag of another setting.");
+    }
+    return {};
+}
+
 QList<station_server::reply_frame> refused(const QString& explanation, const QString& username)
 {
     station_log_event(QStringLiteral("security"), 1,
@@ -138,23 +203,10 @@ QList<station_server::reply_frame> settings_change(station_server& server, stati
         const QString key = change_list.get_from_list(position, QStringLiteral("tag"));
         if (key.isEmpty())
             break;
-        if (type < 5 && (super_user_keys.contains(key) || key.startsWith(QLatin1String("editor_pages."))))
-            return refused(QStringLiteral("Only a super user changes the setting ") + key +
-                               QStringLiteral("."),
-                           username);
-        // A user template may give no more than its sender has: a type up to the sender's own.
-        static const QStringList templates = {
-            QStringLiteral("candidate_template"), QStringLiteral("tutor_template"),
-            QStringLiteral("learning_manager_template"), QStringLiteral("database_manager_template"),
-            QStringLiteral("super_user_template")};
-        const int template_type = int(templates.indexOf(key)) + 1;
-        if (template_type > 0 &&
-            (template_type > type ||
-             zv_string(change_data.get_string(key)).get_int(QStringLiteral("user_type")) != template_type))
-            return refused(QStringLiteral("A template of that type is out of reach."), username);
-        if (key == QLatin1String("zv_update_style") &&
-            !packing_is_sound(zv_string(change_data.get_string(key))))
-            return refused(QStringLiteral("A style folder or file name is not a single name."), username);
+        const QString problem =
+            key_problem(settings, super_user_keys, type, key, change_data.get_string(key));
+        if (!problem.isEmpty())
+            return refused(problem, username);
         keys << key;
     }
     if (keys.isEmpty())

@@ -2,7 +2,9 @@
 // control commands, the force, throw-off and refusal-message commands with the rights a station
 // checks, and the status information built from the real sessions, servers and bans.
 #include "station_protocol.h"
+#include "station_reach.h"
 #include "station_results.h"
+#include "station_rights.h"
 #include "station_server.h"
 #include "zv_string.h"
 
@@ -170,13 +172,21 @@ QString server_element(station_server& server, const home_server& entry, bool ow
     return element("server_info", text);
 }
 
+// Whether the viewer may see that a user is logged on: the users within the viewer's reach.
+bool sees_user(station_server& server, const station_session& viewer, const QString& zvid)
+{
+    station_viewer reach = station_viewer_of(server.database().record("users", viewer.user_zvid));
+    reach.zvid = viewer.user_zvid;
+    return station_in_reach(reach, "users", server.database().record("users", zvid));
+}
+
 QString status_for(station_server& server, const station_session& viewer)
 {
     const long long viewer_type = user_of(server, viewer.user_zvid).get_int("user_type", 0);
     QString users;
     QStringList listed;
     for (const station_session& session : server.sessions()) {
-        if (listed.contains(session.user_zvid) || !may_see(server, viewer, session.account_id))
+        if (listed.contains(session.user_zvid) || !sees_user(server, viewer, session.user_zvid))
             continue;
         listed << session.user_zvid;
         const QString ip = session.socket ? session.socket->peerAddress().toString() : QString();
@@ -185,7 +195,7 @@ QString status_for(station_server& server, const station_session& viewer)
     for (const zv_string& exam : qAsConst(state().live)) {
         const QString zvid = exam.get_string("zvid");
         if (listed.contains(zvid) || exam.get_int("logged_in", 0) != 1 ||
-            !may_see(server, viewer, exam.get_string("account_id")))
+            !may_see(server, viewer, exam.get_string("account_id")) || !sees_user(server, viewer, zvid))
             continue;
         listed << zvid;
         users += user_element(server, user_of(server, zvid), exam.get_string("exam_name"), "127.0.0.1");
@@ -236,19 +246,23 @@ QList<station_server::reply_frame> force(station_server& server, station_session
     } else {
         pause(server, zvid, "db_force_pause_ruid");
     }
+    // Every client's live users count and list follow the exam out.
+    push_status(server);
     return {{reply("command_received")}};
 }
 
+// A super user who may write: throwing users off and the refusal message are writes.
 bool super_user(station_server& server, const station_session& session)
 {
-    return user_of(server, session.user_zvid).get_int("user_type", 0) == 5;
+    const zv_string user = user_of(server, session.user_zvid);
+    return user.get_int("user_type", 0) == 5 && !station_read_only(user);
 }
 
 QList<station_server::reply_frame> throw_off(station_server& server, station_session& session,
                                              const zv_string& text)
 {
     if (!super_user(server, session))
-        return refused("Only a super user may log users off the station.");
+        return refused("Only a super user who may write logs users off the station.");
     const QString zvid = text.get_string("zvid");
     QStringList ended;
     for (const station_session& other : server.sessions()) {
@@ -273,7 +287,7 @@ QList<station_server::reply_frame> reject_message(station_server& server, statio
                                                   const zv_string& text)
 {
     if (!super_user(server, session))
-        return refused("Only a super user may set a server's message.");
+        return refused("Only a super user who may write sets a server's message.");
     const QString id = text.get_string("server_id");
     const bool known = std::any_of(state().servers.cbegin(), state().servers.cend(),
                                    [&id](const home_server& entry) { return entry.id == id; });

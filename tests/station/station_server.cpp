@@ -2,6 +2,7 @@
 
 #include "station_protocol.h"
 #include "station_reach.h"
+#include "station_rights.h"
 #include "zv_string.h"
 
 #include <QDateTime>
@@ -362,6 +363,8 @@ QList<station_server::reply_frame> station_server::log_on(QTcpSocket* socket, co
     session.upload_parts.resize(upload_part_count);
     session.upload_received.fill(false, upload_part_count);
 
+    station_viewer viewer = station_viewer_of(user.m_text);
+    viewer.zvid = user_zvid;
     QString answer =
         element("user_type", QString::number(user_type)) + element("session_id", session.id) +
         element("version_number", setting("version_number")) +
@@ -371,7 +374,7 @@ QList<station_server::reply_frame> station_server::log_on(QTcpSocket* socket, co
         element("prs",
                 setting("prs") + (exam_summaries() ? exam_summaries()(*this, session, true) : QString())) +
         element("db_oldest_sync_date", setting("db_oldest_sync_date")) +
-        m_database.object_check_reply(text.get_string("obs_to_check"));
+        m_database.object_check_reply(text.get_string("obs_to_check"), &viewer);
     if (setting("restricted") == "1")
         answer += restricted_marker;
     answer += element(
@@ -387,6 +390,8 @@ QList<station_server::reply_frame> station_server::log_on(QTcpSocket* socket, co
 
 QString station_server::upload_part(station_session& session, const zv_string& text)
 {
+    if (station_read_only(zv_string(m_database.record("users", session.user_zvid))))
+        return error_reply("A read-only user uploads nothing.");
     const long long number = text.get_int("part_number", -1);
     if (number < 0 || number >= upload_part_count)
         return error_reply("The upload part number " + text.get_string("part_number") +

@@ -224,7 +224,12 @@ QList<station_server::reply_frame> new_groups(station_server& server, station_se
         changes << change;
     }
     push_later(server, groups_table, changes);
-    return {{reply("db_user_groups_created", element("group_counter", QString::number(changes.size())))}};
+    // One command creates at most max_blocks groups, the first ones; the reply says how many it took
+    // and how many it left, so that the page keeps the rows not created.
+    const int sent = int(text.m_text.count(QStringLiteral("<user_group>")));
+    return {{reply("db_user_groups_created",
+                   element("group_counter", QString::number(changes.size())) +
+                       element("groups_not_created", QString::number(qMax(0, sent - int(changes.size())))))}};
 }
 
 QList<station_server::reply_frame> change_history(station_server& server, station_session& session,

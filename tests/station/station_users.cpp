@@ -4,6 +4,7 @@
 #include "station_database.h"
 #include "station_history.h"
 #include "station_protocol.h"
+#include "station_rights.h"
 #include "station_server.h"
 
 #include "zv_string.h"
@@ -21,7 +22,8 @@ const QString users_table = QStringLiteral("users");
 constexpr int max_blocks = 10000;
 constexpr int min_name_length = 4;
 
-// The keys of a user that the users page may change, with the right whose "_r" flag blocks each.
+// The keys of a user that the users page may change, with the right whose "_r" flag blocks each: the
+// fields the page itself locks under each right.
 const QHash<QString, QString>& user_keys()
 {
     static const QHash<QString, QString> keys = {{"first_name", "user_details_r"},
@@ -32,32 +34,35 @@ const QHash<QString, QString>& user_keys()
                                                  {"password", "user_password_r"},
                                                  {"user_type", "user_type_r"},
                                                  {"status", "user_status_r"},
-                                                 {"account_id", "user_account_r"},
-                                                 {"extra_time", "extra_time_r"},
-                                                 {"user_email_address", ""},
-                                                 {"studentno", ""},
-                                                 {"address", ""},
-                                                 {"town", ""},
-                                                 {"county", ""},
-                                                 {"postcode", ""},
-                                                 {"gender", ""},
-                                                 {"dob", ""},
-                                                 {"regdate", ""},
-                                                 {"other_menu_1", ""},
-                                                 {"other_menu_2", ""},
-                                                 {"other_line_1", ""},
-                                                 {"other_line_2", ""},
-                                                 {"other_line_3", ""},
+                                                 {"account_id", "user_details_r"},
+                                                 {"extra_time", "user_details_r"},
+                                                 {"user_email_address", "user_details_r"},
+                                                 {"studentno", "user_details_r"},
+                                                 {"address", "user_details_r"},
+                                                 {"town", "user_details_r"},
+                                                 {"county", "user_details_r"},
+                                                 {"postcode", "user_details_r"},
+                                                 {"gender", "user_details_r"},
+                                                 {"dob", "user_details_r"},
+                                                 {"regdate", "user_details_r"},
+                                                 {"other_menu_1", "user_details_r"},
+                                                 {"other_menu_2", "user_details_r"},
+                                                 {"other_line_1", "user_details_r"},
+                                                 {"other_line_2", "user_details_r"},
+                                                 {"other_line_3", "user_details_r"},
                                                  {"user_groups", "user_groups_r"},
-                                                 {"linked_content", "linked_content_r"},
-                                                 {"email_results_to", ""}};
+                                                 {"linked_content", "user_details_r"},
+                                                 {"edit_rs", "user_details_r"},
+                                                 {"email_results_to", "user_details_r"}};
     return keys;
 }
 
-QString zvid_of(const char* prefix, int number)
+// The lists among a user's keys, with the tag of their items.
+const QHash<QString, QString>& list_keys()
 {
-    return QString::fromLatin1(prefix) + "-00000000-0000-4000-8000-" +
-           QString::number(number).rightJustified(12, '0');
+    static const QHash<QString, QString> lists = {
+        {"user_groups", "g"}, {"linked_content", "c"}, {"email_results_to", "e"}};
+    return lists;
 }
 
 QStringList items_of(const QString& list, const QString& tag)
@@ -92,8 +97,12 @@ s_sender sender_of(station_server& server, const station_session& session)
 QString value_problem(station_server& server, const s_sender& sender, const zv_string& target,
                       const QString& key, const QString& value)
 {
-    const bool list = key == "user_groups" || key == "linked_content" || key == "email_results_to";
-    if (!list && (value.contains('<') || value.contains('>')))
+    if (list_keys().contains(key)) {
+        if (!station_plain_items(value, list_keys().value(key)))
+            return "The " + key + " is not a list of plain items.";
+        return {};
+    }
+    if (station_holds_tag(value))
         return "The " + key + " holds a tag character.";
     if (key == "username") {
         if (value.size() < min_name_length)
@@ -121,6 +130,36 @@ QString value_problem(station_server& server, const s_sender& sender, const zv_s
     }
     if (key == "account_id" && (sender.type < 4 || server.database().record("accounts", value).isEmpty()))
         return "The account is unknown or out of this user's reach.";
+    return {};
+}
+
+// Why a change of rights may not be stored (empty when it may); the rights that change go to pairs
+// one by one. The rights editor sends the whole rights record, a dotted key one right.
+QString rights_problem(const s_sender& sender, const zv_string& target, const QString& tag,
+                       const QString& value, QStringList& pairs)
+{
+    if (sender.type < 5 && flag(sender.user, "user_details_r"))
+        return QStringLiteral("The sender may not change the edit_rs.");
+    // Rights go only to users below the sender.
+    if (sender.type < 5 && int(target.get_int("user_type", 0)) >= sender.type)
+        return QStringLiteral("Rights are given only to users below the sender.");
+    QList<QPair<QString, QString>> rights;
+    if (tag == "edit_rs") {
+        if (!station_rights_of(value, &rights))
+            return QStringLiteral("The rights record is not a list of rights holding 0 or 1.");
+    } else {
+        rights.append({tag.mid(8), value});
+    }
+    for (const auto& right : qAsConst(rights)) {
+        // Only what changes is checked: a right the sender lacks may stay as another user gave it.
+        const QString stored = target.get_int("edit_rs." + right.first, 0) == 1 ? "1" : "0";
+        if (tag == "edit_rs" && right.second == stored)
+            continue;
+        const QString problem = station_right_problem(sender.user, right.first, right.second);
+        if (!problem.isEmpty())
+            return problem;
+        pairs << "edit_rs." + right.first << right.second;
+    }
     return {};
 }
 
@@ -164,7 +203,7 @@ QList<station_server::reply_frame> users_change(station_server& server, station_
             return refused("The station has no user " + change.zvid + ".");
         if (change.zvid == session.user_zvid)
             return refused("Nobody changes their own record on the users page.");
-        if (!within_user_reach(sender.type, int(target.get_int("user_type", 0))))
+        if (!station_user_reaches(sender.user, target))
             return refused("This user is out of the sender's reach.");
         const zv_string data(block.get_string("change_data"));
         QSet<QString> seen;
@@ -173,19 +212,10 @@ QList<station_server::reply_frame> users_change(station_server& server, station_
                 continue;
             seen.insert(tag);
             const QString value = data.get_string(tag);
-            if (tag.startsWith("edit_rs.")) {
-                // Rights go only to users below the sender, and only those the sender holds.
-                const QString right = tag.mid(8);
-                if (right.isEmpty() || right.contains('.'))
-                    return refused("A right is named wrongly.");
-                if (sender.type < 5 && int(target.get_int("user_type", 0)) >= sender.type)
-                    return refused("Rights are given only to users below the sender.");
-                if (value != "0" && value != "1")
-                    return refused("A right is 0 or 1.");
-                if (sender.type < 5 && value == "1" && !right.endsWith("_r") && right != "read_only" &&
-                    !flag(sender.user, right))
-                    return refused("The sender cannot give a right that the sender lacks.");
-                change.pairs << tag << value;
+            if (tag == "edit_rs" || tag.startsWith("edit_rs.")) {
+                const QString problem = rights_problem(sender, target, tag, value, change.pairs);
+                if (!problem.isEmpty())
+                    return refused(problem);
                 continue;
             }
             if (!user_keys().contains(tag))

@@ -3,11 +3,13 @@
 // activity history.
 #include "station_area.h"
 #include "station_history.h"
+#include "station_rights.h"
 
 #include "zv_string.h"
 
 #include <QDateTime>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QUuid>
 
@@ -38,6 +40,40 @@ using s_creator = s_users_writer;
 s_creator creator_of(station_server& server, const station_session& session)
 {
     return users_writer_of(server, session);
+}
+
+// Why a field that a new user takes from its type's template may not be stored; empty when it may.
+// Each is checked as its own kind, so that no value carries a tag into the record.
+QString template_field_problem(const s_creator& creator, const QString& key, const QString& value)
+{
+    static const QRegularExpression whole_number(QStringLiteral("^\\s*\\d{1,9}\\s*$"));
+    static const QHash<QString, QString> lists = {
+        {"user_groups", "g"}, {"linked_content", "c"}, {"email_results_to", "e"}};
+    if (key == "status" || key == "user_type" || key == "extra_time") {
+        if (!value.isEmpty() && !whole_number.match(value).hasMatch())
+            return "The " + key + " of a new user is not a whole number.";
+        return {};
+    }
+    if (lists.contains(key)) {
+        if (!station_plain_items(value, lists.value(key)))
+            return "The " + key + " of a new user is not a list of plain items.";
+        return {};
+    }
+    if (key == "edit_rs") {
+        QList<QPair<QString, QString>> rights;
+        if (!station_rights_of(value, &rights))
+            return QStringLiteral("The rights of a new user are not a list of rights holding 0 or 1.");
+        // Nobody gives a right they lack; a restriction may always be given.
+        for (const auto& right : qAsConst(rights)) {
+            const QString problem = right.second == "1"
+                                        ? station_right_problem(creator.user, right.first, right.second)
+                                        : QString();
+            if (!problem.isEmpty())
+                return problem;
+        }
+        return {};
+    }
+    return station_holds_tag(value) ? "The " + key + " of a new user holds a tag character." : QString();
 }
 
 // The users of the station and of one account, counted now.
@@ -81,8 +117,13 @@ QList<station_server::reply_frame> new_users(station_server& server, station_ses
             return refused("The station has no account " + account_id + ".", users_table);
         for (const QString& key : typed_keys) {
             const QString value = block.get_string(key);
-            if (value.contains('<') || value.contains('>'))
+            if (station_holds_tag(value))
                 return refused("The " + key + " of a new user holds a tag character.", users_table);
+        }
+        for (const QString& key : template_keys) {
+            const QString problem = template_field_problem(creator, key, block.get_string(key));
+            if (!problem.isEmpty())
+                return refused(problem, users_table);
         }
     }
 
@@ -153,16 +194,25 @@ QList<station_server::reply_frame> email_details(station_server& server, station
     const s_creator sender = creator_of(server, session);
     if (!sender.refusal.isEmpty())
         return {{error_reply(sender.refusal)}};
+    auto usable = [](const QString& address) {
+        return address.contains('@') && address.contains('.') && !station_holds_tag(address);
+    };
     QStringList mails;
     for (const QString& block_text : items_of(text.m_text, "user")) {
         const zv_string block(block_text);
         const zv_string user(server.database().user_by_username(block.get_string("username")));
-        if (user.is_empty() || !within_user_reach(sender.type, int(user.get_int("user_type", 0))) ||
+        if (user.is_empty() || !station_user_reaches(sender.user, user) ||
             user.get_string("zvid") == session.user_zvid)
             return {{error_reply("A user of this message is unknown or out of the sender's reach.")}};
-        // The station sends what it holds itself, never a password that the message carries.
-        mails << item("to", block.get_string("user_email_address")) +
-                     item("username", user.get_string("username"));
+        // The station sends what it holds itself, to the address it holds, never to one the message
+        // names and never with a password that the message carries.
+        QString address = user.get_string("user_email_address");
+        if (!usable(address))
+            address = user.get_string("username");
+        if (!usable(address))
+            return {
+                {error_reply("The station holds no e-mail address of " + user.get_string("username") + ".")}};
+        mails << item("to", address) + item("username", user.get_string("username"));
     }
     outbox() << mails;
     station_note_activity(sender.user.get_string("zvid"), "email_details");
@@ -178,7 +228,7 @@ QList<station_server::reply_frame> user_activity(station_server& server, station
         return {{error_reply("Only managers of the database see users' activity.")}};
     const QString zvid = text.get_string("zvid");
     const zv_string target(server.database().record(users_table, zvid));
-    if (target.is_empty() || !within_user_reach(type, int(target.get_int("user_type", 0))))
+    if (target.is_empty() || !station_user_reaches(user, target))
         return {{error_reply("The station has no user " + zvid + " within this user's reach.")}};
     return {{reply("db_user_activity_data",
                    item("zvid", zvid) + item("ua_data", station_activities().value(zvid)))}};
@@ -187,6 +237,13 @@ QList<station_server::reply_frame> user_activity(station_server& server, station
 const station_requests record_requests({{"editor_new_users", new_users},
                                         {"email_user_details", email_details},
                                         {"send_user_activity", user_activity}});
+
+// outbox: the kept mails, one a line; user_named <user name>: the stored record of that user.
+const station_controls record_controls(
+    {{"outbox", [](station_server&, const QStringList&, bool&) { return outbox().join('\n'); }},
+     {"user_named", [](station_server& server, const QStringList& words, bool&) {
+          return server.database().user_by_username(words.value(1));
+      }}});
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "station_database.h"
 #include "station_process.h"
 #include "station_protocol.h"
+#include "station_reach.h"
 #include "zv_encrypt.h"
 #include "zv_string.h"
 
@@ -549,8 +550,10 @@ private slots:
 
     void returns_records_whose_object_check_differs()
     {
+        // The client's copy never holds the password, so neither does what its check is compared with.
         const QString zvid = "u-00000000-0000-4000-8000-000000000002";
-        const QString stored = m_station.record("users", zvid);
+        const QString stored = station_without_secrets("users", m_station.record("users", zvid));
+        QVERIFY(!stored.contains("<password>"));
         const QString total = station_protocol::key_check_number(stored, station_protocol::check_keys("u"));
         raw_client client(m_cipher);
         QVERIFY(client.open(m_station));

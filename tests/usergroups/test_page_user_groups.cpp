@@ -62,6 +62,7 @@ private slots:
     void edits_many_groups_and_exports();
     void follows_the_change_feed();
     void creates_groups_after_checking_rows();
+    void keeps_the_rows_not_created();
     void shows_its_tabs_on_screen();
 };
 
@@ -644,6 +645,43 @@ void test_page_user_groups::creates_groups_after_checking_rows()
     QCOMPARE(table->rowCount(), 1000);
     page.create_cell_clicked(999, 2);
     QCOMPARE(table->rowCount(), 1000);
+}
+
+void test_page_user_groups::keeps_the_rows_not_created()
+{
+    page_fixture fixture;
+    dialog_answers answers;
+    zv_page_user_groups& page = *fixture.m_page;
+    QSignalSpy sent(&page, &zv_page_user_groups::call_to_connection_signal);
+    QSignalSpy messages(&page, &zv_page_user_groups::msg_display);
+    fixture.log_on(5);
+    choose(page.m_create_account, zvid("ac", 1));
+    QTableWidget* table = page.m_create_table;
+    // Rows in the order sent, an empty row among them; the station took the first two.
+    const QStringList names = {"First group", "", "Second group", "Third group", "Fourth group"};
+    table->setRowCount(names.size());
+    for (int row = 0; row < names.size(); ++row)
+        table->setItem(row, 2, new QTableWidgetItem(names.at(row)));
+    page.create_user_groups_slot();
+    QCOMPARE(sent.count(), 1);
+
+    page.data_available_slot("new_user_groups_feedback",
+                             "<group_counter>2</group_counter><groups_not_created>2</groups_not_created>");
+    QStringList left;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (table->item(row, 2) && !table->item(row, 2)->text().isEmpty())
+            left << table->item(row, 2)->text();
+    }
+    QCOMPARE(left, (QStringList{"Third group", "Fourth group"}));
+    QCOMPARE(messages.last().at(0).toString(), "2 " + text("create_all_user_groups_created_message") + " 2 " +
+                                                   text("create_user_groups_left_message"));
+    QVERIFY(page.m_create_button->isEnabled() && table->isEnabled());
+
+    // The rest go with the next creation.
+    page.create_user_groups_slot();
+    QCOMPARE(sent.count(), 2);
+    QVERIFY(sent.last().at(0).toString().contains("<name>Third group</name>"));
+    QVERIFY(!sent.last().at(0).toString().contains("<name>First group</name>"));
 }
 
 void test_page_user_groups::shows_its_tabs_on_screen()

@@ -128,6 +128,7 @@ private slots:
         QVERIFY(user(302, "us_no_names", 4, "<username_r>1</username_r>"));
         QVERIFY(user(303, "us_manager", 3, "<global_edit>1</global_edit>"));
         QVERIFY(user(304, "us_other", 1, QString()));
+        QVERIFY(user(305, "us_rights", 1, QString()));
     }
 
     void cleanupTestCase()
@@ -145,6 +146,7 @@ private slots:
     void creation_uses_the_template_the_station_pushed_back();
     void refuses_a_tutors_creation_of_a_super_user();
     void answers_the_histories_of_a_user();
+    void saves_a_rights_change_from_the_view_tab();
 
 private:
     client log_on_client(const QString& user, quint16 number, bool with_view = true)
@@ -461,6 +463,43 @@ void test_users_station::answers_the_histories_of_a_user()
     page.m_individual_activity_button->click();
     QTRY_VERIFY_WITH_TIMEOUT(
         history->rowCount() >= 1 && history->item(0, 1) && !history->item(0, 1)->text().isEmpty(), k_wait);
+}
+
+void test_users_station::saves_a_rights_change_from_the_view_tab()
+{
+    client manager = log_on_client("dbmanager", 40);
+    client watcher = log_on_client("super", 41);
+    QVERIFY(manager.page && watcher.page);
+    const QString zvid = zv_fixture_zvid("u", 305);
+    QSignalSpy warnings(manager.connection.get(), &zv_connect::warning_message);
+    manager.page->view_button_slot(zvid);
+    QCOMPARE(manager.page->m_individual_record.get_string("zvid"), zvid);
+
+    // The rights editor queues the whole rights record; the station takes it and checks each right.
+    QTableWidget* rights = manager.page->m_individual_privileges.m_check_list;
+    QVERIFY(rights);
+    int row = -1;
+    for (int i = 0; i < rights->rowCount(); ++i) {
+        if (rights->item(i, 0) && rights->item(i, 0)->text() == "read_only")
+            row = i;
+    }
+    QVERIFY(row >= 0);
+    rights->item(row, 1)->setCheckState(Qt::Checked);
+    QVERIFY(manager.page->check_for_save(false));
+    QVERIFY(m_station.wait_for_request("editor_users_change"));
+    QVERIFY(m_station.last_request("editor_users_change").contains("<tag>edit_rs</tag>"));
+    QTRY_COMPARE_WITH_TIMEOUT(zv_string(m_station.record("users", zvid)).get_int("edit_rs.read_only", 0), 1LL,
+                              k_wait);
+    // Pushed to both clients: the watcher's copy holds the right, and the tick stays for the sender.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        zv_string(watcher.connection->m_users->get_record(zvid)).get_int("edit_rs.read_only", 0), 1LL,
+        k_wait);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        zv_string(manager.connection->m_users->get_record(zvid)).get_int("edit_rs.read_only", 0), 1LL,
+        k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(manager.page->m_save_button->isEnabled(), k_wait);
+    QCOMPARE(rights->item(row, 1)->checkState(), Qt::Checked);
+    QCOMPARE(warnings.count(), 0);
 }
 
 QTEST_MAIN(test_users_station)

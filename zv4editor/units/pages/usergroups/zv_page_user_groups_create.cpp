@@ -142,12 +142,37 @@ void zv_page_user_groups::data_available_slot(QString type, QString data)
     }
     if (type == QLatin1String("new_user_groups_feedback")) {
         const zv_string reply(data);
-        m_create_table->clearContents();
-        m_create_table->setRowCount(1);
+        // The station creates the rows in the order they were sent and says how many it took: those
+        // leave the table, every row it did not take stays for another go.
+        const long long created = qMax(0LL, reply.get_int(QStringLiteral("group_counter"), 0));
+        long long removed = 0;
+        for (int row = 0; row < m_create_table->rowCount() && removed < created;) {
+            if (simplified_cell_text(m_create_table, row, name_column).isEmpty() &&
+                simplified_cell_text(m_create_table, row, description_column).isEmpty()) {
+                ++row;
+                continue;
+            }
+            m_create_table->removeRow(row);
+            ++removed;
+        }
+        int left = 0;
+        for (int row = 0; row < m_create_table->rowCount(); ++row) {
+            if (!simplified_cell_text(m_create_table, row, name_column).isEmpty() ||
+                !simplified_cell_text(m_create_table, row, description_column).isEmpty())
+                ++left;
+        }
+        if (left == 0) {
+            m_create_table->clearContents();
+            m_create_table->setRowCount(1);
+        }
         m_create_table->setEnabled(true);
         m_import_button->setEnabled(true);
         m_create_button->setEnabled(true);
-        emit msg_display(reply.get_string(QStringLiteral("group_counter")) + QStringLiteral(" ") +
-                         m_spec.get_string(QStringLiteral("create_all_user_groups_created_message")));
+        QString message = QString::number(created) + QStringLiteral(" ") +
+                          m_spec.get_string(QStringLiteral("create_all_user_groups_created_message"));
+        if (left > 0)
+            message += QStringLiteral(" ") + QString::number(left) + QStringLiteral(" ") +
+                       m_spec.get_string(QStringLiteral("create_user_groups_left_message"));
+        emit msg_display(message);
     }
 }

@@ -1,0 +1,149 @@
+#include "station_rights.h"
+
+#include "zv_string.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace {
+
+constexpr int k_tutor = 2;
+constexpr int k_learning_manager = 3;
+constexpr int k_database_manager = 4;
+constexpr int k_super_user = 5;
+constexpr int k_max_items = 10000;
+
+const QRegularExpression& plain_name()
+{
+    static const QRegularExpression name(QStringLiteral("^[a-z][a-z0-9_]{0,63}$"));
+    return name;
+}
+
+// One element "<name>value</name>" with a plain value at the start of the rest, blanks around it.
+const QRegularExpression& plain_element()
+{
+    static const QRegularExpression element(
+        QStringLiteral("\\G\\s*<([a-z][a-z0-9_]{0,63})>([^<>]*)</\\1>\\s*"));
+    return element;
+}
+
+// A right that holds a user back rather than lets it do more.
+bool is_restriction(const QString& right)
+{
+    return right == QLatin1String("read_only") || right.startsWith(QLatin1String("cannot_")) ||
+           right.endsWith(QLatin1String("_r"));
+}
+
+} // namespace
+
+bool station_read_only(const zv_string& user)
+{
+    return user.get_int(QStringLiteral("edit_rs.read_only"), 0) == 1;
+}
+
+bool station_user_reaches(const zv_string& writer, const zv_string& target)
+{
+    const long long writer_type = writer.get_int(QStringLiteral("user_type"), 0);
+    const long long target_type = target.get_int(QStringLiteral("user_type"), 0);
+    if (writer_type >= k_super_user)
+        return true;
+    if (target_type < 1 || writer_type < k_tutor)
+        return false;
+    if (writer_type >= k_database_manager)
+        return target_type <= writer_type;
+    const QString account = writer.get_string(QStringLiteral("account_id"));
+    if (account.isEmpty() || target.get_string(QStringLiteral("account_id")) != account)
+        return false;
+    return writer_type >= k_learning_manager ? target_type <= writer_type : target_type == 1;
+}
+
+bool station_rights_of(const QString& record, QList<QPair<QString, QString>>* rights)
+{
+    QSet<QString> seen;
+    int position = 0;
+    while (position < record.size()) {
+        const QRegularExpressionMatch match = plain_element().match(record, position);
+        if (!match.hasMatch() || match.capturedLength() == 0)
+            return record.mid(position).trimmed().isEmpty();
+        const QString name = match.captured(1);
+        const QString value = match.captured(2).trimmed();
+        if (seen.contains(name) || (value != QLatin1String("0") && value != QLatin1String("1")))
+            return false;
+        seen.insert(name);
+        if (rights)
+            rights->append({name, value});
+        position = match.capturedEnd();
+    }
+    return true;
+}
+
+QString station_right_problem(const zv_string& giver, const QString& right, const QString& value)
+{
+    if (!plain_name().match(right).hasMatch())
+        return QStringLiteral("A right is named wrongly.");
+    if (value != QLatin1String("0") && value != QLatin1String("1"))
+        return QStringLiteral("A right is 0 or 1.");
+    if (giver.get_int(QStringLiteral("user_type"), 0) >= k_super_user)
+        return {};
+    const bool held = giver.get_int(QStringLiteral("edit_rs.") + right, 0) == 1;
+    if (is_restriction(right)) {
+        if (value == QLatin1String("0") && held)
+            return QStringLiteral("The sender cannot lift a restriction that holds the sender itself.");
+        return {};
+    }
+    if (value == QLatin1String("1") && !held)
+        return QStringLiteral("The sender cannot give a right that the sender lacks.");
+    return {};
+}
+
+bool station_holds_tag(const QString& value)
+{
+    return value.contains(QLatin1Char('<')) || value.contains(QLatin1Char('>'));
+}
+
+bool station_plain_items(const QString& value, const QString& tag)
+{
+    const QString open = QLatin1Char('<') + tag + QLatin1Char('>');
+    const QString close = QStringLiteral("</") + tag + QLatin1Char('>');
+    int position = 0;
+    for (int count = 0; count < k_max_items; ++count) {
+        while (position < value.size() && value.at(position).isSpace())
+            ++position;
+        if (position >= value.size())
+            return true;
+        if (!value.midRef(position).startsWith(open))
+            return false;
+        const int end = value.indexOf(close, position + open.size());
+        if (end < 0 || station_holds_tag(value.mid(position + open.size(), end - position - open.size())))
+            return false;
+        position = end + close.size();
+    }
+    return false;
+}
+
+QStringList station_top_level_keys(const QString& record, bool* well_nested)
+{
+    static const QRegularExpression open_tag(QStringLiteral("\\G\\s*<([^<>/\\s]+)>"));
+    QStringList keys;
+    int position = 0;
+    bool sound = true;
+    for (int count = 0; count < k_max_items; ++count) {
+        const QRegularExpressionMatch match = open_tag.match(record, position);
+        if (!match.hasMatch()) {
+            sound = record.mid(position).trimmed().isEmpty();
+            break;
+        }
+        const QString name = match.captured(1);
+        const QString close = QStringLiteral("</") + name + QLatin1Char('>');
+        const int end = record.indexOf(close, match.capturedEnd());
+        if (end < 0) {
+            sound = false;
+            break;
+        }
+        keys << name;
+        position = end + close.size();
+    }
+    if (well_nested)
+        *well_nested = sound;
+    return keys;
+}

@@ -1,0 +1,40 @@
+// The rules by which the stand-in station takes or refuses a write, in one place for the request files
+// of every area: who reaches whom, which rights a user may give, and what a stored value may hold.
+#ifndef STATION_RIGHTS_H
+#define STATION_RIGHTS_H
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+class zv_string;
+
+// Whether the user's record forbids every write.
+bool station_read_only(const zv_string& user);
+
+// Whether a writer reaches a user for writing, by type and account together: a tutor the candidates of
+// its own account, a learning manager the types 1 to 3 of its own account, a database manager the types
+// 1 to 4 of every account, a super user everyone.
+bool station_user_reaches(const zv_string& writer, const zv_string& target);
+
+// The rights of a rights record ("<name>0</name><name>1</name>..."), in order; false when the record
+// holds anything else, a name twice, or a value other than 0 or 1.
+bool station_rights_of(const QString& record, QList<QPair<QString, QString>>* rights);
+
+// Why the giver may not set the right to the value on another user (empty when it may). A right is
+// a plain name holding 0 or 1. Below the super user nobody widens what a user may do beyond the
+// giver's own rights: granting a power needs the giver to hold it, lifting a restriction (read_only,
+// "cannot_..." and the "..._r" locks) needs the giver to be free of it.
+QString station_right_problem(const zv_string& giver, const QString& right, const QString& value);
+
+// Whether the text holds a tag character.
+bool station_holds_tag(const QString& value);
+
+// Whether a list value is nothing but items of the tag with plain values ("<g>a</g><g>b</g>").
+bool station_plain_items(const QString& value, const QString& tag);
+
+// The names of a record's outermost elements, in order; empty when the record is not well nested.
+QStringList station_top_level_keys(const QString& record, bool* well_nested = nullptr);
+
+#endif // STATION_RIGHTS_H

@@ -1,0 +1,777 @@
+// The stand-in station's rights, proved from outside: every write request that a client can send, from
+// every kind of user (read-only or not, of the own account or another), through plain-mode sessions of
+// the test's own against the real station process. Each row says whether the station takes or
+// refuses the request, what it stores, which watching clients hear of it, and every row checks that
+// no password leaves the station in any reply or push.
+#include "../common/zv_station_client.h"
+#include "station_process.h"
+#include "zv_string.h"
+
+#include <QDir>
+#include <QtTest>
+
+#include <vector>
+
+namespace {
+
+constexpr int k_account_a = 1;
+constexpr int k_account_b = 3; // the small account: one user logged on at a time
+
+struct s_fixture_user
+{
+    int number;
+    const char* name;
+    int type;
+    int account;
+    const char* extra;
+};
+
+// Users beside the station's own fixtures; passwords are the user name followed by "-pass".
+const s_fixture_user fixture_users[] = {
+    {101, "t_a", 2, k_account_a, ""},
+    {102, "t_a_ro", 2, k_account_a, "<edit_rs><read_only>1</read_only></edit_rs>"},
+    {103, "lm_a", 3, k_account_a, ""},
+    {104, "lm_a_ro", 3, k_account_a, "<edit_rs><read_only>1</read_only></edit_rs>"},
+    {105, "lm_a_dr", 3, k_account_a, "<edit_rs><user_details_r>1</user_details_r></edit_rs>"},
+    {106, "lm_a_amend", 3, k_account_a, "<edit_rs><can_amend_results>1</can_amend_results></edit_rs>"},
+    {107, "dm_ro", 4, k_account_a, "<edit_rs><read_only>1</read_only></edit_rs>"},
+    {108, "su_ro", 5, k_account_a, "<edit_rs><read_only>1</read_only></edit_rs>"},
+    {109, "lm_a_cc", 3, k_account_a, "<edit_rs><cannot_create_users>1</cannot_create_users></edit_rs>"},
+    {110, "t_a_vh", 2, k_account_a, "<edit_rs><view_change_history>1</view_change_history></edit_rs>"},
+    {111, "cand_a", 1, k_account_a,
+     "<user_email_address>cand_a@example.org</user_email_address><edit_rs><read_only>0</read_only></"
+     "edit_rs>"},
+    {112, "cand_b", 1, k_account_b, "<user_email_address>cand_b@example.org</user_email_address>"},
+    {113, "tut_b", 2, k_account_b, ""},
+    {114, "tut_a2", 2, k_account_a, ""},
+    {120, "w_super", 5, k_account_a, ""},
+    {121, "w_tut_a", 2, k_account_a, ""},
+    {122, "w_tut_b", 2, k_account_b, ""},
+};
+
+// The clients that watch every row: a super user and a tutor of each account.
+const QStringList watchers = {"w_super", "w_tut_a", "w_tut_b"};
+
+int number_of(const QString& name)
+{
+    static const QHash<QString, int> station_fixtures = {
+        {"candidate", 1}, {"tutor", 2}, {"manager", 3}, {"dbmanager", 4}, {"super", 5}};
+    if (station_fixtures.contains(name))
+        return station_fixtures.value(name);
+    for (const s_fixture_user& user : fixture_users) {
+        if (name == QLatin1String(user.name))
+            return user.number;
+    }
+    return 0;
+}
+
+// "%name%" stands for the zvid of a user, "%ac_a%" and "%ac_b%" for the accounts, "%ug_a%" and
+// "%ug_b%" for a group of each, "%cr_a%" and "%cr_other%" for content of account 1 and of another.
+QString resolved(QString text)
+{
+    text.replace("%ac_a%", zv_fixture_zvid("ac", k_account_a));
+    text.replace("%ac_b%", zv_fixture_zvid("ac", k_account_b));
+    text.replace("%ug_a%", zv_fixture_zvid("ug", 100));
+    text.replace("%ug_b%", zv_fixture_zvid("ug", 101));
+    text.replace("%cr_a%", zv_fixture_zvid("cr", 2));
+    text.replace("%cr_other%", zv_fixture_zvid("cr", 7));
+    const QRegularExpression name(QStringLiteral("%([a-z_0-9]+)%"));
+    for (QRegularExpressionMatch match = name.match(text); match.hasMatch(); match = name.match(text)) {
+        const int number = number_of(match.captured(1));
+        text.replace(match.capturedStart(), match.capturedLength(),
+                     number > 0 ? zv_fixture_zvid("u", number) : QStringLiteral("unknown"));
+    }
+    return text;
+}
+
+// A change of one key of one record, with the change data nested as the client's queue nests it.
+QString change(const QString& block, const QString& zvid, const QString& key, const QString& value)
+{
+    zv_string data;
+    data.set(key, value);
+    return "<" + block + "0><zvid>" + zvid + "</zvid><change_list><tag>" + key +
+           "</tag></change_list><change_data>" + data.m_text + "</change_data></" + block + "0>";
+}
+
+QString users_change(const QString& zvid, const QString& key, const QString& value)
+{
+    return "<cmd>editor_users_change</cmd>" + change("user", zvid, key, value);
+}
+
+QString new_user(const QString& username, int type, const QString& account,
+                 const QString& template_part = QString())
+{
+    const QString fields = template_part.isEmpty()
+                               ? "<user_type>" + QString::number(type) +
+                                     "</user_type><status>1</status><extra_time>0</extra_time>"
+                               : template_part;
+    return "<cmd>editor_new_users</cmd><user><username>" + username + "</username><password>typed-" +
+           username + "</password><first_name>New</first_name><last_name>User</last_name><account_id>" +
+           account + "</account_id><user_email_address>" + username + "@example.org</user_email_address>" +
+           fields + "</user>";
+}
+
+QString settings_change(const QString& key, const QString& value)
+{
+    zv_string data;
+    data.set(key, value);
+    return "<cmd>db_settings_change</cmd><change_data>" + data.m_text + "</change_data><change_list><tag>" +
+           key + "</tag></change_list>";
+}
+
+struct s_row
+{
+    QString name;
+    QString sender;
+    QString request;
+    bool accepted = false;
+    QStringList check; // the control command whose answer shows what is stored
+    QString stored;    // accepted: what the answer holds then; refused: the answer stays as it was
+    QStringList heard; // accepted: the watchers that hear of it, by the marker in their pushes
+    QString marker;
+    QStringList setup;   // control commands before the request, words split at "|"
+    QStringList absent;  // never in the reply or the stored answer
+    QStringList present; // in the reply
+};
+
+struct s_rows
+{
+    std::vector<s_row> rows;
+
+    s_row& add(const QString& name, const QString& sender, const QString& request, bool accepted)
+    {
+        s_row row;
+        row.name = name;
+        row.sender = sender;
+        row.request = request;
+        row.accepted = accepted;
+        rows.push_back(row);
+        return rows.back();
+    }
+};
+
+s_row& stores(s_row& row, const QStringList& check, const QString& stored)
+{
+    row.check = check;
+    row.stored = stored;
+    return row;
+}
+
+s_row& heard(s_row& row, const QStringList& who, const QString& marker)
+{
+    row.heard = who;
+    row.marker = marker;
+    return row;
+}
+
+const QStringList user_a = {"get", "users", "%cand_a%"};
+const QStringList user_b = {"get", "users", "%cand_b%"};
+const QStringList settings_record = {"get", "settings", "settings"};
+
+void users_rows(s_rows& t)
+{
+    heard(stores(t.add("tutor renames a candidate of its account", "t_a",
+                       users_change("%cand_a%", "first_name", "Renamed"), true),
+                 user_a, "<first_name>Renamed</first_name>"),
+          {"w_super", "w_tut_a"}, "%cand_a%");
+    stores(t.add("tutor renames a candidate of another account", "t_a",
+                 users_change("%cand_b%", "first_name", "Taken"), false),
+           user_b, QString());
+    stores(t.add("tutor sets the password of a candidate of another account", "t_a",
+                 users_change("%cand_b%", "password", "taken-over"), false),
+           user_b, QString());
+    stores(t.add("manager renames a tutor of another account", "lm_a",
+                 users_change("%tut_b%", "last_name", "Taken"), false),
+           {"get", "users", "%tut_b%"}, QString());
+    heard(stores(t.add("manager renames a tutor of its account", "lm_a",
+                       users_change("%tut_a2%", "last_name", "Moved"), true),
+                 {"get", "users", "%tut_a2%"}, "<last_name>Moved</last_name>"),
+          {"w_super"}, "%tut_a2%");
+    heard(stores(t.add("database manager renames a tutor of another account", "dbmanager",
+                       users_change("%tut_b%", "last_name", "Moved"), true),
+                 {"get", "users", "%tut_b%"}, "<last_name>Moved</last_name>"),
+          {"w_super"}, "%tut_b%");
+    for (const char* sender : {"t_a_ro", "lm_a_ro", "dm_ro", "su_ro"})
+        stores(t.add(QStringLiteral("read-only %1 renames a candidate").arg(sender), sender,
+                     users_change("%cand_a%", "first_name", "Taken"), false),
+               user_a, QString());
+    stores(t.add("database manager changes its own record", "dbmanager",
+                 users_change("%dbmanager%", "last_name", "Self"), false),
+           {"get", "users", "%dbmanager%"}, QString());
+    const QList<QPair<QString, QString>> details = {{"user_email_address", "moved@example.org"},
+                                                    {"extra_time", "30"},
+                                                    {"linked_content", "<c>%cr_a%</c>"},
+                                                    {"title", "Dr"}};
+    for (const auto& field : details)
+        stores(t.add("details lock holds the " + field.first, "lm_a_dr",
+                     users_change("%cand_a%", field.first, field.second), false),
+               user_a, QString());
+    heard(stores(t.add("details lock leaves the user name", "lm_a_dr",
+                       users_change("%cand_a%", "username", "cand_a_new"), true),
+                 user_a, "<username>cand_a_new</username>"),
+          {"w_super", "w_tut_a"}, "%cand_a%");
+    stores(t.add("a group list carrying a user type", "super",
+                 users_change("%cand_a%", "user_groups", "<g>%ug_a%</g><user_type>5</user_type>"), false),
+           user_a, QString());
+    heard(stores(t.add("the rights editor's whole rights record", "super",
+                       users_change("%cand_a%", "edit_rs",
+                                    "<read_only>0</read_only> <view_change_history>1</view_change_history>"),
+                       true),
+                 user_a, "<view_change_history>1</view_change_history>"),
+          {"w_super", "w_tut_a"}, "%cand_a%");
+    stores(t.add("a whole rights record giving a right the manager lacks", "lm_a",
+                 users_change("%cand_a%", "edit_rs", "<global_edit>1</global_edit>"), false),
+           user_a, QString());
+    s_row& kept = stores(t.add("a whole rights record keeps a right another user gave", "lm_a",
+                               users_change("%cand_a%", "edit_rs",
+                                            "<global_edit>1</global_edit><user_details_r>1</user_details_r>"),
+                               true),
+                         user_a, "<user_details_r>1</user_details_r>");
+    kept.setup = QStringList{"change|users|%cand_a%|edit_rs.global_edit|1"};
+    stores(t.add("a rights record holding more than rights", "super",
+                 users_change("%cand_a%", "edit_rs", "<read_only><user_type>5</user_type></read_only>"),
+                 false),
+           user_a, QString());
+    stores(t.add("a manager lifts a restriction that holds it", "lm_a_cc",
+                 users_change("%tut_a2%", "edit_rs.cannot_create_users", "0"), false),
+           {"get", "users", "%tut_a2%"}, QString());
+    heard(stores(t.add("a manager gives a restriction", "lm_a",
+                       users_change("%tut_a2%", "edit_rs.cannot_create_users", "1"), true),
+                 {"get", "users", "%tut_a2%"}, "<cannot_create_users>1</cannot_create_users>"),
+          {"w_super"}, "%tut_a2%");
+}
+
+void new_users_rows(s_rows& t)
+{
+    const QStringList created = {"user_named", "newcand"};
+    heard(stores(t.add("tutor creates a candidate of its account", "t_a", new_user("newcand", 1, "%ac_a%"),
+                       true),
+                 created, "<user_type>1</user_type>"),
+          {"w_super", "w_tut_a"}, "newcand");
+    stores(t.add("a new candidate whose status carries a user type", "t_a",
+                 new_user("newcand", 1, "%ac_a%",
+                          "<user_type>1</user_type><status><user_type>5</user_type>1</status>"),
+                 false),
+           created, QString());
+    stores(
+        t.add(
+            "a tutor's new candidate holding a right the tutor lacks", "t_a",
+            new_user(
+                "newcand", 1, "%ac_a%",
+                "<user_type>1</user_type><status>1</status><edit_rs><global_edit>1</global_edit></edit_rs>"),
+            false),
+        created, QString());
+    const QString amending = "<user_type>3</user_type><status>1</status><edit_rs><can_amend_results>1"
+                             "</can_amend_results></edit_rs>";
+    stores(t.add("a manager without the amending right creates a manager holding it", "lm_a",
+                 new_user("newlm", 3, "%ac_a%", amending), false),
+           {"user_named", "newlm"}, QString());
+    heard(stores(t.add("a manager holding the amending right gives it", "lm_a_amend",
+                       new_user("newlm", 3, "%ac_a%", amending), true),
+                 {"user_named", "newlm"}, "<can_amend_results>1</can_amend_results>"),
+          {"w_super"}, "newlm");
+    stores(
+        t.add("tutor creates a candidate of another account", "t_a", new_user("newcand", 1, "%ac_b%"), false),
+        created, QString());
+    heard(stores(t.add("database manager creates a candidate of another account", "dbmanager",
+                       new_user("newcand", 1, "%ac_b%"), true),
+                 created, "<user_type>1</user_type>"),
+          {"w_super", "w_tut_b"}, "newcand");
+    stores(t.add("a new user's groups carry a tag", "dbmanager",
+                 new_user("newcand", 1, "%ac_a%",
+                          "<user_type>1</user_type><user_groups><g>x</g><user_type>5"
+                          "</user_type></user_groups>"),
+                 false),
+           created, QString());
+    stores(t.add("a new user's extra time is not a number", "dbmanager",
+                 new_user("newcand", 1, "%ac_a%", "<user_type>1</user_type><extra_time>ten</extra_time>"),
+                 false),
+           created, QString());
+    stores(t.add("read-only tutor creates a candidate", "t_a_ro", new_user("newcand", 1, "%ac_a%"), false),
+           created, QString());
+    stores(t.add("tutor creates a tutor", "t_a", new_user("newtut", 2, "%ac_a%"), false),
+           {"user_named", "newtut"}, QString());
+}
+
+void mail_rows(s_rows& t)
+{
+    auto mail = [](const QString& username, const QString& address) {
+        return "<cmd>email_user_details</cmd><user><user_email_address>" + address +
+               "</user_email_address><username>" + username + "</username><password>forged</password></user>";
+    };
+    stores(t.add("tutor mails a candidate of its account", "t_a", mail("cand_a", "cand_a@example.org"), true),
+           {"outbox"}, "<to>cand_a@example.org</to><username>cand_a</username>");
+    stores(t.add("tutor mails a candidate of another account", "t_a", mail("cand_b", "cand_b@example.org"),
+                 false),
+           {"outbox"}, QString());
+    s_row& own_address = stores(
+        t.add("the station mails the address it holds", "t_a", mail("cand_a", "thief@example.com"), true),
+        {"outbox"}, "<to>cand_a@example.org</to>");
+    own_address.absent = QStringList{"thief@example.com"};
+    stores(t.add("read-only tutor mails a candidate", "t_a_ro", mail("cand_a", "cand_a@example.org"), false),
+           {"outbox"}, QString());
+}
+
+void group_and_account_rows(s_rows& t)
+{
+    auto groups_change = [](const QString& zvid, const QString& key, const QString& value) {
+        return "<cmd>editor_user_groups_change</cmd>" + change("group", zvid, key, value);
+    };
+    auto new_group = [](const QString& name, const QString& account) {
+        return "<cmd>editor_new_user_groups</cmd><user_group><name>" + name +
+               "</name><description>Made here"
+               "</description><account_id><a>" +
+               account + "</a></account_id><status>1</status></user_group>";
+    };
+    auto accounts_change = [](const QString& zvid, const QString& key, const QString& value) {
+        return "<cmd>editor_accounts_change</cmd>" + change("account", zvid, key, value);
+    };
+    const QString new_account =
+        "<cmd>editor_new_accounts</cmd><account><name>Fresh account</name><id_number>N-1"
+        "</id_number><expiry>20310101</expiry><maximum_users>5</maximum_users>"
+        "<maximum_logged_on_users>10</maximum_logged_on_users><result_credits>5"
+        "</result_credits><status>1</status></account>";
+    heard(stores(t.add("manager renames a group of its account", "lm_a",
+                       groups_change("%ug_a%", "name", "Renamed group"), true),
+                 {"get", "usergroups", "%ug_a%"}, "<name>Renamed group</name>"),
+          {"w_super", "w_tut_a"}, "%ug_a%");
+    stores(t.add("manager renames a group of another account", "lm_a",
+                 groups_change("%ug_b%", "name", "Taken group"), false),
+           {"get", "usergroups", "%ug_b%"}, QString());
+    stores(t.add("read-only manager renames a group", "lm_a_ro",
+                 groups_change("%ug_a%", "name", "Taken group"), false),
+           {"get", "usergroups", "%ug_a%"}, QString());
+    heard(t.add("manager creates a group of its account", "lm_a", new_group("Fresh group", "%ac_a%"), true),
+          {"w_super", "w_tut_a"}, "Fresh group");
+    stores(t.add("manager creates a group of another account", "lm_a", new_group("Fresh group", "%ac_b%"),
+                 false),
+           {"table_max", "usergroups"}, QString());
+    heard(stores(t.add("database manager renames an account", "dbmanager",
+                       accounts_change("%ac_b%", "name", "Renamed account"), true),
+                 {"get", "accounts", "%ac_b%"}, "<name>Renamed account</name>"),
+          {"w_super", "w_tut_b"}, "%ac_b%");
+    stores(t.add("manager renames its account", "lm_a", accounts_change("%ac_a%", "name", "Taken account"),
+                 false),
+           {"get", "accounts", "%ac_a%"}, QString());
+    stores(t.add("read-only database manager renames an account", "dm_ro",
+                 accounts_change("%ac_b%", "name", "Taken account"), false),
+           {"get", "accounts", "%ac_b%"}, QString());
+    heard(t.add("database manager creates an account", "dbmanager", new_account, true), {"w_super"},
+          "Fresh account");
+    stores(t.add("manager creates an account", "lm_a", new_account, false), {"table_max", "accounts"},
+           QString());
+}
+
+void content_rows(s_rows& t)
+{
+    auto content_change = [](const QString& zvid, const QString& key, const QString& value) {
+        return "<cmd>editor_content_change</cmd>" + change("content", zvid, key, value);
+    };
+    heard(stores(t.add("tutor renames content of its account", "t_a",
+                       content_change("%cr_a%", "name", "Renamed exam"), true),
+                 {"get", "content_records", "%cr_a%"}, "<name>Renamed exam</name>"),
+          watchers, "%cr_a%");
+    stores(t.add("tutor renames content of another account", "t_a",
+                 content_change("%cr_other%", "name", "Taken exam"), false),
+           {"get", "content_records", "%cr_other%"}, QString());
+    stores(t.add("read-only tutor renames content", "t_a_ro", content_change("%cr_a%", "name", "Taken exam"),
+                 false),
+           {"get", "content_records", "%cr_a%"}, QString());
+}
+
+void settings_rows(s_rows& t)
+{
+    heard(stores(t.add("super user sets a title", "super", settings_change("guest_title", "Visitor"), true),
+                 settings_record, "<guest_title>Visitor</guest_title>"),
+          watchers, "Visitor");
+    heard(stores(t.add("database manager sets a title", "dbmanager",
+                       settings_change("guest_title", "Visitor"), true),
+                 settings_record, "<guest_title>Visitor</guest_title>"),
+          watchers, "Visitor");
+    const QString rights_group =
+        "<database_manager_access><accounts_page>1</accounts_page></database_manager_access>";
+    const QList<QPair<QString, QString>> refused = {
+        {"editor_pages", rights_group},
+        {"guest_title", "Guest<editor_pages>" + rights_group + "</editor_pages>"},
+        {"super_user_keys", "guest_title"},
+        {"editor_pages.database_manager_access.accounts_page", "1"},
+        {"editor_pages.database_manager_access", "<accounts_page>1</accounts_page>"},
+        {"highlight_colour", "<value>ff0000</value><editor_pages>" + rights_group + "</editor_pages>"},
+        {"super_user_template", "<status>1</status><user_type>5</user_type>"},
+        {"tutor_template.user_type", "5"},
+    };
+    for (const auto& entry : refused)
+        stores(t.add("database manager writes " + entry.first + " = " + entry.second, "dbmanager",
+                     settings_change(entry.first, entry.second), false),
+               settings_record, QString());
+    stores(t.add("super user rewrites the list of super-user settings", "super",
+                 settings_change("super_user_keys", "guest_title"), false),
+           settings_record, QString());
+    stores(t.add("manager changes a setting", "lm_a", settings_change("guest_title", "Visitor"), false),
+           settings_record, QString());
+    stores(t.add("read-only database manager changes a setting", "dm_ro",
+                 settings_change("guest_title", "Visitor"), false),
+           settings_record, QString());
+    heard(stores(t.add("database manager sets a colour", "dbmanager",
+                       settings_change("highlight_colour", "<value>ff0000</value><label>Red</label>"), true),
+                 settings_record, "<label>Red</label>"),
+          watchers, "<label>Red</label>");
+    heard(stores(t.add("database manager writes the tutors' template", "dbmanager",
+                       settings_change("tutor_template",
+                                       "<status>1</status><user_type>2</user_type><extra_time>7"
+                                       "</extra_time>"),
+                       true),
+                 settings_record, "<extra_time>7</extra_time>"),
+          watchers, "<extra_time>7</extra_time>");
+}
+
+void results_and_live_rows(s_rows& t)
+{
+    const QString result_setup = "put_result|%cand_a%|<ruid>r-1</ruid><percent_int>5000</percent_int>";
+    const QStringList result = {"result", "%cand_a%", "r-1"};
+    auto amend = [](const QString& percent) {
+        return "<cmd>amend_result</cmd><user_id>%cand_a%</user_id><ruid>r-1</"
+               "ruid><amender_explanation>Marked again "
+               "by hand</amender_explanation><percent_int_manual>" +
+               percent + "</percent_int_manual>";
+    };
+    for (const char* sender : {"lm_a", "lm_a_ro"})
+        stores(t.add(QStringLiteral("%1 amends a result").arg(sender), sender, amend("9000"), false), result,
+               QString())
+            .setup = QStringList{result_setup};
+    s_row& amended = heard(stores(t.add("a manager holding the amending right amends a result", "lm_a_amend",
+                                        amend("9000"), true),
+                                  result, "<percent_int_manual>9000</percent_int_manual>"),
+                           {"w_super", "w_tut_a"}, "db_amend_result");
+    amended.setup = QStringList{result_setup};
+    const QString cancel =
+        "<cmd>cancel_resurrect_result</cmd><action>1</action><uzvid>%cand_a%</uzvid><ruid>r-1"
+        "</ruid><explanation>Cancelled after a review</explanation>";
+    stores(t.add("tutor cancels a result", "t_a", cancel, false), result, QString()).setup =
+        QStringList{result_setup};
+    stores(t.add("database manager cancels a result", "dbmanager", cancel, true), result,
+           "<cancelled>1</cancelled>")
+        .setup = QStringList{result_setup};
+
+    // Tutors may force exams once the setting lets them.
+    const QString tutors_force = "change|settings|settings|can_force_finish|2";
+    const QString exam_a = "exam_start|%cand_a%|Algebra";
+    heard(t.add("tutor pauses an exam of its account", "t_a", "<cmd>force_pause</cmd><zvid>%cand_a%</zvid>",
+                true),
+          {"w_super", "w_tut_a"}, "db_force_pause_ruid")
+        .setup = QStringList{tutors_force, exam_a};
+    // The new status reaches everyone: the live users count drops.
+    heard(t.add("tutor finishes an exam of its account", "t_a",
+                "<cmd>force_finish</cmd><zvid>%cand_a%</zvid>", true),
+          watchers, "<number_of_live_users>0</number_of_live_users>")
+        .setup = QStringList{tutors_force, exam_a};
+    t.add("tutor pauses an exam of another account", "t_a", "<cmd>force_pause</cmd><zvid>%cand_b%</zvid>",
+          false)
+        .setup = QStringList{tutors_force, "exam_start|%cand_b%|Algebra"};
+    t.add("read-only tutor pauses an exam", "t_a_ro", "<cmd>force_pause</cmd><zvid>%cand_a%</zvid>", false)
+        .setup = QStringList{tutors_force, exam_a};
+
+    const QString throw_off = "<cmd>throw_off_server</cmd><zvid>%w_tut_b%</zvid>";
+    heard(t.add("super user throws a tutor off", "super", throw_off, true), {"w_super"}, "db_user_log_off");
+    t.add("read-only super user throws a tutor off", "su_ro", throw_off, false);
+    t.add("database manager throws a tutor off", "dbmanager", throw_off, false);
+    const QString message = "<cmd>set_server_reject_message</cmd><server_id>S1</"
+                            "server_id><no_new_log_ons_msg>Closed now</no_new_log_ons_msg>";
+    heard(t.add("super user sets the refusal message", "super", message, true), {"w_super"}, "Closed now");
+    t.add("read-only super user sets the refusal message", "su_ro", message, false);
+
+    const QString part =
+        "<cmd>editor_c_edit_upload_part</cmd><part_number>0</part_number><zv44pack>abc</zv44pack>";
+    t.add("tutor uploads a part", "t_a", part, true);
+    t.add("read-only tutor uploads a part", "t_a_ro", part, false);
+
+    s_row& tutor_status = t.add("a tutor's status lists the users within its reach", "t_a",
+                                "<cmd>send_status_info</cmd>", true);
+    tutor_status.absent = QStringList{"%w_super%", "%w_tut_a%", "%w_tut_b%", "@example.org"};
+    s_row& manager_status = t.add("a database manager's status lists the staff below it", "dbmanager",
+                                  "<cmd>send_status_info</cmd>", true);
+    manager_status.present = QStringList{"%w_tut_a%", "%w_tut_b%"};
+    manager_status.absent = QStringList{"%w_super%"};
+    t.add("database manager reads another account's candidate's activity", "dbmanager",
+          "<cmd>send_user_activity</cmd><zvid>%cand_b%</zvid>", true);
+    t.add("manager reads a candidate's activity", "lm_a",
+          "<cmd>send_user_activity</cmd><zvid>%cand_a%</zvid>", false);
+    const QString history = "<cmd>send_change_history</cmd><type>users</type><zvid>%1</zvid>";
+    t.add("tutor reads the history of a candidate of its account", "t_a_vh", history.arg("%cand_a%"), true);
+    t.add("tutor reads the history of a candidate of another account", "t_a_vh", history.arg("%cand_b%"),
+          false);
+    t.add("tutor reads the history of a tutor of its account", "t_a_vh", history.arg("%tut_a2%"), false);
+}
+
+const std::vector<s_row>& rights_rows()
+{
+    static const std::vector<s_row> rows = [] {
+        s_rows t;
+        users_rows(t);
+        new_users_rows(t);
+        mail_rows(t);
+        group_and_account_rows(t);
+        content_rows(t);
+        settings_rows(t);
+        results_and_live_rows(t);
+        return t.rows;
+    }();
+    return rows;
+}
+
+// Whether the station took the request, by its reply.
+bool taken(const zv_string& reply)
+{
+    const QString cmd = reply.get_string("cmd");
+    return !cmd.isEmpty() && cmd != "db_warning" && cmd != "error" &&
+           !reply.m_text.contains("<success>0</success>") && !reply.m_text.contains("<warning>");
+}
+
+// A frame with its packages opened, so that the rows they carry can be searched.
+QString opened(const QString& frame)
+{
+    QString text = frame;
+    const QString package = zv_string(frame).get_string("zv_data");
+    if (!package.isEmpty()) {
+        const QByteArray bytes = qUncompress(QByteArray::fromBase64(package.toLatin1()));
+        text += QString::fromUtf8(bytes);
+    }
+    return text;
+}
+
+// Why the frames give a password away; empty when they do not. Every stored password ends "-pass".
+QString secret_in(const QStringList& frames, const QString& who)
+{
+    for (const QString& frame : frames) {
+        const QString text = opened(frame);
+        const QString cmd = zv_string(frame).get_string("cmd");
+        // A creation's reply gives the creator back the rows it typed, passwords as typed.
+        if (text.contains("-pass") || (text.contains("<password>") && cmd != "db_users_created"))
+            return who + " received a password: " + text.left(400);
+    }
+    return {};
+}
+
+} // namespace
+
+class test_station_rights : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR "/bin")); }
+
+    void init()
+    {
+        QVERIFY(m_station.start());
+        QVERIFY(m_station.set("row_form", "plain"));
+        for (const s_fixture_user& user : fixture_users) {
+            const QString name = QString::fromLatin1(user.name);
+            QVERIFY(m_station.put_record(
+                        "users", "<zvid>" + zv_fixture_zvid("u", user.number) + "</zvid><username>" + name +
+                                     "</username><password>" + name + "-pass</password><first_name>" + name +
+                                     "</first_name><last_name>Rights</last_name><account_id>" +
+                                     zv_fixture_zvid("ac", user.account) +
+                                     "</account_id><status>1</status><user_type>" +
+                                     QString::number(user.type) + "</user_type>" +
+                                     QString::fromLatin1(user.extra)) >= 0);
+        }
+        for (const auto& group : {qMakePair(100, k_account_a), qMakePair(101, k_account_b)})
+            QVERIFY(m_station.put_record("usergroups",
+                                         "<zvid>" + zv_fixture_zvid("ug", group.first) +
+                                             "</zvid><name>Group " + QString::number(group.first) +
+                                             "</name><account_id><a>" + zv_fixture_zvid("ac", group.second) +
+                                             "</a></account_id><status>1</status>") >= 0);
+    }
+
+    void cleanup() { m_station.stop(); }
+
+    void takes_or_refuses_each_write_data()
+    {
+        QTest::addColumn<int>("index");
+        const std::vector<s_row>& rows = rights_rows();
+        for (int i = 0; i < int(rows.size()); ++i)
+            QTest::newRow(qPrintable(rows.at(size_t(i)).name)) << i;
+    }
+
+    void takes_or_refuses_each_write()
+    {
+        QFETCH(int, index);
+        const s_row& row = rights_rows().at(size_t(index));
+        QMap<QString, zv_plain_session*> sessions;
+        std::vector<std::unique_ptr<zv_plain_session>> owned;
+        const QStringList names = QStringList(watchers) << row.sender;
+        for (const QString& name : names) {
+            owned.push_back(std::make_unique<zv_plain_session>());
+            QVERIFY(owned.back()->open(m_station.address(), m_station.port()));
+            QCOMPARE(owned.back()->log_on(name, name + "-pass"), QString("log_on_successful"));
+            sessions.insert(name, owned.back().get());
+        }
+        for (const QString& command : row.setup) {
+            bool ok = false;
+            QStringList words;
+            for (const QString& word : command.split('|'))
+                words << resolved(word);
+            m_station.command(words, &ok);
+            QVERIFY2(ok, qPrintable(command));
+        }
+        for (zv_plain_session* session : qAsConst(sessions)) {
+            QVERIFY(session->settle());
+            session->take_pushes();
+        }
+        QStringList check;
+        for (const QString& word : row.check)
+            check << resolved(word);
+        const QString before = check.isEmpty() ? QString() : m_station.command(check);
+
+        const zv_string reply(sessions.value(row.sender)->request(resolved(row.request)));
+        QVERIFY2(!reply.is_empty(), "no reply");
+        QVERIFY2(taken(reply) == row.accepted, qPrintable(reply.m_text.left(600)));
+
+        const QString after = check.isEmpty() ? QString() : m_station.command(check);
+        if (!check.isEmpty()) {
+            if (row.accepted)
+                QVERIFY2(after.contains(resolved(row.stored)), qPrintable(after.left(600)));
+            else
+                QCOMPARE(after, before);
+        }
+        for (const QString& text : row.absent) {
+            QVERIFY2(!reply.m_text.contains(resolved(text)), qPrintable(text));
+            QVERIFY2(!after.contains(resolved(text)), qPrintable(text));
+        }
+        for (const QString& text : row.present)
+            QVERIFY2(reply.m_text.contains(resolved(text)), qPrintable(text));
+
+        // Everything the station sent before a round trip has arrived after it.
+        for (zv_plain_session* session : qAsConst(sessions))
+            session->settle();
+        const QString marker = resolved(row.marker);
+        for (const QString& watcher : watchers) {
+            const QStringList pushes = sessions.value(watcher)->take_pushes();
+            bool hears = false;
+            for (const QString& push : pushes)
+                hears = hears || (!marker.isEmpty() && opened(push).contains(marker));
+            if (!row.accepted)
+                QVERIFY2(pushes.isEmpty(), qPrintable(watcher + " heard " + pushes.value(0).left(300)));
+            else if (!marker.isEmpty())
+                QVERIFY2(hears == row.heard.contains(watcher),
+                         qPrintable(watcher + (hears ? " heard" : " missed")));
+        }
+        for (auto it = sessions.constBegin(); it != sessions.constEnd(); ++it) {
+            const QString problem = secret_in(it.value()->received(), it.key());
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        }
+    }
+
+    // The object check of the log-on answers for records within the user's reach only, and never with
+    // a password: here every record differs from the client's copy.
+    void answers_the_object_check_within_reach_data()
+    {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QStringList>("answered");
+        QTest::addColumn<QStringList>("withheld");
+        QTest::newRow("tutor") << "t_a" << QStringList{"%cand_a%"}
+                               << QStringList{"%super%", "%cand_b%", "%tut_a2%", "%lm_a%"};
+        QTest::newRow("manager") << "lm_a" << QStringList{"%cand_a%", "%tut_a2%"}
+                                 << QStringList{"%super%", "%cand_b%", "%dbmanager%"};
+        QTest::newRow("database manager") << "dbmanager" << QStringList{"%cand_a%", "%cand_b%", "%lm_a%"}
+                                          << QStringList{"%super%", "%w_super%"};
+        QTest::newRow("super user") << "super" << QStringList{"%cand_a%", "%cand_b%", "%w_super%"}
+                                    << QStringList();
+    }
+
+    void answers_the_object_check_within_reach()
+    {
+        QFETCH(QString, sender);
+        QFETCH(QStringList, answered);
+        QFETCH(QStringList, withheld);
+        QString obs;
+        for (const char* name : {"super", "dbmanager", "lm_a", "tut_a2", "cand_a", "cand_b", "w_super"})
+            obs += "<ob><t>u</t><zvid>" + resolved("%" + QString::fromLatin1(name) + "%") +
+                   "</zvid><size>1</size><total>1</total></ob>";
+        zv_plain_session session;
+        QVERIFY(session.open(m_station.address(), m_station.port()));
+        QCOMPARE(session.log_on(sender, sender + "-pass", "<obs_to_check>" + obs + "</obs_to_check>"),
+                 QString("log_on_successful"));
+        const QString reply = session.log_on_reply();
+        for (const QString& name : answered)
+            QVERIFY2(reply.contains("<" + resolved(name) + ">"), qPrintable(name));
+        for (const QString& name : withheld)
+            QVERIFY2(!reply.contains("<" + resolved(name) + ">"), qPrintable(name));
+        QVERIFY2(!reply.contains("<password>") && !reply.contains("-pass"), qPrintable(reply.left(800)));
+    }
+
+    // A whole transfer carries the records within the user's reach only, and never a password.
+    void sends_whole_transfers_within_reach_data()
+    {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<QStringList>("withheld");
+        QTest::newRow("tutor") << "t_a" << QStringList{"%cand_a%", "%t_a%"}
+                               << QStringList{"%super%", "%cand_b%", "%tut_a2%",
+                                              "%lm_a%",  "%ac_b%",   "%ug_b%"};
+        QTest::newRow("manager") << "lm_a" << QStringList{"%cand_a%", "%tut_a2%", "%lm_a_ro%"}
+                                 << QStringList{"%super%", "%cand_b%", "%dbmanager%", "%ug_b%"};
+        QTest::newRow("database manager")
+            << "dbmanager" << QStringList{"%cand_b%", "%lm_a%", "%ac_b%", "%ug_b%"}
+            << QStringList{"%super%", "%w_super%"};
+        QTest::newRow("super user") << "super" << QStringList{"%cand_b%", "%w_super%", "%su_ro%"}
+                                    << QStringList();
+    }
+
+    void sends_whole_transfers_within_reach()
+    {
+        QFETCH(QString, sender);
+        QFETCH(QStringList, sent);
+        QFETCH(QStringList, withheld);
+        zv_plain_session session;
+        QVERIFY(session.open(m_station.address(), m_station.port()));
+        QCOMPARE(session.log_on(sender, sender + "-pass"), QString("log_on_successful"));
+        const QString announced = session.request("<cmd>send_whole_database</cmd>", 2);
+        const long long packs =
+            zv_string(announced.mid(announced.lastIndexOf("<cmd>"))).get_int("number_of_packs", -1);
+        QVERIFY(packs > 0);
+        QString rows;
+        for (long long pack = 0; pack < packs; ++pack)
+            rows += opened(session.request("<cmd>send_pack</cmd><pack_number>" + QString::number(pack) +
+                                           "</pack_number>"));
+        for (const QString& name : sent)
+            QVERIFY2(rows.contains("<zvid>" + resolved(name) + "</zvid>"), qPrintable(name));
+        for (const QString& name : withheld)
+            QVERIFY2(!rows.contains("<zvid>" + resolved(name) + "</zvid>"), qPrintable(name));
+        QVERIFY(!rows.contains("<password>") && !rows.contains("-pass"));
+    }
+
+    void refuses_candidates_at_the_log_on()
+    {
+        zv_plain_session session;
+        QVERIFY(session.open(m_station.address(), m_station.port()));
+        QCOMPARE(session.log_on("cand_a", "cand_a-pass"), QString("log_on_failed_too_low"));
+    }
+
+    // One command creates at most 10,000 groups; the reply says how many it took and how many it left.
+    void says_how_many_groups_it_took()
+    {
+        zv_plain_session session;
+        QVERIFY(session.open(m_station.address(), m_station.port()));
+        QCOMPARE(session.log_on("super", "super-pass"), QString("log_on_successful"));
+        const qint64 before = m_station.table_max("usergroups");
+        QString request = "<cmd>editor_new_user_groups</cmd>";
+        for (int i = 0; i < 10005; ++i)
+            request += "<user_group><name>Bulk " + QString::number(i) +
+                       "</name><description></description><account_id><a>" +
+                       zv_fixture_zvid("ac", k_account_a) +
+                       "</a></account_id><status>1</status></user_group>";
+        const zv_string reply(session.request(request, 1, 120000));
+        QCOMPARE(reply.get_string("cmd"), QString("db_user_groups_created"));
+        QCOMPARE(reply.get_string("group_counter"), QString("10000"));
+        QCOMPARE(reply.get_string("groups_not_created"), QString("5"));
+        QCOMPARE(m_station.table_max("usergroups"), before + 10000);
+    }
+
+private:
+    station_process m_station;
+};
+
+QTEST_GUILESS_MAIN(test_station_rights)
+#include "test_station_rights.moc"
