@@ -317,7 +317,8 @@ bool zv_connect::take_reply(QByteArray piece)
 
     QString reply_text;
     if (m_encrypted && !m_session_keys_set) {
-        zv_string reply(zv_string(m_encrypt.decrypt_to_string(piece)).get_string(zv_protocol::reply_tag));
+        zv_string reply(
+            zv_string(m_encrypt.decrypt_to_string(std::move(piece))).get_string(zv_protocol::reply_tag));
         piece.clear();
         m_session_key_a = m_encrypt.convert_key(
             m_encrypt.decrypt_to_array(reply.get_from_list(zv_protocol::session_key_a_tag).toUtf8()));
