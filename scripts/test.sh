@@ -42,8 +42,11 @@ if [ "${ZV_QUICK:-0}" != 1 ] && command -v clang++ >/dev/null; then
         name=$(basename "$target")
         corpus=$(mktemp -d)
         [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$corpus/"
-        echo "Fuzzing $name for ${ZV_FUZZ_SECONDS:-20} s"
-        ASAN_OPTIONS=detect_leaks=0 "$target" -max_total_time="${ZV_FUZZ_SECONDS:-20}" -rss_limit_mb=4096 \
+        seconds=${ZV_FUZZ_SECONDS:-20}
+        # A whole build per input: three times the time tries about a thousand of them.
+        [ "$name" = fuzz_build_start ] && seconds=$((seconds * 3))
+        echo "Fuzzing $name for $seconds s"
+        ASAN_OPTIONS=detect_leaks=0 "$target" -max_total_time="$seconds" -rss_limit_mb=4096 \
             -print_final_stats=0 "$corpus" > "$fuzz/$name.log" 2>&1 || { tail -50 "$fuzz/$name.log"; exit 1; }
         rm -rf "$corpus"
     done
