@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -160,6 +161,28 @@ void reply_path(benchmark::State& state)
     state.counters["finished_reply_ms"] = worst.reply_ms;
 }
 
+// A log-on reply is deciphered with the default keys: the peak beside its ciphertext shows whether the
+// ciphertext is deciphered in its own buffer or copied first.
+void default_keys_decipher(benchmark::State& state)
+{
+    zv_encrypt cipher;
+    cipher.initialize();
+    const qint64 megabytes = state.range(0);
+    QByteArray plain(int(megabytes * 1000 * 1000 * 9 / 16), 'a');
+    double worst = 0;
+    for (auto _ : state) {
+        QByteArray ciphertext = cipher.encrypt_array(plain);
+        const double size = double(ciphertext.size());
+        const double base_mib = zv_bench_memory_mib("VmRSS:");
+        zv_bench_reset_peak();
+        const QByteArray result = cipher.decrypt_to_array(std::move(ciphertext));
+        worst = qMax(worst, (zv_bench_peak_mib() - base_mib) * 1024.0 * 1024.0 / size);
+        benchmark::DoNotOptimize(result.size());
+    }
+    state.counters["ciphertext_mb"] = double(megabytes);
+    state.counters["extra_peak_x_ciphertext"] = worst;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -168,6 +191,11 @@ int main(int argc, char** argv)
     QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
     for (const int64_t size : zv_bench_sizes({1, 10, 50}))
         benchmark::RegisterBenchmark("reply_path", reply_path)
+            ->Arg(size)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    for (const int64_t size : zv_bench_sizes({10, 90}))
+        benchmark::RegisterBenchmark("default_keys_decipher", default_keys_decipher)
             ->Arg(size)
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);

@@ -1,18 +1,63 @@
 // Feeds arbitrary "start" messages to the build program's application object, one object per input
 // as each process builds once: the build may refuse or fall back, but never crash, hang or name a
-// built file outside the published folder.
+// built file outside the published folder. The build runs from an installation of its own whose
+// template set is the small one of the build tests, so that thousands of inputs are tried in the
+// time that the full set would allow a handful.
+#include "zv_encrypt.h"
 #include "zv_main_app.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdlib>
 
+namespace {
+
+void make_installation(const QString& root)
+{
+    QDir(root).mkpath(QStringLiteral("bin"));
+    QDir(root).mkpath(QStringLiteral("Resources"));
+    const QString resources = QStringLiteral(ZV_BINARY_DIR "/Resources/");
+    for (const char* name :
+         {"zv_enabled.zveset", "zv_cipher_key_a.txt", "zv_cipher_key_b.txt", "zv_cipher_mask.txt"}) {
+        QFile::copy(resources + QLatin1String(name),
+                    root + QStringLiteral("/Resources/") + QLatin1String(name));
+    }
+    QDir::setCurrent(root + QStringLiteral("/bin"));
+    // Joined as the build joins resources/build/: one element pair per file, without its last line feed.
+    QString set;
+    const QDir folder(QStringLiteral(ZV_SOURCE_DIR "/tests/build/templates"));
+    for (const QString& name : folder.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        QString text = QString::fromUtf8(file.readAll());
+        if (text.endsWith(QLatin1Char('\n'))) {
+            text.chop(1);
+        }
+        set += QStringLiteral("<zvname>") + name.chopped(4) + QStringLiteral("</zvname><zvresource>") + text +
+               QStringLiteral("</zvresource>\n");
+    }
+    zv_encrypt cipher;
+    cipher.initialize();
+    QFile out(root + QStringLiteral("/Resources/build.zvc"));
+    if (set.isEmpty() || !out.open(QIODevice::WriteOnly) ||
+        out.write(cipher.encrypt_string(set).toUtf8()) < 0) {
+        abort();
+    }
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     static QCoreApplication app(*argc, *argv);
-    QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR "/bin"));
+    static QTemporaryDir root;
+    make_installation(root.path());
     return 0;
 }
 

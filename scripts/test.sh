@@ -7,19 +7,31 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 bash scripts/check-format.sh
 # The browser test drives Debian's chromium through playwright-core from the lock file; no browser is
-# downloaded.
-if [ ! -d node_modules/playwright-core ]; then
+# downloaded. Here it must run: without the module it fails instead of skipping.
+if ! node -e "require.resolve('playwright-core')" >/dev/null 2>&1; then
     PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund
 fi
+export ZV_REQUIRE_BROWSER=1
 
 jobs=$(nproc)
-# Paths inside the tree become relative, so that clones in other folders share the compiler cache.
-export CCACHE_BASEDIR="$PWD"
+# Paths inside the tree become relative, and the debug information does not name the build folder,
+# so that clones in other folders share the compiler cache.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 build=${ZV_TEST_BUILD_DIR:-build-test}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON
+# The benchmarks are built once, in the release tree below, and their smoke runs go from there.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON -DZV_BENCH=OFF
+bash scripts/check-test-data.sh "$build"
 cmake --build "$build" -j"$jobs"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 600
+
+# A release build with the tests on catches what only optimised builds refuse; its tests are
+# compiled, not linked again, and its benchmarks are built and run once on their smallest sizes.
+release=${build}-release
+cmake -S . -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZV_TESTS=ON -DZV_BENCH=ON
+mapfile -t test_objects < <(ninja -C "$release" -t targets all | sed -n 's#^\(tests/[^:]*\.o\): .*#\1#p')
+cmake --build "$release" -j"$jobs" --target zv_benchmarks -- "${test_objects[@]}"
+ctest --test-dir "$release" --output-on-failure -j"$jobs" --timeout 600 -L bench
 
 if [ "${ZV_QUICK:-0}" != 1 ] && command -v clang++ >/dev/null; then
     fuzz=${build}-fuzz
@@ -30,8 +42,11 @@ if [ "${ZV_QUICK:-0}" != 1 ] && command -v clang++ >/dev/null; then
         name=$(basename "$target")
         corpus=$(mktemp -d)
         [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$corpus/"
-        echo "Fuzzing $name for ${ZV_FUZZ_SECONDS:-20} s"
-        ASAN_OPTIONS=detect_leaks=0 "$target" -max_total_time="${ZV_FUZZ_SECONDS:-20}" -rss_limit_mb=4096 \
+        seconds=${ZV_FUZZ_SECONDS:-20}
+        # A whole build per input: three times the time tries about a thousand of them.
+        [ "$name" = fuzz_build_start ] && seconds=$((seconds * 3))
+        echo "Fuzzing $name for $seconds s"
+        ASAN_OPTIONS=detect_leaks=0 "$target" -max_total_time="$seconds" -rss_limit_mb=4096 \
             -print_final_stats=0 "$corpus" > "$fuzz/$name.log" 2>&1 || { tail -50 "$fuzz/$name.log"; exit 1; }
         rm -rf "$corpus"
     done

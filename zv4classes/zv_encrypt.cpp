@@ -14,6 +14,7 @@
 #include <QtGlobal>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -418,22 +419,23 @@ QByteArray zv_encrypt::decrypt(QByteArray ciphertext, QList<unsigned char> key_a
 
 QByteArray zv_encrypt::encrypt(QByteArray data, QByteArray key_a_text, QByteArray key_b_text) const
 {
-    return encrypt(data, convert_key(key_a_text), convert_key(key_b_text));
+    return encrypt(std::move(data), convert_key(key_a_text), convert_key(key_b_text));
 }
 
 QByteArray zv_encrypt::decrypt(QByteArray ciphertext, QByteArray key_a_text, QByteArray key_b_text) const
 {
-    return decrypt(ciphertext, convert_key(key_a_text), convert_key(key_b_text));
+    return decrypt(std::move(ciphertext), convert_key(key_a_text), convert_key(key_b_text));
 }
 
 QByteArray zv_encrypt::encrypt_array(QByteArray data) const
 {
-    return encrypt(data, m_default_key_a, m_default_key_b);
+    return encrypt(std::move(data), m_default_key_a, m_default_key_b);
 }
 
 QByteArray zv_encrypt::decrypt_to_array(QByteArray ciphertext) const
 {
-    return decrypt(ciphertext, m_default_key_a, m_default_key_b);
+    // Handed on, not copied: the decodings and the transform work in this buffer.
+    return decrypt(std::move(ciphertext), m_default_key_a, m_default_key_b);
 }
 
 QString zv_encrypt::encrypt_string(QString text) const
@@ -443,7 +445,7 @@ QString zv_encrypt::encrypt_string(QString text) const
 
 QString zv_encrypt::decrypt_to_string(QByteArray ciphertext) const
 {
-    return zv_text::utf8_until_zero(decrypt_to_array(ciphertext));
+    return zv_text::utf8_until_zero(decrypt_to_array(std::move(ciphertext)));
 }
 
 QList<unsigned char> zv_encrypt::convert_key(QByteArray key_text) const

@@ -14,8 +14,11 @@ let chromium;
 try {
     ({ chromium } = require('playwright-core'));
 } catch (e) {
-    console.error('playwright-core is missing: run "npm ci" at the repository root');
-    process.exit(1);
+    // Skipped (ctest's skip code) where a developer runs ctest without the node modules; the test
+    // command installs them and sets ZV_REQUIRE_BROWSER, so there it fails instead.
+    console.error('playwright-core is not installed, so the browser test is skipped. Install it at the ' +
+                  'repository root with: PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund');
+    process.exit(process.env.ZV_REQUIRE_BROWSER === '1' ? 1 : 77);
 }
 
 const root = path.resolve(__dirname, '..', '..');

@@ -7,6 +7,7 @@
 
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTimer>
 
 #include <limits>
 
@@ -77,7 +78,8 @@ class tst_connect_hostile : public QObject
 private slots:
     void asks_again_for_a_download_reply_that_breaks_off_data();
     void asks_again_for_a_download_reply_that_breaks_off();
-    void ends_an_upload_whose_acknowledgement_breaks_off();
+    void asks_again_for_an_upload_part_data();
+    void asks_again_for_an_upload_part();
     void refuses_hostile_log_numbers_data();
     void refuses_hostile_log_numbers();
     void refuses_hostile_part_and_pack_numbers();
@@ -185,40 +187,84 @@ void tst_connect_hostile::asks_again_for_a_download_reply_that_breaks_off()
     QVERIFY(!connection->m_users->get_record("u-1").isEmpty());
 }
 
-void tst_connect_hostile::ends_an_upload_whose_acknowledgement_breaks_off()
+void tst_connect_hostile::asks_again_for_an_upload_part_data()
 {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("failures");
+    for (const char* fault : {"cut acknowledgement", "error", "proxy page", "garbled frame", "silence"}) {
+        QTest::newRow(qPrintable(QString(fault) + ", twice")) << fault << 2;
+        QTest::newRow(qPrintable(QString(fault) + ", always")) << fault << 1000;
+    }
+}
+
+// Part 1 of an upload misbehaves a number of times while keep-alives go on being answered; each
+// time the part is sent again, and after five lost acknowledgements the upload is given up with its
+// warning, the connection stays, and the next upload runs to its end.
+void tst_connect_hostile::asks_again_for_an_upload_part()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, failures);
+    const bool always = failures >= 5;
     connect_fixture fixture;
     fake_station station;
     auto connection = fixture.station(connect_fixture::record("127.0.0.1", station.port()));
     connect_fixture::log_on(*connection);
-    bool cut = true;
+    // Real deadlines, short ones: the other requests' replies must not hide the part's silence.
+    connection->m_timeout_cap = 400;
+    int attempts = 0;
     station.m_handler = [&](const s_fake_request& request) -> QStringList {
-        if (request.command != "editor_c_edit_upload_part" || !cut)
-            return station.default_replies(request);
-        const QByteArray ack = station.reply(station.default_replies(request).first(), false);
-        station.write_raw(ack.left(ack.size() / 2));
+        const QStringList answer = station.default_replies(request);
+        if (request.command != "editor_c_edit_upload_part" ||
+            zv_string(request.text).get_int("part_number", -1) != 1 || ++attempts > failures)
+            return answer;
+        if (fault == "cut acknowledgement") {
+            const QByteArray ack = station.reply(answer.first(), false);
+            station.write_raw(ack.left(ack.size() / 2));
+        } else if (fault == "error") {
+            return {"<cmd>error</cmd><explanation>Part refused</explanation>"};
+        } else if (fault == "proxy page") {
+            station.write_raw("HTTP/1.1 502 Bad Gateway\r\n\r\n<html><body><p>Bad gateway</p></body></html>");
+        } else if (fault == "garbled frame") {
+            station.write_raw("HTTP/1.1 200 OK\r\n\r\n<zv_msg>" + QByteArray(600, 'Q').toBase64() +
+                              "</zv_msg><zv_ed_end>");
+        }
         return {};
     };
     QSignalSpy progress(connection.get(), &zv_connect::upload_change);
     QSignalSpy warnings(connection.get(), &zv_connect::warning_message);
+    QSignalSpy pages(connection.get(), &zv_connect::data_available_signal);
+    QTimer keep_alive;
+    connect(&keep_alive, &QTimer::timeout, connection.get(), &zv_connect::activity_timer_slot);
+    keep_alive.start(50);
+    const QString failed = "Test station - " + connect_fixture::text("upload_failed_warning") + "127.0.0.1";
+    const QVariantList complete{QString("upload_complete"), QString()};
+
     connection->send(QString(300, 'x'), -1000);
-    QTRY_VERIFY_WITH_TIMEOUT(!connection->m_receive_buffer.isEmpty(), k_wait);
-    QVERIFY(connection->m_call_timer->isActive());
-
-    QMetaObject::invokeMethod(connection.get(), "call_timer_slot");
-    QCOMPARE(progress.last().at(0).toInt(), -1);
-    QCOMPARE(connection->m_upload_part, -1);
-    QCOMPARE(shown(warnings),
-             QStringList{"Test station - " + connect_fixture::text("upload_failed_warning") + "127.0.0.1"});
-
-    // Any whole reply brings the connection back, the broken-off rest in front of it dropped; a new
-    // upload then runs to its end.
-    cut = false;
-    station.answer({"<cmd>stay_alive_acknowleged</cmd>"});
-    QTRY_COMPARE_WITH_TIMEOUT(connection->m_state, cs_connected, k_wait);
-    connection->send(QString(300, 'y'), -1000);
-    QTRY_COMPARE_WITH_TIMEOUT(progress.last().at(0).toInt(), 100, k_wait);
-    QCOMPARE(warnings.count(), 1);
+    if (!always) {
+        QTRY_VERIFY_WITH_TIMEOUT(pages.contains(complete), k_wait);
+        QCOMPARE(attempts, failures + 1);
+        QCOMPARE(station.commands().count("editor_c_edit_upload_part"), 100 + failures);
+        QVERIFY(!shown(warnings).contains(failed));
+    } else {
+        QTRY_VERIFY2_WITH_TIMEOUT(shown(warnings).contains(failed), qPrintable(shown(warnings).join("\n")),
+                                  k_wait);
+        QCOMPARE(attempts, 5);
+        QCOMPARE(progress.last().at(0).toInt(), -1);
+        QCOMPARE(connection->m_upload_part, -1);
+        QVERIFY(!pages.contains(complete));
+        // The next upload runs to its end.
+        failures = 0;
+        connection->send(QString(300, 'y'), -1000);
+        QTRY_VERIFY_WITH_TIMEOUT(pages.contains(complete), k_wait);
+    }
+    QCOMPARE(shown(warnings).count(failed), always ? 1 : 0);
+    if (fault == "proxy page")
+        QCOMPARE(shown(warnings).count("Test station - Bad gateway"), always ? 5 : 2);
+    // Where the part waited out its deadline, keep-alives were answered all the while.
+    if (fault == "silence" || fault == "cut acknowledgement")
+        QVERIFY(station.commands().count("stay_alive") >= 2);
+    QCOMPARE(connection->m_state, cs_connected);
+    QCOMPARE(progress.last().at(0).toInt(), 100);
 }
 
 void tst_connect_hostile::refuses_hostile_log_numbers_data()

@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTimer>
 
 namespace {
 
@@ -39,6 +40,8 @@ private slots:
     void uploads_in_parts_and_quits();
     void survives_misbehaviour_data();
     void survives_misbehaviour();
+    void asks_again_for_a_transfer_left_unanswered_data();
+    void asks_again_for_a_transfer_left_unanswered();
     void keeps_two_stations_apart();
     void talks_in_plain_text_when_told();
 };
@@ -278,6 +281,82 @@ void tst_connect_stand_in::survives_misbehaviour()
         QTRY_COMPARE_WITH_TIMEOUT(zv_string(connection->m_users->get_record(zvid)).get_string("first_name"),
                                   QString("Still"), k_wait);
     }
+}
+
+void tst_connect_stand_in::asks_again_for_a_transfer_left_unanswered_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("count"); // 0: every time
+    for (const char* mode : {"silent", "garbage"}) {
+        QTest::newRow(qPrintable(QString(mode) + " package")) << mode << "send_pack" << 1;
+        QTest::newRow(qPrintable(QString(mode) + " upload part")) << mode << "editor_c_edit_upload_part" << 1;
+    }
+    QTest::newRow("package never answered") << "silent"
+                                            << "send_pack" << 0;
+    QTest::newRow("upload part never answered") << "silent"
+                                                << "editor_c_edit_upload_part" << 0;
+}
+
+// One request of a transfer goes unanswered, or is answered with garbage, while keep-alives are
+// answered all along: the package or part is asked for again after its own deadline, or the
+// transfer fails with its warning after five tries, and the next one works.
+void tst_connect_stand_in::asks_again_for_a_transfer_left_unanswered()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, command);
+    QFETCH(int, count);
+    connect_fixture fixture;
+    station_process station;
+    QVERIFY(station.start("127.0.0.1"));
+    auto connection = fixture.station(station.connection_record("super", "super-pass", "Stand-in"));
+    connection->m_timeout_cap = 3000;
+    QSignalSpy warnings(connection.get(), &zv_connect::warning_message);
+    QSignalSpy pages(connection.get(), &zv_connect::data_available_signal);
+    QTimer keep_alive;
+    connect(&keep_alive, &QTimer::timeout, connection.get(), &zv_connect::activity_timer_slot);
+    keep_alive.start(250);
+    const auto warned = [&](const QString& key) {
+        for (const QList<QVariant>& warning : qAsConst(warnings))
+            if (warning.at(0).toString().startsWith("Stand-in - " + connect_fixture::text(key)))
+                return true;
+        return false;
+    };
+
+    if (command == "send_pack") {
+        QVERIFY(station.misbehave(mode, count, command));
+        if (count == 0) {
+            connection->change_state(cs_connected);
+            QTRY_VERIFY_WITH_TIMEOUT(warned("download_failed_advice"), k_wait);
+            QTRY_COMPARE_WITH_TIMEOUT(connection->m_state, cs_disconnected, k_wait);
+            QCOMPARE(station.request_count("send_pack"), 5);
+            QVERIFY(station.misbehave("normal", 0));
+        }
+        QVERIFY(log_on(*connection));
+        QVERIFY(station.request_count("send_pack") >= (count == 0 ? 6 : 2));
+        QCOMPARE(zv_string(connection->m_users->get_record("u-00000000-0000-4000-8000-000000000002"))
+                     .get_string("username"),
+                 QString("tutor"));
+    } else {
+        QVERIFY(log_on(*connection));
+        QVERIFY(station.misbehave(mode, count, command));
+        const QString upload = "<cmd>editor_upload</cmd><files>" + QString(3000, 'u') + "</files>";
+        const QVariantList complete{QString("upload_complete"), QString()};
+        connection->send(upload, -1000);
+        if (count == 0) {
+            QTRY_VERIFY_WITH_TIMEOUT(warned("upload_failed_warning"), k_wait);
+            QCOMPARE(station.request_count(command), 5);
+            QCOMPARE(connection->m_upload_part, -1);
+            QVERIFY(!pages.contains(complete));
+            QVERIFY(station.misbehave("normal", 0));
+            connection->send(upload, -1000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(pages.contains(complete), k_wait);
+        QCOMPARE(station.last_upload(), upload);
+        QCOMPARE(station.request_count(command), count == 0 ? 105 : 101);
+    }
+    QVERIFY(station.request_count("stay_alive") >= 2);
+    QCOMPARE(connection->m_state, cs_connected);
 }
 
 void tst_connect_stand_in::keeps_two_stations_apart()

@@ -293,6 +293,8 @@ void tst_connect_station::keeps_alive_and_detects_lost_contact()
 
     // Overdue again, and nothing within the 30 s wait: contact is lost.
     QSignalSpy warnings(connection.get(), &zv_connect::warning_message);
+    connection->send("<cmd>send_user_activity</cmd>", 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(station.commands().count("send_user_activity"), 2, k_wait);
     QMetaObject::invokeMethod(connection.get(), "call_timer_slot");
     connection->m_visible_timer->stop();
     for (int tick = 0; tick < 300; ++tick)
@@ -351,7 +353,9 @@ void tst_connect_station::uploads_in_one_hundred_parts()
     for (int i = 0; i < 250; ++i)
         upload += QChar('a' + i % 26);
     connection->send(upload, -1000);
-    QCOMPARE(connection->m_call_timer->interval(), 40000);
+    QCOMPARE(connection->m_open_requests.last().command, QByteArray("editor_c_edit_upload_part"));
+    QCOMPARE(connection->m_open_requests.last().timeout, 40000);
+    QVERIFY(connection->m_call_timer->isActive());
     // A second upload while this one runs is refused.
     connection->send("<cmd>other</cmd>", -1000);
     QTRY_COMPARE_WITH_TIMEOUT(progress.count(), 100, k_wait);

@@ -42,6 +42,9 @@ void fill_document(QTextDocument& document, const QList<s_block>& blocks,
 
 } // namespace
 
+// Declared before the data-driven test first uses it, as every build type requires.
+Q_DECLARE_METATYPE(QList<s_block>)
+
 class test_screen_markup : public QObject
 {
     Q_OBJECT
@@ -225,8 +228,6 @@ private slots:
             zv_style_families::style_pen(zv_string("<line_width>-4</line_width>"), Qt::MiterJoin).width(), 0);
     }
 };
-
-Q_DECLARE_METATYPE(QList<s_block>)
 
 QTEST_MAIN(test_screen_markup)
 #include "test_screen_markup.moc"

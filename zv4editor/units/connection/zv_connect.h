@@ -114,6 +114,11 @@ public:
     QString m_upload_parts[100];
     int m_upload_part = -1;
     QByteArray m_platform;
+    // The requests waiting for their replies, oldest first; the call timer fires at the earliest
+    // deadline among them.
+    QList<s_open_request> m_open_requests;
+    // When above 0, no request waits longer than this many ms for its reply. Tests lower it.
+    int m_timeout_cap = 0;
 
     // The receive buffer's cap in bytes; a station that sends more without completing a reply is
     // cut off. Tests lower it.
@@ -205,6 +210,20 @@ private:
     void send_pack_request();
     void reset_upload();
 
+    // Open requests and their deadlines
+    static QByteArray command_word(const QString& msg);
+    void open_request(const QByteArray& command, int timeout, qint64 size, bool written);
+    void arm_call_timer();
+    qint64 request_clock() const;
+    int find_open_request(e_ed_call call) const;
+    QByteArray answer_open_request(e_ed_call call);
+    void drop_open_requests(const QByteArray& command);
+    e_ed_call arriving_call();
+    void renew_arriving_request();
+    void request_overdue(const s_open_request& request);
+    void upload_part_lost(const QString& log_text);
+    bool upload_part_open() const;
+
     // Package reader
     e_sync_verdict accept_sync_item(int state_index, const zv_string& item, const QString& chunk_db,
                                     const QString& chunk_type);
@@ -232,4 +251,11 @@ private:
     int m_lost_replies = 0; // download replies lost since the last package applied
     bool m_write_failure_shown = false;
     bool m_releasing = false;
+    QElapsedTimer m_request_clock;
+    qint64 m_bytes_queued = 0;     // bytes handed to the current socket
+    qint64 m_bytes_written = 0;    // and written out by it
+    int m_part_retries = 0;        // acknowledgements of the current upload part lost
+    bool m_arriving_known = false; // whether the reply still arriving has been read ahead
+    e_ed_call m_arriving_call = ed_empty;
+    QByteArray m_answered_command; // the request that the reply being handled answers
 };

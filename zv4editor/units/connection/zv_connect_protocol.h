@@ -35,8 +35,13 @@ constexpr int request_timeout = 20000;
 constexpr int reply_deadline_seconds = 300;
 // Bytes that arrived this recently mean a slow station, not a machine that slept.
 constexpr int recent_bytes_ms = 30000;
-// How often a download request is sent again before the download is given up.
+// How many replies of a download, or acknowledgements of an upload part, may be lost before the
+// transfer is given up.
 constexpr int download_retries = 5;
+constexpr int upload_retries = 5;
+constexpr const char* upload_part_command = "editor_c_edit_upload_part";
+// Bytes of a reply's body deciphered ahead to learn which request it answers while it arrives.
+constexpr int reply_peek_bytes = 768;
 // Resynchronisations after far-ahead changes within one log-on.
 constexpr int resyncs_per_log_on = 3;
 // The widest log number, download size and upload part that a station may send; anything beyond

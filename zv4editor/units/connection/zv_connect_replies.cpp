@@ -159,6 +159,7 @@ void zv_connect::take_bytes(QByteArray incoming)
     const qint64 old_size = m_receive_buffer.size();
     // Replies are text; a zero byte would end the decoding of everything behind it.
     incoming.replace('\0', QByteArray());
+    const bool incoming_empty = incoming.isEmpty();
     bool search = true;
     if (!incoming.isEmpty()) {
         m_last_bytes.start();
@@ -189,10 +190,6 @@ void zv_connect::take_bytes(QByteArray incoming)
             m_receive_buffer += incoming;
         }
     }
-    const bool waiting = m_call_timer && m_call_timer->isActive();
-    if (m_call_timer)
-        m_call_timer->stop();
-
     if (m_state == cs_checking) {
         m_state = cs_connected;
         stop_visible_timer();
@@ -210,7 +207,6 @@ void zv_connect::take_bytes(QByteArray incoming)
 
     // Each complete reply is cut out of the buffer once, up to its own end marker, so that neither a
     // damaged reply nor a web page can run into the next one.
-    bool answered = false;
     int from = 0;
     const int marker_size = int(qstrlen(zv_protocol::reply_end));
     const int page_size = int(qstrlen(zv_protocol::page_end));
@@ -224,8 +220,8 @@ void zv_connect::take_bytes(QByteArray incoming)
             if (body < 0 || body > page) {
                 const QByteArray web_page = m_receive_buffer.mid(from, page + page_size - from);
                 from = page + page_size;
+                m_arriving_known = false;
                 show_page_while_logged_on(web_page);
-                answered = true;
                 if (m_state != cs_connected && m_state != cs_checking)
                     return;
                 continue;
@@ -246,8 +242,8 @@ void zv_connect::take_bytes(QByteArray incoming)
         }
         m_end_scanned = 0;
         m_page_scanned = 0;
-        if (take_reply(std::move(piece)))
-            answered = true;
+        m_arriving_known = false;
+        take_reply(std::move(piece));
         if (!m_socket || m_state == cs_deleted || m_state == cs_quit)
             return;
     }
@@ -267,10 +263,9 @@ void zv_connect::take_bytes(QByteArray incoming)
         emit warning_message(warning);
         return;
     }
-    // A request whose reply is still arriving, or was unreadable, keeps its time-out: it runs again
-    // from the last bytes received, so a reply that stops half way is noticed.
-    if (!answered && waiting && m_call_timer && !m_call_timer->isActive() && m_state == cs_connected)
-        m_call_timer->start();
+    // Bytes of a reply still arriving renew the deadline of the request it answers, and only that.
+    if (!incoming_empty)
+        renew_arriving_request();
 }
 
 namespace {
@@ -309,6 +304,8 @@ bool zv_connect::take_reply(QByteArray piece)
         log_warning("A reply from the station without a closed body element was dropped.");
         if (m_display.downloading) {
             download_reply_lost("A damaged reply arrived during a download.");
+        } else if (upload_part_open()) {
+            upload_part_lost("A damaged reply arrived during an upload.");
         } else {
             emit warning_message(name() + " - " + text("damaged_reply_warning") + address());
         }
@@ -320,7 +317,8 @@ bool zv_connect::take_reply(QByteArray piece)
 
     QString reply_text;
     if (m_encrypted && !m_session_keys_set) {
-        zv_string reply(zv_string(m_encrypt.decrypt_to_string(piece)).get_string(zv_protocol::reply_tag));
+        zv_string reply(
+            zv_string(m_encrypt.decrypt_to_string(std::move(piece))).get_string(zv_protocol::reply_tag));
         piece.clear();
         m_session_key_a = m_encrypt.convert_key(
             m_encrypt.decrypt_to_array(reply.get_from_list(zv_protocol::session_key_a_tag).toUtf8()));
@@ -347,6 +345,8 @@ bool zv_connect::take_reply(QByteArray piece)
     const bool recognised = handle_reply(zv_string(std::move(reply_text)));
     if (!recognised && m_display.downloading && m_state == cs_connected)
         download_reply_lost("An unreadable reply arrived during a download.");
+    else if (!recognised && upload_part_open() && m_state == cs_connected)
+        upload_part_lost("An unreadable reply arrived during an upload.");
     return recognised;
 }
 
@@ -358,6 +358,7 @@ void zv_connect::clear_receive()
     m_receive_tail.clear();
     m_end_scanned = 0;
     m_page_scanned = 0;
+    m_arriving_known = false;
 }
 
 void zv_connect::show_page_while_logged_on(const QByteArray& page)
@@ -368,6 +369,8 @@ void zv_connect::show_page_while_logged_on(const QByteArray& page)
     emit warning_message(name() + " - " + page_as_plain_text(page_words(QString::fromUtf8(page))));
     if (m_display.downloading)
         download_reply_lost("A web page arrived in place of a download package.");
+    else if (upload_part_open())
+        upload_part_lost("A web page arrived in place of an upload acknowledgement.");
 }
 
 void zv_connect::show_web_page()
@@ -396,6 +399,9 @@ bool zv_connect::handle_reply(zv_string reply)
             deadline_passed();
         return false;
     }
+    // A part or a package answers its request only when its number is the one asked for.
+    m_answered_command =
+        call == ed_part_received || call == ed_data_package ? QByteArray() : answer_open_request(call);
 
     if (const char* type = page_type(call)) {
         emit data_available_signal(QString::fromLatin1(type), reply.m_text);
@@ -648,6 +654,8 @@ void zv_connect::on_error(zv_string& reply)
     } else {
         log_warning("The station replied with an error.");
         emit warning_message(message);
+        if (m_answered_command == zv_protocol::upload_part_command)
+            upload_part_lost("The station answered an upload part with an error.");
     }
 }
 
@@ -688,6 +696,8 @@ void zv_connect::on_part_received(zv_string& reply)
                     reply.get_string("part_number").left(24));
         return;
     }
+    drop_open_requests(zv_protocol::upload_part_command);
+    m_part_retries = 0;
     m_upload_part = int(part) + 1;
     emit upload_change(m_upload_part);
     if (m_upload_part >= zv_protocol::upload_parts) {
@@ -737,16 +747,22 @@ void zv_connect::send_download_request(const QString& msg, int timeout)
 
 void zv_connect::download_reply_lost(const QString& log_text)
 {
-    if (!m_display.downloading || m_state != cs_connected || m_download_request.isEmpty())
+    if (!m_display.downloading || (m_state != cs_connected && m_state != cs_checking) ||
+        m_download_request.isEmpty())
         return;
     log_warning(log_text);
+    drop_open_requests(command_word(m_download_request));
     if (++m_lost_replies >= zv_protocol::download_retries) {
         fail_download(text("download_failed_warning"),
                       name() + " - " + text("download_failed_advice") + " " + address());
         return;
     }
-    // A fresh socket: the rest of a reply that broke off must not run into the one asked for now.
-    create_new_socket();
+    // A fresh socket where a reply broke off, so that its rest cannot run into the one asked for
+    // now; a request that was never answered is asked for again on the same socket, where the
+    // other requests still wait for their replies.
+    if (!m_receive_buffer.isEmpty() || m_pending_size > 0 || !m_socket ||
+        m_socket->state() != QAbstractSocket::ConnectedState)
+        create_new_socket();
     send(m_download_request, m_download_timeout);
 }
 
@@ -809,6 +825,13 @@ void zv_connect::on_data_package(zv_string& reply)
     s_connect_display& display = m_display;
     const long long number = reply.get_int("pack_number", -1);
     const QString shown = name() + " - " + text("download_failed_advice") + " " + address();
+    if (number >= 0 && number < display.pack_number) {
+        // A late copy of a package already applied, sent again after its deadline: the package
+        // now asked for is still to come.
+        log_warning("A package that was already applied arrived again: " + QString::number(number));
+        return;
+    }
+    answer_open_request(ed_data_package);
     if (number != display.pack_number) {
         if (m_failed_packs < 5) {
             if (display.downloading)

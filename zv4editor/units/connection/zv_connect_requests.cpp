@@ -32,16 +32,21 @@ void zv_connect::send(const QString msg, const int timeout)
             return;
         }
         m_upload_part = 0;
+        m_part_retries = 0;
         const int length = msg.length() / zv_protocol::upload_parts;
         for (int i = 0; i < zv_protocol::upload_parts - 1; ++i)
             m_upload_parts[i] = msg.mid(i * length, length);
         m_upload_parts[zv_protocol::upload_parts - 1] = msg.mid((zv_protocol::upload_parts - 1) * length);
     }
 
+    const bool part = m_encrypted && m_session_keys_set && m_upload_part >= 0 &&
+                      m_upload_part < zv_protocol::upload_parts &&
+                      (timeout == zv_protocol::upload_start_timeout || msg == "next");
     const QByteArray request = frame_request(msg, timeout);
     if (!m_socket)
         return;
-    if (m_socket->state() == QAbstractSocket::ConnectedState) {
+    const bool written = m_socket->state() == QAbstractSocket::ConnectedState;
+    if (written) {
         m_socket->write(request);
         if (m_activity_timer)
             m_activity_timer->start();
@@ -49,9 +54,10 @@ void zv_connect::send(const QString msg, const int timeout)
         m_pending_requests.append(request);
         make_connection();
     }
-    if (m_call_timer)
-        m_call_timer->start(timeout == zv_protocol::upload_start_timeout ? zv_protocol::upload_part_timeout
-                                                                         : timeout);
+    // Every request waits for its own reply with its own time-out.
+    open_request(part ? QByteArray(zv_protocol::upload_part_command) : command_word(msg),
+                 timeout == zv_protocol::upload_start_timeout ? zv_protocol::upload_part_timeout : timeout,
+                 request.size(), written);
 }
 
 QByteArray zv_connect::frame_request(const QString& msg, int timeout)

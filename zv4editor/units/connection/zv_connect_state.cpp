@@ -164,6 +164,7 @@ void zv_connect::change_state(e_cs__status requested)
     if (m_state == cs_deleted || m_state == cs_quit)
         return;
     m_pending_requests.clear();
+    m_open_requests.clear();
     clear_receive();
     if (m_connection.get_string("password").isEmpty()) {
         emit need_log_on_details(m_connection_number);
@@ -359,32 +360,6 @@ void zv_connect::visible_timer_slot()
     m_display.button_text = text("connect_label");
     m_display.status_text = text("disconnected_label");
     end_connection();
-    emit_state();
-}
-
-void zv_connect::call_timer_slot()
-{
-    if (refuse_local("call_timer_slot"))
-        return;
-    if (!m_call_timer)
-        return;
-    m_call_timer->stop();
-    if (m_state != cs_connected || m_user_type == 0)
-        return;
-    // A download asks for its lost reply again, a bounded number of times.
-    if (m_display.downloading && !m_download_request.isEmpty()) {
-        download_reply_lost("The station did not answer a download request in time.");
-        return;
-    }
-    // An upload whose acknowledgement never came is over; a later upload may start afresh.
-    if (m_upload_part >= 0) {
-        log_warning("An upload broke off: the station did not acknowledge a part in time.");
-        reset_upload();
-        emit warning_message(name() + " - " + text("upload_failed_warning") + address());
-    }
-    m_state = cs_checking;
-    start_visible_timer();
-    m_display.status_text = text("checking_connection_label");
     emit_state();
 }
 

@@ -22,6 +22,12 @@ void zv_connect::create_new_socket()
         // first reply on the new one.
         clear_receive();
     }
+    // Requests written to the old socket are no longer being written.
+    m_bytes_queued = 0;
+    m_bytes_written = 0;
+    for (s_open_request& request : m_open_requests)
+        if (request.written_end > 0)
+            request.written_end = 0;
     m_socket = new QTcpSocket(this);
     m_socket->setReadBufferSize(zv_protocol::socket_read_buffer);
     connect(m_socket, SIGNAL(stateChanged(QAbstractSocket::SocketState)), this,
@@ -80,14 +86,18 @@ void zv_connect::socket_state_change(QAbstractSocket::SocketState socket_state)
         if (final_state != m_state) {
             m_state = final_state;
             end_connection();
-        } else if (m_state == cs_connected && m_display.downloading && m_call_timer &&
-                   m_call_timer->isActive()) {
-            // The station closed the socket before its download reply was complete: ask again
+        } else if (m_state == cs_connected && !m_open_requests.isEmpty() &&
+                   (m_display.downloading || upload_part_open())) {
+            // The station closed the socket before a transfer's reply was complete: ask again
             // once this notification is over, not from inside the socket's own signal.
             QPointer<QTcpSocket> closed = m_socket;
             QTimer::singleShot(0, this, [this, closed]() {
-                if (closed && closed == m_socket && m_call_timer && m_call_timer->isActive())
+                if (!closed || closed != m_socket || m_open_requests.isEmpty())
+                    return;
+                if (m_display.downloading)
                     download_reply_lost("The station closed the connection during a download.");
+                else if (upload_part_open())
+                    upload_part_lost("The station closed the connection during an upload.");
             });
         }
     }
@@ -108,16 +118,34 @@ void zv_connect::socket_state_connected()
     for (const QByteArray& request : qAsConst(m_pending_requests))
         m_socket->write(request);
     m_pending_requests.clear();
+    // The requests that waited for the socket are written now, in the order they were sent.
+    for (s_open_request& request : m_open_requests) {
+        if (request.written_end < 0) {
+            m_bytes_queued += request.size;
+            request.written_end = m_bytes_queued;
+        }
+    }
     if (m_sleep_timer)
         m_sleep_timer->start(10000);
 }
 
-void zv_connect::data_sent(qint64)
+void zv_connect::data_sent(qint64 bytes)
 {
     if (refuse_local("data_sent"))
         return;
-    if (m_call_timer && m_call_timer->interval() > 0)
-        m_call_timer->start();
+    // A request's time-out runs from the last of its bytes written.
+    const qint64 before = m_bytes_written;
+    m_bytes_written += bytes;
+    const qint64 now = request_clock();
+    bool renewed = false;
+    for (s_open_request& request : m_open_requests) {
+        if (request.written_end > before) {
+            request.due = now + request.timeout;
+            renewed = true;
+        }
+    }
+    if (renewed)
+        arm_call_timer();
 }
 
 void zv_connect::socket_error(QAbstractSocket::SocketError sock_error)
@@ -168,6 +196,7 @@ void zv_connect::end_connection()
         if (timer)
             timer->stop();
     m_session_id.clear();
+    m_open_requests.clear();
     // An upload that broke off would otherwise block every later upload of this connection.
     reset_upload();
     emit update_live_connections(false, address());
@@ -190,7 +219,9 @@ void zv_connect::reset_upload()
     if (m_upload_part < 0)
         return;
     m_upload_part = -1;
+    m_part_retries = 0;
     for (QString& part : m_upload_parts)
         part.clear();
+    drop_open_requests(zv_protocol::upload_part_command);
     emit upload_change(-1);
 }

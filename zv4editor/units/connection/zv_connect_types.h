@@ -126,3 +126,14 @@ struct s_server_status
     QString paused_summary;
     QString station_status;
 };
+
+// A request that waits for its reply. Its deadline runs from the last of its bytes written and is
+// renewed only by bytes of its own reply.
+struct s_open_request
+{
+    QByteArray command;      // the request's command word; "editor_c_edit_upload_part" for a part
+    int timeout = 0;         // ms
+    qint64 due = 0;          // on the connection's request clock, ms
+    qint64 size = 0;         // bytes of the framed request
+    qint64 written_end = -1; // the socket's byte count at the request's end; -1 until written
+};

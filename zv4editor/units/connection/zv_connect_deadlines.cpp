@@ -1,0 +1,310 @@
+// The requests that wait for their replies: each keeps its own deadline, renewed only by bytes of its
+// own reply, so that a reply to one request never hides the silence of another. A download request
+// or an upload part past its deadline is asked for again, a bounded number of times; any other
+// request past its deadline makes the connection check its link.
+#include "zv_connect.h"
+
+#include "zv_connect_protocol.h"
+
+#include <limits>
+
+namespace {
+
+// The requests that the connection makes of itself; a page's request is any other.
+bool own_request(const QByteArray& command)
+{
+    static const QByteArrayList own = {"stay_alive",          "log_off",
+                                       "database_log_on",     "server_log_on",
+                                       "send_pack",           "missing_sync_data",
+                                       "send_status_info",    "sync_database",
+                                       "send_whole_database", zv_protocol::upload_part_command};
+    return own.contains(command);
+}
+
+// Which requests a reply answers: the command words, blank-separated; "page" for any request of a
+// page; "any" for any request at all; empty for a push that answers none.
+const char* answered_commands(e_ed_call call)
+{
+    switch (call) {
+    case ed_host_not_found:
+    case ed_log_on_successful:
+    case ed_log_on_failed_account_inactive:
+    case ed_log_on_failed_user_inactive:
+    case ed_log_on_failed:
+    case ed_log_on_failed_too_low:
+    case ed_log_on_failed_too_many_users:
+        return "database_log_on server_log_on";
+    case ed_stay_alive_acknowleged:
+        return "stay_alive";
+    case ed_sync_missing_data:
+        return "missing_sync_data";
+    case ed_sync_request_being_prepared:
+    case ed_download_packets_available:
+        return "sync_database send_whole_database";
+    case ed_data_package:
+        return "send_pack";
+    case ed_db_change_data:
+        return "send_change_history";
+    case ed_db_user_activity_data:
+        return "send_user_activity";
+    case ed_db_users_created:
+        return "editor_new_users";
+    case ed_db_user_groups_created:
+        return "editor_new_user_groups";
+    case ed_db_accounts_created:
+        return "editor_new_accounts";
+    case ed_db_content_created:
+        return "editor_new_content";
+    case ed_db_individual_results:
+        return "editor_get_user_results";
+    case ed_ed_content_download:
+        return "editor_content_download";
+    case ed_db_amend_result:
+        return "amend_result";
+    case ed_db_cancel_resurrect_result:
+        return "cancel_resurrect_result";
+    case ed_status_information:
+        return "send_status_info";
+    case ed_ed_log_request:
+        return "editor_log_request";
+    case ed_ed_report_request:
+        return "report_request";
+    case ed_part_received:
+        return zv_protocol::upload_part_command;
+    case ed_log_off_accepted:
+        return "log_off";
+    case ed_new_preview_feedback:
+    case ed_new_version_feedback:
+    case ed_command_received:
+    case ed_db_warning:
+        return "page";
+    case ed_error:
+        return "any";
+    default:
+        return "";
+    }
+}
+
+bool answers(e_ed_call call, const QByteArray& command)
+{
+    const QByteArray words = answered_commands(call);
+    if (words == "any")
+        return true;
+    if (words == "page")
+        return !own_request(command);
+    return !words.isEmpty() && words.split(' ').contains(command);
+}
+
+} // namespace
+
+QByteArray zv_connect::command_word(const QString& msg)
+{
+    // Only the head of a request is read: an upload start can be many megabytes long.
+    const int open = msg.indexOf(QLatin1String("<cmd>"));
+    if (open < 0 || open > 4096)
+        return QByteArray();
+    const int close = msg.indexOf(QLatin1String("</cmd>"), open + 5);
+    if (close < 0 || close - open > 200)
+        return QByteArray();
+    return msg.mid(open + 5, close - open - 5).toUtf8();
+}
+
+qint64 zv_connect::request_clock() const
+{
+    return m_request_clock.isValid() ? m_request_clock.elapsed() : 0;
+}
+
+void zv_connect::open_request(const QByteArray& command, int timeout, qint64 size, bool written)
+{
+    if (!m_request_clock.isValid())
+        m_request_clock.start();
+    s_open_request request;
+    request.command = command;
+    request.timeout = m_timeout_cap > 0 ? qMin(timeout, m_timeout_cap) : timeout;
+    request.due = request_clock() + request.timeout;
+    request.size = size;
+    if (written) {
+        m_bytes_queued += size;
+        request.written_end = m_bytes_queued;
+    }
+    m_open_requests.append(request);
+    arm_call_timer();
+}
+
+void zv_connect::arm_call_timer()
+{
+    if (!m_call_timer)
+        return;
+    if (m_open_requests.isEmpty()) {
+        m_call_timer->stop();
+        return;
+    }
+    qint64 earliest = std::numeric_limits<qint64>::max();
+    for (const s_open_request& request : qAsConst(m_open_requests))
+        earliest = qMin(earliest, request.due);
+    m_call_timer->start(int(qBound<qint64>(0, earliest - request_clock(), std::numeric_limits<int>::max())));
+}
+
+int zv_connect::find_open_request(e_ed_call call) const
+{
+    for (int i = 0; i < m_open_requests.size(); ++i)
+        if (answers(call, m_open_requests.at(i).command))
+            return i;
+    return -1;
+}
+
+QByteArray zv_connect::answer_open_request(e_ed_call call)
+{
+    const int found = find_open_request(call);
+    if (found < 0)
+        return QByteArray();
+    QByteArray command = m_open_requests.at(found).command;
+    if (call == ed_sync_request_being_prepared) {
+        // The station is preparing the download: its announcement is still to come.
+        s_open_request& request = m_open_requests[found];
+        request.due = request_clock() + request.timeout;
+    } else {
+        m_open_requests.removeAt(found);
+    }
+    arm_call_timer();
+    return command;
+}
+
+void zv_connect::drop_open_requests(const QByteArray& command)
+{
+    for (int i = m_open_requests.size() - 1; i >= 0; --i)
+        if (m_open_requests.at(i).command == command)
+            m_open_requests.removeAt(i);
+    arm_call_timer();
+}
+
+// Reads ahead the start of the reply still arriving (the cipher works position by position, so its
+// first bytes decipher on their own) to learn which request it answers.
+e_ed_call zv_connect::arriving_call()
+{
+    if (m_arriving_known)
+        return m_arriving_call;
+    // A reply's body begins behind a short head; bytes without one within this reach are no reply.
+    const int reach = 64 * 1024;
+    const int open = m_receive_buffer.left(reach).indexOf(zv_protocol::reply_open);
+    if (open < 0) {
+        m_arriving_known = m_receive_buffer.size() >= reach;
+        m_arriving_call = ed_empty;
+        return ed_empty;
+    }
+    const int start = open + int(qstrlen(zv_protocol::reply_open));
+    QByteArray head = m_receive_buffer.mid(start, zv_protocol::reply_peek_bytes);
+    QByteArray plain;
+    if (!m_encrypted) {
+        plain = head;
+    } else {
+        const int end = head.indexOf('<');
+        const bool whole_body = end >= 0;
+        if (whole_body)
+            head.truncate(end);
+        // Whole groups of the outer and the inner Base64 only.
+        head.truncate(head.size() / 16 * 16);
+        if (head.size() < zv_protocol::reply_peek_bytes && !whole_body)
+            return ed_empty; // more of the body is still to come
+        plain = m_session_keys_set ? m_encrypt.decrypt(head, m_session_key_a, m_session_key_b)
+                                   : m_encrypt.decrypt_to_array(head);
+    }
+    m_arriving_known = true;
+    m_arriving_call = ed_empty;
+    const int cmd = plain.indexOf("<cmd>");
+    const int cmd_end = cmd < 0 ? -1 : plain.indexOf("</cmd>", cmd);
+    if (cmd_end > cmd)
+        m_arriving_call =
+            m_command_table.value(QString::fromUtf8(plain.mid(cmd + 5, cmd_end - cmd - 5)), ed_empty);
+    return m_arriving_call;
+}
+
+void zv_connect::renew_arriving_request()
+{
+    if (m_receive_buffer.isEmpty() || m_open_requests.isEmpty())
+        return;
+    const e_ed_call call = arriving_call();
+    if (call == ed_empty)
+        return;
+    const int found = find_open_request(call);
+    if (found < 0)
+        return;
+    s_open_request& request = m_open_requests[found];
+    request.due = request_clock() + request.timeout;
+    arm_call_timer();
+}
+
+bool zv_connect::upload_part_open() const
+{
+    if (m_upload_part < 0)
+        return false;
+    for (const s_open_request& request : m_open_requests)
+        if (request.command == zv_protocol::upload_part_command)
+            return true;
+    return false;
+}
+
+void zv_connect::upload_part_lost(const QString& log_text)
+{
+    if (m_upload_part < 0)
+        return;
+    log_warning(log_text);
+    drop_open_requests(zv_protocol::upload_part_command);
+    if (++m_part_retries >= zv_protocol::upload_retries) {
+        log_warning("An upload broke off: the station did not acknowledge a part.");
+        reset_upload();
+        emit warning_message(name() + " - " + text("upload_failed_warning") + address());
+        return;
+    }
+    // "next" sends the part not yet acknowledged.
+    send("next", zv_protocol::upload_part_timeout);
+}
+
+void zv_connect::call_timer_slot()
+{
+    if (refuse_local("call_timer_slot"))
+        return;
+    if (!m_call_timer)
+        return;
+    m_call_timer->stop();
+    if (m_open_requests.isEmpty())
+        return;
+    // The timer fires when the earliest deadline passes; that request is due even should the slot
+    // run a moment early.
+    int earliest = 0;
+    for (int i = 1; i < m_open_requests.size(); ++i)
+        if (m_open_requests.at(i).due < m_open_requests.at(earliest).due)
+            earliest = i;
+    const qint64 now = request_clock();
+    QList<s_open_request> overdue;
+    for (int i = m_open_requests.size() - 1; i >= 0; --i)
+        if (i == earliest || m_open_requests.at(i).due <= now)
+            overdue.prepend(m_open_requests.takeAt(i));
+    for (const s_open_request& request : qAsConst(overdue))
+        request_overdue(request);
+    arm_call_timer();
+}
+
+void zv_connect::request_overdue(const s_open_request& request)
+{
+    const bool linked = (m_state == cs_connected || m_state == cs_checking) && m_user_type != 0;
+    if (!linked)
+        return;
+    // A transfer asks for its lost reply again, a bounded number of times, while other requests
+    // go on being answered.
+    if (m_display.downloading && !m_download_request.isEmpty() &&
+        request.command == command_word(m_download_request)) {
+        download_reply_lost("The station did not answer a download request in time.");
+        return;
+    }
+    if (request.command == zv_protocol::upload_part_command) {
+        upload_part_lost("The station did not acknowledge an upload part in time.");
+        return;
+    }
+    if (m_state != cs_connected)
+        return;
+    m_state = cs_checking;
+    start_visible_timer();
+    m_display.status_text = text("checking_connection_label");
+    emit_state();
+}
