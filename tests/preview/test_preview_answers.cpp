@@ -225,7 +225,8 @@ private slots:
         fake_preview(menu)->drop_down->setCurrentIndex(1);
         fake_preview(field)->entry_box->setText(QStringLiteral("Paris"));
         QCOMPARE(menu->answer, 1);
-        QCOMPARE(field->answer, 0);
+        // Paris earns less than the unmatched mark: it counts as unmatched.
+        QCOMPARE(field->answer, -2);
         fake_preview(menu)->take();
         fake_preview(field)->take();
         menu->show_answer(Qt::Checked);
@@ -234,7 +235,7 @@ private slots:
         QCOMPARE(fake_preview(menu)->take(), QStringList({"hide_marks", "index -1"}));
         QCOMPARE(fake_preview(field)->take(), QStringList({"hide_marks", "index -2", "hide_marks"}));
         QCOMPARE(menu->answer, 1);
-        QCOMPARE(field->answer, 0);
+        QCOMPARE(field->answer, -2);
         QCOMPARE(field->answer_text, QStringLiteral("Paris"));
         QVERIFY(!menu->m_answer_refill);
         menu->show_answer(Qt::Unchecked);
@@ -245,7 +246,7 @@ private slots:
         QCOMPARE(fake_preview(field)->take().mid(0, 3),
                  QStringList({"hide_marks", "text Paris", "hide_tick_cross"}));
         QCOMPARE(fake_preview(field)->entry_box->text(), QStringLiteral("Paris"));
-        QCOMPARE(field->answer, 0);
+        QCOMPARE(field->answer, -2);
     }
 
     void show_answers_other_types()
@@ -311,46 +312,58 @@ private slots:
         QTest::addColumn<QStringList>("answers");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("unmatched");
         const QStringList cases{"london=100", "[CS]London=200"};
-        QTest::newRow("exact, case ignored") << 1 << cases << "LONDON" << 0;
-        QTest::newRow("exact, greater mark wins") << 1 << cases << "London" << 1;
-        QTest::newRow("equal marks: the first") << 1 << QStringList{"a=100", "A=100"} << "a" << 0;
-        QTest::newRow("a match below unmatched is taken") << 3 << QStringList{"x=-500"} << "x" << 0;
-        QTest::newRow("nothing matches") << 1 << cases << "Paris" << -2;
-        QTest::newRow("empty accepted answer never matches") << 1 << QStringList{"=100"} << "x" << -2;
+        QTest::newRow("exact, case ignored") << 1 << cases << "LONDON" << 0 << 0;
+        QTest::newRow("exact, greater mark wins") << 1 << cases << "London" << 1 << 0;
+        QTest::newRow("equal marks: the first") << 1 << QStringList{"a=100", "A=100"} << "a" << 0 << 0;
+        // The unmatched mark is the floor (0 in the other rows): a match must earn more.
+        QTest::newRow("a match below unmatched is not taken") << 3 << QStringList{"x=-500"} << "x" << -2 << 0;
+        QTest::newRow("a match at unmatched is not taken") << 3 << QStringList{"x=50"} << "x" << -2 << 50;
+        QTest::newRow("a match above unmatched is taken") << 3 << QStringList{"x=60"} << "x" << 0 << 50;
+        QTest::newRow("the first above unmatched wins")
+            << 1 << QStringList{"x=20", "X=70", "x=70"} << "x" << 1 << 50;
+        QTest::newRow("nothing matches") << 1 << cases << "Paris" << -2 << 0;
+        QTest::newRow("empty accepted answer never matches") << 1 << QStringList{"=100"} << "x" << -2 << 0;
         for (const char* typed : {"ct", "caat", "cot", "cats"})
             QTest::newRow(qPrintable(QStringLiteral("tolerant %1").arg(typed)))
-                << 0 << QStringList{"cat=1"} << typed << 0;
+                << 0 << QStringList{"cat=1"} << typed << 0 << 0;
         for (const char* typed : {"at", "xcat", "bat", "c"})
             QTest::newRow(qPrintable(QStringLiteral("not tolerant of %1").arg(typed)))
-                << 2 << QStringList{"cat=1"} << typed << -2;
-        QTest::newRow("tolerant keeps case with CS") << 0 << QStringList{"[CS]Cat=1"} << "cat" << -2;
-        QTest::newRow("no tolerance on exact type") << 1 << QStringList{"cat=1"} << "cot" << -2;
+                << 2 << QStringList{"cat=1"} << typed << -2 << 0;
+        QTest::newRow("tolerant keeps case with CS") << 0 << QStringList{"[CS]Cat=1"} << "cat" << -2 << 0;
+        QTest::newRow("no tolerance on exact type") << 1 << QStringList{"cat=1"} << "cot" << -2 << 0;
         for (const char* typed : {"10", "20", "15.5"})
             QTest::newRow(qPrintable(QStringLiteral("range %1").arg(typed)))
-                << 5 << QStringList{"10-20=1"} << typed << 0;
-        QTest::newRow("range either order") << 4 << QStringList{"20-10=1"} << "12" << 0;
-        QTest::newRow("outside range") << 4 << QStringList{"10-20=1"} << "21" << -2;
-        QTest::newRow("negative range") << 4 << QStringList{"-5--1=1"} << "-3" << 0;
-        QTest::newRow("negative single") << 4 << QStringList{"-3=1"} << "-3" << 0;
-        QTest::newRow("DP2 exact places") << 5 << QStringList{"DP2:3.14=1"} << "3.14" << 0;
-        QTest::newRow("DP2 too many places") << 5 << QStringList{"DP2:3.14=1"} << "3.140" << -2;
-        QTest::newRow("DP2 too few places") << 5 << QStringList{"DP2:3.14=1"} << "3.1" << -2;
-        QTest::newRow("DP0 needs a point") << 5 << QStringList{"DP0:5=1"} << "5" << -2;
-        QTest::newRow("DP-1 no condition") << 5 << QStringList{"DP-1:5=1"} << "5.0" << 0;
-        QTest::newRow("DP2 range") << 5 << QStringList{"DP2:3-4=1"} << "3.50" << 0;
-        QTest::newRow("DP2 range, places short") << 5 << QStringList{"DP2:3-4=1"} << "3.5" << -2;
-        QTest::newRow("DP malformed") << 5 << QStringList{"DP2=1"} << "2" << -2;
-        QTest::newRow("comma is no number") << 5 << QStringList{"1.5=1", "15=1"} << "1,5" << -2;
-        QTest::newRow("type out of range") << 6 << QStringList{"x=1"} << "x" << -2;
-        QTest::newRow("later higher mark") << 4 << QStringList{"1-10=100", "5=200", "5=150"} << "5" << 1;
+                << 5 << QStringList{"10-20=1"} << typed << 0 << 0;
+        QTest::newRow("range either order") << 4 << QStringList{"20-10=1"} << "12" << 0 << 0;
+        QTest::newRow("outside range") << 4 << QStringList{"10-20=1"} << "21" << -2 << 0;
+        // A typed number keeps only its digits (and a real number its "."): the sign is dropped.
+        QTest::newRow("negative range is out of reach") << 4 << QStringList{"-5--1=1"} << "-3" << -2 << 0;
+        QTest::newRow("typed sign dropped") << 4 << QStringList{"-3=1", "3=1"} << "-3" << 1 << 0;
+        QTest::newRow("DP2 exact places") << 5 << QStringList{"DP2:3.14=1"} << "3.14" << 0 << 0;
+        QTest::newRow("DP2 too many places") << 5 << QStringList{"DP2:3.14=1"} << "3.140" << -2 << 0;
+        QTest::newRow("DP2 too few places") << 5 << QStringList{"DP2:3.14=1"} << "3.1" << -2 << 0;
+        QTest::newRow("DP0 needs a point") << 5 << QStringList{"DP0:5=1"} << "5" << -2 << 0;
+        QTest::newRow("DP-1 no condition") << 5 << QStringList{"DP-1:5=1"} << "5.0" << 0 << 0;
+        QTest::newRow("DP2 range") << 5 << QStringList{"DP2:3-4=1"} << "3.50" << 0 << 0;
+        QTest::newRow("DP2 range, places short") << 5 << QStringList{"DP2:3-4=1"} << "3.5" << -2 << 0;
+        QTest::newRow("DP malformed") << 5 << QStringList{"DP2=1"} << "2" << -2 << 0;
+        QTest::newRow("comma dropped") << 5 << QStringList{"1.5=1", "15=1"} << "1,5" << 1 << 0;
+        QTest::newRow("integer drops the point") << 4 << QStringList{"1.5=1", "15=1"} << "1.5" << 1 << 0;
+        QTest::newRow("real keeps the point") << 5 << QStringList{"1.5=1", "15=1"} << "1.5" << 0 << 0;
+        QTest::newRow("no digits is no number") << 4 << QStringList{"0=1"} << "abc" << -2 << 0;
+        QTest::newRow("two points is no number") << 5 << QStringList{"1.5=1"} << "1.5.1" << -2 << 0;
+        QTest::newRow("type out of range") << 6 << QStringList{"x=1"} << "x" << -2 << 0;
+        QTest::newRow("later higher mark") << 4 << QStringList{"1-10=100", "5=200", "5=150"} << "5" << 1 << 0;
     }
     void matching_a_typed_answer()
     {
         QFETCH(int, type);
         QFETCH(QStringList, answers);
         QFETCH(QString, typed);
-        QTEST(zv_field_match::best_match(typed, type, answer_list(answers)), "answer");
+        QFETCH(int, unmatched);
+        QTEST(zv_field_match::best_match(typed, type, answer_list(answers), unmatched), "answer");
     }
 
     // One object's marking: what its preview item is asked to show.

@@ -190,6 +190,14 @@ private slots:
             QCOMPARE(total, 0LL);
             return;
         }
+        // The engine marks the published answers itself and compares its screen score, after the
+        // screen's limits, with the one the page reports (here the preview's): any difference is a
+        // mismatch warning naming the screen.
+        const QString warning = result.get_string(QStringLiteral("warning"));
+        QVERIFY2(!warning.contains(QLatin1String("__screen_score_mismatch__")),
+                 qPrintable(where + QStringLiteral(": the engine's own marking differs from the preview's ") +
+                            QString::number(final_score) + QStringLiteral(": ") + warning +
+                            QStringLiteral(" ") + attempt.results_text_passed + attempt.results_text_failed));
         QVERIFY2(result.get_string(QStringLiteral("total")) == zv_string().insert_decimal_place(final_score),
                  qPrintable(where + QStringLiteral(": engine total ") +
                             result.get_string(QStringLiteral("total")) + QStringLiteral(", preview ") +

@@ -260,6 +260,27 @@ private slots:
         QVERIFY(r->preview_scene.items().isEmpty());
         delete r;
     }
+
+    void screen_outlives_its_scenes()
+    {
+        // The editor may delete the scenes first: each takes the backgrounds, the cover and the badge
+        // with it, and the screen forgets them.
+        auto* edit = new QGraphicsScene(0, -15, W, H);
+        auto* preview = new QGraphicsScene(0, -15, W, H);
+        auto* screen = new zv_screen(nullptr, screen_data(text_object("zv_object-a")), QString(), QString(),
+                                     edit, preview, QStringLiteral("cuid screen"), false);
+        screen->select(true);
+        screen->reset_call(tab_preview);
+        screen->show_overall_badge(true, 100, 0, 50);
+        screen->cheat_call(Qt::Checked);
+        QVERIFY(screen->m_overall_score && screen->m_cover && screen->m_preview_background);
+        delete edit;
+        QVERIFY(!screen->m_edit_background);
+        QVERIFY(screen->m_preview_background);
+        delete preview;
+        QVERIFY(!screen->m_preview_background && !screen->m_cover && !screen->m_overall_score);
+        delete screen;
+    }
 };
 
 QTEST_MAIN(test_screen_show)

@@ -3,6 +3,7 @@
 #include "zv_build_text.h"
 #include "zv_main_app.h"
 #include "zv_marking_format.h"
+#include "zv_marks_array.h"
 
 #include <QSize>
 
@@ -54,6 +55,25 @@ s_answers read_answers(const zv_string& data, long long floor)
             best = mark;
             answers.best_place = place;
             answers.best_text = parts.at(0);
+        }
+    }
+    return answers;
+}
+
+// A menu's entries as the editor's drop-down lists them (the one reader: blank answers dropped, marks
+// in whole hundredths), so that a choice has the same place in the published page.
+s_answers read_menu_answers(const zv_string& data, long long floor)
+{
+    s_answers answers;
+    long long best = floor;
+    for (const zv_marks_array::s_answer_entry& entry :
+         zv_marks_array::read_entries(data.get_string(QStringLiteral("marks_array")), true)) {
+        answers.texts.append(entry.answer);
+        answers.marks.append(number(entry.mark));
+        if (entry.mark > best) {
+            best = entry.mark;
+            answers.best_place = int(answers.texts.size());
+            answers.best_text = entry.answer;
         }
     }
     return answers;
@@ -168,7 +188,7 @@ void zv_main_app::write_menu(s_screen_build& screen, const QString& id, const zv
     const int element_number = screen.screen_element_types.size();
 
     const QString not_selected = number(data.get_int(QStringLiteral("mark_if_not_selected")));
-    const s_answers answers = read_answers(data, data.get_int(QStringLiteral("mark_if_not_selected")));
+    const s_answers answers = read_menu_answers(data, data.get_int(QStringLiteral("mark_if_not_selected")));
     QStringList choices = QStringList{QStringLiteral(" ")} + answers.texts;
     const QStringList marks = QStringList{not_selected} + answers.marks;
     QStringList script_choices = choices;

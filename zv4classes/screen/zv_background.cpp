@@ -19,6 +19,8 @@ zv_background::zv_background(zv_screen* owner, QRectF rect, bool edit)
 zv_background::~zv_background()
 {
     drop_band();
+    if (m_screen)
+        m_screen->forget_scene_item(this);
 }
 
 void zv_background::update_style(QString style_folder, QString style_settings)

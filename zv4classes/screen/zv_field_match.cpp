@@ -30,7 +30,7 @@ bool one_replaced(const QString& a, const QString& t)
     return differences == 1;
 }
 
-// C locale: "." as the decimal point and no group separators ("1,5" is no number).
+// C locale: "." as the decimal point and no group separators.
 bool read_number(const QString& text, double& value)
 {
     static const QLocale numbers = [] {
@@ -104,24 +104,32 @@ bool zv_field_match::number_matches(const QString& accepted, const QString& type
     return read_number(answer, single) && single == value;
 }
 
+bool zv_field_match::typed_number(const QString& typed, bool real, double& value)
+{
+    QString digits;
+    for (const QChar c : typed) {
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (real && c == QLatin1Char('.')))
+            digits.append(c);
+    }
+    return read_number(digits, value);
+}
+
 int zv_field_match::best_match(const QString& typed, int field_type,
-                               const QList<zv_marks_array::s_answer_entry>& answers)
+                               const QList<zv_marks_array::s_answer_entry>& answers, int unmatched)
 {
     if (field_type < free_text_flexible || field_type > real_number)
         return -2;
     const bool numbers = field_type == integer_number || field_type == real_number;
     double value = 0;
-    if (numbers && !read_number(typed, value))
+    if (numbers && !typed_number(typed, field_type == real_number, value))
         return -2;
     const bool tolerant = field_type == free_text_flexible || field_type == free_text_no_spaces_flexible;
     int best = -2;
-    int best_mark = 0;
+    int best_mark = unmatched;
     for (int index = 0; index < answers.size(); ++index) {
         const zv_marks_array::s_answer_entry& entry = answers.at(index);
         const QString accepted = numbers ? entry.answer.simplified() : entry.answer;
-        if (accepted.isEmpty())
-            continue;
-        if (best != -2 && entry.mark <= best_mark)
+        if (accepted.isEmpty() || entry.mark <= best_mark)
             continue;
         const bool matches =
             numbers ? number_matches(accepted, typed, value) : text_matches(accepted, typed, tolerant);

@@ -26,10 +26,16 @@ enum e_field_type
 // (only the blank; tabs inside stay).
 QString cleaned(const QString& typed);
 
-// The index of the matching accepted answer with the highest mark (the earliest on a tie), or -2 when
-// none matches, the type is outside 0 to 5, or a number type's text is no number. `typed` is cleaned
-// and not empty.
-int best_match(const QString& typed, int field_type, const QList<zv_marks_array::s_answer_entry>& answers);
+// The index of the matching accepted answer with the highest mark above `unmatched` (the field's
+// "mark_if_unmatched"; the earliest on a tie), or -2 when none does, the type is outside 0 to 5, or a
+// number type's text holds no number. `typed` is cleaned and not empty. The marking engine marks the
+// published exam by the same rule, so the preview shows what a candidate gets.
+int best_match(const QString& typed, int field_type, const QList<zv_marks_array::s_answer_entry>& answers,
+               int unmatched);
+
+// The number a typed answer stands for under a number type: every character but the digits (and for a
+// real number the ".") dropped, then read; false when nothing readable is left.
+bool typed_number(const QString& typed, bool real, double& value);
 
 // One accepted answer against the typed text, for the text types (tolerant: one wrong, missing or extra
 // character, never the first).

@@ -125,6 +125,8 @@ public:
     void hide_tick_and_crosses();
     void ask_for_drag_selected_update(QString sid, double mk);
     void drag_move(int x, int y);
+    // Glides the drag answer to its stored place (its preview item's own position follows the glide).
+    void drag_move_home();
     void highlight_drag_targets();
     // Drag objects: the screen's shape list for the views, the records written back, the picture.
     void here_is_the_shape_object_list(QList<zv_object*> shapes);

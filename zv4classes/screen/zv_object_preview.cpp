@@ -83,7 +83,8 @@ void zv_object::field_answer_change(const QString& text)
     preview->hide_tick_cross();
     answer =
         zv_field_match::best_match(answer_text, data_int(m_working_data, "field_type"),
-                                   zv_marks_array::read_entries(m_working_data.get_string(marks_key), false));
+                                   zv_marks_array::read_entries(m_working_data.get_string(marks_key), false),
+                                   data_int(m_working_data, "mark_if_unmatched"));
 }
 
 bool zv_object::select_button_pressed()
@@ -123,6 +124,11 @@ void zv_object::drag_move(int x, int y)
     glide->setEasingCurve(QEasingCurve::InOutQuad);
     drag_animation->addAnimation(glide);
     drag_animation->start(QAbstractAnimation::KeepWhenStopped);
+}
+
+void zv_object::drag_move_home()
+{
+    drag_move(data_int(m_working_data, "position.left"), data_int(m_working_data, "position.top"));
 }
 
 void zv_object::reset(e_screen_tab_type tab)

@@ -1,5 +1,8 @@
 #include "zv_screen.h"
 
+#include "zv_background.h"
+#include "zv_score.h"
+
 #include <QSet>
 #include <QTimer>
 
@@ -244,6 +247,19 @@ void zv_screen::add_items_to_remove_list(QGraphicsItem* item)
         return;
     m_remove_list.append(item);
     QTimer::singleShot(50, this, &zv_screen::remove_graphic_items);
+}
+
+void zv_screen::forget_scene_item(QGraphicsItem* item)
+{
+    if (item == m_edit_background)
+        m_edit_background = nullptr;
+    if (item == m_preview_background)
+        m_preview_background = nullptr;
+    if (item == m_overall_score)
+        m_overall_score = nullptr;
+    if (item == m_cover)
+        m_cover = nullptr;
+    m_remove_list.removeAll(item);
 }
 
 void zv_screen::remove_graphic_items()

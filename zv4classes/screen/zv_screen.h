@@ -20,6 +20,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 class QMenu;
 class zv_background;
 class zv_score;
@@ -231,6 +233,11 @@ public slots:
     void remove_graphic_items();
     void remove_all_highlights();
 
+public:
+    // Called by a held scene item as it is deleted, by the screen or by its scene when the scene goes
+    // first: the screen forgets it.
+    void forget_scene_item(QGraphicsItem* item);
+
 private:
     zv_object* make_object(const QString& id, const QString& data);
     void connect_object(zv_object* ob);
@@ -258,6 +265,27 @@ private:
     QString published_images(int type);
     // Every display link of the feedback and picture objects, unselected ones only when asked.
     QStringList display_links(bool unselected_only) const;
+};
+
+// A scene item the screen holds (the cover, the overall badge) that tells the screen when it is deleted.
+template <typename Item>
+class zv_held_item : public Item
+{
+public:
+    template <typename... Args>
+    explicit zv_held_item(zv_screen* screen, Args&&... args)
+        : Item(std::forward<Args>(args)...), m_screen(screen)
+    {}
+    ~zv_held_item() override
+    {
+        if (m_screen)
+            m_screen->forget_scene_item(this);
+    }
+    zv_held_item(const zv_held_item&) = delete;
+    zv_held_item& operator=(const zv_held_item&) = delete;
+
+private:
+    QPointer<zv_screen> m_screen;
 };
 
 #endif // ZV_SCREEN_H

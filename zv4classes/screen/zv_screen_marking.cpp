@@ -677,7 +677,7 @@ void zv_screen::show_overall_badge(bool show, long long maximum, long long minim
         return;
     }
     if (!m_overall_score)
-        m_overall_score = new zv_score(nullptr, true);
+        m_overall_score = new zv_held_item<zv_score>(this, nullptr, true);
     if (m_overall_score->scene() != m_preview_scene)
         m_preview_scene->addItem(m_overall_score);
     const QRectF area = m_preview_scene->sceneRect();

@@ -134,7 +134,8 @@ void zv_screen::cheat_call(int state)
     }
     drop_cover();
     if (m_preview_scene) {
-        m_cover = new zv_protective_screen(m_preview_scene->sceneRect(), m_settings.m_text);
+        m_cover =
+            new zv_held_item<zv_protective_screen>(this, m_preview_scene->sceneRect(), m_settings.m_text);
         m_preview_scene->addItem(m_cover);
     }
 }
