@@ -27,7 +27,7 @@ inline QString text_object(const QString& id, int left, int top)
                 item("otype", "1") + item("name", id) +
                     item("position", item("left", QString::number(left)) + item("top", QString::number(top)) +
                                          item("width", "200") + item("height", "60")) +
-                    item("layer", "1") + item("zvml", "Text of " + id));
+                    item("layer", "1") + item("zvml", "0<zvs>0<zvs>Text of " + id));
 }
 
 // One content_edit record: a screen of content_id with its objects inside its object list.

@@ -2,6 +2,7 @@
 // option slots, which send one tag of the content record each.
 #include "zv_edit.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -25,6 +26,18 @@ struct s_option
     const char* signal;
     const char* slot;
 };
+
+// The caption, when the record has one, then the control: a caption left out of the layout would float
+// over the editor's corner.
+void place(zv_widget& field, QBoxLayout* row, int stretch = 0)
+{
+    if (!row)
+        return;
+    if (field.m_label)
+        row->addWidget(field.m_label);
+    if (QWidget* control = field.control())
+        row->addWidget(control, stretch);
+}
 
 void wire(zv_edit* editor, zv_widget& field, const char* signal, const char* slot)
 {
@@ -69,8 +82,7 @@ void zv_edit::build_option_controls(QGridLayout* categories_grid)
     for (const s_option& option : in_group) {
         zv_widget& field = this->*option.member;
         field.initialize(controls_parent, option.kind, record(option.key), QString::fromLatin1(option.key));
-        if (controls_row && field.control())
-            controls_row->addWidget(field.control());
+        place(field, controls_row);
         wire(this, field, option.signal, option.slot);
     }
 }
@@ -107,8 +119,11 @@ void zv_edit::build_advanced_tab()
     const int cells[][2] = {{0, 0}, {1, 0}, {1, 1}};
     for (int i = 0; i < 3; ++i) {
         zv_widget& field = build(selection_options[i], this);
-        if (selection_grid && field.control())
-            selection_grid->addWidget(field.control(), cells[i][0], cells[i][1]);
+        if (!selection_grid)
+            continue;
+        auto* cell = new QHBoxLayout;
+        place(field, cell);
+        selection_grid->addLayout(cell, cells[i][0], cells[i][1]);
     }
 
     zv_widget& screen_options = build(
@@ -125,8 +140,7 @@ void zv_edit::build_advanced_tab()
           s_option{"random_screen_order", &zv_edit::m_random_screen_order, zvw_check_box,
                    SIGNAL(stateChanged(int)), SLOT(screen_options_random_order_slot(int))}}) {
         zv_widget& field = build(option, this);
-        if (options_column && field.control())
-            options_column->addWidget(field.control());
+        place(field, options_column);
     }
     zv_widget& cuid = build(
         {"cuid", &zv_edit::m_cuid, zvw_line_edit, SIGNAL(textEdited(QString)), SLOT(unique_id_slot(QString))},
@@ -162,8 +176,7 @@ void zv_edit::build_advanced_tab()
           s_option{"feedback_percent_or_score", &zv_edit::m_feedback_percent_or_score, zvw_combo_box,
                    SIGNAL(currentIndexChanged(int)), SLOT(control_show_percent_or_score_slot(int))}}) {
         zv_widget& field = build(option, feedback_parent);
-        if (feedback_row && field.control())
-            feedback_row->addWidget(field.control());
+        place(field, feedback_row);
     }
     tab_layout->addSpacing(8);
 
@@ -185,8 +198,7 @@ void zv_edit::build_advanced_tab()
           s_option{"time_limit_warning", &zv_edit::m_time_limit_warning, zvw_spin_box,
                    SIGNAL(valueChanged(int)), SLOT(time_limit_warning_slot(int))}}) {
         zv_widget& field = build(option, this);
-        if (time_row && field.control())
-            time_row->addWidget(field.control(), 1);
+        place(field, time_row, 1);
     }
     tab_layout->addSpacing(8);
     zv_widget& try_again = build(
@@ -205,8 +217,7 @@ void zv_edit::build_advanced_tab()
           s_option{"try_again_extra_time", &zv_edit::m_try_again_extra_time, zvw_spin_box,
                    SIGNAL(valueChanged(int)), SLOT(try_again_extra_time_slot(int))}}) {
         zv_widget& field = build(option, this);
-        if (try_row && field.control())
-            try_row->addWidget(field.control());
+        place(field, try_row);
     }
     tab_layout->addSpacing(8);
 
