@@ -63,6 +63,7 @@ private slots:
     void sizes_the_scenes_data();
     void sizes_the_scenes();
     void fills_the_property_strip_and_queues_its_changes();
+    void draws_the_grid_and_asks_for_its_spacing();
     void names_screens_that_reuse_object_ids();
     void clears_in_two_depths();
 };
@@ -527,6 +528,51 @@ void test_edit_frame::fills_the_property_strip_and_queues_its_changes()
     one->m_blocked = true;
     editor.m_max_selections_spin->setValue(4);
     QCOMPARE(editor.m_changes.at(0).change_list, list);
+}
+
+void test_edit_frame::draws_the_grid_and_asks_for_its_spacing()
+{
+    editor_fixture f;
+    f.m_table->amend_record(screen_record("s-1", "c-1", "One"));
+    f.log_on();
+    zv_edit& editor = f.editor();
+    editor.display_versions_and_questions(
+        f.content("c-1", {"s-1"}, item("options_and_buttons", item("screen_size", "400x300"))));
+    const auto lines = [&editor]() {
+        int count = 0;
+        for (QGraphicsItem* scene_item : editor.m_layout_scene->items())
+            count += scene_item->type() == QGraphicsLineItem::Type && scene_item->zValue() == 20 ? 1 : 0;
+        return count;
+    };
+    // 400 by 300: lines on the right and bottom edges too; below 20 no lines, but the screens are told.
+    editor.grid_size_change(20);
+    QCOMPARE(lines(), 20 + 15);
+    editor.grid_size_change(19);
+    QCOMPARE(lines(), 0);
+    QCOMPARE(editor.m_screens.at(0).screens.at(0)->m_grid, 19);
+
+    QList<s_modal_request> asked;
+    int answer = 0;
+    zv_modal::set_handler([&](const s_modal_request& request) {
+        asked << request;
+        s_modal_answer reply;
+        reply.button = answer > 0 ? QMessageBox::Ok : QMessageBox::Cancel;
+        reply.value = answer;
+        return reply;
+    });
+    answer = 100;
+    QMetaObject::invokeMethod(&editor, "grid_custom");
+    QCOMPARE(lines(), 4 + 3);
+    answer = 0;
+    QMetaObject::invokeMethod(&editor, "grid_custom");
+    zv_modal::set_handler(nullptr);
+    QCOMPARE(lines(), 4 + 3);
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(asked.first().kind, modal_integer);
+    QCOMPARE(asked.first().value, 25);
+    QCOMPARE(asked.first().minimum, 20);
+    QCOMPARE(asked.first().maximum, 200);
+    QCOMPARE(asked.first().title, f.m_specification.get_string("ob_align.custom_grid_size_title"));
 }
 
 void test_edit_frame::names_screens_that_reuse_object_ids()
