@@ -85,6 +85,49 @@ void owl(QPainter& p, const QRectF& area)
     p.drawPath(beak);
 }
 
+// The screen rows of the content editor's tree: a page whose mark tells its kind, with a red flag when
+// the screen is flagged.
+void screen_icon(QPainter& p, int kind, bool flagged)
+{
+    p.setPen(pen(ink, 1.2));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(3, 2, 14, 16), 2, 2);
+    p.setPen(pen(accent, 1.5));
+    switch (kind) {
+    case 1: // preparation: a dotted line
+        for (int x = 6; x <= 14; x += 3)
+            p.drawPoint(QPointF(x, 10));
+        break;
+    case 2: // first: an arrow into the page
+        p.drawLine(QPointF(6, 10), QPointF(14, 10));
+        p.drawLine(QPointF(6, 10), QPointF(9, 7));
+        p.drawLine(QPointF(6, 10), QPointF(9, 13));
+        break;
+    case 3: // last: a bar at the foot
+        p.setBrush(accent);
+        p.drawRect(QRectF(6, 13, 8, 2));
+        break;
+    default: // normal: lines of text
+        p.drawLine(QPointF(6, 7), QPointF(14, 7));
+        p.drawLine(QPointF(6, 10), QPointF(14, 10));
+        p.drawLine(QPointF(6, 13), QPointF(11, 13));
+        break;
+    }
+    if (flagged) {
+        const QColor red(0xd0, 0x30, 0x30);
+        p.setPen(pen(ink, 1.2));
+        p.drawLine(QPointF(14, 19), QPointF(14, 8));
+        p.setPen(Qt::NoPen);
+        p.setBrush(red);
+        QPainterPath flag;
+        flag.moveTo(14, 8);
+        flag.lineTo(20, 10.5);
+        flag.lineTo(14, 13);
+        flag.closeSubpath();
+        p.drawPath(flag);
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -254,5 +297,34 @@ int main(int argc, char* argv[])
         p.setPen(pen(accent, 3.5));
         p.drawLine(QPointF(15, 15), QPointF(21, 21));
     });
+    ok &= save(folder, "icon_settings", QSize(20, 20), [](QPainter& p) {
+        p.setPen(pen(ink, 1.2));
+        p.setBrush(light);
+        p.drawRoundedRect(QRectF(2, 3, 16, 14), 2, 2);
+        p.setPen(pen(accent, 2));
+        for (int y : {7, 10, 13})
+            p.drawLine(QPointF(5, y), QPointF(15, y));
+        p.setBrush(accent);
+        p.drawEllipse(QPointF(8, 7), 1.5, 1.5);
+        p.drawEllipse(QPointF(13, 10), 1.5, 1.5);
+        p.drawEllipse(QPointF(10, 13), 1.5, 1.5);
+    });
+    ok &= save(folder, "icon_previous_version", QSize(20, 20), [](QPainter& p) {
+        p.setPen(pen(ink, 1.2));
+        p.setBrush(light);
+        p.drawEllipse(QPointF(10, 10), 8, 8);
+        p.setPen(pen(accent, 1.8));
+        p.drawLine(QPointF(10, 10), QPointF(10, 5));
+        p.drawLine(QPointF(10, 10), QPointF(14, 12));
+    });
+    const char* kinds[] = {"", "_prep", "_first", "_last"};
+    for (int kind = 0; kind < 4; ++kind) {
+        for (bool flagged : {false, true}) {
+            const QByteArray name =
+                QByteArray("icon_screen_edit") + kinds[kind] + (flagged ? "_flagged" : "");
+            ok &= save(folder, name.constData(), QSize(20, 20),
+                       [kind, flagged](QPainter& p) { screen_icon(p, kind, flagged); });
+        }
+    }
     return ok ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 // visibility and borrowing, the search, in-table edits, the save queue with its in-flight changes, and
 // the change feed.
 #include "content_fixture.h"
+#include "zv_edit.h"
 
 #include "zv_content_records.h"
 
@@ -106,7 +107,10 @@ void test_page_content::starts_empty_and_inert()
     QVERIFY(page.m_tabs->tabToolTip(2).isEmpty());
     QVERIFY(page.m_updating);
     QVERIFY(page.m_read_only);
-    QVERIFY(!page.m_edit);
+    // The screens tab holds its content editor, cleared and read-only until a log-on.
+    QVERIFY(page.m_edit);
+    QVERIFY(page.m_edit->m_read_only);
+    QCOMPARE(page.m_edit->m_current_version, -2);
     page.add_change_to_queue("c-1", "name", "Anything");
     QVERIFY(page.m_changes.isEmpty());
     QVERIFY(!page.check_for_save(false));

@@ -370,7 +370,11 @@ void load_content_fixtures(station_database& database)
                               "default_survey_content_record", "default_lesson_content_record",
                               "default_message_content_record"};
     for (int type = 0; type < 5; ++type)
-        settings.set(QString::fromLatin1(defaults[type]), "<c_type>" + QString::number(type) + "</c_type>");
+        settings.set(QString::fromLatin1(defaults[type]),
+                     "<c_type>" + QString::number(type) + "</c_type>" +
+                         (type >= 1 && type <= 3
+                              ? element("options_and_buttons", element("results_template", "1"))
+                              : QString()));
     database.put_record(settings_table, settings.m_text);
 
     auto content = [&](int number, const QString& name, int c_type, int status, const QString& accounts,

@@ -110,11 +110,15 @@ void station_database::load_fixtures()
     put_record("content_records", element("zvid", fixture_zvid("c", 1)) + element("name", "Fixture content") +
                                       element("description", "A content record of the stand-in station") +
                                       element("account_id", fixture_zvid("ac", 1)) + element("c_type", "1") +
-                                      element("status", "1") + element("current_version", "1"));
-    put_record("content_edit", element("zvid", fixture_zvid("screen", 1)) +
-                                   element("content_id", fixture_zvid("c", 1)) + element("status", "1") +
-                                   element("screen_type", "1") + element("screen_id", "Screen 1") +
-                                   element("zv_object_1", element("otype", "1") + element("zvml", "Hello")));
+                                      element("status", "1") + element("current_version", "1") +
+                                      element("cuid", "fx") +
+                                      element("screen_list", fixture_zvid("screen", 1)) +
+                                      element("options_and_buttons", element("screen_size", "800x600")));
+    put_record(
+        "content_edit",
+        element("zvid", fixture_zvid("screen", 1)) + element("content_id", fixture_zvid("c", 1)) +
+            element("status", "1") + element("screen_type", "1") + element("screen_id", "Screen 1") +
+            element("object_list", element("zv_object_1", element("otype", "1") + element("zvml", "Hello"))));
     for (const fixture_hook& hook : qAsConst(fixture_hooks()))
         hook(*this);
 }

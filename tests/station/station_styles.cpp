@@ -26,7 +26,8 @@ void load_style_fixtures(station_database& database)
     results.replace(QLatin1Char('\n'), QLatin1String("zv44return67"));
     database.change_fields(settings_table, QStringLiteral("settings"),
                            {QStringLiteral("default_visual_style"), QStringLiteral("zovira_default"),
-                            QStringLiteral("results_tempate"), element("t1_data", results)});
+                            QStringLiteral("results_tempate"),
+                            element("t1", "Standard results") + element("t1_data", results)});
 }
 
 const station_fixtures style_fixtures(load_style_fixtures);

@@ -41,6 +41,27 @@ const s_page_spec page_table[] = {
     {"page_help", "help_spec", "page_help_name"},
 };
 
+// The content editor's text store beside the content page's own texts: the editor's group, every group
+// of the screen library's texts ("screen_texts_" and a name), the Edit menu and the two table widths.
+QString editor_texts(const zv_string& specification)
+{
+    const QString& text = specification.m_text;
+    QString texts = specification.get_string(QStringLiteral("editor_spec"));
+    const QString prefix = QStringLiteral("<screen_texts_");
+    for (int at = text.indexOf(prefix); at >= 0; at = text.indexOf(prefix, at + 1)) {
+        const int close = text.indexOf(QLatin1Char('>'), at);
+        if (close < 0)
+            break;
+        texts += specification.get_string(text.mid(at + 1, close - at - 1));
+    }
+    for (const char* key : {"ob_edit", "results_rules_table_widths", "categories_table_widths"}) {
+        const QString name = QString::fromLatin1(key);
+        texts += QLatin1Char('<') + name + QLatin1Char('>') + specification.get_string(name) +
+                 QStringLiteral("</") + name + QLatin1Char('>');
+    }
+    return texts;
+}
+
 } // namespace
 
 zv_dock::zv_dock(const QString& title, QWidget* parent, QString specification, QList<zv_connect*> connections,
@@ -75,7 +96,8 @@ zv_dock::zv_dock(const QString& title, QWidget* parent, QString specification, Q
         QString form = text + extras;
         if (name == QLatin1String("page_content"))
             form = text + spec("analysis_spec") + extras + QStringLiteral("<local_preview_port>") +
-                   spec("local_preview_port") + QStringLiteral("</local_preview_port>");
+                   spec("local_preview_port") + QStringLiteral("</local_preview_port>") +
+                   editor_texts(m_specification);
         QWidget* made = zv_pages::make(name, this, form, display_levels);
         if (!made)
             continue;

@@ -1,5 +1,6 @@
 #include "zv_page_content.h"
 
+#include "zv_edit.h"
 #include "zv_page_common.h"
 #include "zv_sparkle.h"
 
@@ -110,13 +111,12 @@ zv_page_content::zv_page_content(QWidget* parent, QString spec, QString display_
     find_layout->addWidget(m_found_table);
     find_layout->addWidget(m_save_button, 0, Qt::AlignRight);
 
-    // The record tabs stand empty until the record editor exists; the screens tab until the content
-    // editor does (m_edit stays null).
     m_view_tab = new QWidget(this);
     m_access_tab = new QWidget(this);
     build_view_tab(m_view_tab);
     build_access_tab(m_access_tab);
     auto* screens_tab = new QWidget(this);
+    build_screens_tab(screens_tab);
     build_results_tab();
 
     m_tabs = new QTabWidget(this);
@@ -203,6 +203,8 @@ QString zv_page_content::find_display_level()
     if (m_find_sort_by_course.m_check_box)
         m_display_levels.set(QStringLiteral("sort_by_course"),
                              int(m_find_sort_by_course.m_check_box->checkState()));
+    if (m_edit)
+        m_display_levels.set(QStringLiteral("screens_tab"), m_edit->grab_settings());
     return QStringLiteral("<content_dl>") + m_display_levels.m_text + QStringLiteral("</content_dl>\n");
 }
 
@@ -322,6 +324,7 @@ void zv_page_content::clear()
     m_created_zvid.clear();
     close_shown_record();
     empty_linked_groups();
+    clear_editor();
     m_tabs->setCurrentIndex(0);
 }
 

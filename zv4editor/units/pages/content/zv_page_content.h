@@ -297,6 +297,14 @@ private:
     void apply_usergroup_entry(const zv_string& entry);
     QTimer* m_create_timer = nullptr;
 
+    // The content editor of the screens tab: made in the screens tab, given the log-on, the record
+    // shown and the clear.
+    void build_screens_tab(QWidget* tab);
+    void editor_log_on(e_user_type my_type, const QString& my_record, const QString& settings,
+                       zv_table* content_edit);
+    void show_record_screens(const s_content_record_details& content, bool screens);
+    void clear_editor();
+
     // Takes back, after a log-on to the same database, the changes kept by clear: those the records
     // do not hold yet are queued again.
     bool restore_kept_changes();

@@ -61,12 +61,11 @@ void zv_page_content::update_settings(QString settings, e_user_type my_type, QSt
                                       zv_table* content_records, zv_table* content_edit, zv_table* usergroups,
                                       zv_table* accounts)
 {
-    Q_UNUSED(content_edit)
     // A second call for the same log-on would close the record and search again mid-save.
-    const QString log_on = settings + QChar(0) + QString::number(my_type) + QChar(0) + my_record + QChar(0) +
-                           QString::number(quintptr(content_records)) + QChar(0) +
-                           QString::number(quintptr(usergroups)) + QChar(0) +
-                           QString::number(quintptr(accounts));
+    const QString log_on =
+        settings + QChar(0) + QString::number(my_type) + QChar(0) + my_record + QChar(0) +
+        QString::number(quintptr(content_records)) + QChar(0) + QString::number(quintptr(content_edit)) +
+        QChar(0) + QString::number(quintptr(usergroups)) + QChar(0) + QString::number(quintptr(accounts));
     if (log_on == m_last_log_on)
         return;
     m_last_log_on = log_on;
@@ -170,6 +169,7 @@ void zv_page_content::update_settings(QString settings, e_user_type my_type, QSt
     create_time_out();
     set_save_buttons();
     close_shown_record();
+    editor_log_on(my_type, my_record, settings, content_edit);
     find_content_slot();
     // Restored after the search, which would otherwise ask about them at once.
     if (restore_kept_changes())

@@ -338,6 +338,8 @@ void zv_page_content::show_record(const QString& zvid, const QStringList& keep, 
     if (screens && !m_tabs->isTabEnabled(3) && m_last_content_tab == 3)
         m_last_content_tab = 1;
 
+    if (!refill)
+        show_record_screens(content, screens);
     m_individual_title_label->setText(content.name);
     m_individual_access_title_label->setText(content.name);
     if (m_results_title_label)

@@ -1,0 +1,157 @@
+// The content editor: opening a content of many screens from the local content_edit table, beside the
+// floor of reading and parsing the same records alone, and switching between two large screens.
+#include "zv_bench.h"
+#include "zv_bench_ratios.h"
+#include "zv_edit.h"
+#include "zv_screen_tree.h"
+#include "zv_table.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTreeWidgetItem>
+
+#include <memory>
+
+namespace {
+
+QString element(const QString& tag, const QString& value)
+{
+    return QLatin1Char('<') + tag + QLatin1Char('>') + value + QStringLiteral("</") + tag + QLatin1Char('>');
+}
+
+QString screen(int number, int objects)
+{
+    QString list;
+    for (int i = 0; i < objects; ++i) {
+        const QString id = QStringLiteral("zv_object-%1-%2").arg(number).arg(i);
+        list += element(id, element("otype", "1") +
+                                element("position", element("left", QString::number(i % 6 * 120)) +
+                                                        element("top", QString::number(i / 6 * 40)) +
+                                                        element("width", "110") + element("height", "30")) +
+                                element("zvml", QStringLiteral("Text %1 of screen %2").arg(i).arg(number)));
+    }
+    return element("zvid", QStringLiteral("s-%1").arg(number)) + element("content_id", "c-1") +
+           element("status", "1") + element("screen_id", QStringLiteral("Screen %1").arg(number)) +
+           element("object_list", list);
+}
+
+// A database folder whose content_edit table holds one content of the given screens.
+struct s_content
+{
+    QTemporaryDir folder;
+    std::unique_ptr<zv_table> table;
+    QString record;
+    QStringList zvids;
+
+    s_content(int screens, int objects)
+    {
+        table = std::make_unique<zv_table>(nullptr, folder.path() + "/content_edit", 100, "screen", enc_plain,
+                                           false);
+        for (int i = 0; i < screens; ++i) {
+            table->amend_record(screen(i, objects));
+            zvids << QStringLiteral("s-%1").arg(i);
+        }
+        table->flush();
+        record = element("zvid", "c-1") + element("name", "Bench exam") + element("cuid", "bx") +
+                 element("screen_list", zvids.join(','));
+    }
+
+    std::unique_ptr<zv_edit> editor(const zv_string& texts)
+    {
+        auto made = std::make_unique<zv_edit>(nullptr, texts.m_text, QString());
+        made->update_live_controls(true);
+        made->update_settings(user_super_user, QString(), element("db_path", folder.path() + "/"),
+                              table.get(), {QStringLiteral("zv_special_template"), QStringLiteral("c-1")});
+        return made;
+    }
+};
+
+zv_string& texts()
+{
+    static zv_string specification;
+    if (specification.m_text.isEmpty())
+        specification.load_file(QStringLiteral(ZV_BINARY_DIR "/Resources/specification.txt"));
+    return specification;
+}
+
+void open_content(benchmark::State& state)
+{
+    const int screens = int(state.range(0));
+    s_content content(screens, 30);
+    auto editor = content.editor(texts());
+    zv_bench_reset_peak();
+    for (auto _ : state) {
+        editor->display_versions_and_questions(content.record);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.counters["peak_MiB"] = zv_bench_peak_mib();
+    state.SetComplexityN(screens);
+}
+
+// The floor: the same records fetched from the table and each object's data read, with no screen made.
+void read_records(benchmark::State& state)
+{
+    const int screens = int(state.range(0));
+    s_content content(screens, 30);
+    for (auto _ : state) {
+        int objects = 0;
+        for (const QString& zvid : qAsConst(content.zvids)) {
+            const zv_string record(content.table->get_record(zvid));
+            const zv_string list(record.get_string(QStringLiteral("object_list")));
+            long long position = 0;
+            for (;;) {
+                QString prefix = QStringLiteral("zv_object");
+                const zv_string object(list.get_string_part_tag(position, prefix));
+                if (object.m_text.isEmpty())
+                    break;
+                objects += int(object.get_int(QStringLiteral("otype"), 0));
+            }
+        }
+        benchmark::DoNotOptimize(objects);
+    }
+    state.SetComplexityN(screens);
+}
+
+void switch_screens(benchmark::State& state)
+{
+    const int objects = int(state.range(0));
+    s_content content(2, objects);
+    auto editor = content.editor(texts());
+    editor->display_versions_and_questions(content.record);
+    QTreeWidgetItem* next = editor->m_tree->topLevelItem(0);
+    zv_bench_reset_peak();
+    for (auto _ : state) {
+        editor->m_tree->setCurrentItem(next->child(0));
+        editor->m_tree->setCurrentItem(next->child(1));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.counters["peak_MiB"] = zv_bench_peak_mib();
+    state.SetComplexityN(objects);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR "/bin"));
+    for (int64_t n : zv_bench_sizes({20, 60, 200})) {
+        benchmark::RegisterBenchmark("open_content", open_content)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond)
+            ->Complexity(benchmark::oN);
+        benchmark::RegisterBenchmark("read_records", read_records)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond)
+            ->Complexity(benchmark::oN);
+    }
+    for (int64_t n : zv_bench_sizes({25, 100}))
+        benchmark::RegisterBenchmark("switch_screens", switch_screens)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond)
+            ->Complexity(benchmark::oN);
+    return zv_bench_run_with_ratios(argc, argv, {{"open_content", "read_records"}});
+}

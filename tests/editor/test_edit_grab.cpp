@@ -1,0 +1,63 @@
+// The content editor looked at as a person would, in a real window: the tree with a screen of each
+// kind (one flagged) and a published version, and each of the four tabs, grabbed to
+// tests/editor_grabs/.
+#include "../common/zv_test_grab.h"
+#include "editor_fixture.h"
+#include "zv_screen_tree.h"
+
+#include <QTabWidget>
+
+using namespace editor_test;
+
+class test_edit_grab : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void grabs_the_tree_and_the_tabs();
+};
+
+void test_edit_grab::grabs_the_tree_and_the_tabs()
+{
+    editor_fixture f;
+    const char* names[] = {"Normal", "Preparation", "First", "Last flagged"};
+    QStringList zvids;
+    for (int type = 0; type < 4; ++type) {
+        const QString zvid = "s-" + QString::number(type);
+        zvids << zvid;
+        f.m_table->amend_record(screen_record(
+            zvid, "c-1", names[type], text_object("zv_object-" + zvid, 40, 40 + type * 20),
+            item("screen_type", QString::number(type)) + item("flagged", type == 3 ? "2" : "0")));
+    }
+    f.log_on();
+    zv_edit& editor = f.editor();
+    // The installed default style, as the options would load it.
+    editor.m_style.style_folder =
+        QStringLiteral(ZV_BINARY_DIR "/Resources/resources/pdb/styles/zovira_default/");
+    editor.m_style.style_settings.load_file(editor.m_style.style_folder + "style.txt");
+    editor.display_versions_and_questions(
+        f.content("c-1", zvids,
+                  item("options_and_buttons", item("screen_size", "640x400")) +
+                      item("version0", item("version_name", "Spring exam") + item("version_file", "v-a"))));
+    editor.resize(1100, 700);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    const QString folder = zv_test_grab_folder(QStringLiteral(ZV_BINARY_DIR), "editor_grabs");
+
+    const QImage tree = editor.m_tree->grab().toImage();
+    QVERIFY(zv_test_shows_something(tree));
+    QVERIFY(tree.save(folder + "/tree.png"));
+    const char* tabs[] = {"settings", "advanced", "layout", "preview"};
+    editor.m_tree->setCurrentItem(editor.m_tree->topLevelItem(0)->child(3));
+    for (int tab = 0; tab < 4; ++tab) {
+        editor.m_tabs->setTabEnabled(tab, true);
+        editor.m_tabs->setCurrentIndex(tab);
+        QTest::qWait(50);
+        const QImage image = editor.grab().toImage();
+        QVERIFY(zv_test_shows_something(image));
+        QVERIFY(image.save(folder + "/tab_" + QString::number(tab) + "_" + tabs[tab] + ".png"));
+    }
+}
+
+QTEST_MAIN(test_edit_grab)
+#include "test_edit_grab.moc"

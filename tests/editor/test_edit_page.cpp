@@ -1,0 +1,114 @@
+// The content editor inside a real content page of a real view on the personal database, in a
+// temporary home: its text store, the seed's content opened in the tree, a screen chosen and shown in
+// the layout scene, an object moved and the change queued, the settings kept by the page, the clear.
+#include "../common/zv_test_home.h"
+#include "zv_connect.h"
+#include "zv_dock.h"
+#include "zv_edit.h"
+#include "zv_modal.h"
+#include "zv_page_content.h"
+#include "zv_password_store.h"
+#include "zv_screen_tree.h"
+#include "zv_tree_item.h"
+
+#include <QGraphicsScene>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <memory>
+
+class test_edit_page : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        zv_password_store::set_available(false);
+        QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
+        zv_test_point_home(m_home.path());
+        QVERIFY(m_specification.load_file(QStringLiteral(ZV_BINARY_DIR "/Resources/specification.txt")));
+        zv_modal::set_handler([](const s_modal_request&) {
+            s_modal_answer answer;
+            answer.button = QMessageBox::Yes;
+            return answer;
+        });
+    }
+    void cleanupTestCase() { zv_modal::set_handler(nullptr); }
+
+    void edits_the_seed_content_in_the_screens_tab();
+
+private:
+    QTemporaryDir m_home;
+    zv_string m_specification;
+};
+
+void test_edit_page::edits_the_seed_content_in_the_screens_tab()
+{
+    const QString folder = m_home.path() + "/pdb_data/";
+    QDir().mkpath(folder);
+    const QString local = "<connection_id>local_id</connection_id><connection_name>Mine</connection_name>";
+    auto connection = std::make_unique<zv_connect>(nullptr, local, 0, folder,
+                                                   m_specification.get_string("connection_strings"));
+    zv_dock view("View", nullptr, m_specification.m_text, QList<zv_connect*>{connection.get()},
+                 connection->m_connection.get_string("connection_id"), QString());
+    if (view.m_connection_index < 0)
+        view.make_connection(0);
+    auto* page = qobject_cast<zv_page_content*>(view.page("page_content"));
+    QVERIFY(page);
+    zv_edit* editor = page->m_edit;
+    QVERIFY(editor);
+    QCOMPARE(page->m_tabs->widget(3)->findChild<zv_edit*>(), editor);
+
+    // The editor's store holds the page's texts, its own and those of the screen library.
+    for (const char* key :
+         {"ob_zoom.zoom_in", "ob_results_text.selected", "results_rules_table_widths", "publish.comms_prob",
+          "ob_edit.group", "next_version_label", "details_have_changed_warning"})
+        QVERIFY2(!editor->m_texts.get_string(QString::fromLatin1(key)).isEmpty(), key);
+    QVERIFY(!editor->m_station_connection);
+    QVERIFY(!editor->m_read_only);
+
+    // The seed's sample content: its screen in the tree under the next version.
+    QCOMPARE(page->m_found_table->rowCount(), 1);
+    const QString sample = page->m_found_table->item(0, 0)->text();
+    page->view_button_slot(sample);
+    QVERIFY(page->m_tabs->isTabEnabled(3));
+    QCOMPARE(editor->m_content_id, sample);
+    QCOMPARE(editor->m_tree->headerItem()->text(0), page->m_content_records.at(page->m_shown_record).name);
+    QTreeWidgetItem* next = editor->m_tree->topLevelItem(0);
+    QCOMPARE(next->childCount(), 1);
+    QCOMPARE(next->child(0)->text(0), QString("Welcome"));
+
+    // Chosen, the screen shows its object in the layout scene.
+    page->m_tabs->setCurrentIndex(3);
+    editor->m_tree->setCurrentItem(next->child(0));
+    zv_screen* screen = editor->shown_screen();
+    QVERIFY(screen);
+    QCOMPARE(screen->object_count(), 1);
+    const QString object = screen->m_object_list.first()->m_id;
+    int shown = 0;
+    for (QGraphicsItem* scene_item : editor->m_layout_scene->items())
+        shown += scene_item->data(0).toString() == object ? 1 : 0;
+    QVERIFY(shown > 0);
+    QVERIFY(editor->m_tabs->currentIndex() == 2 || editor->m_tabs->currentIndex() == 3);
+
+    // Moved, the object's new place waits in the editor's queue.
+    screen->select_items({object});
+    screen->key_move(common_left_change, 10);
+    screen->key_move_complete();
+    QCOMPARE(editor->m_changes.size(), 1);
+    QCOMPARE(editor->m_changes.first().zvid, screen->m_zvid);
+    QVERIFY(editor->m_changes.first().change_list.contains(object));
+
+    // The page keeps the editor's settings; its clear empties the editor.
+    QVERIFY(page->find_display_level().contains("<screens_tab><screen_splitter_size>"));
+    page->clear();
+    QVERIFY(editor->m_content_id.isEmpty());
+    QVERIFY(editor->m_read_only);
+    QCOMPARE(editor->m_tree->headerItem()->text(0),
+             m_specification.get_string("scns_versions_and_screens.column_label"));
+}
+
+QTEST_MAIN(test_edit_page)
+#include "test_edit_page.moc"

@@ -1,0 +1,515 @@
+// The content editor of the content page's screens tab: the tree of versions and screens of one
+// content, the layout and preview scenes of the screen chosen, the options and pass rules of the version
+// on display, the queue of screen changes and the publish runs. Owned by its content page.
+#pragma once
+
+#include "s_individual_result.h"
+#include "zv_change.h"
+#include "zv_encrypt.h"
+#include "zv_paste_box.h"
+#include "zv_screen.h"
+#include "zv_screen_types.h"
+#include "zv_shaded_rect.h"
+#include "zv_string.h"
+#include "zv_table_widget.h"
+#include "zv_types.h"
+#include "zv_widget.h"
+
+#include <QByteArray>
+#include <QByteArrayMatcher>
+#include <QGraphicsRectItem>
+#include <QHash>
+#include <QIcon>
+#include <QList>
+#include <QMultiHash>
+#include <QPointer>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTextEdit>
+#include <QWidget>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QFrame;
+class QGraphicsLineItem;
+class QGridLayout;
+class QGraphicsScene;
+class QGraphicsView;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPrinter;
+class QProgressDialog;
+class QPushButton;
+class QScrollArea;
+class QSpinBox;
+class QStackedWidget;
+class QTabWidget;
+class QTreeWidgetItem;
+class connection_handler;
+class zv_action;
+class zv_button_holder;
+class zv_check_box;
+class zv_edit;
+class zv_screen_tree;
+class zv_server;
+class zv_sparkle;
+class zv_splitter;
+class zv_table;
+class zv_tree_item;
+
+// The kinds of publish request.
+enum e_pub : int
+{
+    pub_none = 0,
+    pub_preview_screen = 1,
+    pub_preview_version_screen = 2,
+    pub_preview_all_screens = 3,
+    pub_preview_version_all_screens = 4,
+    pub_preview_content = 5,
+    pub_preview_version_content = 6,
+    pub_export = 7,
+    pub_publish_preview = 8,
+    pub_publish_new_version = 9
+};
+
+// The state of the local preview and of one publish run of an editor. The process, the dialog and
+// the server are children of the editor; this only observes them.
+struct s_build
+{
+    QPointer<QProcess> build_process;
+    QPointer<QProgressDialog> progress_dialog;
+    QPointer<zv_server> local_server;
+    QByteArray receive_buffer;
+    QByteArrayMatcher end_matcher;
+    QByteArrayMatcher end_word_matcher;
+    QByteArrayMatcher get_matcher;
+    QByteArrayMatcher post_matcher;
+    QHash<QString, e_editor_comms> build_commands;
+    bool cancelled = false;
+    QString progress_key;
+    e_pub publish_type = pub_none;
+    QStringList file_names;
+    QList<QByteArray> file_data;
+    quint16 port = 0;
+    QHash<QString, QByteArray> mime_types;
+    QString browser;
+    int screen_index = -1;
+    bool save_requested = false;
+    QString item_id;
+    bool request_waiting = false;
+    QString version_settings_message;
+    QString export_folder;
+};
+
+// One version held by the editor: -1 the next, editable version, 0 or more a published one.
+struct s_screen_list
+{
+    int version = -1;
+    QList<QPointer<zv_screen>> screens;
+    // For a published version, its content record as its version file holds it.
+    zv_string content_record;
+};
+
+class zv_edit : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Sizes of a screen, in scene pixels, that a content may take.
+    static constexpr int min_screen_side = 100;
+    static constexpr int max_screen_side = 4000;
+    static constexpr int save_time_out_ms = 20000;
+    static constexpr int download_time_out_ms = 80000;
+
+    zv_edit(QWidget* parent, QString texts, QString settings);
+    ~zv_edit() override;
+
+    // Frame: clearing, live controls, settings and the content id index.
+    void clear(bool full);
+    void update_live_controls(bool live);
+    void sparkle();
+    void update_settings(e_user_type user_type, QString rights, QString settings, zv_table* content_edit,
+                         QStringList content_ids);
+    QString grab_settings();
+    void save_cid_hash();
+    // The content index file beside the content_edit table's own files; empty without a table.
+    QString cid_hash_path() const;
+    // Whether the shown content may be edited by this user; the page's rule for its own record.
+    void set_content_read_only(bool read_only);
+
+    // Loading, previous versions, downloads and switching.
+    void display_versions_and_questions(QString record);
+    void get_screen_icon(zv_string screen_data, zv_tree_item* item);
+    QString display_in_tree(int version, zv_tree_item* item);
+    void download_information(QString reply);
+    void enable_or_disable_edit_controls();
+    void update_category_selections();
+    bool check_for_duplicate_objects_across_screens();
+    bool check_for_save(bool ask);
+    void update_data(QString entry);
+    void update_screen_order();
+    // The version entry of the given number, or null.
+    s_screen_list* version_entry(int version);
+    // The first live screen of the version on display that is shown in the scenes, or null.
+    zv_screen* shown_screen();
+
+    // Screen management and layout.
+    void apply_screen_size();
+    void grid_size_change(int size);
+    void clear_layout_selections();
+    void display_screen_settings(zv_string screen_data);
+    void create_screen_menu();
+    QString get_unique_screen_id(QString name, int position);
+    void remove_screen(QString zvid);
+    void edit_call(QString command);
+    void end_text_editing();
+    QStringList get_pasteboard_menu_items();
+    void paste_text(QString target, QString text);
+
+    // Options, pass rules and categories.
+    void display_version_settings();
+    void display_version_settings(QString record);
+    void load_style(QString style_name);
+    void display_categories(zv_string record, bool editable);
+    void display_selected_category_screens(QString category_id);
+    int get_tree_selection_type();
+
+    // Publishing.
+    void create_publish_menu();
+    void publish(e_pub type, QString browser_path, QString item_id);
+    void publish();
+
+    // Members in the order of the data model; the layout controls take the layout tools' names.
+    bool m_updating = true;
+    bool m_station_connection = false;
+    QString m_database_folder;
+    zv_string m_content_record;
+    s_build m_build;
+    QPointer<QMenu> m_publish_menu;
+    QPointer<QPushButton> m_publish_button;
+    QPointer<QPushButton> m_save_button;
+    bool m_show_ticks = true;
+    int m_show_percent_or_score = 2;
+    bool m_show_overall_score = true;
+    bool m_show_feedback_rules = true;
+    zv_widget m_control_mark_button;
+    zv_widget m_control_cheat_button;
+    zv_widget m_control_pause_button;
+    QPointer<QPushButton> m_mark_button;
+    zv_widget m_control_finish_button;
+    zv_widget m_control_confidence_menu;
+    zv_widget m_control_unfinished_menu;
+    zv_widget m_control_raise_issue_option;
+    zv_widget m_feedback_show_ticks_button;
+    zv_widget m_feedback_show_overall_score_button;
+    zv_widget m_feedback_show_feedback_rules_button;
+    zv_widget m_feedback_percent_or_score;
+    QPointer<zv_table_widget> m_rules_table;
+    QByteArray m_rules_header_state;
+    zv_widget m_time_limit_group_box;
+    zv_widget m_time_limit_number;
+    zv_widget m_time_limit_countdown;
+    zv_widget m_time_limit_warning;
+    zv_widget m_try_again_group_box;
+    zv_widget m_try_again_keep_result;
+    zv_widget m_try_again_wipe_answers;
+    zv_widget m_try_again_extra_time;
+    zv_widget m_show_all_screens;
+    zv_widget m_randomly_select_screens;
+    zv_widget m_random_select_number;
+    zv_widget m_forward_only;
+    zv_widget m_random_screen_order;
+    zv_widget m_category_label;
+    QPointer<zv_table_widget> m_categories_table;
+    QByteArray m_categories_header_state;
+    zv_widget m_visual_style;
+    zv_widget m_screen_size;
+    zv_widget m_results_template;
+    zv_widget m_cuid;
+    QPointer<QPlainTextEdit> m_custom_results_template;
+    zv_widget m_controls_group_box;
+    zv_widget m_feedback_group_box;
+    zv_widget m_screen_selection_group_box;
+    zv_widget m_screen_options_group_box;
+    zv_widget m_visual_appearance_group_box;
+    int m_current_version_number = 0;
+    QPointer<zv_screen_tree> m_tree;
+    QList<s_screen_list> m_screens;
+    zv_string m_settings;
+    bool m_cid_hash_stale = false;
+    QString m_content_id;
+    QPointer<zv_sparkle> m_sparkle;
+    // The screen templates of the screen menu, each stripped to its record text, sorted by zvid.
+    QStringList m_templates;
+    QList<QGraphicsLineItem*> m_grid_lines;
+    QIcon m_icon_settings;
+    QIcon m_icon_previous_version;
+    QIcon m_icon_screen_edit_prep;
+    QIcon m_icon_screen_edit_prep_flagged;
+    QIcon m_icon_screen_edit_first;
+    QIcon m_icon_screen_edit_first_flagged;
+    QIcon m_icon_screen_edit;
+    QIcon m_icon_screen_edit_flagged;
+    QIcon m_icon_screen_edit_last;
+    QIcon m_icon_screen_edit_last_flagged;
+    QPointer<zv_table> m_content_edit_table;
+    zv_string m_texts;
+    QList<s_change> m_changes;
+    s_individual_result m_individual_result;
+    zv_encrypt m_encrypt;
+    QPointer<QScrollArea> m_categories_scroll;
+    QPointer<QGroupBox> m_categories_box;
+    QPointer<zv_splitter> m_screen_splitter;
+    QPointer<zv_splitter> m_left_splitter;
+    QList<int> m_left_splitter_sizes;
+    QPointer<zv_splitter> m_settings_splitter;
+    QPointer<QTabWidget> m_tabs;
+    int m_last_screen_editing_tab = 2;
+    int m_current_tab = 0;
+    bool m_version_read_only = true;
+    QPointer<QWidget> m_advanced_tab;
+    zv_string m_rights;
+    int m_user_type = user_none;
+    bool m_read_only = true;
+    QMultiHash<QString, QString> m_cid_hash;
+    QStringList m_screen_order;
+    QPointer<QAction> m_show_advanced_action;
+    QPointer<QAction> m_show_links_action;
+    QPointer<QAction> m_show_feedbacks_action;
+    QPointer<QAction> m_hide_controls_action;
+    QPointer<QAction> m_auto_save_action;
+    QList<QPointer<QAction>> m_edit_change_actions;
+    int m_current_version = -2;
+    int m_import_expected = 0;
+    int m_import_arrived = 0;
+    bool m_import_running = false;
+    zv_table_edit_combo m_rule_type_combo;
+    zv_table_edit_combo m_rule_category_combo;
+    zv_table_edit_combo m_rule_comparison_combo;
+    zv_table_edit_combo m_rule_level_combo;
+    zv_table_edit_combo m_rule_number_combo;
+    zv_table_edit_combo m_rule_try_again_combo;
+    zv_table_edit_combo m_cat_type_combo;
+    zv_table_edit_combo m_cat_force_select_combo;
+    s_style m_style;
+    int m_screen_width = 400;
+    int m_screen_height = 300;
+    QPointer<QWidget> m_layout_tab;
+    QPointer<QGraphicsView> m_layout_view;
+    QPointer<QGraphicsScene> m_layout_scene;
+    QList<zv_shaded_rect*> m_layout_shades;
+    QPointer<QFrame> m_layout_toolbar;
+    QPointer<QFrame> m_preview_toolbar;
+    QPointer<zv_button_holder> m_screen_controls_holder;
+    QPointer<QFrame> m_screen_controls_frame;
+    QPointer<QPushButton> m_screen_button;
+    QPointer<QPushButton> m_edit_button;
+    QPointer<QPushButton> m_create_button;
+    QPointer<QPushButton> m_align_button;
+    QPointer<QPushButton> m_undo_button;
+    QPointer<QPushButton> m_redo_button;
+    QPointer<QCheckBox> m_flagged_box;
+    QPointer<QComboBox> m_screen_type_combo;
+    QPointer<QSpinBox> m_max_selections_spin;
+    QPointer<QLabel> m_score_max_type_label;
+    QPointer<QComboBox> m_score_max_type_combo;
+    QPointer<QLabel> m_max_score_label;
+    QPointer<QDoubleSpinBox> m_max_score_spin;
+    QPointer<QLabel> m_min_score_label;
+    QPointer<QDoubleSpinBox> m_min_score_spin;
+    QList<QPointer<zv_check_box>> m_category_tick_boxes;
+    QPointer<QWidget> m_preview_tab;
+    QPointer<QGraphicsView> m_preview_view;
+    QPointer<QGraphicsScene> m_preview_scene;
+    QList<zv_shaded_rect*> m_preview_shades;
+    QPointer<zv_button_holder> m_preview_controls_holder;
+    QPointer<QFrame> m_preview_controls_frame;
+    QPointer<QCheckBox> m_cheat_box;
+    QPointer<QTextEdit> m_results_text;
+    QPointer<zv_paste_box> m_paste_box;
+    QPointer<QStackedWidget> m_left_stack;
+    QPointer<QTextEdit> m_report_text;
+    QPointer<zv_action> m_preview_screen_action;
+    QPointer<QMenu> m_preview_screen_in_menu;
+    QList<QGraphicsItem*> m_items_to_remove;
+    // Members the data model leaves to the shell and the page.
+    bool m_check_published_images = false;
+    QString m_pass_rules_source;
+    QString m_pass_rules_source_name;
+    // The layout grid of the editing scene; forgotten by the full clear.
+    int m_grid_size = 0;
+    // The outline of the screen area in the preview scene, replaced by each apply_screen_size.
+    QGraphicsRectItem* m_preview_outline = nullptr;
+
+signals:
+    void call_to_connection_signal(QString message, int time_out_ms);
+    void add_change_to_content_record_queue(QString zvid, QString tag, QString value);
+    void check_for_content_save(bool ask);
+    void msg_display(QString text);
+    void show_progress(int maximum, QString title);
+    void move_progress(int position);
+
+public slots:
+    void remove_all_cell_widgets();
+    void add_change_to_queue(QString zvid, QString s_name, QString tag, QString data, QString undo_tag,
+                             QString undo_data);
+    void set_undo_and_redo();
+    void set_last_import_directory(QString dir);
+    void ask_for_pasteboard(QString object_id);
+    void content_report_context(QPoint pos);
+    void print_content_report(QPrinter* printer);
+    void preview_screen_slot();
+    void publish_slot(QString browser_path, int type);
+    void build_process_error(QProcess::ProcessError process_error);
+    void build_process_finished(int exitCode, QProcess::ExitStatus ext_status);
+    void build_process_output();
+    void message_from_local_client(connection_handler* socket);
+    void build_cancel();
+    void call_browser();
+    void zoom_layout(e_scale_type scale_type);
+    void remove_graphic_items();
+
+private slots:
+    void tree_item_activated(QTreeWidgetItem* item, QTreeWidgetItem* previous);
+    void tree_item_clicked(QTreeWidgetItem* item, int column);
+    void tree_item_changed(QTreeWidgetItem* item, int column);
+    void tree_selection_changed();
+    void tree_content_menu(QPoint pos);
+    void screens_tab_changed(int value);
+    void setting_splitter_move(int pos, int index);
+    void drop_slot(zv_tree_item* item);
+    void control_mark_button_slot(int state);
+    void control_cheat_button_slot(int state);
+    void control_pause_button_slot(int state);
+    void control_finish_button_slot(int state);
+    void control_confidence_menu_slot(int state);
+    void feedback_show_ticks_button_slot(int state);
+    void feedback_show_overall_score_button_slot(int state);
+    void feedback_show_feedback_rules_button_slot(int state);
+    void control_show_percent_or_score_slot(int state);
+    void control_show_unfinised_menu_slot(int state);
+    void control_show_raise_issue_option_slot(int state);
+    void time_limit_slot(bool checked);
+    void time_limit_number_slot(int value);
+    void time_limit_show_countdown_slot(int state);
+    void time_limit_warning_slot(int value);
+    void try_again_keep_result_slot(int state);
+    void try_again_wipe_slot(int state);
+    void try_again_extra_time_slot(int value);
+    void select_screens_show_all_slot(bool toggled);
+    void select_screens_random_slot(bool toggled);
+    void select_screens_random_number_slot(int value);
+    void screen_options_forward_only_slot(int state);
+    void screen_options_random_order_slot(int state);
+    void unique_id_slot(QString changed);
+    void visual_style_slot(int value);
+    void screen_size_slot(int value);
+    void results_template_slot(int value);
+    void custom_results_template_slot();
+    void results_cell_clicked(int row, int column);
+    void rule_type_edit(int selection);
+    void rule_category_edit(int selection);
+    void rule_comparison_edit(int selection);
+    void rule_try_again_edit(int selection);
+    void rule_level_edit(int selection);
+    void rule_number_edit(int value);
+    void rule_text_changed(int row, int column);
+    void rule_row_moved(int logical, int iold, int inew);
+    void categories_cell_clicked(int row, int column);
+    void category_text_changed(int row, int column);
+    void category_row_moved(int logical, int iold, int inew);
+    void cat_type_edit(int selection);
+    void cat_force_select_edit(int value);
+    void align_left();
+    void align_top();
+    void align_right();
+    void align_bottom();
+    void align_h_center();
+    void align_v_center();
+    void distribute_h();
+    void distribute_v();
+    void flagged_changed(int value);
+    void screen_type_change(int value);
+    void score_max_type_change(int value);
+    void min_score_changed(double value);
+    void max_score_changed(double value);
+    void max_selections_changed(int value);
+    void create_text_area();
+    void create_shape();
+    void create_picture();
+    void create_field();
+    void create_select_button();
+    void create_hotspot_button();
+    void create_true_false_button();
+    void create_drag();
+    void create_menu();
+    void create_video();
+    void create_audio();
+    void create_feedback();
+    void create_start_button();
+    void undo();
+    void redo();
+    void grid_none();
+    void grid_20();
+    void grid_30();
+    void grid_40();
+    void grid_50();
+    void grid_100();
+    void grid_custom();
+    void cut_object();
+    void copy_object();
+    void paste_object();
+    void duplicate_object();
+    void select_all();
+    void group_objects();
+    void ungroup_objects();
+    void delete_object();
+    void create_screen(QString which, int type);
+    void duplicate_screen(QString which, int type);
+    void delete_screen();
+    void save_as_template();
+    void set_advanced_controls();
+    void set_text_links();
+    void set_feedback_display();
+    void set_object_controls_display();
+    void set_auto_save();
+    void reset_call();
+    void cheat_call(int state);
+    void mark_call();
+    void left_splitter_move(int pos, int index);
+    void category_tick_box_slot(QString cat_id, int state);
+
+private:
+    void build_widgets(const zv_string& settings);
+    void build_option_controls(QGridLayout* categories_grid);
+    void build_advanced_tab();
+    void load_icons();
+    void apply_start_settings(const zv_string& settings);
+    void build_layout_toolbar();
+    void build_screen_controls();
+    void build_preview_controls();
+    QPushButton* small_button(const QString& text, QWidget* parent);
+    QAction* menu_action(QMenu* menu, const QString& key, const char* slot);
+    void open_version_tabs();
+    void show_screen_of(s_screen_list* entry, const QString& zvid);
+    void deselect_all_screens();
+    void drop_screens();
+    // The screen that a property control changes: shown, live and not applying data of its own.
+    zv_screen* property_target();
+    void queue_property(const QString& key, const QString& value);
+    zv_screen* make_screen(const QString& data, const QString& reference, bool read_only);
+    bool read_cid_hash();
+    void rebuild_cid_hash(const QStringList& content_ids);
+    void rebuild_style_folder(const zv_string& file, const QString& folder);
+    int tab_index_of(QWidget* page) const;
+    QString question_title() const;
+    // Whether a version file name taken from a record or a reply stays inside its folder.
+    static bool safe_file_name(const QString& name);
+
+    bool m_content_read_only = false;
+};

@@ -1,0 +1,230 @@
+// Keeping the frame in order: clearing, the controls that need a station, the tabs, the splitters,
+// the in-cell editors and the tree's highlight.
+#include "zv_edit.h"
+
+#include "zv_screen_tree.h"
+#include "zv_server.h"
+#include "zv_sparkle.h"
+#include "zv_splitter.h"
+#include "zv_table.h"
+#include "zv_tree_item.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+
+void zv_edit::clear(bool full)
+{
+    if (m_sparkle)
+        m_sparkle->stop();
+    m_current_tab = 0;
+    if (full) {
+        m_rights = zv_string();
+        m_settings = zv_string();
+        m_user_type = user_none;
+        create_publish_menu();
+        m_content_id.clear();
+        m_templates.clear();
+        if (m_align_button && m_align_button->menu()) {
+            const QList<QAction*> actions = m_align_button->findChildren<QAction*>();
+            for (QAction* action : actions) {
+                if (action->objectName() == QLatin1String("align_no_grid")) {
+                    action->setChecked(true);
+                    break;
+                }
+            }
+        }
+        m_grid_size = 0;
+        m_read_only = true;
+        m_content_read_only = false;
+        m_updating = true;
+        if (m_cid_hash_stale && m_content_edit_table)
+            QFile::remove(cid_hash_path());
+    }
+    if (m_report_text) {
+        m_report_text->clear();
+        m_report_text->hide();
+    }
+    remove_all_cell_widgets();
+    m_content_record = zv_string();
+    m_current_version_number = 0;
+    m_current_version = -2;
+    m_show_feedback_rules = true;
+    m_show_overall_score = true;
+    m_show_ticks = true;
+    m_show_percent_or_score = 2;
+    if (m_build.local_server) {
+        m_build.local_server->close();
+        m_build.local_server->deleteLater();
+        m_build.local_server = nullptr;
+    }
+    if (m_build.progress_dialog) {
+        m_build.progress_dialog->close();
+        m_build.progress_dialog->deleteLater();
+        m_build.progress_dialog = nullptr;
+    }
+    if (m_build.build_process) {
+        m_build.build_process->deleteLater();
+        m_build.build_process = nullptr;
+    }
+}
+
+void zv_edit::update_live_controls(bool live)
+{
+    m_station_connection = live;
+    if (!m_categories_table)
+        return;
+    m_categories_table->setEnabled(live);
+    if (m_categories_box)
+        m_categories_box->setVisible(live && (m_current_tab == 2 || m_current_tab == 3));
+    for (QWidget* control :
+         {static_cast<QWidget*>(m_score_max_type_label.data()),
+          static_cast<QWidget*>(m_score_max_type_combo.data()),
+          static_cast<QWidget*>(m_max_score_label.data()), static_cast<QWidget*>(m_max_score_spin.data()),
+          static_cast<QWidget*>(m_min_score_label.data()), static_cast<QWidget*>(m_min_score_spin.data())})
+        if (control)
+            control->setEnabled(live);
+    for (zv_widget* field : {&m_screen_selection_group_box, &m_screen_options_group_box, &m_results_template,
+                             &m_try_again_group_box, &m_time_limit_group_box, &m_control_confidence_menu,
+                             &m_control_pause_button})
+        field->disable(!live);
+    // The score limits also follow whether the shown version may be edited.
+    enable_or_disable_edit_controls();
+}
+
+void zv_edit::screens_tab_changed(int)
+{
+    if (!m_tabs || !m_left_stack)
+        return;
+    emit check_for_content_save(true);
+    QWidget* page = m_tabs->currentWidget();
+    if (!page)
+        return;
+    const QString name = page->objectName();
+    int tab = -1;
+    for (int i = 0; i < 4; ++i)
+        if (name == QStringLiteral("tab_") + QString::number(i))
+            tab = i;
+    if (tab < 0)
+        return;
+    m_current_tab = tab;
+    if (m_results_text)
+        m_results_text->clear();
+    const bool screen_tab = tab == 2 || tab == 3;
+    m_left_stack->setVisible(screen_tab);
+    if (screen_tab)
+        m_left_stack->setCurrentIndex(tab == 2 ? 0 : 1);
+    if (m_categories_box)
+        m_categories_box->setVisible(screen_tab && m_station_connection);
+    if (!screen_tab)
+        return;
+    m_last_screen_editing_tab = tab;
+    if (zv_screen* screen = shown_screen()) {
+        screen->reset_call(e_screen_tab_type(tab));
+        if (tab == 3 && m_cheat_box && m_cheat_box->isChecked()) {
+            screen->cheat_call(2);
+            if (m_mark_button)
+                m_mark_button->setDisabled(true);
+        }
+    }
+    display_selected_category_screens(QStringLiteral("0"));
+    if (m_sparkle)
+        m_sparkle->stop();
+}
+
+void zv_edit::left_splitter_move(int, int)
+{
+    if (!m_left_splitter || !m_results_text)
+        return;
+    m_left_splitter_sizes = m_left_splitter->sizes();
+    m_results_text->scrollToAnchor(QStringLiteral("top"));
+}
+
+void zv_edit::setting_splitter_move(int, int)
+{
+    if (!m_rules_table)
+        return;
+    m_rules_table->hide();
+    m_rules_table->show();
+}
+
+void zv_edit::remove_all_cell_widgets()
+{
+    // Every column, the last one too; the editors go later, as they may be in one of their own signals.
+    for (QTableWidget* table : {static_cast<QTableWidget*>(m_rules_table.data()),
+                                static_cast<QTableWidget*>(m_categories_table.data())}) {
+        if (!table)
+            continue;
+        for (int column = 0; column < table->columnCount(); ++column) {
+            for (int row = 0; row < table->rowCount(); ++row) {
+                QWidget* widget = table->cellWidget(row, column);
+                if (!widget)
+                    continue;
+                table->removeCellWidget(row, column);
+                widget->deleteLater();
+            }
+        }
+    }
+    for (zv_table_edit_combo* editor :
+         {&m_rule_type_combo, &m_rule_category_combo, &m_rule_comparison_combo, &m_rule_level_combo,
+          &m_rule_number_combo, &m_rule_try_again_combo, &m_cat_type_combo, &m_cat_force_select_combo}) {
+        editor->row = -1;
+        editor->column = -1;
+        editor->combo = nullptr;
+        editor->spin = nullptr;
+    }
+}
+
+void zv_edit::sparkle()
+{
+    if (!m_tree)
+        return;
+    auto* next = dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(0));
+    if (!next)
+        return;
+    QList<zv_tree_item*> rows;
+    for (int i = 0; i < next->childCount(); ++i)
+        if (auto* row = dynamic_cast<zv_tree_item*>(next->child(i)))
+            rows << row;
+    if (!m_sparkle)
+        m_sparkle = new zv_sparkle(this);
+    m_sparkle->start(rows);
+}
+
+s_screen_list* zv_edit::version_entry(int version)
+{
+    for (s_screen_list& entry : m_screens)
+        if (entry.version == version)
+            return &entry;
+    return nullptr;
+}
+
+zv_screen* zv_edit::shown_screen()
+{
+    s_screen_list* entry = version_entry(m_current_version);
+    if (!entry)
+        return nullptr;
+    for (const QPointer<zv_screen>& screen : qAsConst(entry->screens))
+        if (screen && screen->m_selected)
+            return screen;
+    return nullptr;
+}
+
+int zv_edit::tab_index_of(QWidget* page) const
+{
+    return m_tabs && page ? m_tabs->indexOf(page) : -1;
+}
+
+QString zv_edit::question_title() const
+{
+    return m_texts.get_string(QStringLiteral("application_title")) + QStringLiteral(": ");
+}

@@ -1,0 +1,375 @@
+// Loading a content's screens into the tree, showing a published version from its version file, the
+// arrival of a downloaded version, and object ids used twice across the next version's screens.
+#include "zv_edit.h"
+
+#include "zv_screen_tree.h"
+#include "zv_sparkle.h"
+#include "zv_table.h"
+#include "zv_tree_item.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <algorithm>
+
+namespace {
+
+// Published screens are joined with this in a version file, as the writer and the build program do.
+const QString version_screen_separator = QStringLiteral("zvv66qk");
+const int max_versions = 1000;
+const int max_style_files = 20000;
+
+} // namespace
+
+bool zv_edit::safe_file_name(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && !name.contains(QLatin1String("..")) &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+}
+
+zv_screen* zv_edit::make_screen(const QString& data, const QString& reference, bool read_only)
+{
+    auto* screen = new zv_screen(this, data, m_texts.m_text, m_rights.m_text, m_layout_scene, m_preview_scene,
+                                 reference, read_only);
+    return screen;
+}
+
+void zv_edit::drop_screens()
+{
+    for (s_screen_list& entry : m_screens) {
+        for (const QPointer<zv_screen>& screen : qAsConst(entry.screens)) {
+            if (!screen)
+                continue;
+            screen->select(false);
+            screen->cleanup();
+        }
+        entry.screens.clear();
+    }
+    m_screens.clear();
+}
+
+void zv_edit::display_versions_and_questions(QString record)
+{
+    if (!m_content_edit_table || !m_tree || !m_layout_scene || !m_preview_scene)
+        return;
+    m_updating = true;
+    remove_all_cell_widgets();
+    if (m_report_text) {
+        m_report_text->clear();
+        m_report_text->hide();
+    }
+    m_current_version = -2;
+    m_current_version_number = 0;
+    // The highlight keeps row pointers: it stops before the rows go.
+    if (m_sparkle)
+        m_sparkle->stop();
+    {
+        const QSignalBlocker blocker(m_tree);
+        m_tree->clear();
+    }
+    m_content_record = zv_string(record);
+    m_content_id = m_content_record.get_string(QStringLiteral("zvid"));
+    drop_screens();
+
+    const bool read_only = m_read_only || m_content_read_only;
+    const QString cuid = m_content_record.get_string(QStringLiteral("cuid"));
+    s_screen_list next;
+    next.version = -1;
+    // The index keeps no order of its own: the screens are made in table order.
+    QStringList zvids = m_cid_hash.values(m_content_id);
+    std::sort(zvids.begin(), zvids.end(), [this](const QString& a, const QString& b) {
+        return m_content_edit_table->find_row_number(a) < m_content_edit_table->find_row_number(b);
+    });
+    for (const QString& zvid : zvids) {
+        const zv_string screen_record(m_content_edit_table->get_record(zvid));
+        const QString status = screen_record.get_string(QStringLiteral("status"));
+        if (status.trimmed() == QLatin1String("-1"))
+            continue;
+        if (status.isEmpty()) {
+            m_cid_hash_stale = true;
+            continue;
+        }
+        zv_screen* screen = make_screen(
+            screen_record.m_text,
+            cuid + QLatin1Char(' ') + screen_record.get_string(QStringLiteral("screen_id")), read_only);
+        screen->update_style(m_style.style_folder, m_style.style_settings.m_text);
+        connect(screen, SIGNAL(add_change_to_queue(QString, QString, QString, QString, QString, QString)),
+                this, SLOT(add_change_to_queue(QString, QString, QString, QString, QString, QString)));
+        connect(screen, SIGNAL(set_undo_and_redo()), this, SLOT(set_undo_and_redo()));
+        connect(screen, SIGNAL(set_last_import_directory(QString)), this,
+                SLOT(set_last_import_directory(QString)));
+        connect(screen, SIGNAL(ask_for_pasteboard_action(QString)), this, SLOT(ask_for_pasteboard(QString)));
+        connect(screen, SIGNAL(msg_display(QString)), this, SIGNAL(msg_display(QString)));
+        connect(screen, SIGNAL(zoom(e_scale_type)), this, SLOT(zoom_layout(e_scale_type)));
+        next.screens << screen;
+    }
+
+    m_screen_order = m_content_record.get_gap_list(QStringLiteral("screen_list"), QStringLiteral(","));
+    if (m_screen_order.isEmpty())
+        m_screen_order << QString();
+    if (m_screen_order.size() != next.screens.size())
+        zv_string().log_event(
+            sev_warning,
+            QStringLiteral("The number of screens in the exam ") +
+                m_content_record.get_string(QStringLiteral("name")) + QStringLiteral(" - ") + m_content_id +
+                QStringLiteral(" does not equal the number of screens found in the content edit table. "
+                               "Screens listed: ") +
+                QString::number(m_screen_order.size()) + QStringLiteral(", Screens found: ") +
+                QString::number(next.screens.size()) + QLatin1Char('\n'),
+            event_editor);
+    // A screen the list lacks is always appended: with equal counts a stale entry would hide it.
+    for (const QPointer<zv_screen>& screen : qAsConst(next.screens))
+        if (screen && !m_screen_order.contains(screen->m_zvid))
+            m_screen_order << screen->m_zvid;
+    // The version's screens follow the screen order, so that every walk over them meets them as the
+    // tree shows them.
+    std::stable_sort(next.screens.begin(), next.screens.end(),
+                     [this](const QPointer<zv_screen>& a, const QPointer<zv_screen>& b) {
+                         return m_screen_order.indexOf(a->m_zvid) < m_screen_order.indexOf(b->m_zvid);
+                     });
+    m_screens << next;
+
+    auto* next_row = new zv_tree_item(
+        m_icon_settings, m_texts.get_string(QStringLiteral("next_version_label")),
+        m_texts.get_string(QStringLiteral("next_version_tooltip")), m_content_id, -1, tree_next_version);
+    const QString screen_tooltip = m_texts.get_string(QStringLiteral("screen_tooltip"));
+    for (const QString& zvid : qAsConst(m_screen_order)) {
+        for (const QPointer<zv_screen>& screen : qAsConst(next.screens)) {
+            if (!screen || screen->m_zvid != zvid)
+                continue;
+            auto* row = new zv_tree_item(m_icon_screen_edit,
+                                         screen->m_saved_data.get_string(QStringLiteral("screen_id")),
+                                         screen_tooltip, zvid, -1, tree_next_version_screen);
+            next_row->addChild(row);
+            get_screen_icon(screen->m_working_data, row);
+            break;
+        }
+    }
+    m_tree->addTopLevelItem(next_row);
+    next_row->setExpanded(true);
+
+    m_current_version_number = int(m_content_record.get_int(QStringLiteral("current_version"), 0));
+    QList<zv_string> versions;
+    for (int n = 0; n < max_versions; ++n) {
+        const QString text = m_content_record.get_string(QStringLiteral("version") + QString::number(n));
+        if (text.isEmpty())
+            break;
+        versions << zv_string(text);
+    }
+    for (int n = versions.size() - 1; n >= 0; --n) {
+        const zv_string& version = versions.at(n);
+        const QString file = version.get_string(QStringLiteral("version_file"));
+        const bool held = safe_file_name(file) && !m_database_folder.isEmpty() &&
+                          QFileInfo::exists(m_database_folder + QStringLiteral("zvcontent/") + file +
+                                            QStringLiteral(".zvef"));
+        const QString tooltip = m_texts.get_string(QStringLiteral("old_version_tooltip")) +
+                                version.get_string(QStringLiteral("in_first_name")) + QLatin1Char(' ') +
+                                version.get_string(QStringLiteral("in_last_name")) + QStringLiteral(" - ") +
+                                version.get_string(QStringLiteral("version_date")) + QLatin1Char('\n') +
+                                m_texts.get_string(QStringLiteral("publish.version")) + QLatin1Char(' ') +
+                                QString::number(n + 1);
+        auto* row = new zv_tree_item(m_icon_previous_version,
+                                     version.get_string(QStringLiteral("version_name")), tooltip, QString(),
+                                     n, held ? tree_previous_version_local : tree_previous_version_remote);
+        row->setCheckState(0, n == m_current_version_number ? Qt::Checked : Qt::Unchecked);
+        m_tree->addTopLevelItem(row);
+    }
+
+    apply_screen_size();
+    create_publish_menu();
+    m_tree->setCurrentItem(next_row);
+    m_tree->setIconSize(QSize(20, 20));
+    sparkle();
+    m_version_read_only = read_only;
+    m_updating = false;
+    check_for_duplicate_objects_across_screens();
+}
+
+void zv_edit::get_screen_icon(zv_string screen_data, zv_tree_item* item)
+{
+    if (!item)
+        return;
+    const long long type = screen_data.get_int(QStringLiteral("screen_type"), 0);
+    const bool flagged = screen_data.get_int(QStringLiteral("flagged"), 0) == 2;
+    const QIcon* icon = &m_icon_screen_edit;
+    switch (type) {
+    case 0:
+        icon = flagged ? &m_icon_screen_edit_flagged : &m_icon_screen_edit;
+        break;
+    case 1:
+        icon = flagged ? &m_icon_screen_edit_prep_flagged : &m_icon_screen_edit_prep;
+        break;
+    case 2:
+        icon = flagged ? &m_icon_screen_edit_first_flagged : &m_icon_screen_edit_first;
+        break;
+    case 3:
+        icon = flagged ? &m_icon_screen_edit_last_flagged : &m_icon_screen_edit_last;
+        break;
+    default:
+        break;
+    }
+    item->setIcon(0, *icon);
+}
+
+QString zv_edit::display_in_tree(int version, zv_tree_item* item)
+{
+    if (!m_tree)
+        return QString();
+    if (m_sparkle)
+        m_sparkle->stop();
+    if (!m_layout_scene || !m_preview_scene)
+        return QString();
+    if (!item) {
+        for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
+            auto* row = dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(i));
+            if (row && row->m_number == version) {
+                item = row;
+                break;
+            }
+        }
+    }
+    if (!item) {
+        zv_string().log_event(sev_warning, QStringLiteral("display_in_tree could not find zv_item in tree"),
+                              event_editor);
+        return QString();
+    }
+    if (s_screen_list* held = version_entry(version))
+        return held->content_record.m_text;
+
+    s_screen_list entry;
+    entry.version = version;
+    const zv_string version_record(
+        m_content_record.get_string(QStringLiteral("version") + QString::number(version)));
+    const QString name = version_record.get_string(QStringLiteral("version_file"));
+    zv_string file;
+    QString style_folder;
+    QString style_settings;
+    // A name from the station or a file never leaves the version folder.
+    if (!safe_file_name(name) || m_database_folder.isEmpty()) {
+        zv_string().log_event(sev_warning, QStringLiteral("A version file name was refused: ") + name,
+                              event_editor);
+    } else {
+        const QString base = m_database_folder + QStringLiteral("zvcontent/") + name;
+        // Read as bytes: an enciphered file is no text, and a text reading would garble it.
+        QFile version_file(base + QStringLiteral(".zvef"));
+        const QByteArray bytes =
+            version_file.open(QIODevice::ReadOnly) ? version_file.readAll() : QByteArray();
+        if (bytes.contains("<content_record>"))
+            file.m_text = QString::fromUtf8(bytes);
+        else if (!bytes.isEmpty())
+            file.m_text = m_encrypt.decrypt_to_string(bytes);
+        style_folder = base + QLatin1Char('/');
+        QDir().mkpath(style_folder);
+        const QDir folder(style_folder);
+        if (!folder.exists(QStringLiteral("style.txt")) && !folder.exists(QStringLiteral("style.q")))
+            rebuild_style_folder(file, style_folder);
+        const QString settings_file = folder.exists(QStringLiteral("style.txt")) ? QStringLiteral("style.txt")
+                                                                                 : QStringLiteral("style.q");
+        zv_string settings;
+        settings.load_file(style_folder + settings_file);
+        style_settings = settings.m_text;
+    }
+    entry.content_record = zv_string(file.get_string(QStringLiteral("content_record")));
+    const QString cuid = entry.content_record.get_string(QStringLiteral("cuid"));
+    const QStringList parts =
+        file.get_clean_list(QStringLiteral("screen_list_data"), version_screen_separator);
+    for (const QString& part : parts) {
+        if (part.isEmpty())
+            continue;
+        const zv_string data(part);
+        zv_screen* screen =
+            make_screen(part, cuid + QLatin1Char(' ') + data.get_string(QStringLiteral("screen_id")), true);
+        screen->update_style(style_folder, style_settings);
+        entry.screens << screen;
+    }
+    m_screens << entry;
+
+    const QString screen_tooltip = m_texts.get_string(QStringLiteral("screen_tooltip"));
+    const QStringList order =
+        entry.content_record.get_gap_list(QStringLiteral("screen_list"), QStringLiteral(","));
+    for (const QString& zvid : order) {
+        for (const QPointer<zv_screen>& screen : qAsConst(entry.screens)) {
+            if (!screen || screen->m_zvid != zvid)
+                continue;
+            auto* row = new zv_tree_item(m_icon_screen_edit,
+                                         screen->m_saved_data.get_string(QStringLiteral("screen_id")),
+                                         screen_tooltip, zvid, version, tree_previous_version_screen);
+            item->addChild(row);
+            get_screen_icon(screen->m_working_data, row);
+            break;
+        }
+    }
+    if (item->treeWidget())
+        item->setExpanded(true);
+    item->m_kind = tree_previous_version_local;
+    return entry.content_record.m_text;
+}
+
+void zv_edit::rebuild_style_folder(const zv_string& file, const QString& folder)
+{
+    const zv_string style_data(file.get_string(QStringLiteral("style_data")));
+    long long position = 0;
+    for (int i = 0; i < max_style_files; ++i) {
+        const QString element = style_data.get_from_list(position, QStringLiteral("zvf"));
+        if (element.isEmpty())
+            break;
+        const zv_string style_file(element);
+        const QString name = style_file.get_string(QStringLiteral("zv_nme"));
+        if (!safe_file_name(name)) {
+            zv_string().log_event(sev_warning, QStringLiteral("A style file name was refused: ") + name,
+                                  event_editor);
+            continue;
+        }
+        const QByteArray bytes =
+            QByteArray::fromBase64(style_file.get_string(QStringLiteral("zv_fdata")).toUtf8());
+        QFile::remove(folder + name);
+        QFile out(folder + name);
+        if (!out.open(QIODevice::WriteOnly))
+            continue;
+        out.write(bytes);
+        out.close();
+    }
+    const QDir written(folder);
+    if (!written.exists(QStringLiteral("style.txt")) && !written.exists(QStringLiteral("style.q")))
+        zv_string().log_event(sev_warning, QStringLiteral("old version style could not be found or created."),
+                              event_editor);
+}
+
+void zv_edit::download_information(QString reply)
+{
+    const zv_string answer(reply);
+    if (answer.get_string(QStringLiteral("cid")) != m_content_id)
+        return;
+    emit msg_display(m_texts.get_string(QStringLiteral("publish.download_arrived")));
+    const int version = int(answer.get_int(QStringLiteral("version"), 0));
+    const QString record = display_in_tree(version, nullptr);
+    if (version != m_current_version || record.isEmpty())
+        return;
+    m_version_read_only = true;
+    display_version_settings(record);
+    if (m_tabs)
+        m_tabs->setCurrentIndex(0);
+    enable_or_disable_edit_controls();
+}
+
+bool zv_edit::check_for_duplicate_objects_across_screens()
+{
+    const s_screen_list* entry = version_entry(-1);
+    if (!entry)
+        return false;
+    QStringList ids;
+    QStringList names;
+    for (const QPointer<zv_screen>& screen : entry->screens) {
+        if (!screen)
+            continue;
+        if (screen->check_object_ids(ids))
+            names << screen->m_screen_reference;
+    }
+    if (names.isEmpty())
+        return false;
+    emit msg_display(m_texts.get_string(QStringLiteral("publish.duplicate_object_id_warning")) +
+                     QLatin1Char(' ') + names.join(QStringLiteral(", ")));
+    return true;
+}
