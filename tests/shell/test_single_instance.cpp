@@ -182,6 +182,8 @@ private slots:
         QVERIFY(base->isVisible());
         QCOMPARE(base->m_connection_combo->currentText(), QStringLiteral("Personal Database"));
         QCOMPARE(base->m_connection_button->text(), QStringLiteral("-"));
+        QVERIFY(!base->m_connection_button->isEnabled());
+        QVERIFY(base->m_connection_button->toolTip().contains(QStringLiteral("always open")));
         QCOMPARE(base->m_status_label->text().trimmed(),
                  zv_string(window.m_specification.get_string(QStringLiteral("connection_strings")))
                      .get_string(QStringLiteral("connected_label")));

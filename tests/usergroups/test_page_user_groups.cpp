@@ -693,11 +693,29 @@ void test_page_user_groups::shows_its_tabs_on_screen()
     page.find_hide_show_plus_slot(true);
     page.find_hide_show_plus_slot(true);
     page.find_hide_show_plus_slot(true);
+    // The search field's picture is found from the program folder, as in the installed program.
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR "/bin"));
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     const QString folder = QStringLiteral(ZV_BINARY_DIR "/tests/usergroups_grabs/");
     QDir().mkpath(folder);
     QVERIFY(page.grab().save(folder + "find.png"));
+    // One magnifier at the field's right end, and none behind the text.
+    const QImage field = page.m_find_name.m_line_edit->grab().toImage();
+    QDir::setCurrent(before);
+    const auto uniform = [&field](int from, int to) {
+        for (int x = from; x < to; ++x) {
+            for (int y = 4; y < field.height() - 4; ++y) {
+                if (field.pixel(x, y) != field.pixel(from, 4))
+                    return false;
+            }
+        }
+        return true;
+    };
+    QVERIFY(field.width() > 60);
+    QVERIFY(uniform(4, field.width() / 2));
+    QVERIFY(!uniform(field.width() - 18, field.width() - 3));
     QVERIFY(page.m_found_table->isVisible());
     QVERIFY(page.m_global_edit_button.m_push_button->isVisible());
     QVERIFY(page.m_found_table->cellWidget(0, 5)->isVisible());

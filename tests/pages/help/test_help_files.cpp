@@ -121,6 +121,18 @@ private slots:
                                                  "individual_icon_button.label_load",
                                                  "individual_history_button_label",
                                                  "find_button_name"};
+        QTest::newRow("users") << "page_users.html"
+                               << "user_spec"
+                               << QStringList{"find_users_tab_label",
+                                              "view_user_tab_label",
+                                              "create_users_tab_label",
+                                              "create_import_button_label",
+                                              "create_button_label",
+                                              "individual_email_button_label",
+                                              "individual_history_button_label",
+                                              "individual_activity_button_label",
+                                              "individual_save_as_button_label",
+                                              "find_button_name"};
     }
 
     void page_help_names_what_the_page_offers()

@@ -95,6 +95,10 @@ void zv_dock::get_connection_state()
     m_status_label->setText(QStringLiteral("  ") + connection->m_display.status_text);
     m_connection_button->setText(connection->m_display.button_text);
     m_connection_button->setEnabled(connection->m_display.button_enabled);
+    // A disabled button says why: the personal database is always open.
+    m_connection_button->setToolTip(connection->m_database_cache.local_database
+                                        ? spec("dock_local_connection_button_tooltip")
+                                        : QString());
 
     const QString shown_page = m_view_combo->currentData().toString();
     disconnect(m_view_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,

@@ -1,6 +1,6 @@
 #include "zv_page_accounts.h"
-#include "zv_page_common.h"
 
+#include "zv_page_common.h"
 #include "zv_sparkle.h"
 
 #include <QComboBox>
@@ -17,11 +17,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-const QString search_sheet = QStringLiteral("background-image: url(../Resources/resources/search.png);");
-
-} // namespace
+namespace {} // namespace
 
 zv_page_accounts::zv_page_accounts(QWidget* parent, QString spec, QString display_levels)
     : QWidget(parent), m_spec(spec)
@@ -48,7 +44,7 @@ zv_page_accounts::zv_page_accounts(QWidget* parent, QString spec, QString displa
                   slot_accounts_none);
     for (zv_widget* field : {&m_find_name, &m_find_id_number}) {
         if (field->m_line_edit)
-            field->m_line_edit->setStyleSheet(search_sheet);
+            field->m_line_edit->setStyleSheet(zv_page_common::search_sheet);
     }
     m_find_minus_button = zv_page_common::page_button(QStringLiteral("-"), find_frame);
     m_find_minus_button->setToolTip(m_spec.get_string(QStringLiteral("find_minus_button_tooltip")));
@@ -62,7 +58,7 @@ zv_page_accounts::zv_page_accounts(QWidget* parent, QString spec, QString displa
     add_line_edit(m_find_any_text, grid, m_spec.get_string(QStringLiteral("find_acn_any_text")), 1, 0, 7,
                   slot_accounts_find);
     if (m_find_any_text.m_line_edit)
-        m_find_any_text.m_line_edit->setStyleSheet(search_sheet);
+        m_find_any_text.m_line_edit->setStyleSheet(zv_page_common::search_sheet);
     m_found_number_label = new QLabel(
         m_spec.get_string(QStringLiteral("found_number_label")) + QStringLiteral(" 0"), find_frame);
     m_found_number_label->setAttribute(Qt::WA_MacNormalSize);

@@ -24,6 +24,11 @@ namespace zv_page_common {
 inline const QString any_account = QStringLiteral("any_account");
 inline const QString any_account_item = QStringLiteral("<a>any_account</a>");
 
+// The look of a search field: one magnifier at its right end, not a row of them behind the text.
+inline const QString search_sheet =
+    QStringLiteral("background-image: url(../Resources/resources/search.png); background-repeat: no-repeat; "
+                   "background-position: right center; padding-right: 18px;");
+
 // ---- Changes -------------------------------------------------------------------------------------
 
 // "<cmd>" + command + "</cmd>" and one "<element{i}>" block per queued change, i from 0 in queue order.

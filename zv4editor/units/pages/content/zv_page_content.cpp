@@ -19,8 +19,6 @@ using namespace zv_page_common;
 
 namespace {
 
-const QString search_sheet = QStringLiteral("background-image: url(../Resources/resources/search.png);");
-
 int level(const zv_string& levels, const QString& key, int missing)
 {
     bool ok = false;
@@ -68,7 +66,7 @@ zv_page_content::zv_page_content(QWidget* parent, QString spec, QString display_
     add_field(m_find_any_text, zvw_line_edit, grid, QStringLiteral("find_any_text"), 3, 0, 5);
     for (zv_widget* field : {&m_find_name, &m_find_description, &m_find_any_text}) {
         if (field->m_line_edit) {
-            field->m_line_edit->setStyleSheet(search_sheet);
+            field->m_line_edit->setStyleSheet(zv_page_common::search_sheet);
             connect(field->m_line_edit, SIGNAL(returnPressed()), this, SLOT(find_content_slot()));
         }
     }

@@ -1,6 +1,6 @@
 #include "zv_page_user_groups.h"
-#include "zv_page_common.h"
 
+#include "zv_page_common.h"
 #include "zv_sparkle.h"
 
 #include <QComboBox>
@@ -15,11 +15,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-const QString search_sheet = QStringLiteral("background-image: url(../Resources/resources/search.png);");
-
-} // namespace
+namespace {} // namespace
 
 zv_page_user_groups::zv_page_user_groups(QWidget* parent, QString spec, QString display_levels)
     : QWidget(parent), m_spec(spec), m_original_spec(spec)
@@ -44,7 +40,7 @@ zv_page_user_groups::zv_page_user_groups(QWidget* parent, QString spec, QString 
                   slot_ugroup_find);
     for (zv_widget* field : {&m_find_name, &m_find_description}) {
         if (field->m_line_edit)
-            field->m_line_edit->setStyleSheet(search_sheet);
+            field->m_line_edit->setStyleSheet(zv_page_common::search_sheet);
     }
     m_find_minus_button = zv_page_common::page_button(QStringLiteral("-"), find_frame);
     m_find_minus_button->setToolTip(m_spec.get_string(QStringLiteral("find_minus_button_tooltip")));
@@ -64,7 +60,7 @@ zv_page_user_groups::zv_page_user_groups(QWidget* parent, QString spec, QString 
     add_line_edit(m_find_any_text, grid, m_spec.get_string(QStringLiteral("find_ug_any_text")), 3, 0, 7,
                   slot_ugroup_find);
     if (m_find_any_text.m_line_edit)
-        m_find_any_text.m_line_edit->setStyleSheet(search_sheet);
+        m_find_any_text.m_line_edit->setStyleSheet(zv_page_common::search_sheet);
     m_found_number_label = new QLabel(
         m_spec.get_string(QStringLiteral("found_number_label")) + QStringLiteral(" 0"), find_frame);
     m_found_number_label->setAttribute(Qt::WA_MacNormalSize);

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QSet>
 #include <QTableWidget>
 
 using namespace zv_page_common;
@@ -48,9 +49,11 @@ void zv_page_user_groups::create_user_groups_slot()
         return;
     }
 
-    QStringList known_names;
+    // A set: an import of many rows against many groups looks each name up at once.
+    QSet<QString> known_names;
+    known_names.reserve(m_group_list.size());
     for (const s_usergroup_details& group : qAsConst(m_group_list))
-        known_names << group.name_lower;
+        known_names.insert(group.name_lower);
 
     bool problems = false;
     bool not_unique = false;

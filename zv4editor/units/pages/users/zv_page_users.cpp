@@ -1,6 +1,7 @@
 #include "zv_page_users.h"
 
 #include "zv_label.h"
+#include "zv_page_common.h"
 #include "zv_sparkle.h"
 
 #include <QCheckBox>
@@ -23,16 +24,12 @@
 
 namespace {
 
-// One magnifier at the right end of a search field, not a row of them across it.
-const QString search_sheet =
-    QStringLiteral("background-image: url(../Resources/resources/search.png); background-repeat: no-repeat; "
-                   "background-position: right center; padding-right: 18px;");
 constexpr int glow_interval_ms = 220;
 
 void set_search_sheet(zv_widget& field)
 {
     if (field.m_line_edit)
-        field.m_line_edit->setStyleSheet(search_sheet);
+        field.m_line_edit->setStyleSheet(zv_page_common::search_sheet);
 }
 
 } // namespace
