@@ -4,9 +4,9 @@
 // Prints "URL <address>" once it listens; every posted attempt is also printed as "POSTED <answer data>"
 // and, once marked, as "FINAL <final result>".
 //
-// Usage: zv_browser_server <fixture folder> [publish kind]. The folder holds start.txt, whose markers
-// "__style_folder__",
-// "__style_settings__" and "__results_template__" receive the default style and results template.
+// Usage: zv_browser_server <fixture folder> [publish kind [from to]...]. The folder holds start.txt,
+// whose markers "__style_folder__", "__style_settings__" and "__results_template__" receive the
+// default style and results template; each pair after the kind replaces a text of it for this run.
 #include "build_harness.h"
 #include "s_individual_result.h"
 #include "zv_exam_calc.h"
@@ -330,6 +330,9 @@ int main(int argc, char** argv)
     start.replace(QLatin1String("__style_folder__"), style_folder);
     start.replace(QLatin1String("__style_settings__"), read_text(style_folder + QStringLiteral("style.txt")));
     start.replace(QLatin1String("__results_template__"), results_template);
+    for (int i = 3; i + 1 < argc; i += 2) {
+        start.replace(QString::fromUtf8(argv[i]), QString::fromUtf8(argv[i + 1]));
+    }
     if (argc > 2) {
         start.replace(
             QStringLiteral("<publish_type>3</publish_type>"),
@@ -359,6 +362,11 @@ int main(int argc, char** argv)
         if (log.contains(QLatin1String("Critical")) || log.contains(QLatin1String("Fatal"))) {
             say(QStringLiteral("LOG ") + log.simplified());
         }
+    }
+    // The client serves the installation's icon beside the built files.
+    QFile icon(QStringLiteral("../Resources/resources/favicon.ico"));
+    if (icon.open(QIODevice::ReadOnly)) {
+        files.insert(QStringLiteral("favicon.ico"), icon.readAll());
     }
     const zv_string start_fields(start);
     QString title = start_fields.get_string(QStringLiteral("zv_content_record.name"));

@@ -27,9 +27,11 @@ const fixture = path.join(__dirname, 'exam');
 // Text typed into the text field of the mixed attempt: markup, the answer separators and every escape.
 const hostile = '<b>x</b>, "q" + \'y\'';
 
-function start_server(kind) {
+// Starts the loopback server on the fixture built as the kind; each [from, to] pair changes the fixture.
+function start_server(kind, changes = []) {
     return new Promise((resolve, reject) => {
-        const child = spawn(server_program, [fixture, String(kind)], { stdio: ['ignore', 'pipe', 'inherit'] });
+        const child = spawn(server_program, [fixture, String(kind)].concat(...changes),
+            { stdio: ['ignore', 'pipe', 'inherit'] });
         const finals = [];
         const posted = [];
         let pending = '';
@@ -72,8 +74,9 @@ function raw_get(url, request_path) {
     const { hostname, port } = new URL(url);
     return new Promise((resolve, reject) => {
         const request = http.request({ hostname, port, path: request_path, method: 'GET' }, (response) => {
-            response.resume();
-            response.on('end', () => resolve(response.statusCode));
+            const chunks = [];
+            response.on('data', (chunk) => chunks.push(chunk));
+            response.on('end', () => resolve({ status: response.statusCode, body: Buffer.concat(chunks) }));
         });
         request.on('error', reject);
         request.end();
@@ -97,6 +100,17 @@ async function wait_for_page(page, name) {
     return screen;
 }
 
+// A placed card must stay in sight: nothing paints over it at its own centre.
+async function assert_on_top(screen, id) {
+    const top = await screen.evaluate((wanted) => {
+        const node = document.getElementById(wanted);
+        const r = node.getBoundingClientRect();
+        const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+        return hit ? hit.id || hit.className : '';
+    }, id);
+    assert.strictEqual(top, id, 'the dropped card is the topmost element at its centre');
+}
+
 // Drops the drag element of the screen onto the centre of a screen area.
 async function drag_to(page, screen, id, x, y) {
     const box = await screen.locator('#zv_screen').boundingBox();
@@ -105,6 +119,7 @@ async function drag_to(page, screen, id, x, y) {
     await page.mouse.down();
     await page.mouse.move(box.x + x, box.y + y, { steps: 8 });
     await page.mouse.up();
+    await assert_on_top(screen, id);
 }
 
 async function sit(browser, url, attempt) {
@@ -250,8 +265,10 @@ const attempts = [
             await screen.locator('#zv2d').focus();
             await page.keyboard.press('Enter');
             await page.keyboard.press('Enter');
+            await assert_on_top(screen, 'zv2d');
         },
-        expect: { score: '3.35', max: '6.50', min: '-0.15', percent: 52.63, description: 'Passed', drag: '1.00' },
+        // The typed text is the field's third answer, worth 0.20.
+        expect: { score: '3.65', max: '6.50', min: '-0.15', percent: 57.14, description: 'Passed', drag: '1.00' },
     },
     {
         label: 'timed out',
@@ -263,9 +280,8 @@ const attempts = [
     },
 ];
 
-// An exported folder has no server: the control page marks the attempt itself and shows the result
-// with the pass rule's description.
-async function sit_export(browser, url) {
+// Opens the start page and passes the preparation screen in the given group.
+async function begin(browser, url, group) {
     const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
     const page = await context.newPage();
     const problems = [];
@@ -273,9 +289,17 @@ async function sit_export(browser, url) {
     await page.goto(url);
     const { control } = await frames(page);
     let screen = await wait_for_page(page, '/p0.html');
-    await screen.locator('#zv0m').selectOption({ label: 'Evening' });
+    await screen.locator('#zv0m').selectOption({ label: group });
     await screen.locator('.zv_start_button').click();
     screen = await wait_for_page(page, '/q0.html');
+    return { context, page, problems, control, screen };
+}
+
+// An exported folder has no server: the control page marks the attempt itself and shows the result
+// with the pass rule's description.
+async function sit_export(browser, url) {
+    const { context, page, problems, control } = await begin(browser, url, 'Evening');
+    let screen = await wait_for_page(page, '/q0.html');
     await attempts[0].first(screen, page);
     await control.locator('#zv_forward').click();
     screen = await wait_for_page(page, '/q1.html');
@@ -287,10 +311,47 @@ async function sit_export(browser, url) {
     return { text, problems };
 }
 
+// The first screen allows one selection and the drag screen one placed card: as the editor's preview
+// does, a new selection takes back the oldest one.
+const limits_changes = [
+    ['<zvid>q1</zvid>', '<zvid>q1</zvid><max_selections>1</max_selections>'],
+    ['<zvid>q2</zvid>', '<zvid>q2</zvid><max_selections>1</max_selections>'],
+    ['<zv2d_drag_adjustment>', '<zv2e_drag_image>' + drag_picture() + '</zv2e_drag_image><zv2e_width>100</zv2e_width>' +
+        '<zv2e_height>36</zv2e_height><zv2d_drag_adjustment>'],
+    ['<zv_object-2-h1>', '<zv_object-2-e><otype>9</otype><zvml>0<zvs>0<zvs>Madrid</zvml><marks_array><sid>zv_object-2-h1' +
+        '</sid><mk>100</mk><tg>2</tg></marks_array><position><left>40</left><top>300</top><width>100</width>' +
+        '<height>36</height></position></zv_object-2-e><zv_object-2-h1>'],
+];
+
+function drag_picture() {
+    return /<zv2d_drag_image>([^<]*)</.exec(fs.readFileSync(path.join(fixture, 'start.txt'), 'utf8'))[1];
+}
+
+async function sit_limits(browser, url) {
+    const { context, page, problems, control } = await begin(browser, url, 'Morning');
+    let screen = await wait_for_page(page, '/q0.html');
+    await screen.locator('#zv1b').click();
+    await screen.locator('.zv_hotspot').click();
+    assert.strictEqual(await screen.locator('#zv1b').getAttribute('aria-checked'), 'false', 'the oldest selection is taken back');
+    assert.strictEqual(await screen.locator('.zv_hotspot').getAttribute('aria-checked'), 'true', 'the new one stands');
+    await control.locator('#zv_forward').click();
+    screen = await wait_for_page(page, '/q1.html');
+    await drag_to(page, screen, 'zv2d', 510, 315);
+    await drag_to(page, screen, 'zv2e', 510, 135);
+    assert.strictEqual(await screen.locator('#zv2d').getAttribute('aria-label'), 'not placed', 'the first card goes home');
+    assert.strictEqual(await screen.locator('#zv2e').getAttribute('aria-label'), 'target 1', 'the second stays');
+    await control.locator('#zv_finish').click();
+    await control.locator('#zv_finish_yes').click();
+    await page.waitForSelector('#zv_overall_score', { timeout: 30000 });
+    await context.close();
+    return problems;
+}
+
 async function main() {
     fs.mkdirSync(out, { recursive: true });
     const exported = await start_server(7);
     const server = await start_server(3);
+    const limited = await start_server(3, limits_changes);
     const browser = await chromium.launch({
         executablePath: browser_program,
         headless: true,
@@ -300,8 +361,11 @@ async function main() {
     try {
         for (const [request_path, status] of [['/no_such_page.html', 404], ['/../../../etc/passwd', 404],
             ['/%2e%2e/%2e%2e/etc/passwd', 404], ['/screens_info', 404], ['/index.html', 200]]) {
-            assert.strictEqual(await raw_get(server.url, request_path), status, request_path);
+            assert.strictEqual((await raw_get(server.url, request_path)).status, status, request_path);
         }
+        const icon = await raw_get(server.url, '/favicon.ico');
+        assert.strictEqual(icon.status, 200, 'the page icon is served');
+        assert.deepStrictEqual([...icon.body.subarray(0, 4)], [0, 0, 1, 0], 'as an icon file');
         for (const attempt of attempts) {
             try {
                 const before = server.finals.length;
@@ -330,8 +394,8 @@ async function main() {
                     const answers = tag(final, 'qalist').split('],[')[0].split(',');
                     assert.strictEqual(answers.length, 6, 'the typed answer keeps the entries apart: ' + answers);
                     assert(answers[4].includes('&lt;b>x&lt;/b>__zv_comma____zv_space____zv_d_quote__q'), answers[4]);
-                    assert(result.text.includes('<b>x</b>, "q" + \'y\'') || result.text.includes('&lt;b>x'),
-                        'the typed markup is shown as text');
+                    assert(result.text.includes(hostile), 'the typed answer is shown exactly as typed');
+                    assert(!result.text.includes('&lt;') && !result.text.includes('&amp;'), 'and escaped once only');
                     assert(!result.bold.includes('x'), 'the typed markup made no element');
                 }
                 console.log('ok - ' + attempt.label + ': ' + result.score + ' of ' + result.max + ', ' + result.percent +
@@ -340,6 +404,16 @@ async function main() {
                 ++failures;
                 console.log('not ok - ' + attempt.label + ': ' + (error.stack || error));
             }
+        }
+        try {
+            const problems = await sit_limits(browser, limited.url);
+            assert.deepStrictEqual(problems, [], 'no script errors');
+            const qalist = tag(limited.posted[limited.posted.length - 1], 'qalist');
+            assert(qalist.startsWith('[0,1,') && qalist.endsWith('[-1,0]'), qalist);
+            console.log('ok - the selection limit takes back the oldest selection and card');
+        } catch (error) {
+            ++failures;
+            console.log('not ok - selection limit: ' + (error.stack || error));
         }
         try {
             const { text, problems } = await sit_export(browser, exported.url);
@@ -356,6 +430,7 @@ async function main() {
         await browser.close();
         server.child.kill();
         exported.child.kill();
+        limited.child.kill();
     }
     if (failures) {
         console.log(failures + ' attempt(s) failed; pictures in ' + out);

@@ -264,6 +264,40 @@ private slots:
         QCOMPARE(checked, 2);
     }
 
+    // With keep-result on, the default results template's try-again block holds two forms side by side,
+    // neither inside the other nor inside an attribute.
+    void places_the_keep_result_form_beside_the_try_again_form()
+    {
+        QFile file(QStringLiteral(ZV_SOURCE_DIR "/resources/results/results_template_t1.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QString results = QString::fromUtf8(file.readAll());
+        results.replace(QLatin1Char('\n'), QLatin1String("zv44return67"));
+        build_harness editor(installed_templates);
+        editor.start();
+        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 20000));
+        editor.send(start_body(1, 3,
+                               QStringLiteral("<database_settings><results_tempate><t1_data>") + results +
+                                   QStringLiteral("</t1_data></results_tempate></database_settings>"))
+                        .replace(QLatin1String("<screen_size>"),
+                                 QLatin1String("<options_and_buttons><results_template>1</results_template>"
+                                               "<try_again_keep_result>1</try_again_keep_result>"
+                                               "</options_and_buttons><screen_size>")));
+        QVERIFY(editor.wait_for(QStringLiteral("build_finished"), 30000));
+        QString block;
+        for (const auto& file : build_harness::files_of(*editor.last(QStringLiteral("build_finished")))) {
+            if (file.first == QLatin1String("screens_info")) {
+                block = zv_string(QString::fromUtf8(file.second))
+                            .get_string(QStringLiteral("try_again_button_template"));
+            }
+        }
+        QVERIFY2(block.contains(QLatin1String("value=\"try_again.html\"")) &&
+                     block.contains(QLatin1String("value=\"keep_result.html\"")),
+                 qPrintable(block));
+        QVERIFY2(!block.contains(QRegularExpression(QStringLiteral("=\"[^\"]*<"))), qPrintable(block));
+        const QRegularExpression form(QStringLiteral("<form[^>]*>((?!<form)[\\s\\S])*?</form>"));
+        QCOMPARE(block.count(form), 2);
+    }
+
     void refuses_a_second_start_and_logs_unknown_commands()
     {
         build_harness editor(test_templates);
