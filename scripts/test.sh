@@ -6,10 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 bash scripts/check-format.sh
-# The browser test drives Debian's chromium through playwright-core from the lock file; no browser is
-# downloaded.
-if [ ! -d node_modules/playwright-core ]; then
-    PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund
+# The browser test drives Debian's chromium through playwright-core and Debian's firefox-esr through
+# puppeteer-core, both from the lock file; no browser is downloaded.
+if [ ! -d node_modules/playwright-core ] || [ ! -d node_modules/puppeteer-core ]; then
+    PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund
 fi
 
 jobs=$(nproc)

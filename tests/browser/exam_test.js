@@ -10,18 +10,13 @@ const http = require('http');
 const path = require('path');
 const { spawn } = require('child_process');
 
-let chromium;
-try {
-    ({ chromium } = require('playwright-core'));
-} catch (e) {
-    console.error('playwright-core is missing: run "npm ci" at the repository root');
-    process.exit(1);
-}
+const { launch } = require('./driver');
 
 const root = path.resolve(__dirname, '..', '..');
 const server_program = process.env.ZV_BROWSER_SERVER || path.join(root, 'build-test/tests/bin/zv_browser_server');
 const out = process.env.ZV_BROWSER_OUT || path.join(root, 'build-test/tests/browser');
-const browser_program = process.env.ZV_CHROMIUM || '/usr/bin/chromium';
+// Every exam is sat in each browser; ZV_BROWSERS=chromium (or firefox) keeps to one.
+const browser_names = (process.env.ZV_BROWSERS || 'chromium,firefox').split(',');
 const fixture = path.join(__dirname, 'exam');
 
 // Text typed into the text field of the mixed attempt: markup, the answer separators and every escape.
@@ -111,6 +106,12 @@ async function assert_on_top(screen, id) {
     assert.strictEqual(top, id, 'the dropped card is the topmost element at its centre');
 }
 
+// Lets the test move the clock of every frame on: Date.now() runs ahead by the top window's shift.
+const clock_script = `(() => {
+    const now = Date.now.bind(Date);
+    Date.now = () => now() + ((window.top && window.top.zv_clock_shift) || 0);
+})();`;
+
 // Drops the drag element of the screen onto the centre of a screen area.
 async function drag_to(page, screen, id, x, y) {
     const box = await screen.locator('#zv_screen').boundingBox();
@@ -133,7 +134,7 @@ async function sit(browser, url, attempt) {
         }
     });
     if (attempt.timed_out) {
-        await page.clock.install();
+        await page.addInitScript(clock_script);
     }
     await page.goto(url);
     const { control } = await frames(page);
@@ -147,7 +148,7 @@ async function sit(browser, url, attempt) {
     screen = await wait_for_page(page, '/q0.html');
     await attempt.first(screen, page);
     if (attempt.timed_out) {
-        await page.clock.fastForward('31:00');
+        await page.evaluate(() => { window.zv_clock_shift = 31 * 60000; });
     } else {
         if (attempt.show_answer) {
             // The integer field is left for show answer, which puts in the correct answers and marks.
@@ -347,93 +348,115 @@ async function sit_limits(browser, url) {
     return problems;
 }
 
-async function main() {
-    fs.mkdirSync(out, { recursive: true });
-    const exported = await start_server(7);
-    const server = await start_server(3);
-    const limited = await start_server(3, limits_changes);
-    const browser = await chromium.launch({
-        executablePath: browser_program,
-        headless: true,
-        args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-dev-shm-usage'],
-    });
+// Runs one check of the list, counting a failure without stopping the others.
+async function check(label, body) {
+    try {
+        const said = await body();
+        console.log('ok - ' + label + (said ? ': ' + said : ''));
+        return 0;
+    } catch (error) {
+        console.log('not ok - ' + label + ': ' + (error.stack || error));
+        return 1;
+    }
+}
+
+async function sit_attempt(browser, server, attempt) {
+    const before = server.finals.length;
+    const { result, problems } = await sit(browser, server.url, attempt);
+    const e = attempt.expect;
+    assert.deepStrictEqual(problems, [], 'no script errors and no missing files');
+    assert.strictEqual(result.warning, '', 'no warning: the page scores equal the engine\'s');
+    assert(!result.text.includes('__'), 'no marker is left on the result page');
+    assert.strictEqual(result.score, e.score);
+    assert.strictEqual(result.max, e.max);
+    assert.strictEqual(result.min, e.min);
+    assert(Math.abs(parseFloat(result.percent) - e.percent) < 0.1, 'percent ' + result.percent);
+    assert.strictEqual(result.description, e.description);
+    assert.deepStrictEqual(result.categories, [{ name: 'Dragging', score: e.drag }]);
+    assert.strictEqual(server.finals.length, before + 1, 'the attempt was marked once');
+    const final = server.finals[server.finals.length - 1];
+    assert.strictEqual(tag(final, 'total'), e.score);
+    assert.strictEqual(tag(final, 'timed_out'), attempt.timed_out ? '1' : '');
+    const sent = server.posted[server.posted.length - 1];
+    assert.strictEqual(tag(sent, 'screen_confidence'), attempt.confidence ? '3,-1' : '-1,-1');
+    assert(result.text.includes(attempt.confidence ? 'Confidence 3' : 'Confidence not rated'),
+        'the result page shows the confidence');
+    const screens = tag(final, 'screen_scores').split('],[');
+    assert.strictEqual(screens.length, 2, 'one score entry per question screen');
+    if (attempt.label.startsWith('mixed')) {
+        const answers = tag(final, 'qalist').split('],[')[0].split(',');
+        assert.strictEqual(answers.length, 6, 'the typed answer keeps the entries apart: ' + answers);
+        assert(answers[4].includes('&lt;b>x&lt;/b>__zv_comma____zv_space____zv_d_quote__q'), answers[4]);
+        assert(result.text.includes(hostile), 'the typed answer is shown exactly as typed');
+        assert(!result.text.includes('&lt;') && !result.text.includes('&amp;'), 'and escaped once only');
+        assert(!result.bold.includes('x'), 'the typed markup made no element');
+    }
+    return result.score + ' of ' + result.max + ', ' + result.percent + ', ' + result.description;
+}
+
+// Every exam of the list in one browser; gives the number of failed checks.
+async function sit_all(name, servers) {
+    let browser;
+    try {
+        browser = await launch(name);
+    } catch (error) {
+        console.log('not ok - ' + name + ' starts: ' + (error.stack || error));
+        return 1;
+    }
     let failures = 0;
     try {
-        for (const [request_path, status] of [['/no_such_page.html', 404], ['/../../../etc/passwd', 404],
-            ['/%2e%2e/%2e%2e/etc/passwd', 404], ['/screens_info', 404], ['/index.html', 200]]) {
-            assert.strictEqual((await raw_get(server.url, request_path)).status, status, request_path);
-        }
-        const icon = await raw_get(server.url, '/favicon.ico');
-        assert.strictEqual(icon.status, 200, 'the page icon is served');
-        assert.deepStrictEqual([...icon.body.subarray(0, 4)], [0, 0, 1, 0], 'as an icon file');
         for (const attempt of attempts) {
-            try {
-                const before = server.finals.length;
-                const { result, problems } = await sit(browser, server.url, attempt);
-                const e = attempt.expect;
-                assert.deepStrictEqual(problems, [], 'no script errors and no missing files');
-                assert.strictEqual(result.warning, '', 'no warning: the page scores equal the engine\'s');
-                assert(!result.text.includes('__'), 'no marker is left on the result page');
-                assert.strictEqual(result.score, e.score);
-                assert.strictEqual(result.max, e.max);
-                assert.strictEqual(result.min, e.min);
-                assert(Math.abs(parseFloat(result.percent) - e.percent) < 0.1, 'percent ' + result.percent);
-                assert.strictEqual(result.description, e.description);
-                assert.deepStrictEqual(result.categories, [{ name: 'Dragging', score: e.drag }]);
-                assert.strictEqual(server.finals.length, before + 1, 'the attempt was marked once');
-                const final = server.finals[server.finals.length - 1];
-                assert.strictEqual(tag(final, 'total'), e.score);
-                assert.strictEqual(tag(final, 'timed_out'), attempt.timed_out ? '1' : '');
-                const sent = server.posted[server.posted.length - 1];
-                assert.strictEqual(tag(sent, 'screen_confidence'), attempt.confidence ? '3,-1' : '-1,-1');
-                assert(result.text.includes(attempt.confidence ? 'Confidence 3' : 'Confidence not rated'),
-                    'the result page shows the confidence');
-                const screens = tag(final, 'screen_scores').split('],[');
-                assert.strictEqual(screens.length, 2, 'one score entry per question screen');
-                if (attempt.label.startsWith('mixed')) {
-                    const answers = tag(final, 'qalist').split('],[')[0].split(',');
-                    assert.strictEqual(answers.length, 6, 'the typed answer keeps the entries apart: ' + answers);
-                    assert(answers[4].includes('&lt;b>x&lt;/b>__zv_comma____zv_space____zv_d_quote__q'), answers[4]);
-                    assert(result.text.includes(hostile), 'the typed answer is shown exactly as typed');
-                    assert(!result.text.includes('&lt;') && !result.text.includes('&amp;'), 'and escaped once only');
-                    assert(!result.bold.includes('x'), 'the typed markup made no element');
-                }
-                console.log('ok - ' + attempt.label + ': ' + result.score + ' of ' + result.max + ', ' + result.percent +
-                    ', ' + result.description);
-            } catch (error) {
-                ++failures;
-                console.log('not ok - ' + attempt.label + ': ' + (error.stack || error));
-            }
+            failures += await check(name + ', ' + attempt.label, () => sit_attempt(browser, servers.exam, attempt));
         }
-        try {
-            const problems = await sit_limits(browser, limited.url);
+        failures += await check(name + ', the selection limit takes back the oldest selection and card', async () => {
+            const problems = await sit_limits(browser, servers.limited.url);
             assert.deepStrictEqual(problems, [], 'no script errors');
-            const qalist = tag(limited.posted[limited.posted.length - 1], 'qalist');
+            const qalist = tag(servers.limited.posted[servers.limited.posted.length - 1], 'qalist');
             assert(qalist.startsWith('[0,1,') && qalist.endsWith('[-1,0]'), qalist);
-            console.log('ok - the selection limit takes back the oldest selection and card');
-        } catch (error) {
-            ++failures;
-            console.log('not ok - selection limit: ' + (error.stack || error));
-        }
-        try {
-            const { text, problems } = await sit_export(browser, exported.url);
+        });
+        failures += await check(name + ', export marks itself', async () => {
+            const before = servers.exported.finals.length;
+            const { text, problems } = await sit_export(browser, servers.exported.url);
             assert.deepStrictEqual(problems, [], 'no script errors');
             assert(text.includes('4.50 out of 6.50'), text);
             assert(text.includes('69%') && text.includes('Passed'), 'the pass rule describes 69%: ' + text);
-            assert.strictEqual(exported.finals.length, 0, 'nothing was posted');
-            console.log('ok - export marks itself: ' + text.replace(/\n+/g, ' | '));
-        } catch (error) {
-            ++failures;
-            console.log('not ok - export: ' + (error.stack || error));
-        }
+            assert.strictEqual(servers.exported.finals.length, before, 'nothing was posted');
+            return text.replace(/\n+/g, ' | ');
+        });
     } finally {
         await browser.close();
-        server.child.kill();
-        exported.child.kill();
-        limited.child.kill();
+    }
+    return failures;
+}
+
+async function main() {
+    fs.mkdirSync(out, { recursive: true });
+    const servers = {
+        exported: await start_server(7),
+        exam: await start_server(3),
+        limited: await start_server(3, limits_changes),
+    };
+    let failures = 0;
+    try {
+        failures += await check('the server answers only for built files', async () => {
+            for (const [request_path, status] of [['/no_such_page.html', 404], ['/../../../etc/passwd', 404],
+                ['/%2e%2e/%2e%2e/etc/passwd', 404], ['/screens_info', 404], ['/index.html', 200]]) {
+                assert.strictEqual((await raw_get(servers.exam.url, request_path)).status, status, request_path);
+            }
+            const icon = await raw_get(servers.exam.url, '/favicon.ico');
+            assert.strictEqual(icon.status, 200, 'the page icon is served');
+            assert.deepStrictEqual([...icon.body.subarray(0, 4)], [0, 0, 1, 0], 'as an icon file');
+        });
+        for (const name of browser_names) {
+            failures += await sit_all(name, servers);
+        }
+    } finally {
+        for (const server of Object.values(servers)) {
+            server.child.kill();
+        }
     }
     if (failures) {
-        console.log(failures + ' attempt(s) failed; pictures in ' + out);
+        console.log(failures + ' check(s) failed; pictures in ' + out);
         process.exit(1);
     }
     console.log('screenshots: ' + path.join(out, 'screen_marked.png') + ', ' + path.join(out, 'result_page.png'));
