@@ -3,6 +3,7 @@
 #include "build_harness.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -395,12 +396,16 @@ private slots:
 
     void keeps_a_build_longer_than_the_watchdog_alive()
     {
+        const int watchdog = 300;
         build_harness editor(test_templates);
-        editor.start(QStringList(), {QStringLiteral("ZV_BUILD_WATCHDOG_MS=1000")});
+        editor.start(QStringList(), {QStringLiteral("ZV_BUILD_WATCHDOG_MS=%1").arg(watchdog)});
         QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 20000));
-        // Long enough to take more than the shortened watchdog with sanitizers on.
-        editor.send(start_body(400));
-        QVERIFY(editor.wait_for(QStringLiteral("build_finished"), 60000));
+        QElapsedTimer clock;
+        clock.start();
+        editor.send(start_body(4000));
+        QVERIFY(editor.wait_for(QStringLiteral("build_finished"), 120000));
+        // The build itself must outlast the watchdog twice over, or the test would prove nothing.
+        QVERIFY2(clock.elapsed() > 2 * watchdog, qPrintable(QString::number(clock.elapsed())));
         // Once the result is out, a silent editor ends the process again.
         QCOMPARE(editor.wait_exit(20000), 0);
     }
