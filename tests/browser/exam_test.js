@@ -29,6 +29,7 @@ function start_server(kind, changes = []) {
             { stdio: ['ignore', 'pipe', 'inherit'] });
         const finals = [];
         const posted = [];
+        const saved = [];
         let pending = '';
         let resolved = false;
         const timer = setTimeout(() => reject(new Error('the test server did not listen within 120 s')), 120000);
@@ -41,7 +42,9 @@ function start_server(kind, changes = []) {
                 if (line.startsWith('URL ') && !resolved) {
                     resolved = true;
                     clearTimeout(timer);
-                    resolve({ child, url: line.slice(4).trim(), finals, posted });
+                    resolve({ child, url: line.slice(4).trim(), finals, posted, saved });
+                } else if (line.startsWith('SAVED ')) {
+                    saved.push(line.slice(6));
                 } else if (line.startsWith('POSTED ')) {
                     posted.push(line.slice(7));
                 } else if (line.startsWith('FINAL ')) {
@@ -281,20 +284,152 @@ const attempts = [
     },
 ];
 
-// Opens the start page and passes the preparation screen in the given group.
-async function begin(browser, url, group) {
+// Opens the start page and passes the preparation screen in the given group; the first question
+// screen shown is the attempt's first.
+async function begin(browser, url, group, first = '/q0.html', init = null) {
     const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
     const page = await context.newPage();
     const problems = [];
     page.on('pageerror', (error) => problems.push('script error: ' + error.message));
+    page.on('response', (response) => {
+        if (response.status() >= 400) {
+            problems.push('HTTP ' + response.status() + ' for ' + response.url());
+        }
+    });
+    if (process.env.ZV_BROWSER_DEBUG) {
+        page.on('pageerror', (error) => console.log('# ' + error.message));
+    }
+    if (init) {
+        await page.addInitScript(init);
+    }
     await page.goto(url);
     const { control } = await frames(page);
     let screen = await wait_for_page(page, '/p0.html');
     await screen.locator('#zv0m').selectOption({ label: group });
     await screen.locator('.zv_start_button').click();
-    screen = await wait_for_page(page, '/q0.html');
+    screen = await wait_for_page(page, first);
     return { context, page, problems, control, screen };
 }
+
+async function finish(page, control) {
+    await control.locator('#zv_finish').click();
+    await control.locator('#zv_finish_yes').click();
+    await page.waitForSelector('#zv_overall_score', { timeout: 30000 });
+}
+
+async function until(condition, what) {
+    for (let waited = 0; !condition(); waited += 50) {
+        assert(waited < 10000, 'waited in vain for ' + what);
+        await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+}
+
+// The options an author sets, each in a fixture changed for it: [label, server changes, sitting]. The
+// changes may start with the publish kind; attempts resumed, reviewed or tried again are published to
+// a station (kind 8), which fills the start page's attempt values.
+const options = [
+    ['a reloaded attempt comes back where the candidate was', ['__kind__', '8', '__resume__'], async (browser, server) => {
+        let { context, page, problems, control, screen } = await begin(browser, server.url, 'Evening');
+        await screen.locator('#zv1b').click();
+        await screen.locator('#zv1f').fill('Paris');
+        await control.locator('#zv_confidence').selectOption({ label: 'Confident' });
+        await control.locator('#zv_forward').click();
+        await wait_for_page(page, '/q1.html');
+        await until(() => server.saved.length >= 2, 'the saved answers');
+        await page.goto(server.url);
+        ({ control } = await frames(page));
+        let again = await wait_for_page(page, '/q1.html');
+        await control.locator('#zv_back').click();
+        again = await wait_for_page(page, '/q0.html');
+        assert.strictEqual(await again.locator('#zv1b').getAttribute('aria-checked'), 'true', 'the selection is back');
+        assert.strictEqual(await again.locator('#zv1f').inputValue(), 'Paris', 'the typed answer is back');
+        assert.strictEqual(await control.locator('#zv_confidence').inputValue(), '2', 'the confidence is back');
+        await finish(page, control);
+        const sent = server.posted[server.posted.length - 1];
+        assert(tag(sent, 'qalist').startsWith('[1,0,0,0,Paris'), tag(sent, 'qalist'));
+        assert(tag(sent, 'palist') === '[2]', 'the preparation answer is kept: ' + tag(sent, 'palist'));
+        await context.close();
+        return problems;
+    }],
+    ['the marked attempt is stepped through with the advice', ['__kind__', '8', '__review__', '<options_and_buttons>',
+        '<candidate_access><view_result>yes</view_result><allow_results_step_through>yes</allow_results_step_through>' +
+        '</candidate_access><options_and_buttons>'], async (browser, server) => {
+        let { context, page, problems, control, screen } = await begin(browser, server.url, 'Morning');
+        await attempts[0].first(screen, page);
+        await finish(page, control);
+        await page.goto(server.url);
+        ({ control } = await frames(page));
+        const first = await wait_for_page(page, '/q0.html');
+        await first.locator('#zv1b_tick').waitFor({ state: 'visible' });
+        await control.locator('#zv_message', { hasText: 'Step through your answers' }).waitFor();
+        assert.strictEqual(await first.locator('#zv1f').isDisabled(), true, 'nothing is answered again');
+        await control.locator('#zv_forward').click();
+        await wait_for_page(page, '/q1.html');
+        assert((await control.locator('#zv_finish').getAttribute('class')).includes('zv_off'), 'nothing to finish');
+        await context.close();
+        return problems;
+    }],
+    ['try again shows the failed screens, wiped, with extra time', ['__kind__', '8', '__try_again__', '<options_and_buttons>',
+        '<options_and_buttons><try_again_wipe>1</try_again_wipe><try_again_extra>2</try_again_extra>'],
+    async (browser, server) => {
+        let { context, page, problems, control, screen } = await begin(browser, server.url, 'Morning');
+        await attempts[1].first(screen, page);
+        await control.locator('#zv_forward').click();
+        await attempts[0].second(await wait_for_page(page, '/q1.html'), page);
+        await finish(page, control);
+        await page.goto(server.url);
+        ({ control } = await frames(page));
+        const again = await wait_for_page(page, '/q0.html');
+        assert.strictEqual(await again.locator('#zv1f').inputValue(), '', 'the answers are wiped');
+        const entries = await control.evaluate(() => document.querySelectorAll('#zv_unfinished option').length);
+        assert.strictEqual(entries, 2, 'one failed screen under the heading');
+        const left = await control.locator('#zv_timer').innerText();
+        assert(/^3[12]:/.test(left), 'thirty minutes and two more: ' + left);
+        await context.close();
+        return problems;
+    }],
+    ['a survey is never marked', ['<zvid>c-b</zvid>', '<zvid>c-b</zvid><c_type>2</c_type>'], async (browser, server) => {
+        const { context, page, problems, control, screen } = await begin(browser, server.url, 'Morning');
+        await screen.locator('#zv1b').click();
+        assert((await control.locator('#zv_mark').getAttribute('class')).includes('zv_off'), 'the mark button is off');
+        await control.locator('#zv_mark').focus();
+        await page.keyboard.press('Enter');
+        assert(!(await screen.locator('#zv1b_tick').isVisible()), 'no tick');
+        assert.strictEqual(await screen.locator('#zv1f').isDisabled(), false, 'the screen stays open');
+        await context.close();
+        return problems;
+    }],
+    ['without a finish button the last screen\'s forward finishes', ['<finish_button>1</finish_button>',
+        '<finish_button>0</finish_button>'], async (browser, server) => {
+        const { context, page, problems, control } = await begin(browser, server.url, 'Morning');
+        assert.strictEqual(await control.evaluate(() => !!document.getElementById('zv_finish')), false, 'no finish button');
+        await control.locator('#zv_forward').click();
+        await wait_for_page(page, '/q1.html');
+        await control.locator('#zv_forward').click();
+        await control.locator('#zv_finish_yes').click();
+        await page.waitForSelector('#zv_overall_score', { timeout: 30000 });
+        await context.close();
+        return problems;
+    }],
+    ['an exported folder shuffles the screens between the first and last', ['__kind__', '7', '<options_and_buttons>',
+        '<options_and_buttons><random_order>1</random_order>'], async (browser, server) => {
+        const { context, problems } = await begin(browser, server.url, 'Morning', '/q1.html', 'Math.random = () => 0;');
+        await context.close();
+        return problems;
+    }],
+    ['the slider dragged along its line shows the screen there', [], async (browser, server) => {
+        const { context, page, problems, control } = await begin(browser, server.url, 'Morning');
+        const slider = await control.locator('#zv_slider').boundingBox();
+        const line = await control.locator('#zv_slider_line').boundingBox();
+        await page.mouse.move(slider.x + slider.width / 2, slider.y + 4);
+        await page.mouse.down();
+        await page.mouse.move(line.x + line.width, slider.y + 4, { steps: 6 });
+        await page.mouse.up();
+        await wait_for_page(page, '/q1.html');
+        await context.close();
+        return problems;
+    }],
+];
 
 // An exported folder has no server: the control page marks the attempt itself and shows the result
 // with the pass rule's description.
@@ -414,6 +549,15 @@ async function sit_all(name, servers) {
             const qalist = tag(servers.limited.posted[servers.limited.posted.length - 1], 'qalist');
             assert(qalist.startsWith('[0,1,') && qalist.endsWith('[-1,0]'), qalist);
         });
+        for (const [label, , sitting] of options) {
+            if (process.env.ZV_ONLY && !label.includes(process.env.ZV_ONLY)) {
+                continue;
+            }
+            failures += await check(name + ', ' + label, async () => {
+                const problems = await sitting(browser, servers[label]);
+                assert.deepStrictEqual(problems, [], 'no script errors and no missing files');
+            });
+        }
         failures += await check(name + ', export marks itself', async () => {
             const before = servers.exported.finals.length;
             const { text, problems } = await sit_export(browser, servers.exported.url);
@@ -436,6 +580,10 @@ async function main() {
         exam: await start_server(3),
         limited: await start_server(3, limits_changes),
     };
+    for (const [label, changes] of options) {
+        const kind = changes[0] === '__kind__' ? changes[1] : 3;
+        servers[label] = await start_server(kind, changes[0] === '__kind__' ? changes.slice(2) : changes);
+    }
     let failures = 0;
     try {
         failures += await check('the server answers only for built files', async () => {
