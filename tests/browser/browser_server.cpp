@@ -137,14 +137,15 @@ private:
         if (method == "POST") {
             answer_post(socket, form_value(body, "cmd"), form_value(body, "zvdata"));
         } else if (method == "GET") {
-            answer_get(socket, path.mid(1));
+            answer_get(socket, path.mid(1), request.value(1).split('?').value(1) == "fresh");
         } else {
             respond(socket, 405, "text/plain", "method not allowed");
         }
     }
 
     // Only a built file's own name is served: nothing is read from the disk.
-    void answer_get(QTcpSocket* socket, const QString& name)
+    // "?fresh" on the start page begins a new attempt whatever the last one left.
+    void answer_get(QTcpSocket* socket, const QString& name, bool fresh)
     {
         if (!m_files.contains(name) || name == QLatin1String("screens_info") ||
             name == QLatin1String("control_data.zvc")) {
@@ -157,6 +158,9 @@ private:
             data.replace("__title__", m_title.toHtmlEscaped().toUtf8());
         }
         if (name == QLatin1String("index.html")) {
+            if (fresh) {
+                m_attempt = s_individual_result();
+            }
             data = start_attempt(QString::fromUtf8(data)).toUtf8();
         } else if (name == QLatin1String("end_exam.html")) {
             data = result_page().toUtf8();

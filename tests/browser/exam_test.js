@@ -302,7 +302,7 @@ async function begin(browser, url, group, first = '/q0.html', init = null) {
     if (init) {
         await page.addInitScript(init);
     }
-    await page.goto(url);
+    await page.goto(url + '?fresh');
     const { control } = await frames(page);
     let screen = await wait_for_page(page, '/p0.html');
     await screen.locator('#zv0m').selectOption({ label: group });
