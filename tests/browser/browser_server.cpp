@@ -2,7 +2,7 @@
 // the installation's template set, serves the built files on loopback, starts an attempt when the start
 // page is asked for, and marks a posted attempt with the marking engine, answering with the result page.
 // Prints "URL <address>" once it listens; every posted attempt is also printed as "POSTED <answer data>"
-// and, once marked, as "FINAL <final result>".
+// and, once marked, as "FINAL <final result>"; a raised issue as "ISSUE <its data>".
 //
 // Usage: zv_browser_server <fixture folder> [publish kind [from to]...]. The folder holds start.txt,
 // whose markers "__style_folder__", "__style_settings__" and "__results_template__" receive the
@@ -227,6 +227,11 @@ private:
 
     void answer_post(QTcpSocket* socket, const QString& cmd, const QString& zvdata)
     {
+        if (cmd == QLatin1String("raise_issue.html")) {
+            say(QStringLiteral("ISSUE ") + QString(zvdata).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+            respond(socket, 200, "text/plain", "ok");
+            return;
+        }
         // Every post gives its answers to the attempt; only the end page marks it.
         if (cmd != QLatin1String("end_exam.html")) {
             if (!m_files.contains(cmd) || cmd == QLatin1String("screens_info")) {

@@ -30,6 +30,7 @@ function start_server(kind, changes = []) {
         const finals = [];
         const posted = [];
         const saved = [];
+        const issues = [];
         let pending = '';
         let resolved = false;
         const timer = setTimeout(() => reject(new Error('the test server did not listen within 120 s')), 120000);
@@ -42,7 +43,9 @@ function start_server(kind, changes = []) {
                 if (line.startsWith('URL ') && !resolved) {
                     resolved = true;
                     clearTimeout(timer);
-                    resolve({ child, url: line.slice(4).trim(), finals, posted, saved });
+                    resolve({ child, url: line.slice(4).trim(), finals, posted, saved, issues });
+                } else if (line.startsWith('ISSUE ')) {
+                    issues.push(line.slice(6));
                 } else if (line.startsWith('SAVED ')) {
                     saved.push(line.slice(6));
                 } else if (line.startsWith('POSTED ')) {
@@ -414,6 +417,24 @@ const options = [
     ['an exported folder shuffles the screens between the first and last', ['__kind__', '7', '<options_and_buttons>',
         '<options_and_buttons><random_order>1</random_order>'], async (browser, server) => {
         const { context, problems } = await begin(browser, server.url, 'Morning', '/q1.html', 'Math.random = () => 0;');
+        await context.close();
+        return problems;
+    }],
+    ['the raise-issue panel cancels and sends to the frame page\'s address', ['__kind__', '9', '<options_and_buttons>',
+        '<options_and_buttons><raise_issue_option>1</raise_issue_option>'], async (browser, server) => {
+        const { context, page, problems, control } = await begin(browser, server.url, 'Morning');
+        const before = server.issues.length;
+        await control.locator('#zv_unfinished').selectOption({ label: 'Raise an issue' });
+        await control.locator('#zv_issue_text').fill('never sent');
+        await control.locator('#zv_issue_cancel').click();
+        assert(!(await control.locator('#zv_raise_issue').isVisible()), 'cancel closes the panel');
+        await control.locator('#zv_unfinished').selectOption({ label: 'Raise an issue' });
+        assert.strictEqual(await control.locator('#zv_issue_text').inputValue(), '', 'a new issue starts empty');
+        await control.locator('#zv_issue_text').fill('Screen <b>1</b> & more');
+        await control.locator('#zv_issue_send').click();
+        await control.locator('#zv_message', { hasText: 'Message sent' }).waitFor();
+        assert.deepStrictEqual(server.issues.slice(before),
+            ['<screen>0</screen><issue>Screen__zv_space__&lt;b>1&lt;/b>__zv_space__&amp;__zv_space__more</issue>']);
         await context.close();
         return problems;
     }],
