@@ -131,6 +131,8 @@ class firefox_page {
         // BiDi names the space bar by its character.
         this.keyboard = {
             press: (key) => page.keyboard.press(key === 'Space' ? ' ' : key),
+            down: (key) => page.keyboard.down(key),
+            up: (key) => page.keyboard.up(key),
             type: (text) => page.keyboard.type(text),
         };
     }

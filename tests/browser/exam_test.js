@@ -112,6 +112,26 @@ async function assert_on_top(screen, id) {
     assert.strictEqual(top, id, 'the dropped card is the topmost element at its centre');
 }
 
+// The labels that a shown score badge or percent overlaps, run in the screen page.
+function badges_on_labels() {
+    const boxes = (node) => Array.from(node.children.length ? node.children : [node])
+        .map((part) => part.getBoundingClientRect()).filter((r) => r.width > 0 && r.height > 0);
+    const meets = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    const labels = Array.from(document.querySelectorAll('.zv_text')).filter((t) => t.textContent.trim());
+    const found = [];
+    for (const badge of document.querySelectorAll('.zv_score, .zv_percent')) {
+        if (getComputedStyle(badge).visibility === 'hidden') {
+            continue;
+        }
+        for (const label of labels) {
+            if (boxes(badge).some((r) => meets(r, label.getBoundingClientRect()))) {
+                found.push(badge.id + ' on ' + label.id);
+            }
+        }
+    }
+    return found;
+}
+
 // Lets the test move the clock of every frame on: Date.now() runs ahead by the top window's shift.
 const clock_script = `(() => {
     const now = Date.now.bind(Date);
@@ -146,8 +166,18 @@ async function sit(browser, url, attempt) {
     const { control } = await frames(page);
 
     let screen = await wait_for_page(page, '/p0.html');
+    assert((await control.locator('#zv_pause').getAttribute('class')).includes('zv_off'), 'no pause before the start');
     await screen.locator('.zv_start_button').click();
     await control.locator('#zv_message', { hasText: 'Answer the questions first' }).waitFor();
+    const covered = await control.evaluate(() => {
+        const message = document.getElementById('zv_message').getBoundingClientRect();
+        return Array.from(document.querySelectorAll('.zv_control_button, select, #zv_slider, #zv_timer')).filter((node) => {
+            const r = node.getBoundingClientRect();
+            return r.width > 0 && r.left < message.right && message.left < r.right && r.top < message.bottom &&
+                message.top < r.bottom;
+        }).map((node) => node.id);
+    });
+    assert.deepStrictEqual(covered, [], 'the message covers no control');
     await screen.locator('#zv0m').selectOption({ label: 'Morning' });
     await screen.locator('.zv_start_button').click();
 
@@ -161,6 +191,7 @@ async function sit(browser, url, attempt) {
             await control.locator('#zv_show_answer').click();
             screen = await wait_for_page(page, '/q0.html');
             await screen.locator('#zv1ok').waitFor({ state: 'visible' });
+            assert.deepStrictEqual(await screen.evaluate(badges_on_labels), [], 'no score badge covers a label');
             assert.strictEqual(await screen.locator('#zv1i').inputValue(), '5', 'show answer fills the field');
             assert(await screen.locator('#zv1b_tick').isVisible(), 'a right answer gets its tick');
             assert.strictEqual(await screen.locator('#zv1f').isDisabled(), true, 'a marked screen is locked');
@@ -185,7 +216,13 @@ async function sit(browser, url, attempt) {
         if (attempt.confidence) {
             await control.locator('#zv_confidence').selectOption({ label: attempt.confidence });
         }
-        if (attempt.jump) {
+        if (attempt.alt_forward) {
+            // Alt+Arrow with the focus in the screen, not in the control bar.
+            await screen.locator('#zv1f').focus();
+            await page.keyboard.down('Alt');
+            await page.keyboard.press('ArrowRight');
+            await page.keyboard.up('Alt');
+        } else if (attempt.jump) {
             // The unfinished menu lists the screens; its second entry after the heading is screen 2.
             await control.locator('#zv_unfinished').selectOption({ index: 2 });
         } else {
@@ -254,6 +291,7 @@ const attempts = [
     {
         label: 'mixed, by keyboard',
         mark: true,
+        alt_forward: true,
         pause: true,
         confidence: 'Very confident',
         async first(screen, page) {
