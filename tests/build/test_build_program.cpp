@@ -396,16 +396,18 @@ private slots:
 
     void keeps_a_build_longer_than_the_watchdog_alive()
     {
-        const int watchdog = 300;
+        // Long enough for a busy machine to send the start in time, short beside the build.
+        const int watchdog = 1000;
         build_harness editor(test_templates);
         editor.start(QStringList(), {QStringLiteral("ZV_BUILD_WATCHDOG_MS=%1").arg(watchdog)});
         QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 20000));
         QElapsedTimer clock;
         clock.start();
-        editor.send(start_body(4000));
+        editor.send(start_body(8000));
         QVERIFY(editor.wait_for(QStringLiteral("build_finished"), 120000));
-        // The build itself must outlast the watchdog twice over, or the test would prove nothing.
-        QVERIFY2(clock.elapsed() > 2 * watchdog, qPrintable(QString::number(clock.elapsed())));
+        // The build itself must outlast the watchdog by half as much again, or the test would prove
+        // nothing: a watchdog left running ends the program one interval after the start arrived.
+        QVERIFY2(clock.elapsed() > watchdog * 3 / 2, qPrintable(QString::number(clock.elapsed())));
         // Once the result is out, a silent editor ends the process again.
         QCOMPARE(editor.wait_exit(20000), 0);
     }
