@@ -9,6 +9,7 @@ packages=(
     clang
     clang-format
     cmake
+    firefox-esr
     g++
     git
     gstreamer1.0-plugins-base

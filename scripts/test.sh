@@ -6,10 +6,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 bash scripts/check-format.sh
-# The browser test drives Debian's chromium through playwright-core from the lock file; no browser is
-# downloaded. Here it must run: without the module it fails instead of skipping.
-if ! node -e "require.resolve('playwright-core')" >/dev/null 2>&1; then
-    PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund
+# The browser tests drive Debian's chromium through playwright-core and Debian's firefox-esr through
+# puppeteer-core, both from the lock file; no browser is downloaded. Here they must run: without the
+# modules they fail instead of skipping.
+if ! node -e "require.resolve('playwright-core'); require.resolve('puppeteer-core')" >/dev/null 2>&1; then
+    PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund
 fi
 export ZV_REQUIRE_BROWSER=1
 

@@ -16,6 +16,7 @@ const QColor ink(0x2f, 0x3e, 0x4e);
 const QColor accent(0x1f, 0x8a, 0x9e);
 const QColor light(0xe8, 0xf3, 0xf5);
 
+// Draws a picture and saves it as <name>.png, or in the format its name ends in.
 bool save(const QString& folder, const char* name, const QSize& size,
           const std::function<void(QPainter&)>& draw)
 {
@@ -25,7 +26,9 @@ bool save(const QString& folder, const char* name, const QSize& size,
     painter.setRenderHint(QPainter::Antialiasing);
     draw(painter);
     painter.end();
-    return image.save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+    const QString file = QLatin1String(name);
+    return image.save(folder + QLatin1Char('/') + file +
+                      (file.contains(QLatin1Char('.')) ? QString() : QStringLiteral(".png")));
 }
 
 QPen pen(const QColor& colour, qreal width)
@@ -147,6 +150,13 @@ int main(int argc, char* argv[])
         p.setBrush(light);
         p.drawRoundedRect(QRectF(4, 4, 120, 120), 26, 26);
         owl(p, QRectF(14, 14, 100, 100));
+    });
+    // The published pages' icon, which the browser asks for with every page.
+    ok &= save(folder, "favicon.ico", QSize(32, 32), [](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(light);
+        p.drawRoundedRect(QRectF(1, 1, 30, 30), 7, 7);
+        owl(p, QRectF(3, 3, 26, 26));
     });
     ok &= save(folder, "splash", QSize(480, 280), [](QPainter& p) {
         QLinearGradient sky(0, 0, 0, 280);

@@ -2,11 +2,12 @@
 // the installation's template set, serves the built files on loopback, starts an attempt when the start
 // page is asked for, and marks a posted attempt with the marking engine, answering with the result page.
 // Prints "URL <address>" once it listens; every posted attempt is also printed as "POSTED <answer data>"
-// and, once marked, as "FINAL <final result>".
+// and, once marked, as "FINAL <final result>"; a raised issue as "ISSUE <its data>".
 //
-// Usage: zv_browser_server <fixture folder> [publish kind]. The folder holds start.txt, whose markers
-// "__style_folder__",
-// "__style_settings__" and "__results_template__" receive the default style and results template.
+// Usage: zv_browser_server <fixture folder> [publish kind [from to]...]. The folder holds start.txt,
+// whose markers "__style_folder__", "__style_settings__" and "__results_template__" receive the
+// default style and results template; each pair after the kind replaces a text of it for this run.
+// "__resume__", "__review__" or "__try_again__" among them set what a start page asked for again gives.
 #include "build_harness.h"
 #include "s_individual_result.h"
 #include "zv_exam_calc.h"
@@ -74,8 +75,17 @@ QString form_value(const QByteArray& body, const QByteArray& name)
 class exam_server : public QObject
 {
 public:
-    exam_server(QHash<QString, QByteArray> files, zv_string specification, QString title)
-        : m_files(std::move(files)), m_texts(std::move(specification)), m_title(std::move(title))
+    enum class after_marking
+    {
+        restart,
+        resume,
+        review,
+        try_again
+    };
+
+    exam_server(QHash<QString, QByteArray> files, zv_string specification, QString title, after_marking after)
+        : m_files(std::move(files)), m_texts(std::move(specification)), m_title(std::move(title)),
+          m_after(after)
     {
         connect(&m_server, &QTcpServer::newConnection, this, &exam_server::accept);
     }
@@ -127,14 +137,15 @@ private:
         if (method == "POST") {
             answer_post(socket, form_value(body, "cmd"), form_value(body, "zvdata"));
         } else if (method == "GET") {
-            answer_get(socket, path.mid(1));
+            answer_get(socket, path.mid(1), request.value(1).split('?').value(1) == "fresh");
         } else {
             respond(socket, 405, "text/plain", "method not allowed");
         }
     }
 
     // Only a built file's own name is served: nothing is read from the disk.
-    void answer_get(QTcpSocket* socket, const QString& name)
+    // "?fresh" on the start page begins a new attempt whatever the last one left.
+    void answer_get(QTcpSocket* socket, const QString& name, bool fresh)
     {
         if (!m_files.contains(name) || name == QLatin1String("screens_info") ||
             name == QLatin1String("control_data.zvc")) {
@@ -142,7 +153,14 @@ private:
             return;
         }
         QByteArray data = m_files.value(name);
+        if (name.endsWith(QLatin1String(".html"))) {
+            // A page published to a station carries the title's marker for the station to fill.
+            data.replace("__title__", m_title.toHtmlEscaped().toUtf8());
+        }
         if (name == QLatin1String("index.html")) {
+            if (fresh) {
+                m_attempt = s_individual_result();
+            }
             data = start_attempt(QString::fromUtf8(data)).toUtf8();
         } else if (name == QLatin1String("end_exam.html")) {
             data = result_page().toUtf8();
@@ -152,6 +170,10 @@ private:
 
     QString start_attempt(QString page)
     {
+        if (m_after != after_marking::restart && !m_attempt.result.is_empty() &&
+            (m_attempt.internal_exam_status == 0 || m_after != after_marking::resume)) {
+            return resumed_attempt(page);
+        }
         m_attempt = s_individual_result();
         m_attempt.screens_info = zv_string(QString::fromUtf8(m_files.value(QStringLiteral("screens_info"))));
         zv_exam_calc engine(nullptr);
@@ -170,10 +192,57 @@ private:
         return page;
     }
 
+    // The start page of an attempt under way, its markers filled from the answers last posted; once
+    // the attempt is marked, the page to step through it or to try its failed screens again.
+    QString resumed_attempt(QString page)
+    {
+        const bool marked = m_attempt.internal_exam_status == 3;
+        const bool again = marked && m_after == after_marking::try_again;
+        page.replace(QLatin1String("__view_result__"), marked && !again ? QStringLiteral("1") : QString());
+        page.replace(QLatin1String("__exam_status__"), again ? QStringLiteral("2") : QString());
+        page.replace(QLatin1String("__try_again_screen_number_list__"),
+                     again ? QLatin1Char('[') + m_attempt.failed_screen_list + QLatin1Char(']') : QString());
+        if (again) {
+            m_attempt.internal_exam_status = 0;
+        }
+        const zv_string saved = m_attempt.result;
+        const QList<QPair<const char*, const char*>> values{{"__screen_number_list__", nullptr},
+                                                            {"__qalist__", "qalist"},
+                                                            {"__pre_screen_answers__", "palist"},
+                                                            {"__screen_times__", "screen_times"},
+                                                            {"__screen_confidence__", "screen_confidence"},
+                                                            {"__screen_position__", "screen_position"},
+                                                            {"__extratime__", "extratime"},
+                                                            {"__t_record__", "t_record"}};
+        for (const auto& value : values) {
+            page.replace(QLatin1String(value.first), value.second
+                                                         ? saved.get_string(QLatin1String(value.second))
+                                                         : m_attempt.screen_number_list);
+        }
+        for (const char* marker : {"__user_display_name__", "__screen_scores__"}) {
+            page.replace(QLatin1String(marker), QString());
+        }
+        return page;
+    }
+
     void answer_post(QTcpSocket* socket, const QString& cmd, const QString& zvdata)
     {
+        if (cmd == QLatin1String("raise_issue.html")) {
+            say(QStringLiteral("ISSUE ") + QString(zvdata).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+            respond(socket, 200, "text/plain", "ok");
+            return;
+        }
+        // Every post gives its answers to the attempt; only the end page marks it.
         if (cmd != QLatin1String("end_exam.html")) {
-            respond(socket, 404, "text/plain", "not found");
+            if (!m_files.contains(cmd) || cmd == QLatin1String("screens_info")) {
+                respond(socket, 404, "text/plain", "not found");
+                return;
+            }
+            if (m_attempt.internal_exam_status != 3) {
+                m_attempt.result = zv_string(zvdata);
+                say(QStringLiteral("SAVED ") + cmd);
+            }
+            respond(socket, 200, content_type(cmd), m_files.value(cmd));
             return;
         }
         if (m_attempt.internal_exam_status != 3) {
@@ -308,6 +377,10 @@ private:
     zv_string m_texts;
     QString m_title;
     s_individual_result m_attempt;
+    // What a start page asked for again gives: a new attempt, the attempt under way ("__resume__"),
+    // and once it is marked its review ("__review__") or a try again of its failed screens
+    // ("__try_again__").
+    after_marking m_after = after_marking::restart;
 };
 
 } // namespace
@@ -330,6 +403,19 @@ int main(int argc, char** argv)
     start.replace(QLatin1String("__style_folder__"), style_folder);
     start.replace(QLatin1String("__style_settings__"), read_text(style_folder + QStringLiteral("style.txt")));
     start.replace(QLatin1String("__results_template__"), results_template);
+    auto after = exam_server::after_marking::restart;
+    for (int i = 3; i < argc; ++i) {
+        if (qstrcmp(argv[i], "__resume__") == 0) {
+            after = exam_server::after_marking::resume;
+        } else if (qstrcmp(argv[i], "__review__") == 0) {
+            after = exam_server::after_marking::review;
+        } else if (qstrcmp(argv[i], "__try_again__") == 0) {
+            after = exam_server::after_marking::try_again;
+        } else if (i + 1 < argc) {
+            start.replace(QString::fromUtf8(argv[i]), QString::fromUtf8(argv[i + 1]));
+            ++i;
+        }
+    }
     if (argc > 2) {
         start.replace(
             QStringLiteral("<publish_type>3</publish_type>"),
@@ -360,10 +446,16 @@ int main(int argc, char** argv)
             say(QStringLiteral("LOG ") + log.simplified());
         }
     }
+    // The client serves the installation's icon beside the built files.
+    QFile icon(QStringLiteral("../Resources/resources/favicon.ico"));
+    if (icon.open(QIODevice::ReadOnly)) {
+        files.insert(QStringLiteral("favicon.ico"), icon.readAll());
+    }
     const zv_string start_fields(start);
     QString title = start_fields.get_string(QStringLiteral("zv_content_record.name"));
     title.remove(QLatin1Char('"'));
-    exam_server server(files, zv_string(start_fields.get_string(QStringLiteral("specification"))), title);
+    exam_server server(files, zv_string(start_fields.get_string(QStringLiteral("specification"))), title,
+                       after);
     if (!server.listen()) {
         say(QStringLiteral("ERROR cannot listen on loopback"));
         return 1;

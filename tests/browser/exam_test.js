@@ -10,31 +10,27 @@ const http = require('http');
 const path = require('path');
 const { spawn } = require('child_process');
 
-let chromium;
-try {
-    ({ chromium } = require('playwright-core'));
-} catch (e) {
-    // Skipped (ctest's skip code) where a developer runs ctest without the node modules; the test
-    // command installs them and sets ZV_REQUIRE_BROWSER, so there it fails instead.
-    console.error('playwright-core is not installed, so the browser test is skipped. Install it at the ' +
-                  'repository root with: PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund');
-    process.exit(process.env.ZV_REQUIRE_BROWSER === '1' ? 1 : 77);
-}
+const { launch } = require('./driver');
 
 const root = path.resolve(__dirname, '..', '..');
 const server_program = process.env.ZV_BROWSER_SERVER || path.join(root, 'build-test/tests/bin/zv_browser_server');
 const out = process.env.ZV_BROWSER_OUT || path.join(root, 'build-test/tests/browser');
-const browser_program = process.env.ZV_CHROMIUM || '/usr/bin/chromium';
+// Every exam is sat in each browser; ZV_BROWSERS=chromium (or firefox) keeps to one.
+const browser_names = (process.env.ZV_BROWSERS || 'chromium,firefox').split(',');
 const fixture = path.join(__dirname, 'exam');
 
 // Text typed into the text field of the mixed attempt: markup, the answer separators and every escape.
 const hostile = '<b>x</b>, "q" + \'y\'';
 
-function start_server(kind) {
+// Starts the loopback server on the fixture built as the kind; each [from, to] pair changes the fixture.
+function start_server(kind, changes = []) {
     return new Promise((resolve, reject) => {
-        const child = spawn(server_program, [fixture, String(kind)], { stdio: ['ignore', 'pipe', 'inherit'] });
+        const child = spawn(server_program, [fixture, String(kind)].concat(...changes),
+            { stdio: ['ignore', 'pipe', 'inherit'] });
         const finals = [];
         const posted = [];
+        const saved = [];
+        const issues = [];
         let pending = '';
         let resolved = false;
         const timer = setTimeout(() => reject(new Error('the test server did not listen within 120 s')), 120000);
@@ -47,7 +43,11 @@ function start_server(kind) {
                 if (line.startsWith('URL ') && !resolved) {
                     resolved = true;
                     clearTimeout(timer);
-                    resolve({ child, url: line.slice(4).trim(), finals, posted });
+                    resolve({ child, url: line.slice(4).trim(), finals, posted, saved, issues });
+                } else if (line.startsWith('ISSUE ')) {
+                    issues.push(line.slice(6));
+                } else if (line.startsWith('SAVED ')) {
+                    saved.push(line.slice(6));
                 } else if (line.startsWith('POSTED ')) {
                     posted.push(line.slice(7));
                 } else if (line.startsWith('FINAL ')) {
@@ -75,8 +75,9 @@ function raw_get(url, request_path) {
     const { hostname, port } = new URL(url);
     return new Promise((resolve, reject) => {
         const request = http.request({ hostname, port, path: request_path, method: 'GET' }, (response) => {
-            response.resume();
-            response.on('end', () => resolve(response.statusCode));
+            const chunks = [];
+            response.on('data', (chunk) => chunks.push(chunk));
+            response.on('end', () => resolve({ status: response.statusCode, body: Buffer.concat(chunks) }));
         });
         request.on('error', reject);
         request.end();
@@ -100,6 +101,43 @@ async function wait_for_page(page, name) {
     return screen;
 }
 
+// A placed card must stay in sight: nothing paints over it at its own centre.
+async function assert_on_top(screen, id) {
+    const top = await screen.evaluate((wanted) => {
+        const node = document.getElementById(wanted);
+        const r = node.getBoundingClientRect();
+        const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+        return hit ? hit.id || hit.className : '';
+    }, id);
+    assert.strictEqual(top, id, 'the dropped card is the topmost element at its centre');
+}
+
+// The labels that a shown score badge or percent overlaps, run in the screen page.
+function badges_on_labels() {
+    const boxes = (node) => Array.from(node.children.length ? node.children : [node])
+        .map((part) => part.getBoundingClientRect()).filter((r) => r.width > 0 && r.height > 0);
+    const meets = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    const labels = Array.from(document.querySelectorAll('.zv_text')).filter((t) => t.textContent.trim());
+    const found = [];
+    for (const badge of document.querySelectorAll('.zv_score, .zv_percent')) {
+        if (getComputedStyle(badge).visibility === 'hidden') {
+            continue;
+        }
+        for (const label of labels) {
+            if (boxes(badge).some((r) => meets(r, label.getBoundingClientRect()))) {
+                found.push(badge.id + ' on ' + label.id);
+            }
+        }
+    }
+    return found;
+}
+
+// Lets the test move the clock of every frame on: Date.now() runs ahead by the top window's shift.
+const clock_script = `(() => {
+    const now = Date.now.bind(Date);
+    Date.now = () => now() + ((window.top && window.top.zv_clock_shift) || 0);
+})();`;
+
 // Drops the drag element of the screen onto the centre of a screen area.
 async function drag_to(page, screen, id, x, y) {
     const box = await screen.locator('#zv_screen').boundingBox();
@@ -108,6 +146,7 @@ async function drag_to(page, screen, id, x, y) {
     await page.mouse.down();
     await page.mouse.move(box.x + x, box.y + y, { steps: 8 });
     await page.mouse.up();
+    await assert_on_top(screen, id);
 }
 
 async function sit(browser, url, attempt) {
@@ -121,27 +160,38 @@ async function sit(browser, url, attempt) {
         }
     });
     if (attempt.timed_out) {
-        await page.clock.install();
+        await page.addInitScript(clock_script);
     }
     await page.goto(url);
     const { control } = await frames(page);
 
     let screen = await wait_for_page(page, '/p0.html');
+    assert((await control.locator('#zv_pause').getAttribute('class')).includes('zv_off'), 'no pause before the start');
     await screen.locator('.zv_start_button').click();
     await control.locator('#zv_message', { hasText: 'Answer the questions first' }).waitFor();
+    const covered = await control.evaluate(() => {
+        const message = document.getElementById('zv_message').getBoundingClientRect();
+        return Array.from(document.querySelectorAll('.zv_control_button, select, #zv_slider, #zv_timer')).filter((node) => {
+            const r = node.getBoundingClientRect();
+            return r.width > 0 && r.left < message.right && message.left < r.right && r.top < message.bottom &&
+                message.top < r.bottom;
+        }).map((node) => node.id);
+    });
+    assert.deepStrictEqual(covered, [], 'the message covers no control');
     await screen.locator('#zv0m').selectOption({ label: 'Morning' });
     await screen.locator('.zv_start_button').click();
 
     screen = await wait_for_page(page, '/q0.html');
     await attempt.first(screen, page);
     if (attempt.timed_out) {
-        await page.clock.fastForward('31:00');
+        await page.evaluate(() => { window.zv_clock_shift = 31 * 60000; });
     } else {
         if (attempt.show_answer) {
             // The integer field is left for show answer, which puts in the correct answers and marks.
             await control.locator('#zv_show_answer').click();
             screen = await wait_for_page(page, '/q0.html');
             await screen.locator('#zv1ok').waitFor({ state: 'visible' });
+            assert.deepStrictEqual(await screen.evaluate(badges_on_labels), [], 'no score badge covers a label');
             assert.strictEqual(await screen.locator('#zv1i').inputValue(), '5', 'show answer fills the field');
             assert(await screen.locator('#zv1b_tick').isVisible(), 'a right answer gets its tick');
             assert.strictEqual(await screen.locator('#zv1f').isDisabled(), true, 'a marked screen is locked');
@@ -166,7 +216,13 @@ async function sit(browser, url, attempt) {
         if (attempt.confidence) {
             await control.locator('#zv_confidence').selectOption({ label: attempt.confidence });
         }
-        if (attempt.jump) {
+        if (attempt.alt_forward) {
+            // Alt+Arrow with the focus in the screen, not in the control bar.
+            await screen.locator('#zv1f').focus();
+            await page.keyboard.down('Alt');
+            await page.keyboard.press('ArrowRight');
+            await page.keyboard.up('Alt');
+        } else if (attempt.jump) {
             // The unfinished menu lists the screens; its second entry after the heading is screen 2.
             await control.locator('#zv_unfinished').selectOption({ index: 2 });
         } else {
@@ -235,6 +291,7 @@ const attempts = [
     {
         label: 'mixed, by keyboard',
         mark: true,
+        alt_forward: true,
         pause: true,
         confidence: 'Very confident',
         async first(screen, page) {
@@ -253,8 +310,10 @@ const attempts = [
             await screen.locator('#zv2d').focus();
             await page.keyboard.press('Enter');
             await page.keyboard.press('Enter');
+            await assert_on_top(screen, 'zv2d');
         },
-        expect: { score: '3.35', max: '6.50', min: '-0.15', percent: 52.63, description: 'Passed', drag: '1.00' },
+        // The typed text is the field's third answer, worth 0.20.
+        expect: { score: '3.65', max: '6.50', min: '-0.15', percent: 57.14, description: 'Passed', drag: '1.00' },
     },
     {
         label: 'timed out',
@@ -266,19 +325,176 @@ const attempts = [
     },
 ];
 
-// An exported folder has no server: the control page marks the attempt itself and shows the result
-// with the pass rule's description.
-async function sit_export(browser, url) {
+// Opens the start page and passes the preparation screen in the given group; the first question
+// screen shown is the attempt's first.
+async function begin(browser, url, group, first = '/q0.html', init = null) {
     const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
     const page = await context.newPage();
     const problems = [];
     page.on('pageerror', (error) => problems.push('script error: ' + error.message));
-    await page.goto(url);
+    page.on('response', (response) => {
+        if (response.status() >= 400) {
+            problems.push('HTTP ' + response.status() + ' for ' + response.url());
+        }
+    });
+    if (process.env.ZV_BROWSER_DEBUG) {
+        page.on('pageerror', (error) => console.log('# ' + error.message));
+    }
+    if (init) {
+        await page.addInitScript(init);
+    }
+    await page.goto(url + '?fresh');
     const { control } = await frames(page);
     let screen = await wait_for_page(page, '/p0.html');
-    await screen.locator('#zv0m').selectOption({ label: 'Evening' });
+    await screen.locator('#zv0m').selectOption({ label: group });
     await screen.locator('.zv_start_button').click();
-    screen = await wait_for_page(page, '/q0.html');
+    screen = await wait_for_page(page, first);
+    return { context, page, problems, control, screen };
+}
+
+async function finish(page, control) {
+    await control.locator('#zv_finish').click();
+    await control.locator('#zv_finish_yes').click();
+    await page.waitForSelector('#zv_overall_score', { timeout: 30000 });
+}
+
+async function until(condition, what) {
+    for (let waited = 0; !condition(); waited += 50) {
+        assert(waited < 10000, 'waited in vain for ' + what);
+        await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+}
+
+// The options an author sets, each in a fixture changed for it: [label, server changes, sitting]. The
+// changes may start with the publish kind; attempts resumed, reviewed or tried again are published to
+// a station (kind 8), which fills the start page's attempt values.
+const options = [
+    ['a reloaded attempt comes back where the candidate was', ['__kind__', '8', '__resume__'], async (browser, server) => {
+        let { context, page, problems, control, screen } = await begin(browser, server.url, 'Evening');
+        await screen.locator('#zv1b').click();
+        await screen.locator('#zv1f').fill('Paris');
+        await control.locator('#zv_confidence').selectOption({ label: 'Confident' });
+        await control.locator('#zv_forward').click();
+        await wait_for_page(page, '/q1.html');
+        await until(() => server.saved.length >= 2, 'the saved answers');
+        await page.goto(server.url);
+        ({ control } = await frames(page));
+        let again = await wait_for_page(page, '/q1.html');
+        await control.locator('#zv_back').click();
+        again = await wait_for_page(page, '/q0.html');
+        assert.strictEqual(await again.locator('#zv1b').getAttribute('aria-checked'), 'true', 'the selection is back');
+        assert.strictEqual(await again.locator('#zv1f').inputValue(), 'Paris', 'the typed answer is back');
+        assert.strictEqual(await control.locator('#zv_confidence').inputValue(), '2', 'the confidence is back');
+        await finish(page, control);
+        const sent = server.posted[server.posted.length - 1];
+        assert(tag(sent, 'qalist').startsWith('[1,0,0,0,Paris'), tag(sent, 'qalist'));
+        assert(tag(sent, 'palist') === '[2]', 'the preparation answer is kept: ' + tag(sent, 'palist'));
+        await context.close();
+        return problems;
+    }],
+    ['the marked attempt is stepped through with the advice', ['__kind__', '8', '__review__', '<options_and_buttons>',
+        '<candidate_access><view_result>yes</view_result><allow_results_step_through>yes</allow_results_step_through>' +
+        '</candidate_access><options_and_buttons>'], async (browser, server) => {
+        let { context, page, problems, control, screen } = await begin(browser, server.url, 'Morning');
+        await attempts[0].first(screen, page);
+        await finish(page, control);
+        await page.goto(server.url);
+        ({ control } = await frames(page));
+        const first = await wait_for_page(page, '/q0.html');
+        await first.locator('#zv1b_tick').waitFor({ state: 'visible' });
+        await control.locator('#zv_message', { hasText: 'Step through your answers' }).waitFor();
+        assert.strictEqual(await first.locator('#zv1f').isDisabled(), true, 'nothing is answered again');
+        await control.locator('#zv_forward').click();
+        await wait_for_page(page, '/q1.html');
+        assert((await control.locator('#zv_finish').getAttribute('class')).includes('zv_off'), 'nothing to finish');
+        await context.close();
+        return problems;
+    }],
+    ['try again shows the failed screens, wiped, with extra time', ['__kind__', '8', '__try_again__', '<options_and_buttons>',
+        '<options_and_buttons><try_again_wipe>1</try_again_wipe><try_again_extra>2</try_again_extra>'],
+    async (browser, server) => {
+        let { context, page, problems, control, screen } = await begin(browser, server.url, 'Morning');
+        await attempts[1].first(screen, page);
+        await control.locator('#zv_forward').click();
+        await attempts[0].second(await wait_for_page(page, '/q1.html'), page);
+        await finish(page, control);
+        await page.goto(server.url);
+        ({ control } = await frames(page));
+        const again = await wait_for_page(page, '/q0.html');
+        assert.strictEqual(await again.locator('#zv1f').inputValue(), '', 'the answers are wiped');
+        const entries = await control.evaluate(() => document.querySelectorAll('#zv_unfinished option').length);
+        assert.strictEqual(entries, 2, 'one failed screen under the heading');
+        const left = await control.locator('#zv_timer').innerText();
+        assert(/^3[12]:/.test(left), 'thirty minutes and two more: ' + left);
+        await context.close();
+        return problems;
+    }],
+    ['a survey is never marked', ['<zvid>c-b</zvid>', '<zvid>c-b</zvid><c_type>2</c_type>'], async (browser, server) => {
+        const { context, page, problems, control, screen } = await begin(browser, server.url, 'Morning');
+        await screen.locator('#zv1b').click();
+        assert((await control.locator('#zv_mark').getAttribute('class')).includes('zv_off'), 'the mark button is off');
+        await control.locator('#zv_mark').focus();
+        await page.keyboard.press('Enter');
+        assert(!(await screen.locator('#zv1b_tick').isVisible()), 'no tick');
+        assert.strictEqual(await screen.locator('#zv1f').isDisabled(), false, 'the screen stays open');
+        await context.close();
+        return problems;
+    }],
+    ['without a finish button the last screen\'s forward finishes', ['<finish_button>1</finish_button>',
+        '<finish_button>0</finish_button>'], async (browser, server) => {
+        const { context, page, problems, control } = await begin(browser, server.url, 'Morning');
+        assert.strictEqual(await control.evaluate(() => !!document.getElementById('zv_finish')), false, 'no finish button');
+        await control.locator('#zv_forward').click();
+        await wait_for_page(page, '/q1.html');
+        await control.locator('#zv_forward').click();
+        await control.locator('#zv_finish_yes').click();
+        await page.waitForSelector('#zv_overall_score', { timeout: 30000 });
+        await context.close();
+        return problems;
+    }],
+    ['an exported folder shuffles the screens between the first and last', ['__kind__', '7', '<options_and_buttons>',
+        '<options_and_buttons><random_order>1</random_order>'], async (browser, server) => {
+        const { context, problems } = await begin(browser, server.url, 'Morning', '/q1.html', 'Math.random = () => 0;');
+        await context.close();
+        return problems;
+    }],
+    ['the raise-issue panel cancels and sends to the frame page\'s address', ['__kind__', '9', '<options_and_buttons>',
+        '<options_and_buttons><raise_issue_option>1</raise_issue_option>'], async (browser, server) => {
+        const { context, page, problems, control } = await begin(browser, server.url, 'Morning');
+        const before = server.issues.length;
+        await control.locator('#zv_unfinished').selectOption({ label: 'Raise an issue' });
+        await control.locator('#zv_issue_text').fill('never sent');
+        await control.locator('#zv_issue_cancel').click();
+        assert(!(await control.locator('#zv_raise_issue').isVisible()), 'cancel closes the panel');
+        await control.locator('#zv_unfinished').selectOption({ label: 'Raise an issue' });
+        assert.strictEqual(await control.locator('#zv_issue_text').inputValue(), '', 'a new issue starts empty');
+        await control.locator('#zv_issue_text').fill('Screen <b>1</b> & more');
+        await control.locator('#zv_issue_send').click();
+        await control.locator('#zv_message', { hasText: 'Message sent' }).waitFor();
+        assert.deepStrictEqual(server.issues.slice(before),
+            ['<screen>0</screen><issue>Screen__zv_space__&lt;b>1&lt;/b>__zv_space__&amp;__zv_space__more</issue>']);
+        await context.close();
+        return problems;
+    }],
+    ['the slider dragged along its line shows the screen there', [], async (browser, server) => {
+        const { context, page, problems, control } = await begin(browser, server.url, 'Morning');
+        const slider = await control.locator('#zv_slider').boundingBox();
+        const line = await control.locator('#zv_slider_line').boundingBox();
+        await page.mouse.move(slider.x + slider.width / 2, slider.y + 4);
+        await page.mouse.down();
+        await page.mouse.move(line.x + line.width, slider.y + 4, { steps: 6 });
+        await page.mouse.up();
+        await wait_for_page(page, '/q1.html');
+        await context.close();
+        return problems;
+    }],
+];
+
+// An exported folder has no server: the control page marks the attempt itself and shows the result
+// with the pass rule's description.
+async function sit_export(browser, url) {
+    const { context, page, problems, control } = await begin(browser, url, 'Evening');
+    let screen = await wait_for_page(page, '/q0.html');
     await attempts[0].first(screen, page);
     await control.locator('#zv_forward').click();
     screen = await wait_for_page(page, '/q1.html');
@@ -290,78 +506,164 @@ async function sit_export(browser, url) {
     return { text, problems };
 }
 
-async function main() {
-    fs.mkdirSync(out, { recursive: true });
-    const exported = await start_server(7);
-    const server = await start_server(3);
-    const browser = await chromium.launch({
-        executablePath: browser_program,
-        headless: true,
-        args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-dev-shm-usage'],
-    });
+// The first screen allows one selection and the drag screen one placed card: as the editor's preview
+// does, a new selection takes back the oldest one.
+const limits_changes = [
+    ['<zvid>q1</zvid>', '<zvid>q1</zvid><max_selections>1</max_selections>'],
+    ['<zvid>q2</zvid>', '<zvid>q2</zvid><max_selections>1</max_selections>'],
+    ['<zv2d_drag_adjustment>', '<zv2e_drag_image>' + drag_picture() + '</zv2e_drag_image><zv2e_width>100</zv2e_width>' +
+        '<zv2e_height>36</zv2e_height><zv2d_drag_adjustment>'],
+    ['<zv_object-2-h1>', '<zv_object-2-e><otype>9</otype><zvml>0<zvs>0<zvs>Madrid</zvml><marks_array><sid>zv_object-2-h1' +
+        '</sid><mk>100</mk><tg>2</tg></marks_array><position><left>40</left><top>300</top><width>100</width>' +
+        '<height>36</height></position></zv_object-2-e><zv_object-2-h1>'],
+];
+
+function drag_picture() {
+    return /<zv2d_drag_image>([^<]*)</.exec(fs.readFileSync(path.join(fixture, 'start.txt'), 'utf8'))[1];
+}
+
+async function sit_limits(browser, url) {
+    const { context, page, problems, control } = await begin(browser, url, 'Morning');
+    let screen = await wait_for_page(page, '/q0.html');
+    await screen.locator('#zv1b').click();
+    await screen.locator('.zv_hotspot').click();
+    assert.strictEqual(await screen.locator('#zv1b').getAttribute('aria-checked'), 'false', 'the oldest selection is taken back');
+    assert.strictEqual(await screen.locator('.zv_hotspot').getAttribute('aria-checked'), 'true', 'the new one stands');
+    await control.locator('#zv_forward').click();
+    screen = await wait_for_page(page, '/q1.html');
+    await drag_to(page, screen, 'zv2d', 510, 315);
+    await drag_to(page, screen, 'zv2e', 510, 135);
+    assert.strictEqual(await screen.locator('#zv2d').getAttribute('aria-label'), 'not placed', 'the first card goes home');
+    assert.strictEqual(await screen.locator('#zv2e').getAttribute('aria-label'), 'target 1', 'the second stays');
+    await control.locator('#zv_finish').click();
+    await control.locator('#zv_finish_yes').click();
+    await page.waitForSelector('#zv_overall_score', { timeout: 30000 });
+    await context.close();
+    return problems;
+}
+
+// Runs one check of the list, counting a failure without stopping the others.
+async function check(label, body) {
+    try {
+        const said = await body();
+        console.log('ok - ' + label + (said ? ': ' + said : ''));
+        return 0;
+    } catch (error) {
+        console.log('not ok - ' + label + ': ' + (error.stack || error));
+        return 1;
+    }
+}
+
+async function sit_attempt(browser, server, attempt) {
+    const before = server.finals.length;
+    const { result, problems } = await sit(browser, server.url, attempt);
+    const e = attempt.expect;
+    assert.deepStrictEqual(problems, [], 'no script errors and no missing files');
+    assert.strictEqual(result.warning, '', 'no warning: the page scores equal the engine\'s');
+    assert(!result.text.includes('__'), 'no marker is left on the result page');
+    assert.strictEqual(result.score, e.score);
+    assert.strictEqual(result.max, e.max);
+    assert.strictEqual(result.min, e.min);
+    assert(Math.abs(parseFloat(result.percent) - e.percent) < 0.1, 'percent ' + result.percent);
+    assert.strictEqual(result.description, e.description);
+    assert.deepStrictEqual(result.categories, [{ name: 'Dragging', score: e.drag }]);
+    assert.strictEqual(server.finals.length, before + 1, 'the attempt was marked once');
+    const final = server.finals[server.finals.length - 1];
+    assert.strictEqual(tag(final, 'total'), e.score);
+    assert.strictEqual(tag(final, 'timed_out'), attempt.timed_out ? '1' : '');
+    const sent = server.posted[server.posted.length - 1];
+    assert.strictEqual(tag(sent, 'screen_confidence'), attempt.confidence ? '3,-1' : '-1,-1');
+    assert(result.text.includes(attempt.confidence ? 'Confidence 3' : 'Confidence not rated'),
+        'the result page shows the confidence');
+    const screens = tag(final, 'screen_scores').split('],[');
+    assert.strictEqual(screens.length, 2, 'one score entry per question screen');
+    if (attempt.label.startsWith('mixed')) {
+        const answers = tag(final, 'qalist').split('],[')[0].split(',');
+        assert.strictEqual(answers.length, 6, 'the typed answer keeps the entries apart: ' + answers);
+        assert(answers[4].includes('&lt;b>x&lt;/b>__zv_comma____zv_space____zv_d_quote__q'), answers[4]);
+        assert(result.text.includes(hostile), 'the typed answer is shown exactly as typed');
+        assert(!result.text.includes('&lt;') && !result.text.includes('&amp;'), 'and escaped once only');
+        assert(!result.bold.includes('x'), 'the typed markup made no element');
+    }
+    return result.score + ' of ' + result.max + ', ' + result.percent + ', ' + result.description;
+}
+
+// Every exam of the list in one browser; gives the number of failed checks.
+async function sit_all(name, servers) {
+    let browser;
+    try {
+        browser = await launch(name);
+    } catch (error) {
+        console.log('not ok - ' + name + ' starts: ' + (error.stack || error));
+        return 1;
+    }
     let failures = 0;
     try {
-        for (const [request_path, status] of [['/no_such_page.html', 404], ['/../../../etc/passwd', 404],
-            ['/%2e%2e/%2e%2e/etc/passwd', 404], ['/screens_info', 404], ['/index.html', 200]]) {
-            assert.strictEqual(await raw_get(server.url, request_path), status, request_path);
-        }
         for (const attempt of attempts) {
-            try {
-                const before = server.finals.length;
-                const { result, problems } = await sit(browser, server.url, attempt);
-                const e = attempt.expect;
-                assert.deepStrictEqual(problems, [], 'no script errors and no missing files');
-                assert.strictEqual(result.warning, '', 'no warning: the page scores equal the engine\'s');
-                assert(!result.text.includes('__'), 'no marker is left on the result page');
-                assert.strictEqual(result.score, e.score);
-                assert.strictEqual(result.max, e.max);
-                assert.strictEqual(result.min, e.min);
-                assert(Math.abs(parseFloat(result.percent) - e.percent) < 0.1, 'percent ' + result.percent);
-                assert.strictEqual(result.description, e.description);
-                assert.deepStrictEqual(result.categories, [{ name: 'Dragging', score: e.drag }]);
-                assert.strictEqual(server.finals.length, before + 1, 'the attempt was marked once');
-                const final = server.finals[server.finals.length - 1];
-                assert.strictEqual(tag(final, 'total'), e.score);
-                assert.strictEqual(tag(final, 'timed_out'), attempt.timed_out ? '1' : '');
-                const sent = server.posted[server.posted.length - 1];
-                assert.strictEqual(tag(sent, 'screen_confidence'), attempt.confidence ? '3,-1' : '-1,-1');
-                assert(result.text.includes(attempt.confidence ? 'Confidence 3' : 'Confidence not rated'),
-                    'the result page shows the confidence');
-                const screens = tag(final, 'screen_scores').split('],[');
-                assert.strictEqual(screens.length, 2, 'one score entry per question screen');
-                if (attempt.label.startsWith('mixed')) {
-                    const answers = tag(final, 'qalist').split('],[')[0].split(',');
-                    assert.strictEqual(answers.length, 6, 'the typed answer keeps the entries apart: ' + answers);
-                    assert(answers[4].includes('&lt;b>x&lt;/b>__zv_comma____zv_space____zv_d_quote__q'), answers[4]);
-                    assert(result.text.includes('<b>x</b>, "q" + \'y\'') || result.text.includes('&lt;b>x'),
-                        'the typed markup is shown as text');
-                    assert(!result.bold.includes('x'), 'the typed markup made no element');
-                }
-                console.log('ok - ' + attempt.label + ': ' + result.score + ' of ' + result.max + ', ' + result.percent +
-                    ', ' + result.description);
-            } catch (error) {
-                ++failures;
-                console.log('not ok - ' + attempt.label + ': ' + (error.stack || error));
-            }
+            failures += await check(name + ', ' + attempt.label, () => sit_attempt(browser, servers.exam, attempt));
         }
-        try {
-            const { text, problems } = await sit_export(browser, exported.url);
+        failures += await check(name + ', the selection limit takes back the oldest selection and card', async () => {
+            const problems = await sit_limits(browser, servers.limited.url);
+            assert.deepStrictEqual(problems, [], 'no script errors');
+            const qalist = tag(servers.limited.posted[servers.limited.posted.length - 1], 'qalist');
+            assert(qalist.startsWith('[0,1,') && qalist.endsWith('[-1,0]'), qalist);
+        });
+        for (const [label, , sitting] of options) {
+            if (process.env.ZV_ONLY && !label.includes(process.env.ZV_ONLY)) {
+                continue;
+            }
+            failures += await check(name + ', ' + label, async () => {
+                const problems = await sitting(browser, servers[label]);
+                assert.deepStrictEqual(problems, [], 'no script errors and no missing files');
+            });
+        }
+        failures += await check(name + ', export marks itself', async () => {
+            const before = servers.exported.finals.length;
+            const { text, problems } = await sit_export(browser, servers.exported.url);
             assert.deepStrictEqual(problems, [], 'no script errors');
             assert(text.includes('4.50 out of 6.50'), text);
             assert(text.includes('69%') && text.includes('Passed'), 'the pass rule describes 69%: ' + text);
-            assert.strictEqual(exported.finals.length, 0, 'nothing was posted');
-            console.log('ok - export marks itself: ' + text.replace(/\n+/g, ' | '));
-        } catch (error) {
-            ++failures;
-            console.log('not ok - export: ' + (error.stack || error));
-        }
+            assert.strictEqual(servers.exported.finals.length, before, 'nothing was posted');
+            return text.replace(/\n+/g, ' | ');
+        });
     } finally {
         await browser.close();
-        server.child.kill();
-        exported.child.kill();
+    }
+    return failures;
+}
+
+async function main() {
+    fs.mkdirSync(out, { recursive: true });
+    const servers = {
+        exported: await start_server(7),
+        exam: await start_server(3),
+        limited: await start_server(3, limits_changes),
+    };
+    for (const [label, changes] of options) {
+        const kind = changes[0] === '__kind__' ? changes[1] : 3;
+        servers[label] = await start_server(kind, changes[0] === '__kind__' ? changes.slice(2) : changes);
+    }
+    let failures = 0;
+    try {
+        failures += await check('the server answers only for built files', async () => {
+            for (const [request_path, status] of [['/no_such_page.html', 404], ['/../../../etc/passwd', 404],
+                ['/%2e%2e/%2e%2e/etc/passwd', 404], ['/screens_info', 404], ['/index.html', 200]]) {
+                assert.strictEqual((await raw_get(servers.exam.url, request_path)).status, status, request_path);
+            }
+            const icon = await raw_get(servers.exam.url, '/favicon.ico');
+            assert.strictEqual(icon.status, 200, 'the page icon is served');
+            assert.deepStrictEqual([...icon.body.subarray(0, 4)], [0, 0, 1, 0], 'as an icon file');
+        });
+        for (const name of browser_names) {
+            failures += await sit_all(name, servers);
+        }
+    } finally {
+        for (const server of Object.values(servers)) {
+            server.child.kill();
+        }
     }
     if (failures) {
-        console.log(failures + ' attempt(s) failed; pictures in ' + out);
+        console.log(failures + ' check(s) failed; pictures in ' + out);
         process.exit(1);
     }
     console.log('screenshots: ' + path.join(out, 'screen_marked.png') + ', ' + path.join(out, 'result_page.png'));

@@ -36,8 +36,15 @@ function check(label, actual, expected) {
     }
 }
 
+// A row with its posted form goes the whole way: escaped as the player posts it, read back as the
+// marking engine reads it, then marked.
 for (const row of JSON.parse(fs.readFileSync(path.join(__dirname, 'field_cases.json'), 'utf8'))) {
-    check('field: ' + row.case, context.zv_field_mark(row.type, row.answer, row.marks, row.correct), row.mark);
+    let answer = row.answer;
+    if (row.posted !== undefined) {
+        check('posted form: ' + row.case, context.zv_escape_answer(row.answer), row.posted);
+        answer = context.zv_decode_answer(row.posted);
+    }
+    check('field: ' + row.case, context.zv_field_mark(row.type, answer, row.marks, row.correct), row.mark);
 }
 
 // [highest, lowest, awarded] of each element kind, as the engine's element rules give them.
@@ -64,7 +71,7 @@ check('escapes: answers keep their entries apart',
     context.zv_escape_answer('<a>, "b" + \'c\'\n[d]'),
     '&lt;a>__zv_comma____zv_space____zv_d_quote__b__zv_d_quote____zv_space____zv_plus____zv_space____zv_s_quote__c__zv_s_quote____zv_return__d');
 check('escapes: the engine reads back what was typed',
-    context.zv_decode_answer(context.zv_escape_answer('a, "b" + \'c\'')), 'a, "b" + \'c\'');
+    context.zv_decode_answer(context.zv_escape_answer('a<b & &lt;, "b" + \'c\'')), 'a<b & &lt;, "b" + \'c\'');
 
 if (failures) {
     console.log(failures + ' case(s) failed');

@@ -37,9 +37,13 @@ private slots:
         for (const QJsonValue& answer : row.value(QStringLiteral("correct")).toArray()) {
             correct.append(answer.toString());
         }
+        // A row with its posted form is marked as the engine reads the posted answer.
+        const QString answer =
+            row.contains(QStringLiteral("posted"))
+                ? zv_marking::decode_answers(row.value(QStringLiteral("posted")).toString()).value(0)
+                : row.value(QStringLiteral("answer")).toString();
         const s_field_mark result =
-            zv_marking::field_mark(row.value(QStringLiteral("type")).toInt(),
-                                   row.value(QStringLiteral("answer")).toString(), marks, correct);
+            zv_marking::field_mark(row.value(QStringLiteral("type")).toInt(), answer, marks, correct);
         QCOMPARE(result.mark, row.value(QStringLiteral("mark")).toInt());
     }
 };

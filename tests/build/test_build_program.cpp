@@ -3,6 +3,10 @@
 #include "build_harness.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -11,6 +15,7 @@
 namespace {
 
 const QString test_templates = QStringLiteral(ZV_SOURCE_DIR "/tests/build/templates");
+const QString installed_templates = QStringLiteral(ZV_SOURCE_DIR "/resources/build");
 
 QString screen(int i, int type = 0)
 {
@@ -170,6 +175,16 @@ private slots:
         QTest::newRow("none at all") << ""
                                      << ""
                                      << "size=806x606";
+        // Sizes the editor cannot set are held to its range of 100 to 4000 on either side.
+        QTest::newRow("largest int") << "2147483647x2147483647"
+                                     << ""
+                                     << "size=4006x4006";
+        QTest::newRow("smallest int") << "-2147483648x-2147483648"
+                                      << ""
+                                      << "size=106x106";
+        QTest::newRow("near the largest") << "2147483600x50"
+                                          << ""
+                                          << "size=4006x106";
     }
 
     void works_out_the_screen_size()
@@ -193,6 +208,95 @@ private slots:
                 QVERIFY2(file.second.contains(frame.toUtf8() + " control=28"), file.second.constData());
             }
         }
+    }
+
+    // A name that closes the script or ends in an escape, and numbers the author left as words, still
+    // give scripts that the browser can run: node checks each script of the built pages.
+    void writes_every_script_value_as_a_literal_of_its_kind()
+    {
+        const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+        if (node.isEmpty()) {
+            QSKIP("node is not installed");
+        }
+        build_harness editor(installed_templates);
+        editor.start();
+        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 20000));
+        const QString name = QStringLiteral("Quiz </script><b>x</b> 'y' \\");
+        editor.send(
+            QStringLiteral(
+                "<cmd>start</cmd><zv_all_files><zvid>s0</zvid><screen_type>0</screen_type>"
+                "<screen_id>S</screen_id><object_list><zv_object-0-m><otype>7</otype>"
+                "<marks_array>A<q3m>lots<z6v>B<q3m>100</marks_array><position><left>10</left><top>10</top>"
+                "<width>100</width><height>20</height></position></zv_object-0-m></object_list></"
+                "zv_all_files>"
+                "<zv_content_record><name>") +
+            name +
+            QStringLiteral(
+                "</name><screen_list>s0</screen_list><screen_size>640x480</screen_size>"
+                "<options_and_buttons><time_limit>1</time_limit><time_limit_number>ten</time_limit_number>"
+                "<time_limit_warning>soon</time_limit_warning><try_again_wipe>yes</try_again_wipe>"
+                "</options_and_buttons></zv_content_record><publish_type>3</publish_type>"));
+        QVERIFY(editor.wait_for(QStringLiteral("build_finished"), 30000));
+        QTemporaryDir scripts;
+        int checked = 0;
+        for (const auto& file : build_harness::files_of(*editor.last(QStringLiteral("build_finished")))) {
+            if (file.first != QLatin1String("index.html") && file.first != QLatin1String("control.html")) {
+                continue;
+            }
+            const QString page = QString::fromUtf8(file.second);
+            QCOMPARE(page.count(QStringLiteral("<script>")), page.count(QStringLiteral("</script>")));
+            const QRegularExpression script(QStringLiteral("<script>([\\s\\S]*?)</script>"));
+            for (auto match = script.globalMatch(page); match.hasNext();) {
+                const QString path = scripts.filePath(QStringLiteral("%1.js").arg(checked++));
+                QFile out(path);
+                QVERIFY(out.open(QIODevice::WriteOnly));
+                out.write(match.next().captured(1).toUtf8());
+                out.close();
+                QProcess check;
+                check.start(node, {QStringLiteral("--check"), path});
+                QVERIFY(check.waitForFinished(30000));
+                QVERIFY2(check.exitCode() == 0, qPrintable(file.first + QLatin1Char(' ') +
+                                                           QString::fromUtf8(check.readAllStandardError())));
+            }
+            QVERIFY2(page.contains(
+                         QStringLiteral("<title>Quiz &lt;/script&gt;&lt;b&gt;x&lt;/b&gt; 'y' \\</title>")),
+                     qPrintable(file.first));
+        }
+        QCOMPARE(checked, 2);
+    }
+
+    // With keep-result on, the default results template's try-again block holds two forms side by side,
+    // neither inside the other nor inside an attribute.
+    void places_the_keep_result_form_beside_the_try_again_form()
+    {
+        QFile file(QStringLiteral(ZV_SOURCE_DIR "/resources/results/results_template_t1.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QString results = QString::fromUtf8(file.readAll());
+        results.replace(QLatin1Char('\n'), QLatin1String("zv44return67"));
+        build_harness editor(installed_templates);
+        editor.start();
+        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 20000));
+        editor.send(start_body(1, 3,
+                               QStringLiteral("<database_settings><results_tempate><t1_data>") + results +
+                                   QStringLiteral("</t1_data></results_tempate></database_settings>"))
+                        .replace(QLatin1String("<screen_size>"),
+                                 QLatin1String("<options_and_buttons><results_template>1</results_template>"
+                                               "<try_again_keep_result>1</try_again_keep_result>"
+                                               "</options_and_buttons><screen_size>")));
+        QVERIFY(editor.wait_for(QStringLiteral("build_finished"), 30000));
+        QString block;
+        for (const auto& file : build_harness::files_of(*editor.last(QStringLiteral("build_finished")))) {
+            if (file.first == QLatin1String("screens_info")) {
+                block = zv_string(QString::fromUtf8(file.second))
+                            .get_string(QStringLiteral("try_again_button_template"));
+            }
+        }
+        QVERIFY2(block.contains(QLatin1String("value=\"try_again.html\"")) &&
+                     block.contains(QLatin1String("value=\"keep_result.html\"")),
+                 qPrintable(block));
+        QVERIFY2(!block.contains(QRegularExpression(QStringLiteral("=\"[^\"]*<"))), qPrintable(block));
+        const QRegularExpression form(QStringLiteral("<form[^>]*>((?!<form)[\\s\\S])*?</form>"));
+        QCOMPARE(block.count(form), 2);
     }
 
     void refuses_a_second_start_and_logs_unknown_commands()
@@ -292,12 +396,18 @@ private slots:
 
     void keeps_a_build_longer_than_the_watchdog_alive()
     {
+        // Long enough for a busy machine to send the start in time, short beside the build.
+        const int watchdog = 1000;
         build_harness editor(test_templates);
-        editor.start(QStringList(), {QStringLiteral("ZV_BUILD_WATCHDOG_MS=1000")});
+        editor.start(QStringList(), {QStringLiteral("ZV_BUILD_WATCHDOG_MS=%1").arg(watchdog)});
         QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 20000));
-        // Long enough to take more than the shortened watchdog with sanitizers on.
-        editor.send(start_body(400));
-        QVERIFY(editor.wait_for(QStringLiteral("build_finished"), 60000));
+        QElapsedTimer clock;
+        clock.start();
+        editor.send(start_body(8000));
+        QVERIFY(editor.wait_for(QStringLiteral("build_finished"), 120000));
+        // The build itself must outlast the watchdog by half as much again, or the test would prove
+        // nothing: a watchdog left running ends the program one interval after the start arrived.
+        QVERIFY2(clock.elapsed() > watchdog * 3 / 2, qPrintable(QString::number(clock.elapsed())));
         // Once the result is out, a silent editor ends the process again.
         QCOMPARE(editor.wait_exit(20000), 0);
     }

@@ -41,6 +41,13 @@ QString zv_build_text::script_string(QString text)
     return text;
 }
 
+QString zv_build_text::script_number(const QString& text)
+{
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+    const QString trimmed = text.trimmed();
+    return decimal.match(trimmed).hasMatch() ? trimmed : QStringLiteral("0");
+}
+
 QString zv_build_text::quoted(const QString& text)
 {
     return QLatin1Char('\'') + script_string(text) + QLatin1Char('\'');

@@ -24,6 +24,8 @@ int hundredths(double value);
 QString array_literal(const QStringList& items);
 // A text safe between single quotes of a script: "\" first, then "'", CR, LF and "</".
 QString script_string(QString text);
+// A number as a script reads it: the text when it is a decimal number, else "0".
+QString script_number(const QString& text);
 // "'" + script_string(text) + "'".
 QString quoted(const QString& text);
 // An object id as pages name it: "zv_object" to "zv", every "-" removed.

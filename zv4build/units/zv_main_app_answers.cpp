@@ -48,7 +48,8 @@ s_answers read_answers(const zv_string& data, long long floor)
             continue;
         }
         answers.texts.append(parts.at(0));
-        answers.marks.append(parts.at(1));
+        // Written as the marking engine reads it, so that the script gets a number literal.
+        answers.marks.append(number(parts.at(1).toInt()));
         bool ok = false;
         const long long mark = parts.at(1).toLongLong(&ok, 10);
         if (ok && mark > best) {

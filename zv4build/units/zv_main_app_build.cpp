@@ -30,6 +30,9 @@ const char* const results_placeholders[][2] = {
     {"__finished__", "ob_results_text.finished"},
 };
 
+const int screen_side_min = 100;
+const int screen_side_max = 4000;
+
 int parse_or(const QString& text, int fallback)
 {
     bool ok = false;
@@ -117,10 +120,12 @@ void zv_main_app::prepare_run()
             size = sizes.at(int(index));
         }
     }
+    // The editor offers 100 to 4000 pixels on either side; a damaged size is brought into that range
+    // so that no page arithmetic overflows or lays out a negative width.
     const QStringList parts = size.split(QLatin1Char('x'));
     if (parts.size() == 2) {
-        m_run.screen_width = parse_or(parts.at(0), 400);
-        m_run.screen_height = parse_or(parts.at(1), 300);
+        m_run.screen_width = qBound(screen_side_min, parse_or(parts.at(0), 400), screen_side_max);
+        m_run.screen_height = qBound(screen_side_min, parse_or(parts.at(1), 300), screen_side_max);
     }
     m_run.control_button_height = int(m_style_settings.get_int(QStringLiteral("control_button.height"), 26));
 }

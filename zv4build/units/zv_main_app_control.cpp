@@ -7,6 +7,7 @@
 
 using zv_build_text::array_literal;
 using zv_build_text::bounded_int;
+using zv_build_text::script_number;
 using zv_build_text::script_string;
 
 namespace {
@@ -106,8 +107,10 @@ void zv_main_app::add_frame_pages()
     if (!e_pub::is_upload(m_publish_type)) {
         const bool exporting = m_publish_type == e_pub::export_files;
         const QString empty;
+        // The title stands in the script as a string literal and in the markup as text.
+        frame.replace(QLatin1String("__title_literal__"), zv_build_text::quoted(title()));
         QList<QPair<QString, QString>> attempt{
-            {QStringLiteral("__title__"), title()},
+            {QStringLiteral("__title__"), title().toHtmlEscaped()},
             {QStringLiteral("__user_display_name__"), empty},
             {QStringLiteral("__exam_status__"), QStringLiteral("0")},
             {QStringLiteral("__try_again_screen_number_list__"), QStringLiteral("[]")},
@@ -124,6 +127,9 @@ void zv_main_app::add_frame_pages()
                         {QStringLiteral("__extratime__"), QStringLiteral("0")},
                         {QStringLiteral("__view_result__"), empty}});
         zv_build_text::replace_in_order(frame, attempt);
+    } else {
+        // The station fills the attempt's markers of an uploaded frame page.
+        frame.replace(QLatin1String("__title_literal__"), QLatin1String("\"__title__\""));
     }
     frame.replace(QLatin1String("__width__"), number(m_run.screen_width + 6));
     frame.replace(QLatin1String("__height__"), number(m_run.screen_height + 6));
@@ -269,7 +275,7 @@ void zv_main_app::fill_control_pages(const QHash<QString, QString>& templates, Q
     control_html.replace(QLatin1String("__control_button_html__"), row.html);
     control_preview_html.replace(QLatin1String("__control_button_html__"), preview.html);
     if (!e_pub::is_upload(kind)) {
-        control_html.replace(QLatin1String("__title__"), title());
+        control_html.replace(QLatin1String("__title__"), title().toHtmlEscaped());
     }
 
     // Script data.
@@ -311,17 +317,17 @@ void zv_main_app::fill_control_pages(const QHash<QString, QString>& templates, Q
     const QString offsets = calculate_score_offset_position();
     const auto options_for = [&](bool page) {
         return QStringList{page ? mode : zero,
-                           page && time_limit ? option_text("time_limit_number") : zero,
-                           page && time_limit ? warning : zero,
+                           page && time_limit ? script_number(option_text("time_limit_number")) : zero,
+                           page && time_limit ? script_number(warning) : zero,
                            zero,
                            zero,
                            zero,
-                           option_text("try_again_wipe"),
+                           script_number(option_text("try_again_wipe")),
                            extra,
                            survey,
                            page ? random_order : QStringLiteral("[]"),
                            number(slider_left),
-                           button_text("slider_width"),
+                           number(slider_width),
                            number((page ? forward_left : preview_forward_left) - 1 - slider_width),
                            number(m_run.prep_page_count),
                            page ? array_literal(button_names) : QStringLiteral("['finish','mark','cheat']"),

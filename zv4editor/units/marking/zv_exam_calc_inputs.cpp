@@ -112,7 +112,7 @@ QStringList zv_marking::decode_answers(const QString& entry)
 {
     QStringList answers = entry.split(QLatin1Char(','));
     for (QString& answer : answers) {
-        if (!answer.contains(QLatin1String("__zv_"))) {
+        if (!answer.contains(QLatin1String("__zv_")) && !answer.contains(QLatin1Char('&'))) {
             continue;
         }
         answer.replace(QLatin1String("__zv_d_quote__"), QLatin1String("\""));
@@ -121,6 +121,9 @@ QStringList zv_marking::decode_answers(const QString& entry)
         answer.replace(QLatin1String("__zv_space__"), QLatin1String(" "));
         answer.replace(QLatin1String("__zv_plus__"), QLatin1String("+"));
         answer.replace(QLatin1String("__zv_return__"), QLatin1String("\n"));
+        // The player writes "&" and "<" as entities, so that no answer opens a tag in the data.
+        answer.replace(QLatin1String("&lt;"), QLatin1String("<"));
+        answer.replace(QLatin1String("&amp;"), QLatin1String("&"));
     }
     return answers;
 }

@@ -1,4 +1,4 @@
-# The icons and the splash image that the shell shows, drawn at build time into Resources/resources/.
+# The icons and the splash image that the shell shows (and the published pages' icon), drawn at build time into Resources/resources/.
 add_executable(zv_draw_icons ${CMAKE_SOURCE_DIR}/resources/icons/zv_draw_icons.cpp)
 target_link_libraries(zv_draw_icons PRIVATE Qt5::Gui)
 set_target_properties(zv_draw_icons PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools/bin)
@@ -12,6 +12,8 @@ set(zv_shell_icon_files "")
 foreach(icon IN LISTS zv_shell_icons)
     list(APPEND zv_shell_icon_files ${ZV_RESOURCES_DIR}/resources/${icon}.png)
 endforeach()
+# The published pages' icon, which the client serves and exports beside the built files.
+list(APPEND zv_shell_icon_files ${ZV_RESOURCES_DIR}/resources/favicon.ico)
 add_custom_command(
     OUTPUT ${zv_shell_icon_files}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${ZV_RESOURCES_DIR}/resources

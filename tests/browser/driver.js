@@ -1,0 +1,231 @@
+// The browsers the published pages are sat in, behind the part of playwright's interface the exam test
+// uses: Debian's chromium through playwright-core, and Debian's firefox-esr through puppeteer-core over
+// WebDriver BiDi (no browser is ever downloaded). The Firefox side wraps puppeteer's pages, frames and
+// elements so that one test drives both.
+'use strict';
+
+const fs = require('fs');
+
+const timeout = 30000;
+
+// Skipped (ctest's skip code) where a developer runs ctest without the node modules; the test command
+// installs them and sets ZV_REQUIRE_BROWSER, so there a missing module fails the test instead.
+function require_package(name) {
+    try {
+        return require(name);
+    } catch (e) {
+        console.error(name + ' is not installed, so the browser test is skipped. Install it at the ' +
+                      'repository root with: PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 PUPPETEER_SKIP_DOWNLOAD=1 ' +
+                      'npm ci --no-audit --no-fund');
+        process.exit(process.env.ZV_REQUIRE_BROWSER === '1' ? 1 : 77);
+    }
+}
+
+// A frame of the page found by its name at each call, as playwright's frames stay valid across loads.
+class firefox_frame {
+    constructor(page, name) {
+        this.page = page;
+        this.name = name;
+    }
+
+    async frame() {
+        const handle = await this.page.waitForSelector('iframe[name="' + this.name + '"]', { timeout });
+        return handle.contentFrame();
+    }
+
+    locator(selector, options = {}) {
+        return new firefox_locator(this, selector, options.hasText);
+    }
+
+    async evaluate(fn, arg) {
+        return (await this.frame()).evaluate(fn, arg);
+    }
+}
+
+class firefox_locator {
+    constructor(frame, selector, text) {
+        this.owner = frame;
+        this.selector = selector;
+        this.text = text;
+    }
+
+    async element(visible = false) {
+        const frame = await this.owner.frame();
+        if (this.text !== undefined) {
+            await frame.waitForFunction((selector, text) => {
+                const node = document.querySelector(selector);
+                return node && node.textContent.includes(text);
+            }, { timeout }, this.selector, this.text);
+        }
+        return frame.waitForSelector(this.selector, { timeout, visible });
+    }
+
+    async waitFor(options = {}) {
+        await this.element(options.state === 'visible');
+    }
+
+    async click() {
+        await (await this.element(true)).click();
+    }
+
+    async focus() {
+        await (await this.element()).focus();
+    }
+
+    async fill(value) {
+        const node = await this.element(true);
+        await node.evaluate((input) => { input.value = ''; });
+        await node.type(value);
+    }
+
+    // Chooses the option as a user does and lets the page hear its change event.
+    async selectOption(choice) {
+        const node = await this.element(true);
+        const value = await node.evaluate((select, wanted) => {
+            const options = Array.from(select.options);
+            const option = wanted.label !== undefined ?
+                options.find((o) => o.textContent.trim() === wanted.label) : options[wanted.index];
+            return option ? option.value : null;
+        }, choice);
+        if (value === null) {
+            throw new Error('no option ' + JSON.stringify(choice) + ' in ' + this.selector);
+        }
+        await node.select(value);
+    }
+
+    async inputValue() {
+        return (await this.element()).evaluate((input) => input.value);
+    }
+
+    async isDisabled() {
+        return (await this.element()).evaluate((input) => input.disabled);
+    }
+
+    async getAttribute(name) {
+        return (await this.element()).evaluate((node, wanted) => node.getAttribute(wanted), name);
+    }
+
+    async innerText() {
+        return (await this.element()).evaluate((node) => node.innerText);
+    }
+
+    async boundingBox() {
+        return (await this.element()).boundingBox();
+    }
+
+    // Visible as playwright means it: in the page, laid out with a size, and not hidden by style.
+    async isVisible() {
+        const frame = await this.owner.frame();
+        return frame.evaluate((selector) => {
+            const node = document.querySelector(selector);
+            if (!node) {
+                return false;
+            }
+            const style = getComputedStyle(node);
+            const box = node.getBoundingClientRect();
+            return style.visibility !== 'hidden' && style.display !== 'none' && box.width > 0 && box.height > 0;
+        }, this.selector);
+    }
+}
+
+class firefox_page {
+    constructor(page) {
+        this.page = page;
+        this.mouse = page.mouse;
+        // BiDi names the space bar by its character.
+        this.keyboard = {
+            press: (key) => page.keyboard.press(key === 'Space' ? ' ' : key),
+            down: (key) => page.keyboard.down(key),
+            up: (key) => page.keyboard.up(key),
+            type: (text) => page.keyboard.type(text),
+        };
+    }
+
+    on(event, handler) {
+        this.page.on(event, handler);
+    }
+
+    async addInitScript(script) {
+        await this.page.evaluateOnNewDocument(script);
+    }
+
+    async goto(url) {
+        await this.page.goto(url);
+    }
+
+    frame(selector) {
+        return new firefox_frame(this.page, selector.name);
+    }
+
+    async waitForFunction(fn, arg) {
+        return this.page.waitForFunction(fn, { timeout }, arg);
+    }
+
+    async waitForSelector(selector, options = {}) {
+        return this.page.waitForSelector(selector, { timeout: options.timeout || timeout });
+    }
+
+    async evaluate(fn, arg) {
+        return this.page.evaluate(fn, arg);
+    }
+
+    async screenshot(options) {
+        return this.page.screenshot(options);
+    }
+}
+
+class firefox_context {
+    constructor(context, viewport) {
+        this.context = context;
+        this.viewport = viewport;
+    }
+
+    async newPage() {
+        const page = await this.context.newPage();
+        await page.setViewport(this.viewport);
+        return new firefox_page(page);
+    }
+
+    async close() {
+        await this.context.close();
+    }
+}
+
+class firefox_browser {
+    constructor(browser) {
+        this.browser = browser;
+    }
+
+    async newContext(options) {
+        return new firefox_context(await this.browser.createBrowserContext(), options.viewport);
+    }
+
+    async close() {
+        await this.browser.close();
+    }
+}
+
+// Starts the named browser ("chromium" or "firefox") headless.
+async function launch(name) {
+    if (name === 'chromium') {
+        const { chromium } = require_package('playwright-core');
+        return chromium.launch({
+            executablePath: process.env.ZV_CHROMIUM || '/usr/bin/chromium',
+            headless: true,
+            args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-dev-shm-usage'],
+        });
+    }
+    const program = process.env.ZV_FIREFOX || '/usr/bin/firefox-esr';
+    if (!fs.existsSync(program)) {
+        throw new Error(program + ' is missing: scripts/deps.sh installs firefox-esr');
+    }
+    const puppeteer = require_package('puppeteer-core');
+    return new firefox_browser(await puppeteer.launch({
+        browser: 'firefox',
+        executablePath: program,
+        headless: true,
+        protocolTimeout: 60000,
+    }));
+}
+
+module.exports = { launch };
