@@ -10,9 +10,11 @@
 #include "zv_page_analysis.h"
 #include "zv_password_store.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
@@ -155,6 +157,14 @@ void test_analysis_station::shows_the_hand_checked_figures()
     if (!m_super.page) {
         m_super = log_on_client("super", 1);
         QVERIFY(m_super.page);
+        // The home page's Analysis button opens the page.
+        QAbstractButton* button = nullptr;
+        for (QAbstractButton* candidate : m_super.view->page("page_me")->findChildren<QAbstractButton*>())
+            if (candidate->text() == m_specification.get_string("analysis_button"))
+                button = candidate;
+        QVERIFY(button);
+        button->click();
+        QTRY_COMPARE(m_super.view->m_stack->currentWidget(), static_cast<QWidget*>(m_super.page));
         choose(m_super.page->m_results_browser.selector, m_exam);
         QTRY_COMPARE_WITH_TIMEOUT(m_super.page->m_results_browser.title_label->text(),
                                   QString("Algebra check"), k_wait);
