@@ -235,7 +235,11 @@ void test_analysis_station::refuses_a_tutor_of_another_account()
                              k_wait);
     QCOMPARE(page->m_results_browser.selector->findData(m_exam), -1);
 
-    // Asked all the same, the station refuses: a report not found, which this page never asked for.
+    // Asked all the same, the station refuses, even where a reply is scripted: a report not found,
+    // which this page never asked for.
+    bool ok = false;
+    m_station.command({"script_report", "results", m_exam, "_e", "<name>Scripted</name>"}, &ok);
+    QVERIFY(ok);
     QSignalSpy replies(tutor.connection.get(), SIGNAL(data_available_signal(QString, QString)));
     emit page->call_to_connection_signal("<cmd>report_request</cmd><folder>results</folder><c_zvid>" +
                                              m_exam + "</c_zvid><suffix>_e</suffix><target>reports</target>",
@@ -243,7 +247,8 @@ void test_analysis_station::refuses_a_tutor_of_another_account()
     QTRY_VERIFY_WITH_TIMEOUT(!replies.isEmpty() && replies.last().at(0).toString() == "report_file", k_wait);
     const zv_string refused(replies.last().at(1).toString());
     QCOMPARE(refused.get_string("found"), QString("0"));
-    QVERIFY(!refused.m_text.contains("Algebra"));
+    QVERIFY(!refused.m_text.contains("Algebra") && !refused.m_text.contains("Scripted"));
+    m_station.command({"script_report", "results", m_exam, "_e", ""}, &ok);
     for (const QString& line : zv_dump_summary(page->m_results_browser))
         QVERIFY2(!line.endsWith("shown") && !line.contains("Algebra"), qPrintable(line));
 

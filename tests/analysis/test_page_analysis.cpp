@@ -147,6 +147,7 @@ private slots:
     void drops_late_and_foreign_replies();
     void clear_leaves_nothing_of_the_last_user();
     void draws_the_bars_and_handles_in_their_colours();
+    void caps_the_height_of_a_long_explanation();
 };
 
 void test_page_analysis::offers_the_content_the_user_may_see_data()
@@ -486,6 +487,24 @@ void test_page_analysis::draws_the_bars_and_handles_in_their_colours()
     QSplitterHandle* handle = splitter->handle(1);
     const QPoint corner = handle->mapTo(&page, QPoint(1, handle->height() / 2));
     QCOMPARE(image.pixelColor(corner).name(), QString("#e0ffe0"));
+}
+
+void test_page_analysis::caps_the_height_of_a_long_explanation()
+{
+    fixture f;
+    f.add(content("c-1", "Quiz 1", 1, 1, own));
+    f.log_on(5);
+    zv_page_analysis& page = *f.page;
+    f.choose(page.m_results_browser.selector, "c-1");
+    // A megabyte of explanation would ask for a row 131082 pixels high.
+    const QString explanation(1 << 20, QLatin1Char('x'));
+    f.reply(summary_reply("c-1", "Quiz 1") +
+            item("current_version", item("all_attempts", item("explanation", explanation))));
+    const s_results_package& panel = page.m_results_browser.panel_0_0;
+    QCOMPARE(panel.explanation_text->text().size(), explanation.size());
+    QCOMPARE(panel.grid_layout->rowMinimumHeight(panel.explanation_row), 2000);
+    const s_results_package& other = page.m_results_browser.panel_0_1;
+    QCOMPARE(other.grid_layout->rowMinimumHeight(other.explanation_row), 10);
 }
 
 QTEST_MAIN(test_page_analysis)
