@@ -249,6 +249,17 @@ void test_analysis_station::refuses_a_tutor_of_another_account()
     QCOMPARE(refused.get_string("found"), QString("0"));
     QVERIFY(!refused.m_text.contains("Algebra") && !refused.m_text.contains("Scripted"));
     m_station.command({"script_report", "results", m_exam, "_e", ""}, &ok);
+
+    // Where the rights allow, the scripted reply is what the page shows.
+    if (!m_super.page)
+        m_super = log_on_client("super", 1);
+    QVERIFY(m_super.page);
+    m_station.command({"script_report", "db", "Database_Analysis", "-", "<report>Scripted figures</report>"},
+                      &ok);
+    choose(m_super.page->m_database_selector, "Database_Analysis");
+    QTRY_COMPARE_WITH_TIMEOUT(m_super.page->m_database_view->toPlainText(), QString("Scripted figures"),
+                              k_wait);
+    m_station.command({"script_report", "db", "Database_Analysis", "-", ""}, &ok);
     for (const QString& line : zv_dump_summary(page->m_results_browser))
         QVERIFY2(!line.endsWith("shown") && !line.contains("Algebra"), qPrintable(line));
 

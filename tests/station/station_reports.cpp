@@ -124,10 +124,6 @@ QList<station_server::reply_frame> report_request(station_server& server, statio
         (folder == QLatin1String("db") && scope.type < 2))
         return not_found();
 
-    const auto scripted = scripts().constFind(script_key(folder, subject, suffix));
-    if (scripted != scripts().constEnd())
-        return answer(QStringLiteral("1"), *scripted);
-
     auto name_of = [&server](const QString& zvid) {
         const zv_string person(server.database().record(users_table, zvid));
         return person.get_string(QStringLiteral("first_name")) + QLatin1Char(' ') +
@@ -137,12 +133,18 @@ QList<station_server::reply_frame> report_request(station_server& server, statio
         return zv_string(server.database().record(content_table, zvid)).get_string(QStringLiteral("name"));
     };
 
-    if (folder == QLatin1String("results") || folder == QLatin1String("questions")) {
-        const zv_string content(server.database().record(content_table, subject));
-        if (content.is_empty() ||
-            (scope.type < 4 &&
-             !names_account(content.get_string(QStringLiteral("account_id")), scope.account)))
-            return not_found();
+    const bool about_content = folder == QLatin1String("results") || folder == QLatin1String("questions");
+    const zv_string content(about_content ? server.database().record(content_table, subject) : QString());
+    if (about_content &&
+        (content.is_empty() ||
+         (scope.type < 4 && !names_account(content.get_string(QStringLiteral("account_id")), scope.account))))
+        return not_found();
+    // A scripted reply stands in for the computed one, after the same rights.
+    const auto scripted = scripts().constFind(script_key(folder, subject, suffix));
+    if (scripted != scripts().constEnd())
+        return answer(QStringLiteral("1"), *scripted);
+
+    if (about_content) {
         const QList<s_report_result> results = results_in(server, scope, subject);
         if (folder == QLatin1String("questions"))
             return answer(QStringLiteral("1"), station_report_figures::question_analysis(content, results));
@@ -283,12 +285,13 @@ QString generate_results(station_server& server, const QStringList& words, bool&
 }
 
 // script_report <folder> <c_zvid> <suffix> <fields>: answers that request with found 1 and the fields as
-// given (after the echoed head); empty fields end the script.
+// given (after the echoed head); a suffix "-" stands for none, empty fields end the script.
 QString script_report(station_server&, const QStringList& words, bool& ok)
 {
     if (words.size() != 5)
         return fail(ok, "script_report <folder> <c_zvid> <suffix> <fields>");
-    const QString key = script_key(words.at(1), words.at(2), words.at(3));
+    const QString key =
+        script_key(words.at(1), words.at(2), words.at(3) == QLatin1String("-") ? QString() : words.at(3));
     if (words.at(4).isEmpty())
         scripts().remove(key);
     else
