@@ -30,7 +30,11 @@ inline QString page_spec()
 {
     zv_string file;
     file.load_file(QStringLiteral(ZV_SOURCE_DIR "/resources/specification/content.txt"));
-    return file.get_string("content_spec") + "<application_title>Zovira Editor</application_title>";
+    zv_string analysis;
+    analysis.load_file(QStringLiteral(ZV_SOURCE_DIR "/resources/specification/analysis.txt"));
+    // As the view gives it: the page's own texts, then the analysis page's.
+    return file.get_string("content_spec") + analysis.get_string("analysis_spec") +
+           "<application_title>Zovira Editor</application_title>";
 }
 
 inline QString text(const QString& key)

@@ -591,16 +591,15 @@ void test_page_content_view::builds_the_results_tab_idle()
     QCOMPARE(page.m_results_stack->widget(1), summary->parentWidget()->parentWidget());
     QCOMPARE(summary->orientation(), Qt::Vertical);
     QCOMPARE(summary->count(), 9);
-    QCOMPARE(summary->widget(0), page.m_results_browser.header_widget.data());
+    QCOMPARE(summary->widget(0), page.m_results_browser.header.data());
     QVERIFY(!summary->isCollapsible(0));
     const char* const panels[][3] = {
         {"0_0", "current_all", "e0ffe0"},       {"0_1", "current_latest", "e8e8ff"},
         {"0_2", "current_best", "ffe8e8"},      {"0_3", "current_first", "ffffd0"},
         {"1_0", "all_versions_all", "e0ffe0"},  {"1_1", "all_versions_latest", "e8e8ff"},
         {"1_2", "all_versions_best", "ffe8e8"}, {"1_3", "all_versions_first", "ffffd0"}};
-    QCOMPARE(page.m_results_browser.packages.size(), 8);
     for (int i = 0; i < 8; ++i) {
-        const s_results_package& package = page.m_results_browser.packages.at(i);
+        const s_results_package& package = page.m_results_browser.panel(i);
         QCOMPARE(package.button_id, QString(panels[i][0]));
         QVERIFY(package.results_button);
         QCOMPARE(summary->widget(i + 1), package.panel_widget.data());
@@ -615,18 +614,18 @@ void test_page_content_view::builds_the_results_tab_idle()
     // The analysis: the fixed heading, then the current version and versions 1 to 50, all hidden.
     QSplitter* analysis = page.m_qa_splitter;
     QCOMPARE(page.m_results_stack->widget(2), page.m_qa_browser.scroll_area.data());
-    QCOMPARE(page.m_qa_browser.header_widget->minimumHeight(), 80);
-    QCOMPARE(page.m_qa_browser.header_widget->maximumHeight(), 80);
+    QCOMPARE(page.m_qa_browser.header->minimumHeight(), 80);
+    QCOMPARE(page.m_qa_browser.header->maximumHeight(), 80);
     QVERIFY(!analysis->isCollapsible(0));
-    QCOMPARE(page.m_qa_browser.version_labels.size(), 51);
+    QCOMPARE(page.m_qa_browser.report_labels.size(), 51);
     QCOMPARE(analysis->count(), 52);
     for (int i = 0; i < 51; ++i) {
-        QLabel* label = page.m_qa_browser.version_labels.at(i);
+        QLabel* label = page.m_qa_browser.report_labels.at(i);
         QCOMPARE(analysis->widget(i + 1), label);
         QVERIFY(label->isHidden());
         QVERIFY(label->wordWrap());
     }
-    QCOMPARE(page.m_qa_browser.current_version_handle.data(), handle(analysis, 1));
+    QCOMPARE(page.m_qa_browser.current_handle.data(), handle(analysis, 1));
     QCOMPARE(handle(analysis, 1)->m_name, QString("-"));
     QCOMPARE(handle(analysis, 1)->m_colour, QColor("#e0ffe0"));
 
@@ -692,9 +691,9 @@ void test_page_content_view::shows_the_results_tab_on_screen()
     open(fixture, "c-exam");
     QVERIFY(page.m_tabs->isTabEnabled(4));
     page.m_tabs->setCurrentIndex(4);
-    // The reports that would switch the page do not exist yet; the summary is shown directly.
     page.m_results_stack->setCurrentIndex(1);
-    QVERIFY(page.m_results_browser.packages.first().panel_widget->isVisible());
+    page.show_results_splitters(true);
+    QVERIFY(page.m_results_browser.panel(0).panel_widget->isVisible());
     const QString folder = QStringLiteral(ZV_BINARY_DIR) + "/tests/content_grabs";
     QDir().mkpath(folder);
     // Named handles measure their bars on the first paint and grow on the next layout.

@@ -311,3 +311,13 @@ void station_results_force_finished(station_server& server, const zv_string& exa
                                    element("ff_time", now_stamp()));
     state().by_user[exam.get_string("zvid")] << result;
 }
+
+const QMap<QString, QList<zv_string>>& station_results_by_user()
+{
+    return state().by_user;
+}
+
+void station_results_add(const QString& user, const zv_string& record)
+{
+    state().by_user[user] << record;
+}

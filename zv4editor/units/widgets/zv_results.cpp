@@ -10,6 +10,8 @@ const int screen_category_lines = 100;
 const int bar_full = 10000;
 const int bar_duration_ms = 1000;
 const char colour_marker[] = "__colour__";
+// A station's explanation of any length keeps its row within a screen or two.
+const int explanation_row_cap = 2000;
 
 void set_line_visible(const s_results_line& line, bool visible)
 {
@@ -135,7 +137,8 @@ void zv_results::fill_results_package(s_results_package& package, QString result
     if (package.explanation_text)
         package.explanation_text->setText(explanation);
     if (package.explanation_row >= 0 && package.grid_layout)
-        package.grid_layout->setRowMinimumHeight(package.explanation_row, explanation.length() / 8 + 10);
+        package.grid_layout->setRowMinimumHeight(
+            package.explanation_row, int(qMin<qint64>(explanation.length() / 8 + 10, explanation_row_cap)));
     if (package.message_label)
         package.message_label->setText(QString());
 }

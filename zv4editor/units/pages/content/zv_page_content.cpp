@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace zv_page_common;
@@ -235,15 +236,28 @@ void zv_page_content::data_available_slot(QString type, QString data)
         return;
     }
     if (type == QLatin1String("new_content_feedback")) {
-        if (m_create_timer)
-            m_create_timer->stop();
+        // Every view on the connection hears it; only the page that asked acts.
+        if (!m_create_timer || !m_create_timer->isActive())
+            return;
+        m_create_timer->stop();
         create_time_out();
         const zv_string reply(data);
         emit msg_display(m_spec.get_string(QStringLiteral("create_content_created_message")));
         m_created_name = reply.get_string(QStringLiteral("name"));
         m_created_zvid = reply.get_string(QStringLiteral("zvid"));
         show_created_content();
+        return;
     }
+    // The end of an upload and a downloaded version are the content editor's: it closes its progress
+    // dialog and sends its pending version settings, or shows the version.
+    if (type == QLatin1String("upload_complete") || type == QLatin1String("content_download"))
+        return;
+    if (type == QLatin1String("new_preview_feedback") || type == QLatin1String("new_version_feedback")) {
+        publish_feedback(type, zv_string(data));
+        return;
+    }
+    if (type == QLatin1String("report_file"))
+        report_reply(zv_string(data));
 }
 
 void zv_page_content::show_created_content()
@@ -320,6 +334,7 @@ void zv_page_content::clear()
         m_create_timer->stop();
     m_created_name.clear();
     m_created_zvid.clear();
+    clear_results_tab();
     close_shown_record();
     empty_linked_groups();
     clear_editor();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "zv_change.h"
+#include "zv_report_areas.h"
 #include "zv_results.h"
 #include "zv_rows.h"
 #include "zv_string.h"
@@ -40,28 +41,6 @@ class zv_splitter;
 class zv_splitter_handle;
 class zv_sparkle;
 class zv_table;
-
-// The results summary of the results tab: a heading and the eight panels, in splitter order.
-// Guarded pointers only; the widgets belong to their Qt parents.
-struct s_results_browser
-{
-    QPointer<QWidget> header_widget;
-    QPointer<QLabel> analysed_label;
-    QPointer<QLabel> not_included_label;
-    QList<s_results_package> packages;
-};
-
-// The question analysis of the results tab: a heading, then the current version and versions 1 to 50.
-struct s_qa_browser
-{
-    QPointer<QScrollArea> scroll_area;
-    QPointer<QWidget> header_widget;
-    QPointer<QLabel> explanation_label;
-    QPointer<QLabel> analysed_label;
-    QPointer<QLabel> not_included_label;
-    QPointer<zv_splitter_handle> current_version_handle;
-    QList<QPointer<QLabel>> version_labels;
-};
 
 class zv_page_content : public QWidget
 {
@@ -188,6 +167,18 @@ public:
     QPointer<QParallelAnimationGroup> m_results_animation;
     s_qa_browser m_qa_browser;
     QPointer<zv_splitter> m_qa_splitter;
+    // The subjects of the report requests that wait for their replies.
+    zv_report_subjects m_report_subjects;
+    // Set by the content editor while its published preview or version waits for the station's word.
+    bool m_publish_waiting = false;
+
+    void show_results_splitters(bool show);
+    // The results choice and panel links by the settings' report rights, at log-on.
+    void apply_report_rights();
+    // The results tab of a newly displayed record: its empty page, nothing asked.
+    void reset_results_tab();
+    // Empties the results tab for the next user of the view.
+    void clear_results_tab();
 
 signals:
     void call_to_connection_signal(QString command, int time_out_ms);
@@ -271,6 +262,9 @@ private:
     void build_view_tab(QWidget* tab);
     void build_access_tab(QWidget* tab);
     void build_results_tab();
+    void report_reply(const zv_string& reply);
+    void publish_feedback(const QString& type, const zv_string& reply);
+    QString shown_zvid() const;
     QWidget* build_heading(QWidget* tab, QLabel*& title, QPushButton*& previous, QPushButton*& next,
                            QPushButton*& minus, QPushButton*& plus);
     void add_individual_field(const QString& name, QWidget* parent, QGridLayout* grid, int row, int column,

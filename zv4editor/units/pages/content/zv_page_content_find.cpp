@@ -167,6 +167,7 @@ void zv_page_content::update_settings(QString settings, e_user_type my_type, QSt
     m_individual_max_level = my_type >= user_database_manager ? 4 : 3;
     fill_valid_for_choices();
     create_time_out();
+    apply_report_rights();
     set_save_buttons();
     close_shown_record();
     editor_log_on(my_type, my_record, settings, content_edit);

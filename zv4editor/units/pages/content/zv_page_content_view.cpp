@@ -273,6 +273,7 @@ void zv_page_content::display_individual_content(QString zvid)
         m_sparkle->stop();
     check_for_save(true);
     show_record(zvid, {}, false);
+    reset_results_tab();
 }
 
 void zv_page_content::show_record(const QString& zvid, const QStringList& keep, bool refill)
