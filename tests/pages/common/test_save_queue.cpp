@@ -162,6 +162,13 @@ void test_save_queue::gives_changes_back_at_the_time_out()
     // The newer value stays over the sent one.
     QCOMPARE(held(queue.queued(), "r1", "name"), QString("Newer"));
     QCOMPARE(held(queue.queued(), "r1", "description"), QString("Words"));
+    // The station may hold what was sent: the stored value is no reason to drop a change.
+    queue.set_back("r1", "name", "Stored");
+    queue.prune([](const QString&, const QString&, QString& value) {
+        value = QStringLiteral("Stored");
+        return true;
+    });
+    QCOMPARE(held(queue.queued(), "r1", "name"), QString("Stored"));
 }
 
 void test_save_queue::keeps_unconfirmed_changes_in_an_enciphered_file()

@@ -56,8 +56,10 @@ QList<s_change> zv_save_queue::open(const QString& database_folder, const QStrin
     m_timer.stop();
     m_queued.clear();
     m_in_flight.clear();
+    m_unconfirmed_valid = false;
     m_refused.clear();
     m_alone.clear();
+    m_sent.clear();
     m_on_disk.clear();
     m_entries = 0;
     m_folder = database_folder;
@@ -83,6 +85,8 @@ QList<s_change> zv_save_queue::open(const QString& database_folder, const QStrin
         for (auto tag = record.value().cbegin(); tag != record.value().cend(); ++tag)
             queue_change(from_disk, record.key(), tag.key(), tag.value());
     merge_into(from_disk, offered);
+    m_queued = from_disk;
+    m_unconfirmed_valid = false;
     for (const s_change& change : qAsConst(from_disk))
         for (const QString& tag : change_tags(change))
             if (m_on_disk.value(change.zvid).value(tag) != change.change_data.get_string(tag) ||
@@ -101,8 +105,10 @@ void zv_save_queue::keep()
     m_kept_user = m_user;
     m_queued.clear();
     m_in_flight.clear();
+    m_unconfirmed_valid = false;
     m_refused.clear();
     m_alone.clear();
+    m_sent.clear();
     close_file();
     m_on_disk.clear();
     m_path.clear();
@@ -116,14 +122,26 @@ void zv_save_queue::queue(const QString& zvid, const QString& tag, const QString
 {
     write_entry(op_set, zvid, tag, value);
     queue_change(m_queued, zvid, tag, value);
+    m_unconfirmed_valid = false;
     m_refused.remove(zvid);
+}
+
+bool zv_save_queue::stored_is_stale(const QString& zvid, const QString& tag, const QString& stored) const
+{
+    const auto record = m_sent.constFind(zvid);
+    return record != m_sent.cend() && record->contains(tag) && record->value(tag) != stored;
+}
+
+void zv_save_queue::note_sent(const QList<s_change>& changes)
+{
+    for (const s_change& change : changes)
+        for (const QString& tag : change_tags(change))
+            m_sent[change.zvid].insert(tag, change.change_data.get_string(tag));
 }
 
 void zv_save_queue::set_back(const QString& zvid, const QString& tag, const QString& stored)
 {
-    const int sent = find_change(m_in_flight, zvid);
-    if (sent >= 0 && change_tags(m_in_flight.at(sent)).contains(tag) &&
-        m_in_flight.at(sent).change_data.get_string(tag) != stored) {
+    if (stored_is_stale(zvid, tag, stored)) {
         queue(zvid, tag, stored);
         return;
     }
@@ -136,6 +154,7 @@ void zv_save_queue::unqueue(const QString& zvid, const QString& tag)
     if (index < 0 || !change_tags(m_queued.at(index)).contains(tag))
         return;
     zv_page_common::unqueue_change(m_queued, zvid, tag);
+    m_unconfirmed_valid = false;
     const int sent = find_change(m_in_flight, zvid);
     if (sent >= 0 && change_tags(m_in_flight.at(sent)).contains(tag))
         write_entry(op_set, zvid, tag, m_in_flight.at(sent).change_data.get_string(tag));
@@ -163,32 +182,42 @@ void zv_save_queue::drop_record(const QString& zvid)
         for (const QString& tag : tags)
             unqueue(zvid, tag);
     }
+    const int sent = find_change(m_in_flight, zvid);
+    if (sent >= 0) {
+        const QStringList tags = change_tags(m_in_flight.at(sent));
+        m_in_flight.removeAt(sent);
+        m_unconfirmed_valid = false;
+        for (const QString& tag : tags)
+            write_entry(op_drop, zvid, tag, QString());
+    }
     m_refused.remove(zvid);
     m_alone.removeAll(zvid);
+    m_sent.remove(zvid);
 }
 
 void zv_save_queue::prune(const std::function<bool(const QString&, const QString&, QString&)>& stored)
 {
     const QList<s_change> queued = m_queued;
     for (const s_change& change : queued) {
-        const int sent = find_change(m_in_flight, change.zvid);
         for (const QString& tag : change_tags(change)) {
             QString value;
             if (!stored(change.zvid, tag, value) || value != change.change_data.get_string(tag))
                 continue;
-            if (sent >= 0 && change_tags(m_in_flight.at(sent)).contains(tag) &&
-                m_in_flight.at(sent).change_data.get_string(tag) != value)
+            if (stored_is_stale(change.zvid, tag, value))
                 continue;
             unqueue(change.zvid, tag);
         }
     }
 }
 
-QList<s_change> zv_save_queue::unconfirmed() const
+const QList<s_change>& zv_save_queue::unconfirmed() const
 {
-    QList<s_change> all = m_in_flight;
-    merge_into(all, m_queued);
-    return all;
+    if (!m_unconfirmed_valid) {
+        m_unconfirmed = m_in_flight;
+        merge_into(m_unconfirmed, m_queued);
+        m_unconfirmed_valid = true;
+    }
+    return m_unconfirmed;
 }
 
 void zv_save_queue::merge_into(QList<s_change>& queue, const QList<s_change>& changes) const
@@ -209,6 +238,7 @@ void zv_save_queue::requeue_in_flight()
     merge_into(back, m_queued);
     m_queued = back;
     m_in_flight.clear();
+    m_unconfirmed_valid = false;
 }
 
 bool zv_save_queue::send()
@@ -228,6 +258,8 @@ bool zv_save_queue::send()
             held << change;
     m_queued = held;
     m_in_flight = sending;
+    m_unconfirmed_valid = false;
+    note_sent(sending);
     m_timer.start();
     // A personal database answers within this call: nothing of this object is read after it.
     emit send_signal(zv_page_common::change_command(m_command, m_element, sending), m_timer.interval());
@@ -242,6 +274,8 @@ bool zv_save_queue::send_next_alone()
         if (index < 0 || m_refused.contains(zvid))
             continue;
         m_in_flight = {m_queued.takeAt(index)};
+        m_unconfirmed_valid = false;
+        note_sent(m_in_flight);
         m_timer.start();
         emit send_signal(zv_page_common::change_command(m_command, m_element, m_in_flight),
                          m_timer.interval());
@@ -256,6 +290,13 @@ void zv_save_queue::confirm(const QString& zvid, const QString& tag, const QStri
     const auto record = m_on_disk.constFind(zvid);
     if (record != m_on_disk.cend() && record->contains(tag) && record->value(tag) == value)
         write_entry(op_confirm, zvid, tag, value);
+    // Whatever the feed brings, the stored value is the station's from now on.
+    auto sent = m_sent.find(zvid);
+    if (sent != m_sent.end()) {
+        sent->remove(tag);
+        if (sent->isEmpty())
+            m_sent.erase(sent);
+    }
     const int index = find_change(m_in_flight, zvid);
     if (index < 0)
         return;
@@ -263,6 +304,7 @@ void zv_save_queue::confirm(const QString& zvid, const QString& tag, const QStri
     if (!change_tags(change).contains(tag) || change.change_data.get_string(tag) != value)
         return;
     zv_page_common::unqueue_change(m_in_flight, zvid, tag);
+    m_unconfirmed_valid = false;
     if (!m_in_flight.isEmpty())
         return;
     m_timer.stop();
@@ -275,7 +317,18 @@ void zv_save_queue::refuse(const QString& reason)
     if (m_in_flight.isEmpty())
         return;
     const QList<s_change> refused = m_in_flight;
+    // A refused save stored nothing: the stored values are the station's.
+    for (const s_change& change : refused)
+        for (const QString& tag : change_tags(change))
+            if (m_sent.contains(change.zvid))
+                m_sent[change.zvid].remove(tag);
+    // A record edited again since it was sent has been corrected already.
+    const bool edited_since = refused.size() == 1 && find_change(m_queued, refused.first().zvid) >= 0;
     requeue_in_flight();
+    if (edited_since) {
+        emit returned_signal(false);
+        return;
+    }
     if (refused.size() == 1) {
         const QString zvid = refused.first().zvid;
         m_refused.insert(zvid, reason);
