@@ -7,6 +7,7 @@
 #include "station_process.h"
 #include "zv_connect.h"
 #include "zv_dock.h"
+#include "zv_message.h"
 #include "zv_modal.h"
 #include "zv_page_content.h"
 #include "zv_password_store.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -22,6 +24,7 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -81,6 +84,8 @@ private slots:
     void saves_the_other_changes_when_one_is_refused();
     void keeps_a_value_set_back_while_a_silent_save_is_out();
     void takes_a_settings_change_in_place_mid_edit();
+    void keeps_unsent_changes_through_a_kill_on_the_personal_database();
+    void keeps_unsent_changes_through_a_kill_on_a_station();
 
 private:
     client log_on_client(const QString& user, quint16 number, bool with_view = true)
@@ -100,6 +105,30 @@ private:
             made.view->make_connection(0);
         made.page = qobject_cast<zv_page_content*>(made.view->page("page_content"));
         return made;
+    }
+
+    // Runs the client that the crash tests kill, waits until its edits are made and kills it (SIGKILL).
+    bool run_and_kill(const QStringList& arguments, const std::function<bool()>& before_kill = {})
+    {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QStringLiteral(ZV_BINARY_DIR "/tests/bin/zv_unsent_child"), arguments);
+        QElapsedTimer clock;
+        clock.start();
+        QByteArray output;
+        while (!output.contains("ready") && child.state() != QProcess::NotRunning &&
+               clock.elapsed() < k_wait) {
+            child.waitForReadyRead(100);
+            output += child.readAllStandardOutput();
+        }
+        if (!output.contains("ready")) {
+            qWarning("The killed client ended with %d before it was ready.", child.exitCode());
+            return false;
+        }
+        if (before_kill && !before_kill())
+            return false;
+        child.kill();
+        return child.waitForFinished(k_wait) && child.exitStatus() == QProcess::CrashExit;
     }
 
     QTemporaryDir m_home;
@@ -535,6 +564,80 @@ void test_page_content_station::takes_a_settings_change_in_place_mid_edit()
     QVERIFY(a.page->check_for_save(false));
     QTRY_COMPARE_WITH_TIMEOUT(zv_string(m_station.record("content_records", zvid)).get_string("description"),
                               QString("Typed while the settings change"), k_wait);
+}
+
+// Killed with a rename typed and not saved: the next start on the same personal database offers it
+// again, with a message, and a save stores it.
+void test_page_content_station::keeps_unsent_changes_through_a_kill_on_the_personal_database()
+{
+    // A home of its own: the personal database lives in the data folder, which earlier tests changed.
+    struct home_of_its_own
+    {
+        explicit home_of_its_own(const QString& home) : m_home(home) { zv_test_point_home(home + "/killed"); }
+        ~home_of_its_own() { zv_test_point_home(m_home); }
+        QString m_home;
+    } home(m_home.path());
+    const QString folder = m_home.path() + "/killed/pdb/";
+    QVERIFY(run_and_kill({folder, QString(), "Welcome to Zovira Editor", "Renamed before the kill"}));
+
+    auto connection = std::make_unique<zv_connect>(
+        nullptr, "<connection_id>local_id</connection_id><connection_name>My database</connection_name>", 0,
+        folder, m_specification.get_string("connection_strings"));
+    zv_dock view("View", nullptr, m_specification.m_text, QList<zv_connect*>{connection.get()},
+                 connection->m_connection.get_string("connection_id"), QString());
+    auto* page = qobject_cast<zv_page_content*>(view.page("page_content"));
+    QVERIFY(page);
+    if (view.m_connection_index < 0)
+        view.make_connection(0);
+    QCOMPARE(page->changes().size(), 1);
+    QVERIFY(zv_found_row(page->m_found_table, "Renamed before the kill") >= 0);
+    QCOMPARE(view.m_message->m_label->text(), page->m_spec.get_string("content_changes_not_saved_warning"));
+    const QString file = page->m_save_queue->file_path();
+    QVERIFY(QFile::exists(file));
+    QVERIFY(page->check_for_save(false) || page->in_flight().isEmpty());
+    QVERIFY(page->changes().isEmpty());
+    const QString zvid =
+        page->m_found_table->item(zv_found_row(page->m_found_table, "Renamed before the kill"), 0)->text();
+    QCOMPARE(zv_string(connection->m_content_records->get_record(zvid)).get_string("name"),
+             QString("Renamed before the kill"));
+    QVERIFY(!QFile::exists(file));
+}
+
+// Killed with one rename saved (the station stores it and stays silent) and one typed: at the next
+// log-on to the same database only the one the station does not hold is offered again.
+void test_page_content_station::keeps_unsent_changes_through_a_kill_on_a_station()
+{
+    // The folder that log_on_client gives connection number 27.
+    const QString folder = m_home.path() + "/data27/";
+    QVERIFY(m_station.misbehave("silent", 1, "editor_content_change"));
+    QVERIFY(m_station.drop_pushes(1));
+    const auto stored = [this] {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < k_wait) {
+            if (zv_string(m_station.record("content_records", zv_fixture_zvid("cr", 3))).get_string("name") ==
+                "Lending exam saved")
+                return true;
+            QTest::qWait(20);
+        }
+        return false;
+    };
+    QVERIFY(run_and_kill({folder, m_station.connection_record("dbmanager", "dbmanager-pass"), "Lending exam",
+                          "save:Lending exam saved", "Published exam", "Published exam typed"},
+                         stored));
+
+    client again = log_on_client("dbmanager", 27);
+    zv_page_content* page = again.page;
+    QVERIFY(page);
+    QTRY_COMPARE_WITH_TIMEOUT(page->changes().size(), 1, k_wait);
+    QCOMPARE(page->changes().first().zvid, zv_fixture_zvid("cr", 1));
+    QVERIFY(zv_found_row(page->m_found_table, "Published exam typed") >= 0);
+    QVERIFY(page->check_for_save(false));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        zv_string(m_station.record("content_records", zv_fixture_zvid("cr", 1))).get_string("name"),
+        QString("Published exam typed"), k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(page->in_flight().isEmpty() && !QFile::exists(page->m_save_queue->file_path()),
+                             k_wait);
 }
 
 QTEST_MAIN(test_page_content_station)
