@@ -126,10 +126,19 @@ public:
         return *m_page;
     }
 
-    void log_on(int type, const QString& rights = QString(), const QString& account = "ac-1",
-                const QString& database = "/data/one")
+    // A database folder of the fixture's, made when needed.
+    QString database_folder(const QString& name) const
     {
-        page().update_settings(item("date_format_short", "dd/MM/yyyy") + item("db_path", database),
+        const QString folder = m_folder.path() + "/" + name;
+        QDir().mkpath(folder);
+        return folder;
+    }
+
+    void log_on(int type, const QString& rights = QString(), const QString& account = "ac-1",
+                const QString& database = QString())
+    {
+        const QString folder = database.isEmpty() ? database_folder("db_one") : database;
+        page().update_settings(item("date_format_short", "dd/MM/yyyy") + item("db_path", folder),
                                e_user_type(type), user(type, rights, account), m_contents.get(), nullptr,
                                m_groups.get(), m_accounts.get());
     }

@@ -112,7 +112,7 @@ void test_page_content::starts_empty_and_inert()
     QVERIFY(page.m_edit->m_read_only);
     QCOMPARE(page.m_edit->m_current_version, -2);
     page.add_change_to_queue("c-1", "name", "Anything");
-    QVERIFY(page.m_changes.isEmpty());
+    QVERIFY(page.changes().isEmpty());
     QVERIFY(!page.check_for_save(false));
 }
 
@@ -222,7 +222,7 @@ void test_page_content::ignores_a_repeated_log_on()
     fixture.log_on(5);
     // Nothing was closed, searched or asked.
     QCOMPARE(page.m_shown_record, page.content_index("c-own"));
-    QCOMPARE(page.m_changes.size(), 1);
+    QCOMPARE(page.changes().size(), 1);
     QVERIFY(answers.asked.isEmpty());
 }
 
@@ -353,7 +353,7 @@ void test_page_content::sends_one_change_command()
     // Typing the stored name back takes the change out again.
     edit_name(fixture, "Lender exam", "Lender exam new");
     edit_name(fixture, "Lender exam new", "Lender exam");
-    QCOMPARE(page.m_changes.size(), 1);
+    QCOMPARE(page.changes().size(), 1);
     page.save_button_slot();
     QCOMPARE(sent.size(), 1);
     QCOMPARE(
@@ -362,7 +362,7 @@ void test_page_content::sends_one_change_command()
                 "</change_list><change_data><name>Own exam final</name>\n</change_data></content0>"));
     QCOMPARE(sent.at(0).at(1).toInt(), 20000);
     QVERIFY(!page.m_save_button->isEnabled());
-    QVERIFY(page.m_changes.isEmpty());
+    QVERIFY(page.changes().isEmpty());
     QCOMPARE(page.in_flight().size(), 1);
     QVERIFY(answers.asked.isEmpty());
 }
@@ -379,7 +379,7 @@ void test_page_content::checks_names_against_queued_names()
     edit_name(fixture, "Other exam", "fresh NAME");
     edit_name(fixture, "Shared lesson", "OWN EXAM");
     edit_name(fixture, "Half lender", "H");
-    QCOMPARE(page.m_changes.size(), 1);
+    QCOMPARE(page.changes().size(), 1);
     QCOMPARE(messages.size(), 3);
     QVERIFY(messages.at(0).at(0).toString().startsWith(text("name_not_unique_warning")));
     QVERIFY(messages.at(2).at(0).toString().startsWith(text("name_length_warning")));
@@ -412,8 +412,8 @@ void test_page_content::keeps_sent_changes_until_confirmed()
     edit_name(fixture, "Other exam one", "Other exam two");
     page.update_data({"content_records"}, {});
     QVERIFY(page.in_flight().isEmpty());
-    QCOMPARE(page.m_changes.size(), 1);
-    QCOMPARE(page.m_changes.at(0).change_data.get_string("name"), QString("Other exam two"));
+    QCOMPARE(page.changes().size(), 1);
+    QCOMPARE(page.changes().at(0).change_data.get_string("name"), QString("Other exam two"));
     QCOMPARE(messages.last().at(0).toString(), text("content_changes_not_saved_warning"));
     QVERIFY(page.m_save_button->isEnabled());
     QVERIFY(page.check_for_save(false));
@@ -434,23 +434,25 @@ void test_page_content::keeps_changes_over_a_dropped_connection()
     page.save_button_slot();
     edit_name(fixture, "Shared lesson", "Shared lesson typed");
     page.clear();
-    QVERIFY(page.m_changes.isEmpty());
+    QVERIFY(page.changes().isEmpty());
 
     // Meanwhile one change reached the station before the drop.
     fixture.m_contents->amend_record(content("c-own", "Own exam sent", 1, 1, account_item("ac-1")));
     fixture.log_on(5);
-    QCOMPARE(page.m_changes.size(), 2);
-    QCOMPARE(find_change(page.m_changes, "c-own"), -1);
+    QCOMPARE(page.changes().size(), 2);
+    QCOMPARE(find_change(page.changes(), "c-own"), -1);
     QVERIFY(fixture.found_row("Other exam sent") >= 0);
     QVERIFY(fixture.found_row("Shared lesson typed") >= 0);
     QCOMPARE(messages.last().at(0).toString(), text("content_changes_not_saved_warning"));
     QVERIFY(answers.asked.isEmpty());
 
-    // Changes of another database are dropped, with a message.
+    // Changes of one database are not offered in another; they wait for the next log-on to theirs.
     page.clear();
-    fixture.log_on(5, QString(), "ac-1", "/data/two");
-    QVERIFY(page.m_changes.isEmpty());
-    QCOMPARE(messages.last().at(0).toString(), text("content_changes_dropped_warning"));
+    fixture.log_on(5, QString(), "ac-1", fixture.database_folder("db_two"));
+    QVERIFY(page.changes().isEmpty());
+    page.clear();
+    fixture.log_on(5);
+    QCOMPARE(page.changes().size(), 2);
 }
 
 void test_page_content::holds_a_quit_while_changes_are_in_flight()
@@ -512,7 +514,7 @@ void test_page_content::read_only_user_queues_nothing()
     QSignalSpy sent(&page, &zv_page_content::call_to_connection_signal);
     QCOMPARE(page.m_found_table->item(0, 2)->flags(), Qt::NoItemFlags);
     page.add_change_to_queue("c-own", "name", "Other");
-    QVERIFY(page.m_changes.isEmpty());
+    QVERIFY(page.changes().isEmpty());
     QVERIFY(!page.check_for_save(false));
     QVERIFY(sent.isEmpty());
     QVERIFY(!page.m_create_button->isEnabled());

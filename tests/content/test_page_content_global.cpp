@@ -46,7 +46,7 @@ void tick(page_fixture& fixture, const QStringList& names)
 QStringList queued(const zv_page_content& page, const QString& tag)
 {
     QStringList list;
-    for (const s_change& change : page.m_changes)
+    for (const s_change& change : page.changes())
         if (change_tags(change).contains(tag))
             list << change.zvid + "=" + change.change_data.get_string(tag);
     list.sort();
@@ -189,7 +189,7 @@ void test_page_content_global::warns_when_nothing_is_in_range()
     page.global_edit_button_slot(true);
     QCOMPARE(answers.asked.size(), 1);
     QCOMPARE(messages.last().at(0).toString(), text("global_edit_content_none_affected_warning"));
-    QVERIFY(page.m_changes.isEmpty());
+    QVERIFY(page.changes().isEmpty());
 
     if (QLineEdit* name = page.m_find_name.m_line_edit)
         name->setText("nothing like it");

@@ -7,6 +7,7 @@
 #include "station_process.h"
 #include "zv_connect.h"
 #include "zv_dock.h"
+#include "zv_message.h"
 #include "zv_modal.h"
 #include "zv_page_content.h"
 #include "zv_password_store.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -22,11 +24,21 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
 
 const int k_wait = 60000;
+
+void answer_every_question_yes()
+{
+    zv_modal::set_handler([](const s_modal_request&) {
+        s_modal_answer answer;
+        answer.button = QMessageBox::Yes;
+        return answer;
+    });
+}
 
 struct client
 {
@@ -48,11 +60,7 @@ private slots:
         QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
         zv_test_point_home(m_home.path());
         QVERIFY(m_specification.load_file(QStringLiteral(ZV_BINARY_DIR "/Resources/specification.txt")));
-        zv_modal::set_handler([](const s_modal_request&) {
-            s_modal_answer answer;
-            answer.button = QMessageBox::Yes;
-            return answer;
-        });
+        answer_every_question_yes();
         QVERIFY(m_station.start("127.0.0.1"));
         QVERIFY(m_station.put_record(
                     "users", "<zvid>" + zv_fixture_zvid("u", 120) +
@@ -73,6 +81,11 @@ private slots:
     void shows_an_availability_change_in_a_second_client_and_keeps_what_it_types();
     void creates_content_and_lists_it();
     void edits_and_creates_on_the_personal_database();
+    void saves_the_other_changes_when_one_is_refused();
+    void keeps_a_value_set_back_while_a_silent_save_is_out();
+    void takes_a_settings_change_in_place_mid_edit();
+    void keeps_unsent_changes_through_a_kill_on_the_personal_database();
+    void keeps_unsent_changes_through_a_kill_on_a_station();
 
 private:
     client log_on_client(const QString& user, quint16 number, bool with_view = true)
@@ -92,6 +105,30 @@ private:
             made.view->make_connection(0);
         made.page = qobject_cast<zv_page_content*>(made.view->page("page_content"));
         return made;
+    }
+
+    // Runs the client that the crash tests kill, waits until its edits are made and kills it (SIGKILL).
+    bool run_and_kill(const QStringList& arguments, const std::function<bool()>& before_kill = {})
+    {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QStringLiteral(ZV_BINARY_DIR "/tests/bin/zv_unsent_child"), arguments);
+        QElapsedTimer clock;
+        clock.start();
+        QByteArray output;
+        while (!output.contains("ready") && child.state() != QProcess::NotRunning &&
+               clock.elapsed() < k_wait) {
+            child.waitForReadyRead(100);
+            output += child.readAllStandardOutput();
+        }
+        if (!output.contains("ready")) {
+            qWarning("The killed client ended with %d before it was ready.", child.exitCode());
+            return false;
+        }
+        if (before_kill && !before_kill())
+            return false;
+        child.kill();
+        return child.waitForFinished(k_wait) && child.exitStatus() == QProcess::CrashExit;
     }
 
     QTemporaryDir m_home;
@@ -227,11 +264,11 @@ void test_page_content_station::refuses_a_tutors_change_of_other_content_and_giv
     QTRY_COMPARE_WITH_TIMEOUT(warnings.count(), 1, k_wait);
     QTRY_VERIFY_WITH_TIMEOUT(tutor.page->m_save_button->isEnabled(), k_wait);
     QCOMPARE(m_station.record("content_records", zvid), stored);
-    // The refused edit is kept, not lost, and the user is told.
+    // The refused edit is kept apart, not lost, and the user is told which record it was.
     QVERIFY(tutor.page->in_flight().isEmpty());
-    QCOMPARE(tutor.page->m_changes.size(), 1);
-    QCOMPARE(messages.last().at(0).toString(),
-             tutor.page->m_spec.get_string("content_changes_not_saved_warning"));
+    QCOMPARE(tutor.page->changes().size(), 1);
+    QVERIFY(tutor.page->m_save_queue->refused().contains(zvid));
+    QTRY_VERIFY_WITH_TIMEOUT(messages.last().at(0).toString().contains(zvid), k_wait);
 }
 
 void test_page_content_station::sends_edits_again_after_a_dropped_connection()
@@ -250,7 +287,7 @@ void test_page_content_station::sends_edits_again_after_a_dropped_connection()
     QTRY_VERIFY_WITH_TIMEOUT(a.connection->m_state == cs_disconnected, k_wait);
     QVERIFY(zv_log_on_and_wait(*a.connection));
     QTRY_VERIFY_WITH_TIMEOUT(zv_found_row(a.page->m_found_table, "Welcome note") >= 0, k_wait);
-    QVERIFY(a.page->m_changes.isEmpty());
+    QVERIFY(a.page->changes().isEmpty());
     QVERIFY(a.page->in_flight().isEmpty());
 
     // Edits not sent yet at a log-off are queued again after the next log-on, with a
@@ -258,13 +295,13 @@ void test_page_content_station::sends_edits_again_after_a_dropped_connection()
     const int other = zv_found_row(a.page->m_found_table, "Unpublished exam");
     QVERIFY(other >= 0);
     a.page->m_found_table->item(other, 2)->setText("Draft exam");
-    QCOMPARE(a.page->m_changes.size(), 1);
+    QCOMPARE(a.page->changes().size(), 1);
     a.connection->change_state(cs_disconnected);
     QTRY_VERIFY_WITH_TIMEOUT(a.connection->m_state == cs_disconnected, k_wait);
-    QVERIFY(a.page->m_changes.isEmpty());
+    QVERIFY(a.page->changes().isEmpty());
     messages.clear();
     QVERIFY(zv_log_on_and_wait(*a.connection));
-    QTRY_COMPARE_WITH_TIMEOUT(a.page->m_changes.size(), 1, k_wait);
+    QTRY_COMPARE_WITH_TIMEOUT(a.page->changes().size(), 1, k_wait);
     QCOMPARE(messages.last().at(0).toString(),
              a.page->m_spec.get_string("content_changes_not_saved_warning"));
     QVERIFY(zv_found_row(a.page->m_found_table, "Draft exam") >= 0);
@@ -378,7 +415,7 @@ void test_page_content_station::edits_and_creates_on_the_personal_database()
     QVERIFY(page->check_for_save(false) || page->in_flight().isEmpty());
     QCOMPARE(batches.count(), 1);
     QCOMPARE(batches.first().at(1).toStringList().size(), 2);
-    QVERIFY(page->m_changes.isEmpty());
+    QVERIFY(page->changes().isEmpty());
     QVERIFY(page->in_flight().isEmpty());
 
     // On the view tab the station-only fields stay closed; a rename there is stored at once.
@@ -389,13 +426,218 @@ void test_page_content_station::edits_and_creates_on_the_personal_database()
     name->setText("my third exam");
     emit name->textEdited(name->text());
     page->m_individual_save_button->click();
-    QVERIFY(page->m_changes.isEmpty());
+    QVERIFY(page->changes().isEmpty());
     QVERIFY(page->in_flight().isEmpty());
     QCOMPARE(page->m_individual_title_label->text(), QString("My third exam"));
     QCOMPARE(zv_string(connection->m_content_records->get_record(sample)).get_string("name"),
              QString("My first exam"));
     QCOMPARE(zv_string(connection->m_content_records->get_record(made_zvid)).get_string("name"),
              QString("My third exam"));
+}
+
+// The station refuses a save whole: the page finds the refused record, saves the others, asks about
+// the refused one alone, and drops a change of a record deleted meanwhile.
+void test_page_content_station::saves_the_other_changes_when_one_is_refused()
+{
+    client tutor = log_on_client("tutor", 21);
+    client super = log_on_client("super", 22);
+    QVERIFY(tutor.page && super.page);
+    const QString own = zv_fixture_zvid("cr", 3);
+    const QString other = zv_fixture_zvid("cr", 7);
+    const QString later = zv_fixture_zvid("cr", 4);
+    QStringList asked;
+    zv_modal::set_handler([&asked](const s_modal_request& request) {
+        asked << request.text;
+        s_modal_answer answer;
+        answer.button = request.text.contains("cr-00000000") ? QMessageBox::No : QMessageBox::Yes;
+        return answer;
+    });
+
+    tutor.page->add_change_to_queue(own, "description", "Saved although another was refused");
+    tutor.page->add_change_to_queue(other, "description", "Forged");
+    QVERIFY(tutor.page->check_for_save(false));
+    QTRY_COMPARE_WITH_TIMEOUT(zv_string(m_station.record("content_records", own)).get_string("description"),
+                              QString("Saved although another was refused"), k_wait);
+    QTRY_COMPARE_WITH_TIMEOUT(super.page->m_content_records.at(super.page->content_index(own)).description,
+                              QString("Saved although another was refused"), k_wait);
+    // Asked about the refused record alone; No drops it and nothing else.
+    QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, k_wait);
+    QVERIFY(asked.first().contains(other));
+    QTRY_VERIFY_WITH_TIMEOUT(tutor.page->changes().isEmpty() && tutor.page->in_flight().isEmpty(), k_wait);
+    QVERIFY(tutor.page->m_save_button->isEnabled());
+
+    // Later saves are not held up by it.
+    tutor.page->add_change_to_queue(later, "description", "Next save");
+    QVERIFY(tutor.page->check_for_save(false));
+    QTRY_COMPARE_WITH_TIMEOUT(zv_string(m_station.record("content_records", later)).get_string("description"),
+                              QString("Next save"), k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(tutor.page->in_flight().isEmpty(), k_wait);
+
+    // A record deleted while its change waits: the change goes, with a word.
+    const QString doomed = "cr-00000000-0000-4000-8000-000000000099";
+    QVERIFY(m_station.put_record("content_records", "<zvid>" + doomed +
+                                                        "</zvid><name>Soon deleted</name><c_type>1</c_type>"
+                                                        "<status>0</status><account_id><a>" +
+                                                        zv_fixture_zvid("ac", 1) + "</a></account_id>") >= 0);
+    QTRY_VERIFY_WITH_TIMEOUT(tutor.page->content_index(doomed) >= 0, k_wait);
+    tutor.page->add_change_to_queue(doomed, "description", "Typed into a deleted record");
+    QSignalSpy messages(tutor.page, &zv_page_content::msg_display);
+    QVERIFY(m_station.delete_record("content_records", doomed) >= 0);
+    QTRY_VERIFY_WITH_TIMEOUT(tutor.page->content_index(doomed) < 0, k_wait);
+    QVERIFY(tutor.page->changes().isEmpty());
+    QCOMPARE(messages.first().at(0).toString(),
+             tutor.page->m_spec.get_string("content_deleted_changes_dropped_warning"));
+    QVERIFY(!tutor.page->check_for_save(false));
+    answer_every_question_yes();
+}
+
+// A value set back to the stored one while the first save is still out is a change of its own; a
+// station that stays silent gives the changes and the buttons back at the time-out.
+void test_page_content_station::keeps_a_value_set_back_while_a_silent_save_is_out()
+{
+    client a = log_on_client("super", 23);
+    client b = log_on_client("dbmanager", 24);
+    QVERIFY(a.page && b.page);
+    const QString zvid = zv_fixture_zvid("cr", 4);
+    const int row = zv_found_row(a.page->m_found_table, "Borrowing exam");
+    QVERIFY(row >= 0);
+    // The station stores the first save but neither answers nor pushes it.
+    QVERIFY(m_station.misbehave("silent", 1, "editor_content_change"));
+    QVERIFY(m_station.drop_pushes(1));
+    a.page->m_found_table->item(row, 2)->setText("Borrowing exam renamed");
+    QVERIFY(a.page->check_for_save(false));
+    QVERIFY(m_station.wait_for_request("editor_content_change"));
+    QTRY_COMPARE_WITH_TIMEOUT(zv_string(m_station.record("content_records", zvid)).get_string("name"),
+                              QString("Borrowing exam renamed"), k_wait);
+    QVERIFY(!a.page->m_save_button->isEnabled());
+
+    // Back to the name the local tables still hold.
+    a.page->m_found_table->item(row, 2)->setText("Borrowing exam");
+    QCOMPARE(a.page->changes().size(), 1);
+    QSignalSpy messages(a.page, &zv_page_content::msg_display);
+    QCOMPARE(a.page->m_save_queue->time_out_ms(), 20000);
+    a.page->m_save_queue->time_out();
+    QCOMPARE(messages.last().at(0).toString(),
+             a.page->m_spec.get_string("content_changes_timed_out_warning"));
+    QVERIFY(a.page->m_save_button->isEnabled());
+    QVERIFY(a.page->in_flight().isEmpty());
+
+    QVERIFY(a.page->check_for_save(false));
+    QTRY_COMPARE_WITH_TIMEOUT(zv_string(m_station.record("content_records", zvid)).get_string("name"),
+                              QString("Borrowing exam"), k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(a.page->in_flight().isEmpty() && a.page->changes().isEmpty(), k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(zv_found_row(b.page->m_found_table, "Borrowing exam") >= 0, k_wait);
+}
+
+// Another administrator's settings change (made here through the station's control) reaches a user
+// in the middle of an edit: the record stays shown, nothing is asked and the edit stays queued.
+void test_page_content_station::takes_a_settings_change_in_place_mid_edit()
+{
+    client a = log_on_client("dbmanager", 25);
+    QVERIFY(a.page);
+    const QString zvid = zv_fixture_zvid("cr", 3);
+    a.page->view_button_slot(zvid);
+    const int tab = a.page->m_tabs->currentIndex();
+    QVERIFY(tab > 0);
+    QTextEdit* typing = a.page->individual("individual_description").m_text_edit;
+    QVERIFY(typing && typing->isEnabled());
+    typing->setPlainText("Typed while the settings change");
+    QCOMPARE(a.page->changes().size(), 1);
+    int questions = 0;
+    zv_modal::set_handler([&questions](const s_modal_request&) {
+        ++questions;
+        s_modal_answer answer;
+        answer.button = QMessageBox::No;
+        return answer;
+    });
+
+    QVERIFY(m_station.change_record("settings", "settings", {"date_format_short", "yyyy-MM-dd"}) >= 0);
+    QTRY_COMPARE_WITH_TIMEOUT(a.page->m_settings.get_string("date_format_short"), QString("yyyy-MM-dd"),
+                              k_wait);
+    QCOMPARE(questions, 0);
+    QCOMPARE(a.page->m_tabs->currentIndex(), tab);
+    QCOMPARE(a.page->m_content_records.at(a.page->m_shown_record).zvid, zvid);
+    QCOMPARE(typing->toPlainText(), QString("Typed while the settings change"));
+    QCOMPARE(a.page->changes().size(), 1);
+    QVERIFY(!a.page->m_settings.get_string("db_path").isEmpty());
+    answer_every_question_yes();
+    QVERIFY(a.page->check_for_save(false));
+    QTRY_COMPARE_WITH_TIMEOUT(zv_string(m_station.record("content_records", zvid)).get_string("description"),
+                              QString("Typed while the settings change"), k_wait);
+}
+
+// Killed with a rename typed and not saved: the next start on the same personal database offers it
+// again, with a message, and a save stores it.
+void test_page_content_station::keeps_unsent_changes_through_a_kill_on_the_personal_database()
+{
+    // A home of its own: the personal database lives in the data folder, which earlier tests changed.
+    struct home_of_its_own
+    {
+        explicit home_of_its_own(const QString& home) : m_home(home) { zv_test_point_home(home + "/killed"); }
+        ~home_of_its_own() { zv_test_point_home(m_home); }
+        QString m_home;
+    } home(m_home.path());
+    const QString folder = m_home.path() + "/killed/pdb/";
+    QVERIFY(run_and_kill({folder, QString(), "Welcome to Zovira Editor", "Renamed before the kill"}));
+
+    auto connection = std::make_unique<zv_connect>(
+        nullptr, "<connection_id>local_id</connection_id><connection_name>My database</connection_name>", 0,
+        folder, m_specification.get_string("connection_strings"));
+    zv_dock view("View", nullptr, m_specification.m_text, QList<zv_connect*>{connection.get()},
+                 connection->m_connection.get_string("connection_id"), QString());
+    auto* page = qobject_cast<zv_page_content*>(view.page("page_content"));
+    QVERIFY(page);
+    if (view.m_connection_index < 0)
+        view.make_connection(0);
+    QCOMPARE(page->changes().size(), 1);
+    QVERIFY(zv_found_row(page->m_found_table, "Renamed before the kill") >= 0);
+    QCOMPARE(view.m_message->m_label->text(), page->m_spec.get_string("content_changes_not_saved_warning"));
+    const QString file = page->m_save_queue->file_path();
+    QVERIFY(QFile::exists(file));
+    QVERIFY(page->check_for_save(false) || page->in_flight().isEmpty());
+    QVERIFY(page->changes().isEmpty());
+    const QString zvid =
+        page->m_found_table->item(zv_found_row(page->m_found_table, "Renamed before the kill"), 0)->text();
+    QCOMPARE(zv_string(connection->m_content_records->get_record(zvid)).get_string("name"),
+             QString("Renamed before the kill"));
+    QVERIFY(!QFile::exists(file));
+}
+
+// Killed with one rename saved (the station stores it and stays silent) and one typed: at the next
+// log-on to the same database only the one the station does not hold is offered again.
+void test_page_content_station::keeps_unsent_changes_through_a_kill_on_a_station()
+{
+    // The folder that log_on_client gives connection number 27.
+    const QString folder = m_home.path() + "/data27/";
+    QVERIFY(m_station.misbehave("silent", 1, "editor_content_change"));
+    QVERIFY(m_station.drop_pushes(1));
+    const auto stored = [this] {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < k_wait) {
+            if (zv_string(m_station.record("content_records", zv_fixture_zvid("cr", 3))).get_string("name") ==
+                "Lending exam saved")
+                return true;
+            QTest::qWait(20);
+        }
+        return false;
+    };
+    QVERIFY(run_and_kill({folder, m_station.connection_record("dbmanager", "dbmanager-pass"), "Lending exam",
+                          "save:Lending exam saved", "Published exam", "Published exam typed"},
+                         stored));
+
+    client again = log_on_client("dbmanager", 27);
+    zv_page_content* page = again.page;
+    QVERIFY(page);
+    QTRY_COMPARE_WITH_TIMEOUT(page->changes().size(), 1, k_wait);
+    QCOMPARE(page->changes().first().zvid, zv_fixture_zvid("cr", 1));
+    QVERIFY(zv_found_row(page->m_found_table, "Published exam typed") >= 0);
+    QVERIFY(page->check_for_save(false));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        zv_string(m_station.record("content_records", zv_fixture_zvid("cr", 1))).get_string("name"),
+        QString("Published exam typed"), k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(page->in_flight().isEmpty() && !QFile::exists(page->m_save_queue->file_path()),
+                             k_wait);
 }
 
 QTEST_MAIN(test_page_content_station)

@@ -170,7 +170,7 @@ void test_page_content_view::shows_a_record_as_stored()
     QVERIFY(!page.m_tabs->isTabEnabled(4));
     QCOMPARE(ticked_ids(field(page, "individual_course_content_box").m_check_list), QStringList({"c-exam"}));
     QVERIFY(answers.asked.isEmpty());
-    QVERIFY(page.m_changes.isEmpty());
+    QVERIFY(page.changes().isEmpty());
 }
 
 void test_page_content_view::locks_what_the_user_may_not_change_data()
@@ -291,17 +291,17 @@ void test_page_content_view::keeps_every_organization_alone()
     open(fixture, "c-exam");
     QTableWidget* box = field(page, "individual_accounts_box").m_check_list;
     tick_id(box, "ac-2", true);
-    QCOMPARE(page.m_changes.at(0).change_data.get_string("account_id"),
+    QCOMPARE(page.changes().at(0).change_data.get_string("account_id"),
              account_item("ac-2") + account_item("ac-1"));
     tick_id(box, "any_account", true);
     QCOMPARE(ticked_ids(box), QStringList({"any_account"}));
-    QCOMPARE(page.m_changes.at(0).change_data.get_string("account_id"), account_item("any_account"));
+    QCOMPARE(page.changes().at(0).change_data.get_string("account_id"), account_item("any_account"));
     QVERIFY(messages.isEmpty());
     tick_id(box, "ac-1", true);
     QCOMPARE(ticked_ids(box), QStringList({"any_account"}));
     QCOMPARE(messages.last().at(0).toString(), text("any_org_exclusive_warning"));
     tick_id(box, "any_account", false);
-    QCOMPARE(page.m_changes.at(0).change_data.get_string("account_id"), QString());
+    QCOMPARE(page.changes().at(0).change_data.get_string("account_id"), QString());
 }
 
 void test_page_content_view::refuses_activation_and_shows_the_stored_status()
@@ -316,9 +316,9 @@ void test_page_content_view::refuses_activation_and_shows_the_stored_status()
     choose(page, "individual_status", "2");
     QCOMPARE(messages.last().at(0).toString(), text("publish.status_and_publish_warning"));
     QCOMPARE(combo(page, "individual_status"), QString("0"));
-    QVERIFY(page.m_changes.isEmpty());
+    QVERIFY(page.changes().isEmpty());
     choose(page, "individual_status", "-1");
-    QCOMPARE(page.m_changes.size(), 1);
+    QCOMPARE(page.changes().size(), 1);
 }
 
 void test_page_content_view::keeps_courses_and_messages_to_super_users()
@@ -331,9 +331,9 @@ void test_page_content_view::keeps_courses_and_messages_to_super_users()
     open(fixture, "c-draft");
     choose(page, "individual_type", "0");
     QCOMPARE(combo(page, "individual_type"), QString("1"));
-    QVERIFY(page.m_changes.isEmpty());
+    QVERIFY(page.changes().isEmpty());
     choose(page, "individual_type", "2");
-    QCOMPARE(page.m_changes.at(0).change_data.get_string("c_type"), QString("2"));
+    QCOMPARE(page.changes().at(0).change_data.get_string("c_type"), QString("2"));
     open(fixture, "c-course");
     QVERIFY(!field(page, "individual_type").m_combo_box->isEnabled());
 }
@@ -359,8 +359,8 @@ void test_page_content_view::feed_refills_all_but_half_typed_fields()
     QCOMPARE(combo(page, "individual_available_wed"), QString("1"));
     QCOMPARE(combo(page, "individual_ca_available.1"), QString("view_unseen"));
     QCOMPARE(messages.last().at(0).toString(), text("content_field_kept_warning"));
-    QCOMPARE(page.m_changes.size(), 1);
-    QCOMPARE(page.m_changes.at(0).change_data.get_string("description"), QString("Half typed"));
+    QCOMPARE(page.changes().size(), 1);
+    QCOMPARE(page.changes().at(0).change_data.get_string("description"), QString("Half typed"));
     // The course's content boxes are ticked again from the record after a status change refills them.
     open(fixture, "c-course");
     tick_id(field(page, "individual_course_content_box").m_check_list, "c-draft", true);
@@ -385,8 +385,8 @@ void test_page_content_view::borrows_and_lends()
     QCOMPARE(combo(page, "individual_advanced_borrow"), QString());
     QVERIFY(!access->isHidden());
     choose(page, "individual_pass_rules_borrow", "c-lender");
-    QCOMPARE(page.m_changes.at(0).change_data.get_string("pass_rules_borrow"), QString("c-lender"));
-    page.m_changes.clear();
+    QCOMPARE(page.changes().at(0).change_data.get_string("pass_rules_borrow"), QString("c-lender"));
+    page.m_save_queue->drop_queued();
 
     // A lender shows no borrow lists; at level 3 nobody does.
     open(fixture, "c-lender");
@@ -395,16 +395,16 @@ void test_page_content_view::borrows_and_lends()
     QVERIFY(lend->isChecked());
     lend->setChecked(false);
     // The station resets the borrowers itself.
-    QCOMPARE(page.m_changes.size(), 1);
-    QCOMPARE(change_tags(page.m_changes.at(0)), QStringList({"lend_settings"}));
-    page.m_changes.clear();
+    QCOMPARE(page.changes().size(), 1);
+    QCOMPARE(change_tags(page.changes().at(0)), QStringList({"lend_settings"}));
+    page.m_save_queue->drop_queued();
     page.m_individual_display_level = 3;
     open(fixture, "c-exam");
     QVERIFY(access->isHidden());
     field(page, "individual_lend_settings").m_check_box->setChecked(true);
-    QCOMPARE(page.m_changes.at(0).change_data.get_string("lend_settings"), QString("1"));
-    QCOMPARE(page.m_changes.at(0).change_data.get_string("availability_borrow"), QString("0"));
-    QCOMPARE(page.m_changes.at(0).change_data.get_string("pass_rules_borrow"), QString("0"));
+    QCOMPARE(page.changes().at(0).change_data.get_string("lend_settings"), QString("1"));
+    QCOMPARE(page.changes().at(0).change_data.get_string("availability_borrow"), QString("0"));
+    QCOMPARE(page.changes().at(0).change_data.get_string("pass_rules_borrow"), QString("0"));
 }
 
 void test_page_content_view::edits_the_pass_levels()
@@ -422,13 +422,13 @@ void test_page_content_view::edits_the_pass_levels()
     QTableWidget* grid = field(page, "individual_pass_category").m_category_table;
     QVERIFY(grid);
     const auto queued = [&](const QString& tag) {
-        return page.m_changes.isEmpty() ? QString("<none>")
-                                        : page.m_changes.at(0).change_data.get_string(tag);
+        return page.changes().isEmpty() ? QString("<none>")
+                                        : page.changes().at(0).change_data.get_string(tag);
     };
     grid->item(2, 0)->setCheckState(Qt::Checked);
     QCOMPARE(queued("pass_category.level_3.pass"), QString("1"));
     grid->item(2, 0)->setCheckState(Qt::Unchecked);
-    QVERIFY(page.m_changes.isEmpty());
+    QVERIFY(page.changes().isEmpty());
     grid->item(1, 2)->setText("  Very   good ");
     QCOMPARE(queued("pass_category.level_2.result_description"), QString("Very good"));
 

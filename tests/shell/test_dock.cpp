@@ -418,16 +418,26 @@ private slots:
         QCOMPARE(connection->m_state, cs_disconnected);
     }
 
-    void closing_waits_while_the_page_sends()
+    void closing_waits_while_a_page_sends_data()
     {
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("the page on display") << "page_content";
+        QTest::newRow("a page not on display") << "page_me";
+    }
+
+    void closing_waits_while_a_page_sends()
+    {
+        QFETCH(QString, shown);
         auto view = make_view({personal()});
-        view->combo_change(QStringLiteral("page_content"));
+        view->combo_change(shown);
         auto* content = qobject_cast<stub_page*>(view->m_content);
         content->m_save_answer = true;
         QSignalSpy closed(view.get(), &zv_dock::zv_dock_closed);
         view->show();
+        page_calls().clear();
         view->close();
         QCOMPARE(closed.count(), 0);
+        QVERIFY(page_calls().contains(QStringLiteral("page_content.check_for_save:ask")));
         QTest::qWait(600);
         QCOMPARE(closed.count(), 0);
         content->m_save_answer = false;

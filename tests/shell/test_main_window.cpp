@@ -773,6 +773,23 @@ private slots:
         QVERIFY(reached.contains(view->m_connection_combo));
     }
 
+    // A station that never confirms a save: the quit waits, then asks once and ends with Yes.
+    void a_quit_asks_once_when_sent_changes_stay_unconfirmed()
+    {
+        m_fixture->set_specification(QStringLiteral("content_spec"), QStringLiteral("<form/>"));
+        auto window = make_window();
+        window->m_quit_wait_ms = 300;
+        window->m_views.first()->combo_change(QStringLiteral("page_me"));
+        auto* content = qobject_cast<stub_page*>(window->m_views.first()->m_content);
+        content->m_save_answer = true;
+        m_answer = QMessageBox::Yes;
+        window->close();
+        QTRY_VERIFY_WITH_TIMEOUT(m_quits >= 1, 5000);
+        QCOMPARE(m_asked.size(), 1);
+        QVERIFY(m_asked.first().text.contains(QStringLiteral("not confirmed")));
+        QCOMPARE(m_asked.first().default_button, QMessageBox::No);
+    }
+
     void first_run_offers_the_content_page()
     {
         m_fixture->set_specification(QStringLiteral("content_spec"), QStringLiteral("<form/>"));

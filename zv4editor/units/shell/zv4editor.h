@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QByteArrayMatcher>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QList>
@@ -77,6 +78,10 @@ public:
     quint16 m_update_port = 80;
     // True when the start-up ended early (no specification or ports file).
     bool m_start_failed = false;
+    // A quit waits this long for the station to confirm sent changes, then asks once whether to quit
+    // without them (they stay in the database folders' files of unsent changes).
+    int m_quit_wait_ms = 20000;
+    QElapsedTimer m_quit_waiting;
     // Where a configuration that did not read whole was kept aside at this start, or empty. Such a
     // start cleans up no data folder, since the connections that name them were lost with it.
     QString m_damaged_configuration;

@@ -3,6 +3,7 @@
 #include "zv_connect.h"
 #include "zv_dock.h"
 #include "zv_message.h"
+#include "zv_modal.h"
 #include "zv_password_store.h"
 #include "zv_quit.h"
 #include "zv_quit_progress.h"
@@ -83,13 +84,29 @@ void zv4editor::closeEvent(QCloseEvent* event)
         try_quit();
         return;
     }
-    bool sending = false;
-    for (zv_dock* view : qAsConst(m_views))
-        sending = view->check_for_save(true) || sending;
-    if (sending) {
-        event->ignore();
-        QTimer::singleShot(500, this, &zv4editor::quit_action);
-        return;
+    if (m_quit_waiting.isValid() && m_quit_waiting.elapsed() >= m_quit_wait_ms) {
+        // Asked once: the pages would otherwise send their changes again and wait for ever.
+        m_quit_waiting.invalidate();
+        const auto answer = zv_modal::question(
+            this, m_specification.get_string(QStringLiteral("application_title")),
+            m_specification.get_string(QStringLiteral("quit_without_confirmation_question")),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+    } else {
+        bool sending = false;
+        for (zv_dock* view : qAsConst(m_views))
+            sending = view->check_all_for_save(true) || sending;
+        if (sending) {
+            if (!m_quit_waiting.isValid())
+                m_quit_waiting.start();
+            event->ignore();
+            QTimer::singleShot(500, this, &zv4editor::quit_action);
+            return;
+        }
+        m_quit_waiting.invalidate();
     }
     if (m_message)
         m_message->display(QString());

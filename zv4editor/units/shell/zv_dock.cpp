@@ -304,9 +304,20 @@ bool zv_dock::check_for_save(bool ask)
     return false;
 }
 
+bool zv_dock::check_all_for_save(bool ask)
+{
+    bool sending = check_for_save(ask);
+    QWidget* shown = m_stack ? m_stack->currentWidget() : nullptr;
+    for (QWidget* page :
+         {m_content.data(), m_users.data(), m_user_groups.data(), m_accounts.data(), m_database.data()})
+        if (page && page != shown)
+            sending = zv_pages::check_for_save(page, ask) || sending;
+    return sending;
+}
+
 void zv_dock::closeEvent(QCloseEvent* event)
 {
-    if (check_for_save(true)) {
+    if (check_all_for_save(true)) {
         event->ignore();
         QTimer::singleShot(500, this, &QWidget::close);
         return;

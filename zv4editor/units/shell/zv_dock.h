@@ -40,6 +40,9 @@ public:
 
     // True when the page on display sent changes to the station just now.
     bool check_for_save(bool ask);
+    // The same for every page of the view that queues changes, the one on display first: a close
+    // must wait while any of them sends.
+    bool check_all_for_save(bool ask);
     void show_help(QString topic);
     QString get_display_levels();
     void show_summary();

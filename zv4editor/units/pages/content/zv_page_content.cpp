@@ -32,6 +32,9 @@ int level(const zv_string& levels, const QString& key, int missing)
 zv_page_content::zv_page_content(QWidget* parent, QString spec, QString display_levels)
     : QWidget(parent), m_spec(spec)
 {
+    m_save_queue = new zv_save_queue(QStringLiteral("content"), QStringLiteral("editor_content_change"),
+                                     QStringLiteral("content"), this);
+    wire_save_queue();
     m_display_levels = zv_string(zv_string(display_levels).get_string(QStringLiteral("content_dl")));
     m_last_content_tab = level(m_display_levels, QStringLiteral("last_content_tab"), 3);
     m_find_advanced_detail = level(m_display_levels, QStringLiteral("find_advanced_detail"), 0);
@@ -288,17 +291,9 @@ void zv_page_content::upload_update(int)
 
 void zv_page_content::clear()
 {
-    // What is not confirmed yet survives a dropped connection and goes again after the next log-on to
-    // the same database.
-    if (!m_in_flight.isEmpty() || !m_changes.isEmpty()) {
-        m_kept_changes = m_in_flight;
-        for (const s_change& change : qAsConst(m_changes)) {
-            const QStringList tags = change_tags(change);
-            for (const QString& tag : tags)
-                queue_change(m_kept_changes, change.zvid, tag, change.change_data.get_string(tag));
-        }
-        m_kept_database = m_settings.get_string(QStringLiteral("db_path"));
-    }
+    // What is not confirmed yet survives a dropped connection (and a quit, in the database folder's
+    // file) and goes again after the next log-on to the same database.
+    m_save_queue->keep();
     m_settings = zv_string();
     m_rights = zv_string();
     m_user_type = 0;
@@ -327,8 +322,7 @@ void zv_page_content::clear()
     m_content_records_table = nullptr;
     m_usergroups_table = nullptr;
     m_accounts_table = nullptr;
-    m_changes.clear();
-    m_in_flight.clear();
+    m_last_settings.clear();
     m_create_button->setDisabled(true);
     if (m_create_timer)
         m_create_timer->stop();

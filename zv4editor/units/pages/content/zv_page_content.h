@@ -7,12 +7,12 @@
 #include "zv_report_areas.h"
 #include "zv_results.h"
 #include "zv_rows.h"
+#include "zv_save_queue.h"
 #include "zv_string.h"
 #include "zv_table_widget.h"
 #include "zv_types.h"
 #include "zv_widget.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QParallelAnimationGroup>
@@ -62,8 +62,11 @@ public:
     // other queued name equal to it ignoring case. Shows the warning itself.
     bool check_name(const QString& zvid, const QString& name, int row);
     int content_index(const QString& zvid) const;
-    // The sent changes that the feed has not confirmed yet.
-    const QList<s_change>& in_flight() const { return m_in_flight; }
+    // The queued changes, and the sent ones that the feed has not confirmed yet.
+    const QList<s_change>& changes() const { return m_save_queue->queued(); }
+    const QList<s_change>& in_flight() const { return m_save_queue->in_flight(); }
+    // Every change of the page until the feed confirms it, kept on disk in the database folder.
+    zv_save_queue* m_save_queue = nullptr;
 
     QString m_connection_name;
     zv_edit* m_edit = nullptr;
@@ -112,7 +115,6 @@ public:
     zv_table_edit_combo m_status_combo;
     zv_table_edit_combo m_account_combo;
     zv_table_edit_combo m_type_combo;
-    QList<s_change> m_changes;
     bool m_updating = true;
     QPushButton* m_create_button = nullptr;
     QPushButton* m_individual_create_button = nullptr;
@@ -253,9 +255,8 @@ private:
     void set_save_buttons();
     void place_cell_combo(zv_table_edit_combo& editor, int row, int column, const QStringList& names,
                           const QStringList& values, const QString& current, const char* slot);
-    // Puts the unconfirmed sent changes back under the newer queued values.
-    void requeue_in_flight();
-    void confirm_in_flight(const QString& zvid, const QString& tag, const QString& value);
+    void wire_save_queue();
+    void ask_about_refused_change(const QString& zvid, const QString& reason);
     void apply_feed_tag(int index, const QString& tag, const zv_string& data);
 
     void build_global_edit(QGridLayout* grid, QWidget* parent, int row);
@@ -299,14 +300,12 @@ private:
     void show_record_screens(const s_content_record_details& content, bool screens);
     void clear_editor();
 
-    // Takes back, after a log-on to the same database, the changes kept by clear: those the records
-    // do not hold yet are queued again.
+    // Takes back, at a log-on, the changes kept by clear or left in the database folder's file by an
+    // earlier run: those the records do not hold yet are queued again.
     bool restore_kept_changes();
+    // Drops queued tags that the stored records already hold.
+    void prune_changes();
 
-    QList<s_change> m_in_flight;
-    QElapsedTimer m_sent;
-    // Changes not confirmed when the connection went, and the database they belong to.
-    QList<s_change> m_kept_changes;
-    QString m_kept_database;
     QString m_last_log_on;
+    QString m_last_settings;
 };

@@ -38,7 +38,7 @@ void zv_page_content::individual_text_change(const QString& tag, const QString& 
     const QString text = tag == QLatin1String("description") ? value.trimmed() : value.simplified();
     const s_content_record_details& content = m_content_records.at(m_shown_record);
     if (content.record.get_string(tag) == text)
-        unqueue_change(m_changes, content.zvid, tag);
+        m_save_queue->set_back(content.zvid, tag, text);
     else
         add_change_to_queue(content.zvid, tag, text);
 }
@@ -229,11 +229,10 @@ void zv_page_content::redisplay_shown_record(const QStringList& changed_tags)
     const s_content_record_details& content = m_content_records.at(m_shown_record);
     // What the user has typed and not saved stays in its field.
     QStringList keep;
-    for (const QList<s_change>* queue : {&m_changes, &m_in_flight}) {
-        const int index = find_change(*queue, content.zvid);
-        if (index >= 0)
-            keep << change_tags(queue->at(index));
-    }
+    const QList<s_change> unconfirmed = m_save_queue->unconfirmed();
+    const int index = find_change(unconfirmed, content.zvid);
+    if (index >= 0)
+        keep << change_tags(unconfirmed.at(index));
     bool kept = false;
     for (const QString& tag : changed_tags)
         for (const QString& queued : qAsConst(keep))

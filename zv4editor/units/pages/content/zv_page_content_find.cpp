@@ -61,14 +61,22 @@ void zv_page_content::update_settings(QString settings, e_user_type my_type, QSt
                                       zv_table* content_records, zv_table* content_edit, zv_table* usergroups,
                                       zv_table* accounts)
 {
-    // A second call for the same log-on would close the record and search again mid-save.
-    const QString log_on =
-        settings + QChar(0) + QString::number(my_type) + QChar(0) + my_record + QChar(0) +
-        QString::number(quintptr(content_records)) + QChar(0) + QString::number(quintptr(content_edit)) +
-        QChar(0) + QString::number(quintptr(usergroups)) + QChar(0) + QString::number(quintptr(accounts));
-    if (log_on == m_last_log_on)
+    // A second call for the same log-on would close the record and search again mid-save; a settings
+    // change pushed by the station is taken in place.
+    const QString log_on = QString::number(my_type) + QChar(0) + my_record + QChar(0) +
+                           QString::number(quintptr(content_records)) + QChar(0) +
+                           QString::number(quintptr(content_edit)) + QChar(0) +
+                           QString::number(quintptr(usergroups)) + QChar(0) +
+                           QString::number(quintptr(accounts));
+    if (log_on == m_last_log_on && !m_last_settings.isEmpty()) {
+        if (settings != m_last_settings) {
+            m_last_settings = settings;
+            m_settings = zv_string(settings);
+        }
         return;
+    }
     m_last_log_on = log_on;
+    m_last_settings = settings;
 
     m_updating = true;
     m_settings = zv_string(settings);
@@ -347,10 +355,9 @@ void zv_page_content::fill_row(int row, int index, bool grouped)
     const bool read_only = row_read_only(stored);
     // Queued and unconfirmed values are shown over the stored ones.
     s_content_record_details content = stored;
-    if (index >= 0 &&
-        (find_change(m_changes, stored.zvid) >= 0 || find_change(m_in_flight, stored.zvid) >= 0)) {
+    if (index >= 0 && find_change(m_save_queue->unconfirmed(), stored.zvid) >= 0) {
         content = content_details_from_record(
-            zv_content_records::effective_record(stored, m_in_flight + m_changes));
+            zv_content_records::effective_record(stored, m_save_queue->unconfirmed()));
         content.c_type = stored.c_type;
     }
     if (grouped && index >= 0)

@@ -220,7 +220,7 @@ void zv_page_content::global_edit_button_slot(bool)
             continue;
         const s_content_record_details& content = m_content_records.at(index);
         // Each record is judged by what the user sees of it, queued values included.
-        const zv_string shown = zv_content_records::effective_record(content, m_changes);
+        const zv_string shown = zv_content_records::effective_record(content, changes());
         if (shown.get_string(tag) == value)
             continue;
         if (tag == QLatin1String("status") && !zv_content_records::activation_allowed(content, value.toInt()))

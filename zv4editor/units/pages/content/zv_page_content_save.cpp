@@ -17,7 +17,6 @@ using namespace zv_page_common;
 
 namespace {
 
-constexpr int change_time_out_ms = 20000;
 constexpr int min_name_length = 2;
 constexpr int max_tags_per_entry = 500;
 constexpr int combo_removal_ms = 250;
@@ -35,7 +34,7 @@ void zv_page_content::add_change_to_queue(QString zvid, QString tag, QString val
 {
     if (m_updating || m_read_only)
         return;
-    queue_change(m_changes, zvid, tag, value);
+    m_save_queue->queue(zvid, tag, value);
 }
 
 bool zv_page_content::check_name(const QString& zvid, const QString& name, int row)
@@ -54,8 +53,8 @@ bool zv_page_content::check_name(const QString& zvid, const QString& name, int r
             break;
         }
     }
-    // Names queued for other records are as good as taken.
-    for (const s_change& change : qAsConst(m_changes)) {
+    // Names queued or on their way for other records are as good as taken.
+    for (const s_change& change : m_save_queue->unconfirmed()) {
         if (taken)
             break;
         if (change.zvid != zvid && change_tags(change).contains(QStringLiteral("name")) &&
@@ -70,15 +69,21 @@ bool zv_page_content::check_name(const QString& zvid, const QString& name, int r
     return true;
 }
 
+void zv_page_content::prune_changes()
+{
+    m_save_queue->prune([this](const QString& zvid, const QString& tag, QString& value) {
+        const int index = content_index(zvid);
+        if (index < 0)
+            return false;
+        value = m_content_records.at(index).record.get_string(tag);
+        return true;
+    });
+}
+
 bool zv_page_content::check_for_save(bool ask)
 {
     if (m_read_only)
         return false;
-    // A save that the station has not answered within its time-out is taken back into the queue.
-    if (!m_in_flight.isEmpty() && m_sent.isValid() && m_sent.elapsed() >= change_time_out_ms) {
-        requeue_in_flight();
-        emit msg_display(m_spec.get_string(QStringLiteral("content_changes_not_saved_warning")));
-    }
     if (m_sparkle)
         m_sparkle->stop();
     // Moving the current cell commits an open cell editor, whose edit then joins the queue.
@@ -91,33 +96,18 @@ bool zv_page_content::check_for_save(bool ask)
     }
     remove_all_cell_widgets();
 
-    QList<int> empty;
-    for (int i = 0; i < m_changes.size(); ++i) {
-        s_change& change = m_changes[i];
+    const QList<s_change> queued = m_save_queue->queued();
+    for (const s_change& change : queued)
         if (change_tags(change).contains(QStringLiteral("name")) &&
-            !check_name(change.zvid, change.change_data.get_string(QStringLiteral("name")), -1)) {
-            change.change_list.remove(QStringLiteral("<tag>name</tag>"));
-            change.change_data.remove(QStringLiteral("name"));
-        }
-        const int index = content_index(change.zvid);
-        if (index >= 0) {
-            const zv_string& stored = m_content_records.at(index).record;
-            const QStringList tags = change_tags(change);
-            for (int t = 0; t < qMin(int(tags.size()), max_tags_per_entry); ++t) {
-                const QString& tag = tags.at(t);
-                if (change.change_data.get_string(tag) == stored.get_string(tag)) {
-                    change.change_list.remove(QStringLiteral("<tag>") + tag + QStringLiteral("</tag>"));
-                    change.change_data.remove(tag);
-                }
-            }
-        }
-        if (change.change_list.isEmpty())
-            empty.prepend(i);
-    }
-    for (int i : qAsConst(empty))
-        m_changes.removeAt(i);
-    if (m_changes.isEmpty())
-        return !m_in_flight.isEmpty();
+            !check_name(change.zvid, change.change_data.get_string(QStringLiteral("name")), -1))
+            m_save_queue->unqueue(change.zvid, QStringLiteral("name"));
+    prune_changes();
+    // Refused changes wait apart until the user corrects or drops them.
+    bool sendable = false;
+    for (const s_change& change : m_save_queue->queued())
+        sendable = sendable || !m_save_queue->refused().contains(change.zvid);
+    if (!sendable)
+        return m_save_queue->sending();
 
     if (ask) {
         emit msg_display(QString());
@@ -126,23 +116,12 @@ bool zv_page_content::check_for_save(bool ask)
                                m_spec.get_string(QStringLiteral("details_have_changed_warning")),
                                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
         if (answer != QMessageBox::Yes) {
-            m_changes.clear();
-            return !m_in_flight.isEmpty();
+            m_save_queue->drop_queued();
+            return m_save_queue->sending();
         }
     }
     // What is still unconfirmed from an earlier save goes again, under the newer values.
-    requeue_in_flight();
-    if (m_station_connection)
-        for (QPushButton* button : {m_save_button, m_individual_save_button, m_individual_access_save_button})
-            if (button)
-                button->setDisabled(true);
-    const QString command =
-        change_command(QStringLiteral("editor_content_change"), QStringLiteral("content"), m_changes);
-    m_in_flight = m_changes;
-    m_changes.clear();
-    m_sent.start();
-    emit call_to_connection_signal(command, change_time_out_ms);
-    return true;
+    return m_save_queue->send();
 }
 
 void zv_page_content::save_button_slot()
@@ -150,58 +129,61 @@ void zv_page_content::save_button_slot()
     check_for_save(false);
 }
 
-void zv_page_content::requeue_in_flight()
+void zv_page_content::wire_save_queue()
 {
-    if (m_in_flight.isEmpty())
+    connect(m_save_queue, &zv_save_queue::send_signal, this, [this](QString command, int time_out_ms) {
+        if (m_station_connection)
+            for (QPushButton* button :
+                 {m_save_button, m_individual_save_button, m_individual_access_save_button})
+                if (button)
+                    button->setDisabled(true);
+        emit call_to_connection_signal(command, time_out_ms);
+    });
+    connect(m_save_queue, &zv_save_queue::returned_signal, this, [this](bool timed_out) {
+        emit msg_display(m_spec.get_string(timed_out ? QStringLiteral("content_changes_timed_out_warning")
+                                                     : QStringLiteral("content_changes_not_saved_warning")));
+        set_save_buttons();
+    });
+    // Asked once the feed batch that brought the refusal is done with.
+    connect(
+        m_save_queue, &zv_save_queue::refused_signal, this,
+        [this](QString zvid, QString reason) { ask_about_refused_change(zvid, reason); },
+        Qt::QueuedConnection);
+}
+
+void zv_page_content::ask_about_refused_change(const QString& zvid, const QString& reason)
+{
+    // The station's reason is shown by its warning.
+    Q_UNUSED(reason)
+    if (!m_save_queue->refused().contains(zvid))
         return;
-    const QList<s_change> newer = m_changes;
-    m_changes = m_in_flight;
-    m_in_flight.clear();
-    for (const s_change& change : newer) {
-        const QStringList tags = change_tags(change);
-        for (const QString& tag : tags)
-            queue_change(m_changes, change.zvid, tag, change.change_data.get_string(tag));
+    const int index = content_index(zvid);
+    const QString name = index >= 0 ? m_content_records.at(index).name : zvid;
+    QString text = m_spec.get_string(QStringLiteral("content_change_refused_question"));
+    text.replace(QStringLiteral("%name"), name);
+    emit msg_display(text);
+    const auto answer = zv_modal::question(this, question_title(m_spec, m_connection_name), text,
+                                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (answer != QMessageBox::Yes && m_save_queue->refused().contains(zvid)) {
+        m_save_queue->drop_record(zvid);
+        display_search_result();
+        if (m_shown_record >= 0 && m_shown_record < m_content_records.size() &&
+            m_content_records.at(m_shown_record).zvid == zvid)
+            redisplay_shown_record(QStringList());
     }
 }
 
 bool zv_page_content::restore_kept_changes()
 {
-    if (m_kept_changes.isEmpty())
+    const QList<s_change> offered = m_save_queue->open(m_settings.get_string(QStringLiteral("db_path")),
+                                                       m_rights.get_string(QStringLiteral("zvid")));
+    if (offered.isEmpty())
         return false;
-    const QList<s_change> kept = m_kept_changes;
-    m_kept_changes.clear();
-    const QString database = m_kept_database;
-    m_kept_database.clear();
-    if (database != m_settings.get_string(QStringLiteral("db_path"))) {
-        emit msg_display(m_spec.get_string(QStringLiteral("content_changes_dropped_warning")));
+    prune_changes();
+    if (m_save_queue->queued().isEmpty())
         return false;
-    }
-    bool requeued = false;
-    for (const s_change& change : kept) {
-        const int index = content_index(change.zvid);
-        const QStringList tags = change_tags(change);
-        for (const QString& tag : tags) {
-            const QString value = change.change_data.get_string(tag);
-            if (index >= 0 && m_content_records.at(index).record.get_string(tag) == value)
-                continue;
-            queue_change(m_changes, change.zvid, tag, value);
-            requeued = true;
-        }
-    }
-    if (requeued)
-        emit msg_display(m_spec.get_string(QStringLiteral("content_changes_not_saved_warning")));
-    return requeued;
-}
-
-void zv_page_content::confirm_in_flight(const QString& zvid, const QString& tag, const QString& value)
-{
-    const int index = find_change(m_in_flight, zvid);
-    if (index < 0)
-        return;
-    s_change& change = m_in_flight[index];
-    if (!change_tags(change).contains(tag) || change.change_data.get_string(tag) != value)
-        return;
-    unqueue_change(m_in_flight, zvid, tag);
+    emit msg_display(m_spec.get_string(QStringLiteral("content_changes_not_saved_warning")));
+    return true;
 }
 
 void zv_page_content::set_save_buttons()
@@ -260,7 +242,7 @@ void zv_page_content::found_content_cell_clicked(int row, int column)
     if (index < 0)
         return;
     const s_content_record_details& content = m_content_records.at(index);
-    const zv_string effective = zv_content_records::effective_record(content, m_changes);
+    const zv_string effective = zv_content_records::effective_record(content, m_save_queue->unconfirmed());
     if (column == 3) {
         QStringList names;
         QStringList values;
@@ -310,13 +292,13 @@ void zv_page_content::found_content_cell_changed(int row, int column)
     const bool was_updating = m_updating;
     m_updating = true;
     if (name == m_content_records.at(index).name) {
-        unqueue_change(m_changes, zvid, QStringLiteral("name"));
+        m_save_queue->set_back(zvid, QStringLiteral("name"), name);
         m_found_table->item(row, 2)->setText(name);
     } else if (has_markup(name) || !check_name(zvid, name, row)) {
         if (has_markup(name))
             emit msg_display(m_spec.get_string(QStringLiteral("markup_not_allowed_warning")));
         m_found_table->item(row, 2)->setText(
-            zv_content_records::effective_record(m_content_records.at(index), m_changes)
+            zv_content_records::effective_record(m_content_records.at(index), m_save_queue->unconfirmed())
                 .get_string(QStringLiteral("name")));
     } else {
         m_updating = false;
@@ -484,6 +466,12 @@ void zv_page_content::update_data(QStringList type_list, QStringList data_list)
                 continue;
             }
             if (tag == QLatin1String("delete_record")) {
+                // A change of a deleted record could only be refused for ever.
+                if (find_change(m_save_queue->unconfirmed(), zvid) >= 0) {
+                    m_save_queue->drop_record(zvid);
+                    emit msg_display(
+                        m_spec.get_string(QStringLiteral("content_deleted_changes_dropped_warning")));
+                }
                 if (index >= 0) {
                     m_content_records.removeAt(index);
                     positions.clear();
@@ -502,7 +490,7 @@ void zv_page_content::update_data(QStringList type_list, QStringList data_list)
                 }
                 continue;
             }
-            confirm_in_flight(zvid, tag, data.get_string(tag));
+            m_save_queue->confirm(zvid, tag, data.get_string(tag));
             if (index < 0)
                 continue;
             apply_feed_tag(index, tag, data);
@@ -537,10 +525,9 @@ void zv_page_content::update_data(QStringList type_list, QStringList data_list)
         }
         zv_content_records::apply_borrowing(m_content_records);
     }
-    if (refused && !m_in_flight.isEmpty()) {
-        requeue_in_flight();
-        emit msg_display(m_spec.get_string(QStringLiteral("content_changes_not_saved_warning")));
-    }
+    // The queue says so itself and finds the refused record when the save held several.
+    if (refused)
+        m_save_queue->refuse(QString());
     if (list_changed && m_found_table) {
         // Cells follow the records; the rows keep their order until the next search, and the row of a
         // deleted record goes.
@@ -558,7 +545,7 @@ void zv_page_content::update_data(QStringList type_list, QStringList data_list)
                 continue;
             const s_content_record_details& content = m_content_records.at(index);
             const zv_string effective =
-                zv_content_records::effective_record(content, m_in_flight + m_changes);
+                zv_content_records::effective_record(content, m_save_queue->unconfirmed());
             if (QTableWidgetItem* cell = m_found_table->item(row, 2))
                 cell->setText(effective.get_string(QStringLiteral("name")));
             if (QTableWidgetItem* cell = m_found_table->item(row, 3))

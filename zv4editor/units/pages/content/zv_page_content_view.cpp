@@ -350,7 +350,7 @@ void zv_page_content::show_record(const QString& zvid, const QStringList& keep, 
     populate_borrow_menus();
     // The grid paints each level with the station's colour list.
     individual(QStringLiteral("individual_pass_category")).m_settings = m_settings;
-    fill_individual(zv_content_records::effective_record(content, m_in_flight + m_changes), keep);
+    fill_individual(zv_content_records::effective_record(content, m_save_queue->unconfirmed()), keep);
 
     m_individual_history_button->setDisabled(restricted);
     for (int role = 1; role < 3; ++role)

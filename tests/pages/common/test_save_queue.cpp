@@ -1,0 +1,246 @@
+// The save queue on its own: what a feed value confirms, a value set back while a save is in flight,
+// a refusal that holds one record apart, the time-out, and the file of unsent changes that a second
+// queue (a later run of the program) reads back.
+#include "zv_save_queue.h"
+
+#include "zv_string.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString command = QStringLiteral("editor_content_change");
+const QString element = QStringLiteral("content");
+
+// The value of a tag in a queue, or "-" when the queue does not hold it.
+QString held(const QList<s_change>& queue, const QString& zvid, const QString& tag)
+{
+    const int index = find_change(queue, zvid);
+    if (index < 0 || !change_tags(queue.at(index)).contains(tag))
+        return QStringLiteral("-");
+    return queue.at(index).change_data.get_string(tag);
+}
+
+// The records of each sent command, in order.
+QStringList sent_records(const QSignalSpy& sends)
+{
+    QStringList sent;
+    for (const QList<QVariant>& send : sends) {
+        const zv_string text(send.at(0).toString());
+        QStringList records;
+        for (int i = 0; !text.get_string(element + QString::number(i)).isEmpty(); ++i)
+            records << zv_string(text.get_string(element + QString::number(i))).get_string("zvid");
+        sent << records.join(QLatin1Char('+'));
+    }
+    return sent;
+}
+
+} // namespace
+
+class test_save_queue : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin"); }
+
+    void confirms_only_an_equal_value_tag_by_tag();
+    void keeps_a_value_set_back_while_its_save_is_in_flight();
+    void holds_a_refused_record_apart_and_saves_the_others();
+    void gives_changes_back_at_the_time_out();
+    void keeps_unconfirmed_changes_in_an_enciphered_file();
+    void cuts_off_a_torn_last_entry();
+};
+
+void test_save_queue::confirms_only_an_equal_value_tag_by_tag()
+{
+    zv_save_queue queue("content", command, element);
+    QSignalSpy sends(&queue, &zv_save_queue::send_signal);
+    QSignalSpy confirmed(&queue, &zv_save_queue::confirmed_signal);
+    queue.queue("r1", "name", "New name");
+    queue.queue("r1", "description", "Words");
+    QVERIFY(queue.send());
+    QCOMPARE(sends.count(), 1);
+    QCOMPARE(sends.first().at(1).toInt(), zv_save_queue::default_time_out_ms);
+    QVERIFY(queue.queued().isEmpty());
+
+    queue.confirm("r1", "name", "Another client's name");
+    QCOMPARE(held(queue.in_flight(), "r1", "name"), QString("New name"));
+    queue.confirm("r1", "name", "New name");
+    QCOMPARE(held(queue.in_flight(), "r1", "name"), QString("-"));
+    QCOMPARE(held(queue.in_flight(), "r1", "description"), QString("Words"));
+    QCOMPARE(confirmed.count(), 0);
+    queue.confirm("r1", "description", "Words");
+    QVERIFY(!queue.sending());
+    QCOMPARE(confirmed.count(), 1);
+    // Nothing left: a save sends nothing.
+    QVERIFY(!queue.send());
+}
+
+void test_save_queue::keeps_a_value_set_back_while_its_save_is_in_flight()
+{
+    zv_save_queue queue("content", command, element);
+    const auto stored = [](const QString&, const QString&, QString& value) {
+        value = QStringLiteral("Stored");
+        return true;
+    };
+    queue.queue("r1", "name", "Sent");
+    QVERIFY(queue.send());
+    // The stored value is stale while "Sent" is on its way: setting it back is a change of its own.
+    queue.set_back("r1", "name", "Stored");
+    queue.prune(stored);
+    QCOMPARE(held(queue.queued(), "r1", "name"), QString("Stored"));
+    QVERIFY(queue.send());
+    QCOMPARE(held(queue.in_flight(), "r1", "name"), QString("Stored"));
+
+    // With nothing in flight, setting back takes the change out.
+    queue.confirm("r1", "name", "Stored");
+    queue.queue("r1", "name", "Edited");
+    queue.set_back("r1", "name", "Stored");
+    QVERIFY(queue.queued().isEmpty());
+    queue.queue("r1", "name", "Stored");
+    queue.prune(stored);
+    QVERIFY(queue.queued().isEmpty());
+}
+
+void test_save_queue::holds_a_refused_record_apart_and_saves_the_others()
+{
+    zv_save_queue queue("content", command, element);
+    QSignalSpy sends(&queue, &zv_save_queue::send_signal);
+    QSignalSpy refusals(&queue, &zv_save_queue::refused_signal);
+    for (const char* zvid : {"r1", "r2", "r3"})
+        queue.queue(zvid, "name", QStringLiteral("Name of ") + zvid);
+    QVERIFY(queue.send());
+    // The station refuses the whole request: each record goes again alone.
+    queue.refuse("A name is taken.");
+    QCOMPARE(sent_records(sends), QStringList({"r1+r2+r3", "r1"}));
+    queue.confirm("r1", "name", "Name of r1");
+    QCOMPARE(sent_records(sends).last(), QString("r2"));
+    queue.refuse("A name is taken.");
+    QCOMPARE(refusals.count(), 1);
+    QCOMPARE(refusals.first().at(0).toString(), QString("r2"));
+    QCOMPARE(refusals.first().at(1).toString(), QString("A name is taken."));
+    QCOMPARE(sent_records(sends).last(), QString("r3"));
+    queue.confirm("r3", "name", "Name of r3");
+    QVERIFY(!queue.sending());
+
+    // The refused change is kept, shown, and not sent with later saves.
+    QCOMPARE(held(queue.queued(), "r2", "name"), QString("Name of r2"));
+    QVERIFY(queue.refused().contains("r2"));
+    queue.queue("r4", "name", "Name of r4");
+    QVERIFY(queue.send());
+    QCOMPARE(sent_records(sends).last(), QString("r4"));
+    queue.confirm("r4", "name", "Name of r4");
+    // Correcting it sends it again; dropping it leaves the others.
+    queue.queue("r2", "name", "Corrected");
+    QVERIFY(queue.refused().isEmpty());
+    QVERIFY(queue.send());
+    QCOMPARE(sent_records(sends).last(), QString("r2"));
+    queue.refuse("Still taken.");
+    queue.queue("r5", "name", "Name of r5");
+    queue.drop_record("r2");
+    QCOMPARE(held(queue.queued(), "r2", "name"), QString("-"));
+    QCOMPARE(held(queue.queued(), "r5", "name"), QString("Name of r5"));
+}
+
+void test_save_queue::gives_changes_back_at_the_time_out()
+{
+    zv_save_queue queue("content", command, element);
+    queue.set_time_out_ms(50);
+    QSignalSpy returned(&queue, &zv_save_queue::returned_signal);
+    queue.queue("r1", "name", "Sent");
+    QVERIFY(queue.send());
+    queue.queue("r1", "name", "Newer");
+    queue.queue("r1", "description", "Words");
+    QTRY_COMPARE(returned.count(), 1);
+    QCOMPARE(returned.first().at(0).toBool(), true);
+    QVERIFY(!queue.sending());
+    // The newer value stays over the sent one.
+    QCOMPARE(held(queue.queued(), "r1", "name"), QString("Newer"));
+    QCOMPARE(held(queue.queued(), "r1", "description"), QString("Words"));
+    // The station may hold what was sent: the stored value is no reason to drop a change.
+    queue.set_back("r1", "name", "Stored");
+    queue.prune([](const QString&, const QString&, QString& value) {
+        value = QStringLiteral("Stored");
+        return true;
+    });
+    QCOMPARE(held(queue.queued(), "r1", "name"), QString("Stored"));
+}
+
+void test_save_queue::keeps_unconfirmed_changes_in_an_enciphered_file()
+{
+    QTemporaryDir folder;
+    QList<s_change> offered;
+    QString path;
+    {
+        zv_save_queue queue("content", command, element);
+        QVERIFY(queue.open(folder.path(), "u1").isEmpty());
+        queue.queue("r1", "name", "Secret title");
+        queue.queue("r2", "name", "Second");
+        QVERIFY(queue.send());
+        queue.queue("r3", "status", "1");
+        queue.confirm("r2", "name", "Second");
+        queue.queue("r4", "name", "Dropped");
+        queue.unqueue("r4", "name");
+        path = queue.file_path();
+        QVERIFY(QFile::exists(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains("Secret"));
+        // The queue goes without keep(), as at a crash.
+    }
+    {
+        zv_save_queue other_user("content", command, element);
+        QVERIFY(other_user.open(folder.path(), "u2").isEmpty());
+    }
+    zv_save_queue later("content", command, element);
+    offered = later.open(folder.path(), "u1");
+    QCOMPARE(held(offered, "r1", "name"), QString("Secret title"));
+    QCOMPARE(held(offered, "r2", "name"), QString("-"));
+    QCOMPARE(held(offered, "r3", "status"), QString("1"));
+    QCOMPARE(held(offered, "r4", "name"), QString("-"));
+
+    // Confirmed, the file has nothing left and goes.
+    for (const s_change& change : qAsConst(offered))
+        for (const QString& tag : change_tags(change))
+            later.queue(change.zvid, tag, change.change_data.get_string(tag));
+    QVERIFY(later.send());
+    later.confirm("r1", "name", "Secret title");
+    later.confirm("r3", "status", "1");
+    QVERIFY(!QFile::exists(path));
+
+    // A log-off keeps them in memory for the next log-on too.
+    later.queue("r5", "name", "Kept");
+    later.keep();
+    QVERIFY(later.queued().isEmpty());
+    QCOMPARE(held(later.open(folder.path(), "u1"), "r5", "name"), QString("Kept"));
+}
+
+void test_save_queue::cuts_off_a_torn_last_entry()
+{
+    QTemporaryDir folder;
+    QString path;
+    {
+        zv_save_queue queue("users", command, element);
+        queue.open(folder.path(), "u1");
+        queue.queue("r1", "name", "Whole");
+        queue.queue("r2", "name", "Torn");
+        path = queue.file_path();
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(file.resize(bytes.size() - 20));
+    file.close();
+    zv_save_queue later("users", command, element);
+    const QList<s_change> offered = later.open(folder.path(), "u1");
+    QCOMPARE(held(offered, "r1", "name"), QString("Whole"));
+    QCOMPARE(held(offered, "r2", "name"), QString("-"));
+}
+
+QTEST_MAIN(test_save_queue)
+#include "test_save_queue.moc"

@@ -1,0 +1,477 @@
+#include "zv_save_queue.h"
+
+#include "zv_page_common.h"
+
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDir>
+#include <QSaveFile>
+
+namespace {
+
+constexpr quint32 entry_magic = 0x7a765131; // "zvQ1"
+constexpr int digest_size = 16;
+// Past this many entries beyond the changes they hold, the file is written afresh.
+constexpr int compaction_slack = 1000;
+
+QByteArray entry_payload(int op, const QString& zvid, const QString& tag, const QString& value)
+{
+    QByteArray payload;
+    QDataStream stream(&payload, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_5_15);
+    stream << entry_magic << qint32(op) << zvid << tag << value;
+    return payload + QCryptographicHash::hash(payload, QCryptographicHash::Md5);
+}
+
+} // namespace
+
+zv_save_queue::zv_save_queue(const QString& page_key, const QString& command, const QString& element,
+                             QObject* parent)
+    : QObject(parent), m_page_key(page_key), m_command(command), m_element(element)
+{
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(default_time_out_ms);
+    connect(&m_timer, &QTimer::timeout, this, &zv_save_queue::time_out);
+}
+
+zv_save_queue::~zv_save_queue()
+{
+    close_file();
+}
+
+bool zv_save_queue::ensure_cipher()
+{
+    if (!m_cipher_ready) {
+        m_cipher.initialize();
+        m_cipher_ready = !m_cipher.m_not_initialised;
+    }
+    return m_cipher_ready;
+}
+
+// ---- Binding -------------------------------------------------------------------------------------
+
+QList<s_change> zv_save_queue::open(const QString& database_folder, const QString& user_zvid)
+{
+    close_file();
+    m_timer.stop();
+    m_queued.clear();
+    m_in_flight.clear();
+    m_unconfirmed_valid = false;
+    m_refused.clear();
+    m_alone.clear();
+    m_sent.clear();
+    m_on_disk.clear();
+    m_entries = 0;
+    m_folder = database_folder;
+    m_user = user_zvid;
+    m_path.clear();
+    QList<s_change> offered;
+    if (!m_kept.isEmpty() && m_kept_folder == database_folder && m_kept_user == user_zvid)
+        offered = m_kept;
+    m_kept.clear();
+    if (database_folder.isEmpty())
+        return offered;
+
+    // The user's identifier comes from the station: only its digest goes into the file name.
+    const QByteArray digest =
+        QCryptographicHash::hash(user_zvid.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    m_path = QDir(database_folder)
+                 .filePath(QStringLiteral("unsent_") + m_page_key + QLatin1Char('_') +
+                           QString::fromLatin1(digest) + QStringLiteral(".zvq"));
+    load_file();
+    // What the file holds is the whole of what is unconfirmed, what memory kept included.
+    QList<s_change> from_disk;
+    for (auto record = m_on_disk.cbegin(); record != m_on_disk.cend(); ++record)
+        for (auto tag = record.value().cbegin(); tag != record.value().cend(); ++tag)
+            queue_change(from_disk, record.key(), tag.key(), tag.value());
+    merge_into(from_disk, offered);
+    m_queued = from_disk;
+    m_unconfirmed_valid = false;
+    for (const s_change& change : qAsConst(from_disk))
+        for (const QString& tag : change_tags(change))
+            if (m_on_disk.value(change.zvid).value(tag) != change.change_data.get_string(tag) ||
+                !m_on_disk.value(change.zvid).contains(tag))
+                write_entry(op_set, change.zvid, tag, change.change_data.get_string(tag));
+    return from_disk;
+}
+
+void zv_save_queue::keep()
+{
+    m_timer.stop();
+    QList<s_change> kept = m_in_flight;
+    merge_into(kept, m_queued);
+    m_kept = kept;
+    m_kept_folder = m_folder;
+    m_kept_user = m_user;
+    m_queued.clear();
+    m_in_flight.clear();
+    m_unconfirmed_valid = false;
+    m_refused.clear();
+    m_alone.clear();
+    m_sent.clear();
+    close_file();
+    m_on_disk.clear();
+    m_path.clear();
+    m_folder.clear();
+    m_user.clear();
+}
+
+// ---- Queueing -------------------------------------------------------------------------------------
+
+void zv_save_queue::queue(const QString& zvid, const QString& tag, const QString& value)
+{
+    write_entry(op_set, zvid, tag, value);
+    queue_change(m_queued, zvid, tag, value);
+    m_unconfirmed_valid = false;
+    m_refused.remove(zvid);
+}
+
+bool zv_save_queue::stored_is_stale(const QString& zvid, const QString& tag, const QString& stored) const
+{
+    const auto record = m_sent.constFind(zvid);
+    return record != m_sent.cend() && record->contains(tag) && record->value(tag) != stored;
+}
+
+void zv_save_queue::note_sent(const QList<s_change>& changes)
+{
+    for (const s_change& change : changes)
+        for (const QString& tag : change_tags(change))
+            m_sent[change.zvid].insert(tag, change.change_data.get_string(tag));
+}
+
+void zv_save_queue::set_back(const QString& zvid, const QString& tag, const QString& stored)
+{
+    if (stored_is_stale(zvid, tag, stored)) {
+        queue(zvid, tag, stored);
+        return;
+    }
+    unqueue(zvid, tag);
+}
+
+void zv_save_queue::unqueue(const QString& zvid, const QString& tag)
+{
+    const int index = find_change(m_queued, zvid);
+    if (index < 0 || !change_tags(m_queued.at(index)).contains(tag))
+        return;
+    zv_page_common::unqueue_change(m_queued, zvid, tag);
+    m_unconfirmed_valid = false;
+    const int sent = find_change(m_in_flight, zvid);
+    if (sent >= 0 && change_tags(m_in_flight.at(sent)).contains(tag))
+        write_entry(op_set, zvid, tag, m_in_flight.at(sent).change_data.get_string(tag));
+    else
+        write_entry(op_drop, zvid, tag, QString());
+    if (find_change(m_queued, zvid) < 0)
+        m_refused.remove(zvid);
+}
+
+void zv_save_queue::drop_queued()
+{
+    const QList<s_change> dropped = m_queued;
+    for (const s_change& change : dropped)
+        for (const QString& tag : change_tags(change))
+            unqueue(change.zvid, tag);
+    m_refused.clear();
+    m_alone.clear();
+}
+
+void zv_save_queue::drop_record(const QString& zvid)
+{
+    const int index = find_change(m_queued, zvid);
+    if (index >= 0) {
+        const QStringList tags = change_tags(m_queued.at(index));
+        for (const QString& tag : tags)
+            unqueue(zvid, tag);
+    }
+    const int sent = find_change(m_in_flight, zvid);
+    if (sent >= 0) {
+        const QStringList tags = change_tags(m_in_flight.at(sent));
+        m_in_flight.removeAt(sent);
+        m_unconfirmed_valid = false;
+        for (const QString& tag : tags)
+            write_entry(op_drop, zvid, tag, QString());
+    }
+    m_refused.remove(zvid);
+    m_alone.removeAll(zvid);
+    m_sent.remove(zvid);
+}
+
+void zv_save_queue::prune(const std::function<bool(const QString&, const QString&, QString&)>& stored)
+{
+    const QList<s_change> queued = m_queued;
+    for (const s_change& change : queued) {
+        for (const QString& tag : change_tags(change)) {
+            QString value;
+            if (!stored(change.zvid, tag, value) || value != change.change_data.get_string(tag))
+                continue;
+            if (stored_is_stale(change.zvid, tag, value))
+                continue;
+            unqueue(change.zvid, tag);
+        }
+    }
+}
+
+const QList<s_change>& zv_save_queue::unconfirmed() const
+{
+    if (!m_unconfirmed_valid) {
+        m_unconfirmed = m_in_flight;
+        merge_into(m_unconfirmed, m_queued);
+        m_unconfirmed_valid = true;
+    }
+    return m_unconfirmed;
+}
+
+void zv_save_queue::merge_into(QList<s_change>& queue, const QList<s_change>& changes) const
+{
+    for (const s_change& change : changes)
+        for (const QString& tag : change_tags(change))
+            queue_change(queue, change.zvid, tag, change.change_data.get_string(tag), change.s_name);
+}
+
+// ---- Sending --------------------------------------------------------------------------------------
+
+void zv_save_queue::requeue_in_flight()
+{
+    if (m_in_flight.isEmpty())
+        return;
+    m_timer.stop();
+    QList<s_change> back = m_in_flight;
+    merge_into(back, m_queued);
+    m_queued = back;
+    m_in_flight.clear();
+    m_unconfirmed_valid = false;
+}
+
+bool zv_save_queue::send()
+{
+    requeue_in_flight();
+    if (!m_alone.isEmpty())
+        return send_next_alone();
+    QList<s_change> sending;
+    for (const s_change& change : qAsConst(m_queued))
+        if (!m_refused.contains(change.zvid))
+            sending << change;
+    if (sending.isEmpty())
+        return false;
+    QList<s_change> held;
+    for (const s_change& change : qAsConst(m_queued))
+        if (m_refused.contains(change.zvid))
+            held << change;
+    m_queued = held;
+    m_in_flight = sending;
+    m_unconfirmed_valid = false;
+    note_sent(sending);
+    m_timer.start();
+    // A personal database answers within this call: nothing of this object is read after it.
+    emit send_signal(zv_page_common::change_command(m_command, m_element, sending), m_timer.interval());
+    return true;
+}
+
+bool zv_save_queue::send_next_alone()
+{
+    while (!m_alone.isEmpty()) {
+        const QString zvid = m_alone.takeFirst();
+        const int index = find_change(m_queued, zvid);
+        if (index < 0 || m_refused.contains(zvid))
+            continue;
+        m_in_flight = {m_queued.takeAt(index)};
+        m_unconfirmed_valid = false;
+        note_sent(m_in_flight);
+        m_timer.start();
+        emit send_signal(zv_page_common::change_command(m_command, m_element, m_in_flight),
+                         m_timer.interval());
+        return true;
+    }
+    return false;
+}
+
+void zv_save_queue::confirm(const QString& zvid, const QString& tag, const QString& value)
+{
+    // The file forgets the tag only when the feed brings the newest value the user set.
+    const auto record = m_on_disk.constFind(zvid);
+    if (record != m_on_disk.cend() && record->contains(tag) && record->value(tag) == value)
+        write_entry(op_confirm, zvid, tag, value);
+    // Whatever the feed brings, the stored value is the station's from now on.
+    auto sent = m_sent.find(zvid);
+    if (sent != m_sent.end()) {
+        sent->remove(tag);
+        if (sent->isEmpty())
+            m_sent.erase(sent);
+    }
+    const int index = find_change(m_in_flight, zvid);
+    if (index < 0)
+        return;
+    const s_change& change = m_in_flight.at(index);
+    if (!change_tags(change).contains(tag) || change.change_data.get_string(tag) != value)
+        return;
+    zv_page_common::unqueue_change(m_in_flight, zvid, tag);
+    m_unconfirmed_valid = false;
+    if (!m_in_flight.isEmpty())
+        return;
+    m_timer.stop();
+    if (!send_next_alone())
+        emit confirmed_signal();
+}
+
+void zv_save_queue::refuse(const QString& reason)
+{
+    if (m_in_flight.isEmpty())
+        return;
+    const QList<s_change> refused = m_in_flight;
+    // A refused save stored nothing: the stored values are the station's.
+    for (const s_change& change : refused)
+        for (const QString& tag : change_tags(change))
+            if (m_sent.contains(change.zvid))
+                m_sent[change.zvid].remove(tag);
+    // A record edited again since it was sent has been corrected already.
+    const bool edited_since = refused.size() == 1 && find_change(m_queued, refused.first().zvid) >= 0;
+    requeue_in_flight();
+    if (edited_since) {
+        emit returned_signal(false);
+        return;
+    }
+    if (refused.size() == 1) {
+        const QString zvid = refused.first().zvid;
+        m_refused.insert(zvid, reason);
+        emit refused_signal(zvid, reason);
+        emit returned_signal(false);
+        send_next_alone();
+        return;
+    }
+    m_alone.clear();
+    for (const s_change& change : refused)
+        m_alone << change.zvid;
+    emit returned_signal(false);
+    send_next_alone();
+}
+
+void zv_save_queue::time_out()
+{
+    if (m_in_flight.isEmpty())
+        return;
+    requeue_in_flight();
+    m_alone.clear();
+    emit returned_signal(true);
+}
+
+// ---- The file -------------------------------------------------------------------------------------
+
+void zv_save_queue::apply_entry(e_op op, const QString& zvid, const QString& tag, const QString& value)
+{
+    switch (op) {
+    case op_set:
+        m_on_disk[zvid].insert(tag, value);
+        break;
+    case op_confirm: {
+        auto record = m_on_disk.find(zvid);
+        if (record != m_on_disk.end() && record->value(tag) == value)
+            record->remove(tag);
+        if (record != m_on_disk.end() && record->isEmpty())
+            m_on_disk.erase(record);
+        break;
+    }
+    case op_drop: {
+        auto record = m_on_disk.find(zvid);
+        if (record != m_on_disk.end())
+            record->remove(tag);
+        if (record != m_on_disk.end() && record->isEmpty())
+            m_on_disk.erase(record);
+        break;
+    }
+    }
+}
+
+void zv_save_queue::write_entry(e_op op, const QString& zvid, const QString& tag, const QString& value)
+{
+    apply_entry(op, zvid, tag, value);
+    if (m_path.isEmpty() || !ensure_cipher())
+        return;
+    if (m_on_disk.isEmpty()) {
+        // Nothing unconfirmed is left: the file goes.
+        close_file();
+        QFile::remove(m_path);
+        m_entries = 0;
+        return;
+    }
+    int held = 0;
+    for (const auto& record : qAsConst(m_on_disk))
+        held += record.size();
+    if (m_entries > 2 * held + compaction_slack) {
+        rewrite_file();
+        return;
+    }
+    if (!m_file.isOpen()) {
+        m_file.setFileName(m_path);
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+            qWarning("The unsent changes could not be written to their file.");
+            return;
+        }
+    }
+    // One write per entry, unbuffered: an entry that was written survives a kill of the program.
+    const QByteArray line = m_cipher.encrypt_array(entry_payload(op, zvid, tag, value)) + '\n';
+    if (m_file.write(line) != line.size())
+        qWarning("The unsent changes could not be written to their file.");
+    ++m_entries;
+}
+
+void zv_save_queue::load_file()
+{
+    QFile file(m_path);
+    if (!file.exists() || !ensure_cipher() || !file.open(QIODevice::ReadOnly))
+        return;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    file.close();
+    for (const QByteArray& line : lines) {
+        if (line.isEmpty())
+            continue;
+        const QByteArray payload = m_cipher.decrypt_to_array(line);
+        // A torn or damaged entry ends what can be trusted.
+        if (payload.size() <= digest_size)
+            break;
+        const QByteArray body = payload.left(payload.size() - digest_size);
+        if (QCryptographicHash::hash(body, QCryptographicHash::Md5) != payload.right(digest_size))
+            break;
+        QDataStream stream(body);
+        stream.setVersion(QDataStream::Qt_5_15);
+        quint32 magic = 0;
+        qint32 op = 0;
+        QString zvid;
+        QString tag;
+        QString value;
+        stream >> magic >> op >> zvid >> tag >> value;
+        if (stream.status() != QDataStream::Ok || magic != entry_magic || op < op_set || op > op_drop)
+            break;
+        apply_entry(e_op(op), zvid, tag, value);
+    }
+    rewrite_file();
+}
+
+void zv_save_queue::rewrite_file()
+{
+    close_file();
+    m_entries = 0;
+    if (m_path.isEmpty() || !ensure_cipher())
+        return;
+    if (m_on_disk.isEmpty()) {
+        QFile::remove(m_path);
+        return;
+    }
+    QSaveFile out(m_path);
+    if (!out.open(QIODevice::WriteOnly)) {
+        qWarning("The unsent changes could not be written to their file.");
+        return;
+    }
+    for (auto record = m_on_disk.cbegin(); record != m_on_disk.cend(); ++record)
+        for (auto tag = record.value().cbegin(); tag != record.value().cend(); ++tag) {
+            out.write(m_cipher.encrypt_array(entry_payload(op_set, record.key(), tag.key(), tag.value())) +
+                      '\n');
+            ++m_entries;
+        }
+    if (!out.commit())
+        qWarning("The unsent changes could not be written to their file.");
+}
+
+void zv_save_queue::close_file()
+{
+    if (m_file.isOpen())
+        m_file.close();
+}

@@ -1,0 +1,137 @@
+// The save queue of a records page: the changes queued, the changes sent and not yet confirmed by the
+// feed, those kept over a log-off, and the enciphered file of every unconfirmed change in the database
+// folder, written before a change is taken. Owned by its page; the page sends what it hands out.
+#pragma once
+
+#include "zv_change.h"
+#include "zv_encrypt.h"
+
+#include <QFile>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+class zv_save_queue : public QObject
+{
+    Q_OBJECT
+
+public:
+    // page_key names the page's file: "unsent_" + page_key + "_" + a digest of the user + ".zvq".
+    zv_save_queue(const QString& page_key, const QString& command, const QString& element,
+                  QObject* parent = nullptr);
+    ~zv_save_queue() override;
+
+    // How long a save waits for the station before its changes come back (20 s).
+    static constexpr int default_time_out_ms = 20000;
+    int time_out_ms() const { return m_timer.interval(); }
+    void set_time_out_ms(int time_out_ms) { m_timer.setInterval(time_out_ms); }
+
+    // Binds the queue to a database folder and a user; an empty folder keeps nothing on disk. Queues
+    // and returns the changes to offer again: those kept in memory at the last log-off of the same
+    // folder and user, and those that the folder's file holds from an earlier run.
+    QList<s_change> open(const QString& database_folder, const QString& user_zvid);
+    // At a log-off: queued and unconfirmed changes are kept for the next open; the file keeps them too.
+    void keep();
+    // The file of the bound folder and user; empty when unbound.
+    QString file_path() const { return m_path; }
+
+    // ---- Queueing (the pages' edits) ----
+    void queue(const QString& zvid, const QString& tag, const QString& value);
+    // The user set the tag back to the stored value: the queued change goes, unless a save that the
+    // feed has not answered carried another value, which the stored value must then replace.
+    void set_back(const QString& zvid, const QString& tag, const QString& stored);
+    // Takes the tag out of the queue without a word (a value the page's checks refused).
+    void unqueue(const QString& zvid, const QString& tag);
+    // The user chose to drop what is queued (sent changes stay in flight).
+    void drop_queued();
+    // Drops one record's queued, refused and sent change (a record deleted meanwhile, or the user's
+    // choice after a refusal).
+    void drop_record(const QString& zvid);
+    // Drops queued tags whose value equals the stored one; a tag sent with another value and not yet
+    // answered by the feed stays (in flight or given back at a time-out: the station may hold it).
+    // stored(zvid, tag, value) returns false for an unknown record.
+    void prune(const std::function<bool(const QString&, const QString&, QString&)>& stored);
+
+    const QList<s_change>& queued() const { return m_queued; }
+    const QList<s_change>& in_flight() const { return m_in_flight; }
+    // Queued and in flight together, the queued values over the sent ones: what the user sees.
+    const QList<s_change>& unconfirmed() const;
+    // Records whose change the station refused alone, with the station's reason; they are not sent
+    // again until the user edits the record or drops the change.
+    const QHash<QString, QString>& refused() const { return m_refused; }
+    bool sending() const { return !m_in_flight.isEmpty(); }
+
+    // ---- Sending ----
+    // Sends what is queued (refused records apart) through send_signal; an earlier save not yet
+    // confirmed goes again under the newer values. False when nothing was sent.
+    bool send();
+    // The feed's value of a sent tag: equal to the sent value, the tag is confirmed.
+    void confirm(const QString& zvid, const QString& tag, const QString& value);
+    // The station refused the last save (reason may be empty). A refused save of one record holds
+    // that record apart, unless the user has edited it since; a save of several is sent again one
+    // record at a time, so the refused one is found and the others are saved.
+    void refuse(const QString& reason);
+    // The time-out's slot, public so tests need not wait.
+    void time_out();
+
+signals:
+    void send_signal(QString command, int time_out_ms);
+    // Changes that came back into the queue: a refusal or a time-out.
+    void returned_signal(bool timed_out);
+    // One record's change was refused alone.
+    void refused_signal(QString zvid, QString reason);
+    // Every sent change is confirmed.
+    void confirmed_signal();
+
+private:
+    void requeue_in_flight();
+    bool stored_is_stale(const QString& zvid, const QString& tag, const QString& stored) const;
+    void note_sent(const QList<s_change>& changes);
+    bool send_next_alone();
+    void merge_into(QList<s_change>& queue, const QList<s_change>& changes) const;
+
+    // The file: one enciphered entry per line, replayed at open; a torn or damaged line ends it.
+    enum e_op : int
+    {
+        op_set = 1,
+        op_confirm = 2,
+        op_drop = 3
+    };
+    void write_entry(e_op op, const QString& zvid, const QString& tag, const QString& value);
+    void apply_entry(e_op op, const QString& zvid, const QString& tag, const QString& value);
+    void load_file();
+    void rewrite_file();
+    void close_file();
+    bool ensure_cipher();
+
+    QString m_page_key;
+    QString m_command;
+    QString m_element;
+    QString m_folder;
+    QString m_user;
+    QString m_path;
+    QList<s_change> m_queued;
+    QList<s_change> m_in_flight;
+    QList<s_change> m_kept;
+    QString m_kept_folder;
+    QString m_kept_user;
+    QHash<QString, QString> m_refused;
+    // Records still to go one at a time after a refused save of several.
+    QStringList m_alone;
+    // The last value sent of each tag that the feed has not brought since.
+    QHash<QString, QHash<QString, QString>> m_sent;
+    // Every unconfirmed value by record and tag, as the file holds it.
+    QHash<QString, QHash<QString, QString>> m_on_disk;
+    int m_entries = 0;
+    QFile m_file;
+    zv_encrypt m_cipher;
+    bool m_cipher_ready = false;
+    QTimer m_timer;
+    // Built again after any change of the two lists.
+    mutable QList<s_change> m_unconfirmed;
+    mutable bool m_unconfirmed_valid = false;
+};
