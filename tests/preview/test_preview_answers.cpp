@@ -437,7 +437,11 @@ private slots:
         QFETCH(bool, show_ticks);
         QFETCH(int, mode);
         ob->mark(show_ticks, e_show_ps(mode));
-        QTEST(fake_preview(ob)->take().join(','), "calls");
+        // Every marking first takes away the marks of the one before.
+        QStringList calls = fake_preview(ob)->take();
+        QCOMPARE(calls.value(0), QStringLiteral("hide_marks"));
+        calls.removeFirst();
+        QTEST(calls.join(','), "calls");
     }
 
     void marking_a_menu_without_its_drop_down_shows_nothing()
@@ -448,7 +452,7 @@ private slots:
         menu->answer = 0;
         fake_preview(menu)->take();
         menu->mark(true, ps_percent);
-        QVERIFY(fake_preview(menu)->calls.isEmpty());
+        QCOMPARE(fake_preview(menu)->calls, QStringList{QStringLiteral("hide_marks")});
     }
 
     void best_drag_assignment_data()

@@ -305,7 +305,9 @@ private slots:
         QCOMPARE(badge->rect(), QRectF(0, 0, 120, 24));
         QCOMPARE(badge->maximum_text->text(), QStringLiteral("1.00"));
         QCOMPARE(badge->minimum_text->text(), QStringLiteral("-0.50"));
-        QCOMPARE(badge->minimum_text->pos(), QPointF(-30, -3));
+        // Left of the frame: at -30, or further left so that it ends 4 pixels before the frame.
+        QCOMPARE(badge->minimum_text->pos(),
+                 QPointF(qMin(-30.0, -badge->minimum_text->boundingRect().width() - 4), -3));
         QCOMPARE(badge->score_text->text(), score);
         QCOMPARE(badge->bar_item->rect(), QRectF(1, 1, bar, 23));
     }
