@@ -174,6 +174,24 @@ private slots:
         QCOMPARE(screen.m_undo_position, steps);
     }
 
+    void text_views_are_released_later()
+    {
+        zv_screen& screen = show(screen_data(zv_object_element("zv_object-t", object_of(zvob_text, 100)) +
+                                             zv_object_element("zv_object-s", object_of(zvob_shape, 400))));
+        zv_object* text = screen.find_object("zv_object-t");
+        zv_object* shape = screen.find_object("zv_object-s");
+        // A text view may be inside one of its own event handlers (its editor's Tab): it goes later.
+        QPointer<QObject> text_view = dynamic_cast<QObject*>(text->edit_item());
+        QPointer<QObject> shape_view = dynamic_cast<QObject*>(shape->edit_item());
+        QVERIFY(text_view && shape_view);
+        text->hide();
+        shape->hide();
+        QVERIFY(!text->edit_item() && !shape->edit_item());
+        QVERIFY(text_view);
+        QVERIFY(!shape_view);
+        QTRY_VERIFY(!text_view);
+    }
+
     // Objects shown without a preview view appear at once; a full pair fades in.
     void objects_without_a_preview_appear_at_once_data()
     {
