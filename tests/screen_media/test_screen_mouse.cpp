@@ -174,6 +174,26 @@ private slots:
         QCOMPARE(screen.m_undo_position, steps);
     }
 
+    // While advanced controls show, every selected text shows its results-text menu; the layer menu
+    // and lock box only the current one.
+    void results_menu_on_every_selected_text()
+    {
+        zv_screen& screen = show(screen_data(zv_object_element("zv_object-a", object_of(zvob_text, 100)) +
+                                             zv_object_element("zv_object-b", object_of(zvob_text, 400))));
+        zv_graphics_text_item* a = screen.find_object("zv_object-a")->edit_text_item();
+        zv_graphics_text_item* b = screen.find_object("zv_object-b")->edit_text_item();
+        for (zv_graphics_text_item* item : {a, b})
+            item->set_show_advanced(1);
+        b->set_selected(true, false);
+        a->set_selected(true, true);
+        QVERIFY(a->m_results_holder->isVisible() && b->m_results_holder->isVisible());
+        QVERIFY(a->m_layer_holder->isVisible() && a->m_lock_holder->isVisible());
+        QVERIFY(!b->m_layer_holder->isVisible() && !b->m_lock_holder->isVisible());
+        for (zv_graphics_text_item* item : {a, b})
+            item->set_show_advanced(0);
+        QVERIFY(!a->m_results_holder->isVisible() && !b->m_results_holder->isVisible());
+    }
+
     void text_views_are_released_later()
     {
         zv_screen& screen = show(screen_data(zv_object_element("zv_object-t", object_of(zvob_text, 100)) +
