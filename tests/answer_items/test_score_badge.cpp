@@ -114,9 +114,21 @@ private slots:
         zv_score overall(nullptr, true);
         overall.scene_height = 600;
         overall.display(100, -5, 0, 0, settings, QStringLiteral("Overall:"), 800, 600, ps_none);
-        QCOMPARE(overall.minimum_text->pos(), QPointF(-30, -3));
+        QCOMPARE(overall.minimum_text->pos(),
+                 QPointF(qMin(-30.0, -overall.minimum_text->boundingRect().width() - 4), -3));
         QCOMPARE(overall.minimum_text->text(), QStringLiteral("-0.05"));
         QVERIFY(overall.score_text->font().pixelSize() != 10);
+    }
+
+    void long_overall_minimum_stays_left_of_the_frame()
+    {
+        zv_score overall(nullptr, true);
+        overall.scene_height = 600;
+        overall.display(100, -1234567, 0, 0, settings, QString(), 800, 600, ps_none);
+        QCOMPARE(overall.minimum_text->text(), QStringLiteral("-12345.67"));
+        const QRectF text = overall.minimum_text->mapRectToParent(overall.minimum_text->boundingRect());
+        QCOMPARE(text.right(), -4.0);
+        QCOMPARE(text.top(), -3.0);
     }
 };
 

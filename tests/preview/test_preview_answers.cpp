@@ -331,6 +331,8 @@ private slots:
         for (const char* typed : {"at", "xcat", "bat", "c"})
             QTest::newRow(qPrintable(QStringLiteral("not tolerant of %1").arg(typed)))
                 << 2 << QStringList{"cat=1"} << typed << -2 << 0;
+        QTest::newRow("type 2 tolerant too") << 2 << QStringList{"cat=1"} << "cot" << 0 << 0;
+        QTest::newRow("two wrong, one the first") << 0 << QStringList{"cat=1"} << "bot" << -2 << 0;
         QTest::newRow("tolerant keeps case with CS") << 0 << QStringList{"[CS]Cat=1"} << "cat" << -2 << 0;
         QTest::newRow("no tolerance on exact type") << 1 << QStringList{"cat=1"} << "cot" << -2 << 0;
         for (const char* typed : {"10", "20", "15.5"})
@@ -348,6 +350,7 @@ private slots:
         QTest::newRow("DP-1 no condition") << 5 << QStringList{"DP-1:5=1"} << "5.0" << 0 << 0;
         QTest::newRow("DP2 range") << 5 << QStringList{"DP2:3-4=1"} << "3.50" << 0 << 0;
         QTest::newRow("DP2 range, places short") << 5 << QStringList{"DP2:3-4=1"} << "3.5" << -2 << 0;
+        QTest::newRow("accepted number simplified") << 5 << QStringList{"  DP2:3.14 =1"} << "3.14" << 0 << 0;
         QTest::newRow("DP malformed") << 5 << QStringList{"DP2=1"} << "2" << -2 << 0;
         QTest::newRow("comma dropped") << 5 << QStringList{"1.5=1", "15=1"} << "1,5" << 1 << 0;
         QTest::newRow("integer drops the point") << 4 << QStringList{"1.5=1", "15=1"} << "1.5" << 1 << 0;
@@ -407,6 +410,9 @@ private slots:
         QTest::newRow("drag on a target; unticked marks left out")
             << int(zvob_drag) << drag_records({target("t", 150), target("u", 900, 0)}) << -1 << "t" << 150
             << true << 5 << "tick_cross tick,score 150 0 150 10000 5";
+        QTest::newRow("drag range: a half-ticked target left out")
+            << int(zvob_drag) << drag_records({target("t", 150), target("u", -900, 1)}) << -1 << "t" << 150
+            << true << 5 << "tick_cross tick,score 150 0 150 10000 5";
         QTest::newRow("all marks equal")
             << int(zvob_button) << "" << 1 << "" << 0 << true << 1 << "tick_cross cross,percentage 0.00%";
         QTest::newRow("near the limits of the boxes")
@@ -437,7 +443,11 @@ private slots:
         QFETCH(bool, show_ticks);
         QFETCH(int, mode);
         ob->mark(show_ticks, e_show_ps(mode));
-        QTEST(fake_preview(ob)->take().join(','), "calls");
+        // Every marking first takes away the marks of the one before.
+        QStringList calls = fake_preview(ob)->take();
+        QCOMPARE(calls.value(0), QStringLiteral("hide_marks"));
+        calls.removeFirst();
+        QTEST(calls.join(','), "calls");
     }
 
     void marking_a_menu_without_its_drop_down_shows_nothing()
@@ -448,12 +458,13 @@ private slots:
         menu->answer = 0;
         fake_preview(menu)->take();
         menu->mark(true, ps_percent);
-        QVERIFY(fake_preview(menu)->calls.isEmpty());
+        QCOMPARE(fake_preview(menu)->calls, QStringList{QStringLiteral("hide_marks")});
     }
 
     void best_drag_assignment_data()
     {
-        // Each drag: "ns:sid=mk,sid=mk"; expected: the placed targets in the returned order, and totals.
+        // Each drag: "ns:sid=mk,sid=mk" (or "sid=mk=tg"); expected: the placed targets in the returned order,
+        // and totals.
         QTest::addColumn<QStringList>("drags");
         QTest::addColumn<int>("limit");
         QTest::addColumn<QString>("placed");
@@ -476,6 +487,15 @@ private slots:
         QTest::newRow("negative marks") << QStringList{"0:a=-100,b=50"} << 0 << "d0>b" << 50 << -100;
         QTest::newRow("mark equal to unplaced never chosen")
             << QStringList{"50:a=50"} << 0 << "d0>-" << 50 << 50;
+        // Equal gains keep their order: the first trial runs d1 first, and a later tie never wins.
+        QTest::newRow("equal gains keep their order")
+            << QStringList{"0:s=100", "0:s=100"} << 0 << "d1>s,d0>-" << 100 << 0;
+        // The lowest pass takes only a target below the unplaced mark: an equal one stays free for d4.
+        QTest::newRow("lowest pass takes only lower marks")
+            << QStringList{"50:x=50", "50:x=50", "50:x=50", "50:x=50", "50:x=-100"} << 0
+            << "d1>-,d2>-,d3>-,d0>-,d4>-" << 250 << 100;
+        QTest::newRow("only tick state 2 is a target")
+            << QStringList{"0:a=100=1,b=50,c=-70=0"} << 0 << "d0>b" << 50 << 0;
         QTest::newRow("fifth drag stays last")
             << QStringList{"0:a=500", "0:b=400", "0:c=300", "0:d=200", "0:a=100,e=50"} << 0
             << "d1>b,d2>c,d3>d,d0>a,d4>e" << 1450 << 0;
@@ -491,7 +511,8 @@ private slots:
             QStringList records_text;
             for (const QString& pair : parts.at(1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
                 const QStringList tm = pair.split(QLatin1Char('='));
-                records_text.append(target(tm.at(0), tm.at(1).toInt()));
+                records_text.append(
+                    target(tm.at(0), tm.at(1).toInt(), tm.value(2, QStringLiteral("2")).toInt()));
             }
             auto ob = std::make_shared<zv_object>(nullptr, QStringLiteral("d%1").arg(n), QString(), QString(),
                                                   nullptr, nullptr, false);

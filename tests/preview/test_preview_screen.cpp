@@ -250,6 +250,22 @@ private slots:
         screen.object_menu_choice(nullptr, zvob_field, QStringLiteral("copy_all"));
     }
 
+    void scaling_rule_gives_the_badge_its_maximum()
+    {
+        auto s = badge_screen(
+            QStringLiteral("<score_max_type>2</score_max_type><max_score_limit>3</max_score_limit>"));
+        // A gain is scaled to the limit; a loss stays as it is; the badge's top is the limit either way.
+        for (const auto& [answer, score] :
+             {std::pair<int, QString>{1, "Overall: 3.00"}, {2, "Overall: -0.50"}}) {
+            s["tf"]->answer = answer;
+            s.r->screen->mark_call(false, ps_none, true, false, false);
+            zv_score* badge = s.r->screen->m_overall_score;
+            QVERIFY(badge);
+            QCOMPARE(badge->maximum_text->text(), QStringLiteral("3.00"));
+            QCOMPARE(badge->score_text->text(), score);
+        }
+    }
+
     void overall_badge_places_and_values_data()
     {
         QTest::addColumn<int>("position");
@@ -305,7 +321,9 @@ private slots:
         QCOMPARE(badge->rect(), QRectF(0, 0, 120, 24));
         QCOMPARE(badge->maximum_text->text(), QStringLiteral("1.00"));
         QCOMPARE(badge->minimum_text->text(), QStringLiteral("-0.50"));
-        QCOMPARE(badge->minimum_text->pos(), QPointF(-30, -3));
+        // Left of the frame: at -30, or further left so that it ends 4 pixels before the frame.
+        QCOMPARE(badge->minimum_text->pos(),
+                 QPointF(qMin(-30.0, -badge->minimum_text->boundingRect().width() - 4), -3));
         QCOMPARE(badge->score_text->text(), score);
         QCOMPARE(badge->bar_item->rect(), QRectF(1, 1, bar, 23));
     }

@@ -356,6 +356,8 @@ private slots:
                 const QStringList parts = change.split('|');
                 QCOMPARE(parts.at(2), QString()); // walked entries are plain changes
                 QCOMPARE(r.screen->m_working_data.get_string(parts.at(0)), parts.at(1)); // applied
+                QCOMPARE(r.screen->m_saved_data.get_string(parts.at(0)),
+                         QString()); // to the working copy only
                 values.append(parts.at(1));
             }
             got.append(QString::number(r.screen->m_undo_position) + ':' + values.join(','));

@@ -254,6 +254,11 @@ private slots:
         QTest::newRow("text outside elements") << cipher().encrypt_string(zv_typed(2) + "loose") << 0;
         QTest::newRow("foreign closing tag")
             << cipher().encrypt_string(placed(1, 0, 0, "</object_list><zv_object-x><otype>2</otype>")) << 0;
+        QTest::newRow("foreign closing tag inside an element")
+            << cipher().encrypt_string(placed(1, 0, 0, "<note>a</object_list>b</note>")) << 0;
+        QTest::newRow("an audio object is pasted")
+            << cipher().encrypt_string(placed(13, 1, 1, "<new_object_id>__zv_ob_id_0__</new_object_id>"))
+            << 1;
         QTest::newRow("another object's closing tag")
             << cipher().encrypt_string(placed(1, 0, 0, "</zv_object-1>")) << 0;
         QTest::newRow("oversized part")

@@ -89,9 +89,11 @@ private slots:
             << QStringList({"Why so?", "Why so?"});
         QTest::newRow("Answer 10 is not Answer 1")
             << QStringList({"Answer 10", "Answer 1"}) << "zero\none" << QStringList({"-", "one"});
-        QTest::newRow("labels") << QStringList({"Answer 0", "Answer 1", "Answer 2", "Answer 3"})
-                                << "Mr. Smith\n(a) red\n12345. x\nAnswer) x"
-                                << QStringList({" Smith", " red", "12345. x", "Answer) x"});
+        // A "." up to position 3 and a ")" up to position 4 end a label.
+        QTest::newRow("labels")
+            << QStringList({"Answer 0", "Answer 1", "Answer 2", "Answer 3", "Answer 4", "Answer 5"})
+            << "Mr. Smith\n(a) red\n12345. x\nAnswer) x\nMrs. Jones\n(vii) blue"
+            << QStringList({" Smith", " red", "12345. x", "Answer) x", " Jones", " blue"});
         QTest::newRow("empty lines do not count, blank ones do")
             << QStringList({"Answer 0", "Answer 1", "Answer 2"}) << "Q\n\nA\n   "
             << QStringList({"Q", "A", ""});

@@ -62,6 +62,17 @@ inline QString zv_object_element(const QString& id, const QString& data)
            QLatin1String(">\n");
 }
 
+// An object's "position" element.
+inline QString zv_place(int left, int top, int width, int height)
+{
+    return QStringLiteral("<position><left>%1</left><top>%2</top><width>%3</width><height>%4</height>"
+                          "</position>")
+        .arg(left)
+        .arg(top)
+        .arg(width)
+        .arg(height);
+}
+
 inline QString zv_typed(int type)
 {
     return QStringLiteral("<otype>%1</otype>").arg(type);

@@ -271,9 +271,12 @@ private slots:
         text->edit_change(QStringLiteral("0<zvs>0<zvs>Some text"));
         QVERIFY(screen->changes.isEmpty());
         text->edit_change(QStringLiteral("0<zvs>1<zvs>Bold"));
-        QCOMPARE(screen->change_lines(),
-                 QStringList{"zv_object-t.zvml|0<zvs>1<zvs>Bold|zv_object-t.zvml|0<zvs>0<zvs>Some text"});
-        QCOMPARE(screen->edit_points, QList<int>{1});
+        // The size the new markup gives is queued with it, before the one edit point.
+        const QStringList lines = screen->change_lines();
+        QCOMPARE(lines.first(), "zv_object-t.zvml|0<zvs>1<zvs>Bold|zv_object-t.zvml|0<zvs>0<zvs>Some text");
+        QCOMPARE(lines.filter(".zvml").size(), 1);
+        QCOMPARE(lines.size() - 1, lines.filter(".position.").size());
+        QCOMPARE(screen->edit_points, QList<int>{int(lines.size())});
         QCOMPARE(text->preview_text_item()->m_zvml, QStringLiteral("0<zvs>1<zvs>Bold"));
 
         zv_object* shape = screen->add("zv_object-s", shape_data());
@@ -283,8 +286,9 @@ private slots:
         QCOMPARE(shape->preview_shape_item()->brush().color(), QColor(Qt::green));
 
         shape->set_blocked_state(true);
+        const int queued = screen->changes.size();
         shape->edit_change(QStringLiteral("0"));
-        QCOMPARE(screen->changes.size(), 2);
+        QCOMPARE(screen->changes.size(), queued);
     }
 
     void applied_data_refreshes_without_queuing()

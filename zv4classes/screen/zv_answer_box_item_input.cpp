@@ -88,6 +88,7 @@ void zv_answer_box_item::mousePressEvent(QGraphicsSceneMouseEvent* event)
         setFlag(QGraphicsItem::ItemIsMovable, false);
     } else if (!m_read_only) {
         setFlag(QGraphicsItem::ItemIsMovable, true);
+        hold_locked_peers();
         m_drag_action = mouse_move;
         setOpacity(faded_opacity);
         m_faded = true;

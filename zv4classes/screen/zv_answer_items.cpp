@@ -27,8 +27,8 @@ s_item_kind styled_kind(bool sized)
 {
     s_item_kind kind;
     kind.make = make_view<item_class>;
-    kind.preview = preview_unless_hidden;
-    kind.hidden = hidden_removes_preview;
+    // No preview on a preparation screen; "hidden" is a text, shape and media setting only.
+    kind.preview = preview_unless_preparation;
     kind.edit_change_key = QStringLiteral("style");
     kind.edit_point_at_once = false;
     // The picture items take their size from the picture; only the hotspot is sized.
@@ -49,23 +49,24 @@ void register_kinds()
         return new zv_graphics_menu_item(owner, owner->m_id, owner->m_working_data.m_text, owner->m_style,
                                          owner->m_grid, owner->m_settings.m_text, edit, owner->m_read_only);
     };
-    menu.preview = preview_unless_hidden;
-    menu.hidden = hidden_removes_preview;
     menu.numbered = true;
     zv_item_kinds::register_kind(zvob_menu, menu);
     zv_item_kinds::register_kind(zvob_button, styled_kind<zv_graphics_button_item>(false));
-    zv_item_kinds::register_kind(zvob_hotspot, styled_kind<zv_graphics_hotspot_item>(true));
+    // The hotspot and the drag animate their edit view alone.
+    s_item_kind hotspot = styled_kind<zv_graphics_hotspot_item>(true);
+    hotspot.animate_edit_only = true;
+    zv_item_kinds::register_kind(zvob_hotspot, hotspot);
     zv_item_kinds::register_kind(zvob_true_false, styled_kind<zv_graphics_true_false_item>(false));
 
     s_item_kind field;
     field.make = make_view<zv_graphics_field_item>;
-    field.preview = preview_unless_hidden;
-    field.hidden = hidden_removes_preview;
     field.numbered = true;
     zv_item_kinds::register_kind(zvob_field, field);
 
     s_item_kind drag;
     drag.make = make_view<zv_graphics_drag_item>;
+    drag.preview = preview_unless_preparation;
+    drag.animate_edit_only = true;
     // The answer that was dropped somewhere goes home when the screen is shown again.
     drag.preview_returns_home = true;
     drag.deferred_delete = true;

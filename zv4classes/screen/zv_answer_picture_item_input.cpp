@@ -30,6 +30,7 @@ void zv_answer_picture_item::edit_press(QGraphicsSceneMouseEvent* event)
         setFlag(QGraphicsItem::ItemIsMovable, false);
     } else if (!m_read_only) {
         setFlag(QGraphicsItem::ItemIsMovable, true);
+        hold_locked_peers();
         m_drag_action = 1;
         setOpacity(faded_opacity);
         m_faded = true;

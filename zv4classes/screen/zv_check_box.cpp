@@ -5,7 +5,8 @@ zv_check_box::zv_check_box(QString text, QWidget* parent, QString id, Qt::CheckS
 {
     setAttribute(Qt::WA_MacSmallSize);
     setFocusPolicy(Qt::NoFocus);
-    setStyleSheet(QStringLiteral("background-color: transparent;"));
+    // Transparent without a style sheet: a sheet's background would also clear the unticked indicator.
+    setAttribute(Qt::WA_TranslucentBackground);
     setCheckState(state);
     connect(this, &QCheckBox::stateChanged, this, &zv_check_box::state_changed);
 }

@@ -4,7 +4,6 @@
 #include "zv_graphics_drag_item.h"
 #include "zv_modal.h"
 #include "zv_number_display.h"
-#include "zv_numbers.h"
 #include "zv_object.h"
 #include "zv_result_marks.h"
 #include "zv_score.h"
@@ -235,10 +234,7 @@ void zv_graphics_drag_item::show_answer(QString target)
     if (!m_owner)
         return;
     if (target.isEmpty()) {
-        // Home is the stored place: a glide moves the item's own left and top along with it.
-        const zv_string& data = m_owner->m_working_data;
-        m_owner->drag_move(zv_numbers::clamp_to_int(data.get_int(QStringLiteral("position.left"))),
-                           zv_numbers::clamp_to_int(data.get_int(QStringLiteral("position.top"))));
+        m_owner->drag_move_home();
         return;
     }
     const QRectF rect = bounding_rect();

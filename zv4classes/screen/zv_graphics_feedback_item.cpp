@@ -385,6 +385,7 @@ void zv_graphics_feedback_item::mousePressEvent(QGraphicsSceneMouseEvent* event)
         return;
     if (!m_read_only) {
         setFlag(QGraphicsItem::ItemIsMovable, true);
+        hold_locked_peers();
         m_drag_action = 1;
     }
     press_selection(this, m_owner, event->modifiers() & Qt::ShiftModifier);

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPen>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -66,12 +67,33 @@ void zv_graphics_menu_item::resize_answer_widget(int width, int height)
 void zv_graphics_menu_item::populate_menu(QString marks_array)
 {
     m_marks.clear();
-    if (m_drop_down)
+    // A refill keeps the candidate's choice by its text (none stays none) and tells the owner only
+    // when that choice now stands at another place or is gone.
+    const int chosen_index = m_drop_down ? m_drop_down->currentIndex() : -1;
+    const QString chosen = chosen_index >= 0 ? m_drop_down->currentText() : QString();
+    if (m_drop_down) {
+        const QSignalBlocker blocker(m_drop_down);
         m_drop_down->clear();
+    }
     for (const zv_marks_array::s_answer_entry& entry : zv_marks_array::read_entries(marks_array, true)) {
         m_marks.append(entry.mark);
-        if (m_drop_down)
+        if (m_drop_down) {
+            const QSignalBlocker blocker(m_drop_down);
             m_drop_down->addItem(entry.answer);
+        }
+    }
+    if (m_drop_down) {
+        int index = -1;
+        if (chosen_index >= 0)
+            index = m_drop_down->itemText(chosen_index) == chosen && chosen_index < m_drop_down->count()
+                        ? chosen_index
+                        : m_drop_down->findText(chosen, Qt::MatchExactly);
+        {
+            const QSignalBlocker blocker(m_drop_down);
+            m_drop_down->setCurrentIndex(index);
+        }
+        if (!m_edit_view && m_owner && m_owner->answer != index)
+            m_owner->menu_answer_change(index);
     }
     if (!m_edit_view)
         return;

@@ -132,14 +132,6 @@ void zv_graphics_shape_item::position_edit_controls()
             b = qMax(b, lower_edge(holder));
         }
     }
-    if (m_show_advanced) {
-        if (m_layer_holder)
-            a = qMax(a, right_edge(m_layer_holder));
-        if (m_hide_holder)
-            b = qMax(b, lower_edge(m_hide_holder));
-        if (m_autostart_holder)
-            b = qMax(b, lower_edge(m_autostart_holder));
-    }
     const int x = right + column_gap;
     if (m_layer_holder)
         m_layer_holder->setPosition(x, 20);
@@ -149,6 +141,19 @@ void zv_graphics_shape_item::position_edit_controls()
         m_hide_holder->setPosition(x, 72);
     if (m_autostart_holder)
         m_autostart_holder->setPosition(x, 94);
+    if (m_show_advanced) {
+        // The column of menu and boxes beside the shape, placed above, the longest box label included.
+        for (const QGraphicsItem* holder :
+             {static_cast<const QGraphicsItem*>(m_layer_holder.data()),
+              static_cast<const QGraphicsItem*>(m_lock_holder.data()),
+              m_owner_type == zvob_video ? nullptr : static_cast<const QGraphicsItem*>(m_hide_holder.data()),
+              static_cast<const QGraphicsItem*>(m_autostart_holder.data())}) {
+            if (holder) {
+                a = qMax(a, right_edge(holder));
+                b = qMax(b, lower_edge(holder));
+            }
+        }
+    }
     fit_control_background(m_control_background, r, a, b);
 }
 
@@ -268,7 +273,7 @@ void zv_graphics_shape_item::mousePressEvent(QGraphicsSceneMouseEvent* event)
         QGraphicsRectItem::mousePressEvent(event);
         return;
     }
-    if (m_locked_state == Qt::Checked) {
+    if (owner_locked()) {
         setFlag(QGraphicsItem::ItemIsMovable, false);
         m_drag_action = 0;
     } else if (m_hover_zone >= 1 && m_hover_zone <= 3) {
@@ -276,6 +281,7 @@ void zv_graphics_shape_item::mousePressEvent(QGraphicsSceneMouseEvent* event)
         m_drag_action = m_hover_zone + 1;
     } else if (!m_read_only) {
         setFlag(QGraphicsItem::ItemIsMovable, true);
+        hold_locked_peers();
         m_drag_action = 1;
         setOpacity(faded_opacity);
         m_faded = true;
@@ -377,7 +383,7 @@ void zv_graphics_shape_item::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 void zv_graphics_shape_item::keyPressEvent(QKeyEvent* event)
 {
     event->accept();
-    if (!m_owner || !m_edit_view || m_read_only || m_locked_state == Qt::Checked)
+    if (!m_owner || !m_edit_view || m_read_only || owner_locked())
         return;
     e_common_type type = common_none;
     int amount = 0;

@@ -231,6 +231,7 @@ void zv_graphics_start_button_item::mousePressEvent(QGraphicsSceneMouseEvent* ev
     }
     if (!m_read_only) {
         setFlag(QGraphicsItem::ItemIsMovable, true);
+        hold_locked_peers();
         m_drag_action = 1;
         setOpacity(faded_opacity);
         m_faded = true;

@@ -157,8 +157,17 @@ void zv_graphics_text_item::position_edit_controls()
     a = qMax(a, right_edge(m_width_display));
     a = qMax(a, right_edge(m_background_holder));
     if (m_show_advanced) {
-        a = qMax(a, right_edge(m_layer_holder));
         a = qMax(a, right_edge(m_results_holder));
+        // The column of menu and boxes beside the text, the longest box label included.
+        for (const QGraphicsItem* holder : {static_cast<const QGraphicsItem*>(m_layer_holder.data()),
+                                            static_cast<const QGraphicsItem*>(m_lock_holder.data()),
+                                            static_cast<const QGraphicsItem*>(m_note_holder.data()),
+                                            static_cast<const QGraphicsItem*>(m_hide_holder.data())}) {
+            if (holder) {
+                a = qMax(a, right_edge(holder));
+                b = qMax(b, lower_edge(holder));
+            }
+        }
     }
     fit_control_background(m_control_background, r, a, b);
 }

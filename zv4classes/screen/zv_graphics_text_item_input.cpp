@@ -95,7 +95,7 @@ void zv_graphics_text_item::set_common_value(e_common_type type, int value, bool
 void zv_graphics_text_item::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
 {
     if (m_edit_view && !m_read_only) {
-        if (m_locked_state == Qt::Checked)
+        if (owner_locked())
             return;
         if (!m_drag_image) {
             const bool in_zone = qRound(event->pos().x()) + zone_width > m_width;
@@ -121,7 +121,7 @@ void zv_graphics_text_item::mousePressEvent(QGraphicsSceneMouseEvent* event)
         QGraphicsItem::mousePressEvent(event);
         return;
     }
-    if (m_locked_state == Qt::Checked) {
+    if (owner_locked()) {
         setFlag(QGraphicsItem::ItemIsMovable, false);
         m_drag_action = 0;
     } else if (m_in_resize_zone && !m_read_only) {
@@ -129,6 +129,7 @@ void zv_graphics_text_item::mousePressEvent(QGraphicsSceneMouseEvent* event)
         m_drag_action = 2;
     } else if (!m_read_only) {
         setFlag(QGraphicsItem::ItemIsMovable, true);
+        hold_locked_peers();
         m_drag_action = 1;
         setOpacity(faded_opacity);
         m_faded = true;
@@ -246,14 +247,14 @@ void zv_graphics_text_item::drop_drag_answer()
     }
     if (m_owner && m_owner->answer_text.isEmpty()) {
         m_owner->ask_for_drag_selected_update(QString(), 0);
-        m_owner->drag_move(m_left, m_top);
+        m_owner->drag_move_home();
     }
 }
 
 void zv_graphics_text_item::keyPressEvent(QKeyEvent* event)
 {
     event->accept();
-    if (!m_owner || !m_edit_view || m_read_only || m_locked_state == Qt::Checked)
+    if (!m_owner || !m_edit_view || m_read_only || owner_locked())
         return;
     e_common_type type = common_none;
     int amount = 0;

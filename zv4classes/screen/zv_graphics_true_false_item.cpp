@@ -81,6 +81,12 @@ void zv_graphics_true_false_item::layout_controls(const QRectF& bounds, int& rig
     }
 }
 
+// One rule for the hover and the press: what the pointer shows is what a press answers.
+bool zv_graphics_true_false_item::on_true_half(qreal x) const
+{
+    return x < m_main_picture.width() / 2;
+}
+
 void zv_graphics_true_false_item::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
     if (!m_owner)
@@ -89,9 +95,8 @@ void zv_graphics_true_false_item::mousePressEvent(QGraphicsSceneMouseEvent* even
         edit_press(event);
         return;
     }
-    const int half = m_main_picture.width() / 2;
     int& answer = m_owner->answer;
-    if (qRound(event->pos().x()) < half)
+    if (on_true_half(event->pos().x()))
         answer = answer == 1 ? 0 : 1;
     else
         answer = answer == 2 ? 0 : 2;
@@ -105,7 +110,7 @@ void zv_graphics_true_false_item::hoverMoveEvent(QGraphicsSceneHoverEvent* event
 {
     if (m_edit_view || !m_owner)
         return;
-    const bool true_half = event->pos().x() < m_main_picture.width() / 2;
+    const bool true_half = on_true_half(event->pos().x());
     const int answer = m_owner->answer;
     set_visible(overlay(true_hover), true_half);
     set_visible(overlay(false_hover), !true_half);

@@ -35,6 +35,8 @@ protected:
     void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
 
 private:
+    // Whether x (item coordinates) lies on the true half of the main picture.
+    bool on_true_half(qreal x) const;
     void show_markers(int answer);
 };
 

@@ -6,6 +6,7 @@
 #include "zv_text_link.h"
 
 #include <QGraphicsItem>
+#include <QGraphicsScene>
 
 namespace {
 constexpr int current_z = 250;
@@ -52,6 +53,23 @@ void zv_item_base::end_editing(bool deselect)
         set_selected(false, false);
     else if (m_owner && m_owner->m_selected)
         set_selected(true, false);
+}
+
+bool zv_item_base::owner_locked() const
+{
+    return m_owner && m_owner->m_working_data.get_int(QStringLiteral("locked")) == Qt::Checked;
+}
+
+void zv_item_base::hold_locked_peers()
+{
+    const QGraphicsItem* self = graphics_item();
+    if (!self->scene())
+        return;
+    for (QGraphicsItem* peer : self->scene()->selectedItems()) {
+        const auto* item = dynamic_cast<const zv_item_base*>(peer);
+        if (peer != self && item && item->owner_locked())
+            peer->setFlag(QGraphicsItem::ItemIsMovable, false);
+    }
 }
 
 void zv_item_base::restore_opacity()

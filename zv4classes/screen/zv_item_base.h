@@ -49,6 +49,12 @@ public:
     int m_layer = 1;
 
 protected:
+    // Whether the owner's working data holds the object locked: the item's lock box, the property panel
+    // and applied data all write it there.
+    bool owner_locked() const;
+    // Called as a move of this item begins: selected items of locked objects are taken out of Qt's own
+    // move of every selected movable item, so that a locked object stays where its data says.
+    void hold_locked_peers();
     void restore_opacity();
     // The first steps of selecting: stacking, the owner's flag, focus and the readouts.
     void apply_selection(bool selected, bool current, const QList<QGraphicsItem*>& readouts);

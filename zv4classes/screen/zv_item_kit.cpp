@@ -33,7 +33,8 @@ QCheckBox* small_box(const QString& label, int state)
     auto* box = new QCheckBox(label);
     box->setAttribute(Qt::WA_MacSmallSize);
     box->setFocusPolicy(Qt::NoFocus);
-    box->setStyleSheet(QStringLiteral("background: transparent;"));
+    // Transparent without a style sheet: a sheet's background would also clear the unticked indicator.
+    box->setAttribute(Qt::WA_TranslucentBackground);
     box->setCheckState(static_cast<Qt::CheckState>(state));
     return box;
 }

@@ -40,10 +40,12 @@ s_item_kind audio_kind()
                                           owner->m_settings.m_text, edit, owner->m_read_only);
     };
     kind.edit_change_key = QStringLiteral("style");
-    // A hidden audio keeps its preview view, invisible; its height is never set as a number.
+    // A hidden audio keeps its preview view, invisible; its height is never set as a number, nor
+    // compared: it is always 30.
     kind.preview = preview_invisible_when_hidden;
     kind.hidden = hidden_sets_visibility;
     kind.ignores_height_value = true;
+    kind.fixed_height = 30;
     return kind;
 }
 

@@ -33,7 +33,6 @@ void zv_object::edit_change(QString value)
         return;
     const QString tag = m_id + QLatin1Char('.') + key;
     emit add_to_change_queue(tag, value, tag, old_text);
-    start_edit_point(item_kind->edit_point_at_once ? 0 : edit_point_delay);
     m_working_data.set(key, value);
     if (zv_item* preview = preview_item()) {
         if (key == QLatin1String("zvml"))
@@ -41,6 +40,10 @@ void zv_object::edit_change(QString value)
         else
             preview->change_to_style(zv_numbers::clamp_to_int(m_working_data.get_int(key)));
     }
+    // New markup may change the size: that change belongs to the same undo step.
+    if (key == QLatin1String("zvml"))
+        check_size();
+    start_edit_point(item_kind->edit_point_at_once ? 0 : edit_point_delay);
 }
 
 void zv_object::select_items(QStringList object_ids)

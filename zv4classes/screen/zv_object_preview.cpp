@@ -308,10 +308,12 @@ struct s_object_marks
 
 void zv_object::mark(bool show_ticks, e_show_ps mode)
 {
-    if (mode == ps_none && !show_ticks)
-        return;
     zv_item* preview = preview_item();
     if (!preview)
+        return;
+    // A marking shows only its own marks: those of an earlier one, in another place, go.
+    preview->hide_result_marks();
+    if (mode == ps_none && !show_ticks)
         return;
     const zv_string& data = m_working_data;
     const int not_selected = data_int(data, "mark_if_not_selected");

@@ -107,13 +107,16 @@ void zv_object::animate(e_edit_animation_type animation)
     if (animation == animation_none)
         return;
     const s_item_kind* item_kind = kind();
+    const bool edit_only = item_kind && item_kind->animate_edit_only;
     QList<QObject*> targets;
     if (m_edit_view)
         targets.append(m_edit_view.data());
-    if (m_preview_view && !(item_kind && item_kind->animate_edit_only))
+    if (m_preview_view && !edit_only)
         targets.append(m_preview_view.data());
     clear_animation();
-    if (targets.isEmpty())
+    // A pair without its preview view (a hidden text or shape, a button on a preparation screen) is
+    // shown at once.
+    if (targets.isEmpty() || (!edit_only && !m_preview_view))
         return;
     const bool appear = animation == animation_appear || animation == animation_fade_in;
     const int duration = animation == animation_fade_in ? fade_duration : animation_duration;

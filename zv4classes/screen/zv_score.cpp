@@ -112,7 +112,8 @@ void zv_score::display(int maximum, int minimum, int score, int position, QStrin
     maximum_text->setText(style.insert_decimal_place(maximum));
     maximum_text->setPos(width + 4, -3);
     minimum_text->setText(style.insert_decimal_place(minimum));
-    minimum_text->setPos(overall ? -30 : -25, -3);
+    // The overall badge's larger text moves further left when it would otherwise reach into the frame.
+    minimum_text->setPos(overall ? qMin(-30.0, -minimum_text->boundingRect().width() - 4) : -25.0, -3);
     score_text->setText(label + QLatin1Char(' ') + style.insert_decimal_place(score));
     score_text->setPos(3, height + 3);
     show();

@@ -7,15 +7,6 @@
 
 #include <algorithm>
 
-namespace {
-
-bool is_locked(const zv_object* ob)
-{
-    return ob->m_working_data.get_int(QStringLiteral("locked")) == 2;
-}
-
-} // namespace
-
 QList<zv_object*> zv_screen::selected_objects() const
 {
     QList<zv_object*> out;
