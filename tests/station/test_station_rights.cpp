@@ -270,6 +270,16 @@ void new_users_rows(s_rows& t)
                        new_user("newlm", 3, "%ac_a%", amending), true),
                  {"user_named", "newlm"}, "<can_amend_results>1</can_amend_results>"),
           {"w_super"}, "newlm");
+    s_row& from_template =
+        stores(t.add("a tutor's new candidate holding a right its type's template gives", "t_a",
+                     new_user("newcand", 1, "%ac_a%",
+                              "<user_type>1</user_type><status>1</status><edit_rs>"
+                              "<view_change_history>1</view_change_history></edit_rs>"),
+                     true),
+               created, "<view_change_history>1</view_change_history>");
+    from_template.setup =
+        QStringList{"change|settings|settings|candidate_template|<status>1</status><user_type>1"
+                    "</user_type><edit_rs><view_change_history>1</view_change_history></edit_rs>"};
     stores(
         t.add("tutor creates a candidate of another account", "t_a", new_user("newcand", 1, "%ac_b%"), false),
         created, QString());
@@ -399,6 +409,8 @@ void settings_rows(s_rows& t)
         {"highlight_colour", "<value>ff0000</value><editor_pages>" + rights_group + "</editor_pages>"},
         {"super_user_template", "<status>1</status><user_type>5</user_type>"},
         {"tutor_template.user_type", "5"},
+        {"tutor_template",
+         "<status>1</status><user_type>2</user_type><edit_rs><global_edit>1</global_edit></edit_rs>"},
     };
     for (const auto& entry : refused)
         stores(t.add("database manager writes " + entry.first + " = " + entry.second, "dbmanager",
