@@ -2,6 +2,7 @@
 
 #include "zv_string.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -125,6 +126,14 @@ QString station_granted_rights_problem(const zv_string& giver, const QString& ri
 bool station_holds_tag(const QString& value)
 {
     return value.contains(QLatin1Char('<')) || value.contains(QLatin1Char('>'));
+}
+
+QString station_user_list_tag(const QString& key)
+{
+    static const QHash<QString, QString> lists = {{QStringLiteral("user_groups"), QStringLiteral("g")},
+                                                  {QStringLiteral("linked_content"), QStringLiteral("c")},
+                                                  {QStringLiteral("email_results_to"), QStringLiteral("e")}};
+    return lists.value(key);
 }
 
 bool station_plain_items(const QString& value, const QString& tag)

@@ -39,6 +39,10 @@ QString station_granted_rights_problem(const zv_string& giver, const QString& ri
 // Whether the text holds a tag character.
 bool station_holds_tag(const QString& value);
 
+// The tag of the items of a user's list key ("user_groups" "g", "linked_content" "c",
+// "email_results_to" "e"); empty for keys that are no lists.
+QString station_user_list_tag(const QString& key);
+
 // Whether a list value is nothing but items of the tag with plain values ("<g>a</g><g>b</g>").
 bool station_plain_items(const QString& value, const QString& tag);
 

@@ -48,15 +48,13 @@ QString template_field_problem(const s_creator& creator, const zv_string& type_t
                                const QString& value)
 {
     static const QRegularExpression whole_number(QStringLiteral("^\\s*\\d{1,9}\\s*$"));
-    static const QHash<QString, QString> lists = {
-        {"user_groups", "g"}, {"linked_content", "c"}, {"email_results_to", "e"}};
     if (key == "status" || key == "user_type" || key == "extra_time") {
         if (!value.isEmpty() && !whole_number.match(value).hasMatch())
             return "The " + key + " of a new user is not a whole number.";
         return {};
     }
-    if (lists.contains(key)) {
-        if (!station_plain_items(value, lists.value(key)))
+    if (!station_user_list_tag(key).isEmpty()) {
+        if (!station_plain_items(value, station_user_list_tag(key)))
             return "The " + key + " of a new user is not a list of plain items.";
         return {};
     }
