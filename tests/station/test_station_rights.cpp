@@ -129,7 +129,8 @@ struct s_row
     QString stored;    // accepted: what the answer holds then; refused: the answer stays as it was
     QStringList heard; // accepted: the watchers that hear of it, by the marker in their pushes
     QString marker;
-    QStringList setup;   // control commands before the request, words split at "|"
+    QStringList
+        setup; // control commands before the request, words split at "|"; "log_on|<user>" logs a user on
     QStringList absent;  // never in the reply or the stored answer
     QStringList present; // in the reply
 };
@@ -485,6 +486,11 @@ void results_and_live_rows(s_rows& t)
 
     const QString throw_off = "<cmd>throw_off_server</cmd><zvid>%w_tut_b%</zvid>";
     heard(t.add("super user throws a tutor off", "super", throw_off, true), {"w_super"}, "db_user_log_off");
+    // Only those who may see the thrown-off user hear of it: not a fellow tutor.
+    heard(t.add("super user throws a tutor of the watching tutor's account off", "super",
+                "<cmd>throw_off_server</cmd><zvid>%tut_a2%</zvid>", true),
+          {"w_super"}, "db_user_log_off")
+        .setup = QStringList{"log_on|tut_a2"};
     t.add("read-only super user throws a tutor off", "su_ro", throw_off, false);
     t.add("database manager throws a tutor off", "dbmanager", throw_off, false);
     const QString message = "<cmd>set_server_reject_message</cmd><server_id>S1</"
@@ -620,6 +626,13 @@ private slots:
             sessions.insert(name, owned.back().get());
         }
         for (const QString& command : row.setup) {
+            if (command.startsWith("log_on|")) {
+                const QString name = command.mid(7);
+                owned.push_back(std::make_unique<zv_plain_session>());
+                QVERIFY(owned.back()->open(m_station.address(), m_station.port()));
+                QCOMPARE(owned.back()->log_on(name, name + "-pass"), QString("log_on_successful"));
+                continue;
+            }
             bool ok = false;
             QStringList words;
             for (const QString& word : command.split('|'))
