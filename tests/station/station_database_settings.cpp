@@ -106,10 +106,12 @@ bool packing_is_sound(const zv_string& packing)
 
 const QStringList& template_names()
 {
-    static const QStringList templates = {
-        QStringLiteral("candidate_template"), QStringLiteral("tutor_template"),
-        QStringLiteral("learning_manager_template"), QStringLiteral("database_manager_template"),
-        QStringLiteral("super_user_template")};
+    static const QStringList templates = [] {
+        QStringList keys;
+        for (int type = 1; !station_template_key(type).isEmpty(); ++type)
+            keys << station_template_key(type);
+        return keys;
+    }();
     return templates;
 }
 
@@ -125,9 +127,10 @@ bool structured(const zv_string& settings, const QString& key)
 // Why the sender of that type may not write the key with the value; empty when it may. Every key is
 // checked against who may write it, a whole group against every key inside it; the list of
 // super-user keys is the station's own and nobody writes it.
-QString key_problem(const zv_string& settings, const QStringList& super_user_keys, long long type,
+QString key_problem(const zv_string& settings, const QStringList& super_user_keys, const zv_string& user,
                     const QString& key, const QString& value)
 {
+    const long long type = user.get_int(QStringLiteral("user_type"));
     static const QRegularExpression dotted_name(
         QStringLiteral("^[A-Za-z0-9_]{1,64}(\\.[A-Za-z0-9_]{1,64}){0,7}$"));
     if (!dotted_name.match(key).hasMatch())
@@ -149,6 +152,13 @@ QString key_problem(const zv_string& settings, const QStringList& super_user_key
     if (template_type > 0 && (key != root || template_type > type ||
                               zv_string(value).get_int(QStringLiteral("user_type")) != template_type))
         return QStringLiteral("A template of that type is out of reach.");
+    // Nor more rights than the sender holds, as the users it makes would have them.
+    if (template_type > 0) {
+        const QString problem = station_granted_rights_problem(
+            user, zv_string(value).get_string(QStringLiteral("edit_rs")), zv_string());
+        if (!problem.isEmpty())
+            return problem;
+    }
     if (key == QLatin1String("zv_update_style") && !packing_is_sound(zv_string(value)))
         return QStringLiteral("A style folder or file name is not a single name.");
     if (!structured(settings, root)) {
@@ -204,7 +214,7 @@ QList<station_server::reply_frame> settings_change(station_server& server, stati
         if (key.isEmpty())
             break;
         const QString problem =
-            key_problem(settings, super_user_keys, type, key, change_data.get_string(key));
+            key_problem(settings, super_user_keys, user, key, change_data.get_string(key));
         if (!problem.isEmpty())
             return refused(problem, username);
         keys << key;

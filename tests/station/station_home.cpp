@@ -180,6 +180,15 @@ bool sees_user(station_server& server, const station_session& viewer, const QStr
     return station_in_reach(reach, "users", server.database().record("users", zvid));
 }
 
+// A user's log-on or log-off reaches the sessions that may see the user.
+void push_to_viewers_of(station_server& server, const QString& zvid, const QString& text)
+{
+    for (const station_session& session : server.sessions()) {
+        if (sees_user(server, session, zvid))
+            server.push_to(session.id, text);
+    }
+}
+
 QString status_for(station_server& server, const station_session& viewer)
 {
     const long long viewer_type = user_of(server, viewer.user_zvid).get_int("user_type", 0);
@@ -277,8 +286,8 @@ QList<station_server::reply_frame> throw_off(station_server& server, station_ses
     if (taking_exam)
         state().live[zvid].set("logged_in", "0");
     const QString account_id = user_of(server, zvid).get_string("account_id");
-    push_seen(server, account_id,
-              reply("db_user_log_off", element("zvid", zvid) + element("account_id", account_id)));
+    push_to_viewers_of(server, zvid,
+                       reply("db_user_log_off", element("zvid", zvid) + element("account_id", account_id)));
     push_status(server);
     return {{reply("command_received")}};
 }
@@ -377,9 +386,9 @@ QString exam_log(station_server& server, const QStringList& words, bool& ok)
             (*exams)[words.at(1)].set("logged_in", on ? "1" : "0");
     }
     const QString account_id = user_of(server, words.at(1)).get_string("account_id");
-    push_seen(server, account_id,
-              reply(on ? "db_user_log_on" : "db_user_log_off",
-                    element("zvid", words.at(1)) + element("account_id", account_id)));
+    push_to_viewers_of(server, words.at(1),
+                       reply(on ? "db_user_log_on" : "db_user_log_off",
+                             element("zvid", words.at(1)) + element("account_id", account_id)));
     return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include "zv_string.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -96,9 +97,43 @@ QString station_right_problem(const zv_string& giver, const QString& right, cons
     return {};
 }
 
+QString station_template_key(int user_type)
+{
+    static const QStringList keys = {QStringLiteral("candidate_template"), QStringLiteral("tutor_template"),
+                                     QStringLiteral("learning_manager_template"),
+                                     QStringLiteral("database_manager_template"),
+                                     QStringLiteral("super_user_template")};
+    return user_type >= 1 && user_type <= keys.size() ? keys.at(user_type - 1) : QString();
+}
+
+QString station_granted_rights_problem(const zv_string& giver, const QString& rights_record,
+                                       const zv_string& granted_by_template)
+{
+    QList<QPair<QString, QString>> rights;
+    if (!station_rights_of(rights_record, &rights))
+        return QStringLiteral("The rights are not a list of rights holding 0 or 1.");
+    for (const auto& right : qAsConst(rights)) {
+        if (right.second != QLatin1String("1") ||
+            granted_by_template.get_int(QStringLiteral("edit_rs.") + right.first, 0) == 1)
+            continue;
+        const QString problem = station_right_problem(giver, right.first, right.second);
+        if (!problem.isEmpty())
+            return problem;
+    }
+    return {};
+}
+
 bool station_holds_tag(const QString& value)
 {
     return value.contains(QLatin1Char('<')) || value.contains(QLatin1Char('>'));
+}
+
+QString station_user_list_tag(const QString& key)
+{
+    static const QHash<QString, QString> lists = {{QStringLiteral("user_groups"), QStringLiteral("g")},
+                                                  {QStringLiteral("linked_content"), QStringLiteral("c")},
+                                                  {QStringLiteral("email_results_to"), QStringLiteral("e")}};
+    return lists.value(key);
 }
 
 bool station_plain_items(const QString& value, const QString& tag)

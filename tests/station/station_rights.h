@@ -28,8 +28,20 @@ bool station_rights_of(const QString& record, QList<QPair<QString, QString>>* ri
 // "cannot_..." and the "..._r" locks) needs the giver to be free of it.
 QString station_right_problem(const zv_string& giver, const QString& right, const QString& value);
 
+// The name of the setting that holds the template of new users of the type (1 to 5); empty for others.
+QString station_template_key(int user_type);
+
+// Why the giver may not give the rights that a rights record grants (empty when it may): each right set
+// to 1 as station_right_problem has it, unless the template already grants it.
+QString station_granted_rights_problem(const zv_string& giver, const QString& rights_record,
+                                       const zv_string& granted_by_template);
+
 // Whether the text holds a tag character.
 bool station_holds_tag(const QString& value);
+
+// The tag of the items of a user's list key ("user_groups" "g", "linked_content" "c",
+// "email_results_to" "e"); empty for keys that are no lists.
+QString station_user_list_tag(const QString& key);
 
 // Whether a list value is nothing but items of the tag with plain values ("<g>a</g><g>b</g>").
 bool station_plain_items(const QString& value, const QString& tag);

@@ -57,14 +57,6 @@ const QHash<QString, QString>& user_keys()
     return keys;
 }
 
-// The lists among a user's keys, with the tag of their items.
-const QHash<QString, QString>& list_keys()
-{
-    static const QHash<QString, QString> lists = {
-        {"user_groups", "g"}, {"linked_content", "c"}, {"email_results_to", "e"}};
-    return lists;
-}
-
 QStringList items_of(const QString& list, const QString& tag)
 {
     QStringList items;
@@ -97,8 +89,8 @@ s_sender sender_of(station_server& server, const station_session& session)
 QString value_problem(station_server& server, const s_sender& sender, const zv_string& target,
                       const QString& key, const QString& value)
 {
-    if (list_keys().contains(key)) {
-        if (!station_plain_items(value, list_keys().value(key)))
+    if (!station_user_list_tag(key).isEmpty()) {
+        if (!station_plain_items(value, station_user_list_tag(key)))
             return "The " + key + " is not a list of plain items.";
         return {};
     }

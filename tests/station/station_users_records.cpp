@@ -44,35 +44,24 @@ s_creator creator_of(station_server& server, const station_session& session)
 
 // Why a field that a new user takes from its type's template may not be stored; empty when it may.
 // Each is checked as its own kind, so that no value carries a tag into the record.
-QString template_field_problem(const s_creator& creator, const QString& key, const QString& value)
+QString template_field_problem(const s_creator& creator, const zv_string& type_template, const QString& key,
+                               const QString& value)
 {
     static const QRegularExpression whole_number(QStringLiteral("^\\s*\\d{1,9}\\s*$"));
-    static const QHash<QString, QString> lists = {
-        {"user_groups", "g"}, {"linked_content", "c"}, {"email_results_to", "e"}};
     if (key == "status" || key == "user_type" || key == "extra_time") {
         if (!value.isEmpty() && !whole_number.match(value).hasMatch())
             return "The " + key + " of a new user is not a whole number.";
         return {};
     }
-    if (lists.contains(key)) {
-        if (!station_plain_items(value, lists.value(key)))
+    if (!station_user_list_tag(key).isEmpty()) {
+        if (!station_plain_items(value, station_user_list_tag(key)))
             return "The " + key + " of a new user is not a list of plain items.";
         return {};
     }
-    if (key == "edit_rs") {
-        QList<QPair<QString, QString>> rights;
-        if (!station_rights_of(value, &rights))
-            return QStringLiteral("The rights of a new user are not a list of rights holding 0 or 1.");
-        // Nobody gives a right they lack; a restriction may always be given.
-        for (const auto& right : qAsConst(rights)) {
-            const QString problem = right.second == "1"
-                                        ? station_right_problem(creator.user, right.first, right.second)
-                                        : QString();
-            if (!problem.isEmpty())
-                return problem;
-        }
-        return {};
-    }
+    // Nobody gives a right they lack, beyond what the station's template of the type gives; a
+    // restriction may always be given.
+    if (key == "edit_rs")
+        return station_granted_rights_problem(creator.user, value, type_template);
     return station_holds_tag(value) ? "The " + key + " of a new user holds a tag character." : QString();
 }
 
@@ -120,8 +109,11 @@ QList<station_server::reply_frame> new_users(station_server& server, station_ses
             if (station_holds_tag(value))
                 return refused("The " + key + " of a new user holds a tag character.", users_table);
         }
+        const zv_string type_template(
+            zv_string(server.database().settings()).get_string(station_template_key(type)));
         for (const QString& key : template_keys) {
-            const QString problem = template_field_problem(creator, key, block.get_string(key));
+            const QString problem =
+                template_field_problem(creator, type_template, key, block.get_string(key));
             if (!problem.isEmpty())
                 return refused(problem, users_table);
         }

@@ -129,7 +129,8 @@ struct s_row
     QString stored;    // accepted: what the answer holds then; refused: the answer stays as it was
     QStringList heard; // accepted: the watchers that hear of it, by the marker in their pushes
     QString marker;
-    QStringList setup;   // control commands before the request, words split at "|"
+    QStringList
+        setup; // control commands before the request, words split at "|"; "log_on|<user>" logs a user on
     QStringList absent;  // never in the reply or the stored answer
     QStringList present; // in the reply
 };
@@ -270,6 +271,16 @@ void new_users_rows(s_rows& t)
                        new_user("newlm", 3, "%ac_a%", amending), true),
                  {"user_named", "newlm"}, "<can_amend_results>1</can_amend_results>"),
           {"w_super"}, "newlm");
+    s_row& from_template =
+        stores(t.add("a tutor's new candidate holding a right its type's template gives", "t_a",
+                     new_user("newcand", 1, "%ac_a%",
+                              "<user_type>1</user_type><status>1</status><edit_rs>"
+                              "<view_change_history>1</view_change_history></edit_rs>"),
+                     true),
+               created, "<view_change_history>1</view_change_history>");
+    from_template.setup =
+        QStringList{"change|settings|settings|candidate_template|<status>1</status><user_type>1"
+                    "</user_type><edit_rs><view_change_history>1</view_change_history></edit_rs>"};
     stores(
         t.add("tutor creates a candidate of another account", "t_a", new_user("newcand", 1, "%ac_b%"), false),
         created, QString());
@@ -399,6 +410,8 @@ void settings_rows(s_rows& t)
         {"highlight_colour", "<value>ff0000</value><editor_pages>" + rights_group + "</editor_pages>"},
         {"super_user_template", "<status>1</status><user_type>5</user_type>"},
         {"tutor_template.user_type", "5"},
+        {"tutor_template",
+         "<status>1</status><user_type>2</user_type><edit_rs><global_edit>1</global_edit></edit_rs>"},
     };
     for (const auto& entry : refused)
         stores(t.add("database manager writes " + entry.first + " = " + entry.second, "dbmanager",
@@ -473,6 +486,11 @@ void results_and_live_rows(s_rows& t)
 
     const QString throw_off = "<cmd>throw_off_server</cmd><zvid>%w_tut_b%</zvid>";
     heard(t.add("super user throws a tutor off", "super", throw_off, true), {"w_super"}, "db_user_log_off");
+    // Only those who may see the thrown-off user hear of it: not a fellow tutor.
+    heard(t.add("super user throws a tutor of the watching tutor's account off", "super",
+                "<cmd>throw_off_server</cmd><zvid>%tut_a2%</zvid>", true),
+          {"w_super"}, "db_user_log_off")
+        .setup = QStringList{"log_on|tut_a2"};
     t.add("read-only super user throws a tutor off", "su_ro", throw_off, false);
     t.add("database manager throws a tutor off", "dbmanager", throw_off, false);
     const QString message = "<cmd>set_server_reject_message</cmd><server_id>S1</"
@@ -608,6 +626,13 @@ private slots:
             sessions.insert(name, owned.back().get());
         }
         for (const QString& command : row.setup) {
+            if (command.startsWith("log_on|")) {
+                const QString name = command.mid(7);
+                owned.push_back(std::make_unique<zv_plain_session>());
+                QVERIFY(owned.back()->open(m_station.address(), m_station.port()));
+                QCOMPARE(owned.back()->log_on(name, name + "-pass"), QString("log_on_successful"));
+                continue;
+            }
             bool ok = false;
             QStringList words;
             for (const QString& word : command.split('|'))

@@ -79,6 +79,7 @@ private slots:
     void shows_a_rename_in_a_second_client();
     void refuses_a_tutors_forged_account_and_gives_the_buttons_back();
     void finds_imported_groups_after_the_next_search();
+    void keeps_the_rows_the_station_did_not_take();
 
 private:
     client log_on_client(const QString& user, quint16 number, bool with_view = true)
@@ -286,6 +287,37 @@ void test_user_groups_station::finds_imported_groups_after_the_next_search()
     QCOMPARE(a.page->m_found_table->item(row, 3)->text(), QString("Lab, week one"));
     QCOMPARE(a.page->m_found_table->item(row, 4)->text(), QString("Active account"));
     QVERIFY(zv_found_row(a.page->m_found_table, "Physics set") >= 0);
+}
+
+// One creation takes 10,000 groups at most: the station says how many it took and the page keeps the
+// rows it did not, for the next creation.
+void test_user_groups_station::keeps_the_rows_the_station_did_not_take()
+{
+    client a = log_on_client("super", 6);
+    QVERIFY(a.page);
+    QSignalSpy messages(a.page, &zv_page_user_groups::msg_display);
+    const qint64 before = m_station.table_max("usergroups");
+    constexpr int rows = 10003;
+    QTableWidget* table = a.page->m_create_table;
+    table->setRowCount(rows);
+    for (int row = 0; row < rows; ++row)
+        table->setItem(row, 2,
+                       new QTableWidgetItem("Bulk " + QString::number(row + 1).rightJustified(5, '0')));
+    QComboBox* accounts = a.page->m_create_account.m_combo_box;
+    accounts->setCurrentIndex(accounts->findData(zv_fixture_zvid("ac", 1)));
+    a.page->create_user_groups_slot();
+    QVERIFY(m_station.wait_for_request("editor_new_user_groups"));
+    QTRY_VERIFY_WITH_TIMEOUT(a.page->m_create_button->isEnabled(), k_wait);
+    QCOMPARE(m_station.table_max("usergroups"), before + 10000);
+    QStringList left;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (table->item(row, 2) && !table->item(row, 2)->text().isEmpty())
+            left << table->item(row, 2)->text();
+    }
+    QCOMPARE(left, (QStringList{"Bulk 10001", "Bulk 10002", "Bulk 10003"}));
+    QVERIFY(messages.last().at(0).toString().startsWith("10000 "));
+    QVERIFY(messages.last().at(0).toString().contains(
+        " 3 " + a.page->m_spec.get_string("create_user_groups_left_message")));
 }
 
 QTEST_MAIN(test_user_groups_station)
