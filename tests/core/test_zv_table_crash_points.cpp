@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -106,9 +107,9 @@ QStringList script(qint64 first = 0, qint64 rows_per_block = k_rows_per_block)
             QLatin1String(k_journal_limit)};
 }
 
-// Runs the scripted writer on folder, killed after kill_after file operations when that is not 0.
-bool run_writer(const QString& folder, const QString& log, int kill_after, QString& error,
-                const QStringList& workload = script())
+// Starts the scripted writer on folder, killed after kill_after file operations when that is not 0.
+std::unique_ptr<QProcess> start_writer(const QString& folder, const QString& log, int kill_after,
+                                       const QStringList& workload = script())
 {
     // The writer appends to its log.
     QFile::remove(log);
@@ -116,10 +117,16 @@ bool run_writer(const QString& folder, const QString& log, int kill_after, QStri
     if (kill_after > 0) {
         arguments << QStringLiteral("--kill-after") << QString::number(kill_after);
     }
-    QProcess writer;
-    writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    writer.setStandardOutputFile(QProcess::nullDevice());
-    writer.start(writer_program(), arguments);
+    auto writer = std::make_unique<QProcess>();
+    writer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    writer->setStandardOutputFile(QProcess::nullDevice());
+    writer->start(writer_program(), arguments);
+    return writer;
+}
+
+// Waits for a writer to end as it should: killed when it was to be, else finished well.
+bool finish_writer(QProcess& writer, int kill_after, QString& error)
+{
     if (!writer.waitForFinished(60000)) {
         error = QStringLiteral("the writer did not finish");
         writer.kill();
@@ -133,6 +140,12 @@ bool run_writer(const QString& folder, const QString& log, int kill_after, QStri
         return false;
     }
     return true;
+}
+
+bool run_writer(const QString& folder, const QString& log, int kill_after, QString& error,
+                const QStringList& workload = script())
+{
+    return finish_writer(*start_writer(folder, log, kill_after, workload), kill_after, error);
 }
 
 // What a folder holds once its table has opened it, or why it is not a table.
@@ -421,23 +434,33 @@ private slots:
         const int count = m_whole.operations.size();
         QElapsedTimer clock;
         clock.start();
+        const auto base = [this](int kill) {
+            return m_dir.path() + QStringLiteral("/kill") + QString::number(kill);
+        };
+        const auto folder = [&base](int kill) {
+            return base(kill) + QLatin1Char('/') + QLatin1String(k_table);
+        };
+        const auto log = [&base](int kill) { return base(kill) + QStringLiteral(".log"); };
+        // The next writer runs while the folder of the last one is opened.
+        std::unique_ptr<QProcess> writer = start_writer(folder(1), log(1), 1);
         for (int kill = 1; kill <= count; ++kill) {
-            const QString base = m_dir.path() + QStringLiteral("/kill") + QString::number(kill);
-            const QString folder = base + QLatin1Char('/') + QLatin1String(k_table);
             QString error;
-            QVERIFY2(run_writer(folder, base + QStringLiteral(".log"), kill, error), qPrintable(error));
-            const s_run run = read_log(base + QStringLiteral(".log"));
+            QVERIFY2(finish_writer(*writer, kill, error), qPrintable(error));
+            if (kill < count) {
+                writer = start_writer(folder(kill + 1), log(kill + 1), kill + 1);
+            }
+            const s_run run = read_log(log(kill));
             QCOMPARE(run.operations.size(), kill);
             const s_operation& last = run.operations.last();
             const QString where = QStringLiteral("killed after operation ") + QString::number(kill) +
                                   QLatin1Char(' ') + QString::fromLatin1(last.kind + ' ' + last.name);
-            const s_opened opened = open_and_use(folder);
+            const s_opened opened = open_and_use(folder(kill));
             QVERIFY2(opened.fault.isEmpty(), qPrintable(where + QStringLiteral(": ") + opened.fault));
             const QMap<QString, QString>& expected = m_expected[size_t(run.kept_after(kill))];
             QVERIFY2(opened.records == expected,
                      qPrintable(where + QStringLiteral(": ") +
                                 zv_table_workload::describe(opened.records, expected)));
-            QDir(base).removeRecursively();
+            QDir(base(kill)).removeRecursively();
         }
         qInfo("%d kill points in %lld ms", count, static_cast<long long>(clock.elapsed()));
     }
