@@ -47,6 +47,15 @@ QHash<QString, qint64> read_index(const QString& path)
     return index;
 }
 
+// Writes a number into bytes at offset, as the journal stores numbers.
+template <typename T>
+void put_little(QByteArray& bytes, int offset, T value)
+{
+    char number[sizeof(T)];
+    qToLittleEndian(value, number);
+    bytes.replace(offset, int(sizeof(T)), number, int(sizeof(T)));
+}
+
 // Every file of a folder with its content, to show that an operation wrote nothing.
 QMap<QString, QByteArray> folder_files(const QString& folder)
 {
@@ -727,24 +736,24 @@ private slots:
         const QString journal_path = crashed + QStringLiteral("/usersdbjournal");
         QByteArray journal = read_all(journal_path);
         if (damage == 0) {
-            qToLittleEndian(quint32(2), journal.data() + 4);
+            put_little(journal, 4, quint32(2));
         } else if (damage == 1) {
             journal[20] = char(journal.at(20) ^ 1);
         } else if (damage == 2) {
-            qToLittleEndian(quint64(12345), journal.data() + 16);
+            put_little(journal, 16, quint64(12345));
         } else if (damage == 3) {
             journal.truncate(20);
         } else {
             QByteArray entry("\x01");
             entry += QByteArray(8, '\0') + '\x02' + QByteArray("\x02\0\0\0j3") + QByteArray("\x01\0\0\0x");
-            qToLittleEndian(qint64(100), entry.data() + 1);
+            put_little(entry, 1, qint64(100));
             QByteArray frame(8, '\0');
-            qToLittleEndian(quint32(entry.size()), frame.data());
-            qToLittleEndian(zv_table_files::journal_check(entry.constData(), entry.size()), frame.data() + 4);
+            put_little(frame, 0, quint32(entry.size()));
+            put_little(frame, 4, zv_table_files::journal_check(entry.constData(), entry.size()));
             journal += frame + entry;
         }
         if (damage == 0 || damage == 2) {
-            qToLittleEndian(zv_table_files::journal_check(journal.constData(), 32), journal.data() + 32);
+            put_little(journal, 32, zv_table_files::journal_check(journal.constData(), 32));
         }
         QVERIFY(write_all(journal_path, journal));
         zv_log_watch log;

@@ -162,14 +162,14 @@ bool zv_table::open_journal_for_append()
         log_table(QStringLiteral("Table could not write its journal: ") + m_table_path);
         return false;
     }
-    QByteArray header(k_header_size, '\0');
-    memcpy(header.data(), k_magic, 4);
-    qToLittleEndian(k_version, header.data() + 4);
-    qToLittleEndian(m_row_count, header.data() + 8);
-    qToLittleEndian(base, header.data() + 16);
-    qToLittleEndian(m_rows_per_block, header.data() + 24);
-    qToLittleEndian(journal_check(header.constData(), 32), header.data() + 32);
-    if (!write_all(fd, header)) {
+    char fields[k_header_size] = {};
+    memcpy(fields, k_magic, 4);
+    qToLittleEndian(k_version, fields + 4);
+    qToLittleEndian(m_row_count, fields + 8);
+    qToLittleEndian(base, fields + 16);
+    qToLittleEndian(m_rows_per_block, fields + 24);
+    qToLittleEndian(journal_check(fields, 32), fields + 32);
+    if (!write_all(fd, QByteArray(fields, k_header_size))) {
         ::close(fd);
         remove_file(path);
         log_table(QStringLiteral("Table could not write its journal: ") + m_table_path);
