@@ -2,10 +2,10 @@
 // operations in turn, and cut off by a power loss there, with every disk state that the operations not
 // yet synced allow. Each state opens, holds the changes it should and takes new ones.
 #include "test_zv_encrypt_fixture.h"
+#include "zv_table_files.h"
 #include "zv_table_workload.h"
 
 #include <QCryptographicHash>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QtTest>
@@ -27,7 +27,7 @@ const char* const k_table = "users";
 
 bool is_temporary(const QByteArray& name)
 {
-    return name.endsWith(".zvtmp");
+    return name.endsWith(zv_table_files::temporary_suffix);
 }
 
 struct s_operation
