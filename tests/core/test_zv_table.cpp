@@ -47,6 +47,15 @@ QHash<QString, qint64> read_index(const QString& path)
     return index;
 }
 
+// Writes a number into bytes at offset, as the journal stores numbers.
+template <typename T>
+void put_little(QByteArray& bytes, int offset, T value)
+{
+    char number[sizeof(T)];
+    qToLittleEndian(value, number);
+    bytes.replace(offset, int(sizeof(T)), number, int(sizeof(T)));
+}
+
 // Every file of a folder with its content, to show that an operation wrote nothing.
 QMap<QString, QByteArray> folder_files(const QString& folder)
 {
@@ -703,15 +712,19 @@ private slots:
     {
         QTest::addColumn<int>("damage");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("a newer program's") << 0 << true;
-        QTest::newRow("damaged header") << 1 << true;
-        QTest::newRow("of other index files") << 2 << true;
-        QTest::newRow("cut inside its header") << 3 << false;
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("a newer program's") << 0 << true << false;
+        QTest::newRow("damaged header") << 1 << true << false;
+        QTest::newRow("of other index files") << 2 << true << false;
+        QTest::newRow("cut inside its header") << 3 << false << false;
+        // Read up to the entry that no table could have written: the whole is kept aside as it was.
+        QTest::newRow("a store far past the last row") << 4 << true << true;
     }
     void keeps_an_unreadable_journal_aside()
     {
         QFETCH(int, damage);
         QFETCH(bool, kept);
+        QFETCH(bool, applied);
         make_table(6, 4);
         // The folder as a kill leaves it, with one change in the journal only.
         const QString crashed = m_dir->path() + QStringLiteral("/crashed/users");
@@ -723,16 +736,24 @@ private slots:
         const QString journal_path = crashed + QStringLiteral("/usersdbjournal");
         QByteArray journal = read_all(journal_path);
         if (damage == 0) {
-            qToLittleEndian(quint32(2), journal.data() + 4);
+            put_little(journal, 4, quint32(2));
         } else if (damage == 1) {
             journal[20] = char(journal.at(20) ^ 1);
         } else if (damage == 2) {
-            qToLittleEndian(quint64(12345), journal.data() + 16);
-        } else {
+            put_little(journal, 16, quint64(12345));
+        } else if (damage == 3) {
             journal.truncate(20);
+        } else {
+            QByteArray entry("\x01");
+            entry += QByteArray(8, '\0') + '\x02' + QByteArray("\x02\0\0\0j3") + QByteArray("\x01\0\0\0x");
+            put_little(entry, 1, qint64(100));
+            QByteArray frame(8, '\0');
+            put_little(frame, 0, quint32(entry.size()));
+            put_little(frame, 4, zv_table_files::journal_check(entry.constData(), entry.size()));
+            journal += frame + entry;
         }
         if (damage == 0 || damage == 2) {
-            qToLittleEndian(zv_table_files::journal_check(journal.constData(), 32), journal.data() + 32);
+            put_little(journal, 32, zv_table_files::journal_check(journal.constData(), 32));
         }
         QVERIFY(write_all(journal_path, journal));
         zv_log_watch log;
@@ -745,8 +766,8 @@ private slots:
             QCOMPARE(read_all(aside), journal);
             QVERIFY(log.has(QStringLiteral("It has been kept aside as: ") + aside));
         }
-        QCOMPARE(table->m_row_count, qint64(6));
-        QVERIFY(table->get_record(QStringLiteral("j1")).isEmpty());
+        QCOMPARE(table->m_row_count, qint64(applied ? 7 : 6));
+        QCOMPARE(table->get_record(QStringLiteral("j1")), applied ? record("j1", "journal only") : QString());
         QCOMPARE(table->get_record(QStringLiteral("r5")), record("r5", "n5"));
         QCOMPARE(table->amend_record(record("j2", "after")), QStringLiteral("j2"));
         table = std::make_unique<zv_table>(nullptr, crashed, 4, QStringLiteral("u"), enc_plain, false);

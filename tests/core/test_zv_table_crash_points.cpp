@@ -2,15 +2,16 @@
 // operations in turn, and cut off by a power loss there, with every disk state that the operations not
 // yet synced allow. Each state opens, holds the changes it should and takes new ones.
 #include "test_zv_encrypt_fixture.h"
+#include "zv_table_files.h"
 #include "zv_table_workload.h"
 
 #include <QCryptographicHash>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QtTest>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -26,7 +27,7 @@ const char* const k_table = "users";
 
 bool is_temporary(const QByteArray& name)
 {
-    return name.endsWith(".zvtmp");
+    return name.endsWith(zv_table_files::temporary_suffix);
 }
 
 struct s_operation
@@ -70,7 +71,7 @@ s_run read_log(const QString& path)
             acknowledged = words.at(1).toLongLong() + 1;
         } else if (words.at(0) == "flushed") {
             flushed = acknowledged;
-            run.finished = acknowledged == 74;
+            run.finished = true;
         } else if (words.at(0) == "op" && words.size() == 6) {
             s_operation operation{words.at(1), words.at(2), words.at(3), words.at(4).toLongLong(),
                                   QByteArray::fromBase64(words.at(5))};
@@ -93,25 +94,39 @@ QString writer_program()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/zv_table_writer");
 }
 
-// Runs the scripted writer on folder, killed after kill_after file operations when that is not 0.
-bool run_writer(const QString& folder, const QString& log, int kill_after, QString& error)
+// The scripted writer's arguments after its folder: the whole sweep's script, or from change first on
+// a few changes, a flush and the close.
+QStringList script(qint64 first = 0, qint64 rows_per_block = k_rows_per_block)
 {
-    QStringList arguments = {folder,
-                             QStringLiteral("0"),
-                             QString::number(k_rows_per_block),
-                             QStringLiteral("--script"),
-                             QLatin1String(k_script),
-                             QStringLiteral("--journal-limit"),
-                             QLatin1String(k_journal_limit),
-                             QStringLiteral("--log"),
-                             log};
+    const QString end = QString::number(first + 2);
+    return {QString::number(first),
+            QString::number(rows_per_block),
+            QStringLiteral("--script"),
+            first == 0 ? QLatin1String(k_script) : QStringList{end, end, end, end}.join(QLatin1Char(',')),
+            QStringLiteral("--journal-limit"),
+            QLatin1String(k_journal_limit)};
+}
+
+// Starts the scripted writer on folder, killed after kill_after file operations when that is not 0.
+std::unique_ptr<QProcess> start_writer(const QString& folder, const QString& log, int kill_after,
+                                       const QStringList& workload = script())
+{
+    // The writer appends to its log.
+    QFile::remove(log);
+    QStringList arguments = QStringList{folder} + workload + QStringList{QStringLiteral("--log"), log};
     if (kill_after > 0) {
         arguments << QStringLiteral("--kill-after") << QString::number(kill_after);
     }
-    QProcess writer;
-    writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    writer.setStandardOutputFile(QProcess::nullDevice());
-    writer.start(writer_program(), arguments);
+    auto writer = std::make_unique<QProcess>();
+    writer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    writer->setStandardOutputFile(QProcess::nullDevice());
+    writer->start(writer_program(), arguments);
+    return writer;
+}
+
+// Waits for a writer to end as it should: killed when it was to be, else finished well.
+bool finish_writer(QProcess& writer, int kill_after, QString& error)
+{
     if (!writer.waitForFinished(60000)) {
         error = QStringLiteral("the writer did not finish");
         writer.kill();
@@ -125,6 +140,12 @@ bool run_writer(const QString& folder, const QString& log, int kill_after, QStri
         return false;
     }
     return true;
+}
+
+bool run_writer(const QString& folder, const QString& log, int kill_after, QString& error,
+                const QStringList& workload = script())
+{
+    return finish_writer(*start_writer(folder, log, kill_after, workload), kill_after, error);
 }
 
 // What a folder holds once its table has opened it, or why it is not a table.
@@ -202,6 +223,16 @@ public:
             m_synced_names = m_names;
             m_pending.clear();
         }
+    }
+
+    // A file that was on the disk, synced, before the operations began.
+    void seed(const QByteArray& name, const QByteArray& bytes)
+    {
+        m_files.push_back(s_file());
+        m_files.back().changes.push_back(s_change{false, 0, bytes});
+        m_files.back().synced = 1;
+        m_names.insert(name, int(m_files.size()) - 1);
+        m_synced_names = m_names;
     }
 
     // Every state the disk may hold now, each as file name to content.
@@ -321,6 +352,19 @@ private:
     std::vector<std::pair<QByteArray, int>> m_pending;
 };
 
+// A case folder's case.txt: its rows per block and the number of changes it holds.
+QMap<QByteArray, qint64> case_settings(const QString& case_folder)
+{
+    QMap<QByteArray, qint64> settings{{"rows_per_block", 1}, {"changes", 0}};
+    for (const QByteArray& line : read_all(case_folder + QStringLiteral("/case.txt")).split('\n')) {
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() == 2) {
+            settings.insert(words.at(0), words.at(1).toLongLong());
+        }
+    }
+    return settings;
+}
+
 QByteArray key_of(const std::map<QByteArray, QByteArray>& state)
 {
     QCryptographicHash hash(QCryptographicHash::Sha1);
@@ -346,7 +390,7 @@ private slots:
                             m_dir.path() + QStringLiteral("/whole.log"), 0, error),
                  qPrintable(error));
         m_whole = read_log(m_dir.path() + QStringLiteral("/whole.log"));
-        QVERIFY(m_whole.finished);
+        QVERIFY(m_whole.finished && m_whole.acknowledged.back() == 74);
         for (qint64 n = 0; n <= 74; ++n) {
             m_expected.push_back(zv_table_workload::expected(n));
         }
@@ -366,14 +410,7 @@ private slots:
     void opens_the_folders_of_past_crashes()
     {
         QFETCH(QString, case_folder);
-        QMap<QByteArray, qint64> settings;
-        for (const QByteArray& line : read_all(case_folder + QStringLiteral("/case.txt")).split('\n')) {
-            const QList<QByteArray> words = line.split(' ');
-            if (words.size() == 2) {
-                settings.insert(words.at(0), words.at(1).toLongLong());
-            }
-        }
-        QVERIFY(settings.contains("rows_per_block") && settings.contains("changes"));
+        const QMap<QByteArray, qint64> settings = case_settings(case_folder);
         const QString folder = m_dir.path() + QStringLiteral("/case/") + QLatin1String(k_table);
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
@@ -397,23 +434,33 @@ private slots:
         const int count = m_whole.operations.size();
         QElapsedTimer clock;
         clock.start();
+        const auto base = [this](int kill) {
+            return m_dir.path() + QStringLiteral("/kill") + QString::number(kill);
+        };
+        const auto folder = [&base](int kill) {
+            return base(kill) + QLatin1Char('/') + QLatin1String(k_table);
+        };
+        const auto log = [&base](int kill) { return base(kill) + QStringLiteral(".log"); };
+        // The next writer runs while the folder of the last one is opened.
+        std::unique_ptr<QProcess> writer = start_writer(folder(1), log(1), 1);
         for (int kill = 1; kill <= count; ++kill) {
-            const QString base = m_dir.path() + QStringLiteral("/kill") + QString::number(kill);
-            const QString folder = base + QLatin1Char('/') + QLatin1String(k_table);
             QString error;
-            QVERIFY2(run_writer(folder, base + QStringLiteral(".log"), kill, error), qPrintable(error));
-            const s_run run = read_log(base + QStringLiteral(".log"));
+            QVERIFY2(finish_writer(*writer, kill, error), qPrintable(error));
+            if (kill < count) {
+                writer = start_writer(folder(kill + 1), log(kill + 1), kill + 1);
+            }
+            const s_run run = read_log(log(kill));
             QCOMPARE(run.operations.size(), kill);
             const s_operation& last = run.operations.last();
             const QString where = QStringLiteral("killed after operation ") + QString::number(kill) +
                                   QLatin1Char(' ') + QString::fromLatin1(last.kind + ' ' + last.name);
-            const s_opened opened = open_and_use(folder);
+            const s_opened opened = open_and_use(folder(kill));
             QVERIFY2(opened.fault.isEmpty(), qPrintable(where + QStringLiteral(": ") + opened.fault));
             const QMap<QString, QString>& expected = m_expected[size_t(run.kept_after(kill))];
             QVERIFY2(opened.records == expected,
                      qPrintable(where + QStringLiteral(": ") +
                                 zv_table_workload::describe(opened.records, expected)));
-            QDir(base).removeRecursively();
+            QDir(base(kill)).removeRecursively();
         }
         qInfo("%d kill points in %lld ms", count, static_cast<long long>(clock.elapsed()));
     }
@@ -425,58 +472,116 @@ private slots:
     {
         QElapsedTimer clock;
         clock.start();
+        s_sweep sweep;
+        const QString fault = power_losses(m_whole, zv_disk(), k_rows_per_block, 0, sweep);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        qInfo("%d cut points, %d disk states, %d distinct, in %lld ms", m_whole.operations.size() + 1,
+              sweep.states, int(sweep.opened.size()), static_cast<long long>(clock.elapsed()));
+    }
+
+    // The same while a writer opens a folder that a kill left (the past crashes' folders), brings it into
+    // its files, makes two changes, flushes and closes: no state loses what the folder held.
+    void opens_consistent_after_a_power_loss_while_recovering_data()
+    {
+        opens_the_folders_of_past_crashes_data();
+    }
+    void opens_consistent_after_a_power_loss_while_recovering()
+    {
+        QFETCH(QString, case_folder);
+        QMap<QByteArray, qint64> settings = case_settings(case_folder);
+        const qint64 rows_per_block = settings.value("rows_per_block");
+        const qint64 held = settings.value("changes");
+        const QString base = m_dir.path() + QStringLiteral("/recovering");
+        QDir(base).removeRecursively();
+        const QString folder = base + QLatin1Char('/') + QLatin1String(k_table);
+        QDir().mkpath(folder);
         zv_disk disk;
-        // What each distinct state opens as: the numbers of changes it equals, or a fault.
-        std::map<QByteArray, std::pair<std::set<qint64>, QString>> opened_states;
+        const QDir source(case_folder + QLatin1Char('/') + QLatin1String(k_table));
+        for (const QString& name : source.entryList(QDir::Files)) {
+            const QByteArray bytes = read_all(source.filePath(name));
+            QVERIFY(write_all(folder + QLatin1Char('/') + name, bytes));
+            disk.seed(QFile::encodeName(name), bytes);
+        }
+        QString error;
+        QVERIFY2(run_writer(folder, base + QStringLiteral(".log"), 0, error, script(held, rows_per_block)),
+                 qPrintable(error));
+        const s_run run = read_log(base + QStringLiteral(".log"));
+        QVERIFY(run.finished);
+        s_sweep sweep;
+        const QString fault = power_losses(run, disk, rows_per_block, held, sweep);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        qInfo("%d cut points, %d disk states", run.operations.size() + 1, sweep.states);
+    }
+
+private:
+    struct s_sweep
+    {
+        // What each distinct state opened as: the numbers of changes it equals, and a fault or how it
+        // differs from the changes it should hold at least.
+        std::map<QByteArray, std::pair<std::set<qint64>, QString>> opened;
         int states = 0;
-        for (int done = 0; done <= m_whole.operations.size(); ++done) {
+    };
+
+    // Cuts the run off after each of its operations in turn and opens every state the disk may then
+    // hold; each must equal the table after some number of changes from held, or from the last
+    // completed flush, to the last written. The first state that does not, described.
+    QString power_losses(const s_run& run, zv_disk disk, qint64 rows_per_block, qint64 held, s_sweep& sweep)
+    {
+        for (int done = 0; done <= run.operations.size(); ++done) {
             if (done > 0) {
-                disk.apply(m_whole.operations.at(done - 1));
+                disk.apply(run.operations.at(done - 1));
             }
             const std::vector<std::map<QByteArray, QByteArray>> possible = disk.states();
-            QVERIFY2(!possible.empty(), "too many renames wait for a folder sync");
-            const qint64 lowest = m_whole.flushed[size_t(done)];
-            const qint64 highest = m_whole.kept_after(done);
+            if (possible.empty()) {
+                return QStringLiteral("too many renames wait for a folder sync");
+            }
+            const qint64 lowest = qMax(held, run.flushed[size_t(done)]);
+            const qint64 highest = qMax(held, run.kept_after(done));
             for (const auto& state : possible) {
-                ++states;
+                ++sweep.states;
                 const QByteArray key = key_of(state);
-                auto found = opened_states.find(key);
-                if (found == opened_states.end()) {
+                auto found = sweep.opened.find(key);
+                if (found == sweep.opened.end()) {
                     const QString folder = m_dir.path() + QStringLiteral("/state") +
-                                           QString::number(opened_states.size()) + QLatin1Char('/') +
+                                           QString::number(sweep.opened.size()) + QLatin1Char('/') +
                                            QLatin1String(k_table);
                     QDir().mkpath(folder);
                     for (const auto& file : state) {
-                        QVERIFY(write_all(folder + QLatin1Char('/') + QString::fromLatin1(file.first),
-                                          file.second));
+                        write_all(folder + QLatin1Char('/') + QString::fromLatin1(file.first), file.second);
                     }
-                    const s_opened opened = open_and_use(folder);
+                    const s_opened opened = open_and_use(folder, rows_per_block);
                     std::set<qint64> equal;
                     for (qint64 n = 0; n < qint64(m_expected.size()); ++n) {
                         if (m_expected[size_t(n)] == opened.records) {
                             equal.insert(n);
                         }
                     }
-                    found = opened_states.emplace(key, std::make_pair(equal, opened.fault)).first;
+                    const QString fault =
+                        opened.fault.isEmpty() && equal.empty()
+                            ? QStringLiteral("holds no run of changes; from ") + QString::number(lowest) +
+                                  QStringLiteral(" on: ") +
+                                  zv_table_workload::describe(opened.records, m_expected[size_t(lowest)])
+                            : opened.fault;
+                    found = sweep.opened.emplace(key, std::make_pair(equal, fault)).first;
                     QDir(folder).removeRecursively();
                 }
                 const std::set<qint64>& equal = found->second.first;
-                const bool in_reach =
-                    equal.lower_bound(lowest) != equal.end() && *equal.lower_bound(lowest) <= highest;
-                QVERIFY2(found->second.second.isEmpty() && in_reach,
-                         qPrintable(
-                             QStringLiteral("power lost after operation ") + QString::number(done) +
-                             QStringLiteral(" (changes ") + QString::number(lowest) + QStringLiteral(" to ") +
-                             QString::number(highest) + QStringLiteral("): ") +
-                             (found->second.second.isEmpty() ? QStringLiteral("holds no such run of changes")
-                                                             : found->second.second)));
+                const auto first_in_reach = equal.lower_bound(lowest);
+                if (!found->second.second.isEmpty() || first_in_reach == equal.end() ||
+                    *first_in_reach > highest) {
+                    return QStringLiteral("power lost after operation ") + QString::number(done) +
+                           QStringLiteral(" (changes ") + QString::number(lowest) + QStringLiteral(" to ") +
+                           QString::number(highest) + QStringLiteral("): ") +
+                           (found->second.second.isEmpty()
+                                ? QStringLiteral("holds changes ") + QString::number(*equal.begin()) +
+                                      QStringLiteral(" to ") + QString::number(*equal.rbegin())
+                                : found->second.second);
+                }
             }
         }
-        qInfo("%d cut points, %d disk states, %d distinct, in %lld ms", m_whole.operations.size() + 1, states,
-              int(opened_states.size()), static_cast<long long>(clock.elapsed()));
+        return QString();
     }
 
-private:
     // In memory where the machine has it: the writer's syncs then cost nothing, and the sweep runs fast.
     QTemporaryDir m_dir{QFileInfo(QStringLiteral("/dev/shm")).isWritable()
                             ? QStringLiteral("/dev/shm/zv_table_crash_points-XXXXXX")

@@ -240,14 +240,15 @@ quint64 index_files_fingerprint(bool has_index, const QByteArray& index, bool ha
     return fingerprint(free_rows, hash);
 }
 
-QString keep_aside(const QString& path)
+QString keep_aside(const QString& path, const QByteArray* copy)
 {
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddhhmmss"));
     QString aside = path + QStringLiteral(".damaged-") + stamp;
     for (int n = 2; QFileInfo::exists(aside); ++n) {
         aside = path + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
     }
-    return rename_file(path, aside) ? aside : QString();
+    const bool kept = copy ? replace_file(aside, *copy, true) : rename_file(path, aside);
+    return kept ? aside : QString();
 }
 
 quint32 journal_check(const char* data, int size)

@@ -102,8 +102,9 @@ quint64 index_files_fingerprint(bool has_index, const QByteArray& index, bool ha
 quint64 fingerprint_on_disk(const QString& table_path);
 
 // Renames a file that cannot be read to its name + ".damaged-" + the time, which no reader takes for a
-// file of the table; the new name, or an empty text when it could not be renamed.
-QString keep_aside(const QString& path);
+// file of the table, or writes copy there instead when given; the new name, or an empty text when it
+// could not be kept.
+QString keep_aside(const QString& path, const QByteArray* copy = nullptr);
 
 // The check that the journal keeps of its header and of each entry.
 quint32 journal_check(const char* data, int size);

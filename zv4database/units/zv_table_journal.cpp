@@ -162,14 +162,14 @@ bool zv_table::open_journal_for_append()
         log_table(QStringLiteral("Table could not write its journal: ") + m_table_path);
         return false;
     }
-    QByteArray header(k_header_size, '\0');
-    memcpy(header.data(), k_magic, 4);
-    qToLittleEndian(k_version, header.data() + 4);
-    qToLittleEndian(m_row_count, header.data() + 8);
-    qToLittleEndian(base, header.data() + 16);
-    qToLittleEndian(m_rows_per_block, header.data() + 24);
-    qToLittleEndian(journal_check(header.constData(), 32), header.data() + 32);
-    if (!write_all(fd, header)) {
+    char fields[k_header_size] = {};
+    memcpy(fields, k_magic, 4);
+    qToLittleEndian(k_version, fields + 4);
+    qToLittleEndian(m_row_count, fields + 8);
+    qToLittleEndian(base, fields + 16);
+    qToLittleEndian(m_rows_per_block, fields + 24);
+    qToLittleEndian(journal_check(fields, 32), fields + 32);
+    if (!write_all(fd, QByteArray(fields, k_header_size))) {
         ::close(fd);
         remove_file(path);
         log_table(QStringLiteral("Table could not write its journal: ") + m_table_path);
@@ -280,9 +280,9 @@ bool zv_table::apply_journal_entry(const QByteArray& journal, qint64 payload, qi
 
 // A file of the table that cannot be read is kept beside the others under a name no reader takes for
 // one of them, so that nothing it holds is lost, and the user is told.
-void zv_table::set_aside(const QString& path, const QString& reason)
+void zv_table::set_aside(const QString& path, const QString& reason, const QByteArray* copy)
 {
-    const QString aside = m_read_only ? QString() : keep_aside(path);
+    const QString aside = m_read_only ? QString() : keep_aside(path, copy);
     if (aside.isEmpty()) {
         log_table(reason + QStringLiteral(" It could not be kept aside and is left as it is: ") + path);
         return;
@@ -433,9 +433,12 @@ void zv_table::replay_journal()
                     continue;
                 }
                 if (!apply_journal_entry(journal, entries.at(i).payload, entries.at(i).length, exact)) {
-                    log_table(QStringLiteral("The journal of the table holds a change that cannot be "
-                                             "applied; it is read no further: ") +
-                              m_table_path);
+                    // What follows is cut off below; the whole journal stays beside the table.
+                    set_aside(journal_path,
+                              QStringLiteral("The journal of the table holds a change that cannot be "
+                                             "applied and is read no further: ") +
+                                  m_table_path + QLatin1Char('.'),
+                              &journal);
                     good_end = entries.at(i).payload - 8;
                     break;
                 }
