@@ -122,6 +122,8 @@ struct analysis_page
         page->data_available_slot("report_file", element("target", "reports") + element("folder", folder) +
                                                      element("suffix", "_e") + element("c_zvid", "c-1") +
                                                      element("found", "1") + fields);
+        // The program's event loop lays the page out again; without it posted events pile up.
+        QCoreApplication::sendPostedEvents();
     }
 };
 

@@ -691,8 +691,16 @@ void test_page_content_view::shows_the_results_tab_on_screen()
     open(fixture, "c-exam");
     QVERIFY(page.m_tabs->isTabEnabled(4));
     page.m_tabs->setCurrentIndex(4);
-    page.m_results_stack->setCurrentIndex(1);
-    page.show_results_splitters(true);
+    // A summary asked for and answered, as the station would.
+    page.m_results_combo->setCurrentIndex(1);
+    page.data_available_slot(
+        "report_file",
+        item("target", "content") + item("folder", "results") + item("suffix", "_e") +
+            item("c_zvid", "c-exam") + item("found", "1") + item("analysed", "4") +
+            item("current_version",
+                 item("all_attempts", item("percent_correct", item("figure", "63.5%") + item("bar", "6350")) +
+                                          item("num_results", "4"))));
+    QCOMPARE(page.m_results_stack->currentIndex(), 1);
     QVERIFY(page.m_results_browser.panel(0).panel_widget->isVisible());
     const QString folder = QStringLiteral(ZV_BINARY_DIR) + "/tests/content_grabs";
     QDir().mkpath(folder);

@@ -284,6 +284,9 @@ void show_question_analysis(s_qa_browser& area, const zv_string& reply, const zv
     const qint64 current = reply.get_int(QStringLiteral("current_version"), 0);
     if (area.report_labels.size() < 2)
         return;
+    // Panes are shown before they get their text: a splitter measures every shown pane whenever one is
+    // shown, and an empty pane measures at once, so fifty rich-text panes are laid out once, not fifty times.
+    QList<QPair<QLabel*, QString>> texts;
     bool ended = false;
     for (int pane = 1; pane < area.report_labels.size(); ++pane) {
         QLabel* label = area.report_labels.at(pane);
@@ -302,17 +305,17 @@ void show_question_analysis(s_qa_browser& area, const zv_string& reply, const zv
             title.replace(version_marker, QString::number(current + 1), Qt::CaseSensitive);
             if (area.current_handle)
                 area.current_handle->set_name(title);
-            if (QLabel* first = area.report_labels.at(0)) {
-                first->setText(framed(spec, fragment));
-                first->show();
-            }
-            continue;
+            label = area.report_labels.at(0);
         }
-        if (label) {
-            label->setText(framed(spec, fragment));
-            label->show();
-        }
+        if (label)
+            texts.append({label, framed(spec, fragment)});
     }
+    for (const auto& text : qAsConst(texts)) {
+        text.first->clear();
+        text.first->show();
+    }
+    for (const auto& text : qAsConst(texts))
+        text.first->setText(text.second);
 }
 
 void clear_summary(s_results_browser& area, QParallelAnimationGroup* group)
