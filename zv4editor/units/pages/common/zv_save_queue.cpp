@@ -1,6 +1,8 @@
 #include "zv_save_queue.h"
 
 #include "zv_page_common.h"
+#include "zv_string.h"
+#include "zv_table.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
@@ -208,6 +210,19 @@ void zv_save_queue::prune(const std::function<bool(const QString&, const QString
             unqueue(change.zvid, tag);
         }
     }
+}
+
+void zv_save_queue::prune(zv_table* table)
+{
+    if (!table)
+        return;
+    prune([table](const QString& zvid, const QString& tag, QString& value) {
+        const QString record = table->get_record(zvid);
+        if (record.isEmpty())
+            return false;
+        value = zv_string(record).get_string(tag);
+        return true;
+    });
 }
 
 const QList<s_change>& zv_save_queue::unconfirmed() const

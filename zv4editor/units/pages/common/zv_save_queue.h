@@ -16,6 +16,7 @@
 #include <functional>
 
 class QPushButton;
+class zv_table;
 class QWidget;
 class zv_string;
 
@@ -90,6 +91,8 @@ public:
     // answered by the feed stays (in flight or given back at a time-out: the station may hold it).
     // stored(zvid, tag, value) returns false for an unknown record.
     void prune(const std::function<bool(const QString&, const QString&, QString&)>& stored);
+    // The same against the stored records of a table (none without one).
+    void prune(zv_table* table);
 
     const QList<s_change>& queued() const { return m_queued; }
     const QList<s_change>& in_flight() const { return m_in_flight; }

@@ -70,13 +70,7 @@ void zv_page_users::save_button_slot()
 
 void zv_page_users::prune_changes()
 {
-    m_save_queue->prune([this](const QString& zvid, const QString& tag, QString& value) {
-        const QString record = m_db_users ? m_db_users->get_record(zvid) : QString();
-        if (record.isEmpty())
-            return false;
-        value = zv_string(record).get_string(tag);
-        return true;
-    });
+    m_save_queue->prune(m_db_users);
 }
 
 void zv_page_users::restore_kept_changes()
