@@ -416,8 +416,11 @@ void test_page_accounts::colours_expiry_and_locks_rows()
     }
     QCOMPARE(table->item(fixture.found_row("Every account"), 1)->flags(), Qt::ItemFlags(Qt::NoItemFlags));
 
-    // The limit shows the first matches; the label counts all of them.
+    // The limit shows the first matches; the label counts all of them. A settings change is taken in
+    // place, so the new limit holds from the next search.
     fixture.log_on(4, QString(), item("number_of_users_to_return_in_a_search", "2"));
+    QCOMPARE(table->rowCount(), 5);
+    page.find_accounts_slot();
     QCOMPARE(table->rowCount(), 2);
     QCOMPARE(page.m_found_number_label->text(), text("found_number_label") + " 5");
 
@@ -452,13 +455,13 @@ void test_page_accounts::renames_in_the_table()
     QVERIFY(fixture.found_row("Beta school") >= 0);
     rename("Beta school", "Less <b>bold</b>");
     QCOMPARE(messages.last().at(0).toString(), text("markup_not_allowed_warning"));
-    QVERIFY(page.m_change_queue.isEmpty());
+    QVERIFY(page.changes().isEmpty());
 
     // Its own name in another case is accepted, with a capital first letter.
     rename("alpha college", "ALPHA college");
-    QCOMPARE(page.m_change_queue.size(), 1);
-    QCOMPARE(page.m_change_queue.at(0).change_data.get_string("name"), QString("ALPHA college"));
-    page.m_change_queue.clear();
+    QCOMPARE(page.changes().size(), 1);
+    QCOMPARE(page.changes().at(0).change_data.get_string("name"), QString("ALPHA college"));
+    page.m_save_queue->drop_queued();
 
     rename("Gamma trust", "  new   name");
     const int row = fixture.found_row("  new   name");
@@ -486,11 +489,11 @@ void test_page_accounts::edits_the_expiry_in_the_table()
     QCOMPARE(page.m_expiry_edit->date(), today().addDays(1));
     QCOMPARE(page.m_expiry_edit->minimumDate(), today().addDays(1));
     QCOMPARE(page.m_expiry_edit->maximumDate(), QDate(2100, 1, 1));
-    QVERIFY(page.m_change_queue.isEmpty());
+    QVERIFY(page.changes().isEmpty());
     page.m_expiry_edit->setDate(QDate(2031, 2, 3));
     page.m_expiry_edit->setDate(QDate(2031, 2, 4));
-    QCOMPARE(page.m_change_queue.size(), 1);
-    QCOMPARE(page.m_change_queue.at(0).change_data.get_string("expiry"), QString("20310204"));
+    QCOMPARE(page.changes().size(), 1);
+    QCOMPARE(page.changes().at(0).change_data.get_string("expiry"), QString("20310204"));
     QCOMPARE(table->item(row, 6)->text(), QString("2031-02-04"));
     QCOMPARE(table->item(row, 6)->background().color(), QColor("#ff8888"));
     // Any header click takes the editor away.
@@ -517,7 +520,7 @@ void test_page_accounts::sends_one_change_command()
     page.add_change_to_queue(zvid(1), "status", "1");
     QVERIFY(!page.check_for_save(true));
     QVERIFY(answers.asked.isEmpty());
-    QVERIFY(page.m_change_queue.isEmpty());
+    QVERIFY(page.changes().isEmpty());
 
     // Two accounts, numbered by their first edit; an account no longer listed is sent unchecked.
     page.add_change_to_queue(zvid(4), "maximum_users", "60");
@@ -551,13 +554,14 @@ void test_page_accounts::sends_one_change_command()
     // No drops the queue; a read-only page keeps it and sends nothing.
     answers.buttons << QMessageBox::No;
     page.add_change_to_queue(zvid(1), "status", "0");
-    QVERIFY(!page.check_for_save(true));
-    QVERIFY(page.m_change_queue.isEmpty());
+    // The earlier saves are still out: a close would wait for them.
+    QVERIFY(page.check_for_save(true));
+    QVERIFY(page.changes().isEmpty());
     const int count = sent.count();
     fixture.log_on(5, "<read_only>1</read_only>");
-    page.m_change_queue << s_change();
+    page.m_save_queue->queue(zvid(1), "status", "0");
     QVERIFY(!page.check_for_save(false));
-    QCOMPARE(page.m_change_queue.size(), 1);
+    QCOMPARE(page.changes().size(), 1);
     QCOMPARE(sent.count(), count);
 }
 
@@ -594,31 +598,31 @@ void test_page_accounts::edits_in_the_view_tab()
     credits->setValue(101);
     QCOMPARE(page.m_individual_log_entry.m_line_edit->text(),
              QString("Enter something here if you change the results credits!"));
-    QCOMPARE(page.m_change_queue.at(0).change_data.get_string("result_credits"), QString("101"));
-    QVERIFY(!page.m_change_queue.at(0).change_list.contains("result_credits_log_entry"));
+    QCOMPARE(page.changes().at(0).change_data.get_string("result_credits"), QString("101"));
+    QVERIFY(!page.changes().at(0).change_list.contains("result_credits_log_entry"));
     page.m_individual_log_entry.m_line_edit->setText("Bought more");
     credits->setValue(102);
-    QCOMPARE(page.m_change_queue.at(0).change_data.get_string("result_credits_log_entry"),
+    QCOMPARE(page.changes().at(0).change_data.get_string("result_credits_log_entry"),
              QString("Bought more - Adjusted to: 102"));
     // A value set back to the stored one withdraws the key.
     page.m_individual_max_users.m_spin_box->setValue(51);
-    QVERIFY(page.m_change_queue.at(0).change_list.contains("<tag>maximum_users</tag>"));
+    QVERIFY(page.changes().at(0).change_list.contains("<tag>maximum_users</tag>"));
     page.m_individual_max_users.m_spin_box->setValue(50);
-    QVERIFY(!page.m_change_queue.at(0).change_list.contains("<tag>maximum_users</tag>"));
+    QVERIFY(!page.changes().at(0).change_list.contains("<tag>maximum_users</tag>"));
     // Typed text is simplified, the name capitalised as typed; markup is not kept.
     page.ic_name_slot("new  alpha ");
     page.ic_address_1_slot("  1   High  Street ");
-    QCOMPARE(page.m_change_queue.at(0).change_data.get_string("name"), QString("New alpha"));
-    QCOMPARE(page.m_change_queue.at(0).change_data.get_string("address_1"), QString("1 High Street"));
+    QCOMPARE(page.changes().at(0).change_data.get_string("name"), QString("New alpha"));
+    QCOMPARE(page.changes().at(0).change_data.get_string("address_1"), QString("1 High Street"));
     page.ic_email_filter_slot("<script>");
-    QVERIFY(!page.m_change_queue.at(0).change_list.contains("email_filter"));
+    QVERIFY(!page.changes().at(0).change_list.contains("email_filter"));
 
     // Stepping wraps and keeps the reason; an empty payment method shows the item of 0.
     answers.buttons << QMessageBox::No;
     page.m_found_table->sortItems(2);
     const int last = page.m_found_table->rowCount() - 1;
     page.display_individual_account(page.m_found_table->item(last, 0)->text());
-    QVERIFY(page.m_change_queue.isEmpty());
+    QVERIFY(page.changes().isEmpty());
     page.display_next_account(true);
     QCOMPARE(page.m_account_list.at(page.m_individual_index).zvid, page.m_found_table->item(0, 0)->text());
     QCOMPARE(page.m_individual_log_entry.m_line_edit->text(), QString("Bought more"));
@@ -631,7 +635,7 @@ void test_page_accounts::edits_in_the_view_tab()
     QCOMPARE(page.m_individual_index, -1);
     QVERIFY(page.m_tab_widget->isTabEnabled(1));
     page.ic_name_slot("Ignored");
-    QVERIFY(page.m_change_queue.isEmpty());
+    QVERIFY(page.changes().isEmpty());
     QVERIFY(!page.m_filling);
 }
 
@@ -721,31 +725,31 @@ void test_page_accounts::stores_an_icon()
     answers.paths << write_file(fixture.m_home.path() + "/fake.png", "not a picture at all");
     page.change_logo();
     QCOMPARE(messages.last().at(0).toString(), text("logo_not_a_picture_warning"));
-    QVERIFY(page.m_change_queue.isEmpty());
+    QVERIFY(page.changes().isEmpty());
 
     answers.paths << write_file(fixture.m_home.path() + "/Logo.PNG", image_bytes(150, 60, "PNG"));
     page.change_logo();
     QCOMPARE(answers.asked.last().folder, zv_string().find_folder(folder_desktop));
-    QVERIFY(page.m_change_queue.at(0).change_data.get_string("logo_data").contains("zv_account_logo.png"));
+    QVERIFY(page.changes().at(0).change_data.get_string("logo_data").contains("zv_account_logo.png"));
     QVERIFY(!page.m_logo_label->pixmap(Qt::ReturnByValue).isNull());
     QCOMPARE(page.m_logo_button->text(), text("individual_logo_button.label_unload"));
     // Unloading queues an empty logo without a dialog.
     const int asked = answers.asked.size();
     page.change_logo();
     QCOMPARE(answers.asked.size(), asked);
-    QVERIFY(page.m_change_queue.at(0).change_list.contains("<tag>logo_data</tag>"));
-    QVERIFY(page.m_change_queue.at(0).change_data.get_string("logo_data").isEmpty());
+    QVERIFY(page.changes().at(0).change_list.contains("<tag>logo_data</tag>"));
+    QVERIFY(page.changes().at(0).change_data.get_string("logo_data").isEmpty());
     QCOMPARE(page.m_logo_button->text(), text("individual_logo_button.label_load"));
 
     answers.paths << write_file(fixture.m_home.path() + "/site.v2.ico", "ICO");
     page.change_fav_icon();
     QVERIFY(answers.asked.last().filter.endsWith(" (*.ico)"));
     QCOMPARE(page.m_fav_icon_label->text(), QString("site.ico"));
-    QCOMPARE(page.m_change_queue.at(0).change_data.get_string("fav_icon_name"), QString("site.ico"));
-    QCOMPARE(page.m_change_queue.at(0).change_data.get_string("fav_icon_data"), QString("SUNP"));
+    QCOMPARE(page.changes().at(0).change_data.get_string("fav_icon_name"), QString("site.ico"));
+    QCOMPARE(page.changes().at(0).change_data.get_string("fav_icon_data"), QString("SUNP"));
     page.change_fav_icon();
     QVERIFY(page.m_fav_icon_label->text().isEmpty());
-    QVERIFY(page.m_change_queue.at(0).change_data.get_string("fav_icon_data").isEmpty());
+    QVERIFY(page.changes().at(0).change_data.get_string("fav_icon_data").isEmpty());
 
     answers.paths << write_file(fixture.m_home.path() + "/big.ico", QByteArray(64 * 1024 + 1, 'x'));
     page.change_fav_icon();
@@ -790,9 +794,9 @@ void test_page_accounts::edits_many_accounts_and_exports()
     answers.buttons << QMessageBox::Yes << QMessageBox::No;
     page.global_edit_button_slot(true);
     QCOMPARE(answers.asked.last().text, "4 " + text("global_edit_accounts_save_warning"));
-    QCOMPARE(page.m_change_queue.size(), 4);
-    QCOMPARE(page.m_change_queue.at(0).change_list, QString("<tag>result_credits</tag>"));
-    page.m_change_queue.clear();
+    QCOMPARE(page.changes().size(), 4);
+    QCOMPARE(page.changes().at(0).change_list, QString("<tag>result_credits</tag>"));
+    page.m_save_queue->drop_queued();
 
     // The expiry counts only the accounts whose date differs.
     choose(what, "set_expiry");
@@ -861,7 +865,7 @@ void test_page_accounts::follows_the_change_feed()
     QCOMPARE(page.m_account_list.last().name, QString("New trust"));
     QCOMPARE(fixture.found_row("New trust"), -1);
     QVERIFY(page.m_save_button->isEnabled());
-    QVERIFY(page.m_change_queue.isEmpty());
+    QVERIFY(page.changes().isEmpty());
     QVERIFY(messages.isEmpty());
 
     // A create of a known account replaces its entry; a deleted one is found no more.

@@ -2,6 +2,7 @@
 // sockets. The station's rights on content changes, a rename in one client shown in a second, a
 // tutor's change of another account's content refused with the save button given back, and edits
 // that survive a connection dropped mid-save.
+#include "../common/zv_dialog_answers.h"
 #include "../common/zv_station_client.h"
 #include "../common/zv_test_home.h"
 #include "station_process.h"
@@ -445,13 +446,8 @@ void test_page_content_station::saves_the_other_changes_when_one_is_refused()
     const QString own = zv_fixture_zvid("cr", 3);
     const QString other = zv_fixture_zvid("cr", 7);
     const QString later = zv_fixture_zvid("cr", 4);
-    QStringList asked;
-    zv_modal::set_handler([&asked](const s_modal_request& request) {
-        asked << request.text;
-        s_modal_answer answer;
-        answer.button = request.text.contains("cr-00000000") ? QMessageBox::No : QMessageBox::Yes;
-        return answer;
-    });
+    auto answers = std::make_unique<zv_dialog_answers>();
+    answers->buttons << QMessageBox::No;
 
     tutor.page->add_change_to_queue(own, "description", "Saved although another was refused");
     tutor.page->add_change_to_queue(other, "description", "Forged");
@@ -461,8 +457,8 @@ void test_page_content_station::saves_the_other_changes_when_one_is_refused()
     QTRY_COMPARE_WITH_TIMEOUT(super.page->m_content_records.at(super.page->content_index(own)).description,
                               QString("Saved although another was refused"), k_wait);
     // Asked about the refused record alone; No drops it and nothing else.
-    QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, k_wait);
-    QVERIFY(asked.first().contains(other));
+    QTRY_COMPARE_WITH_TIMEOUT(answers->asked.size(), 1, k_wait);
+    QVERIFY(answers->asked.first().text.contains(other));
     QTRY_VERIFY_WITH_TIMEOUT(tutor.page->changes().isEmpty() && tutor.page->in_flight().isEmpty(), k_wait);
     QVERIFY(tutor.page->m_save_button->isEnabled());
 
@@ -488,6 +484,7 @@ void test_page_content_station::saves_the_other_changes_when_one_is_refused()
     QCOMPARE(messages.first().at(0).toString(),
              tutor.page->m_spec.get_string("content_deleted_changes_dropped_warning"));
     QVERIFY(!tutor.page->check_for_save(false));
+    answers.reset();
     answer_every_question_yes();
 }
 
@@ -543,23 +540,18 @@ void test_page_content_station::takes_a_settings_change_in_place_mid_edit()
     QVERIFY(typing && typing->isEnabled());
     typing->setPlainText("Typed while the settings change");
     QCOMPARE(a.page->changes().size(), 1);
-    int questions = 0;
-    zv_modal::set_handler([&questions](const s_modal_request&) {
-        ++questions;
-        s_modal_answer answer;
-        answer.button = QMessageBox::No;
-        return answer;
-    });
+    auto answers = std::make_unique<zv_dialog_answers>();
 
     QVERIFY(m_station.change_record("settings", "settings", {"date_format_short", "yyyy-MM-dd"}) >= 0);
     QTRY_COMPARE_WITH_TIMEOUT(a.page->m_settings.get_string("date_format_short"), QString("yyyy-MM-dd"),
                               k_wait);
-    QCOMPARE(questions, 0);
+    QVERIFY(answers->asked.isEmpty());
     QCOMPARE(a.page->m_tabs->currentIndex(), tab);
     QCOMPARE(a.page->m_content_records.at(a.page->m_shown_record).zvid, zvid);
     QCOMPARE(typing->toPlainText(), QString("Typed while the settings change"));
     QCOMPARE(a.page->changes().size(), 1);
     QVERIFY(!a.page->m_settings.get_string("db_path").isEmpty());
+    answers.reset();
     answer_every_question_yes();
     QVERIFY(a.page->check_for_save(false));
     QTRY_COMPARE_WITH_TIMEOUT(zv_string(m_station.record("content_records", zvid)).get_string("description"),

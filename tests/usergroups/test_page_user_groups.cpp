@@ -177,7 +177,7 @@ void test_page_user_groups::ignores_a_repeated_log_on()
     page.m_found_table->item(fixture.found_row("Everyone"), 3)->setText("Queued description");
     fixture.log_on(5);
     QCOMPARE(page.m_found_table->rowCount(), 5);
-    QCOMPARE(page.m_change_queue.size(), 1);
+    QCOMPARE(page.changes().size(), 1);
     QVERIFY(answers.asked.isEmpty());
 
     // Another station's titles replace the first station's.
@@ -204,7 +204,7 @@ void test_page_user_groups::clears_for_another_connection()
     QCOMPARE(page.m_create_table->rowCount(), 1);
     QCOMPARE(page.m_tab_widget->currentIndex(), 0);
     QVERIFY(!page.m_tab_widget->isTabEnabled(1));
-    QVERIFY(page.m_change_queue.isEmpty());
+    QVERIFY(page.changes().isEmpty());
     QVERIFY(page.m_read_only);
     QVERIFY(!page.m_accounts_table && !page.m_usergroups_table && !page.m_content_records_table);
     QCOMPARE(page.m_group_list.size(), 5);
@@ -335,10 +335,10 @@ void test_page_user_groups::locks_rows_a_lower_type_may_not_edit()
     QComboBox* combo = page.m_table_edit_combo.combo;
     QVERIFY(combo);
     QCOMPARE(combo->currentText(), QString("Beta school"));
-    QVERIFY(page.m_change_queue.isEmpty());
+    QVERIFY(page.changes().isEmpty());
     combo->setCurrentIndex(combo->findText("alpha college"));
     QCOMPARE(table->item(row, 4)->text(), QString("alpha college"));
-    QCOMPARE(page.m_change_queue.value(0).change_data.get_string("account_id"), account_item(2));
+    QCOMPARE(page.changes().value(0).change_data.get_string("account_id"), account_item(2));
     QTRY_VERIFY(!page.m_table_edit_combo.combo);
 }
 
@@ -362,26 +362,31 @@ void test_page_user_groups::sends_one_change_command()
              "</change_data></group1>");
     QCOMPARE(sent.first().at(1).toInt(), 20000);
     QVERIFY(!page.m_save_button->isEnabled());
-    QVERIFY(!page.check_for_save(false));
+    // Still out: a close waits, and nothing goes twice.
+    QVERIFY(page.check_for_save(false));
+    QCOMPARE(sent.count(), 1);
     QVERIFY(answers.asked.isEmpty());
 
-    // Asked and answered No: the changes are dropped.
-    page.update_data({"accounts"}, {});
+    // The station stays silent: at the time-out the changes and the buttons come back.
+    page.m_save_queue->time_out();
     QVERIFY(page.m_save_button->isEnabled());
+    QCOMPARE(page.changes().size(), 2);
+
+    // Asked and answered No: the changes are dropped.
     page.m_found_table->item(fixture.found_row("Moved"), 3)->setText("Elsewhere");
     answers.buttons << QMessageBox::No;
     QVERIFY(!page.check_for_save(true));
     QCOMPARE(answers.asked.size(), 1);
     QCOMPARE(answers.asked.first().title, QString("Zovira Editor: Test station"));
     QCOMPARE(answers.asked.first().text, text("details_have_changed_warning"));
-    QVERIFY(page.m_change_queue.isEmpty());
+    QVERIFY(page.changes().isEmpty());
     QCOMPARE(sent.count(), 1);
 
     // A read-only user sends nothing and queues nothing.
     page.clear();
     fixture.log_on(4, item("read_only", "1"));
     page.add_change_to_queue(zvid("ug", 1), "name", "Something");
-    QVERIFY(page.m_change_queue.isEmpty());
+    QVERIFY(page.changes().isEmpty());
     QVERIFY(!page.check_for_save(false));
 }
 
@@ -397,14 +402,13 @@ void test_page_user_groups::drops_short_names_and_markup()
     page.m_found_table->item(fixture.found_row("Evening class"), 2)
         ->setText("X</name><account_id><a>any_account</a></account_id><name>");
     QCOMPARE(messages.last().at(0).toString(), text("markup_not_allowed_warning"));
-    QVERIFY(page.m_change_queue.isEmpty());
+    QVERIFY(page.changes().isEmpty());
 
+    // A name too short goes, and an entry left empty is not sent at all.
     page.m_found_table->item(fixture.found_row("Everyone"), 2)->setText("x");
-    QVERIFY(page.check_for_save(false));
+    QVERIFY(!page.check_for_save(false));
     QCOMPARE(messages.last().at(0).toString(), text("name_length_warning") + " X");
-    QCOMPARE(sent.first().at(0).toString(),
-             QString("<cmd>editor_user_groups_change</cmd><group0><zvid>ug-2</zvid>"
-                     "<change_list></change_list><change_data>\n</change_data></group0>"));
+    QVERIFY(sent.isEmpty());
 }
 
 void test_page_user_groups::edits_in_the_view_tab()
@@ -422,25 +426,23 @@ void test_page_user_groups::edits_in_the_view_tab()
 
     // Typed back to the stored text: nothing stays queued.
     page.ic_name_slot("evening   club ");
-    QCOMPARE(page.m_change_queue.value(0).change_data.get_string("name"), QString("Evening club"));
+    QCOMPARE(page.changes().value(0).change_data.get_string("name"), QString("Evening club"));
     page.ic_name_slot("Evening class");
-    QVERIFY(page.m_change_queue.isEmpty());
+    QVERIFY(page.changes().isEmpty());
 
     // Every account is exclusive, found by its identifier whatever its row.
     accounts->item(0, 1)->setCheckState(Qt::Checked);
     QCOMPARE(accounts->item(2, 1)->checkState(), Qt::Unchecked);
-    QCOMPARE(page.m_change_queue.value(0).change_data.get_string("account_id"),
-             QString("<a>any_account</a>"));
+    QCOMPARE(page.changes().value(0).change_data.get_string("account_id"), QString("<a>any_account</a>"));
     const int before = messages.count();
     accounts->item(3, 1)->setCheckState(Qt::Checked);
     QCOMPARE(accounts->item(3, 1)->checkState(), Qt::Unchecked);
     QCOMPARE(messages.count(), before + 1);
     QCOMPARE(messages.last().at(0).toString(), text("any_account_exclusive_warning"));
-    QCOMPARE(page.m_change_queue.value(0).change_data.get_string("account_id"),
-             QString("<a>any_account</a>"));
+    QCOMPARE(page.changes().value(0).change_data.get_string("account_id"), QString("<a>any_account</a>"));
 
     // Stepping wraps around the found rows.
-    page.m_change_queue.clear();
+    page.m_save_queue->drop_queued();
     const int rows = page.m_found_table->rowCount();
     page.display_individual_group(page.m_found_table->item(rows - 1, 0)->text());
     page.display_next_group(true);
@@ -526,8 +528,7 @@ void test_page_user_groups::edits_many_groups_and_exports()
     answers.buttons = {QMessageBox::Yes, QMessageBox::No};
     page.global_edit_button_slot(true);
     QCOMPARE(answers.asked.value(0).text, "1 " + text("global_edit_number_of_groups_affected_warning"));
-    QCOMPARE(page.m_change_queue.value(0).change_data.get_string("linked_content"),
-             "<c>" + zvid("c", 1) + "</c>");
+    QCOMPARE(page.changes().value(0).change_data.get_string("linked_content"), "<c>" + zvid("c", 1) + "</c>");
 
     // Export writes the rows as shown, UTF-8 without a byte-order mark.
     const QString path = fixture.m_home.path() + "/export.txt";
@@ -573,7 +574,7 @@ void test_page_user_groups::follows_the_change_feed()
     QCOMPARE(page.m_group_list.size(), groups);
     QCOMPARE(page.m_found_table->item(fixture.found_row("Late class"), 4)->text(), QString("Beta academy"));
     QCOMPARE(page.m_individual_title_label->text(), QString("Late class"));
-    QCOMPARE(page.m_change_queue.value(0).change_data.get_string("description"), QString("Typed here"));
+    QCOMPARE(page.changes().value(0).change_data.get_string("description"), QString("Typed here"));
     QCOMPARE(page.m_find_account.m_combo_box->itemText(0), QString("Beta academy"));
     for (const s_usergroup_details& group : qAsConst(page.m_group_list)) {
         if (group.zvid == zvid("ug", 2))

@@ -189,7 +189,9 @@ void test_page_users::ignores_a_repeated_log_on_and_takes_new_titles()
     fixture.log_on(5, QString(), item("super_user_title", "Head"));
     QVERIFY(page.m_spec.get_string("incompatible_user_type_warning").contains("Head"));
     QVERIFY(!page.m_spec.get_string("incompatible_user_type_warning").contains("Chief"));
-    QCOMPARE(page.m_tab_widget->currentIndex(), 0);
+    // A settings change is taken in place: the View tab keeps its user.
+    QCOMPARE(page.m_tab_widget->currentIndex(), 1);
+    QCOMPARE(page.m_individual_record.get_string("zvid"), zvid("u", 1));
 }
 
 void test_page_users::finds_by_each_field_data()
@@ -344,8 +346,8 @@ void test_page_users::queues_checked_table_edits()
     table->item(amy, 5)->setText("Ab cd");
     QCOMPARE(table->item(amy, 5)->text(), QString("****"));
     table->item(amy, 4)->setText("Amy Jo");
-    QCOMPARE(page.m_change_queue.size(), 1);
-    const s_change& change = page.m_change_queue.first();
+    QCOMPARE(page.changes().size(), 1);
+    const s_change& change = page.changes().first();
     QCOMPARE(change.zvid, zvid("u", 1));
     QCOMPARE(change.change_list, QString("<tag>first_name</tag><tag>username</tag><tag>password</tag>"));
     QCOMPARE(change.change_data.get_string("first_name"), QString("AMY jo"));
@@ -368,12 +370,12 @@ void test_page_users::queues_checked_table_edits()
     table->item(bob, 4)->setText("bob<x>");
     QCOMPARE(messages.last().at(0).toString(), text("markup_not_allowed_warning"));
     QCOMPARE(table->item(bob, 4)->text(), QString("bob"));
-    QCOMPARE(page.m_change_queue.size(), 1);
+    QCOMPARE(page.changes().size(), 1);
 
     // The user's own name in other letters goes through as lower case.
     table->item(fixture.row_of("tamy"), 4)->setText("TAMY");
-    QCOMPARE(page.m_change_queue.size(), 2);
-    QCOMPARE(page.m_change_queue.last().change_data.get_string("username"), QString("tamy"));
+    QCOMPARE(page.changes().size(), 2);
+    QCOMPARE(page.changes().last().change_data.get_string("username"), QString("tamy"));
 
     // The tick-box header ticks every open row, then clears them, and sorts by last name.
     page.m_find_plus_button->click();
@@ -416,18 +418,18 @@ void test_page_users::offers_types_within_reach()
     // A candidate made a database manager: refused, the combo stays.
     combo->setCurrentIndex(combo->findData("<s>4</s><zvid>" + zvid("u", 1) + "</zvid>"));
     QCOMPARE(messages.last().at(0).toString(), page.m_spec.get_string("incompatible_user_type_warning"));
-    QVERIFY(page.m_change_queue.isEmpty());
+    QVERIFY(page.changes().isEmpty());
     QVERIFY(page.m_edit_combo.combo);
     combo->setCurrentIndex(combo->findData("<s>2</s><zvid>" + zvid("u", 1) + "</zvid>"));
     QCOMPARE(page.m_users_table->item(fixture.row_of("amy"), 6)->text(), QString("Tutor"));
-    QCOMPARE(page.m_change_queue.first().change_data.get_string("user_type"), QString("2"));
+    QCOMPARE(page.changes().first().change_data.get_string("user_type"), QString("2"));
     QTRY_VERIFY(!page.m_edit_combo.combo);
 
     fixture.log_on(5);
     combo = open_combo("amy");
     QCOMPARE(combo->count(), 5);
     combo->setCurrentIndex(combo->findData("<s>5</s><zvid>" + zvid("u", 1) + "</zvid>"));
-    QCOMPARE(page.m_change_queue.last().change_data.get_string("user_type"), QString("5"));
+    QCOMPARE(page.changes().last().change_data.get_string("user_type"), QString("5"));
 }
 
 void test_page_users::sends_one_change_command()
@@ -454,8 +456,9 @@ void test_page_users::sends_one_change_command()
             "</change_data></user1>");
     QVERIFY(answers.asked.isEmpty());
     QVERIFY(!page.m_save_button->isEnabled());
-    QVERIFY(page.m_change_queue.isEmpty());
-    QVERIFY(!page.check_for_save(true));
+    QVERIFY(page.changes().isEmpty());
+    // Still in flight: a close waits, and nothing goes twice.
+    QVERIFY(page.check_for_save(true));
     QCOMPARE(commands.count(), 1);
 
     // The next change batch gives the buttons back.
@@ -464,10 +467,9 @@ void test_page_users::sends_one_change_command()
 
     // A read-only page sends nothing and keeps what it has.
     fixture.log_on(5, item("read_only", "1"));
-    page.m_change_queue.append(
-        s_change{"<tag>first_name</tag>", zv_string("<first_name>X</first_name>"), zvid("u", 1), QString()});
+    page.m_save_queue->queue(zvid("u", 1), "first_name", "X");
     QVERIFY(!page.check_for_save(false));
-    QCOMPARE(page.m_change_queue.size(), 1);
+    QCOMPARE(page.changes().size(), 1);
 }
 
 void test_page_users::drops_what_fails_before_sending()
@@ -491,8 +493,9 @@ void test_page_users::drops_what_fails_before_sending()
     QCOMPARE(messages.at(2).at(0).toString(), text("username_not_unique_warning") + " Tamy Baker");
     const QString command = last_command(commands);
     QVERIFY(!command.contains(zvid("u", 1) + "<"));
+    // The user's own user name, as stored, is no change.
     QVERIFY(command.contains("<user0><zvid>" + zvid("u", 2) +
-                             "</zvid><change_list><tag>username</tag><tag>last_name</tag></change_list>"));
+                             "</zvid><change_list><tag>last_name</tag></change_list>"));
     // Only the user name went: the entry is dropped as a whole.
     QVERIFY(!command.contains(zvid("u", 4)));
     QVERIFY(!command.contains("<user1>"));
@@ -513,7 +516,7 @@ void test_page_users::asks_and_checks_again_after_the_question()
     QCOMPARE(answers.asked.size(), 1);
     QCOMPARE(answers.asked.first().title, QString("Zovira Editor: Test station"));
     QCOMPARE(answers.asked.first().text, text("details_have_changed_warning"));
-    QVERIFY(page.m_change_queue.isEmpty());
+    QVERIFY(page.changes().isEmpty());
     QVERIFY(!page.check_for_save(false));
     QVERIFY(commands.isEmpty());
 
@@ -543,7 +546,7 @@ void test_page_users::follows_the_change_feed()
     QCOMPARE(page.m_users_table->item(fixture.row_of("amy"), 3)->text(), QString("Jones"));
     QCOMPARE(page.m_users_table->item(fixture.row_of("tamy"), 3)->text(), QString("Baker"));
     QCOMPARE(page.m_users_table->item(fixture.row_of("tamy"), 2)->text(), QString("Tammy"));
-    QVERIFY(page.m_change_queue.isEmpty());
+    QVERIFY(page.changes().isEmpty());
     QVERIFY(messages.isEmpty());
 
     // A shorter data list ends the batch; an empty tag ends the entry; at most 500 names count.
@@ -664,7 +667,7 @@ void test_page_users::clears_for_another_connection()
     QSignalSpy commands(&page, &zv_page_users::call_to_connection_signal);
     page.clear();
     QVERIFY(commands.isEmpty());
-    QVERIFY(page.m_change_queue.isEmpty());
+    QVERIFY(page.changes().isEmpty());
     QCOMPARE(page.m_users_table->rowCount(), 0);
     QCOMPARE(page.m_create_table->rowCount(), 1);
     QCOMPARE(page.m_found_number_label->text(), text("found_number_label") + " 0");
@@ -686,7 +689,7 @@ void test_page_users::clears_for_another_connection()
     page.clear();
     fixture.log_on(4);
     QCOMPARE(answers.asked.size(), 1);
-    QVERIFY(page.m_change_queue.isEmpty());
+    QVERIFY(page.changes().isEmpty());
 }
 
 void test_page_users::shows_the_find_tab_on_screen()

@@ -35,7 +35,7 @@ QString cell(QTableWidget* table, int row, int column)
 
 QString queued(const zv_page_users& page, const QString& zvid, const QString& tag)
 {
-    for (const s_change& change : page.m_change_queue) {
+    for (const s_change& change : page.changes()) {
         if (change.zvid == zvid)
             return change.change_data.get_string(tag);
     }
@@ -44,7 +44,7 @@ QString queued(const zv_page_users& page, const QString& zvid, const QString& ta
 
 bool is_queued(const zv_page_users& page, const QString& zvid, const QString& tag)
 {
-    for (const s_change& change : page.m_change_queue) {
+    for (const s_change& change : page.changes()) {
         if (change.zvid == zvid)
             return change.change_list.contains("<tag>" + tag + "</tag>");
     }
@@ -255,7 +255,7 @@ void test_users_records::rebuilds_the_lists_when_the_feed_moves_the_shown_user()
     page.update_data({"users"}, {item("zvid", "u-1") + item("tags_changed", "<tag>user_type</tag>") +
                                  item("data_changed", item("user_type", "4"))});
     QVERIFY(visible_rows(page.m_individual_privileges).contains("cannot_edit_accounts"));
-    QVERIFY(page.m_change_queue.isEmpty());
+    QVERIFY(page.changes().isEmpty());
 }
 
 void test_users_records::queues_normalised_field_edits()
@@ -267,7 +267,7 @@ void test_users_records::queues_normalised_field_edits()
     page.show();
     QSignalSpy messages(&page, &zv_page_users::msg_display);
     page.view_button_slot("u-1");
-    QVERIFY(page.m_change_queue.isEmpty());
+    QVERIFY(page.changes().isEmpty());
 
     type_into(page.m_individual_first_name, "mary   ann ");
     QCOMPARE(queued(page, "u-1", "first_name"), QString("Mary ann"));
@@ -297,7 +297,7 @@ void test_users_records::queues_normalised_field_edits()
     // Showing another user queues nothing for it.
     answers.buttons << QMessageBox::No;
     page.view_button_slot("u-4");
-    QVERIFY(page.m_change_queue.isEmpty());
+    QVERIFY(page.changes().isEmpty());
 }
 
 void test_users_records::never_queues_the_password_mask()
@@ -325,7 +325,7 @@ void test_users_records::keeps_the_types_on_their_side_of_the_manager_line()
     QSignalSpy messages(&page, &zv_page_users::msg_display);
     page.view_button_slot("u-1");
     choose(page.m_individual_user_type, "4");
-    QVERIFY(page.m_change_queue.isEmpty());
+    QVERIFY(page.changes().isEmpty());
     QCOMPARE(page.m_individual_user_type.m_combo_box->currentData().toString(), QString("1"));
     QCOMPARE(messages.last().at(0).toString(),
              zv_string(page.m_spec).get_string("incompatible_user_type_warning"));
@@ -444,7 +444,7 @@ void test_users_records::global_edit_queues_within_reach()
                 choose(*control, value);
     page.m_global_edit_change_button.m_push_button->click();
     QStringList zvids;
-    for (const s_change& change : page.m_change_queue) {
+    for (const s_change& change : page.changes()) {
         QVERIFY(change.change_list.contains("<tag>" + tag + "</tag>"));
         zvids << change.zvid;
     }

@@ -80,6 +80,7 @@ private slots:
     void opens_and_closes_a_detail_panel_and_glows();
     void sends_an_amendment_data();
     void sends_an_amendment();
+    void amends_only_the_percentage_of_a_level_the_content_does_not_describe();
     void fills_in_an_external_amend_call();
     void applies_the_amend_reply_in_place();
     void sends_a_cancellation_data();
@@ -435,6 +436,21 @@ void test_users_results::sends_an_amendment()
     QCOMPARE(last_command(commands), "<cmd>amend_result</cmd><user_id>" + zvid("u", 1) +
                                          "</user_id><ruid>r-1</ruid><amender_explanation>" +
                                          explanation.simplified() + "</amender_explanation>" + sent);
+}
+
+void test_users_results::amends_only_the_percentage_of_a_level_the_content_does_not_describe()
+{
+    results_page made(5, QString(), one_exam(), result_record("r-1", exam, 7250, 9, "20200101100000"));
+    s_result_display& display = made.display(0);
+    QCOMPARE(display.amend_pass_level_combo->currentIndex(), -1);
+    display.amend_percent_spin->setValue(65.25);
+    display.amend_explanation_edit->setText("Re-marked after appeal");
+    QSignalSpy commands(&made.page, &zv_page_users::call_to_connection_signal);
+    made.click(display.amend_link);
+    QCOMPARE(commands.count(), 1);
+    QVERIFY(last_command(commands).endsWith(
+        "<percent_int_manual>6525</percent_int_manual>\n<percent_str_manual>65.25</percent_str_manual>\n"));
+    QVERIFY(!last_command(commands).contains("pass_level"));
 }
 
 void test_users_results::fills_in_an_external_amend_call()

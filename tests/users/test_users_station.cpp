@@ -2,6 +2,7 @@
 // sockets. An edit saved in one client shows in a second, the station refuses what the sender may not
 // do (a tutor's forged change of a manager among them) and the buttons come back, and a change queued
 // while the connection is down goes after the next log-on.
+#include "../common/zv_dialog_answers.h"
 #include "../common/zv_station_client.h"
 #include "../common/zv_test_home.h"
 #include "station_process.h"
@@ -147,6 +148,7 @@ private slots:
     void refuses_a_tutors_creation_of_a_super_user();
     void answers_the_histories_of_a_user();
     void saves_a_rights_change_from_the_view_tab();
+    void takes_a_settings_change_in_place_mid_edit();
 
 private:
     client log_on_client(const QString& user, quint16 number, bool with_view = true)
@@ -293,14 +295,14 @@ void test_users_station::keeps_a_change_queued_while_the_connection_is_down()
     const int row = row_of(table, "us_other");
     QVERIFY(row >= 0);
     table->item(row, 2)->setText("queued");
-    QCOMPARE(a.page->m_change_queue.size(), 1);
+    QCOMPARE(a.page->changes().size(), 1);
 
     // The connection goes: the page is emptied and nothing was sent; the page keeps the change for the
     // same user's next log-on.
     a.connection->change_state(cs_disconnected);
     QTRY_VERIFY_WITH_TIMEOUT(a.connection->m_state == cs_disconnected, k_wait);
     QTRY_COMPARE_WITH_TIMEOUT(a.page->m_users_table->rowCount(), 0, k_wait);
-    QVERIFY(a.page->m_change_queue.isEmpty());
+    QVERIFY(a.page->changes().isEmpty());
     QCOMPARE(zv_string(m_station.record("users", zv_fixture_zvid("u", 304))).get_string("first_name"),
              QString("us_other"));
 
@@ -308,7 +310,7 @@ void test_users_station::keeps_a_change_queued_while_the_connection_is_down()
     // the answer Yes sends it) and reaches the station.
     QVERIFY(zv_log_on_and_wait(*a.connection));
     QTRY_VERIFY_WITH_TIMEOUT(a.page->m_users_table->rowCount() > 0, k_wait);
-    if (!a.page->m_change_queue.isEmpty())
+    if (!a.page->changes().isEmpty())
         QVERIFY(a.page->check_for_save(false));
     QTRY_COMPARE_WITH_TIMEOUT(
         zv_string(m_station.record("users", zv_fixture_zvid("u", 304))).get_string("first_name"),
@@ -500,6 +502,46 @@ void test_users_station::saves_a_rights_change_from_the_view_tab()
     QTRY_VERIFY_WITH_TIMEOUT(manager.page->m_save_button->isEnabled(), k_wait);
     QCOMPARE(rights->item(row, 1)->checkState(), Qt::Checked);
     QCOMPARE(warnings.count(), 0);
+
+// Another administrator's settings change reaches a user in the middle of an edit on the View tab:
+// nothing is asked, the tab, its user and both display levels stay, and the edit is saved later.
+void test_users_station::takes_a_settings_change_in_place_mid_edit()
+{
+    client a = log_on_client("super", 41);
+    client b = log_on_client("dbmanager", 42);
+    QVERIFY(a.page && b.page);
+    const QString zvid = zv_fixture_zvid("u", 304);
+    a.page->view_button_slot(zvid);
+    a.page->m_individual_display_level = 1;
+    a.page->m_find_display_level = 2;
+    const int tab = a.page->m_tab_widget->currentIndex();
+    QVERIFY(tab > 0);
+    a.page->add_change_to_queue(zvid, "last_name", "Typed meanwhile");
+    auto answers = std::make_unique<zv_dialog_answers>();
+
+    QVERIFY(m_station.change_record("settings", "settings", {"date_format_short", "yyyy/MM/dd"}) >= 0);
+    QTRY_COMPARE_WITH_TIMEOUT(a.page->m_settings.get_string("date_format_short"), QString("yyyy/MM/dd"),
+                              k_wait);
+    QVERIFY(answers->asked.isEmpty());
+    QCOMPARE(a.page->m_tab_widget->currentIndex(), tab);
+    QCOMPARE(a.page->m_individual_record.get_string("zvid"), zvid);
+    QCOMPARE(a.page->m_individual_display_level, 1);
+    QCOMPARE(a.page->m_find_display_level, 2);
+    QCOMPARE(a.page->changes().size(), 1);
+    // The station test's own answers again: Yes to everything.
+    answers.reset();
+    answer_with_paths({});
+    QVERIFY(a.page->check_for_save(false));
+    QTRY_COMPARE_WITH_TIMEOUT(zv_string(m_station.record("users", zvid)).get_string("last_name"),
+                              QString("Typed meanwhile"), k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.page->m_save_queue->sending(), k_wait);
+    const auto last_name_in_b = [&b, &zvid] {
+        for (const s_user_details& user : b.page->m_users)
+            if (user.zvid == zvid)
+                return user.last_name;
+        return QString();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(last_name_in_b(), QString("Typed meanwhile"), k_wait);
 }
 
 QTEST_MAIN(test_users_station)

@@ -178,10 +178,14 @@ void test_save_queue::keeps_unconfirmed_changes_in_an_enciphered_file()
     QString path;
     {
         zv_save_queue queue("content", command, element);
+        queue.set_secret_tags({"password"});
         QVERIFY(queue.open(folder.path(), "u1").isEmpty());
+        queue.queue("r1", "password", "never on disk");
         queue.queue("r1", "name", "Secret title");
         queue.queue("r2", "name", "Second");
         QVERIFY(queue.send());
+        // A password goes once and is not waited for.
+        QCOMPARE(held(queue.in_flight(), "r1", "password"), QString("-"));
         queue.queue("r3", "status", "1");
         queue.confirm("r2", "name", "Second");
         queue.queue("r4", "name", "Dropped");
@@ -200,6 +204,7 @@ void test_save_queue::keeps_unconfirmed_changes_in_an_enciphered_file()
     zv_save_queue later("content", command, element);
     offered = later.open(folder.path(), "u1");
     QCOMPARE(held(offered, "r1", "name"), QString("Secret title"));
+    QCOMPARE(held(offered, "r1", "password"), QString("-"));
     QCOMPARE(held(offered, "r2", "name"), QString("-"));
     QCOMPARE(held(offered, "r3", "status"), QString("1"));
     QCOMPARE(held(offered, "r4", "name"), QString("-"));

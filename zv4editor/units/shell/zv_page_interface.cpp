@@ -261,11 +261,11 @@ void update_data(QWidget* page, const QStringList& types, const QStringList& lis
 void log_on(QWidget* page, zv_connect* connection)
 {
     Q_UNUSED(page)
-    Q_UNUSED(connection)
+    // Every page that queues changes keeps the unsent ones in the database folder.
+    connection->m_database_cache.db_settings.set(QStringLiteral("db_path"),
+                                                 connection->m_database_cache.db_folder);
 #ifdef ZV_HAVE_ZV_PAGE_CONTENT
     if (auto* p = qobject_cast<zv_page_content*>(page)) {
-        connection->m_database_cache.db_settings.set(QStringLiteral("db_path"),
-                                                     connection->m_database_cache.db_folder);
         p->update_settings(connection->m_database_cache.db_settings.m_text, user_type(connection),
                            connection->m_user_details.m_text, connection->m_content_records,
                            connection->m_content_edit, connection->m_usergroups, connection->m_accounts);

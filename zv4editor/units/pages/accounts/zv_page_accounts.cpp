@@ -22,6 +22,9 @@ namespace {} // namespace
 zv_page_accounts::zv_page_accounts(QWidget* parent, QString spec, QString display_levels)
     : QWidget(parent), m_spec(spec)
 {
+    m_save_queue = new zv_save_queue(QStringLiteral("accounts"), QStringLiteral("editor_accounts_change"),
+                                     QStringLiteral("account"), this);
+    wire_save_queue();
     m_display_levels = zv_string(display_levels);
     m_display_levels = zv_string(m_display_levels.get_string(QStringLiteral("account_dl")));
     m_find_display_level = int(m_display_levels.get_int(QStringLiteral("find_advanced_detail"), 0));
@@ -442,6 +445,9 @@ void zv_page_accounts::clear()
     m_filling = true;
     m_select_all_state = 0;
     m_last_log_on.clear();
+    m_last_settings.clear();
+    // Kept for the next log-on of the same user to the same database, and in its folder's file.
+    m_save_queue->keep();
 
     m_find_display_level = 0;
     m_max_find_display_level = 1;
@@ -471,7 +477,6 @@ void zv_page_accounts::clear()
     m_global_edit_button.clear();
 
     m_accounts_table = nullptr;
-    m_change_queue.clear();
 
     m_individual_title_label->clear();
     m_previous_button->setDisabled(true);

@@ -5,6 +5,7 @@
 
 #include "zv_change.h"
 #include "zv_rows.h"
+#include "zv_save_queue.h"
 #include "zv_string.h"
 #include "zv_table_widget.h"
 #include "zv_types.h"
@@ -117,7 +118,9 @@ public:
     int m_edit_row = -1;
     int m_edit_column = -1;
     QPointer<QDateEdit> m_expiry_edit;
-    QList<s_change> m_change_queue;
+    // Every change of the page until the feed confirms it, kept on disk in the database folder.
+    zv_save_queue* m_save_queue = nullptr;
+    const QList<s_change>& changes() const { return m_save_queue->queued(); }
     bool m_filling = true;
     int m_individual_index = -1;
     QLabel* m_individual_title_label = nullptr;
@@ -229,7 +232,12 @@ private:
     void colour_expiry(QTableWidgetItem* item, long long expiry) const;
     QString usage_text(const QString& users, const QString& results) const;
 
-    // What update_settings was last called with, so that a repeated call with the same log-on changes
-    // nothing; clear forgets it.
+    void wire_save_queue();
+    // What the settings decide on the page: the new accounts' expiry and the history's dates.
+    void apply_settings();
+
+    // What update_settings was last called with (the settings apart), so that a repeated call with
+    // the same log-on changes nothing and a settings change is taken in place; clear forgets it.
     QString m_last_log_on;
+    QString m_last_settings;
 };

@@ -69,6 +69,15 @@ void zv_page_accounts::update_data(QStringList type_list, QStringList data_list)
                 }
                 break;
             }
+            if (tag == QLatin1String("delete_record") &&
+                find_change(m_save_queue->unconfirmed(), zvid) >= 0) {
+                // A change of a deleted account could only be refused for ever.
+                m_save_queue->drop_record(zvid);
+                emit msg_display(
+                    m_spec.get_string(QStringLiteral("accounts_deleted_changes_dropped_warning")));
+            }
+            if (tag != QLatin1String("delete_record"))
+                m_save_queue->confirm(zvid, tag, value);
             const int index = ordinary_index(zvid);
             if (index < 0)
                 continue;
@@ -155,6 +164,7 @@ void zv_page_accounts::update_data(QStringList type_list, QStringList data_list)
     // A table named without an entry is the station's refusal of a write: the create tab waits for
     // no reply then, so it is given back too.
     if (data_list.size() < type_list.size() && type_list.contains(QStringLiteral("accounts"))) {
+        m_save_queue->refuse(QString());
         const bool locked = page_is_locked();
         m_create_table->setDisabled(locked);
         m_import_button->setDisabled(locked);

@@ -75,20 +75,33 @@ void zv_page_accounts::set_save_buttons()
     m_individual_save_button->setDisabled(locked);
 }
 
+void zv_page_accounts::apply_settings()
+{
+    int period = int(m_settings.get_int(QStringLiteral("new_accounts_period"), 0));
+    if (period < min_account_period)
+        period = default_account_period;
+    m_create_expiry.set(QString(), m_today().addDays(period).toString(QStringLiteral("yyyyMMdd")));
+    m_change_history.m_date_format = m_settings.get_string(QStringLiteral("date_format_long_no_day"));
+}
+
 void zv_page_accounts::update_settings(QString settings, e_user_type my_type, QString my_record,
                                        zv_table* accounts)
 {
     // The view calls again at every connection update; the same log-on changes nothing.
-    const QString log_on = settings + QStringLiteral("\x1f") + QString::number(my_type) +
-                           QStringLiteral("\x1f") + my_record + QStringLiteral("\x1f") +
-                           QString::number(reinterpret_cast<quintptr>(accounts));
-    if (log_on == m_last_log_on)
+    const QString log_on = QString::number(my_type) + QStringLiteral("\x1f") + my_record +
+                           QStringLiteral("\x1f") + QString::number(reinterpret_cast<quintptr>(accounts));
+    const bool same_log_on = log_on == m_last_log_on && !m_last_settings.isEmpty();
+    m_settings = zv_string(settings);
+    m_last_settings = settings;
+    // A settings change pushed by the station is taken in place: no search, no question.
+    if (same_log_on) {
+        apply_settings();
         return;
+    }
     m_last_log_on = log_on;
 
     const bool was_filling = m_filling;
     m_filling = true;
-    m_settings = zv_string(settings);
     m_my_record = zv_string(my_record);
     m_my_type = my_type;
     m_read_only = right(m_my_record, QStringLiteral("read_only"));
@@ -99,10 +112,7 @@ void zv_page_accounts::update_settings(QString settings, e_user_type my_type, QS
                              static_cast<QWidget*>(m_individual_save_button)})
         control->setDisabled(locked);
 
-    int period = int(m_settings.get_int(QStringLiteral("new_accounts_period"), 0));
-    if (period < min_account_period)
-        period = default_account_period;
-    m_create_expiry.set(QString(), m_today().addDays(period).toString(QStringLiteral("yyyyMMdd")));
+    apply_settings();
 
     m_accounts_table = accounts;
     if (my_type == user_database_manager)
@@ -120,7 +130,6 @@ void zv_page_accounts::update_settings(QString settings, e_user_type my_type, QS
 
     m_history_button->setVisible(right(m_my_record, QStringLiteral("view_change_history")) ||
                                  my_type == user_super_user);
-    m_change_history.m_date_format = m_settings.get_string(QStringLiteral("date_format_long_no_day"));
 
     choose_first(m_global_edit_range);
     choose_first(m_global_edit_status);
@@ -138,6 +147,15 @@ void zv_page_accounts::update_settings(QString settings, e_user_type my_type, QS
 
     m_filling = was_filling;
     find_accounts_slot();
+    // After the search, which would otherwise ask about them at once.
+    if (!m_save_queue
+             ->open(m_settings.get_string(QStringLiteral("db_path")),
+                    m_my_record.get_string(QStringLiteral("zvid")))
+             .isEmpty()) {
+        m_save_queue->prune(m_accounts_table);
+        if (!m_save_queue->queued().isEmpty())
+            emit msg_display(m_spec.get_string(QStringLiteral("accounts_changes_not_saved_warning")));
+    }
 }
 
 void zv_page_accounts::reset_view_tab()
@@ -305,7 +323,7 @@ void zv_page_accounts::user_cell_changed(int row, int column)
         add_change_to_queue(zvid, QStringLiteral("name"), capitalised(text));
     } else if (column == column_id_number) {
         if (has_markup(text)) {
-            unqueue_change(m_change_queue, zvid, QStringLiteral("id_number"));
+            m_save_queue->unqueue(zvid, QStringLiteral("id_number"));
             emit msg_display(m_spec.get_string(QStringLiteral("markup_not_allowed_warning")));
             return;
         }

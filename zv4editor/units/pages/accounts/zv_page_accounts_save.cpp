@@ -3,6 +3,7 @@
 
 #include "zv_modal.h"
 #include "zv_sparkle.h"
+#include "zv_table.h"
 
 #include <QPushButton>
 #include <QTableWidget>
@@ -11,9 +12,7 @@ using namespace zv_page_common;
 
 namespace {
 
-constexpr int change_time_out_ms = 20000;
 constexpr int min_name_length = 2;
-constexpr int max_compared_keys = 500;
 
 } // namespace
 
@@ -21,7 +20,7 @@ void zv_page_accounts::add_change_to_queue(QString zvid, QString tag, QString da
 {
     if (m_filling || m_read_only)
         return;
-    queue_change(m_change_queue, zvid, tag, data);
+    m_save_queue->queue(zvid, tag, data);
 }
 
 int zv_page_accounts::account_index(const QString& zvid) const
@@ -81,72 +80,44 @@ bool zv_page_accounts::check_for_save(bool ask)
     }
     remove_all_cell_widgets();
 
-    const QString name_item = QStringLiteral("<tag>name</tag>");
     QStringList queued_names; // lower-case names that earlier entries of this save give their accounts
-    QList<int> empty;
-    for (int i = 0; i < m_change_queue.size(); ++i) {
-        s_change& change = m_change_queue[i];
-        if (change.change_list.contains(name_item)) {
-            const QString name = change.change_data.get_string(QStringLiteral("name"));
-            bool accepted = check_name(change.zvid, name, -1);
-            // Two renames of one save may not give two accounts one name either.
-            if (accepted && queued_names.contains(name.toLower())) {
-                emit msg_display(m_spec.get_string(QStringLiteral("name_not_unique_warning")));
-                accepted = false;
-            }
-            if (accepted) {
-                queued_names << name.toLower();
-            } else {
-                change.change_list.remove(name_item);
-                change.change_data.remove(QStringLiteral("name"));
-            }
+    const QList<s_change> queued = m_save_queue->queued();
+    for (const s_change& change : queued) {
+        if (!change_tags(change).contains(QStringLiteral("name")))
+            continue;
+        const QString name = change.change_data.get_string(QStringLiteral("name"));
+        bool accepted = check_name(change.zvid, name, -1);
+        // Two renames of one save may not give two accounts one name either.
+        if (accepted && queued_names.contains(name.toLower())) {
+            emit msg_display(m_spec.get_string(QStringLiteral("name_not_unique_warning")));
+            accepted = false;
         }
-        const int index = account_index(change.zvid);
-        if (index >= 0) {
-            const zv_string& record = m_account_list.at(index).account_record;
-            QStringList same;
-            const QStringList tags = change_tags(change);
-            for (int k = 0; k < tags.size() && k < max_compared_keys; ++k) {
-                const QString& tag = tags.at(k);
-                if (tag.isEmpty())
-                    break;
-                if (record.get_string(tag) == change.change_data.get_string(tag))
-                    same << tag;
-            }
-            for (const QString& tag : qAsConst(same)) {
-                change.change_list.remove(QStringLiteral("<tag>") + tag + QStringLiteral("</tag>"));
-                change.change_data.remove(tag);
-            }
-        }
-        if (change.change_list.isEmpty())
-            empty.prepend(i);
+        if (accepted)
+            queued_names << name.toLower();
+        else
+            m_save_queue->unqueue(change.zvid, QStringLiteral("name"));
     }
-    for (int i : qAsConst(empty))
-        m_change_queue.removeAt(i);
-    if (m_change_queue.isEmpty())
-        return false;
-
-    if (ask) {
-        emit msg_display(QString());
-        const auto answer =
-            zv_modal::question(this, question_title(m_spec, m_connection_name),
-                               m_spec.get_string(QStringLiteral("details_have_changed_warning")),
-                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-        if (answer != QMessageBox::Yes) {
-            m_change_queue.clear();
-            return false;
-        }
-    }
-    m_save_button->setDisabled(true);
-    m_individual_save_button->setDisabled(true);
-    emit call_to_connection_signal(
-        change_command(QStringLiteral("editor_accounts_change"), QStringLiteral("account"), m_change_queue),
-        change_time_out_ms);
-    m_change_queue.clear();
-    return true;
+    m_save_queue->prune(m_accounts_table);
+    return m_save_queue->save(ask, question_title(m_spec, m_connection_name),
+                              m_spec.get_string(QStringLiteral("details_have_changed_warning")),
+                              [this] { return !m_read_only; });
 }
 
 void zv_page_accounts::save_button_slot()
 {
     check_for_save(false);
+}
+
+void zv_page_accounts::wire_save_queue()
+{
+    s_save_queue_page page(this, m_spec, m_connection_name, QStringLiteral("accounts"));
+    page.save_buttons = [this] { return QList<QPushButton*>{m_save_button, m_individual_save_button}; };
+    page.buttons_back = [this] { set_save_buttons(); };
+    page.record_name = [this](const QString& zvid) {
+        const int index = account_index(zvid);
+        return index >= 0 ? m_account_list.at(index).name : QString();
+    };
+    m_save_queue->attach(page);
+    connect(m_save_queue, &zv_save_queue::send_signal, this, &zv_page_accounts::call_to_connection_signal);
+    connect(m_save_queue, &zv_save_queue::message_signal, this, &zv_page_accounts::msg_display);
 }

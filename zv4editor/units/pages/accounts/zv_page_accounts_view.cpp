@@ -157,12 +157,12 @@ void zv_page_accounts::individual_text_change(QString key, QString value)
     const QString zvid = account->zvid;
     const QString simplified = value.simplified();
     if (has_markup(simplified)) {
-        unqueue_change(m_change_queue, zvid, key);
+        m_save_queue->unqueue(zvid, key);
         emit msg_display(m_spec.get_string(QStringLiteral("markup_not_allowed_warning")));
         return;
     }
     if (simplified == account->account_record.get_string(key)) {
-        unqueue_change(m_change_queue, zvid, key);
+        m_save_queue->set_back(zvid, key, simplified);
         return;
     }
     add_change_to_queue(zvid, key, simplified);

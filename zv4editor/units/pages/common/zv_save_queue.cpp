@@ -1,6 +1,8 @@
 #include "zv_save_queue.h"
 
 #include "zv_page_common.h"
+#include "zv_string.h"
+#include "zv_table.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
@@ -210,6 +212,19 @@ void zv_save_queue::prune(const std::function<bool(const QString&, const QString
     }
 }
 
+void zv_save_queue::prune(zv_table* table)
+{
+    if (!table)
+        return;
+    prune([table](const QString& zvid, const QString& tag, QString& value) {
+        const QString record = table->get_record(zvid);
+        if (record.isEmpty())
+            return false;
+        value = zv_string(record).get_string(tag);
+        return true;
+    });
+}
+
 const QList<s_change>& zv_save_queue::unconfirmed() const
 {
     if (!m_unconfirmed_valid) {
@@ -257,13 +272,23 @@ bool zv_save_queue::send()
         if (m_refused.contains(change.zvid))
             held << change;
     m_queued = held;
-    m_in_flight = sending;
-    m_unconfirmed_valid = false;
-    note_sent(sending);
-    m_timer.start();
-    // A personal database answers within this call: nothing of this object is read after it.
-    emit send_signal(zv_page_common::change_command(m_command, m_element, sending), m_timer.interval());
+    send_changes(sending);
     return true;
+}
+
+void zv_save_queue::send_changes(const QList<s_change>& changes)
+{
+    const QString command = zv_page_common::change_command(m_command, m_element, changes);
+    m_in_flight = changes;
+    for (const QString& tag : qAsConst(m_secret_tags))
+        for (const s_change& change : changes)
+            zv_page_common::unqueue_change(m_in_flight, change.zvid, tag);
+    m_unconfirmed_valid = false;
+    note_sent(m_in_flight);
+    if (!m_in_flight.isEmpty())
+        m_timer.start();
+    // A personal database answers within this call: nothing of this object is read after it.
+    emit send_signal(command, m_timer.interval());
 }
 
 bool zv_save_queue::send_next_alone()
@@ -273,12 +298,7 @@ bool zv_save_queue::send_next_alone()
         const int index = find_change(m_queued, zvid);
         if (index < 0 || m_refused.contains(zvid))
             continue;
-        m_in_flight = {m_queued.takeAt(index)};
-        m_unconfirmed_valid = false;
-        note_sent(m_in_flight);
-        m_timer.start();
-        emit send_signal(zv_page_common::change_command(m_command, m_element, m_in_flight),
-                         m_timer.interval());
+        send_changes({m_queued.takeAt(index)});
         return true;
     }
     return false;
@@ -382,6 +402,8 @@ void zv_save_queue::apply_entry(e_op op, const QString& zvid, const QString& tag
 
 void zv_save_queue::write_entry(e_op op, const QString& zvid, const QString& tag, const QString& value)
 {
+    if (m_secret_tags.contains(tag))
+        return;
     apply_entry(op, zvid, tag, value);
     if (m_path.isEmpty() || !ensure_cipher())
         return;

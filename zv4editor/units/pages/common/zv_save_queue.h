@@ -15,6 +15,33 @@
 
 #include <functional>
 
+class QPushButton;
+class zv_table;
+class QWidget;
+class zv_string;
+
+// How a records page stands around its queue; see zv_save_queue::attach. The page's texts are
+// text_prefix + "_changes_not_saved_warning", "_changes_timed_out_warning" and
+// "_change_refused_question" (with %name) of its specification; its questions carry its title.
+struct s_save_queue_page
+{
+    s_save_queue_page(QWidget* page, const zv_string& spec, const QString& connection_name,
+                      const QString& text_prefix)
+        : page(page), spec(spec), connection_name(connection_name), text_prefix(text_prefix)
+    {}
+    QWidget* page;
+    const zv_string& spec;
+    const QString& connection_name;
+    QString text_prefix;
+    // Disabled at each send, given back by buttons_back at a return.
+    std::function<QList<QPushButton*>()> save_buttons;
+    std::function<void()> buttons_back;
+    // The name the user knows a record by; empty when the page does not know it.
+    std::function<QString(const QString& zvid)> record_name;
+    // After the user dropped a refused change.
+    std::function<void(const QString& zvid)> dropped;
+};
+
 class zv_save_queue : public QObject
 {
     Q_OBJECT
@@ -24,6 +51,12 @@ public:
     zv_save_queue(const QString& page_key, const QString& command, const QString& element,
                   QObject* parent = nullptr);
     ~zv_save_queue() override;
+
+    // Wires the page: each send disables its save buttons before send_signal goes out (connect the
+    // page to it after this call); changes that come back are reported through message_signal and
+    // the buttons given back; a record refused alone is asked about once the feed batch that refused
+    // it is done: Yes keeps the change to be corrected, No drops it.
+    void attach(const s_save_queue_page& page);
 
     // How long a save waits for the station before its changes come back (20 s).
     static constexpr int default_time_out_ms = 20000;
@@ -36,6 +69,9 @@ public:
     QList<s_change> open(const QString& database_folder, const QString& user_zvid);
     // At a log-off: queued and unconfirmed changes are kept for the next open; the file keeps them too.
     void keep();
+    // Tags that are sent once and then forgotten: never written to the file and not waited for, since
+    // the feed never carries them (passwords).
+    void set_secret_tags(const QStringList& tags) { m_secret_tags = tags; }
     // The file of the bound folder and user; empty when unbound.
     QString file_path() const { return m_path; }
 
@@ -55,6 +91,8 @@ public:
     // answered by the feed stays (in flight or given back at a time-out: the station may hold it).
     // stored(zvid, tag, value) returns false for an unknown record.
     void prune(const std::function<bool(const QString&, const QString&, QString&)>& stored);
+    // The same against the stored records of a table (none without one).
+    void prune(zv_table* table);
 
     const QList<s_change>& queued() const { return m_queued; }
     const QList<s_change>& in_flight() const { return m_in_flight; }
@@ -66,6 +104,11 @@ public:
     bool sending() const { return !m_in_flight.isEmpty(); }
 
     // ---- Sending ----
+    // A page's save once its own checks are done: with nothing to send (refused records apart)
+    // returns whether a save is out; else asks the question first when ask is set (No drops what is
+    // queued) and sends when may_send still holds after it, since the question runs an event loop.
+    // True while changes are out.
+    bool save(bool ask, const QString& title, const QString& question, const std::function<bool()>& may_send);
     // Sends what is queued (refused records apart) through send_signal; an earlier save not yet
     // confirmed goes again under the newer values. False when nothing was sent.
     bool send();
@@ -86,11 +129,15 @@ signals:
     void refused_signal(QString zvid, QString reason);
     // Every sent change is confirmed.
     void confirmed_signal();
+    // A text for the page's message line.
+    void message_signal(QString text);
 
 private:
     void requeue_in_flight();
     bool stored_is_stale(const QString& zvid, const QString& tag, const QString& stored) const;
     void note_sent(const QList<s_change>& changes);
+    // Sends the changes and keeps them in flight, secret tags left out.
+    void send_changes(const QList<s_change>& changes);
     bool send_next_alone();
     void merge_into(QList<s_change>& queue, const QList<s_change>& changes) const;
 
@@ -120,6 +167,8 @@ private:
     QString m_kept_folder;
     QString m_kept_user;
     QHash<QString, QString> m_refused;
+    QStringList m_secret_tags;
+    QWidget* m_page = nullptr;
     // Records still to go one at a time after a refused save of several.
     QStringList m_alone;
     // The last value sent of each tag that the feed has not brought since.

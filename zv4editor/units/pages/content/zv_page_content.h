@@ -256,7 +256,6 @@ private:
     void place_cell_combo(zv_table_edit_combo& editor, int row, int column, const QStringList& names,
                           const QStringList& values, const QString& current, const char* slot);
     void wire_save_queue();
-    void ask_about_refused_change(const QString& zvid, const QString& reason);
     void apply_feed_tag(int index, const QString& tag, const zv_string& data);
 
     void build_global_edit(QGridLayout* grid, QWidget* parent, int row);

@@ -102,26 +102,11 @@ bool zv_page_content::check_for_save(bool ask)
             !check_name(change.zvid, change.change_data.get_string(QStringLiteral("name")), -1))
             m_save_queue->unqueue(change.zvid, QStringLiteral("name"));
     prune_changes();
-    // Refused changes wait apart until the user corrects or drops them.
-    bool sendable = false;
-    for (const s_change& change : m_save_queue->queued())
-        sendable = sendable || !m_save_queue->refused().contains(change.zvid);
-    if (!sendable)
-        return m_save_queue->sending();
-
-    if (ask) {
-        emit msg_display(QString());
-        const auto answer =
-            zv_modal::question(this, question_title(m_spec, m_connection_name),
-                               m_spec.get_string(QStringLiteral("details_have_changed_warning")),
-                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-        if (answer != QMessageBox::Yes) {
-            m_save_queue->drop_queued();
-            return m_save_queue->sending();
-        }
-    }
-    // What is still unconfirmed from an earlier save goes again, under the newer values.
-    return m_save_queue->send();
+    // Refused changes wait apart until the user corrects or drops them; what is still unconfirmed
+    // from an earlier save goes again, under the newer values.
+    return m_save_queue->save(ask, question_title(m_spec, m_connection_name),
+                              m_spec.get_string(QStringLiteral("details_have_changed_warning")),
+                              [this] { return !m_read_only; });
 }
 
 void zv_page_content::save_button_slot()
@@ -131,46 +116,26 @@ void zv_page_content::save_button_slot()
 
 void zv_page_content::wire_save_queue()
 {
-    connect(m_save_queue, &zv_save_queue::send_signal, this, [this](QString command, int time_out_ms) {
-        if (m_station_connection)
-            for (QPushButton* button :
-                 {m_save_button, m_individual_save_button, m_individual_access_save_button})
-                if (button)
-                    button->setDisabled(true);
-        emit call_to_connection_signal(command, time_out_ms);
-    });
-    connect(m_save_queue, &zv_save_queue::returned_signal, this, [this](bool timed_out) {
-        emit msg_display(m_spec.get_string(timed_out ? QStringLiteral("content_changes_timed_out_warning")
-                                                     : QStringLiteral("content_changes_not_saved_warning")));
-        set_save_buttons();
-    });
-    // Asked once the feed batch that brought the refusal is done with.
-    connect(
-        m_save_queue, &zv_save_queue::refused_signal, this,
-        [this](QString zvid, QString reason) { ask_about_refused_change(zvid, reason); },
-        Qt::QueuedConnection);
-}
-
-void zv_page_content::ask_about_refused_change(const QString& zvid, const QString& reason)
-{
-    // The station's reason is shown by its warning.
-    Q_UNUSED(reason)
-    if (!m_save_queue->refused().contains(zvid))
-        return;
-    const int index = content_index(zvid);
-    const QString name = index >= 0 ? m_content_records.at(index).name : zvid;
-    QString text = m_spec.get_string(QStringLiteral("content_change_refused_question"));
-    text.replace(QStringLiteral("%name"), name);
-    emit msg_display(text);
-    const auto answer = zv_modal::question(this, question_title(m_spec, m_connection_name), text,
-                                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-    if (answer != QMessageBox::Yes && m_save_queue->refused().contains(zvid)) {
-        m_save_queue->drop_record(zvid);
+    s_save_queue_page page(this, m_spec, m_connection_name, QStringLiteral("content"));
+    page.save_buttons = [this] {
+        return m_station_connection ? QList<QPushButton*>{m_save_button, m_individual_save_button,
+                                                          m_individual_access_save_button}
+                                    : QList<QPushButton*>{};
+    };
+    page.buttons_back = [this] { set_save_buttons(); };
+    page.record_name = [this](const QString& zvid) {
+        const int index = content_index(zvid);
+        return index >= 0 ? m_content_records.at(index).name : QString();
+    };
+    page.dropped = [this](const QString& zvid) {
         display_search_result();
         if (m_shown_record >= 0 && m_shown_record < m_content_records.size() &&
             m_content_records.at(m_shown_record).zvid == zvid)
             redisplay_shown_record(QStringList());
-    }
+    };
+    m_save_queue->attach(page);
+    connect(m_save_queue, &zv_save_queue::send_signal, this, &zv_page_content::call_to_connection_signal);
+    connect(m_save_queue, &zv_save_queue::message_signal, this, &zv_page_content::msg_display);
 }
 
 bool zv_page_content::restore_kept_changes()

@@ -20,6 +20,10 @@ namespace {} // namespace
 zv_page_user_groups::zv_page_user_groups(QWidget* parent, QString spec, QString display_levels)
     : QWidget(parent), m_spec(spec), m_original_spec(spec)
 {
+    m_save_queue =
+        new zv_save_queue(QStringLiteral("usergroups"), QStringLiteral("editor_user_groups_change"),
+                          QStringLiteral("group"), this);
+    wire_save_queue();
     m_display_levels = zv_string(display_levels);
     m_display_levels = zv_string(m_display_levels.get_string(QStringLiteral("user_groups_dl")));
     m_find_display_level = int(m_display_levels.get_int(QStringLiteral("find_advanced_detail"), 0));
@@ -375,6 +379,9 @@ void zv_page_user_groups::clear()
     m_filling = true;
     m_select_all_state = 0;
     m_last_log_on.clear();
+    m_last_settings.clear();
+    // Kept for the next log-on of the same user to the same database, and in its folder's file.
+    m_save_queue->keep();
 
     read_levels();
     m_max_find_display_level = 1;
@@ -412,7 +419,6 @@ void zv_page_user_groups::clear()
     m_usergroups_table = nullptr;
     m_content_records_table = nullptr;
     m_account_names.clear();
-    m_change_queue.clear();
 
     m_individual_title_label->clear();
     m_previous_button->setDisabled(true);

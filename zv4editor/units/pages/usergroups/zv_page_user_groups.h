@@ -5,6 +5,7 @@
 
 #include "zv_change.h"
 #include "zv_rows.h"
+#include "zv_save_queue.h"
 #include "zv_string.h"
 #include "zv_table_widget.h"
 #include "zv_types.h"
@@ -98,7 +99,9 @@ public:
     QHash<QString, QString> m_account_names;
     QList<s_account_details> m_account_list;
     zv_table_edit_combo m_table_edit_combo;
-    QList<s_change> m_change_queue;
+    // Every change of the page until the feed confirms it, kept on disk in the database folder.
+    zv_save_queue* m_save_queue = nullptr;
+    const QList<s_change>& changes() const { return m_save_queue->queued(); }
     bool m_filling = true;
     zv_string m_individual_record;
     QLabel* m_individual_title_label = nullptr;
@@ -182,9 +185,13 @@ private:
     // Shows the found group step rows after the shown one, wrapping around.
     void step_group(int step);
 
-    // What update_settings was last called with, so that a repeated call with the same log-on changes
-    // nothing; clear forgets it.
+    void wire_save_queue();
+    void prune_changes();
+
+    // What update_settings was last called with (the settings apart), so that a repeated call with
+    // the same log-on changes nothing and a settings change is taken in place; clear forgets it.
     QString m_last_log_on;
+    QString m_last_settings;
     // The page specification as built, before the station's titles were put in.
     QString m_original_spec;
 };

@@ -89,6 +89,12 @@ void zv_page_user_groups::update_data(QStringList type_list, QStringList data_li
                     break;
                 }
                 if (tag == QLatin1String("delete_record")) {
+                    // A change of a deleted group could only be refused for ever.
+                    if (find_change(m_save_queue->unconfirmed(), zvid) >= 0) {
+                        m_save_queue->drop_record(zvid);
+                        emit msg_display(
+                            m_spec.get_string(QStringLiteral("usergroups_deleted_changes_dropped_warning")));
+                    }
                     const int known = positions.value(zvid, -1);
                     if (known >= 0) {
                         m_group_list.removeAt(known);
@@ -96,6 +102,7 @@ void zv_page_user_groups::update_data(QStringList type_list, QStringList data_li
                     }
                     break;
                 }
+                m_save_queue->confirm(zvid, tag, data.get_string(tag));
                 if (shown)
                     m_individual_record.set(tag, data.get_string(tag));
                 apply_group_tag(data, positions.value(zvid, -1), tag, shown);
@@ -120,6 +127,9 @@ void zv_page_user_groups::update_data(QStringList type_list, QStringList data_li
             }
         }
     }
+    // A refused save comes as a batch without data: its changes return to the queue.
+    if (data_list.isEmpty() && type_list.contains(QStringLiteral("usergroups")))
+        m_save_queue->refuse(QString());
     const bool locked =
         page_locked(m_read_only, m_my_type, m_my_record, QStringLiteral("cannot_edit_user_groups"));
     m_save_button->setDisabled(locked);

@@ -3,6 +3,7 @@
 
 #include "zv_modal.h"
 #include "zv_sparkle.h"
+#include "zv_table.h"
 
 #include <QPushButton>
 
@@ -10,7 +11,6 @@ using namespace zv_page_common;
 
 namespace {
 
-constexpr int change_time_out_ms = 20000;
 constexpr int min_name_length = 2;
 
 } // namespace
@@ -19,7 +19,7 @@ void zv_page_user_groups::add_change_to_queue(QString zvid, QString tag, QString
 {
     if (m_filling || m_read_only)
         return;
-    queue_change(m_change_queue, zvid, tag, data);
+    m_save_queue->queue(zvid, tag, data);
 }
 
 bool zv_page_user_groups::check_for_save(bool ask)
@@ -36,49 +36,50 @@ bool zv_page_user_groups::check_for_save(bool ask)
         m_filling = was_filling;
     }
 
-    const QString name_item = QStringLiteral("<tag>name</tag>");
-    QList<int> empty;
-    for (int i = 0; i < m_change_queue.size(); ++i) {
-        s_change& change = m_change_queue[i];
-        if (change.change_list.contains(QStringLiteral("name"))) {
-            const QString name = change.change_data.get_string(QStringLiteral("name"));
-            if (name.size() < min_name_length) {
-                change.change_list.remove(name_item);
-                change.change_data.remove(QStringLiteral("name"));
-                emit msg_display(m_spec.get_string(QStringLiteral("name_length_warning")) +
-                                 QStringLiteral(" ") + name);
-                continue;
-            }
-        }
-        if (change.change_list.isEmpty())
-            empty.prepend(i);
-    }
-    for (int i : qAsConst(empty))
-        m_change_queue.removeAt(i);
-    if (m_change_queue.isEmpty())
-        return false;
-
-    if (ask) {
-        emit msg_display(QString());
-        const auto answer =
-            zv_modal::question(this, question_title(m_spec, m_connection_name),
-                               m_spec.get_string(QStringLiteral("details_have_changed_warning")),
-                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-        if (answer != QMessageBox::Yes) {
-            m_change_queue.clear();
-            return false;
+    const QList<s_change> queued = m_save_queue->queued();
+    for (const s_change& change : queued) {
+        if (!change_tags(change).contains(QStringLiteral("name")))
+            continue;
+        const QString name = change.change_data.get_string(QStringLiteral("name"));
+        if (name.size() < min_name_length) {
+            m_save_queue->unqueue(change.zvid, QStringLiteral("name"));
+            emit msg_display(m_spec.get_string(QStringLiteral("name_length_warning")) + QStringLiteral(" ") +
+                             name);
         }
     }
-    m_save_button->setDisabled(true);
-    m_individual_save_button->setDisabled(true);
-    emit call_to_connection_signal(
-        change_command(QStringLiteral("editor_user_groups_change"), QStringLiteral("group"), m_change_queue),
-        change_time_out_ms);
-    m_change_queue.clear();
-    return true;
+    prune_changes();
+    return m_save_queue->save(ask, question_title(m_spec, m_connection_name),
+                              m_spec.get_string(QStringLiteral("details_have_changed_warning")),
+                              [this] { return !m_read_only; });
 }
 
 void zv_page_user_groups::save_button_slot()
 {
     check_for_save(false);
+}
+
+void zv_page_user_groups::prune_changes()
+{
+    m_save_queue->prune(m_usergroups_table);
+}
+
+void zv_page_user_groups::wire_save_queue()
+{
+    s_save_queue_page page(this, m_spec, m_connection_name, QStringLiteral("usergroups"));
+    page.save_buttons = [this] { return QList<QPushButton*>{m_save_button, m_individual_save_button}; };
+    page.buttons_back = [this] {
+        const bool locked =
+            page_locked(m_read_only, m_my_type, m_my_record, QStringLiteral("cannot_edit_user_groups"));
+        m_save_button->setDisabled(locked);
+        m_individual_save_button->setDisabled(locked);
+    };
+    page.record_name = [this](const QString& zvid) {
+        for (const s_usergroup_details& group : qAsConst(m_group_list))
+            if (group.zvid == zvid)
+                return group.name;
+        return QString();
+    };
+    m_save_queue->attach(page);
+    connect(m_save_queue, &zv_save_queue::send_signal, this, &zv_page_user_groups::call_to_connection_signal);
+    connect(m_save_queue, &zv_save_queue::message_signal, this, &zv_page_user_groups::msg_display);
 }

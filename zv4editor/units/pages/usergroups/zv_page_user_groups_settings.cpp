@@ -72,23 +72,26 @@ void zv_page_user_groups::update_settings(QString settings, e_user_type my_type,
                                           zv_table* accounts, zv_table* usergroups, zv_table* content_records)
 {
     // The view calls again at every connection update; the same log-on changes nothing.
-    const QString log_on = settings + QStringLiteral("\x1f") + QString::number(my_type) +
-                           QStringLiteral("\x1f") + my_record + QStringLiteral("\x1f") +
-                           QString::number(reinterpret_cast<quintptr>(accounts)) + QStringLiteral(",") +
-                           QString::number(reinterpret_cast<quintptr>(usergroups)) + QStringLiteral(",") +
-                           QString::number(reinterpret_cast<quintptr>(content_records));
-    if (log_on == m_last_log_on)
+    const QString log_on = QString::number(my_type) + QStringLiteral("\x1f") + my_record +
+                           QStringLiteral("\x1f") + QString::number(reinterpret_cast<quintptr>(accounts)) +
+                           QStringLiteral(",") + QString::number(reinterpret_cast<quintptr>(usergroups)) +
+                           QStringLiteral(",") + QString::number(reinterpret_cast<quintptr>(content_records));
+    const bool same_log_on = log_on == m_last_log_on && !m_last_settings.isEmpty();
+    if (same_log_on && settings == m_last_settings)
+        return;
+    m_last_settings = settings;
+    m_settings = zv_string(settings);
+    // Titles come from this station each time, not from the first station logged on to.
+    m_spec = zv_string(m_original_spec);
+    for (const QString& key : title_keys)
+        m_spec.m_text.replace(QStringLiteral("__") + key + QStringLiteral("__"), m_settings.get_string(key));
+    // A settings change pushed by the station is taken in place: no search, no question.
+    if (same_log_on)
         return;
     m_last_log_on = log_on;
 
     const bool was_filling = m_filling;
     m_filling = true;
-    m_settings = zv_string(settings);
-
-    // Titles come from this station each time, not from the first station logged on to.
-    m_spec = zv_string(m_original_spec);
-    for (const QString& key : title_keys)
-        m_spec.m_text.replace(QStringLiteral("__") + key + QStringLiteral("__"), m_settings.get_string(key));
 
     m_my_record = zv_string(my_record);
     m_my_type = my_type;
@@ -236,4 +239,12 @@ void zv_page_user_groups::update_settings(QString settings, e_user_type my_type,
 
     m_filling = was_filling;
     find_user_groups_slot();
+    // After the search, which would otherwise ask about them at once.
+    const QList<s_change> offered = m_save_queue->open(m_settings.get_string(QStringLiteral("db_path")),
+                                                       m_my_record.get_string(QStringLiteral("zvid")));
+    if (!offered.isEmpty()) {
+        prune_changes();
+        if (!m_save_queue->queued().isEmpty())
+            emit msg_display(m_spec.get_string(QStringLiteral("usergroups_changes_not_saved_warning")));
+    }
 }

@@ -115,13 +115,13 @@ void zv_page_user_groups::individual_text_change(QString key, QString value)
         return;
     const QString simplified = value.simplified();
     if (simplified == m_individual_record.get_string(key)) {
-        unqueue_change(m_change_queue, zvid, key);
+        m_save_queue->set_back(zvid, key, simplified);
         return;
     }
     const bool typed = key == QLatin1String("name") || key == QLatin1String("description");
     if (typed && has_markup(simplified)) {
         // "<" or ">" would break the record's tags: the value is not queued, and a queued one goes.
-        unqueue_change(m_change_queue, zvid, key);
+        m_save_queue->unqueue(zvid, key);
         emit msg_display(m_spec.get_string(QStringLiteral("markup_not_allowed_warning")));
         return;
     }

@@ -37,6 +37,10 @@ void set_search_sheet(zv_widget& field)
 zv_page_users::zv_page_users(QWidget* parent, QString spec, QString display_levels)
     : QWidget(parent), m_spec(spec), m_original_spec(spec)
 {
+    m_save_queue = new zv_save_queue(QStringLiteral("users"), QStringLiteral("editor_users_change"),
+                                     QStringLiteral("user"), this);
+    m_save_queue->set_secret_tags({QStringLiteral("password")});
+    wire_save_queue();
     m_display_levels = zv_string(zv_string(display_levels).get_string(QStringLiteral("users_dl")));
     m_my_details.user_type = user_none;
     m_my_details.read_only = true;
@@ -644,17 +648,10 @@ QString zv_page_users::find_display_level()
 
 // ---- Clearing ---------------------------------------------------------------------------------------
 
-QString zv_page_users::queue_owner() const
-{
-    return m_connection_name + QChar(0x1f) + m_my_details.zvid;
-}
-
 void zv_page_users::clear()
 {
-    if (!m_change_queue.isEmpty() && !m_my_details.zvid.isEmpty()) {
-        m_kept_queue = m_change_queue;
-        m_kept_queue_owner = queue_owner();
-    }
+    // Kept for the next log-on of the same user to the same database, and in its folder's file.
+    m_save_queue->keep();
     m_settings = zv_string();
     m_my_record = zv_string();
     m_individual_record = zv_string();
@@ -663,6 +660,7 @@ void zv_page_users::clear()
     m_my_details.read_only = true;
     m_updating = true;
     m_last_log_on.clear();
+    m_last_settings.clear();
 
     m_find_display_level = 0;
     m_find_max_display_level = 1;
@@ -714,7 +712,6 @@ void zv_page_users::clear()
     m_user_index.clear();
     m_account_names.clear();
     m_user_type_titles.clear();
-    m_change_queue.clear();
     m_create_pending = false;
     if (m_create_timer)
         m_create_timer->stop();

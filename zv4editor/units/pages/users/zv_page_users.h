@@ -6,6 +6,7 @@
 #include "zv_change.h"
 #include "zv_page_users_results.h"
 #include "zv_rows.h"
+#include "zv_save_queue.h"
 #include "zv_string.h"
 #include "zv_table_widget.h"
 #include "zv_types.h"
@@ -202,7 +203,9 @@ public:
     QPointer<QComboBox> m_create_type_combo;
     int m_create_row = -1;
     int m_create_column = -1;
-    QList<s_change> m_change_queue;
+    // Every change of the page until the feed confirms it, kept on disk in the database folder.
+    zv_save_queue* m_save_queue = nullptr;
+    const QList<s_change>& changes() const { return m_save_queue->queued(); }
     bool m_updating = true;
 
     zv_string m_individual_record;
@@ -439,15 +442,17 @@ private:
     void change_history_reply(const QString& data);
     void activity_reply(const QString& data);
     int user_index(const QString& zvid) const;
-    QString queue_owner() const;
+    void wire_save_queue();
+    // Takes back the changes kept over a log-off or left on disk by an earlier run.
+    void restore_kept_changes();
+    void prune_changes();
+    // A settings change of the same log-on: applied without a search or a reset of the page.
+    void apply_settings(const QString& settings);
 
-    // What update_settings was last called with, so that a repeated call with the same log-on changes
-    // nothing; clear forgets it.
+    // What update_settings was last called with (the settings apart), so that a repeated call with
+    // the same log-on changes nothing and a settings change is taken in place; clear forgets it.
     QString m_last_log_on;
-    // Changes still queued when the connection went, kept for the next log-on of the same user at the
-    // same connection: nothing is lost before the station has it.
-    QList<s_change> m_kept_queue;
-    QString m_kept_queue_owner;
+    QString m_last_settings;
     // The page specification as built, before the station's titles were put in.
     QString m_original_spec;
     // Where each zvid stands in m_users, so that a feed batch finds its users in constant time.

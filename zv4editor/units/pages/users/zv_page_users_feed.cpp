@@ -199,6 +199,12 @@ void zv_page_users::update_data(QStringList type_list, QStringList data_list)
                     break;
                 }
                 if (name == QLatin1String("delete_record")) {
+                    // A change of a deleted user could only be refused for ever.
+                    if (find_change(m_save_queue->unconfirmed(), zvid) >= 0) {
+                        m_save_queue->drop_record(zvid);
+                        emit msg_display(
+                            m_spec.get_string(QStringLiteral("users_deleted_changes_dropped_warning")));
+                    }
                     // The entry stays as a blank one, as a deleted row of the table would.
                     if (index >= 0) {
                         m_users[index] = user_details_from_record(zv_string());
@@ -206,6 +212,7 @@ void zv_page_users::update_data(QStringList type_list, QStringList data_list)
                     }
                     break;
                 }
+                m_save_queue->confirm(zvid, name, value);
                 if (index >= 0)
                     apply_user_tag(index, name, value, shown);
             }
@@ -283,9 +290,14 @@ void zv_page_users::update_data(QStringList type_list, QStringList data_list)
             }
         }
     }
-    // A refused write comes as a batch without data: a refused creation gives the Create tab back.
-    if (data_list.isEmpty() && type_list.contains(QStringLiteral("users")) && m_create_pending)
-        enable_creation(true);
+    // A refused write comes as a batch without data: a refused creation gives the Create tab back, a
+    // refused save returns to the queue.
+    if (data_list.isEmpty() && type_list.contains(QStringLiteral("users"))) {
+        if (m_create_pending)
+            enable_creation(true);
+        else
+            m_save_queue->refuse(QString());
+    }
     set_save_buttons();
     // Neither the viewer's own record nor a read-only viewer may save, e-mail or template the shown user.
     const bool own_record = !m_individual_record.m_text.isEmpty() &&

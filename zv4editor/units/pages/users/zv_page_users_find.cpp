@@ -228,7 +228,7 @@ void zv_page_users::add_change_to_queue(QString zvid, QString tag, QString value
 {
     if (m_updating || m_my_details.read_only)
         return;
-    queue_change(m_change_queue, zvid, tag, value);
+    m_save_queue->queue(zvid, tag, value);
 }
 
 void zv_page_users::user_cell_changed(int row, int column)

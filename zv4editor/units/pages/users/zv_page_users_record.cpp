@@ -321,7 +321,7 @@ void zv_page_users::individual_text_change(QString tag, QString value)
         return;
     }
     if (m_individual_record.get_string(tag) == value) {
-        unqueue_change(m_change_queue, zvid, tag);
+        m_save_queue->set_back(zvid, tag, value);
         return;
     }
     add_change_to_queue(zvid, tag, value);

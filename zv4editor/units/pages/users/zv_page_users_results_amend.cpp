@@ -164,9 +164,10 @@ void zv_page_users::individual_result_amend(QString link)
         changes.set(QStringLiteral("percent_int_manual"), percent);
         changes.set(QStringLiteral("percent_str_manual"), value);
     }
+    // A level the content does not describe has no item: with none chosen the level stays as it is.
     const int level = display.amend_pass_level_combo->currentIndex() + 1;
     const int current_level = result.pass_level_manual >= 0 ? result.pass_level_manual : result.pass_level;
-    if (level != current_level)
+    if (level >= 1 && level != current_level)
         changes.set(QStringLiteral("pass_level_manual"), level);
     if (changes.is_empty()) {
         emit msg_display(m_spec.get_string(QStringLiteral("amend_result_nothing_changed")));

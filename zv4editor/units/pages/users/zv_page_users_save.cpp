@@ -3,6 +3,7 @@
 
 #include "zv_modal.h"
 #include "zv_sparkle.h"
+#include "zv_table.h"
 
 #include <QPushButton>
 
@@ -10,14 +11,7 @@ using namespace zv_page_common;
 
 namespace {
 
-constexpr int change_time_out_ms = 20000;
 constexpr int min_name_length = 4;
-
-void drop_field(s_change& change, const QString& tag)
-{
-    change.change_list.remove(QStringLiteral("<tag>") + tag + QStringLiteral("</tag>"));
-    change.change_data.remove(tag);
-}
 
 } // namespace
 
@@ -36,19 +30,19 @@ bool zv_page_users::check_for_save(bool ask)
         m_updating = was_updating;
     }
 
-    QList<int> empty;
-    for (int i = 0; i < m_change_queue.size(); ++i) {
-        s_change& change = m_change_queue[i];
-        if (change.change_list.contains(QStringLiteral("username"))) {
+    const QList<s_change> queued = m_save_queue->queued();
+    for (const s_change& change : queued) {
+        const QStringList tags = change_tags(change);
+        if (tags.contains(QStringLiteral("username"))) {
             const QString username = change.change_data.get_string(QStringLiteral("username"));
             if (username.size() < min_name_length) {
-                drop_field(change, QStringLiteral("username"));
+                m_save_queue->unqueue(change.zvid, QStringLiteral("username"));
                 emit msg_display(m_spec.get_string(QStringLiteral("username_length_warning")) +
                                  QStringLiteral(" ") + username);
             } else {
                 for (const s_user_details& other : qAsConst(m_users)) {
                     if (other.username == username && other.zvid != change.zvid) {
-                        drop_field(change, QStringLiteral("username"));
+                        m_save_queue->unqueue(change.zvid, QStringLiteral("username"));
                         emit msg_display(m_spec.get_string(QStringLiteral("username_not_unique_warning")) +
                                          QStringLiteral(" ") + other.first_name + QStringLiteral(" ") +
                                          other.last_name);
@@ -56,48 +50,54 @@ bool zv_page_users::check_for_save(bool ask)
                 }
             }
         }
-        if (change.change_list.contains(QStringLiteral("password"))) {
-            const QString password = change.change_data.get_string(QStringLiteral("password"));
-            if (password.size() < min_name_length) {
-                drop_field(change, QStringLiteral("password"));
-                emit msg_display(m_spec.get_string(QStringLiteral("password_length_warning")));
-            }
+        if (tags.contains(QStringLiteral("password")) &&
+            change.change_data.get_string(QStringLiteral("password")).size() < min_name_length) {
+            m_save_queue->unqueue(change.zvid, QStringLiteral("password"));
+            emit msg_display(m_spec.get_string(QStringLiteral("password_length_warning")));
         }
-        if (change.change_list.isEmpty())
-            empty.prepend(i);
     }
-    for (int i : qAsConst(empty))
-        m_change_queue.removeAt(i);
-    if (m_change_queue.isEmpty())
-        return false;
-
-    if (ask) {
-        emit msg_display(QString());
-        const auto answer =
-            zv_modal::question(this, question_title(m_spec, m_connection_name),
-                               m_spec.get_string(QStringLiteral("details_have_changed_warning")),
-                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-        if (answer != QMessageBox::Yes) {
-            m_change_queue.clear();
-            return false;
-        }
-        // The question ran an event loop: the page may have been cleared or made read-only meanwhile.
-        if (m_my_details.read_only || m_change_queue.isEmpty())
-            return false;
-    }
-    for (QPushButton* button :
-         {m_save_button, m_individual_save_button, m_individual_save_as_button, m_individual_email_button}) {
-        if (button)
-            button->setDisabled(true);
-    }
-    emit call_to_connection_signal(
-        change_command(QStringLiteral("editor_users_change"), QStringLiteral("user"), m_change_queue),
-        change_time_out_ms);
-    m_change_queue.clear();
-    return true;
+    prune_changes();
+    // The question runs an event loop: the page may have been cleared or made read-only meanwhile.
+    return m_save_queue->save(ask, question_title(m_spec, m_connection_name),
+                              m_spec.get_string(QStringLiteral("details_have_changed_warning")),
+                              [this] { return !m_my_details.read_only; });
 }
 
 void zv_page_users::save_button_slot()
 {
     check_for_save(false);
+}
+
+void zv_page_users::prune_changes()
+{
+    m_save_queue->prune(m_db_users);
+}
+
+void zv_page_users::restore_kept_changes()
+{
+    const QList<s_change> offered =
+        m_save_queue->open(m_settings.get_string(QStringLiteral("db_path")), m_my_details.zvid);
+    if (offered.isEmpty())
+        return;
+    prune_changes();
+    if (!m_save_queue->queued().isEmpty())
+        emit msg_display(m_spec.get_string(QStringLiteral("users_changes_not_saved_warning")));
+}
+
+void zv_page_users::wire_save_queue()
+{
+    s_save_queue_page page(this, m_spec, m_connection_name, QStringLiteral("users"));
+    page.save_buttons = [this] {
+        return QList<QPushButton*>{m_save_button, m_individual_save_button, m_individual_save_as_button,
+                                   m_individual_email_button};
+    };
+    page.buttons_back = [this] { set_save_buttons(); };
+    page.record_name = [this](const QString& zvid) {
+        const int index = user_index(zvid);
+        return index >= 0 ? m_users.at(index).first_name + QStringLiteral(" ") + m_users.at(index).last_name
+                          : QString();
+    };
+    m_save_queue->attach(page);
+    connect(m_save_queue, &zv_save_queue::send_signal, this, &zv_page_users::call_to_connection_signal);
+    connect(m_save_queue, &zv_save_queue::message_signal, this, &zv_page_users::msg_display);
 }

@@ -120,43 +120,29 @@ void zv_page_users::update_settings(QString settings, e_user_type my_type, QStri
     // The view calls again at every connection update; the same log-on changes nothing, so that a
     // search is not run again and the View tab keeps its user.
     const QChar separator(0x1f);
-    const QString log_on = settings + separator + QString::number(my_type) + separator + my_record +
-                           separator + QString::number(reinterpret_cast<quintptr>(users)) + QLatin1Char(',') +
+    const QString log_on = QString::number(my_type) + separator + my_record + separator +
+                           QString::number(reinterpret_cast<quintptr>(users)) + QLatin1Char(',') +
                            QString::number(reinterpret_cast<quintptr>(accounts)) + QLatin1Char(',') +
                            QString::number(reinterpret_cast<quintptr>(usergroups)) + QLatin1Char(',') +
                            QString::number(reinterpret_cast<quintptr>(content_records));
-    if (log_on == m_last_log_on)
+    if (log_on == m_last_log_on && !m_last_settings.isEmpty()) {
+        // A settings change pushed by the station: no search, no question, the View tab stays.
+        if (settings != m_last_settings)
+            apply_settings(settings);
         return;
+    }
     m_last_log_on = log_on;
+    m_last_settings = settings;
 
     const bool was_updating = m_updating;
     m_updating = true;
     if (m_sparkle)
         m_sparkle->stop();
 
-    m_settings = zv_string(settings);
-    m_date_format_long_day = m_settings.get_string(QStringLiteral("date_format_long_day"));
-    m_date_format_long_no_day = m_settings.get_string(QStringLiteral("date_format_long_no_day"));
-    m_date_format_short = m_settings.get_string(QStringLiteral("date_format_short"));
-    m_date_format_time_only = m_settings.get_string(QStringLiteral("date_format_time_only"));
-
-    // Titles come from this station each time, not from the first station logged on to.
-    m_spec = zv_string(m_original_spec);
-    for (const QString& key : title_keys)
-        m_spec.m_text.replace(QStringLiteral("__") + key + QStringLiteral("__"), m_settings.get_string(key));
-
     m_my_record = zv_string(my_record);
     m_my_details.user_type = my_type;
     m_my_details.zvid = m_my_record.get_string(QStringLiteral("zvid"));
-    set_user_rights(m_my_details, my_type, m_my_record, m_settings);
-    if (!m_kept_queue.isEmpty()) {
-        // Another user or connection never inherits what was queued.
-        if (m_kept_queue_owner == queue_owner() && m_change_queue.isEmpty())
-            m_change_queue = m_kept_queue;
-        m_kept_queue.clear();
-        m_kept_queue_owner.clear();
-    }
-    set_save_buttons();
+    apply_settings(settings);
     const bool no_creation =
         m_my_details.read_only || (right(m_my_record, QStringLiteral("cannot_create_users")) && my_type < 5);
     for (QWidget* control :
@@ -207,6 +193,26 @@ void zv_page_users::update_settings(QString settings, e_user_type my_type, QStri
     m_updating = was_updating;
     find_users_slot();
     update_results_display();
+    // After the search, which would otherwise ask about them at once.
+    restore_kept_changes();
+}
+
+void zv_page_users::apply_settings(const QString& settings)
+{
+    m_last_settings = settings;
+    m_settings = zv_string(settings);
+    m_date_format_long_day = m_settings.get_string(QStringLiteral("date_format_long_day"));
+    m_date_format_long_no_day = m_settings.get_string(QStringLiteral("date_format_long_no_day"));
+    m_date_format_short = m_settings.get_string(QStringLiteral("date_format_short"));
+    m_date_format_time_only = m_settings.get_string(QStringLiteral("date_format_time_only"));
+
+    // Titles come from this station each time, not from the first station logged on to.
+    m_spec = zv_string(m_original_spec);
+    for (const QString& key : title_keys)
+        m_spec.m_text.replace(QStringLiteral("__") + key + QStringLiteral("__"), m_settings.get_string(key));
+
+    set_user_rights(m_my_details, m_my_details.user_type, m_my_record, m_settings);
+    set_save_buttons();
 }
 
 void zv_page_users::read_lists()
