@@ -217,8 +217,11 @@ async function sit(browser, url, attempt) {
             await control.locator('#zv_confidence').selectOption({ label: attempt.confidence });
         }
         if (attempt.alt_forward) {
-            // Alt+Arrow with the focus in the screen, not in the control bar.
-            await screen.locator('#zv1f').focus();
+            // Alt+Arrow with the focus in the screen, not in the control bar (the marked screen's fields are
+            // disabled; its button still takes the focus).
+            await screen.locator('#zv1b').focus();
+            assert(await screen.evaluate(() => document.hasFocus() && document.activeElement.id === 'zv1b'),
+                'the focus is in the screen');
             await page.keyboard.down('Alt');
             await page.keyboard.press('ArrowRight');
             await page.keyboard.up('Alt');
