@@ -217,8 +217,11 @@ async function sit(browser, url, attempt) {
             await control.locator('#zv_confidence').selectOption({ label: attempt.confidence });
         }
         if (attempt.alt_forward) {
-            // Alt+Arrow with the focus in the screen, not in the control bar.
-            await screen.locator('#zv1f').focus();
+            // Alt+Arrow with the focus in the screen, not in the control bar (the marked screen's fields are
+            // disabled; its button still takes the focus).
+            await screen.locator('#zv1b').focus();
+            assert(await screen.evaluate(() => document.hasFocus() && document.activeElement.id === 'zv1b'),
+                'the focus is in the screen');
             await page.keyboard.down('Alt');
             await page.keyboard.press('ArrowRight');
             await page.keyboard.up('Alt');
@@ -535,6 +538,12 @@ async function sit_limits(browser, url) {
     await drag_to(page, screen, 'zv2e', 510, 135);
     assert.strictEqual(await screen.locator('#zv2d').getAttribute('aria-label'), 'not placed', 'the first card goes home');
     assert.strictEqual(await screen.locator('#zv2e').getAttribute('aria-label'), 'target 1', 'the second stays');
+    // Show answer places the cards that gain the most, no more than the limit.
+    await control.locator('#zv_show_answer').click();
+    screen = await wait_for_page(page, '/q1.html');
+    await screen.locator('#zv2d_tick').waitFor({ state: 'visible' });
+    const placed = await screen.evaluate(() => ['zv2d', 'zv2e'].map((id) => document.getElementById(id).getAttribute('aria-label')));
+    assert.deepStrictEqual(placed, ['target 2', 'not placed'], 'one card placed by show answer');
     await control.locator('#zv_finish').click();
     await control.locator('#zv_finish_yes').click();
     await page.waitForSelector('#zv_overall_score', { timeout: 30000 });
@@ -606,7 +615,7 @@ async function sit_all(name, servers) {
             const problems = await sit_limits(browser, servers.limited.url);
             assert.deepStrictEqual(problems, [], 'no script errors');
             const qalist = tag(servers.limited.posted[servers.limited.posted.length - 1], 'qalist');
-            assert(qalist.startsWith('[0,1,') && qalist.endsWith('[-1,0]'), qalist);
+            assert(qalist.startsWith('[0,1,') && qalist.endsWith('[1,-1]'), qalist);
         });
         for (const [label, , sitting] of options) {
             if (process.env.ZV_ONLY && !label.includes(process.env.ZV_ONLY)) {

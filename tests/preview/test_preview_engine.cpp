@@ -28,6 +28,8 @@ QString input_text(const QString& path)
 // The player's form of a typed answer in its answer list.
 QString player_text(QString text)
 {
+    text.replace(QLatin1String("&"), QLatin1String("&amp;"));
+    text.replace(QLatin1String("<"), QLatin1String("&lt;"));
     text.replace(QLatin1String("\""), QLatin1String("__zv_d_quote__"));
     text.replace(QLatin1String("'"), QLatin1String("__zv_s_quote__"));
     text.replace(QLatin1String(","), QLatin1String("__zv_comma__"));
