@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <algorithm>
@@ -359,12 +360,22 @@ bool zv_edit::check_for_duplicate_objects_across_screens()
     const s_screen_list* entry = version_entry(-1);
     if (!entry)
         return false;
-    QStringList ids;
+    // A set, not the screens' running list: a content of thousands of objects is checked in linear time.
+    QSet<QString> ids;
     QStringList names;
     for (const QPointer<zv_screen>& screen : entry->screens) {
         if (!screen)
             continue;
-        if (screen->check_object_ids(ids))
+        bool repeated = false;
+        for (const QPointer<zv_object>& ob : qAsConst(screen->m_object_list)) {
+            if (!ob)
+                continue;
+            if (ids.contains(ob->m_id))
+                repeated = true;
+            else
+                ids.insert(ob->m_id);
+        }
+        if (repeated)
             names << screen->m_screen_reference;
     }
     if (names.isEmpty())
