@@ -310,12 +310,6 @@ void zv_edit::category_tick_box_slot(QString, int)
 void zv_edit::update_category_selections()
 {}
 
-void zv_edit::update_data(QString)
-{}
-
-void zv_edit::update_screen_order()
-{}
-
 void zv_edit::create_screen_menu()
 {}
 
@@ -323,9 +317,6 @@ void zv_edit::remove_screen(QString)
 {}
 
 void zv_edit::edit_call(QString)
-{}
-
-void zv_edit::end_text_editing()
 {}
 
 void zv_edit::paste_text(QString, QString)
@@ -354,11 +345,6 @@ void zv_edit::publish(e_pub, QString, QString)
 
 void zv_edit::publish()
 {}
-
-bool zv_edit::check_for_save(bool)
-{
-    return false;
-}
 
 QString zv_edit::get_unique_screen_id(QString name, int)
 {

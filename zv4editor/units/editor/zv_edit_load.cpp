@@ -96,14 +96,7 @@ void zv_edit::display_versions_and_questions(QString record)
             screen_record.m_text,
             cuid + QLatin1Char(' ') + screen_record.get_string(QStringLiteral("screen_id")), read_only);
         screen->update_style(m_style.style_folder, m_style.style_settings.m_text);
-        connect(screen, SIGNAL(add_change_to_queue(QString, QString, QString, QString, QString, QString)),
-                this, SLOT(add_change_to_queue(QString, QString, QString, QString, QString, QString)));
-        connect(screen, SIGNAL(set_undo_and_redo()), this, SLOT(set_undo_and_redo()));
-        connect(screen, SIGNAL(set_last_import_directory(QString)), this,
-                SLOT(set_last_import_directory(QString)));
-        connect(screen, SIGNAL(ask_for_pasteboard_action(QString)), this, SLOT(ask_for_pasteboard(QString)));
-        connect(screen, SIGNAL(msg_display(QString)), this, SIGNAL(msg_display(QString)));
-        connect(screen, SIGNAL(zoom(e_scale_type)), this, SLOT(zoom_layout(e_scale_type)));
+        connect_screen(screen);
         next.screens << screen;
     }
 

@@ -2,6 +2,8 @@
 #include "zv_page_common.h"
 #include "zv_page_content.h"
 
+#include "zv_edit.h"
+
 #include "zv_modal.h"
 #include "zv_numbers.h"
 #include "zv_sparkle.h"
@@ -70,10 +72,8 @@ bool zv_page_content::check_name(const QString& zvid, const QString& name, int r
     return true;
 }
 
-bool zv_page_content::check_for_save(bool ask)
+bool zv_page_content::check_for_record_save(bool ask, bool& confirmed)
 {
-    if (m_read_only)
-        return false;
     // A save that the station has not answered within its time-out is taken back into the queue.
     if (!m_in_flight.isEmpty() && m_sent.isValid() && m_sent.elapsed() >= change_time_out_ms) {
         requeue_in_flight();
@@ -129,6 +129,7 @@ bool zv_page_content::check_for_save(bool ask)
             m_changes.clear();
             return !m_in_flight.isEmpty();
         }
+        confirmed = true;
     }
     // What is still unconfirmed from an earlier save goes again, under the newer values.
     requeue_in_flight();
@@ -448,6 +449,11 @@ void zv_page_content::update_data(QStringList type_list, QStringList data_list)
                     break;
                 m_settings.set(tag, data.get_string(tag));
             }
+            continue;
+        }
+        if (type == QLatin1String("content_edit")) {
+            if (m_edit)
+                m_edit->update_data(entry.m_text);
             continue;
         }
         if (type != QLatin1String("content_records"))
