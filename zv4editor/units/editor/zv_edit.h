@@ -513,6 +513,8 @@ private:
     QString question_title() const;
     // Whether a version file name taken from a record or a reply stays inside its folder.
     static bool safe_file_name(const QString& name);
+    // Turns a view setting of the text store from 0 to 1 or back, with its menu entry; the new value.
+    int toggle_view_setting(const QString& key, QAction* action);
     void requeue_in_flight();
     void confirm_in_flight(const QString& zvid, const QString& tag, const QString& value);
     zv_tree_item* next_version_row(const QString& zvid) const;

@@ -1,0 +1,162 @@
+// The editor's commands on the shown screen: the Edit menu's calls (layout tab only), the view options,
+// the preview's answers, reset and mark, the paste box's menu and paste, and unique screen names.
+#include "editor_fixture.h"
+#include "zv_paste_box.h"
+#include "zv_screen_tree.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextCursor>
+
+using namespace editor_test;
+
+namespace {
+
+struct loaded
+{
+    editor_fixture f;
+    zv_edit* editor = nullptr;
+
+    loaded()
+    {
+        f.m_table->amend_record(screen_record(
+            "s-1", "c-1", "One", text_object("zv_object-a", 10, 10) + text_object("zv_object-b", 30, 80)));
+        f.m_table->amend_record(screen_record("s-2", "c-1", "Two"));
+        editor = &f.editor();
+        f.log_on();
+        editor->display_versions_and_questions(f.content("c-1", {"s-1", "s-2"}));
+        editor->m_tree->setCurrentItem(editor->m_tree->topLevelItem(0)->child(0));
+    }
+    zv_screen* shown() const { return editor->shown_screen(); }
+};
+
+} // namespace
+
+class test_edit_commands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void takes_edit_menu_calls_on_the_layout_tab_only();
+    void turns_view_options_over();
+    void shows_answers_resets_and_marks_the_preview();
+    void pastes_from_the_paste_box();
+    void makes_unique_screen_names_data();
+    void makes_unique_screen_names();
+};
+
+void test_edit_commands::takes_edit_menu_calls_on_the_layout_tab_only()
+{
+    loaded l;
+    QVERIFY(l.shown());
+    l.editor->m_tabs->setCurrentIndex(0);
+    l.shown()->select_items({"zv_object-a"});
+    l.editor->edit_call("r");
+    QCOMPARE(l.shown()->object_count(), 2);
+    l.editor->m_tabs->setCurrentIndex(2);
+    l.shown()->select_items({"zv_object-a"});
+    l.editor->edit_call("r");
+    QCOMPARE(l.shown()->object_count(), 1);
+    QVERIFY(!l.editor->m_changes.isEmpty());
+    // While the editor fills itself, changing commands do nothing.
+    l.editor->m_updating = true;
+    l.shown()->select_items({"zv_object-b"});
+    l.editor->edit_call("r");
+    QCOMPARE(l.shown()->object_count(), 1);
+}
+
+void test_edit_commands::turns_view_options_over()
+{
+    loaded l;
+    QVERIFY(!l.editor->m_show_links_action->isChecked());
+    l.editor->m_show_links_action->trigger();
+    QCOMPARE(int(l.editor->m_texts.get_int("show_text_links", -1)), 1);
+    QVERIFY(l.editor->m_show_links_action->isChecked());
+    l.editor->m_show_links_action->trigger();
+    QCOMPARE(int(l.editor->m_texts.get_int("show_text_links", -1)), 0);
+    // Saving without asking starts on; turned off, a save asks.
+    QVERIFY(l.editor->m_auto_save_action->isChecked());
+    l.editor->m_auto_save_action->trigger();
+    QCOMPARE(int(l.editor->m_texts.get_int("auto_save", -1)), 0);
+    QVERIFY(!l.editor->m_auto_save_action->isChecked());
+    QCOMPARE(zv_string(l.editor->grab_settings()).get_string("auto_save"), QString("0"));
+}
+
+void test_edit_commands::shows_answers_resets_and_marks_the_preview()
+{
+    loaded l;
+    l.editor->m_tabs->setCurrentIndex(3);
+    l.editor->m_cheat_box->setChecked(true);
+    QVERIFY(!l.editor->m_mark_button->isEnabled());
+    l.editor->m_mark_button->setEnabled(true);
+    l.editor->m_mark_button->click();
+    QVERIFY(!l.editor->m_results_text->toPlainText().isEmpty());
+    QMetaObject::invokeMethod(l.editor, "reset_call");
+    QVERIFY(!l.editor->m_cheat_box->isChecked());
+    QVERIFY(l.editor->m_mark_button->isEnabled());
+    QVERIFY(l.editor->m_results_text->toPlainText().isEmpty());
+    QVERIFY(!l.editor->m_updating);
+}
+
+void test_edit_commands::pastes_from_the_paste_box()
+{
+    loaded l;
+    zv_paste_box* box = l.editor->m_paste_box;
+    box->setPlainText("First line\nSecond line");
+    std::unique_ptr<QMenu> menu(box->build_menu());
+    QVERIFY(menu);
+    const QList<QAction*> actions = menu->actions();
+    const QStringList targets = l.shown()->get_pasteboard_menu_items();
+    QVERIFY(targets.size() >= 2);
+    // The screen's targets first, in its order, then a separator, then the standard entries.
+    for (int i = 0; i < targets.size(); ++i)
+        QCOMPARE(actions.at(i + 1)->data().toString(), targets.at(i).section("<zvsp>", 1, 1));
+    QVERIFY(actions.at(targets.size() + 1)->isSeparator());
+    QAction* into_a = nullptr;
+    for (QAction* action : actions)
+        if (action->data().toString() == "zv_object-a")
+            into_a = action;
+    QVERIFY(into_a);
+    // Only the selection goes when there is one.
+    QTextCursor cursor = box->textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(5, QTextCursor::KeepAnchor);
+    box->setTextCursor(cursor);
+    QCOMPARE(box->paste_text(), QString("First"));
+    box->take_choice(into_a);
+    QVERIFY(!l.editor->m_changes.isEmpty());
+    QVERIFY(l.editor->m_changes.first().change_data.m_text.contains("First"));
+    QVERIFY(!l.editor->m_changes.first().change_data.m_text.contains("Second"));
+    // A standard entry pastes nothing.
+    const QString before = l.editor->m_changes.first().change_data.m_text;
+    box->take_choice(actions.last());
+    QCOMPARE(l.editor->m_changes.first().change_data.m_text, before);
+}
+
+void test_edit_commands::makes_unique_screen_names_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("made");
+    const QString copy = editor_fixture().m_specification.get_string("ob_edit.copy");
+    QTest::newRow("free") << "Three" << -1 << "Three";
+    QTest::newRow("taken") << "One" << -1 << "One " + copy;
+    QTest::newRow("its own name left out") << "One" << 0 << "One";
+    QTest::newRow("empty: the count, padded") << "" << -1 << "002";
+    QTest::newRow("case counts") << "one" << -1 << "one";
+}
+
+void test_edit_commands::makes_unique_screen_names()
+{
+    QFETCH(QString, name);
+    QFETCH(int, position);
+    QFETCH(QString, made);
+    loaded l;
+    QCOMPARE(l.editor->get_unique_screen_id(name, position), made);
+}
+
+QTEST_MAIN(test_edit_commands)
+#include "test_edit_commands.moc"
