@@ -1,13 +1,16 @@
 // The editor's commands on the shown screen: the Edit menu's calls (layout tab only), the view options,
 // the preview's answers, reset and mark, the paste box's menu and paste, and unique screen names.
+#include "../common/zv_dialog_answers.h"
 #include "editor_fixture.h"
 #include "zv_paste_box.h"
 #include "zv_screen_tree.h"
+#include "zv_tree_item.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTextCursor>
 
@@ -44,6 +47,8 @@ private slots:
     void turns_view_options_over();
     void shows_answers_resets_and_marks_the_preview();
     void pastes_from_the_paste_box();
+    void renames_reorders_and_ticks_in_the_tree();
+    void asks_before_another_version_becomes_current();
     void makes_unique_screen_names_data();
     void makes_unique_screen_names();
 };
@@ -134,6 +139,69 @@ void test_edit_commands::pastes_from_the_paste_box()
     const QString before = l.editor->m_changes.first().change_data.m_text;
     box->take_choice(actions.last());
     QCOMPARE(l.editor->m_changes.first().change_data.m_text, before);
+}
+
+void test_edit_commands::renames_reorders_and_ticks_in_the_tree()
+{
+    loaded l;
+    QTreeWidgetItem* next = l.editor->m_tree->topLevelItem(0);
+    auto* one = static_cast<zv_tree_item*>(next->child(0));
+    auto* two = static_cast<zv_tree_item*>(next->child(1));
+    // An icon or a tint is no rename.
+    two->setIcon(0, QIcon());
+    two->setBackground(0, Qt::red);
+    QVERIFY(l.editor->m_changes.isEmpty());
+    // A typed name that another screen has gets the copy word; the screen's reference follows.
+    two->setText(0, "  One  ");
+    const QString copy = l.f.m_specification.get_string("ob_edit.copy");
+    QCOMPARE(two->text(0), "One " + copy);
+    QCOMPARE(l.editor->m_changes.size(), 1);
+    QCOMPARE(l.editor->m_changes.first().change_data.get_string("screen_id"), "One " + copy);
+    QCOMPARE(l.editor->version_entry(-1)->screens.at(1)->m_screen_reference, "ex One " + copy);
+
+    // Dropping the first screen on the second moves it after it, and the order goes to the page.
+    QSignalSpy content_changes(l.editor, &zv_edit::add_change_to_content_record_queue);
+    l.editor->m_tree->clearSelection();
+    one->setSelected(true);
+    QMetaObject::invokeMethod(l.editor, "drop_slot", Q_ARG(zv_tree_item*, two));
+    QCOMPARE(next->child(1), one);
+    QCOMPARE(content_changes.size(), 1);
+    QCOMPARE(content_changes.first().at(1).toString(), QString("screen_list"));
+    QCOMPARE(content_changes.first().at(2).toString(), QString("s-2,s-1"));
+}
+
+void test_edit_commands::asks_before_another_version_becomes_current()
+{
+    editor_fixture f;
+    f.log_on();
+    zv_edit& editor = f.editor();
+    const QString version = item("version_name", "V") + item("version_file", "v-a");
+    editor.display_versions_and_questions(
+        f.content("c-1", {}, item("version0", version) + item("version1", version)));
+    zv_dialog_answers answers;
+    answers.buttons = {QMessageBox::No, QMessageBox::Yes};
+    QSignalSpy content_changes(&editor, &zv_edit::add_change_to_content_record_queue);
+    QSignalSpy saves(&editor, &zv_edit::check_for_content_save);
+    auto* second = static_cast<zv_tree_item*>(editor.m_tree->topLevelItem(1));
+    auto* first = static_cast<zv_tree_item*>(editor.m_tree->topLevelItem(2));
+    const auto click = [&editor](QTreeWidgetItem* row) {
+        QMetaObject::invokeMethod(&editor, "tree_item_clicked", Q_ARG(QTreeWidgetItem*, row), Q_ARG(int, 0));
+    };
+    second->setCheckState(0, Qt::Checked);
+    click(second);
+    QCOMPARE(second->checkState(0), Qt::Unchecked);
+    QVERIFY(content_changes.isEmpty());
+    second->setCheckState(0, Qt::Checked);
+    click(second);
+    QCOMPARE(content_changes.size(), 1);
+    QCOMPARE(content_changes.first().at(2).toString(), QString("1"));
+    QCOMPARE(saves.size(), 1);
+    QCOMPARE(saves.first().at(0).toBool(), false);
+    QCOMPARE(answers.asked.first().text, f.m_specification.get_string("publish.version_change_warning"));
+    // The current version's tick cannot be cleared by hand.
+    first->setCheckState(0, Qt::Unchecked);
+    click(first);
+    QCOMPARE(first->checkState(0), Qt::Checked);
 }
 
 void test_edit_commands::makes_unique_screen_names_data()

@@ -34,19 +34,7 @@ void zv_edit::build_cancel()
 void zv_edit::call_browser()
 {}
 
-void zv_edit::tree_item_clicked(QTreeWidgetItem*, int)
-{}
-
-void zv_edit::tree_item_changed(QTreeWidgetItem*, int)
-{}
-
-void zv_edit::tree_selection_changed()
-{}
-
 void zv_edit::tree_content_menu(QPoint)
-{}
-
-void zv_edit::drop_slot(zv_tree_item*)
 {}
 
 void zv_edit::control_mark_button_slot(int)
@@ -227,9 +215,6 @@ void zv_edit::save_as_template()
 {}
 
 void zv_edit::category_tick_box_slot(QString, int)
-{}
-
-void zv_edit::update_category_selections()
 {}
 
 void zv_edit::create_screen_menu()
