@@ -49,6 +49,8 @@ private slots:
     void pastes_from_the_paste_box();
     void renames_reorders_and_ticks_in_the_tree();
     void asks_before_another_version_becomes_current();
+    void creates_each_kind_of_object_data();
+    void creates_each_kind_of_object();
     void makes_unique_screen_names_data();
     void makes_unique_screen_names();
 };
@@ -202,6 +204,39 @@ void test_edit_commands::asks_before_another_version_becomes_current()
     first->setCheckState(0, Qt::Unchecked);
     click(first);
     QCOMPARE(first->checkState(0), Qt::Checked);
+}
+
+void test_edit_commands::creates_each_kind_of_object_data()
+{
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<int>("type");
+    const char* names[] = {"create_text_area",     "create_shape",          "create_picture",
+                           "create_select_button", "create_hotspot_button", "create_true_false_button",
+                           "create_menu",          "create_field",          "create_drag",
+                           "create_feedback",      "create_start_button",   "create_video",
+                           "create_audio"};
+    const int types[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+    for (int i = 0; i < 13; ++i)
+        QTest::newRow(names[i]) << QString(names[i]) << types[i];
+}
+
+void test_edit_commands::creates_each_kind_of_object()
+{
+    QFETCH(QString, slot);
+    QFETCH(int, type);
+    loaded l;
+    zv_screen* screen = l.shown();
+    const int before = screen->object_count();
+    QVERIFY(QMetaObject::invokeMethod(l.editor, slot.toLatin1().constData()));
+    QCOMPARE(screen->object_count(), before + 1);
+    zv_object* made = screen->m_object_list.last();
+    QCOMPARE(int(made->m_type), type);
+    QVERIFY(made->m_id.startsWith("zv_object-"));
+    QCOMPARE(made->m_id.size(), 10 + 36);
+    QVERIFY(!l.editor->m_changes.isEmpty());
+    // New since the last save: discarding the changes removes it.
+    screen->wipe_changes();
+    QCOMPARE(screen->object_count(), before);
 }
 
 void test_edit_commands::makes_unique_screen_names_data()

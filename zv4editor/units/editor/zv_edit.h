@@ -515,6 +515,8 @@ private:
     static bool safe_file_name(const QString& name);
     // Turns a view setting of the text store from 0 to 1 or back, with its menu entry; the new value.
     int toggle_view_setting(const QString& key, QAction* action);
+    // A new object of the shown screen of the next version, from the template under the key.
+    void create_screen_item(const QString& template_key);
     void requeue_in_flight();
     void confirm_in_flight(const QString& zvid, const QString& tag, const QString& value);
     zv_tree_item* next_version_row(const QString& zvid) const;

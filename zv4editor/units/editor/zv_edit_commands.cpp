@@ -278,3 +278,81 @@ QString zv_edit::get_unique_screen_id(QString name, int position)
     while (taken.contains(made));
     return made;
 }
+
+void zv_edit::create_screen_item(const QString& template_key)
+{
+    if (m_current_version != -1)
+        return;
+    zv_screen* screen = shown_screen();
+    if (!screen)
+        return;
+    const QString id = m_texts.generate_unique_id(QStringLiteral("zv_object"));
+    // Counted as new since the last save: discarding the unsaved changes removes it.
+    if (QPointer<zv_object> ob = screen->create_object(m_texts.get_string(template_key), id, true))
+        ob->m_saved_data = zv_string();
+}
+
+void zv_edit::create_text_area()
+{
+    create_screen_item(QStringLiteral("new_text_area_template"));
+}
+
+void zv_edit::create_shape()
+{
+    create_screen_item(QStringLiteral("new_shape_template"));
+}
+
+void zv_edit::create_picture()
+{
+    create_screen_item(QStringLiteral("new_picture_template"));
+}
+
+void zv_edit::create_select_button()
+{
+    create_screen_item(QStringLiteral("new_select_template"));
+}
+
+void zv_edit::create_hotspot_button()
+{
+    create_screen_item(QStringLiteral("new_hotspot_template"));
+}
+
+void zv_edit::create_true_false_button()
+{
+    create_screen_item(QStringLiteral("new_true_false_template"));
+}
+
+void zv_edit::create_menu()
+{
+    create_screen_item(QStringLiteral("new_menu_template"));
+}
+
+void zv_edit::create_field()
+{
+    create_screen_item(QStringLiteral("new_field_template"));
+}
+
+void zv_edit::create_drag()
+{
+    create_screen_item(QStringLiteral("new_drag_template"));
+}
+
+void zv_edit::create_feedback()
+{
+    create_screen_item(QStringLiteral("new_feedback_template"));
+}
+
+void zv_edit::create_start_button()
+{
+    create_screen_item(QStringLiteral("new_start_button_template"));
+}
+
+void zv_edit::create_video()
+{
+    create_screen_item(QStringLiteral("new_video_template"));
+}
+
+void zv_edit::create_audio()
+{
+    create_screen_item(QStringLiteral("new_audio_template"));
+}

@@ -163,45 +163,6 @@ void zv_edit::cat_type_edit(int)
 void zv_edit::cat_force_select_edit(int)
 {}
 
-void zv_edit::create_text_area()
-{}
-
-void zv_edit::create_shape()
-{}
-
-void zv_edit::create_picture()
-{}
-
-void zv_edit::create_field()
-{}
-
-void zv_edit::create_select_button()
-{}
-
-void zv_edit::create_hotspot_button()
-{}
-
-void zv_edit::create_true_false_button()
-{}
-
-void zv_edit::create_drag()
-{}
-
-void zv_edit::create_menu()
-{}
-
-void zv_edit::create_video()
-{}
-
-void zv_edit::create_audio()
-{}
-
-void zv_edit::create_feedback()
-{}
-
-void zv_edit::create_start_button()
-{}
-
 void zv_edit::create_screen(QString, int)
 {}
 
