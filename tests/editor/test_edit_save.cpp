@@ -51,7 +51,31 @@ private slots:
     void keeps_sent_changes_until_the_feed_confirms_them();
     void keeps_a_queued_value_over_the_feed();
     void adds_created_screens_and_follows_the_screen_order();
+    void keeps_unsaved_changes_for_the_same_database();
 };
+
+void test_edit_save::keeps_unsaved_changes_for_the_same_database()
+{
+    loaded l;
+    l.editor->add_change_to_queue("s-1", "ex One", "max_selections", "4", "", "");
+    QVERIFY(l.editor->check_for_save(false));
+    l.editor->add_change_to_queue("s-2", "ex Two", "max_selections", "5", "", "");
+    // The connection drops before the echo: both the sent and the queued change come back.
+    l.editor->clear(true);
+    QVERIFY(l.editor->m_changes.isEmpty());
+    l.f.log_on();
+    QCOMPARE(l.editor->m_changes.size(), 2);
+    QVERIFY(l.editor->in_flight().isEmpty());
+    // Kept for another database, they are dropped with a message.
+    l.editor->clear(true);
+    QSignalSpy messages(l.editor, &zv_edit::msg_display);
+    QTemporaryDir other;
+    l.editor->update_settings(user_super_user, l.f.user(), item("db_path", other.path() + "/"),
+                              l.f.m_table.get(), {"c-1"});
+    QVERIFY(l.editor->m_changes.isEmpty());
+    QCOMPARE(messages.last().at(0).toString(),
+             l.f.m_specification.get_string("screen_changes_dropped_warning"));
+}
 
 void test_edit_save::sends_the_changed_tags_in_one_request()
 {

@@ -527,6 +527,10 @@ private:
     // Sent changes that the feed has not confirmed yet, and when the last save went.
     QList<s_change> m_in_flight;
     QElapsedTimer m_sent;
+    // Changes not saved when the user and the connection went, kept for the next log-on to the same
+    // database folder.
+    QList<s_change> m_kept_changes;
+    QString m_kept_database;
 
     bool m_content_read_only = false;
 };
