@@ -143,6 +143,54 @@ void switch_screens(benchmark::State& state)
     state.SetComplexityN(objects);
 }
 
+// Saving: every object of every screen moved once, then one request built and sent.
+void save_changes(benchmark::State& state)
+{
+    const int screens = int(state.range(0));
+    s_content content(screens, 10);
+    auto editor = content.editor(texts());
+    editor->display_versions_and_questions(content.record);
+    int sent = 0;
+    QObject::connect(editor.get(), &zv_edit::call_to_connection_signal,
+                     [&sent](QString request, int) { sent += request.size(); });
+    for (auto _ : state) {
+        state.PauseTiming();
+        editor->update_data(QString()); // a refusal: the previous round's changes come back
+        editor->m_changes.clear();
+        for (int s = 0; s < screens; ++s)
+            for (int o = 0; o < 10; ++o)
+                editor->add_change_to_queue(QStringLiteral("s-%1").arg(s), QStringLiteral("bx Screen"),
+                                            QStringLiteral("zv_object-%1-%2.position.left").arg(s).arg(o),
+                                            QString::number(state.iterations() % 7 + 500), QString(),
+                                            QString());
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(editor->check_for_save(false));
+    }
+    benchmark::DoNotOptimize(sent);
+    state.SetComplexityN(screens * 10);
+}
+
+// The feed: one batch of screen changes applied entry by entry to the screens on display.
+void feed_batch(benchmark::State& state)
+{
+    const int entries = int(state.range(0));
+    s_content content(50, 10);
+    auto editor = content.editor(texts());
+    editor->display_versions_and_questions(content.record);
+    QStringList batch;
+    for (int i = 0; i < entries; ++i) {
+        const QString tag = QStringLiteral("zv_object-%1-%2.position.top").arg(i % 50).arg(i / 50 % 10);
+        zv_string data;
+        data.set(tag, QString::number(i));
+        batch << element("zvid", QStringLiteral("s-%1").arg(i % 50)) +
+                     element("tags_changed", element("tag", tag)) + element("data_changed", data.m_text);
+    }
+    for (auto _ : state)
+        for (const QString& entry : qAsConst(batch))
+            editor->update_data(entry);
+    state.SetComplexityN(entries);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -163,6 +211,16 @@ int main(int argc, char** argv)
     }
     for (int64_t n : zv_bench_sizes({25, 100}))
         benchmark::RegisterBenchmark("switch_screens", switch_screens)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond)
+            ->Complexity(benchmark::oN);
+    for (int64_t n : zv_bench_sizes({10, 50}))
+        benchmark::RegisterBenchmark("save_changes", save_changes)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond)
+            ->Complexity(benchmark::oN);
+    for (int64_t n : zv_bench_sizes({100, 1000}))
+        benchmark::RegisterBenchmark("feed_batch", feed_batch)
             ->Arg(n)
             ->Unit(benchmark::kMillisecond)
             ->Complexity(benchmark::oN);
