@@ -59,6 +59,7 @@ private slots:
 
     void shows_a_saved_screen_change_in_a_second_client();
     void refuses_a_read_only_users_change();
+    void puts_a_refused_save_back_into_the_queue();
 
 private:
     client log_on(const QString& user, quint16 number)
@@ -137,6 +138,29 @@ void test_edit_station::refuses_a_read_only_users_change()
         20000);
     QTest::qWait(1500);
     QCOMPARE(m_station.record("content_edit", screen->m_zvid), before);
+}
+
+void test_edit_station::puts_a_refused_save_back_into_the_queue()
+{
+    client writer = log_on("super", 4);
+    QVERIFY(writer.editor);
+    zv_screen* screen = fixture_screen(writer);
+    QVERIFY(screen);
+    writer.editor->m_tree->setCurrentItem(writer.editor->m_tree->topLevelItem(0)->child(0));
+    writer.editor->add_change_to_queue(screen->m_zvid, screen->m_screen_reference, "min_score_limit", "-3.00",
+                                       "", "");
+    // The user's rights change at the station after the log-on: the station refuses the save, and the
+    // change waits in the queue again instead of being lost.
+    const QString super = zv_fixture_zvid("u", 5);
+    QVERIFY(m_station.change_record("users", super, {"edit_rs.read_only", "1"}) >= 0);
+    writer.page->save_button_slot();
+    QVERIFY(!writer.editor->in_flight().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(writer.editor->in_flight().isEmpty(), k_wait);
+    QCOMPARE(writer.editor->m_changes.size(), 1);
+    QCOMPARE(writer.editor->m_changes.first().change_data.get_string("min_score_limit"), QString("-3.00"));
+    QVERIFY(
+        zv_string(m_station.record("content_edit", screen->m_zvid)).get_string("min_score_limit").isEmpty());
+    QVERIFY(m_station.change_record("users", super, {"edit_rs.read_only", "0"}) >= 0);
 }
 
 QTEST_MAIN(test_edit_station)
