@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
 
@@ -67,6 +68,15 @@ struct s_content
     }
 };
 
+void settle()
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 80)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 zv_string& texts()
 {
     static zv_string specification;
@@ -83,7 +93,10 @@ void open_content(benchmark::State& state)
     zv_bench_reset_peak();
     for (auto _ : state) {
         editor->display_versions_and_questions(content.record);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The screens of the previous load go on their own timers, outside the measured time.
+        state.PauseTiming();
+        settle();
+        state.ResumeTiming();
     }
     state.counters["peak_MiB"] = zv_bench_peak_mib();
     state.SetComplexityN(screens);
@@ -130,6 +143,54 @@ void switch_screens(benchmark::State& state)
     state.SetComplexityN(objects);
 }
 
+// Saving: every object of every screen moved once, then one request built and sent.
+void save_changes(benchmark::State& state)
+{
+    const int screens = int(state.range(0));
+    s_content content(screens, 10);
+    auto editor = content.editor(texts());
+    editor->display_versions_and_questions(content.record);
+    int sent = 0;
+    QObject::connect(editor.get(), &zv_edit::call_to_connection_signal,
+                     [&sent](QString request, int) { sent += request.size(); });
+    for (auto _ : state) {
+        state.PauseTiming();
+        editor->update_data(QString()); // a refusal: the previous round's changes come back
+        editor->m_changes.clear();
+        for (int s = 0; s < screens; ++s)
+            for (int o = 0; o < 10; ++o)
+                editor->add_change_to_queue(QStringLiteral("s-%1").arg(s), QStringLiteral("bx Screen"),
+                                            QStringLiteral("zv_object-%1-%2.position.left").arg(s).arg(o),
+                                            QString::number(state.iterations() % 7 + 500), QString(),
+                                            QString());
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(editor->check_for_save(false));
+    }
+    benchmark::DoNotOptimize(sent);
+    state.SetComplexityN(screens * 10);
+}
+
+// The feed: one batch of screen changes applied entry by entry to the screens on display.
+void feed_batch(benchmark::State& state)
+{
+    const int entries = int(state.range(0));
+    s_content content(50, 10);
+    auto editor = content.editor(texts());
+    editor->display_versions_and_questions(content.record);
+    QStringList batch;
+    for (int i = 0; i < entries; ++i) {
+        const QString tag = QStringLiteral("zv_object-%1-%2.position.top").arg(i % 50).arg(i / 50 % 10);
+        zv_string data;
+        data.set(tag, QString::number(i));
+        batch << element("zvid", QStringLiteral("s-%1").arg(i % 50)) +
+                     element("tags_changed", element("tag", tag)) + element("data_changed", data.m_text);
+    }
+    for (auto _ : state)
+        for (const QString& entry : qAsConst(batch))
+            editor->update_data(entry);
+    state.SetComplexityN(entries);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -150,6 +211,16 @@ int main(int argc, char** argv)
     }
     for (int64_t n : zv_bench_sizes({25, 100}))
         benchmark::RegisterBenchmark("switch_screens", switch_screens)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond)
+            ->Complexity(benchmark::oN);
+    for (int64_t n : zv_bench_sizes({10, 50}))
+        benchmark::RegisterBenchmark("save_changes", save_changes)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond)
+            ->Complexity(benchmark::oN);
+    for (int64_t n : zv_bench_sizes({100, 1000}))
+        benchmark::RegisterBenchmark("feed_batch", feed_batch)
             ->Arg(n)
             ->Unit(benchmark::kMillisecond)
             ->Complexity(benchmark::oN);

@@ -1,6 +1,7 @@
 // The content editor inside a real content page of a real view on the personal database, in a
 // temporary home: its text store, the seed's content opened in the tree, a screen chosen and shown in
-// the layout scene, an object moved and the change queued, the settings kept by the page, the clear.
+// the layout scene, an object moved, queued, saved and confirmed by the local feed, the settings kept by
+// the page, the clear, and the saved edit still there after a restart.
 #include "../common/zv_test_home.h"
 #include "zv_connect.h"
 #include "zv_dock.h"
@@ -38,8 +39,12 @@ private slots:
     void cleanupTestCase() { zv_modal::set_handler(nullptr); }
 
     void edits_the_seed_content_in_the_screens_tab();
+    void keeps_the_saved_edit_after_a_restart();
 
 private:
+    QString m_moved;
+    QString m_left_tag;
+    QString m_sample;
     QTemporaryDir m_home;
     zv_string m_specification;
 };
@@ -100,6 +105,17 @@ void test_edit_page::edits_the_seed_content_in_the_screens_tab()
     QCOMPARE(editor->m_changes.size(), 1);
     QCOMPARE(editor->m_changes.first().zvid, screen->m_zvid);
     QVERIFY(editor->m_changes.first().change_list.contains(object));
+    const QString left_tag = object + ".position.left";
+    const QString moved = editor->m_changes.first().change_data.get_string(left_tag);
+    QCOMPARE(moved.toInt(), screen->m_saved_data.get_string(left_tag).toInt() + 10);
+
+    // Saved on the personal database: the local feed confirms the value at once and the screen keeps it
+    // as saved; the record in the table holds it.
+    page->save_button_slot();
+    QVERIFY(editor->m_changes.isEmpty());
+    QVERIFY(editor->in_flight().isEmpty());
+    QCOMPARE(screen->m_saved_data.get_string(left_tag), moved);
+    QCOMPARE(zv_string(connection->m_content_edit->get_record(screen->m_zvid)).get_string(left_tag), moved);
 
     // The page keeps the editor's settings; its clear empties the editor.
     QVERIFY(page->find_display_level().contains("<screens_tab><screen_splitter_size>"));
@@ -108,6 +124,29 @@ void test_edit_page::edits_the_seed_content_in_the_screens_tab()
     QVERIFY(editor->m_read_only);
     QCOMPARE(editor->m_tree->headerItem()->text(0),
              m_specification.get_string("scns_versions_and_screens.column_label"));
+    m_moved = moved;
+    m_left_tag = left_tag;
+    m_sample = sample;
+}
+
+void test_edit_page::keeps_the_saved_edit_after_a_restart()
+{
+    QVERIFY(!m_moved.isEmpty());
+    const QString folder = m_home.path() + "/pdb_data/";
+    const QString local = "<connection_id>local_id</connection_id><connection_name>Mine</connection_name>";
+    auto connection = std::make_unique<zv_connect>(nullptr, local, 0, folder,
+                                                   m_specification.get_string("connection_strings"));
+    zv_dock view("View", nullptr, m_specification.m_text, QList<zv_connect*>{connection.get()},
+                 connection->m_connection.get_string("connection_id"), QString());
+    if (view.m_connection_index < 0)
+        view.make_connection(0);
+    auto* page = qobject_cast<zv_page_content*>(view.page("page_content"));
+    QVERIFY(page);
+    page->view_button_slot(m_sample);
+    zv_edit* editor = page->m_edit;
+    QCOMPARE(editor->m_screens.size(), 1);
+    QCOMPARE(editor->m_screens.first().screens.size(), 1);
+    QCOMPARE(editor->m_screens.first().screens.first()->m_saved_data.get_string(m_left_tag), m_moved);
 }
 
 QTEST_MAIN(test_edit_page)

@@ -17,6 +17,7 @@
 
 #include <QByteArray>
 #include <QByteArrayMatcher>
+#include <QElapsedTimer>
 #include <QGraphicsRectItem>
 #include <QHash>
 #include <QIcon>
@@ -150,7 +151,9 @@ public:
     void enable_or_disable_edit_controls();
     void update_category_selections();
     bool check_for_duplicate_objects_across_screens();
+    // Sends the queue; true while a save is under way (sent now, or sent and not yet confirmed).
     bool check_for_save(bool ask);
+    const QList<s_change>& in_flight() const { return m_in_flight; }
     void update_data(QString entry);
     void update_screen_order();
     // The version entry of the given number, or null.
@@ -510,6 +513,24 @@ private:
     QString question_title() const;
     // Whether a version file name taken from a record or a reply stays inside its folder.
     static bool safe_file_name(const QString& name);
+    // Turns a view setting of the text store from 0 to 1 or back, with its menu entry; the new value.
+    int toggle_view_setting(const QString& key, QAction* action);
+    // A new object of the shown screen of the next version, from the template under the key.
+    void create_screen_item(const QString& template_key);
+    void requeue_in_flight();
+    void confirm_in_flight(const QString& zvid, const QString& tag, const QString& value);
+    zv_tree_item* next_version_row(const QString& zvid) const;
+    void connect_screen(zv_screen* screen);
+    void apply_created_screen(const zv_string& record);
+    void apply_screen_tag(zv_screen* screen, const QString& zvid, const QString& tag, const QString& value);
+
+    // Sent changes that the feed has not confirmed yet, and when the last save went.
+    QList<s_change> m_in_flight;
+    QElapsedTimer m_sent;
+    // Changes not saved when the user and the connection went, kept for the next log-on to the same
+    // database folder.
+    QList<s_change> m_kept_changes;
+    QString m_kept_database;
 
     bool m_content_read_only = false;
 };

@@ -4,12 +4,6 @@
 
 #include <QPoint>
 
-void zv_edit::set_last_import_directory(QString)
-{}
-
-void zv_edit::ask_for_pasteboard(QString)
-{}
-
 void zv_edit::content_report_context(QPoint)
 {}
 
@@ -40,19 +34,7 @@ void zv_edit::build_cancel()
 void zv_edit::call_browser()
 {}
 
-void zv_edit::tree_item_clicked(QTreeWidgetItem*, int)
-{}
-
-void zv_edit::tree_item_changed(QTreeWidgetItem*, int)
-{}
-
-void zv_edit::tree_selection_changed()
-{}
-
 void zv_edit::tree_content_menu(QPoint)
-{}
-
-void zv_edit::drop_slot(zv_tree_item*)
 {}
 
 void zv_edit::control_mark_button_slot(int)
@@ -181,93 +163,6 @@ void zv_edit::cat_type_edit(int)
 void zv_edit::cat_force_select_edit(int)
 {}
 
-void zv_edit::align_left()
-{}
-
-void zv_edit::align_top()
-{}
-
-void zv_edit::align_right()
-{}
-
-void zv_edit::align_bottom()
-{}
-
-void zv_edit::align_h_center()
-{}
-
-void zv_edit::align_v_center()
-{}
-
-void zv_edit::distribute_h()
-{}
-
-void zv_edit::distribute_v()
-{}
-
-void zv_edit::create_text_area()
-{}
-
-void zv_edit::create_shape()
-{}
-
-void zv_edit::create_picture()
-{}
-
-void zv_edit::create_field()
-{}
-
-void zv_edit::create_select_button()
-{}
-
-void zv_edit::create_hotspot_button()
-{}
-
-void zv_edit::create_true_false_button()
-{}
-
-void zv_edit::create_drag()
-{}
-
-void zv_edit::create_menu()
-{}
-
-void zv_edit::create_video()
-{}
-
-void zv_edit::create_audio()
-{}
-
-void zv_edit::create_feedback()
-{}
-
-void zv_edit::create_start_button()
-{}
-
-void zv_edit::cut_object()
-{}
-
-void zv_edit::copy_object()
-{}
-
-void zv_edit::paste_object()
-{}
-
-void zv_edit::duplicate_object()
-{}
-
-void zv_edit::select_all()
-{}
-
-void zv_edit::group_objects()
-{}
-
-void zv_edit::ungroup_objects()
-{}
-
-void zv_edit::delete_object()
-{}
-
 void zv_edit::create_screen(QString, int)
 {}
 
@@ -280,55 +175,13 @@ void zv_edit::delete_screen()
 void zv_edit::save_as_template()
 {}
 
-void zv_edit::set_advanced_controls()
-{}
-
-void zv_edit::set_text_links()
-{}
-
-void zv_edit::set_feedback_display()
-{}
-
-void zv_edit::set_object_controls_display()
-{}
-
-void zv_edit::set_auto_save()
-{}
-
-void zv_edit::reset_call()
-{}
-
-void zv_edit::cheat_call(int)
-{}
-
-void zv_edit::mark_call()
-{}
-
 void zv_edit::category_tick_box_slot(QString, int)
-{}
-
-void zv_edit::update_category_selections()
-{}
-
-void zv_edit::update_data(QString)
-{}
-
-void zv_edit::update_screen_order()
 {}
 
 void zv_edit::create_screen_menu()
 {}
 
 void zv_edit::remove_screen(QString)
-{}
-
-void zv_edit::edit_call(QString)
-{}
-
-void zv_edit::end_text_editing()
-{}
-
-void zv_edit::paste_text(QString, QString)
 {}
 
 void zv_edit::display_version_settings()
@@ -354,21 +207,6 @@ void zv_edit::publish(e_pub, QString, QString)
 
 void zv_edit::publish()
 {}
-
-bool zv_edit::check_for_save(bool)
-{
-    return false;
-}
-
-QString zv_edit::get_unique_screen_id(QString name, int)
-{
-    return name;
-}
-
-QStringList zv_edit::get_pasteboard_menu_items()
-{
-    return {};
-}
 
 int zv_edit::get_tree_selection_type()
 {

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <algorithm>
@@ -95,14 +96,7 @@ void zv_edit::display_versions_and_questions(QString record)
             screen_record.m_text,
             cuid + QLatin1Char(' ') + screen_record.get_string(QStringLiteral("screen_id")), read_only);
         screen->update_style(m_style.style_folder, m_style.style_settings.m_text);
-        connect(screen, SIGNAL(add_change_to_queue(QString, QString, QString, QString, QString, QString)),
-                this, SLOT(add_change_to_queue(QString, QString, QString, QString, QString, QString)));
-        connect(screen, SIGNAL(set_undo_and_redo()), this, SLOT(set_undo_and_redo()));
-        connect(screen, SIGNAL(set_last_import_directory(QString)), this,
-                SLOT(set_last_import_directory(QString)));
-        connect(screen, SIGNAL(ask_for_pasteboard_action(QString)), this, SLOT(ask_for_pasteboard(QString)));
-        connect(screen, SIGNAL(msg_display(QString)), this, SIGNAL(msg_display(QString)));
-        connect(screen, SIGNAL(zoom(e_scale_type)), this, SLOT(zoom_layout(e_scale_type)));
+        connect_screen(screen);
         next.screens << screen;
     }
 
@@ -359,12 +353,22 @@ bool zv_edit::check_for_duplicate_objects_across_screens()
     const s_screen_list* entry = version_entry(-1);
     if (!entry)
         return false;
-    QStringList ids;
+    // A set, not the screens' running list: a content of thousands of objects is checked in linear time.
+    QSet<QString> ids;
     QStringList names;
     for (const QPointer<zv_screen>& screen : entry->screens) {
         if (!screen)
             continue;
-        if (screen->check_object_ids(ids))
+        bool repeated = false;
+        for (const QPointer<zv_object>& ob : qAsConst(screen->m_object_list)) {
+            if (!ob)
+                continue;
+            if (ids.contains(ob->m_id))
+                repeated = true;
+            else
+                ids.insert(ob->m_id);
+        }
+        if (repeated)
             names << screen->m_screen_reference;
     }
     if (names.isEmpty())

@@ -51,6 +51,21 @@ void zv_edit::update_settings(e_user_type user_type, QString rights, QString set
         folder += QLatin1Char('/');
     if (!folder.isEmpty())
         m_database_folder = folder;
+    if (!m_kept_changes.isEmpty()) {
+        if (m_settings.get_string(QStringLiteral("db_path")) == m_kept_database) {
+            // The save before the queue's next one drops what the records already hold.
+            m_changes = m_kept_changes;
+        } else {
+            emit msg_display(m_texts.get_string(QStringLiteral("screen_changes_dropped_warning")));
+            zv_string().log_event(
+                sev_warning,
+                QStringLiteral("Unsaved screen changes of another database were dropped: ") +
+                    QString::number(m_kept_changes.size()),
+                event_editor);
+        }
+        m_kept_changes.clear();
+        m_kept_database.clear();
+    }
     if (!m_content_edit_table)
         return;
 

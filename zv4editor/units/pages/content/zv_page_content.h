@@ -298,6 +298,8 @@ private:
                        zv_table* content_edit);
     void show_record_screens(const s_content_record_details& content, bool screens);
     void clear_editor();
+    // The record changes of check_for_save; confirmed tells whether the user has just said Yes.
+    bool check_for_record_save(bool ask, bool& confirmed);
 
     // Takes back, at a log-on, the changes kept by clear or left in the database folder's file by an
     // earlier run: those the records do not hold yet are queued again.

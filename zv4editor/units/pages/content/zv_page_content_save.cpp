@@ -2,6 +2,8 @@
 #include "zv_page_common.h"
 #include "zv_page_content.h"
 
+#include "zv_edit.h"
+
 #include "zv_modal.h"
 #include "zv_numbers.h"
 #include "zv_sparkle.h"
@@ -80,10 +82,8 @@ void zv_page_content::prune_changes()
     });
 }
 
-bool zv_page_content::check_for_save(bool ask)
+bool zv_page_content::check_for_record_save(bool ask, bool& confirmed)
 {
-    if (m_read_only)
-        return false;
     if (m_sparkle)
         m_sparkle->stop();
     // Moving the current cell commits an open cell editor, whose edit then joins the queue.
@@ -104,9 +104,13 @@ bool zv_page_content::check_for_save(bool ask)
     prune_changes();
     // Refused changes wait apart until the user corrects or drops them; what is still unconfirmed
     // from an earlier save goes again, under the newer values.
-    return m_save_queue->save(ask, question_title(m_spec, m_connection_name),
-                              m_spec.get_string(QStringLiteral("details_have_changed_warning")),
-                              [this] { return !m_read_only; });
+    const bool asking = ask && !m_save_queue->queued().isEmpty();
+    const bool sent = m_save_queue->save(ask, question_title(m_spec, m_connection_name),
+                                         m_spec.get_string(QStringLiteral("details_have_changed_warning")),
+                                         [this] { return !m_read_only; });
+    // A Yes to the question sends; the editor's screens need not ask again.
+    confirmed = asking && sent;
+    return sent;
 }
 
 void zv_page_content::save_button_slot()
@@ -395,6 +399,11 @@ void zv_page_content::update_data(QStringList type_list, QStringList data_list)
                     break;
                 m_settings.set(tag, data.get_string(tag));
             }
+            continue;
+        }
+        if (type == QLatin1String("content_edit")) {
+            if (m_edit)
+                m_edit->update_data(entry.m_text);
             continue;
         }
         if (type != QLatin1String("content_records"))

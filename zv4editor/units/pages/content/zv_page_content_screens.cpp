@@ -60,3 +60,14 @@ void zv_page_content::clear_editor()
         m_edit->m_tree->setHeaderLabel(
             m_spec.get_string(QStringLiteral("scns_versions_and_screens.column_label")));
 }
+
+bool zv_page_content::check_for_save(bool ask)
+{
+    if (m_read_only)
+        return false;
+    bool confirmed = false;
+    const bool records = check_for_record_save(ask, confirmed);
+    // The screens go after the record; the user who has just said Yes is not asked again.
+    const bool screens = m_edit && m_edit->check_for_save(confirmed ? false : ask);
+    return records || screens;
+}

@@ -1,0 +1,280 @@
+// The station's change feed of the content_edit table in the editor: new screens, the saved values of
+// the screens' tags (confirming what this editor sent), and the screen order of the content record.
+#include "zv_edit.h"
+
+#include "zv_screen_tree.h"
+#include "zv_sparkle.h"
+#include "zv_table.h"
+#include "zv_tree_item.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
+
+namespace {
+
+const int max_tags_per_entry = 500;
+const QString template_content = QStringLiteral("zv_special_template");
+
+int option_index(const QComboBox* combo, const QString& value)
+{
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemData(i).toString() == value)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+zv_tree_item* zv_edit::next_version_row(const QString& zvid) const
+{
+    auto* next = m_tree ? dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(0)) : nullptr;
+    if (!next)
+        return nullptr;
+    for (int i = 0; i < next->childCount(); ++i) {
+        auto* row = dynamic_cast<zv_tree_item*>(next->child(i));
+        if (row && row->m_id == zvid)
+            return row;
+    }
+    return nullptr;
+}
+
+void zv_edit::connect_screen(zv_screen* screen)
+{
+    connect(screen, SIGNAL(add_change_to_queue(QString, QString, QString, QString, QString, QString)), this,
+            SLOT(add_change_to_queue(QString, QString, QString, QString, QString, QString)));
+    connect(screen, SIGNAL(set_undo_and_redo()), this, SLOT(set_undo_and_redo()));
+    connect(screen, SIGNAL(set_last_import_directory(QString)), this,
+            SLOT(set_last_import_directory(QString)));
+    connect(screen, SIGNAL(ask_for_pasteboard_action(QString)), this, SLOT(ask_for_pasteboard(QString)));
+    connect(screen, SIGNAL(msg_display(QString)), this, SIGNAL(msg_display(QString)));
+    connect(screen, SIGNAL(zoom(e_scale_type)), this, SLOT(zoom_layout(e_scale_type)));
+}
+
+void zv_edit::update_data(QString entry_text)
+{
+    if (!m_content_edit_table || !m_tree || !m_layout_scene || !m_preview_scene)
+        return;
+    const zv_string entry(entry_text);
+    const QString zvid = entry.get_string(QStringLiteral("zvid"));
+    // An empty entry ends a refused or dropped save: what was sent waits in the queue again.
+    if (zvid.isEmpty()) {
+        if (!m_in_flight.isEmpty()) {
+            requeue_in_flight();
+            emit msg_display(m_texts.get_string(QStringLiteral("screen_changes_not_saved_warning")));
+        }
+        return;
+    }
+    const bool was_updating = m_updating;
+    m_updating = true;
+    const zv_string tags(entry.get_string(QStringLiteral("tags_changed")));
+    const zv_string data(entry.get_string(QStringLiteral("data_changed")));
+    QPointer<zv_screen> screen;
+    if (s_screen_list* next = version_entry(-1))
+        for (const QPointer<zv_screen>& candidate : qAsConst(next->screens))
+            if (candidate && candidate->m_zvid == zvid) {
+                screen = candidate;
+                break;
+            }
+    const bool had_screen = screen;
+    long long position = 0;
+    for (int read = 0; read < max_tags_per_entry; ++read) {
+        const QString tag = tags.get_from_list(position, QStringLiteral("tag"));
+        if (tag.isEmpty())
+            break;
+        if (tag == QLatin1String("create")) {
+            apply_created_screen(data);
+        } else if (tag == QLatin1String("screen_list")) {
+            update_screen_order();
+        } else if (tag == QLatin1String("status")) {
+            for (const QString& text : qAsConst(m_templates))
+                if (text.contains(zvid)) {
+                    create_screen_menu();
+                    break;
+                }
+        } else if (had_screen) {
+            if (!screen)
+                break;
+            apply_screen_tag(screen, zvid, tag, data.get_string(tag));
+        }
+        confirm_in_flight(zvid, tag, data.get_string(tag));
+    }
+    m_updating = was_updating;
+}
+
+void zv_edit::apply_created_screen(const zv_string& record)
+{
+    const QString content_id = record.get_string(QStringLiteral("content_id"));
+    const QString zvid = record.get_string(QStringLiteral("zvid"));
+    if (zvid.isEmpty())
+        return;
+    if (!m_cid_hash.contains(content_id, zvid)) {
+        m_cid_hash.insert(content_id, zvid);
+        save_cid_hash();
+    }
+    if (content_id == template_content) {
+        create_screen_menu();
+        return;
+    }
+    s_screen_list* next = version_entry(-1);
+    if (content_id != m_content_id || !next)
+        return;
+    for (const QPointer<zv_screen>& held : qAsConst(next->screens))
+        if (held && held->m_zvid == zvid)
+            return;
+    zv_screen* screen = make_screen(record.m_text,
+                                    m_content_record.get_string(QStringLiteral("cuid")) + QLatin1Char(' ') +
+                                        record.get_string(QStringLiteral("screen_id")),
+                                    m_read_only || m_content_read_only);
+    screen->update_style(m_style.style_folder, m_style.style_settings.m_text);
+    connect_screen(screen);
+    next->screens << screen;
+    if (!m_screen_order.contains(zvid))
+        m_screen_order << zvid;
+    if (m_import_running) {
+        ++m_import_arrived;
+        // The run ends when every screen sent has arrived, not one early.
+        if (m_import_arrived >= m_import_expected) {
+            m_import_running = false;
+            emit move_progress(-1);
+        } else {
+            emit move_progress(m_import_arrived);
+        }
+    }
+    auto* top = dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(0));
+    if (!top)
+        return;
+    auto* row = new zv_tree_item(m_icon_screen_edit, record.get_string(QStringLiteral("screen_id")),
+                                 m_texts.get_string(QStringLiteral("screen_tooltip")), zvid, -1,
+                                 tree_next_version_screen);
+    top->addChild(row);
+    get_screen_icon(record, row);
+}
+
+void zv_edit::apply_screen_tag(zv_screen* screen, const QString& zvid, const QString& tag,
+                               const QString& value)
+{
+    const bool was_blocked = screen->m_blocked;
+    screen->m_blocked = true;
+    // A tag the user has changed again since keeps the user's value on screen: only the saved copy
+    // follows the feed, and the queued value goes at the next save.
+    const int queued = find_change(m_changes, zvid);
+    if (queued >= 0 &&
+        m_changes.at(queued).change_list.contains(QStringLiteral("<tag>") + tag + QStringLiteral("</tag>"))) {
+        screen->m_saved_data.set(tag, value);
+        screen->m_blocked = was_blocked;
+        return;
+    }
+    screen->update_data(tag, value, true);
+    const bool shown = screen->m_selected;
+    zv_tree_item* row = next_version_row(zvid);
+    if (tag == QLatin1String("flagged")) {
+        bool number = false;
+        const int state = value.toInt(&number, 10);
+        if (m_flagged_box && shown && number)
+            m_flagged_box->setCheckState(Qt::CheckState(qBound(0, state, 2)));
+        get_screen_icon(screen->m_working_data, row);
+    } else if (tag == QLatin1String("flagged_by")) {
+        if (m_flagged_box && shown) {
+            QString tooltip = m_texts.get_string(QStringLiteral("ob_flagged.tooltip"));
+            if (!value.isEmpty())
+                tooltip += QStringLiteral("\n\n") +
+                           m_texts.get_string(QStringLiteral("ob_flagged.changed_by")) + QLatin1Char(' ') +
+                           value;
+            m_flagged_box->setToolTip(tooltip);
+        }
+    } else if (tag == QLatin1String("screen_type")) {
+        get_screen_icon(screen->m_working_data, row);
+        if (m_screen_type_combo && shown) {
+            m_screen_type_combo->setCurrentIndex(option_index(m_screen_type_combo, value));
+            screen->m_screen_type = value.toInt();
+            screen->select(false);
+            screen->select(true);
+        }
+    } else if (tag == QLatin1String("score_max_type")) {
+        if (m_score_max_type_combo && shown) {
+            m_score_max_type_combo->setCurrentIndex(option_index(m_score_max_type_combo, value));
+            if (m_max_score_spin)
+                m_max_score_spin->setDisabled(value == QLatin1String("0"));
+        }
+    } else if (tag == QLatin1String("max_selections")) {
+        bool number = false;
+        const int count = value.toInt(&number, 10);
+        if (m_max_selections_spin && shown && number)
+            m_max_selections_spin->setValue(count);
+    } else if (tag == QLatin1String("max_score_limit") || tag == QLatin1String("min_score_limit")) {
+        QDoubleSpinBox* spin = tag == QLatin1String("max_score_limit") ? m_max_score_spin : m_min_score_spin;
+        bool number = false;
+        const double limit = value.toDouble(&number);
+        if (spin && shown && number)
+            spin->setValue(limit);
+    } else if (tag == QLatin1String("screen_id")) {
+        if (row)
+            row->setText(0, value);
+        screen->update_screen_id(m_content_record.get_string(QStringLiteral("cuid")) + QLatin1Char(' ') +
+                                 value);
+    }
+    screen->m_blocked = was_blocked;
+}
+
+void zv_edit::update_screen_order()
+{
+    auto* top = m_tree ? dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(0)) : nullptr;
+    if (!top)
+        return;
+    const bool was_updating = m_updating;
+    m_updating = true;
+    if (m_sparkle)
+        m_sparkle->stop();
+    QList<zv_tree_item*> rows;
+    QString selected;
+    auto* current = dynamic_cast<zv_tree_item*>(m_tree->currentItem());
+    const QString current_id = current && current->parent() == top ? current->m_id : QString();
+    for (int i = 0; i < top->childCount(); ++i)
+        if (auto* row = dynamic_cast<zv_tree_item*>(top->child(i)); row && row->isSelected())
+            selected = row->m_id;
+    // Rows taken out and put back are no switch of screens: the tree keeps quiet meanwhile.
+    const QSignalBlocker quiet(m_tree);
+    while (top->childCount() > 0) {
+        QTreeWidgetItem* child = top->takeChild(0);
+        if (auto* row = dynamic_cast<zv_tree_item*>(child))
+            rows << row;
+        else
+            delete child;
+    }
+    m_screen_order = m_content_record.get_gap_list(QStringLiteral("screen_list"), QStringLiteral(","));
+    QList<zv_tree_item*> placed;
+    for (const QString& zvid : qAsConst(m_screen_order))
+        for (zv_tree_item* row : qAsConst(rows))
+            if (row->m_id == zvid && !placed.contains(row)) {
+                top->addChild(row);
+                placed << row;
+                break;
+            }
+    // Rows the order no longer names go with their screens of the next version (not the shown version).
+    s_screen_list* next = version_entry(-1);
+    for (zv_tree_item* row : qAsConst(rows)) {
+        if (placed.contains(row))
+            continue;
+        if (next) {
+            for (int i = 0; i < next->screens.size(); ++i) {
+                zv_screen* screen = next->screens.at(i);
+                if (screen && screen->m_zvid == row->m_id) {
+                    screen->select(false);
+                    screen->cleanup();
+                    next->screens.removeAt(i);
+                    break;
+                }
+            }
+        }
+        delete row;
+    }
+    m_updating = was_updating;
+    if (!current_id.isEmpty() && m_screen_order.contains(current_id))
+        if (zv_tree_item* row = next_version_row(current_id))
+            m_tree->setCurrentItem(row);
+    if (!selected.isEmpty() && m_screen_order.contains(selected))
+        if (zv_tree_item* row = next_version_row(selected))
+            row->setSelected(true);
+}

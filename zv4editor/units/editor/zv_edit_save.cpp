@@ -1,0 +1,160 @@
+// Saving the queue of screen changes as one request. What is sent waits in the in-flight list until the
+// change feed confirms each value; a refusal or a time-out puts it back under the newer values.
+#include "zv_edit.h"
+
+#include "zv_modal.h"
+
+#include <QAction>
+
+namespace {
+
+const int max_tags_per_entry = 500;
+
+// Texts that would close a part of the request early and so address another record.
+bool breaks_the_request(const s_change& change)
+{
+    for (const char* closing : {"</change_data", "</change_list", "</c_edit", "</zvid>", "</s_name>"}) {
+        const QLatin1String text(closing);
+        if (change.change_data.m_text.contains(text) || change.s_name.contains(text))
+            return true;
+    }
+    return false;
+}
+
+QString element(const QString& tag, const QString& value)
+{
+    return QLatin1Char('<') + tag + QLatin1Char('>') + value + QStringLiteral("</") + tag + QLatin1Char('>');
+}
+
+} // namespace
+
+void zv_edit::requeue_in_flight()
+{
+    // The newer queued value of a tag wins over the one that was sent.
+    QList<s_change> merged = m_in_flight;
+    for (const s_change& change : qAsConst(m_changes))
+        for (const QString& tag : change_tags(change))
+            queue_change(merged, change.zvid, tag, change.change_data.get_string(tag), change.s_name);
+    m_changes = merged;
+    m_in_flight.clear();
+}
+
+void zv_edit::confirm_in_flight(const QString& zvid, const QString& tag, const QString& value)
+{
+    const int index = find_change(m_in_flight, zvid);
+    if (index < 0)
+        return;
+    s_change& change = m_in_flight[index];
+    const QString item = QStringLiteral("<tag>") + tag + QStringLiteral("</tag>");
+    if (!change.change_list.contains(item) || change.change_data.get_string(tag) != value)
+        return;
+    change.change_list.remove(item);
+    change.change_data.remove(tag);
+    if (change.change_list.isEmpty())
+        m_in_flight.removeAt(index);
+}
+
+void zv_edit::end_text_editing()
+{
+    if (zv_screen* screen = shown_screen())
+        screen->object_focus_call(QString(), false);
+}
+
+bool zv_edit::check_for_save(bool ask)
+{
+    if (m_updating || m_read_only)
+        return false;
+    if (m_auto_save_action && m_auto_save_action->isChecked())
+        ask = false;
+    // Text being typed joins the queue before anything is compared or sent.
+    end_text_editing();
+    remove_all_cell_widgets();
+    if (m_rules_table)
+        m_rules_table->setCurrentCell(0, 0);
+    if (!m_in_flight.isEmpty() && m_sent.isValid() && m_sent.elapsed() >= save_time_out_ms) {
+        requeue_in_flight();
+        emit msg_display(m_texts.get_string(QStringLiteral("screen_changes_not_saved_warning")));
+    }
+
+    s_screen_list* next = version_entry(-1);
+    QList<int> empty;
+    for (int i = 0; i < m_changes.size(); ++i) {
+        s_change& change = m_changes[i];
+        zv_screen* screen = nullptr;
+        if (next)
+            for (const QPointer<zv_screen>& candidate : qAsConst(next->screens))
+                if (candidate && candidate->m_zvid == change.zvid) {
+                    screen = candidate;
+                    break;
+                }
+        if (screen) {
+            const QStringList tags = change_tags(change);
+            for (int t = 0; t < qMin(int(tags.size()), max_tags_per_entry); ++t) {
+                const QString& tag = tags.at(t);
+                if (screen->m_saved_data.get_string(tag) == change.change_data.get_string(tag)) {
+                    change.change_list.remove(QStringLiteral("<tag>") + tag + QStringLiteral("</tag>"));
+                    change.change_data.remove(tag);
+                }
+            }
+        }
+        if (change.change_list.isEmpty())
+            empty.prepend(i);
+    }
+    for (int i : qAsConst(empty))
+        m_changes.removeAt(i);
+    if (m_changes.isEmpty())
+        return !m_in_flight.isEmpty();
+
+    if (ask) {
+        emit msg_display(QString());
+        const auto answer = zv_modal::question(
+            this, question_title(), m_texts.get_string(QStringLiteral("details_have_changed_warning")),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        if (answer != QMessageBox::Yes) {
+            // Every screen whose changes go is shown as saved again, not the shown one alone.
+            for (const s_change& change : qAsConst(m_changes))
+                if (next)
+                    for (const QPointer<zv_screen>& screen : qAsConst(next->screens))
+                        if (screen && screen->m_zvid == change.zvid)
+                            screen->wipe_changes();
+            m_changes.clear();
+            return !m_in_flight.isEmpty();
+        }
+    }
+
+    // A value that would close the request's parts early is kept back, never sent.
+    QList<s_change> sent;
+    QList<s_change> kept;
+    for (const s_change& change : qAsConst(m_changes))
+        (breaks_the_request(change) ? kept : sent) << change;
+    if (!kept.isEmpty()) {
+        zv_string().log_event(sev_warning,
+                              QStringLiteral("A screen change held text that the request cannot carry."),
+                              event_editor);
+        emit msg_display(m_texts.get_string(QStringLiteral("screen_change_not_sendable_warning")));
+    }
+    m_changes = kept;
+    if (sent.isEmpty())
+        return !m_in_flight.isEmpty();
+    // Joined to what an earlier save still waits for; each value leaves when the feed confirms it.
+    for (const s_change& change : qAsConst(sent))
+        for (const QString& tag : change_tags(change))
+            queue_change(m_in_flight, change.zvid, tag, change.change_data.get_string(tag), change.s_name);
+    QString request = QStringLiteral("<cmd>editor_c_edit_change</cmd>");
+    const QString content_name = m_content_record.get_string(QStringLiteral("name"));
+    for (int n = 0; n < sent.size(); ++n) {
+        const s_change& change = sent.at(n);
+        const QString block = QStringLiteral("c_edit") + QString::number(n);
+        request += QLatin1Char('<') + block + QLatin1Char('>') +
+                   element(QStringLiteral("zvid"), change.zvid) +
+                   element(QStringLiteral("c_nme"), content_name) +
+                   element(QStringLiteral("s_name"), change.s_name) +
+                   element(QStringLiteral("change_list"), change.change_list) +
+                   element(QStringLiteral("change_data"), change.change_data.m_text) + QStringLiteral("</") +
+                   block + QLatin1Char('>');
+    }
+    // In flight before the request goes: the personal database answers inside the call.
+    m_sent.start();
+    emit call_to_connection_signal(request, save_time_out_ms);
+    return true;
+}
