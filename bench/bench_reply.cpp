@@ -1,7 +1,8 @@
-// One large enciphered station reply of 1, 10 and 50 MB arriving over loopback in 64 KiB pieces, as
-// a logged-on connection reassembles, deciphers and hands it to the pages: the peak memory beside
-// the reply's size, the longest event-loop stall while the pieces arrive, and the time the finished
-// reply holds the event loop. ZV_BENCH_SMOKE=1 runs the smallest size only.
+// One large station reply of 1, 10 and 50 MB enciphered, or of 10 and 200 MB in the plain mode,
+// arriving over loopback in 64 KiB pieces, as a logged-on connection reassembles, deciphers and hands
+// it to the pages: the peak memory beside the reply's size, the longest event-loop stall while the
+// pieces arrive and until the reply is handled, and the time from its last byte to its handling.
+// ZV_BENCH_SMOKE=1 runs the smallest sizes only.
 #include "zv_bench.h"
 #include "zv_connect.h"
 
@@ -28,18 +29,20 @@ QList<unsigned char> session_key(int length, int seed)
     return key;
 }
 
-// A reply of about `bytes` on the wire: the page data of a log-files answer, enciphered.
+// A reply of about `bytes` on the wire: the page data of a log-files answer, enciphered or plain.
 QByteArray make_reply(const zv_encrypt& cipher, const QList<unsigned char>& key_a,
-                      const QList<unsigned char>& key_b, qint64 bytes)
+                      const QList<unsigned char>& key_b, qint64 bytes, bool encrypted)
 {
     // Twice Base64: the body is about 16/9 of its plain text.
-    const int plain = int(bytes * 9 / 16);
+    const int plain = int(encrypted ? bytes * 9 / 16 : bytes);
     QByteArray text;
     text.reserve(plain + 64);
     text += "<zv_msg><cmd>ed_log_request</cmd><log_files>";
     for (int i = 0; text.size() < plain; ++i)
         text += char('a' + (i * 7 + i / 26) % 26);
     text += "</log_files></zv_msg>";
+    if (!encrypted)
+        return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n" + text + "<zv_ed_end>";
     return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n<zv_msg>" +
            cipher.encrypt(text, key_a, key_b) + "</zv_msg><zv_ed_end>";
 }
@@ -48,11 +51,12 @@ struct s_figures
 {
     double peak_ratio = 0;
     double receive_stall_ms = 0;
+    double longest_stall_ms = 0;
     double reply_ms = 0;
     bool handled = false;
 };
 
-s_figures receive_once(const QByteArray& reply, const QString& folder)
+s_figures receive_once(const QByteArray& reply, const QString& folder, bool encrypted)
 {
     s_figures figures;
     QTcpServer server;
@@ -62,7 +66,9 @@ s_figures receive_once(const QByteArray& reply, const QString& folder)
         "<connection_id>b</connection_id><connection_name>Bench</connection_name><address>127.0.0.1"
         "</address><port>" +
             QString::number(server.serverPort()) + "</port><username>b</username><password>b</password>",
-        1, folder, "<connected_label>Connected</connected_label>");
+        1, folder,
+        QString(encrypted ? "" : "<zv_use_editor_encryption>0</zv_use_editor_encryption>") +
+            "<connected_label>Connected</connected_label>");
     connection->m_state = cs_connected;
     connection->m_user_type = 4;
     connection->m_session_keys_set = true;
@@ -107,6 +113,7 @@ s_figures receive_once(const QByteArray& reply, const QString& folder)
     });
 
     qint64 longest_tick_gap = 0;
+    qint64 longest_gap = 0;
     qint64 last_tick = -1;
     QTimer ticker;
     ticker.setInterval(1);
@@ -115,6 +122,8 @@ s_figures receive_once(const QByteArray& reply, const QString& folder)
         // Gaps while the pieces still arrive; the gap that ends with the handled reply is its own figure.
         if (last_tick >= 0 && last_written_at < 0)
             longest_tick_gap = qMax(longest_tick_gap, now - last_tick);
+        if (last_tick >= 0)
+            longest_gap = qMax(longest_gap, now - last_tick);
         last_tick = now;
     });
 
@@ -127,14 +136,19 @@ s_figures receive_once(const QByteArray& reply, const QString& folder)
     limit.start();
     while (!figures.handled && limit.elapsed() < 300000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // The gap that ends with the handled reply counts too: one more tick closes it.
+    const qint64 handled_tick = handled_clock.nsecsElapsed();
+    if (last_tick >= 0)
+        longest_gap = qMax(longest_gap, handled_tick - last_tick);
     const double peak_mib = zv_bench_peak_mib();
     figures.peak_ratio = (peak_mib - base_mib) * 1024.0 * 1024.0 / double(reply.size());
     figures.receive_stall_ms = double(longest_tick_gap) / 1e6;
+    figures.longest_stall_ms = double(longest_gap) / 1e6;
     figures.reply_ms = last_written_at < 0 || handled_at < 0 ? 0 : double(handled_at - last_written_at) / 1e6;
     return figures;
 }
 
-void reply_path(benchmark::State& state)
+void reply_path(benchmark::State& state, bool encrypted)
 {
     static QTemporaryDir home;
     const QString folder = home.path() + "/data/";
@@ -143,21 +157,23 @@ void reply_path(benchmark::State& state)
     cipher.initialize();
     const qint64 megabytes = state.range(0);
     const QByteArray reply =
-        make_reply(cipher, session_key(60, 1), session_key(70, 2), megabytes * 1000 * 1000);
+        make_reply(cipher, session_key(60, 1), session_key(70, 2), megabytes * 1000 * 1000, encrypted);
     s_figures worst;
     for (auto _ : state) {
-        const s_figures figures = receive_once(reply, folder);
+        const s_figures figures = receive_once(reply, folder, encrypted);
         if (!figures.handled) {
             state.SkipWithError("the reply was not handled");
             return;
         }
         worst.peak_ratio = qMax(worst.peak_ratio, figures.peak_ratio);
         worst.receive_stall_ms = qMax(worst.receive_stall_ms, figures.receive_stall_ms);
+        worst.longest_stall_ms = qMax(worst.longest_stall_ms, figures.longest_stall_ms);
         worst.reply_ms = qMax(worst.reply_ms, figures.reply_ms);
     }
     state.counters["reply_mb"] = double(reply.size()) / 1e6;
     state.counters["peak_x_reply"] = worst.peak_ratio;
     state.counters["stall_ms_between_pieces"] = worst.receive_stall_ms;
+    state.counters["longest_stall_ms"] = worst.longest_stall_ms;
     state.counters["finished_reply_ms"] = worst.reply_ms;
 }
 
@@ -190,7 +206,12 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
     for (const int64_t size : zv_bench_sizes({1, 10, 50}))
-        benchmark::RegisterBenchmark("reply_path", reply_path)
+        benchmark::RegisterBenchmark("reply_path", reply_path, true)
+            ->Arg(size)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    for (const int64_t size : zv_bench_sizes({10, 200}))
+        benchmark::RegisterBenchmark("plain_reply_path", reply_path, false)
             ->Arg(size)
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);

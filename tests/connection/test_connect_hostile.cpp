@@ -89,6 +89,8 @@ private slots:
     void keeps_the_next_reply_after_a_damaged_one();
     void bounds_every_buffered_byte();
     void joins_a_long_reply_once();
+    void decodes_a_long_reply_apart_in_order_data();
+    void decodes_a_long_reply_apart_in_order();
     void tells_a_slow_reply_from_a_sleeping_machine();
     void ends_log_on_at_an_error_reply();
     void warns_after_thirty_seconds_data();
@@ -513,6 +515,60 @@ void tst_connect_hostile::joins_a_long_reply_once()
     QCOMPARE(warnings.first().at(0).toString(), QString("Test station - Gateway down"));
     QVERIFY(connection->m_receive_buffer.isEmpty());
     QCOMPARE(connection->m_state, cs_connected);
+}
+
+void tst_connect_hostile::decodes_a_long_reply_apart_in_order_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::newRow("long, then short") << "long";
+    QTest::newRow("broken-off rest in front") << "rest";
+    QTest::newRow("body never closed") << "unclosed";
+}
+
+// A long reply is deciphered apart from the event loop; what arrives behind it is handled after it,
+// a broken-off rest in front of it is dropped, and a damaged one is reported as any damaged reply.
+void tst_connect_hostile::decodes_a_long_reply_apart_in_order()
+{
+    QFETCH(QString, shape);
+    connect_fixture fixture;
+    fake_station station;
+    auto connection = fixture.station(connect_fixture::record("127.0.0.1", station.port()));
+    connect_fixture::log_on(*connection);
+    connection->m_receive_join_bytes = 64;
+    connection->m_reply_job_bytes = 4096;
+    QSignalSpy warnings(connection.get(), &zv_connect::warning_message);
+    QSignalSpy pages(connection.get(), &zv_connect::data_available_signal);
+    const QString servers = QString::fromUtf8("\xc3\xa9") + QString(300000, 'x');
+    QByteArray whole =
+        station.reply("<cmd>status_information</cmd><servers>" + servers + "</servers>", false);
+    if (shape == "unclosed")
+        whole.replace("</zv_msg>", "");
+    if (shape == "rest") {
+        const QByteArray other = station.reply("<cmd>status_information</cmd><servers>9</servers>", false);
+        whole.prepend(other.left(other.size() / 2));
+    }
+    const QByteArray behind = station.reply("<cmd>status_information</cmd><servers>2</servers>", false);
+    // In pieces, the short reply written just behind the long one's last piece.
+    for (int at = 0; at < whole.size(); at += 20000) {
+        station.write_raw(whole.mid(at, 20000));
+        station.m_last->flush();
+        QTest::qWait(1);
+    }
+    station.write_raw(behind);
+    QTRY_VERIFY_WITH_TIMEOUT(!pages.isEmpty() && pages.last().at(1).toString() == "<servers>2</servers>",
+                             k_wait);
+    QCOMPARE(connection->m_state, cs_connected);
+    QVERIFY(connection->m_receive_buffer.isEmpty());
+    QCOMPARE(connection->m_replies_decoded_apart, 1);
+    if (shape == "unclosed") {
+        QCOMPARE(pages.count(), 1);
+        QCOMPARE(shown(warnings), QStringList{"Test station - " +
+                                              connect_fixture::text("damaged_reply_warning") + "127.0.0.1"});
+        return;
+    }
+    QCOMPARE(pages.count(), 2);
+    QCOMPARE(pages.first().at(1).toString(), "<servers>" + servers + "</servers>");
+    QVERIFY(warnings.isEmpty());
 }
 
 void tst_connect_hostile::tells_a_slow_reply_from_a_sleeping_machine()

@@ -392,8 +392,18 @@ void tst_connect_stand_in::talks_in_plain_text_when_told()
         connect_fixture::texts().replace("<zv_use_editor_encryption>1<", "<zv_use_editor_encryption>0<");
     auto connection = fixture.station(station.connection_record("tutor", "tutor-pass", "Stand-in"), 1, texts);
     QVERIFY(!connection->m_encrypted);
+    // The packages are long replies here, arriving in pieces and decoded apart from the event loop
+    // part by part.
+    QVERIFY(station.set("dribble_bytes", "700"));
+    QVERIFY(station.misbehave("dribble", 0, "send_pack"));
+    connection->m_receive_join_bytes = 64;
+    connection->m_reply_job_bytes = 2048;
     QVERIFY(log_on(*connection));
     QCOMPARE(connection->m_user_type, 2);
+    QVERIFY(connection->m_replies_decoded_apart > 0);
+    QCOMPARE(zv_string(connection->m_users->get_record("u-00000000-0000-4000-8000-000000000002"))
+                 .get_string("username"),
+             QString("tutor"));
     QVERIFY(station.last_request("database_log_on").startsWith("<cmd>database_log_on</cmd>"));
     QMetaObject::invokeMethod(connection.get(), "activity_timer_slot");
     QVERIFY(station.wait_for_request("stay_alive", 1, k_wait));

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QOperatingSystemVersion>
+#include <QThread>
 
 namespace {
 
@@ -169,7 +170,12 @@ zv_connect::zv_connect(QObject* parent, QString connection_record, quint16 conne
     m_state = cs_connected;
 }
 
-zv_connect::~zv_connect() = default;
+zv_connect::~zv_connect()
+{
+    // A long reply being deciphered apart reads nothing of the connection, but its thread is a child.
+    if (m_reply_thread)
+        m_reply_thread->wait();
+}
 
 void zv_connect::purge_deleted_rows(zv_table* table)
 {

@@ -22,6 +22,11 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <memory>
+
+class QThread;
+struct s_reply_job;
+
 class zv_connect : public QObject
 {
     Q_OBJECT
@@ -126,6 +131,10 @@ public:
     // From this many bytes on, a reply still arriving is kept in its pieces and joined once at its
     // end. Tests lower it.
     qint64 m_receive_join_bytes = 1024 * 1024;
+    // From this many bytes on, a whole reply is deciphered and decoded apart from the event loop,
+    // once the session keys are in use. Tests lower it.
+    qint64 m_reply_job_bytes = 8 * 1024 * 1024;
+    int m_replies_decoded_apart = 0; // tests read it
 
 public slots:
     void send(const QString msg, const int timeout);
@@ -188,11 +197,24 @@ private:
     // Replies
     bool handle_reply(zv_string reply);
     bool take_reply(QByteArray piece);
+    bool take_reply_text(QString reply_text);
+    bool dispatch_reply(const QString& command, zv_string reply);
+    bool reply_handled(bool recognised);
+    void reply_without_body();
+    static int last_open_before(const QByteArray& piece, int end);
+    static QString session_reply_text(const zv_encrypt& cipher, QByteArray body,
+                                      const QList<unsigned char>& key_a, const QList<unsigned char>& key_b);
+    static void run_reply_job(s_reply_job& job);
+    static void decode_joined(s_reply_job& job);
+    bool hand_off_reply();
+    void hold_behind_reply_job(QByteArray incoming);
+    void reply_job_done(std::shared_ptr<s_reply_job> job);
     void renew_deadline();
     void deadline_passed();
     void show_web_page();
     void show_page_while_logged_on(const QByteArray& page);
     void clear_receive();
+    void receive_cap_passed();
     void download_reply_lost(const QString& log_text);
     void send_download_request(const QString& msg, int timeout);
     void start_resync();
@@ -257,5 +279,7 @@ private:
     int m_part_retries = 0;        // acknowledgements of the current upload part lost
     bool m_arriving_known = false; // whether the reply still arriving has been read ahead
     e_ed_call m_arriving_call = ed_empty;
-    QByteArray m_answered_command; // the request that the reply being handled answers
+    QByteArray m_answered_command;            // the request that the reply being handled answers
+    std::shared_ptr<s_reply_job> m_reply_job; // the long reply being deciphered apart, if any
+    QPointer<QThread> m_reply_thread;
 };

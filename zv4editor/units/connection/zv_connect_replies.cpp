@@ -160,6 +160,11 @@ void zv_connect::take_bytes(QByteArray incoming)
     // Replies are text; a zero byte would end the decoding of everything behind it.
     incoming.replace('\0', QByteArray());
     const bool incoming_empty = incoming.isEmpty();
+    if (m_reply_job) {
+        // A long reply is being deciphered apart; what comes behind it waits, in order.
+        hold_behind_reply_job(std::move(incoming));
+        return;
+    }
     bool search = true;
     if (!incoming.isEmpty()) {
         m_last_bytes.start();
@@ -174,6 +179,8 @@ void zv_connect::take_bytes(QByteArray incoming)
             m_pending_size += last_size;
             m_receive_pieces << std::move(incoming);
             search = ends;
+            if (ends && hand_off_reply())
+                return;
             if (ends) {
                 QByteArray joined;
                 joined.reserve(int(old_size + m_pending_size));
@@ -255,12 +262,7 @@ void zv_connect::take_bytes(QByteArray incoming)
     }
 
     if (m_receive_buffer.size() + m_pending_size > m_receive_cap) {
-        clear_receive();
-        log_warning("The station sent more data than a reply may hold; the data was dropped.");
-        const QString warning = name() + ": " + text("connection_problem_warning") + address();
-        m_user_type = 0;
-        change_state(cs_disconnected);
-        emit warning_message(warning);
+        receive_cap_passed();
         return;
     }
     // Bytes of a reply still arriving renew the deadline of the request it answers, and only that.
@@ -268,11 +270,9 @@ void zv_connect::take_bytes(QByteArray incoming)
         renew_arriving_request();
 }
 
-namespace {
-
 // Where the last "<zv_msg>" before `end` starts, or -1. A body holds no '<', so searching backwards for
 // that character passes over one of many megabytes at memory speed.
-int last_open_before(const QByteArray& piece, int end)
+int zv_connect::last_open_before(const QByteArray& piece, int end)
 {
     const char* data = piece.constData();
     const int open_size = int(qstrlen(zv_protocol::reply_open));
@@ -289,8 +289,6 @@ int last_open_before(const QByteArray& piece, int end)
     return -1;
 }
 
-} // namespace
-
 bool zv_connect::take_reply(QByteArray piece)
 {
     // The body is the last one opened before the close: the broken-off rest of an earlier reply in
@@ -301,14 +299,7 @@ bool zv_connect::take_reply(QByteArray piece)
         log_warning("The broken-off rest of a reply from the station was dropped.");
     if (open < 0 || close < open) {
         piece.clear();
-        log_warning("A reply from the station without a closed body element was dropped.");
-        if (m_display.downloading) {
-            download_reply_lost("A damaged reply arrived during a download.");
-        } else if (upload_part_open()) {
-            upload_part_lost("A damaged reply arrived during an upload.");
-        } else {
-            emit warning_message(name() + " - " + text("damaged_reply_warning") + address());
-        }
+        reply_without_body();
         return false;
     }
     // The body is cut out in place: a reply of many megabytes is not copied again.
@@ -327,27 +318,63 @@ bool zv_connect::take_reply(QByteArray piece)
         m_session_keys_set = true;
         reply_text = std::move(reply.m_text);
     } else if (m_encrypted) {
-        QByteArray plain = m_encrypt.decrypt(std::move(piece), m_session_key_a, m_session_key_b);
-        const int zero = plain.indexOf('\0');
-        if (zero >= 0)
-            plain.truncate(zero);
-        // The value of the first "zv_msg" element, found in the bytes: only the value is decoded.
-        const int open_size = int(qstrlen(zv_protocol::reply_open));
-        const int begin = plain.indexOf(zv_protocol::reply_open);
-        const int end = begin < 0 ? -1 : plain.indexOf(zv_protocol::reply_close, begin + open_size);
-        if (end >= 0)
-            reply_text = QString::fromUtf8(plain.constData() + begin + open_size, end - begin - open_size);
-        plain = QByteArray();
+        reply_text = session_reply_text(m_encrypt, std::move(piece), m_session_key_a, m_session_key_b);
     } else {
         reply_text = QString::fromUtf8(piece);
         piece.clear();
     }
-    const bool recognised = handle_reply(zv_string(std::move(reply_text)));
+    return take_reply_text(std::move(reply_text));
+}
+
+bool zv_connect::take_reply_text(QString reply_text)
+{
+    return reply_handled(handle_reply(zv_string(std::move(reply_text))));
+}
+
+bool zv_connect::reply_handled(bool recognised)
+{
     if (!recognised && m_display.downloading && m_state == cs_connected)
         download_reply_lost("An unreadable reply arrived during a download.");
     else if (!recognised && upload_part_open() && m_state == cs_connected)
         upload_part_lost("An unreadable reply arrived during an upload.");
     return recognised;
+}
+
+void zv_connect::reply_without_body()
+{
+    log_warning("A reply from the station without a closed body element was dropped.");
+    if (m_display.downloading)
+        download_reply_lost("A damaged reply arrived during a download.");
+    else if (upload_part_open())
+        upload_part_lost("A damaged reply arrived during an upload.");
+    else
+        emit warning_message(name() + " - " + text("damaged_reply_warning") + address());
+}
+
+QString zv_connect::session_reply_text(const zv_encrypt& cipher, QByteArray body,
+                                       const QList<unsigned char>& key_a, const QList<unsigned char>& key_b)
+{
+    QByteArray plain = cipher.decrypt(std::move(body), key_a, key_b);
+    const int zero = plain.indexOf('\0');
+    if (zero >= 0)
+        plain.truncate(zero);
+    // The value of the first "zv_msg" element, found in the bytes: only the value is decoded.
+    const int open_size = int(qstrlen(zv_protocol::reply_open));
+    const int begin = plain.indexOf(zv_protocol::reply_open);
+    const int end = begin < 0 ? -1 : plain.indexOf(zv_protocol::reply_close, begin + open_size);
+    if (end < 0)
+        return QString();
+    return QString::fromUtf8(plain.constData() + begin + open_size, end - begin - open_size);
+}
+
+void zv_connect::receive_cap_passed()
+{
+    clear_receive();
+    log_warning("The station sent more data than a reply may hold; the data was dropped.");
+    const QString warning = name() + ": " + text("connection_problem_warning") + address();
+    m_user_type = 0;
+    change_state(cs_disconnected);
+    emit warning_message(warning);
 }
 
 void zv_connect::clear_receive()
@@ -359,6 +386,8 @@ void zv_connect::clear_receive()
     m_end_scanned = 0;
     m_page_scanned = 0;
     m_arriving_known = false;
+    // A long reply still being deciphered apart belonged to what is cleared: its result is dropped.
+    m_reply_job.reset();
 }
 
 void zv_connect::show_page_while_logged_on(const QByteArray& page)
@@ -392,6 +421,11 @@ void zv_connect::renew_deadline()
 bool zv_connect::handle_reply(zv_string reply)
 {
     const QString command = reply.get_from_list("cmd");
+    return dispatch_reply(command, std::move(reply));
+}
+
+bool zv_connect::dispatch_reply(const QString& command, zv_string reply)
+{
     const auto found = m_command_table.constFind(command);
     const e_ed_call call = found == m_command_table.constEnd() ? ed_empty : found.value();
     if (call == ed_empty) {
