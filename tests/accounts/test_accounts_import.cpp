@@ -4,6 +4,8 @@
 // "name|users|results|id number" ("-" for a cell without item) and the message key shown.
 #include "accounts_fixture.h"
 
+#include "../common/zv_import_case.h"
+
 #include <QTableWidget>
 
 using namespace acc;
@@ -75,9 +77,9 @@ void test_accounts_import::imports_case()
                       cell(table, row, 5);
     const QString key = messages.isEmpty() ? QString() : messages.last().at(0).toString();
     QStringList expected = read_text(folder + "expected.txt").split('\n', Qt::SkipEmptyParts);
-    const QString message_key = expected.takeLast().mid(QStringLiteral("message: ").size());
+    const QString message = zv_import_case_message(expected.takeLast(), text);
     QCOMPARE(result, expected);
-    QCOMPARE(key, message_key.isEmpty() ? QString() : text(message_key));
+    QCOMPARE(key, message);
     QCOMPARE(page.m_last_import_directory, folder);
 }
 

@@ -1,6 +1,7 @@
 // One user's record offscreen: the fields a viewer may change, the offered lists, what each edit
 // queues, stepping through the found users, the global edit, e-mailing and export, the create table,
 // the checked creation command and the station's answer, templates and history requests.
+#include "../common/zv_import_case.h"
 #include "users_fixture.h"
 
 #include <QCheckBox>
@@ -771,10 +772,9 @@ void test_users_records::imports_case()
     QFile expected_file(folder + "expected.txt");
     QVERIFY(expected_file.open(QIODevice::ReadOnly));
     QStringList expected = QString::fromUtf8(expected_file.readAll()).split('\n', Qt::SkipEmptyParts);
-    const QString key = expected.takeLast().mid(QStringLiteral("message: ").size());
+    const QString message = zv_import_case_message(expected.takeLast(), text);
     QCOMPARE(result, expected);
-    const QString shown = messages.isEmpty() ? QString() : messages.last().at(0).toString();
-    QVERIFY2(key.isEmpty() ? shown.isEmpty() : shown.endsWith(text(key)), qPrintable(shown));
+    QCOMPARE(messages.isEmpty() ? QString() : messages.last().at(0).toString(), message);
     QCOMPARE(page.m_last_import_directory, folder);
 }
 
