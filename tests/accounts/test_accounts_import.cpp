@@ -92,12 +92,13 @@ void test_accounts_import::creates_what_it_imported()
     fixture.log_on(5);
     answers.paths << cases + "single_field/input";
     page.create_import_slot();
-    // The imported row has no results item: the first run creates it with 0 and fails on the empty
-    // users cell; the run after the users are typed goes through.
+    // The imported row has no results item: the first run creates it showing 0, takes that 0, and
+    // fails on the empty users cell only; the run after the users are typed goes through.
     page.create_accounts_slot();
     QVERIFY(sent.isEmpty());
     QTableWidget* table = page.m_create_table;
     QCOMPARE(table->item(0, 4)->text(), QString("0"));
+    QCOMPARE(table->item(0, 4)->toolTip(), QString());
     QCOMPARE(table->item(0, 3)->toolTip(), text("create_number_of_users_warning"));
     table->item(0, 3)->setText("25");
     page.create_accounts_slot();

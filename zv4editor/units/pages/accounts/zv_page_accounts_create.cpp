@@ -75,8 +75,6 @@ void zv_page_accounts::create_accounts_slot()
     QString body;
     for (int row = 0; row < m_create_table->rowCount(); ++row) {
         QString name = simplified_cell_text(m_create_table, row, name_column);
-        const QString users = simplified_cell_text(m_create_table, row, users_column);
-        const QString results = simplified_cell_text(m_create_table, row, results_column);
         const QString id_number = simplified_cell_text(m_create_table, row, id_number_column);
         if (name.isEmpty() && id_number.isEmpty()) {
             for (int column : {name_column, id_number_column}) {
@@ -89,6 +87,9 @@ void zv_page_accounts::create_accounts_slot()
         QTableWidgetItem* users_item = cell_item(m_create_table, row, users_column, QStringLiteral("0"));
         QTableWidgetItem* results_item = cell_item(m_create_table, row, results_column, QStringLiteral("0"));
         QTableWidgetItem* id_item = cell_item(m_create_table, row, id_number_column);
+        // The numbers as shown: a cell made here shows 0, as a clicked row's cells do, and holds it.
+        const QString users = users_item->text().simplified();
+        const QString results = results_item->text().simplified();
         bool row_ok = true;
         const bool long_enough = name.size() >= min_name_length;
         if (!long_enough) {
