@@ -6,6 +6,7 @@
 #include <QLabel>
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGridLayout>
 #include <QPushButton>
@@ -354,13 +355,24 @@ void fill_import_rows(QTableWidget* table, int used, const QList<s_import_row>& 
     }
 }
 
+QString dialog_folder(const QString& wanted)
+{
+    const auto existing = [](const QString& folder) { return !folder.isEmpty() && QDir(folder).exists(); };
+    QString folder = wanted;
+    if (!existing(folder))
+        folder = zv_string().find_folder(folder_desktop);
+    if (!existing(folder))
+        folder = QDir::homePath();
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
 QString import_into(QWidget* parent, const zv_string& spec, QString& last_directory, QTableWidget* table,
                     int used_first, int used_second, int first_column, int second_column,
                     const QString& no_lines_key, const QStringList& header)
 {
-    QString path =
-        zv_modal::open_file_name(parent, spec.get_string(QStringLiteral("import_dialog_title")),
-                                 last_directory, spec.get_string(QStringLiteral("import_dialog_file_spec")));
+    QString path = zv_modal::open_file_name(parent, spec.get_string(QStringLiteral("import_dialog_title")),
+                                            dialog_folder(last_directory),
+                                            spec.get_string(QStringLiteral("import_dialog_file_spec")));
     if (path.isEmpty())
         return QString();
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -522,8 +534,8 @@ bool ticked(const QTableWidget* table, int row)
 
 bool export_text(QWidget* parent, const zv_string& spec, const QString& text, bool* cancelled)
 {
-    const QString start =
-        zv_string().find_folder(folder_desktop) + spec.get_string(QStringLiteral("export_list.default_name"));
+    const QString start = dialog_folder(zv_string().find_folder(folder_desktop)) +
+                          spec.get_string(QStringLiteral("export_list.default_name"));
     const QString path =
         zv_modal::save_file_name(parent, spec.get_string(QStringLiteral("export_list.save_as_title")), start,
                                  spec.get_string(QStringLiteral("export_list.filter")));

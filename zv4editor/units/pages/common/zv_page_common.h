@@ -182,6 +182,10 @@ int used_rows(const QTableWidget* table, int first_column, int second_column);
 void fill_import_rows(QTableWidget* table, int used, const QList<s_import_row>& rows, int first_column,
                       int second_column, QList<s_import_note>& changed);
 
+// The folder a file dialog starts in: wanted when it is an existing folder, else the user's Desktop
+// folder when that exists, else the home folder; always ending in "/", never the program's folder.
+QString dialog_folder(const QString& wanted);
+
 // Asks for an import file in last_directory (which then becomes the file's folder), reads it and puts
 // its rows after the rows used by the two used columns. Returns the message to show: empty when
 // every row came in as written or the user cancelled.

@@ -28,7 +28,7 @@ int line_length(const QStringList& fields)
 void zv_page_users::create_import_slot()
 {
     QString path = zv_modal::open_file_name(this, m_spec.get_string(QStringLiteral("import_dialog_title")),
-                                            m_last_import_directory,
+                                            dialog_folder(m_last_import_directory),
                                             m_spec.get_string(QStringLiteral("import_dialog_file_spec")));
     if (path.isEmpty())
         return;
