@@ -4,6 +4,8 @@
 // "name|users|results|id number" ("-" for a cell without item) and the message key shown.
 #include "accounts_fixture.h"
 
+#include "../common/zv_import_case.h"
+
 #include <QTableWidget>
 
 using namespace acc;
@@ -75,9 +77,9 @@ void test_accounts_import::imports_case()
                       cell(table, row, 5);
     const QString key = messages.isEmpty() ? QString() : messages.last().at(0).toString();
     QStringList expected = read_text(folder + "expected.txt").split('\n', Qt::SkipEmptyParts);
-    const QString message_key = expected.takeLast().mid(QStringLiteral("message: ").size());
+    const QString message = zv_import_case_message(expected.takeLast(), text);
     QCOMPARE(result, expected);
-    QCOMPARE(key, message_key.isEmpty() ? QString() : text(message_key));
+    QCOMPARE(key, message);
     QCOMPARE(page.m_last_import_directory, folder);
 }
 
@@ -90,12 +92,13 @@ void test_accounts_import::creates_what_it_imported()
     fixture.log_on(5);
     answers.paths << cases + "single_field/input";
     page.create_import_slot();
-    // The imported row has no results item: the first run creates it with 0 and fails on the empty
-    // users cell; the run after the users are typed goes through.
+    // The imported row has no results item: the first run creates it showing 0, takes that 0, and
+    // fails on the empty users cell only; the run after the users are typed goes through.
     page.create_accounts_slot();
     QVERIFY(sent.isEmpty());
     QTableWidget* table = page.m_create_table;
     QCOMPARE(table->item(0, 4)->text(), QString("0"));
+    QCOMPARE(table->item(0, 4)->toolTip(), QString());
     QCOMPARE(table->item(0, 3)->toolTip(), text("create_number_of_users_warning"));
     table->item(0, 3)->setText("25");
     page.create_accounts_slot();

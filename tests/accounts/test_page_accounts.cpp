@@ -963,22 +963,48 @@ void test_page_accounts::shows_its_tabs_on_screen()
     page_fixture fixture;
     dialog_answers answers;
     zv_page_accounts& page = *fixture.m_page;
+    // The special account as the station stores it: no expiry at all.
+    fixture.m_accounts->amend_record(item("zvid", "any_account") + item("name", "Every account") +
+                                     item("special", "1") + item("status", "1"));
     fixture.log_on(5);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     const QString folder = QStringLiteral(ZV_BINARY_DIR "/tests/accounts_grabs/");
     QDir().mkpath(folder);
     QVERIFY(page.grab().save(folder + "find.png"));
-    // The expired row's expiry cell shows its colour on screen.
+    // The expired row's expiry cell shows its colour on screen; the special account's shows neither
+    // "0" nor that colour.
+    QTableWidget* found = page.m_found_table;
+    const QImage shot = found->viewport()->grab().toImage();
+    const auto left_colour = [&shot](const QRect& cell) {
+        return QColor(shot.pixel(cell.left() + 3, cell.center().y()));
+    };
     const int row = fixture.found_row("Beta school");
-    const QRect cell = page.m_found_table->visualItemRect(page.m_found_table->item(row, 6));
-    const QImage shot = page.m_found_table->viewport()->grab().toImage();
-    QCOMPARE(QColor(shot.pixel(cell.left() + 3, cell.center().y())), QColor("#ff8888"));
+    QCOMPARE(left_colour(found->visualItemRect(found->item(row, 6))), QColor("#ff8888"));
+    QTableWidgetItem* special = found->item(fixture.found_row("Every account"), 6);
+    QCOMPARE(special->text(), QString());
+    QCOMPARE(special->toolTip(), QString());
+    QVERIFY(left_colour(found->visualItemRect(special)) != QColor("#ff8888"));
     page.individual_show_button_slot(true);
     page.view_button_slot(zvid(4));
     QVERIFY(page.grab().save(folder + "view.png"));
+
+    // An imported row without users or results: after a run the results cell shows 0 and is taken
+    // as 0, so only the empty users cell is marked.
     page.m_tab_widget->setCurrentIndex(2);
+    QTableWidget* create = page.m_create_table;
+    answers.paths << QStringLiteral(ZV_SOURCE_DIR "/tests/accounts/import_cases/single_field/input");
+    page.create_import_slot();
+    page.create_accounts_slot();
     QVERIFY(page.grab().save(folder + "create.png"));
+    const QImage created = create->viewport()->grab().toImage();
+    const auto create_colour = [&](int column) {
+        const QRect cell = create->visualItemRect(create->item(0, column));
+        return QColor(created.pixel(cell.left() + 3, cell.center().y()));
+    };
+    QCOMPARE(create->item(0, 4)->text(), QString("0"));
+    QVERIFY(create_colour(4) != QColor("#ff8888"));
+    QCOMPARE(create_colour(3), QColor("#ff8888"));
 }
 
 QTEST_MAIN(test_page_accounts)

@@ -1,8 +1,9 @@
 // Import files into the create table, one case folder each under import_cases/: the file's bytes
 // ("input"), the rows the table held before ("before.txt", tab-separated; one empty row when absent)
-// and, in "expected.txt", the rows afterwards as "name|description" and the message key shown.
+// and, in "expected.txt", the rows afterwards as "name|description" and the message shown.
 #include "usergroups_fixture.h"
 
+#include "../common/zv_import_case.h"
 #include "zv_page_common.h"
 
 #include <QDirIterator>
@@ -20,10 +21,11 @@ QString read_text(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// The cell's text with line feeds and tabs written as \n and \t, so that a row stays one line.
 QString cell(QTableWidget* table, int row, int column)
 {
     QTableWidgetItem* item = table->item(row, column);
-    return item ? item->text() : QString();
+    return item ? item->text().replace('\n', "\\n").replace('\t', "\\t") : QString();
 }
 
 } // namespace
@@ -37,6 +39,7 @@ private slots:
     void imports_case();
     void imports_more_rows_than_typed_rows_reach();
     void refuses_a_file_it_cannot_open();
+    void imports_its_own_export_back();
 };
 
 void test_user_groups_import::imports_case_data()
@@ -75,9 +78,9 @@ void test_user_groups_import::imports_case()
         result << cell(table, row, 2) + "|" + cell(table, row, 3);
     const QString key = messages.isEmpty() ? QString() : messages.last().at(0).toString();
     QStringList expected = read_text(folder + "expected.txt").split('\n', Qt::SkipEmptyParts);
-    const QString message_key = expected.takeLast().mid(QStringLiteral("message: ").size());
+    const QString message = zv_import_case_message(expected.takeLast(), text);
     QCOMPARE(result, expected);
-    QCOMPARE(key, message_key.isEmpty() ? QString() : text(message_key));
+    QCOMPARE(key, message);
     QCOMPARE(page.m_last_import_directory, folder);
 }
 
@@ -117,6 +120,42 @@ void test_user_groups_import::refuses_a_file_it_cannot_open()
     // Cancelled: nothing changes.
     page.create_import_slot();
     QCOMPARE(page.m_last_import_directory, QString("C:/nowhere/"));
+}
+
+void test_user_groups_import::imports_its_own_export_back()
+{
+    page_fixture fixture;
+    dialog_answers answers;
+    zv_page_user_groups& page = *fixture.m_page;
+    QSignalSpy messages(&page, &zv_page_user_groups::msg_display);
+    fixture.m_groups->amend_record(item("zvid", zvid("ug", 6)) + item("name", "Sales, north") +
+                                   item("description", "Says \"hi\"\tand\nmore") +
+                                   item("account_id", account_item(1)) + item("status", "1"));
+    fixture.m_groups->amend_record(group(7, "\"Quoted\" start", account_item(1)));
+    fixture.log_on(5);
+    QStringList found;
+    for (int row = 0; row < page.m_found_table->rowCount(); ++row)
+        found << cell(page.m_found_table, row, 2) + "|" + cell(page.m_found_table, row, 3);
+    QVERIFY(found.contains("Sales, north|Says \"hi\"\\tand\\nmore"));
+
+    const QString path = fixture.m_home.path() + "/groups.txt";
+    answers.paths << path;
+    page.m_global_edit_what.m_combo_box->setCurrentIndex(
+        page.m_global_edit_what.m_combo_box->findData("export_list_as_text"));
+    page.m_global_edit_range.m_combo_box->setCurrentIndex(
+        page.m_global_edit_range.m_combo_box->findData("all"));
+    page.global_edit_button_slot(true);
+
+    answers.paths << path;
+    messages.clear();
+    page.create_import_slot();
+    QStringList imported;
+    for (int row = 0; row < page.m_create_table->rowCount(); ++row)
+        imported << cell(page.m_create_table, row, 2) + "|" + cell(page.m_create_table, row, 3);
+    QCOMPARE(imported, found);
+    QCOMPARE(messages.last().at(0).toString(), text("import_report_left_out") + " " +
+                                                   text("import_report_line") + " 1 (" +
+                                                   text("import_reason_column_names") + ").");
 }
 
 QTEST_MAIN(test_user_groups_import)

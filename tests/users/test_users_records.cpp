@@ -1,15 +1,19 @@
 // One user's record offscreen: the fields a viewer may change, the offered lists, what each edit
 // queues, stepping through the found users, the global edit, e-mailing and export, the create table,
 // the checked creation command and the station's answer, templates and history requests.
+#include "../common/zv_import_case.h"
 #include "users_fixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 
@@ -121,6 +125,7 @@ private slots:
     void emails_one_users_details();
     void asks_for_the_histories();
     void shows_the_view_and_create_tabs_on_screen();
+    void starts_the_import_dialog_in_a_folder_that_exists();
 };
 
 void test_users_records::locks_fields_by_the_viewers_rights_data()
@@ -771,10 +776,9 @@ void test_users_records::imports_case()
     QFile expected_file(folder + "expected.txt");
     QVERIFY(expected_file.open(QIODevice::ReadOnly));
     QStringList expected = QString::fromUtf8(expected_file.readAll()).split('\n', Qt::SkipEmptyParts);
-    const QString key = expected.takeLast().mid(QStringLiteral("message: ").size());
+    const QString message = zv_import_case_message(expected.takeLast(), text);
     QCOMPARE(result, expected);
-    const QString shown = messages.isEmpty() ? QString() : messages.last().at(0).toString();
-    QVERIFY2(key.isEmpty() ? shown.isEmpty() : shown.endsWith(text(key)), qPrintable(shown));
+    QCOMPARE(messages.isEmpty() ? QString() : messages.last().at(0).toString(), message);
     QCOMPARE(page.m_last_import_directory, folder);
 }
 
@@ -888,7 +892,7 @@ void test_users_records::shows_the_view_and_create_tabs_on_screen()
     page_fixture fixture("<users_dl><individual_display_level>2</individual_display_level></users_dl>");
     dialog_answers answers;
     zv_page_users& page = *fixture.m_page;
-    page.resize(1200, 900);
+    page.resize(1400, 900);
     page.show();
     fixture.log_on(5, QString(), templates);
     QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -900,6 +904,32 @@ void test_users_records::shows_the_view_and_create_tabs_on_screen()
     QTest::qWait(50);
     QCOMPARE(page.m_individual_name_label->text(), QString("Amy Archer (amy)"));
     QVERIFY(page.m_individual_name_label->width() >= page.m_individual_name_label->sizeHint().width());
+    // The account's name and a usual e-mail address are shown whole; dates the user has none of
+    // are blank, not 1 January 1900.
+    QComboBox* account = page.m_individual_accounts.m_combo_box;
+    QCOMPARE(account->currentText(), QString("Beta school"));
+    QStyleOptionComboBox option;
+    option.initFrom(account);
+    option.frame = true;
+    option.currentText = account->currentText();
+    const QRect account_field =
+        account->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, account);
+    QVERIFY2(account_field.width() >= account->fontMetrics().horizontalAdvance(account->currentText()),
+             qPrintable(QString::number(account_field.width())));
+    QLineEdit* email = page.m_individual_email.m_line_edit;
+    const QString address = "amy@school.org";
+    // A line edit's frame and text margins take 8 pixels.
+    QVERIFY2(email->width() >= email->fontMetrics().horizontalAdvance(address) + 8,
+             qPrintable(QString::number(email->width())));
+    for (QDateEdit* date :
+         {page.m_individual_date_of_birth.m_date_edit, page.m_individual_registered_date.m_date_edit}) {
+        QVERIFY(date->isVisible());
+        QCOMPARE(date->text().trimmed(), QString());
+    }
+    // ... and the page still fits a window 1280 pixels wide.
+    QCOMPARE(page.width(), 1400);
+    QVERIFY2(page.minimumSizeHint().width() <= 1280,
+             qPrintable(QString::number(page.minimumSizeHint().width())));
     QVERIFY(page.grab().save(folder + "/view.png"));
 
     page.m_tab_widget->setCurrentIndex(2);
@@ -910,6 +940,44 @@ void test_users_records::shows_the_view_and_create_tabs_on_screen()
     QVERIFY(page.m_create_table->isVisible());
     QTest::qWait(50);
     QVERIFY(page.grab().save(folder + "/create.png"));
+    // The e-mail column holds a usual address, the password column its title.
+    QTableWidget* create = page.m_create_table;
+    const int margins = 12;
+    QVERIFY(create->columnWidth(7) >= create->fontMetrics().horizontalAdvance(address) + margins);
+    const int title =
+        create->horizontalHeader()->fontMetrics().horizontalAdvance(create->horizontalHeaderItem(5)->text());
+    QVERIFY2(create->columnWidth(5) >= title + margins,
+             qPrintable(QString("%1 for %2").arg(create->columnWidth(5)).arg(title)));
+}
+
+void test_users_records::starts_the_import_dialog_in_a_folder_that_exists()
+{
+    page_fixture fixture;
+    dialog_answers answers;
+    fixture.log_on(5);
+    zv_page_users& page = *fixture.m_page;
+    const QString desktop = zv_string().find_folder(folder_desktop);
+    const QString home = QDir::homePath() + "/";
+    QVERIFY(QDir().mkpath(desktop));
+    QVERIFY(desktop.startsWith(home));
+    struct s_case
+    {
+        QString last;
+        bool desktop_exists;
+        QString expected;
+    };
+    const QList<s_case> cases = {{home, true, home},
+                                 {home + "gone/", true, desktop},
+                                 {QString(), true, desktop},
+                                 {home + "gone/", false, home}};
+    for (const s_case& c : cases) {
+        if (!c.desktop_exists)
+            QVERIFY(QDir(desktop).removeRecursively());
+        page.m_last_import_directory = c.last;
+        QMetaObject::invokeMethod(&page, "create_import_slot"); // cancelled: no answer queued
+        QCOMPARE(answers.asked.last().folder, c.expected);
+        QCOMPARE(page.m_last_import_directory, c.last);
+    }
 }
 
 QTEST_MAIN(test_users_records)

@@ -93,6 +93,7 @@ private slots:
     void offers_the_force_links_by_rights();
     void asks_before_forcing();
     void grabs_an_opened_result_panel();
+    void draws_the_live_texts_clear_of_each_other();
 };
 
 // ---- Case folders -------------------------------------------------------------------------------------
@@ -824,6 +825,59 @@ void test_users_results::grabs_an_opened_result_panel()
     QVERIFY(image.save(folder + "result_panel_open.png"));
     // The opened panel is drawn in full: it is far taller than the closed one below it.
     QVERIFY(display.panel->height() > 3 * made.display(1).panel->height());
+}
+
+// The live bar's own text and the labels laid over the bar share no pixel column: a read-only viewer,
+// so the force links of the row below take no width, and a long exam name.
+void test_users_results::draws_the_live_texts_clear_of_each_other()
+{
+    results_page made(5, item("read_only", "1"), one_exam(), QString());
+    zv_page_users& page = made.page;
+    page.m_today = [] { return QDate(2026, 3, 10); };
+    page.resize(1000, 900);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    zv_user_result_display& live = page.m_live_result;
+    page.live_user_info_slot(zvid("u", 1), item("ruid", "r-live") + item("exam_name", "Biology spring quiz") +
+                                               item("progress", "43.25%") + item("exam_status", "1") +
+                                               item("last_contact", "20260310091500") +
+                                               item("logged_in", "1") + item("start_time", "20260310090000"));
+    QVERIFY(live.finish_link->isHidden());
+    QApplication::processEvents();
+    QProgressBar* bar = live.progress_bar;
+    QVERIFY(bar->isVisible());
+
+    // Where the bar's text is drawn: the columns in which the bar differs from itself without text.
+    const QImage with_text = bar->grab().toImage();
+    const QString format = bar->format();
+    bar->setFormat(QString());
+    const QImage without_text = bar->grab().toImage();
+    bar->setFormat(format);
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < with_text.width(); ++x) {
+        for (int y = 0; y < with_text.height(); ++y) {
+            if (with_text.pixel(x, y) != without_text.pixel(x, y)) {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+        }
+    }
+    QVERIFY2(first >= 0, "the bar draws no text");
+    QDir().mkpath(QStringLiteral(ZV_BINARY_DIR "/tests/users_grabs"));
+    QVERIFY(live.panel->grab().save(QStringLiteral(ZV_BINARY_DIR "/tests/users_grabs/live_panel.png")));
+    for (QLabel* label :
+         {live.exam_name_label.data(), live.exam_status_label.data(), live.contact_label.data()}) {
+        const int left = label->mapTo(bar->parentWidget(), QPoint(0, 0)).x() - bar->x();
+        const int right = left + label->fontMetrics().horizontalAdvance(label->text());
+        QVERIFY2(right < first || left > last,
+                 qPrintable(label->text() + QStringLiteral(": %1..%2 against the bar's text %3..%4")
+                                                .arg(left)
+                                                .arg(right)
+                                                .arg(first)
+                                                .arg(last)));
+    }
 }
 
 QTEST_MAIN(test_users_results)

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -397,7 +398,23 @@ private slots:
         page.resize(1000, 300);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
+        // The filter box has room for a few words, and the waiting text is shown whole, not elided.
+        QLineEdit* filter = installed.m_log_filter.m_line_edit;
+        QVERIFY2(filter->width() >=
+                     filter->fontMetrics().horizontalAdvance(QStringLiteral("a few words here")),
+                 qPrintable(QString::number(filter->width())));
+        installed.m_log_type.m_combo_box->setCurrentIndex(1);
+        installed.m_log_find_button.m_push_button->click();
+        QTableWidget* table = installed.m_log_table;
+        const QString waiting = installed.m_texts.get_string("holding_msg");
+        QCOMPARE(table->item(0, 4)->text(), waiting);
+        QVERIFY(table->visualItemRect(table->item(0, 4)).width() >
+                table->fontMetrics().horizontalAdvance(waiting) +
+                    2 * table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin));
         QVERIFY(page.grab().save(QStringLiteral(ZV_BINARY_DIR) + "/tests/logs_page.png"));
+        // A new display has no waiting span left over.
+        installed.clear_log_display(1);
+        QCOMPARE(table->columnSpan(0, 4), 1);
     }
 };
 

@@ -31,6 +31,11 @@ class QVBoxLayout;
 class zv_sparkle;
 class zv_table;
 
+// The column names of the found list's export, its first line; the import leaves that line out.
+inline const QStringList accounts_export_columns = {QStringLiteral("Name"), QStringLiteral("Users"),
+                                                    QStringLiteral("Results"), QStringLiteral("ID Number"),
+                                                    QStringLiteral("Expiry")};
+
 // The slot that a field builder connects to its control.
 enum e_slot_accounts : int
 {

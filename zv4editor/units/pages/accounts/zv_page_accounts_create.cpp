@@ -75,8 +75,6 @@ void zv_page_accounts::create_accounts_slot()
     QString body;
     for (int row = 0; row < m_create_table->rowCount(); ++row) {
         QString name = simplified_cell_text(m_create_table, row, name_column);
-        const QString users = simplified_cell_text(m_create_table, row, users_column);
-        const QString results = simplified_cell_text(m_create_table, row, results_column);
         const QString id_number = simplified_cell_text(m_create_table, row, id_number_column);
         if (name.isEmpty() && id_number.isEmpty()) {
             for (int column : {name_column, id_number_column}) {
@@ -89,6 +87,9 @@ void zv_page_accounts::create_accounts_slot()
         QTableWidgetItem* users_item = cell_item(m_create_table, row, users_column, QStringLiteral("0"));
         QTableWidgetItem* results_item = cell_item(m_create_table, row, results_column, QStringLiteral("0"));
         QTableWidgetItem* id_item = cell_item(m_create_table, row, id_number_column);
+        // The numbers as shown: a cell made here shows 0, as a clicked row's cells do, and holds it.
+        const QString users = users_item->text().simplified();
+        const QString results = results_item->text().simplified();
         bool row_ok = true;
         const bool long_enough = name.size() >= min_name_length;
         if (!long_enough) {
@@ -172,11 +173,11 @@ void zv_page_accounts::create_import_slot()
 {
     // Rows count as used by name and id number, as the create run reads them: a clicked row's 0s
     // alone do not make a row used.
-    const QString problem =
-        import_into(this, m_spec, m_last_import_directory, m_create_table, name_column, id_number_column,
-                    name_column, users_column, QStringLiteral("create_no_accounts_warning"));
-    if (!problem.isEmpty())
-        emit msg_display(m_spec.get_string(problem));
+    const QString message = import_into(
+        this, m_spec, m_last_import_directory, m_create_table, name_column, id_number_column, name_column,
+        users_column, QStringLiteral("create_no_accounts_warning"), accounts_export_columns);
+    if (!message.isEmpty())
+        emit msg_display(message);
 }
 
 void zv_page_accounts::data_available_slot(QString type, QString data)

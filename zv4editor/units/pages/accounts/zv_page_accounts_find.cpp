@@ -263,9 +263,13 @@ void zv_page_accounts::find_accounts_slot()
         m_found_table->setItem(row, column_results,
                                new_item(QString::number(account.number_of_results), centred, true, defaults));
         m_found_table->setItem(row, column_id_number, new_item(account.id_number, centred, locked, defaults));
+        // The special account never expires: a missing date shows nothing, and no date is coloured.
+        const bool no_date = account.special && account.expiry <= 0;
         QTableWidgetItem* expiry =
-            new_item(expiry_text(QString::number(account.expiry)), centred, locked, Qt::ItemIsEnabled);
-        colour_expiry(expiry, account.expiry);
+            new_item(no_date ? QString() : expiry_text(QString::number(account.expiry)), centred, locked,
+                     Qt::ItemIsEnabled);
+        if (!account.special)
+            colour_expiry(expiry, account.expiry);
         m_found_table->setItem(row, column_expiry, expiry);
         auto* button = new zv_view_button(QString(), nullptr, account.zvid);
         connect(button, SIGNAL(view_user_signal(QString)), this, SLOT(view_button_slot(QString)));

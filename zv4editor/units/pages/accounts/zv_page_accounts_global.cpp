@@ -10,12 +10,6 @@
 
 using namespace zv_page_common;
 
-namespace {
-
-const QString export_header = QStringLiteral("Name\tUsers\tResults\tID Number\tExpiry\n\n");
-
-} // namespace
-
 void zv_page_accounts::global_edit_what_change(int)
 {
     const QString what = combo_data(m_global_edit_what);
@@ -50,13 +44,13 @@ void zv_page_accounts::global_edit_button_slot(bool)
         for (int row = 0; row < rows; ++row) {
             if (selected && !ticked(m_found_table, row))
                 continue;
-            body += cell_text(m_found_table, row, 2) + QLatin1Char('\t') + cell_text(m_found_table, row, 3) +
-                    QLatin1Char('\t') + cell_text(m_found_table, row, 4) + QLatin1Char('\t') +
-                    cell_text(m_found_table, row, 5) + QLatin1Char('\t') + cell_text(m_found_table, row, 6) +
-                    QLatin1Char('\n');
+            QStringList fields;
+            for (int column = 2; column <= 6; ++column)
+                fields << cell_text(m_found_table, row, column);
+            body += export_line(fields);
         }
         if (!body.isEmpty())
-            export_text(this, m_spec, export_header + body);
+            export_text(this, m_spec, export_line(accounts_export_columns) + QLatin1Char('\n') + body);
         return;
     }
 

@@ -6,42 +6,160 @@
 #include <QLabel>
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGridLayout>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <QTableWidget>
 #include <QTextCodec>
+
+#include <algorithm>
 
 namespace zv_page_common {
 
 namespace {
 
-constexpr int max_quoted_sections = 200;
-constexpr int min_line_length = 3;
 constexpr int max_field_length = 100;
 constexpr int sparkle_rows = 20;
+constexpr int max_listed_notes = 10;
 
-// Quoted sections become their inner text with commas kept; then commas and tabs separate fields.
-QStringList split_fields(QString line)
+// Reads the records of the decoded text; see parse_import.
+class import_reader
 {
-    int from = 0;
-    for (int section = 0; section < max_quoted_sections; ++section) {
-        const int open = line.indexOf(QLatin1Char('"'), from);
-        if (open < 0)
-            break;
-        const int close = line.indexOf(QLatin1Char('"'), open + 1);
-        if (close < 0)
-            break;
-        QString inner = line.mid(open + 1, close - open - 1);
-        inner.replace(QLatin1Char(','), zv_comma_marker);
-        line.replace(open, close - open + 1, inner);
-        from = open + inner.size();
+public:
+    import_reader(const QString& text, const QStringList& header) : m_text(text), m_header(header) {}
+
+    void read(s_import& result)
+    {
+        while (m_at < m_text.size())
+            read_record(result);
     }
-    line.remove(QLatin1Char('"'));
-    line.replace(QLatin1Char(','), QLatin1Char('\t'));
-    line.replace(zv_comma_marker, QStringLiteral(","));
-    return line.split(QLatin1Char('\t'), Qt::KeepEmptyParts);
+
+private:
+    void read_record(s_import& result)
+    {
+        const int line = m_line;
+        QStringList fields;
+        QString field;
+        bool written = false; // anything at all on the record, a quote or separator included
+        bool zero = false;
+        bool dropped_quote = false;
+
+        bool quoted = false;
+        int quote_at = -1;
+        int quote_line = 0;
+        QString field_at_quote;
+        bool zero_at_quote = false;
+
+        for (;;) {
+            if (quoted) {
+                if (m_at >= m_text.size()) {
+                    // Never closed: the quote is dropped and the text after it read again unquoted.
+                    m_unclosed.insert(quote_at);
+                    m_at = quote_at + 1;
+                    m_line = quote_line;
+                    field = field_at_quote;
+                    zero = zero_at_quote;
+                    quoted = false;
+                    dropped_quote = true;
+                    continue;
+                }
+                const QChar c = m_text.at(m_at++);
+                if (c == QLatin1Char('"')) {
+                    if (m_at < m_text.size() && m_text.at(m_at) == QLatin1Char('"')) {
+                        field += c;
+                        ++m_at;
+                    } else {
+                        quoted = false;
+                    }
+                } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+                    if (c == QLatin1Char('\r') && m_at < m_text.size() &&
+                        m_text.at(m_at) == QLatin1Char('\n'))
+                        ++m_at;
+                    ++m_line;
+                    field += QLatin1Char('\n');
+                } else {
+                    zero = zero || c.isNull();
+                    field += c;
+                }
+                continue;
+            }
+            if (m_at >= m_text.size())
+                break;
+            const int at = m_at++;
+            const QChar c = m_text.at(at);
+            if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+                if (c == QLatin1Char('\r') && m_at < m_text.size() && m_text.at(m_at) == QLatin1Char('\n'))
+                    ++m_at;
+                ++m_line;
+                break;
+            }
+            written = true;
+            if (c == QLatin1Char('"')) {
+                if (m_unclosed.contains(at))
+                    continue;
+                quoted = true;
+                quote_at = at;
+                quote_line = m_line;
+                field_at_quote = field;
+                zero_at_quote = zero;
+            } else if (c == QLatin1Char(',') || c == QLatin1Char('\t')) {
+                fields << field;
+                field.clear();
+            } else {
+                zero = zero || c.isNull();
+                field += c;
+            }
+        }
+        if (!written)
+            return; // an empty line is no record
+        fields << field;
+        const bool first = m_first;
+        m_first = false;
+
+        bool blank = true;
+        for (const QString& value : qAsConst(fields))
+            blank = blank && value.trimmed().isEmpty();
+        if (zero)
+            result.left_out.append({line, QStringLiteral("import_reason_zero_byte")});
+        else if (blank)
+            result.left_out.append({line, QStringLiteral("import_reason_no_value")});
+        else if (first && !m_header.isEmpty() && fields == m_header)
+            result.left_out.append({line, QStringLiteral("import_reason_column_names")});
+        else {
+            result.rows.append({line, fields});
+            if (dropped_quote)
+                result.changed.append({line, QStringLiteral("import_reason_quote_not_closed")});
+        }
+    }
+
+    const QString& m_text;
+    const QStringList& m_header;
+    int m_at = 0;
+    int m_line = 1;
+    bool m_first = true;
+    QSet<int> m_unclosed; // quotes found never closed, read as nothing
+};
+
+// "line 3 (reason), line 7 (reason)", at most max_listed_notes of them and then how many more.
+QString list_notes(const zv_string& spec, QList<s_import_note> notes)
+{
+    std::stable_sort(notes.begin(), notes.end(),
+                     [](const s_import_note& a, const s_import_note& b) { return a.line < b.line; });
+    QStringList listed;
+    for (int i = 0; i < notes.size() && i < max_listed_notes; ++i)
+        listed << spec.get_string(QStringLiteral("import_report_line")) + QLatin1Char(' ') +
+                      QString::number(notes.at(i).line) + QStringLiteral(" (") +
+                      spec.get_string(notes.at(i).reason) + QLatin1Char(')');
+    QString text = listed.join(QStringLiteral(", "));
+    if (notes.size() > max_listed_notes)
+        text += QStringLiteral(" ") + spec.get_string(QStringLiteral("import_report_and")) +
+                QLatin1Char(' ') + QString::number(notes.size() - max_listed_notes) + QLatin1Char(' ') +
+                spec.get_string(QStringLiteral("import_report_more"));
+    return text + QLatin1Char('.');
 }
 
 } // namespace
@@ -152,38 +270,31 @@ bool confirm_count(QWidget* parent, const zv_string& spec, const QString& connec
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
 }
 
-s_import parse_import(const QByteArray& bytes)
+s_import parse_import(const QByteArray& bytes, const QStringList& header)
 {
     s_import result;
     QByteArray data = bytes;
-    const int zero = data.indexOf('\0');
-    if (zero >= 0)
-        data.truncate(zero);
     if (data.startsWith("\xEF\xBB\xBF"))
         data.remove(0, 3);
+    else if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF")) {
+        result.status = s_import::not_utf8; // UTF-16
+        return result;
+    }
 
     QTextCodec* codec = QTextCodec::codecForName("UTF-8");
     QTextCodec::ConverterState state(QTextCodec::ConvertInvalidToNull);
-    QString text = codec->toUnicode(data.constData(), data.size(), &state);
+    const QString text = codec->toUnicode(data.constData(), data.size(), &state);
     if (state.invalidChars > 0 || state.remainingChars > 0) {
         result.status = s_import::not_utf8;
         return result;
     }
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (const QString& line : lines) {
-        if (line.size() < min_line_length)
-            continue;
-        result.lines.append(split_fields(line));
-    }
-    if (result.lines.isEmpty())
+    import_reader(text, header).read(result);
+    if (result.rows.isEmpty())
         result.status = s_import::no_lines;
     return result;
 }
 
-s_import read_import_file(const QString& path)
+s_import read_import_file(const QString& path, const QStringList& header)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -191,7 +302,31 @@ s_import read_import_file(const QString& path)
         result.status = s_import::cannot_open;
         return result;
     }
-    return parse_import(file.readAll());
+    return parse_import(file.readAll(), header);
+}
+
+QString import_field(const QString& value, bool* cut)
+{
+    if (value.size() <= max_field_length) {
+        *cut = false;
+        return value;
+    }
+    *cut = true;
+    const int end =
+        value.at(max_field_length - 1).isHighSurrogate() ? max_field_length - 1 : max_field_length;
+    return value.left(end);
+}
+
+QString import_report(const zv_string& spec, const s_import& import)
+{
+    QStringList parts;
+    if (!import.left_out.isEmpty())
+        parts << spec.get_string(QStringLiteral("import_report_left_out")) + QLatin1Char(' ') +
+                     list_notes(spec, import.left_out);
+    if (!import.changed.isEmpty())
+        parts << spec.get_string(QStringLiteral("import_report_changed")) + QLatin1Char(' ') +
+                     list_notes(spec, import.changed);
+    return parts.join(QLatin1Char(' '));
 }
 
 int used_rows(const QTableWidget* table, int first_column, int second_column)
@@ -203,44 +338,76 @@ int used_rows(const QTableWidget* table, int first_column, int second_column)
     return rows;
 }
 
-void fill_import_rows(QTableWidget* table, int used, const QList<QStringList>& lines, int first_column,
-                      int second_column)
+void fill_import_rows(QTableWidget* table, int used, const QList<s_import_row>& rows, int first_column,
+                      int second_column, QList<s_import_note>& changed)
 {
-    table->setRowCount(used + lines.size());
-    for (int i = 0; i < lines.size(); ++i) {
-        const QStringList& fields = lines.at(i);
-        table->setItem(used + i, first_column, new QTableWidgetItem(fields.value(0).left(max_field_length)));
-        table->setItem(used + i, second_column, new QTableWidgetItem(fields.value(1).left(max_field_length)));
+    table->setRowCount(used + rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        const s_import_row& row = rows.at(i);
+        bool first_cut = false;
+        bool second_cut = false;
+        table->setItem(used + i, first_column,
+                       new QTableWidgetItem(import_field(row.fields.value(0), &first_cut)));
+        table->setItem(used + i, second_column,
+                       new QTableWidgetItem(import_field(row.fields.value(1), &second_cut)));
+        if (first_cut || second_cut)
+            changed.append({row.line, QStringLiteral("import_reason_field_cut")});
     }
+}
+
+QString dialog_folder(const QString& wanted)
+{
+    const auto existing = [](const QString& folder) { return !folder.isEmpty() && QDir(folder).exists(); };
+    QString folder = wanted;
+    if (!existing(folder))
+        folder = zv_string().find_folder(folder_desktop);
+    if (!existing(folder))
+        folder = QDir::homePath();
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
 QString import_into(QWidget* parent, const zv_string& spec, QString& last_directory, QTableWidget* table,
                     int used_first, int used_second, int first_column, int second_column,
-                    const QString& no_lines_key)
+                    const QString& no_lines_key, const QStringList& header)
 {
-    QString path =
-        zv_modal::open_file_name(parent, spec.get_string(QStringLiteral("import_dialog_title")),
-                                 last_directory, spec.get_string(QStringLiteral("import_dialog_file_spec")));
+    QString path = zv_modal::open_file_name(parent, spec.get_string(QStringLiteral("import_dialog_title")),
+                                            dialog_folder(last_directory),
+                                            spec.get_string(QStringLiteral("import_dialog_file_spec")));
     if (path.isEmpty())
         return QString();
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     last_directory = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
 
-    const s_import import = read_import_file(path);
+    s_import import = read_import_file(path, header);
     switch (import.status) {
     case s_import::cannot_open:
-        return QStringLiteral("problem_opening_file");
+        return spec.get_string(QStringLiteral("problem_opening_file"));
     case s_import::not_utf8:
-        return QStringLiteral("import_not_utf8_warning");
-    case s_import::no_lines:
+        return spec.get_string(QStringLiteral("import_not_utf8_warning"));
+    case s_import::no_lines: {
         // The table keeps its rows: emptying them would leave nothing a click could grow again.
-        return no_lines_key;
+        const QString report = import_report(spec, import);
+        return spec.get_string(no_lines_key) + (report.isEmpty() ? QString() : QLatin1Char(' ') + report);
+    }
     case s_import::ok:
         break;
     }
-    fill_import_rows(table, used_rows(table, used_first, used_second), import.lines, first_column,
-                     second_column);
-    return QString();
+    fill_import_rows(table, used_rows(table, used_first, used_second), import.rows, first_column,
+                     second_column, import.changed);
+    return import_report(spec, import);
+}
+
+QString export_line(const QStringList& fields)
+{
+    QStringList written;
+    for (QString field : fields) {
+        if (field.contains(QRegularExpression(QStringLiteral("[,\t\"\r\n]")))) {
+            field.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            field = QLatin1Char('"') + field + QLatin1Char('"');
+        }
+        written << field;
+    }
+    return written.join(QLatin1Char('\t')) + QLatin1Char('\n');
 }
 
 QPushButton* page_button(const QString& text, QWidget* parent)
@@ -367,8 +534,8 @@ bool ticked(const QTableWidget* table, int row)
 
 bool export_text(QWidget* parent, const zv_string& spec, const QString& text, bool* cancelled)
 {
-    const QString start =
-        zv_string().find_folder(folder_desktop) + spec.get_string(QStringLiteral("export_list.default_name"));
+    const QString start = dialog_folder(zv_string().find_folder(folder_desktop)) +
+                          spec.get_string(QStringLiteral("export_list.default_name"));
     const QString path =
         zv_modal::save_file_name(parent, spec.get_string(QStringLiteral("export_list.save_as_title")), start,
                                  spec.get_string(QStringLiteral("export_list.filter")));

@@ -126,6 +126,20 @@ bool ticked(const QTableWidget* table, int row);
 
 // ---- Import ---------------------------------------------------------------------------------------
 
+// One row of an import file: the fields of one record and the file line it starts on (from 1).
+struct s_import_row
+{
+    int line = 0;
+    QStringList fields;
+};
+
+// A row left out of an import, or changed by it, with the spec key of the reason.
+struct s_import_note
+{
+    int line = 0;
+    QString reason;
+};
+
 struct s_import
 {
     enum e_status
@@ -136,34 +150,52 @@ struct s_import
         no_lines
     };
     e_status status = ok;
-    QList<QStringList> lines; // the fields of each kept line, in file order
+    QList<s_import_row> rows;      // the kept records, in file order
+    QList<s_import_note> left_out; // records not kept, with why
+    QList<s_import_note> changed;  // kept records not taken exactly as written
 };
 
-// The marker that stands for a comma inside double quotes while a line is split.
-inline const QString zv_comma_marker = QStringLiteral("zv_comma_marker");
-
-// The fields of an import file's bytes: UTF-8 up to the first zero byte (a byte-order mark dropped),
-// lines split at line feeds and lone carriage returns, lines under 3 characters dropped, fields split
-// at tabs and commas outside double quotes.
-s_import parse_import(const QByteArray& bytes);
+// The records of an import file's bytes, read as comma-separated values (RFC 4180) where a tab
+// separates fields as a comma does: UTF-8 (a byte-order mark dropped), records end at CR LF, LF or a
+// lone CR outside double quotes; a field in double quotes keeps its commas, tabs and line ends, and
+// "" inside it stands for one quote; a quote inside an unquoted field opens a quoted part, and a
+// quote never closed is dropped (the record noted as changed). Empty lines are skipped; a record
+// holding a zero byte, a record of blank fields, and a first record equal to header (the export's
+// column names) are left out with their reason.
+s_import parse_import(const QByteArray& bytes, const QStringList& header = QStringList());
 // The same for a file; cannot_open when it cannot be read.
-s_import read_import_file(const QString& path);
+s_import read_import_file(const QString& path, const QStringList& header = QStringList());
+
+// The value cut to the import's 100 characters, never inside a surrogate pair; cut tells whether
+// anything was taken away.
+QString import_field(const QString& value, bool* cut);
+
+// The text telling the user which rows were left out or changed, and why; empty when none was.
+QString import_report(const zv_string& spec, const s_import& import);
 
 // The rows of a create table that hold something in either key column: from the bottom, rows whose
 // two key cells are empty after simplifying are not counted.
 int used_rows(const QTableWidget* table, int first_column, int second_column);
 
-// Puts the first two fields of each line into the rows after the used ones (each cut to 100
-// characters), growing or shrinking the table to fit exactly.
-void fill_import_rows(QTableWidget* table, int used, const QList<QStringList>& lines, int first_column,
-                      int second_column);
+// Puts the first two fields of each row into the rows after the used ones (each cut by
+// import_field, noted in changed), growing or shrinking the table to fit exactly.
+void fill_import_rows(QTableWidget* table, int used, const QList<s_import_row>& rows, int first_column,
+                      int second_column, QList<s_import_note>& changed);
+
+// The folder a file dialog starts in: wanted when it is an existing folder, else the user's Desktop
+// folder when that exists, else the home folder; always ending in "/", never the program's folder.
+QString dialog_folder(const QString& wanted);
 
 // Asks for an import file in last_directory (which then becomes the file's folder), reads it and puts
-// its lines after the rows used by the two used columns. Returns the spec key of the message to show:
-// empty when the rows came in or the user cancelled.
+// its rows after the rows used by the two used columns. Returns the message to show: empty when
+// every row came in as written or the user cancelled.
 QString import_into(QWidget* parent, const zv_string& spec, QString& last_directory, QTableWidget* table,
                     int used_first, int used_second, int first_column, int second_column,
-                    const QString& no_lines_key);
+                    const QString& no_lines_key, const QStringList& header);
+
+// One line of an export: the fields separated by tabs, each field that holds a separator, a double
+// quote or a line end put in double quotes (its quotes doubled), so that the import reads it back.
+QString export_line(const QStringList& fields);
 
 // ---- Export ---------------------------------------------------------------------------------------
 

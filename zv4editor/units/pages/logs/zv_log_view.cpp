@@ -13,6 +13,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+
+constexpr int min_filter_characters = 20;
+
+} // namespace
+
 zv_log_view::zv_log_view(QWidget* parent, QString specification, int view_number)
     : QWidget(parent), m_log_tag(QString::number(view_number)), m_texts(specification)
 {
@@ -51,6 +57,10 @@ zv_log_view::zv_log_view(QWidget* parent, QString specification, int view_number
         connect(m_log_find_button.m_push_button, &QPushButton::clicked, this, &zv_log_view::find_slot);
     add(m_log_filter.m_label, 0);
     add(m_log_filter.m_line_edit, 2);
+    // Room for a word or two of filter text however the row's stretches share the width out.
+    if (m_log_filter.m_line_edit)
+        m_log_filter.m_line_edit->setMinimumWidth(m_log_filter.m_line_edit->fontMetrics().averageCharWidth() *
+                                                  min_filter_characters);
     row->addStretch(1);
     if (m_log_filter.m_line_edit)
         connect(m_log_filter.m_line_edit, &QLineEdit::textEdited, this, &zv_log_view::filter_changed);
@@ -123,6 +133,7 @@ void zv_log_view::clear_log_display(int rows)
     if (!m_log_table)
         return;
     m_log_table->clearContents();
+    m_log_table->clearSpans();
     m_log_table->setRowCount(0);
     m_log_table->setSortingEnabled(false);
     m_log_table->setRowCount(rows);

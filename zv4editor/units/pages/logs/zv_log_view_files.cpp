@@ -107,6 +107,8 @@ void zv_log_view::find_slot()
     }
     clear_log_display(1);
     m_log_table->setItem(0, 4, new QTableWidgetItem(m_texts.get_string(QStringLiteral("holding_msg"))));
+    // The severity column is narrow: the waiting text runs on over the details column.
+    m_log_table->setSpan(0, 4, 1, 2);
     emit call_to_connection_signal(QStringLiteral("<cmd>editor_log_request</cmd><log_tag>") + m_log_tag +
                                        QStringLiteral("</log_tag><zvlogs>") +
                                        wanted.join(QStringLiteral("zvlg55")) + QStringLiteral("</zvlogs>"),

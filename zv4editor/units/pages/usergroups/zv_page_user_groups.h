@@ -27,6 +27,10 @@ class QVBoxLayout;
 class zv_sparkle;
 class zv_table;
 
+// The column names of the found list's export, its first line; the import leaves that line out.
+inline const QStringList user_groups_export_columns = {QStringLiteral("Name"), QStringLiteral("Description"),
+                                                       QStringLiteral("Account")};
+
 // The slot that a field builder connects to its control.
 enum e_slot_ugroup : int
 {

@@ -129,11 +129,11 @@ void zv_page_user_groups::create_user_groups_slot()
 
 void zv_page_user_groups::create_import_slot()
 {
-    const QString problem =
-        import_into(this, m_spec, m_last_import_directory, m_create_table, name_column, description_column,
-                    name_column, description_column, QStringLiteral("create_no_user_groups_warning"));
-    if (!problem.isEmpty())
-        emit msg_display(m_spec.get_string(problem));
+    const QString message = import_into(
+        this, m_spec, m_last_import_directory, m_create_table, name_column, description_column, name_column,
+        description_column, QStringLiteral("create_no_user_groups_warning"), user_groups_export_columns);
+    if (!message.isEmpty())
+        emit msg_display(message);
 }
 
 void zv_page_user_groups::data_available_slot(QString type, QString data)

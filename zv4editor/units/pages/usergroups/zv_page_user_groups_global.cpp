@@ -42,13 +42,12 @@ void zv_page_user_groups::global_edit_button_slot(bool)
         for (int row = 0; row < rows; ++row) {
             if (selected && !ticked(m_found_table, row))
                 continue;
-            body += cell_text(m_found_table, row, 2) + QStringLiteral("\t") +
-                    cell_text(m_found_table, row, 3) + QStringLiteral("\t") +
-                    cell_text(m_found_table, row, 4) + QStringLiteral("\n");
+            body += export_line({cell_text(m_found_table, row, 2), cell_text(m_found_table, row, 3),
+                                 cell_text(m_found_table, row, 4)});
         }
         if (body.isEmpty())
             return;
-        export_text(this, m_spec, QStringLiteral("Name\tDescription\tAccount\n\n") + body);
+        export_text(this, m_spec, export_line(user_groups_export_columns) + QLatin1Char('\n') + body);
         return;
     }
 

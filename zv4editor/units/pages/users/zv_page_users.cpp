@@ -32,6 +32,33 @@ void set_search_sheet(zv_widget& field)
         field.m_line_edit->setStyleSheet(zv_page_common::search_sheet);
 }
 
+// The least room for an account name and an e-mail address, in characters; wider windows give both
+// more.
+constexpr int account_characters = 10;
+constexpr int email_characters = 14;
+
+// The users tables' column widths when the page's texts give none: the password column wide enough
+// for its title, the e-mail column sharing the width with the names.
+const QString default_table_widths = QStringLiteral("<default>0,30,0,0,0,100,0,0,0</default>");
+
+QString table_widths(const zv_string& spec)
+{
+    const QString widths = spec.get_string(QStringLiteral("user_table_widths"));
+    return widths.isEmpty() ? default_table_widths : widths;
+}
+
+// A date the record does not hold reaches the field as 1 January 1900: the field shows it blank.
+void show_no_date_blank(QDateEdit* edit)
+{
+    if (!edit)
+        return;
+    const QDate no_date(1900, 1, 1);
+    if (edit->minimumDate() < no_date)
+        edit->setMinimumDate(no_date);
+    if (edit->minimumDate() == no_date)
+        edit->setSpecialValueText(QStringLiteral(" "));
+}
+
 } // namespace
 
 zv_page_users::zv_page_users(QWidget* parent, QString spec, QString display_levels)
@@ -139,7 +166,7 @@ zv_page_users::zv_page_users(QWidget* parent, QString spec, QString display_leve
                                 m_spec.get_string(QStringLiteral("table_header_user_type")),
                                 m_spec.get_string(QStringLiteral("table_header_email")),
                                 m_spec.get_string(QStringLiteral("table_header_details"))};
-    const QString widths = m_spec.get_string(QStringLiteral("user_table_widths"));
+    const QString widths = table_widths(m_spec);
     m_users_table = new zv_table_widget(0, labels.size(), this, labels, tt_found_users, widths);
     connect(m_users_table->horizontalHeader(), SIGNAL(sectionClicked(int)), this, SLOT(header_clicked(int)));
     connect(m_users_table, SIGNAL(cellClicked(int, int)), this, SLOT(user_cell_clicked(int, int)));
@@ -238,6 +265,11 @@ void zv_page_users::build_view_tab(QWidget* view_tab)
     add_combo_box(m_individual_user_type, grid, field("individual_user_type"), 1, 4, 1, slot_users_user_type);
     add_combo_box(m_individual_status, grid, field("individual_status"), 1, 6, 1, slot_users_status);
     add_combo_box(m_individual_accounts, grid, field("individual_accounts"), 2, 0, 1, slot_users_account_id);
+    if (QComboBox* accounts = m_individual_accounts.m_combo_box) {
+        accounts->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        accounts->setMinimumContentsLength(account_characters);
+        accounts->setSizePolicy(QSizePolicy::Expanding, accounts->sizePolicy().verticalPolicy());
+    }
     add_spin_edit_box(m_individual_extra_time, grid, field("individual_extra_time"), 2, 2, 1,
                       slot_users_extra_time);
 
@@ -248,7 +280,9 @@ void zv_page_users::build_view_tab(QWidget* view_tab)
     if (m_individual_email.m_line_edit) {
         connect(m_individual_email.m_line_edit, SIGNAL(textEdited(QString)), this,
                 SLOT(ic_email_slot(QString)));
-        email_box->addWidget(m_individual_email.m_line_edit);
+        m_individual_email.m_line_edit->setMinimumWidth(
+            m_individual_email.m_line_edit->fontMetrics().averageCharWidth() * email_characters);
+        email_box->addWidget(m_individual_email.m_line_edit, 1);
     }
     m_individual_email_button =
         make_button(m_spec.get_string(QStringLiteral("individual_email_button_label")), view_tab);
@@ -277,6 +311,8 @@ void zv_page_users::build_view_tab(QWidget* view_tab)
                       slot_users_dob);
     add_date_edit_box(m_individual_registered_date, grid, field("individual_registered_date"), 5, 4,
                       slot_users_regdate);
+    show_no_date_blank(m_individual_date_of_birth.m_date_edit);
+    show_no_date_blank(m_individual_registered_date.m_date_edit);
     add_combo_box(m_individual_other_menu_1, grid, field("individual_other_menu_1"), 5, 6, 1,
                   slot_users_other_menu_1);
     add_line_edit(m_individual_other_line_1, grid, field("individual_other_line_1"), 6, 0,
@@ -374,8 +410,7 @@ void zv_page_users::build_view_tab(QWidget* view_tab)
 void zv_page_users::build_create_tab(QWidget* create_tab)
 {
     auto* grid = new QGridLayout(create_tab);
-    m_create_table = new zv_table_widget(0, 9, this, QStringList(), tt_create_users,
-                                         m_spec.get_string(QStringLiteral("user_table_widths")));
+    m_create_table = new zv_table_widget(0, 9, this, QStringList(), tt_create_users, table_widths(m_spec));
     connect(m_create_table, SIGNAL(currentCellChanged(int, int, int, int)), this,
             SLOT(create_table_cell_move(int, int, int, int)));
     m_create_table->setItemDelegateForColumn(5, password_delegate(m_create_table));

@@ -36,6 +36,10 @@ class zv_label;
 class zv_sparkle;
 class zv_table;
 
+// The column names of the found list's export, its first line; the import leaves that line out.
+inline const QStringList users_export_columns = {QStringLiteral("First Name"), QStringLiteral("Last Name"),
+                                                 QStringLiteral("Username"), QStringLiteral("Type")};
+
 // The page slot that a field builder connects to its control; values owned by another builder, and 0
 // and 8, connect nothing.
 enum e_slot_users : int

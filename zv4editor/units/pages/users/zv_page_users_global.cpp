@@ -359,14 +359,13 @@ void zv_page_users::global_export(const QString& range)
     for (int row = 0; row < m_users_table->rowCount(); ++row) {
         if (selected && !ticked(m_users_table, row))
             continue;
-        body += cell_text(m_users_table, row, 2) + QLatin1Char('\t') + cell_text(m_users_table, row, 3) +
-                QLatin1Char('\t') + cell_text(m_users_table, row, 4) + QLatin1Char('\t') +
-                cell_text(m_users_table, row, 6) + QLatin1Char('\n');
+        body += export_line({cell_text(m_users_table, row, 2), cell_text(m_users_table, row, 3),
+                             cell_text(m_users_table, row, 4), cell_text(m_users_table, row, 6)});
     }
     if (body.isEmpty())
         return;
     bool cancelled = false;
-    if (!export_text(this, m_spec, QStringLiteral("First Name\tLast Name\tUsername\tType\n\n") + body,
+    if (!export_text(this, m_spec, export_line(users_export_columns) + QLatin1Char('\n') + body,
                      &cancelled) &&
         !cancelled)
         emit msg_display(m_spec.get_string(QStringLiteral("export_failed_warning")));

@@ -1,5 +1,5 @@
-// Importing new users from a text file into the create table: one user a line, fields separated by
-// tabs or commas (double quotes keep commas), placed after the table's filled rows.
+// Importing new users from a text file into the create table: one user a record, fields separated by
+// tabs or commas (see parse_import), placed after the table's filled rows.
 #include "zv_page_common.h"
 #include "zv_page_users.h"
 
@@ -12,7 +12,6 @@ using namespace zv_page_common;
 namespace {
 
 constexpr int min_line_length = 10;
-constexpr int max_field_length = 100;
 constexpr int type_column = 6;
 
 // The line's length as read, less the quotes that the split took away.
@@ -29,14 +28,14 @@ int line_length(const QStringList& fields)
 void zv_page_users::create_import_slot()
 {
     QString path = zv_modal::open_file_name(this, m_spec.get_string(QStringLiteral("import_dialog_title")),
-                                            m_last_import_directory,
+                                            dialog_folder(m_last_import_directory),
                                             m_spec.get_string(QStringLiteral("import_dialog_file_spec")));
     if (path.isEmpty())
         return;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     m_last_import_directory = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
 
-    const s_import import = read_import_file(path);
+    s_import import = read_import_file(path, users_export_columns);
     if (import.status == s_import::cannot_open) {
         emit msg_display(m_spec.get_string(QStringLiteral("problem_opening_file")));
         return;
@@ -45,14 +44,15 @@ void zv_page_users::create_import_slot()
         emit msg_display(m_spec.get_string(QStringLiteral("import_not_utf8_warning")));
         return;
     }
-    QList<QStringList> lines;
-    int dropped = 0;
-    for (const QStringList& fields : import.lines) {
-        // A line needs a separator and ten characters to be a user.
-        if (fields.size() < 2 || line_length(fields) < min_line_length)
-            ++dropped;
+    QList<s_import_row> lines;
+    for (const s_import_row& row : qAsConst(import.rows)) {
+        // A user needs a separator and ten characters.
+        if (row.fields.size() < 2)
+            import.left_out.append({row.line, QStringLiteral("import_reason_one_field")});
+        else if (line_length(row.fields) < min_line_length)
+            import.left_out.append({row.line, QStringLiteral("import_reason_too_short")});
         else
-            lines << fields;
+            lines << row;
     }
     // The dialog ran an event loop: the page may have lost its settings meanwhile.
     if (!m_create_table || m_user_type_titles.size() < 6)
@@ -71,11 +71,17 @@ void zv_page_users::create_import_slot()
     m_create_table->setRowCount(filled + lines.size());
     const QList<QPair<int, int>> columns = {{2, 0}, {3, 1}, {4, 2}, {5, 3}, {7, 5}};
     for (int j = 0; j < lines.size(); ++j) {
-        const QStringList& fields = lines.at(j);
+        const QStringList& fields = lines.at(j).fields;
         const int row = filled + j;
-        for (const auto& column : columns)
+        bool any_cut = false;
+        for (const auto& column : columns) {
+            bool cut = false;
             m_create_table->setItem(row, column.first,
-                                    new QTableWidgetItem(fields.value(column.second).left(max_field_length)));
+                                    new QTableWidgetItem(import_field(fields.value(column.second), &cut)));
+            any_cut = any_cut || cut;
+        }
+        if (any_cut)
+            import.changed.append({lines.at(j).line, QStringLiteral("import_reason_field_cut")});
         // A type title or its beginning; anything else is the first type.
         QString title = m_user_type_titles.at(1);
         if (fields.size() >= 5) {
@@ -94,9 +100,10 @@ void zv_page_users::create_import_slot()
         type->setTextAlignment(Qt::AlignCenter);
         m_create_table->setItem(row, type_column, type);
     }
+    const QString report = import_report(m_spec, import);
     if (lines.isEmpty())
-        emit msg_display(m_spec.get_string(QStringLiteral("import_no_lines_warning")));
-    else if (dropped > 0)
-        emit msg_display(QString::number(dropped) + QStringLiteral(" ") +
-                         m_spec.get_string(QStringLiteral("import_lines_dropped_warning")));
+        emit msg_display(m_spec.get_string(QStringLiteral("import_no_lines_warning")) +
+                         (report.isEmpty() ? QString() : QLatin1Char(' ') + report));
+    else if (!report.isEmpty())
+        emit msg_display(report);
 }

@@ -39,14 +39,21 @@ void zv_page_users::live_user_info_slot(QString zvid, QString data)
                     .replace(QStringLiteral("__colour__"), QStringLiteral("e8e8ff")));
         live.progress_bar = new QProgressBar(live.panel);
         live.progress_bar->setRange(0, 10000);
-        live.progress_bar->setFormat(QStringLiteral("%p% ") + m_spec.get_string(QStringLiteral("complete")) +
-                                     QStringLiteral("      "));
+        const QString format =
+            QStringLiteral("%p% ") + m_spec.get_string(QStringLiteral("complete")) + QStringLiteral("      ");
+        live.progress_bar->setFormat(format);
         live.progress_bar->setValue(0);
         live.progress_bar->setMaximumHeight(17);
+        // The bar's own text keeps to its right end, over the last column, which no label of the
+        // bar's row uses: the exam name, status and last contact lie over the bar's left part.
         live.progress_bar->setStyleSheet(
             m_spec.get_string(QStringLiteral("progress_bar_style_sheet"))
-                .replace(QStringLiteral("__colour__"), m_colours.value("green")));
+                .replace(QStringLiteral("__colour__"), m_colours.value("green")) +
+            QStringLiteral(" QProgressBar { text-align: right; }"));
         live.grid->addWidget(live.progress_bar, 0, 0, 1, 5);
+        live.grid->setColumnMinimumWidth(
+            4, live.progress_bar->fontMetrics().horizontalAdvance(
+                   QString(format).replace(QStringLiteral("%p"), QStringLiteral("100"))));
         const QList<QPair<QPointer<QLabel>*, QPair<int, int>>> labels = {
             {&live.exam_name_label, {0, 0}}, {&live.exam_status_label, {0, 1}},
             {&live.contact_label, {0, 2}},   {&live.logged_in_label, {1, 0}},
