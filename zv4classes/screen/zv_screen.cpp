@@ -337,13 +337,33 @@ void zv_screen::update_data(QString tag, QString value, bool saved)
     const bool was_blocked = m_blocked;
     m_blocked = true;
     if (tag == object_list_key) {
-        const zv_string list(value);
-        walk_object_list(list, [&](const QString& id, const QString& data) {
-            if (find_object(id))
-                return;
-            if (QPointer<zv_object> ob = create_object(data, id, false))
-                ob->m_saved_data = zv_string();
+        // The objects the list names that the screen lacks (a redone paste, a peer's new objects) are
+        // built in one pass and the lists handed out once.
+        QSet<QString> ids;
+        for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+            if (ob)
+                ids.insert(ob->m_id);
+        }
+        QList<std::pair<QString, QString>> missing;
+        walk_object_list(zv_string(value), [&](const QString& id, const QString& data) {
+            if (!ids.contains(id)) {
+                ids.insert(id);
+                missing.append({id, data});
+            }
         });
+        if (!missing.isEmpty() && m_edit_scene) {
+            select_items(QStringList());
+            QHash<int, int> highest = highest_numbers();
+            QList<zv_object*> built;
+            for (const auto& entry : qAsConst(missing)) {
+                built.append(build_object(entry.second, entry.first, highest));
+                built.last()->m_saved_data = zv_string();
+            }
+            // As when they came one by one: the last one made stays selected.
+            for (int i = 0; i + 1 < built.size(); ++i)
+                built.at(i)->select_items(QStringList());
+            finish_new_objects(QString(), QString(), false);
+        }
         for (int i = m_object_list.size() - 1; i >= 0; --i) {
             const zv_object* ob = m_object_list.at(i);
             if (!ob)
