@@ -1,14 +1,18 @@
 // Reading a screen's data and showing it in both scenes, undo and redo walks over a long history, and
-// pasting copied objects, with how the time grows with the number of objects and of undo entries.
-#include "zv_bench.h"
+// pasting copied objects into a shown screen beside reading the same objects into one, with how the
+// time grows with the number of objects and of undo entries.
+#include "zv_bench_ratios.h"
 #include "zv_screen.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGraphicsScene>
+#include <QGraphicsView>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -78,28 +82,98 @@ void undo_walk(benchmark::State& state)
     state.SetComplexityN(steps);
 }
 
-// Every object of a screen copied, then pasted into an empty screen that is not shown: each pasted
-// object rebuilds the whole object list, so the time grows with the square of the count.
-void paste_objects(benchmark::State& state)
+// Both scenes, the edit scene shown in a view as the content editor shows it, and the longest stretch
+// for which the work measured kept the event loop from running.
+class shown_scenes
+{
+public:
+    QGraphicsScene edit_scene{0, -15, 800, 600};
+    QGraphicsScene preview_scene{0, -15, 800, 600};
+    QGraphicsView view{&edit_scene};
+    double longest_ms = 0;
+
+    shown_scenes()
+    {
+        view.resize(820, 640);
+        view.show();
+        QCoreApplication::processEvents();
+    }
+
+    // Runs one piece of work that holds the event loop, then lets the loop run what the work posted.
+    template <typename Work>
+    void run(Work work)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        longest_ms = std::max(longest_ms, double(timer.nsecsElapsed()) / 1e6);
+        timer.restart();
+        QCoreApplication::processEvents();
+        longest_ms = std::max(longest_ms, double(timer.nsecsElapsed()) / 1e6);
+    }
+};
+
+std::unique_ptr<zv_screen> make_screen(shown_scenes& scenes, const QString& data)
+{
+    return std::make_unique<zv_screen>(nullptr, data, QString(), QString(), &scenes.edit_scene,
+                                       &scenes.preview_scene, QStringLiteral("ref"), false);
+}
+
+void drop_screen(std::unique_ptr<zv_screen>& screen)
+{
+    screen->select(false);
+    screen.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// The anchor of a paste: the same objects read as a screen's data and shown.
+void read_shown(benchmark::State& state)
 {
     const int count = int(state.range(0));
-    QGraphicsScene edit_scene(0, -15, 800, 600);
-    QGraphicsScene preview_scene(0, -15, 800, 600);
-    zv_screen source(nullptr, screen_data(count), QString(), QString(), &edit_scene, &preview_scene,
-                     QStringLiteral("ref"), false);
-    source.select(true);
-    source.select_all();
-    source.copy_or_cut_object(false);
-    source.select(false);
+    const QString data = screen_data(count);
+    shown_scenes scenes;
     for (auto _ : state) {
-        auto target =
-            std::make_unique<zv_screen>(nullptr, QStringLiteral("<zvid>t</zvid>"), QString(), QString(),
-                                        &edit_scene, &preview_scene, QStringLiteral("ref"), false);
-        target->paste_object();
-        benchmark::DoNotOptimize(target->object_count());
-        target.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        std::unique_ptr<zv_screen> screen;
+        scenes.run([&] {
+            screen = make_screen(scenes, data);
+            screen->select(true);
+        });
+        benchmark::DoNotOptimize(screen->object_count());
+        state.PauseTiming();
+        drop_screen(screen);
+        state.ResumeTiming();
     }
+    state.counters["longest_block_ms"] = scenes.longest_ms;
+    state.SetComplexityN(count);
+}
+
+// Every object of a screen copied, then pasted into an empty screen that is shown.
+void paste_shown(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    shown_scenes scenes;
+    {
+        std::unique_ptr<zv_screen> source = make_screen(scenes, screen_data(count));
+        source->select(true);
+        source->select_all();
+        source->copy_or_cut_object(false);
+        drop_screen(source);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<zv_screen> target = make_screen(scenes, QStringLiteral("<zvid>t</zvid>"));
+        target->select(true);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        scenes.run([&] { target->paste_object(); });
+        if (target->object_count() != count)
+            state.SkipWithError("the paste did not make every object");
+        state.PauseTiming();
+        drop_screen(target);
+        state.ResumeTiming();
+    }
+    state.counters["longest_block_ms"] = scenes.longest_ms;
     state.SetComplexityN(count);
 }
 
@@ -122,10 +196,15 @@ int main(int argc, char** argv)
             ->Arg(n)
             ->Unit(benchmark::kMillisecond)
             ->Complexity(benchmark::oN);
-    for (int64_t n : zv_bench_sizes({50, 150, 500}))
-        benchmark::RegisterBenchmark("paste_objects", paste_objects)
+    for (int64_t n : zv_bench_sizes({50, 150, 500})) {
+        benchmark::RegisterBenchmark("read_shown", read_shown)
             ->Arg(n)
             ->Unit(benchmark::kMillisecond)
-            ->Complexity(benchmark::oNSquared);
-    return zv_bench_run(argc, argv);
+            ->Complexity(benchmark::oN);
+        benchmark::RegisterBenchmark("paste_shown", paste_shown)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond)
+            ->Complexity(benchmark::oN);
+    }
+    return zv_bench_run_with_ratios(argc, argv, {{"paste_shown", "read_shown"}});
 }

@@ -1,11 +1,14 @@
 // The benchmarks that run beside an anchor (SQLite) print, after their figures, each of their times as a
-// ratio to the anchor's time at the same size, so that the comparison reads at a glance.
+// ratio to the anchor's time at the same size, so that the comparison reads at a glance, and how each
+// time grows with the size.
 #ifndef ZV_BENCH_RATIOS_H
 #define ZV_BENCH_RATIOS_H
 
 #include "zv_bench.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <utility>
@@ -44,6 +47,30 @@ public:
         std::fflush(stdout);
     }
 
+    // For each family, its time at every size as a multiple of its time at the smallest size, beside
+    // how many times larger the size is: linear work grows as fast as the size, no faster.
+    void print_growth(const std::vector<std::string>& families) const
+    {
+        std::printf("\n%-40s %12s %12s\n", "growth (to the smallest size)", "size", "time");
+        for (const std::string& family : families) {
+            std::map<long long, double> by_size;
+            for (const auto& entry : m_times) {
+                if (entry.first.compare(0, family.size() + 1, family + "/") == 0) {
+                    by_size[std::atoll(entry.first.c_str() + family.size() + 1)] = entry.second;
+                }
+            }
+            if (by_size.empty() || by_size.begin()->first <= 0 || by_size.begin()->second <= 0) {
+                continue;
+            }
+            const auto first = *by_size.begin();
+            for (const auto& size : by_size) {
+                std::printf("%-40s %11.1fx %11.2fx\n", (family + "/" + std::to_string(size.first)).c_str(),
+                            double(size.first) / double(first.first), size.second / first.second);
+            }
+        }
+        std::fflush(stdout);
+    }
+
 private:
     std::map<std::string, double> m_times;
 };
@@ -56,6 +83,15 @@ inline int zv_bench_run_with_ratios(int argc, char** argv,
     zv_ratio_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.print_ratios(pairs);
+    std::vector<std::string> families;
+    for (const auto& pair : pairs) {
+        for (const std::string& family : {pair.first, pair.second}) {
+            if (std::find(families.begin(), families.end(), family) == families.end()) {
+                families.push_back(family);
+            }
+        }
+    }
+    reporter.print_growth(families);
     benchmark::Shutdown();
     return 0;
 }

@@ -142,12 +142,56 @@ private slots:
         // Another screen: nothing stands at those places, so they keep them.
         QCOMPARE(button->m_working_data.get_string("position.left"), QStringLiteral("10"));
         QCOMPARE(selected_ids(*target.screen).size(), 3);
-        // Each creation is one undo step of two changes.
-        QCOMPARE(target.changes.size(), 6);
-        QCOMPARE(target.screen->m_undo_list.size(), 6);
-        for (int i = 0; i < 6; ++i)
-            QCOMPARE(target.screen->m_undo_list.at(i).edit_point, i % 2 == 1);
+        // The whole paste is one undo step of two changes.
+        QCOMPARE(target.changes.size(), 2);
+        QCOMPARE(target.screen->m_undo_list.size(), 2);
+        QVERIFY(!target.screen->m_undo_list.first().edit_point);
+        QVERIFY(target.screen->m_undo_list.last().edit_point);
         QVERIFY(!target.screen->m_working_data.get_string("object_list").contains("__zv_ob_id_"));
+    }
+
+    void paste_of_many_writes_the_lists_once_as_one_step()
+    {
+        QString copied;
+        for (int i = 0; i < 40; ++i)
+            copied += (i ? "<zv_ob_divider>" : "") + placed(i % 2 ? 7 : 2, i, 0) +
+                      QStringLiteral("<new_object_id>__zv_ob_id_%1__</new_object_id>").arg(i);
+        const QString results = "<results_text_list>zv_object-m</results_text_list>";
+        zv_screen_recorder r(screen_data(zv_object_element("zv_object-m", placed(7, 500, 500)), results));
+        r.screen->select(true);
+        const QString list_before = r.screen->object_list_text();
+        const QString results_before = r.screen->m_working_data.get_string("results_text_list");
+        board()->setText(cipher().encrypt_string(copied));
+        const int calls_before = r.undo_and_redo_calls;
+        r.screen->paste_object();
+
+        QCOMPARE(r.screen->object_count(), 41);
+        QCOMPARE(selected_ids(*r.screen).size(), 40);
+        const QString list_after = r.screen->object_list_text();
+        const QString results_after = r.screen->m_results_text_order.join(';');
+        QCOMPARE(r.screen->m_results_text_order.size(), 21);
+        QCOMPARE(r.changes, QStringList({"object_list|" + list_after + "|object_list|" + list_before,
+                                         "results_text_list|" + results_after + "|results_text_list|" +
+                                             results_before}));
+        QCOMPARE(r.undo_and_redo_calls - calls_before, 1);
+        QCOMPARE(r.screen->m_working_data.get_string("object_list"), list_after);
+        QCOMPARE(r.screen->m_working_data.get_string("results_text_list"), results_after);
+        // Numbered against the others of their type, the one already there included.
+        QList<int> shapes;
+        QList<int> menus;
+        for (zv_object* ob : new_objects(*r.screen, {"zv_object-m"}))
+            (ob->m_type == zvob_shape ? shapes : menus).append(ob->m_object_number);
+        QCOMPARE(shapes.first(), 1);
+        QCOMPARE(shapes.last(), 20);
+        QCOMPARE(menus.first(), r.screen->find_object("zv_object-m")->m_object_number + 1);
+        QCOMPARE(menus.last(), menus.first() + 19);
+
+        // One undo takes the whole paste back, one redo brings it again.
+        r.screen->undo();
+        QCOMPARE(r.ids(), QStringList({"zv_object-m"}));
+        QCOMPARE(r.screen->m_results_text_order, QStringList({"zv_object-m"}));
+        r.screen->redo();
+        QCOMPARE(r.screen->object_count(), 41);
     }
 
     void copy_of_one_keeps_the_links_outside()

@@ -183,33 +183,48 @@ QPointer<zv_object> zv_screen::create_object(QString data, QString id, bool reco
     // The undo values are the working values this change replaces.
     const QString undo_list = object_list_text();
     const QString undo_results = m_working_data.get_string(results_list_key);
-    zv_object* ob = make_object(id, data);
-    m_object_list.removeLast(); // numbered against the others first
-    if (is_numbered(ob->m_type)) {
-        int highest = 0;
-        for (const QPointer<zv_object>& other : qAsConst(m_object_list)) {
-            if (other && other->m_type == ob->m_type)
-                highest = qMax(highest, other->m_object_number);
-        }
-        ob->m_object_number = highest + 1;
-    }
-    m_object_list.append(ob);
+    QHash<int, int> highest = highest_numbers();
+    QPointer<zv_object> ob = build_object(data, id, highest);
+    finish_new_objects(undo_list, undo_results, record);
+    return ob;
+}
 
+QHash<int, int> zv_screen::highest_numbers() const
+{
+    QHash<int, int> highest;
+    for (const QPointer<zv_object>& ob : m_object_list) {
+        if (ob && is_numbered(ob->m_type))
+            highest[ob->m_type] = qMax(highest.value(ob->m_type), ob->m_object_number);
+    }
+    return highest;
+}
+
+zv_object* zv_screen::build_object(const QString& data, const QString& id, QHash<int, int>& highest)
+{
+    zv_object* ob = make_object(id, data);
+    if (is_numbered(ob->m_type)) {
+        // Numbered after the others of its type.
+        int& number = highest[ob->m_type];
+        ob->m_object_number = ++number;
+    }
     ob->update_style(m_style_folder, m_style_settings);
     if (m_selected)
         ob->display(animation_appear, e_screen_type(m_screen_type));
     ob->set_show_text_links(int(m_settings.get_int(QStringLiteral("show_text_links"), 0)));
     ob->set_grid(m_grid);
+    if (is_answer(ob->m_type))
+        m_results_text_order.append(ob->m_id);
+    return ob;
+}
 
-    // The new object comes last: the list before it and its own block.
-    const QString list_text = undo_list + object_block(ob);
+void zv_screen::finish_new_objects(const QString& undo_list, const QString& undo_results, bool record)
+{
+    const QString list_text = object_list_text();
     if (record)
         emit add_change_to_queue(m_zvid, m_screen_reference, object_list_key, list_text, object_list_key,
                                  undo_list);
     m_working_data.set(object_list_key, list_text);
 
-    if (is_answer(ob->m_type))
-        m_results_text_order.append(ob->m_id);
     clean_results_text_order();
     const QString results = m_results_text_order.join(QLatin1Char(';'));
     if (record)
@@ -224,7 +239,6 @@ QPointer<zv_object> zv_screen::create_object(QString data, QString id, bool reco
         m_undo_list.last().edit_point = true;
         emit set_undo_and_redo();
     }
-    return ob;
 }
 
 bool zv_screen::check_object_ids(QStringList& ids) const
@@ -323,13 +337,33 @@ void zv_screen::update_data(QString tag, QString value, bool saved)
     const bool was_blocked = m_blocked;
     m_blocked = true;
     if (tag == object_list_key) {
-        const zv_string list(value);
-        walk_object_list(list, [&](const QString& id, const QString& data) {
-            if (find_object(id))
-                return;
-            if (QPointer<zv_object> ob = create_object(data, id, false))
-                ob->m_saved_data = zv_string();
+        // The objects the list names that the screen lacks (a redone paste, a peer's new objects) are
+        // built in one pass and the lists handed out once.
+        QSet<QString> ids;
+        for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+            if (ob)
+                ids.insert(ob->m_id);
+        }
+        QList<std::pair<QString, QString>> missing;
+        walk_object_list(zv_string(value), [&](const QString& id, const QString& data) {
+            if (!ids.contains(id)) {
+                ids.insert(id);
+                missing.append({id, data});
+            }
         });
+        if (!missing.isEmpty() && m_edit_scene) {
+            select_items(QStringList());
+            QHash<int, int> highest = highest_numbers();
+            QList<zv_object*> built;
+            for (const auto& entry : qAsConst(missing)) {
+                built.append(build_object(entry.second, entry.first, highest));
+                built.last()->m_saved_data = zv_string();
+            }
+            // As when they came one by one: the last one made stays selected.
+            for (int i = 0; i + 1 < built.size(); ++i)
+                built.at(i)->select_items(QStringList());
+            finish_new_objects(QString(), QString(), false);
+        }
         for (int i = m_object_list.size() - 1; i >= 0; --i) {
             const zv_object* ob = m_object_list.at(i);
             if (!ob)

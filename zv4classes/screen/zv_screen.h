@@ -13,6 +13,7 @@
 
 #include <QGraphicsItem>
 #include <QGraphicsScene>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPoint>
@@ -241,6 +242,15 @@ public:
 private:
     zv_object* make_object(const QString& id, const QString& data);
     void connect_object(zv_object* ob);
+    // The highest object number of each numbered type on the screen.
+    QHash<int, int> highest_numbers() const;
+    // Makes one new object last in the list and shows it; highest is updated with its number. Writes
+    // neither the lists nor the broadcasts: finish_new_objects does, once for all objects made.
+    zv_object* build_object(const QString& data, const QString& id, QHash<int, int>& highest);
+    // Writes the object list and the results text order after objects were built, queues both as one
+    // undo step when record is set (the undo values are those before the first new object), and hands
+    // the lists to every object.
+    void finish_new_objects(const QString& undo_list, const QString& undo_results, bool record);
     // Drops from the results text order every id that is no object of the screen.
     void clean_results_text_order();
     // Reads every object element of an object list text; calls make for each one not yet on the screen.

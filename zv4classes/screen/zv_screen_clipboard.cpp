@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -220,7 +221,7 @@ void zv_screen::paste_object()
         }
         parts.append(part);
     }
-    if (parts.isEmpty())
+    if (parts.isEmpty() || !m_edit_scene)
         return;
     if (object_count() + parts.size() > max_objects) {
         // Pasting only some of the objects would break the links among them.
@@ -234,34 +235,44 @@ void zv_screen::paste_object()
         return;
     }
 
+    // One pass: every object built, then the lists written, queued as one undo step and handed out once.
+    const auto place_key = [](const zv_string& data) {
+        return std::make_pair(data.get_string(QStringLiteral("position.left")),
+                              data.get_string(QStringLiteral("position.top")));
+    };
+    QSet<std::pair<QString, QString>> places;
+    QSet<QString> ids;
+    for (const QPointer<zv_object>& other : qAsConst(m_object_list)) {
+        if (!other)
+            continue;
+        places.insert(place_key(other->m_working_data));
+        ids.insert(other->m_id);
+    }
+    select_items(QStringList());
+    const QString undo_list = object_list_text();
+    const QString undo_results = m_working_data.get_string(results_list_key);
+    QHash<int, int> highest = highest_numbers();
     QStringList pasted;
-    for (QString part : qAsConst(parts)) {
+    for (const QString& part : qAsConst(parts)) {
         zv_string data(part);
-        const QString left = data.get_string(QStringLiteral("position.left"));
-        const QString top = data.get_string(QStringLiteral("position.top"));
-        if (!left.isEmpty() || !top.isEmpty()) {
-            for (const QPointer<zv_object>& other : qAsConst(m_object_list)) {
-                if (!other)
-                    continue;
-                const zv_string& working = other->m_working_data;
-                if (working.get_string(QStringLiteral("position.left")) == left &&
-                    working.get_string(QStringLiteral("position.top")) == top) {
-                    data.set(QStringLiteral("position.left"), QString::number(left.toLongLong() + 10));
-                    data.set(QStringLiteral("position.top"), QString::number(top.toLongLong() + 10));
-                    break;
-                }
-            }
+        // A copy that lands where an object stands, one pasted before it included, moves once.
+        const auto place = place_key(data);
+        if ((!place.first.isEmpty() || !place.second.isEmpty()) && places.contains(place)) {
+            data.set(QStringLiteral("position.left"), QString::number(place.first.toLongLong() + 10));
+            data.set(QStringLiteral("position.top"), QString::number(place.second.toLongLong() + 10));
         }
         QString id = data.get_string(new_id_key);
         // A hand-made copy may name an id of this screen or one that is no tag name: such a part gets a
         // fresh id, so that no two objects share one and the object list reads back.
-        if (!zv_screen_clipboard::is_object_id(id) || find_object(id))
+        if (!zv_screen_clipboard::is_object_id(id) || ids.contains(id))
             id = m_settings.generate_unique_id(QStringLiteral("zv_object"));
-        if (QPointer<zv_object> ob = create_object(data.m_text, id, true)) {
-            ob->m_saved_data = zv_string();
-            pasted.append(id);
-        }
+        zv_object* ob = build_object(data.m_text, id, highest);
+        ob->m_saved_data = zv_string();
+        places.insert(place_key(ob->m_working_data));
+        ids.insert(id);
+        pasted.append(id);
     }
+    finish_new_objects(undo_list, undo_results, true);
     select_items(pasted);
 }
 
