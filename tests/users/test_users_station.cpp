@@ -502,13 +502,14 @@ void test_users_station::saves_a_rights_change_from_the_view_tab()
     QTRY_VERIFY_WITH_TIMEOUT(manager.page->m_save_button->isEnabled(), k_wait);
     QCOMPARE(rights->item(row, 1)->checkState(), Qt::Checked);
     QCOMPARE(warnings.count(), 0);
+}
 
 // Another administrator's settings change reaches a user in the middle of an edit on the View tab:
 // nothing is asked, the tab, its user and both display levels stay, and the edit is saved later.
 void test_users_station::takes_a_settings_change_in_place_mid_edit()
 {
-    client a = log_on_client("super", 41);
-    client b = log_on_client("dbmanager", 42);
+    client a = log_on_client("super", 43);
+    client b = log_on_client("dbmanager", 44);
     QVERIFY(a.page && b.page);
     const QString zvid = zv_fixture_zvid("u", 304);
     a.page->view_button_slot(zvid);
