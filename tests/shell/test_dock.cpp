@@ -139,8 +139,11 @@ private slots:
         QVERIFY(content->m_form_text.startsWith(
             QStringLiteral("<form>content_spec</form><form>analysis_spec</form>"
                            "<application_title>Zovira Editor</application_title>")));
+        // The port, then the content editor's texts: its group, the screen library's, the Edit menu and
+        // the table widths.
         QVERIFY(
-            content->m_form_text.endsWith(QStringLiteral("<local_preview_port>5999</local_preview_port>")));
+            content->m_form_text.contains(QStringLiteral("<local_preview_port>5999</local_preview_port>")));
+        QVERIFY(content->m_form_text.endsWith(QStringLiteral("</categories_table_widths>")));
         QCOMPARE(content->m_display_levels, QStringLiteral("<content_dl>3</content_dl>"));
     }
 
