@@ -904,8 +904,12 @@ void test_users_records::shows_the_view_and_create_tabs_on_screen()
     QTest::qWait(50);
     QCOMPARE(page.m_individual_name_label->text(), QString("Amy Archer (amy)"));
     QVERIFY(page.m_individual_name_label->width() >= page.m_individual_name_label->sizeHint().width());
-    // The account's name and a usual e-mail address are shown whole; dates the user has none of
-    // are blank, not 1 January 1900.
+    // At the narrowest the page can be, the account's name and a usual e-mail address are shown
+    // whole; dates the user has none of are blank, not 1 January 1900.
+    const int narrowest = page.minimumSizeHint().width();
+    QVERIFY2(narrowest <= 1280, qPrintable(QString::number(narrowest)));
+    page.resize(narrowest, 900);
+    QTest::qWait(50);
     QComboBox* account = page.m_individual_accounts.m_combo_box;
     QCOMPARE(account->currentText(), QString("Beta school"));
     QStyleOptionComboBox option;
@@ -926,10 +930,8 @@ void test_users_records::shows_the_view_and_create_tabs_on_screen()
         QVERIFY(date->isVisible());
         QCOMPARE(date->text().trimmed(), QString());
     }
-    // ... and the page still fits a window 1280 pixels wide.
-    QCOMPARE(page.width(), 1400);
-    QVERIFY2(page.minimumSizeHint().width() <= 1280,
-             qPrintable(QString::number(page.minimumSizeHint().width())));
+    page.resize(1400, 900);
+    QTest::qWait(50);
     QVERIFY(page.grab().save(folder + "/view.png"));
 
     page.m_tab_widget->setCurrentIndex(2);

@@ -35,7 +35,7 @@ void set_search_sheet(zv_widget& field)
 // The least room for an account name and an e-mail address, in characters; wider windows give both
 // more.
 constexpr int account_characters = 10;
-constexpr int email_characters = 14;
+constexpr int email_characters = 17;
 
 // The users tables' column widths when the page's texts give none: the password column wide enough
 // for its title, the e-mail column sharing the width with the names.
