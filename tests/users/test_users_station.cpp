@@ -487,8 +487,10 @@ void test_users_station::saves_a_rights_change_from_the_view_tab()
     }
     QVERIFY(row >= 0);
     rights->item(row, 1)->setCheckState(Qt::Checked);
+    // Earlier tests sent changes to the same station: this save is the next one.
+    const int sent_before = m_station.request_count("editor_users_change");
     QVERIFY(manager.page->check_for_save(false));
-    QVERIFY(m_station.wait_for_request("editor_users_change"));
+    QVERIFY(m_station.wait_for_request("editor_users_change", sent_before + 1));
     QVERIFY(m_station.last_request("editor_users_change").contains("<tag>edit_rs</tag>"));
     QTRY_COMPARE_WITH_TIMEOUT(zv_string(m_station.record("users", zvid)).get_int("edit_rs.read_only", 0), 1LL,
                               k_wait);
