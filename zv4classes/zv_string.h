@@ -103,6 +103,13 @@ public:
     QString check_file_name(QString name) const;
     void filter();
 
+    // The one stored form of text that anyone types or pastes: "&", "<" and ">" become "&amp;",
+    // "&lt;" and "&gt;", so that no typed text can close, open or forge an element of the record that
+    // holds it. typed_text is the exact inverse; every value that holds typed text is written through
+    // stored_text and read through typed_text.
+    static QString stored_text(const QString& typed);
+    static QString typed_text(const QString& stored);
+
     // Event log.
     void log_event(e_log_severity severity, QString text, e_log_event_type category);
 

@@ -153,6 +153,53 @@ QString zv_string::check_file_name(QString name) const
     return name;
 }
 
+QString zv_string::stored_text(const QString& typed)
+{
+    QString stored;
+    stored.reserve(typed.size() + typed.size() / 8);
+    for (const QChar c : typed) {
+        if (c == QLatin1Char('&')) {
+            stored += QLatin1String("&amp;");
+        } else if (c == QLatin1Char('<')) {
+            stored += QLatin1String("&lt;");
+        } else if (c == QLatin1Char('>')) {
+            stored += QLatin1String("&gt;");
+        } else {
+            stored += c;
+        }
+    }
+    return stored;
+}
+
+QString zv_string::typed_text(const QString& stored)
+{
+    // One pass, so that "&amp;lt;" reads back as "&lt;" and not as "<".
+    QString typed;
+    typed.reserve(stored.size());
+    for (int i = 0; i < stored.size(); ++i) {
+        if (stored.at(i) == QLatin1Char('&')) {
+            const QStringRef rest = stored.midRef(i);
+            if (rest.startsWith(QLatin1String("&amp;"))) {
+                typed += QLatin1Char('&');
+                i += 4;
+                continue;
+            }
+            if (rest.startsWith(QLatin1String("&lt;"))) {
+                typed += QLatin1Char('<');
+                i += 3;
+                continue;
+            }
+            if (rest.startsWith(QLatin1String("&gt;"))) {
+                typed += QLatin1Char('>');
+                i += 3;
+                continue;
+            }
+        }
+        typed += stored.at(i);
+    }
+    return typed;
+}
+
 void zv_string::filter()
 {
     m_text.replace(QChar(0x96), QLatin1Char('-'));

@@ -201,6 +201,43 @@ private slots:
         QCOMPARE(any.check_file_name("x\\y&z*<w>=v"), QString("xyzwv"));
     }
 
+    void keeps_typed_text_exactly_in_its_stored_form_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("plain") << "Exam 1"
+                               << "Exam 1";
+        QTest::newRow("closing tag") << "See </zvml> and <b>"
+                                     << "See &lt;/zvml&gt; and &lt;b&gt;";
+        QTest::newRow("forged element") << "Exam</name><c_type>4</c_type><name>F"
+                                        << "Exam&lt;/name&gt;&lt;c_type&gt;4&lt;/c_type&gt;&lt;name&gt;F";
+        QTest::newRow("entity typed") << "&lt;"
+                                      << "&amp;lt;";
+        QTest::newRow("ampersand") << "a & b"
+                                   << "a &amp; b";
+        QTest::newRow("lone angle") << "a < b"
+                                    << "a &lt; b";
+        QTest::newRow("quotes") << "\"q\" 'r'"
+                                << "\"q\" 'r'";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+
+    void keeps_typed_text_exactly_in_its_stored_form()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QCOMPARE(zv_string::stored_text(typed), stored);
+        QCOMPARE(zv_string::typed_text(stored), typed);
+        QVERIFY(!zv_string::stored_text(typed).contains(QLatin1Char('<')));
+
+        // A record holding the stored form reads back the whole value and keeps its other elements.
+        zv_string record("<a>1</a>");
+        record.set("name", zv_string::stored_text(typed));
+        QCOMPARE(zv_string::typed_text(record.get_string("name")), typed);
+        QCOMPARE(record.get_string("a"), QString("1"));
+    }
+
     void filters_windows_dashes()
     {
         zv_string text(QString("a") + QChar(0x96) + "b" + QChar(0x96));
