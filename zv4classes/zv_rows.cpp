@@ -83,8 +83,8 @@ s_content_record_details content_details_from_record(const zv_string& record)
     s_content_record_details content;
     content.record = record;
     content.zvid = record.get_string(QStringLiteral("zvid"));
-    content.name = record.get_string(QStringLiteral("name"));
-    content.description = record.get_string(QStringLiteral("description"));
+    content.name = zv_string::typed_text(record.get_string(QStringLiteral("name")));
+    content.description = zv_string::typed_text(record.get_string(QStringLiteral("description")));
     content.name_lower = content.name.toLower();
     content.status = zv_numbers::clamp_to_int(record.get_int(QStringLiteral("status"), -2));
     content.c_type = zv_numbers::clamp_to_int(record.get_int(QStringLiteral("c_type"), 0));

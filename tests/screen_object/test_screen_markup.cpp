@@ -67,8 +67,11 @@ private slots:
                                             << "";
         QTest::newRow("skipped first paragraph still counts") << "9<zvs>0<zvs>x<zvb>0<zvs>0<zvs>y"
                                                               << "\n<p>y</p>";
-        QTest::newRow("html characters escaped") << "0<zvs>0<zvs>a<b & c>d"
-                                                 << "<p>a&lt;b &amp; c>d</p>";
+        QTest::newRow("text stored as typed escaped") << "0<zvs>0<zvs>a<b & c>d"
+                                                      << "<p>a&lt;b &amp; c&gt;d</p>";
+        QTest::newRow("stored form shows as typed")
+            << "0<zvs>0,1<zvs>See &lt;/zvml&gt; and <zvf>&lt;b&gt;x&lt;/b&gt; &amp;lt;"
+            << "<p>See &lt;/zvml&gt; and <b>&lt;b&gt;x&lt;/b&gt; &amp;lt;</b></p>";
         QTest::newRow("one list of one type") << "1<zvs>0<zvs>a<zvb>1<zvs>0<zvs>b"
                                               << "<ul type=\"disc\">\n<li>a</li>\n<li>b</li>\n</ul>";
         QTest::newRow("bullets then numbers")
@@ -118,6 +121,9 @@ private slots:
             << "0<zvs>0<zvs>\"It's\" ,a,";
         QTest::newRow("empty paragraph")
             << QList<s_block>{{2, {}}, {0, {{0, "x"}}}} << "2<zvs><zvs><zvb>0<zvs>0<zvs>x";
+        QTest::newRow("typed tags and markers stored")
+            << QList<s_block>{{0, {{0, "See </zvml> and <b>"}, {1, "<zvf>&lt;"}}}}
+            << "0<zvs>0,1<zvs>See &lt;/zvml&gt; and &lt;b&gt;<zvf>&lt;zvf&gt;&amp;lt;";
     }
     void converts_document_to_markup()
     {

@@ -86,13 +86,18 @@ QString zv_build_text::image_suffix(const QByteArray& image)
     return QStringLiteral(".jpg");
 }
 
+QString zv_build_text::html_text(const QString& stored)
+{
+    return zv_string::stored_text(zv_string::typed_text(stored));
+}
+
 QString zv_build_text::zvml_runs(QString zvml)
 {
     zvml.remove(QLatin1String("<zvf>"));
     QString text;
     for (const QString& paragraph : zvml.split(QLatin1String("<zvb>"))) {
         const int last = paragraph.lastIndexOf(QLatin1String("<zvs>"));
-        text += (last < 0 ? paragraph : paragraph.mid(last + 5)) + QLatin1Char('\n');
+        text += html_text(last < 0 ? paragraph : paragraph.mid(last + 5)) + QLatin1Char('\n');
     }
     return text;
 }

@@ -36,7 +36,11 @@ QString short_selection(QString selection);
 bool is_plain_id(const QString& id);
 // ".png" when "PNG" first occurs at byte 1, else ".gif" when "GIF" occurs at byte 0, else ".jpg".
 QString image_suffix(const QByteArray& image);
-// Each paragraph's runs after its last "<zvs>", each followed by a line feed ("<zvf>" removed).
+// A typed text held in its stored form (zv_string::stored_text) as HTML and as a value of a tagged
+// record take it: the stored form itself, with a value stored as typed before that form brought to it.
+QString html_text(const QString& stored);
+// Each paragraph's runs after its last "<zvs>" as html_text, each followed by a line feed ("<zvf>"
+// removed).
 QString zvml_runs(QString zvml);
 // zvml_runs with the whitespace simplified.
 QString zvml_plain_text(const QString& zvml);

@@ -98,9 +98,10 @@ QString zv_main_app::zvml_to_html(const QString& zvml) const
         for (int k = 0; k < runs.size(); ++k) {
             const int character = styles.at(k).toInt();
             if (character >= 1 && character < style.cs_start_tags.size()) {
-                html += style.cs_start_tags.at(character) + runs.at(k) + style.cs_end_tags.at(character);
+                html += style.cs_start_tags.at(character) + zv_build_text::html_text(runs.at(k)) +
+                        style.cs_end_tags.at(character);
             } else {
-                html += runs.at(k);
+                html += zv_build_text::html_text(runs.at(k));
             }
         }
         html += style.end_tag;
@@ -177,8 +178,10 @@ void zv_main_app::write_shape(s_screen_build& screen, const QString& id, const z
 {
     const bool audio = type == e_zvob::audio;
     const bool media = audio || type == e_zvob::video;
-    const QString link =
-        data.get_string(audio ? QStringLiteral("remote_audio") : QStringLiteral("remote_video"));
+    // The video link is the author's own embedding and goes in as typed; the audio link stands in an
+    // attribute.
+    const QString link = zv_string::typed_text(
+        data.get_string(audio ? QStringLiteral("remote_audio") : QStringLiteral("remote_video")));
     if (media && link.isEmpty()) {
         return;
     }
@@ -200,7 +203,7 @@ void zv_main_app::write_shape(s_screen_build& screen, const QString& id, const z
     if (audio) {
         const bool autostart = data.get_int(QStringLiteral("autostart")) == 2;
         html.replace(QLatin1String("__va_insert__"), template_text(QStringLiteral("audio")));
-        html.replace(QLatin1String("__audiofilename__"), link);
+        html.replace(QLatin1String("__audiofilename__"), link.toHtmlEscaped());
         html.replace(QLatin1String("__controls__"), hidden ? QString() : QStringLiteral("controls"));
         html.replace(QLatin1String("__autoplay__"),
                      autostart && !target ? QStringLiteral("autoplay") : QString());

@@ -127,7 +127,7 @@ void zv_main_app::build_screen(const QString& entry, const QString& file)
                                       number(bounded_int(data, QStringLiteral("position.top"), 100)),
                                       number(bounded_int(data, QStringLiteral("position.width"), 100)),
                                       number(bounded_int(data, QStringLiteral("position.height"), 100)),
-                                      data.get_string(QStringLiteral("name"))});
+                                      zv_build_text::html_text(data.get_string(QStringLiteral("name")))});
         } else if (type == e_zvob::text) {
             screen.text_by_id.insert(
                 id, zv_build_text::zvml_plain_text(object.second.get_string(QStringLiteral("zvml"))));

@@ -53,7 +53,7 @@ private:
 
 QString shape_label(zv_object* shape, const zv_string& settings)
 {
-    const QString name = shape->m_working_data.get_string(QStringLiteral("name"));
+    const QString name = zv_string::typed_text(shape->m_working_data.get_string(QStringLiteral("name")));
     if (!name.isEmpty())
         return name;
     return settings.get_string(QStringLiteral("ob_graphic_shape.name")) + QLatin1Char(' ') +

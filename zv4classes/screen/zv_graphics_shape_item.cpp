@@ -64,7 +64,7 @@ zv_graphics_shape_item::zv_graphics_shape_item(zv_object* owner, QString object_
     m_locked_state = zv_numbers::clamp_to_int(data.get_int(QStringLiteral("locked")));
     m_hidden_state = zv_numbers::clamp_to_int(data.get_int(QStringLiteral("hidden")));
     m_autostart_state = zv_numbers::clamp_to_int(data.get_int(QStringLiteral("autostart")));
-    m_name = data.get_string(QStringLiteral("name")).trimmed();
+    m_name = zv_string::typed_text(data.get_string(QStringLiteral("name"))).trimmed();
     m_object_number = data.get_string(QStringLiteral("object_number"));
     m_show_advanced = m_settings.get_int(QStringLiteral("show_advanced_controls")) == 1;
     setPos(m_left, m_top);
@@ -106,7 +106,7 @@ QString zv_graphics_shape_item::title_text(const zv_string& data) const
         return text("ob_graphic_video.name");
     if (m_owner_type == zvob_audio)
         return text("ob_graphic_audio.name");
-    const QString name = data.get_string(QStringLiteral("name")).trimmed();
+    const QString name = zv_string::typed_text(data.get_string(QStringLiteral("name"))).trimmed();
     if (!name.isEmpty())
         return name;
     return text("ob_graphic_shape.name") + QLatin1Char(' ') +
@@ -328,7 +328,7 @@ void zv_graphics_shape_item::refresh_data(const QString& key, const zv_string& d
     if (key == QLatin1String("autostart"))
         set_autostart(zv_numbers::clamp_to_int(data.get_int(key)));
     else if (key == QLatin1String("name") && m_edit_view && m_owner_type == zvob_shape) {
-        m_name = data.get_string(key).trimmed();
+        m_name = zv_string::typed_text(data.get_string(key)).trimmed();
         // A name cleared by the author leaves the family's text alone, without the number.
         if (m_title)
             m_title->setText(m_name.isEmpty() ? text("ob_graphic_shape.name") : m_name);

@@ -1,5 +1,7 @@
 // The text markup: paragraphs joined by "<zvb>", each a paragraph style number, a list of character
-// style numbers and the runs, joined by "<zvs>"; runs joined by "<zvf>". No escaping inside runs.
+// style numbers and the runs, joined by "<zvs>"; runs joined by "<zvf>". Each run holds its text in the
+// typed-text stored form (zv_string::stored_text), so that no typed text holds a marker or a tag; older
+// runs stored as typed read the same through typed_text.
 #include "zv_button_holder.h"
 #include "zv_graphics_text_item.h"
 #include "zv_text_edit.h"
@@ -52,12 +54,10 @@ QString list_closing(int list_type)
     return QString();
 }
 
-// Run texts are plain: the markup's own markers never occur in them, HTML's do.
-QString escaped(QString run)
+// A stored run as HTML: its typed text with every character that HTML reads escaped.
+QString escaped(const QString& run)
 {
-    run.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
-    run.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
-    return run;
+    return zv_string::typed_text(run).toHtmlEscaped();
 }
 
 int read_number(const QString& text, bool* ok)
@@ -146,7 +146,7 @@ QString zv_graphics_text_item::zvml_from_document(const QTextDocument* document)
             if (!fragment.isValid())
                 continue;
             characters.append(style_number(fragment.charFormat(), zv_character_style_property));
-            runs.append(plain_run(fragment.text()));
+            runs.append(zv_string::stored_text(plain_run(fragment.text())));
         }
         if (!runs.isEmpty()) {
             if (runs.first().startsWith(QLatin1Char(' ')))

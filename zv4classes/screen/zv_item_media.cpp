@@ -132,8 +132,8 @@ void zv_graphics_shape_item::select_remote(bool video)
     const QString link =
         zv_modal::text(QApplication::activeWindow(), text("application_title"),
                        text(video ? "enter_video_link" : "enter_audio_link"),
-                       m_owner->m_working_data.get_string(video ? QStringLiteral("remote_video")
-                                                                : QStringLiteral("remote_audio")),
+                       zv_string::typed_text(m_owner->m_working_data.get_string(
+                           video ? QStringLiteral("remote_video") : QStringLiteral("remote_audio"))),
                        &accepted);
     if (accepted && m_owner) {
         if (video)

@@ -370,7 +370,7 @@ void zv_object::autostart_changed(int state)
 
 void zv_object::name_change(QString text)
 {
-    if (queue_property(QStringLiteral("name"), text.trimmed())) {
+    if (queue_property(QStringLiteral("name"), zv_string::stored_text(text.trimmed()))) {
         if (zv_item* edit = edit_item())
             edit->refresh_data(QStringLiteral("name"), m_working_data);
     }

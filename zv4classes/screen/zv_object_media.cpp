@@ -10,6 +10,8 @@ void zv_object::queue_file_value(const QString& key, const QString& value)
     queue_property(key, value);
 }
 
+// Links are typed: they are kept in the typed-text stored form.
+
 void zv_object::set_local_video_file(QString path)
 {
     queue_file_value(QStringLiteral("local_video"), path);
@@ -22,12 +24,12 @@ void zv_object::set_local_audio_file(QString path)
 
 void zv_object::set_remote_video_file(QString link)
 {
-    queue_file_value(QStringLiteral("remote_video"), link);
+    queue_file_value(QStringLiteral("remote_video"), zv_string::stored_text(link));
 }
 
 void zv_object::set_remote_audio_file(QString link)
 {
-    queue_file_value(QStringLiteral("remote_audio"), link);
+    queue_file_value(QStringLiteral("remote_audio"), zv_string::stored_text(link));
 }
 
 void zv_object::import_directory_set(QString folder)

@@ -16,7 +16,7 @@ void zv_object::paste_text(QString text)
         const QString style = present.split(QStringLiteral("<zvs>")).first();
         QStringList paragraphs;
         for (const QString& line : lines)
-            paragraphs.append(style + QStringLiteral("<zvs>0<zvs>") + line);
+            paragraphs.append(style + QStringLiteral("<zvs>0<zvs>") + zv_string::stored_text(line));
         const QString markup = paragraphs.join(QStringLiteral("<zvb>"));
         const QString tag = m_id + QStringLiteral(".zvml");
         emit add_to_change_queue(tag, markup, tag, present);
@@ -27,7 +27,7 @@ void zv_object::paste_text(QString text)
                 item->set_zvml(markup);
         }
     } else if (m_type == zvob_shape) {
-        const QString name = text.trimmed();
+        const QString name = zv_string::stored_text(text.trimmed());
         if (queue_property(QStringLiteral("name"), name)) {
             if (zv_item* edit = edit_item())
                 edit->refresh_data(QStringLiteral("name"), m_working_data);

@@ -196,7 +196,7 @@ public:
     // The object context menu, built without running it, and the carrying out of a chosen entry's data.
     QMenu* build_object_menu(zv_object* ob, e_zvob type);
     void object_menu_choice(zv_object* ob, e_zvob type, const QString& data);
-    // The characters of each paragraph of a text's markup, without its styles.
+    // The typed text of each paragraph of a text's markup, without its styles, escaped for HTML.
     static QStringList plain_paragraphs(const QString& zvml);
     void show_overall_badge(bool show, long long maximum, long long minimum, long long final_score);
 

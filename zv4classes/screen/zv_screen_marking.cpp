@@ -365,7 +365,8 @@ void zv_screen_marker::drag_step(zv_object* ob)
         if (on_target && record.sid == ob->answer_text) {
             awarded = record.mk;
             if (zv_object* shape = object_with_id(record.sid))
-                name = shape->m_working_data.get_string(QStringLiteral("name")).toHtmlEscaped();
+                name = zv_string::typed_text(shape->m_working_data.get_string(QStringLiteral("name")))
+                           .toHtmlEscaped();
         }
     }
     m_run.results += QStringLiteral("<p>");
@@ -624,6 +625,7 @@ QStringList zv_screen::plain_paragraphs(const QString& zvml)
         const int styles = paragraph.lastIndexOf(QStringLiteral("<zvs>"));
         if (styles >= 0)
             paragraph.remove(0, styles + 5);
+        paragraph = zv_string::typed_text(paragraph).toHtmlEscaped();
     }
     return paragraphs;
 }

@@ -7,7 +7,7 @@ namespace {
 const QString separator = QStringLiteral("<zvsp>");
 const QString magic_target = QStringLiteral("magic_entry");
 
-// The third "<zvs>" piece of a text's markup without its markers, at most 30 characters.
+// The typed text of the third "<zvs>" piece of a text's markup without its markers, at most 30 characters.
 QString excerpt(const zv_object* ob)
 {
     const QStringList pieces =
@@ -17,6 +17,7 @@ QString excerpt(const zv_object* ob)
     QString text = pieces.at(2);
     text.remove(QStringLiteral("<zvf>"));
     text.remove(QStringLiteral("<zvb>"));
+    text = zv_string::typed_text(text);
     if (text.size() > 30)
         text = text.left(27) + QStringLiteral("...");
     return text;
@@ -74,7 +75,8 @@ QStringList zv_screen::get_pasteboard_menu_items() const
                         QLatin1Char(' ') + number;
                 break;
             default:
-                label = ob->m_working_data.get_string(QStringLiteral("name")).trimmed();
+                label =
+                    zv_string::typed_text(ob->m_working_data.get_string(QStringLiteral("name"))).trimmed();
                 if (label.isEmpty())
                     label = m_settings.get_string(QStringLiteral("ob_graphic_shape.paste_into")) +
                             QLatin1Char(' ') + number;

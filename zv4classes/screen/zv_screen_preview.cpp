@@ -49,9 +49,11 @@ QString drag_label(const QString& zvml)
     QString label = parts.at(2);
     label.remove(QStringLiteral("<zvf>"));
     label.remove(QStringLiteral("<zvb>"));
+    label = zv_string::typed_text(label);
     if (label.size() >= 31)
         label = label.left(27) + QStringLiteral("...");
-    return label;
+    // A menu entry reads "&" as the mark of its shortcut letter.
+    return label.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 QString family_of(int type)

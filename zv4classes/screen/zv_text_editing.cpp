@@ -82,7 +82,7 @@ zv_text_edit_load zv_graphics_text_item::load_for_editing(const QString& markup,
             if (character < 0 || character >= style.char_formats.size())
                 character = 0;
             record.char_formats.append(style.char_formats.value(character));
-            load.plain_text += runs.at(run);
+            load.plain_text += zv_string::typed_text(runs.at(run));
             record.run_ends.append(load.plain_text.size());
         }
         if (p != paragraphs.size() - 1)

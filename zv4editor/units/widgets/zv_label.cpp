@@ -5,6 +5,8 @@
 zv_label::zv_label(const QString& text, QWidget* parent, QString link)
     : QLabel(text, parent), m_is_link(!link.isEmpty()), m_link(link)
 {
+    // Names and texts from a station or a user show as they are, never as markup.
+    setTextFormat(Qt::PlainText);
     if (m_is_link)
         setCursor(Qt::PointingHandCursor);
 }

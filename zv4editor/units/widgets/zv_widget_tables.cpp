@@ -220,7 +220,7 @@ void zv_widget::set_category_level(int row, const zv_string& level)
     }
 
     if (cells[2])
-        cells[2]->setText(level.get_string("result_description"));
+        cells[2]->setText(zv_string::typed_text(level.get_string("result_description")));
 
     const long long access = level.get_int("retake_access", 0);
     if (cells[3]) {

@@ -206,6 +206,34 @@ bool has_markup(const QString& value)
     return value.contains(QLatin1Char('<')) || value.contains(QLatin1Char('>'));
 }
 
+QChar station_refused_character(const QString& typed)
+{
+    for (int i = 0; i < typed.size(); ++i) {
+        const QChar c = typed.at(i);
+        if (c == QLatin1Char('<') || c == QLatin1Char('>'))
+            return c;
+        if (c == QLatin1Char('&')) {
+            const QStringRef rest = typed.midRef(i);
+            if (rest.startsWith(QLatin1String("&amp;")) || rest.startsWith(QLatin1String("&lt;")) ||
+                rest.startsWith(QLatin1String("&gt;")))
+                return c;
+        }
+    }
+    return QChar();
+}
+
+QString refused_character_warning(const zv_string& spec, const QString& key, QChar refused)
+{
+    QString warning = spec.get_string(key);
+    warning.replace(QLatin1String("__character__"), QLatin1Char('"') + QString(refused) + QLatin1Char('"'));
+    return warning;
+}
+
+QString stored_value(const QString& typed, bool station)
+{
+    return station ? typed : zv_string::stored_text(typed);
+}
+
 bool right(const zv_string& my_record, const QString& key)
 {
     return my_record.get_int(QStringLiteral("edit_rs.") + key, 0) == 1;

@@ -43,6 +43,16 @@ QString capitalised(const QString& text);
 // True when the value holds a character that would end or open an element of a tagged text.
 bool has_markup(const QString& value);
 
+// A text that a user typed, as a station's plain value cannot hold it: the first "<" or ">", or an "&"
+// that would read back as another character (the start of "&amp;", "&lt;" or "&gt;"); a null
+// character when the station can hold the text exactly.
+QChar station_refused_character(const QString& typed);
+// The page's warning (its text key, holding "__character__") with the refused character named.
+QString refused_character_warning(const zv_string& spec, const QString& key, QChar refused);
+// A typed value as a record of the connection holds it: a station keeps its plain form, the personal
+// database the typed-text stored form.
+QString stored_value(const QString& typed, bool station);
+
 // ---- Rights ---------------------------------------------------------------------------------------
 
 // A right of the logged-on user's record: granted when "edit_rs." + key holds 1.

@@ -271,7 +271,8 @@ private:
                               int span = 1);
     // Fills the two tabs from the record; fields whose tags are in keep stay as the user left them.
     void fill_individual(const zv_string& record, const QStringList& keep);
-    void individual_text_change(const QString& tag, const QString& value);
+    // A typed value is kept in the connection's form of typed text (see stored_value).
+    void individual_text_change(const QString& tag, const QString& value, bool typed = false);
     void show_valid_for_controls(int valid_for_type);
     bool hidden_by_type(const zv_widget& field) const;
     // Refills the shown record after a feed batch, keeping fields whose tags are still queued.

@@ -30,13 +30,25 @@ const char field_property[] = "zv_field";
 
 } // namespace
 
-void zv_page_content::individual_text_change(const QString& tag, const QString& value)
+void zv_page_content::individual_text_change(const QString& tag, const QString& value, bool typed)
 {
     if (m_updating || m_read_only || m_shown_record < 0 || m_shown_record >= m_content_records.size())
         return;
     // A description keeps its line breaks; other values are one line.
-    const QString text = tag == QLatin1String("description") ? value.trimmed() : value.simplified();
+    const QString one_line = tag == QLatin1String("description") ? value.trimmed() : value.simplified();
     const s_content_record_details& content = m_content_records.at(m_shown_record);
+    if (typed && m_station_connection) {
+        // What the station cannot hold is not sent; the field's earlier edit goes with it, so that no
+        // part of the text is saved, and the other changes are saved as ever.
+        const QChar refused = station_refused_character(one_line);
+        if (!refused.isNull()) {
+            m_save_queue->set_back(content.zvid, tag, content.record.get_string(tag));
+            emit msg_display(
+                refused_character_warning(m_spec, QStringLiteral("markup_not_allowed_warning"), refused));
+            return;
+        }
+    }
+    const QString text = typed ? stored_value(one_line, m_station_connection) : one_line;
     if (content.record.get_string(tag) == text)
         m_save_queue->set_back(content.zvid, tag, text);
     else
@@ -130,7 +142,8 @@ void zv_page_content::individual_field_changed()
 
     if (definition->place == place_role) {
         for (const auto& pair : role_tags(definition->spec_key, value))
-            individual_text_change(definition->tag + QLatin1Char('.') + pair.first, pair.second);
+            individual_text_change(definition->tag + QLatin1Char('.') + pair.first, pair.second,
+                                   definition->kind == zvw_line_edit);
         return;
     }
     if (definition->tag == QLatin1String("c_type") && m_user_type != user_super_user) {
@@ -157,7 +170,8 @@ void zv_page_content::individual_field_changed()
             return;
         }
     }
-    individual_text_change(definition->tag, value);
+    individual_text_change(definition->tag, value,
+                           definition->kind == zvw_line_edit || definition->kind == zvw_text_edit);
     // A lending record borrows nothing. Its borrowers go back to their own settings when it stops
     // lending: the station resets and pushes them, since they may be records this user cannot change.
     if (definition->tag == QLatin1String("lend_settings") && value == QLatin1String("1"))

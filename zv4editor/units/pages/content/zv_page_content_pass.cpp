@@ -46,7 +46,7 @@ void zv_page_content::ic_result_pass_cat_slot(int row, int column)
                                                     : (on ? QStringLiteral("1") : QStringLiteral("0")));
     }
     if (column == 2 && grid->item(row, 2))
-        individual_text_change(level_tag(row, "result_description"), grid->item(row, 2)->text());
+        individual_text_change(level_tag(row, "result_description"), grid->item(row, 2)->text(), true);
 }
 
 void zv_page_content::ic_result_pass_cat_clicked_slot(int row, int column)

@@ -60,7 +60,7 @@ bool zv_page_content::check_name(const QString& zvid, const QString& name, int r
         if (taken)
             break;
         if (change.zvid != zvid && change_tags(change).contains(QStringLiteral("name")) &&
-            change.change_data.get_string(QStringLiteral("name")).toLower() == lower)
+            zv_string::typed_text(change.change_data.get_string(QStringLiteral("name"))).toLower() == lower)
             taken = true;
     }
     if (taken) {
@@ -99,7 +99,8 @@ bool zv_page_content::check_for_record_save(bool ask, bool& confirmed)
     const QList<s_change> queued = m_save_queue->queued();
     for (const s_change& change : queued)
         if (change_tags(change).contains(QStringLiteral("name")) &&
-            !check_name(change.zvid, change.change_data.get_string(QStringLiteral("name")), -1))
+            !check_name(change.zvid,
+                        zv_string::typed_text(change.change_data.get_string(QStringLiteral("name"))), -1))
             m_save_queue->unqueue(change.zvid, QStringLiteral("name"));
     prune_changes();
     // Refused changes wait apart until the user corrects or drops them; what is still unconfirmed
@@ -258,20 +259,24 @@ void zv_page_content::found_content_cell_changed(int row, int column)
     if (index < 0)
         return;
     const QString name = m_found_table->item(row, 2)->text().simplified();
+    // A station keeps names as plain values: what it cannot hold is refused, naming the character.
+    const QChar refused = m_station_connection ? station_refused_character(name) : QChar();
     const bool was_updating = m_updating;
     m_updating = true;
     if (name == m_content_records.at(index).name) {
-        m_save_queue->set_back(zvid, QStringLiteral("name"), name);
+        m_save_queue->set_back(zvid, QStringLiteral("name"),
+                               m_content_records.at(index).record.get_string(QStringLiteral("name")));
         m_found_table->item(row, 2)->setText(name);
-    } else if (has_markup(name) || !check_name(zvid, name, row)) {
-        if (has_markup(name))
-            emit msg_display(m_spec.get_string(QStringLiteral("markup_not_allowed_warning")));
-        m_found_table->item(row, 2)->setText(
+    } else if (!refused.isNull() || !check_name(zvid, name, row)) {
+        if (!refused.isNull())
+            emit msg_display(
+                refused_character_warning(m_spec, QStringLiteral("markup_not_allowed_warning"), refused));
+        m_found_table->item(row, 2)->setText(zv_string::typed_text(
             zv_content_records::effective_record(m_content_records.at(index), m_save_queue->unconfirmed())
-                .get_string(QStringLiteral("name")));
+                .get_string(QStringLiteral("name"))));
     } else {
         m_updating = false;
-        add_change_to_queue(zvid, QStringLiteral("name"), name);
+        add_change_to_queue(zvid, QStringLiteral("name"), stored_value(name, m_station_connection));
         m_updating = true;
         m_found_table->item(row, 2)->setText(name);
     }
@@ -331,8 +336,8 @@ void zv_page_content::apply_feed_tag(int index, const QString& tag, const zv_str
     const QString value = data.get_string(tag);
     content.record.set(tag, value);
     if (tag == QLatin1String("name")) {
-        content.name = value;
-        content.name_lower = value.toLower();
+        content.name = zv_string::typed_text(value);
+        content.name_lower = content.name.toLower();
     } else if (tag == QLatin1String("status")) {
         const int status = number(value, -2);
         if (status >= -1 && status <= 2)
@@ -342,7 +347,7 @@ void zv_page_content::apply_feed_tag(int index, const QString& tag, const zv_str
     } else if (tag == QLatin1String("account_id")) {
         content.account_id = value;
     } else if (tag == QLatin1String("description")) {
-        content.description = value;
+        content.description = zv_string::typed_text(value);
     } else if (tag == QLatin1String("linked_content")) {
         content.linked_content = value;
     }
@@ -521,7 +526,7 @@ void zv_page_content::update_data(QStringList type_list, QStringList data_list)
             const zv_string effective =
                 zv_content_records::effective_record(content, m_save_queue->unconfirmed());
             if (QTableWidgetItem* cell = m_found_table->item(row, 2))
-                cell->setText(effective.get_string(QStringLiteral("name")));
+                cell->setText(zv_string::typed_text(effective.get_string(QStringLiteral("name"))));
             if (QTableWidgetItem* cell = m_found_table->item(row, 3))
                 cell->setText(
                     type_name(number(effective.get_string(QStringLiteral("c_type")), content.c_type)));

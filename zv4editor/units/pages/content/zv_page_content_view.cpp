@@ -56,6 +56,7 @@ QWidget* zv_page_content::build_heading(QWidget* tab, QLabel*& title, QPushButto
     connect(previous, SIGNAL(clicked(bool)), this, SLOT(display_previous_content(bool)));
     connect(next, SIGNAL(clicked(bool)), this, SLOT(display_next_content(bool)));
     title = new QLabel(heading);
+    title->setTextFormat(Qt::PlainText);
     QFont font = title->font();
     font.setBold(true);
     font.setPointSize(font.pointSize() + 3);
@@ -390,14 +391,16 @@ void zv_page_content::fill_individual(const zv_string& record, const QStringList
                 if (any)
                     continue;
             }
-            widget.set(QString(),
-                       role_value(definition.spec_key, zv_string(record.get_string(definition.tag))));
+            widget.set(QString(), zv_string::typed_text(role_value(
+                                      definition.spec_key, zv_string(record.get_string(definition.tag)))));
             continue;
         }
         // Tick lists are filled again whenever their rows are, so they always show the effective value.
         if (kept(definition.tag) && definition.kind != zvw_check_list)
             continue;
         QString value = record.get_string(definition.tag);
+        if (definition.kind == zvw_line_edit || definition.kind == zvw_text_edit)
+            value = zv_string::typed_text(value);
         if (definition.tag == QLatin1String("notes"))
             value.replace(QStringLiteral("zvreturn"), QStringLiteral("\n"));
         if (definition.tag.endsWith(QLatin1String(".view")) && definition.kind == zvw_check_box)

@@ -238,6 +238,7 @@ void zv_page_users::build_view_tab(QWidget* view_tab)
     top_bar->addWidget(m_next_user_button);
     top_bar->addStretch(5);
     m_individual_name_label = new QLabel(view_tab);
+    m_individual_name_label->setTextFormat(Qt::PlainText);
     m_individual_name_label->setAttribute(Qt::WA_MacNormalSize);
     QFont heading_font = m_individual_name_label->font();
     heading_font.setPointSize(heading_font.pointSize() + 4);

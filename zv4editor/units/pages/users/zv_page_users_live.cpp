@@ -60,6 +60,7 @@ void zv_page_users::live_user_info_slot(QString zvid, QString data)
             {&live.started_label, {1, 1}},   {&live.percent_label, {1, 2}}};
         for (const auto& entry : labels) {
             *entry.first = new QLabel(live.panel);
+            (*entry.first)->setTextFormat(Qt::PlainText);
             live.grid->addWidget(*entry.first, entry.second.first, entry.second.second);
         }
         live.pause_link =

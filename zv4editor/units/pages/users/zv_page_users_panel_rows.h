@@ -26,7 +26,12 @@ struct zv_page_users::s_panel_rows
 
     QString text(const char* key) const { return spec.get_string(QString::fromLatin1(key)); }
     QString item_title(const char* key) const { return QStringLiteral(" ") + text(key); }
-    QLabel* make(const QString& label_text) const { return new QLabel(label_text, display.panel); }
+    QLabel* make(const QString& label_text) const
+    {
+        auto* label = new QLabel(label_text, display.panel);
+        label->setTextFormat(Qt::PlainText);
+        return label;
+    }
     void put(QWidget* widget, int row, int column, Qt::Alignment alignment = Qt::Alignment()) const
     {
         display.grid->addWidget(widget, row, column, alignment);

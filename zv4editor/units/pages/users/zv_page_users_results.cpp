@@ -114,6 +114,7 @@ void zv_page_users::start_results_of(const QString& zvid)
         }
     }
     m_live_result.title_label = new QLabel(this);
+    m_live_result.title_label->setTextFormat(Qt::PlainText);
     m_results_layout->addWidget(m_live_result.title_label);
     m_live_result.title_label->hide();
     m_live_result.zvid = zvid;
@@ -274,6 +275,7 @@ void zv_page_users::list_course_results(QList<int> indices, QString title, QStri
     const QString bar_sheet = m_spec.get_string(QStringLiteral("progress_bar_style_sheet"));
     const QString line_sheet = m_spec.get_string(QStringLiteral("line_style_sheet"));
     QPointer<QLabel> pending_title = new QLabel(title, this);
+    pending_title->setTextFormat(Qt::PlainText);
     pending_title->setStyleSheet(title_style_sheet);
     QFont title_font = pending_title->font();
     title_font.setPointSize(title_font.pointSize() + 2);
@@ -379,10 +381,10 @@ void zv_page_users::list_course_results(QList<int> indices, QString title, QStri
                                       QStringLiteral("Error - Result colour for result empty. Content: ") +
                                           content.name,
                                       event_editor);
-            const QString description =
-                marks_hidden ? QStringLiteral("--")
-                             : content.record.get_string(QStringLiteral("pass_category.level_") + level +
-                                                         QStringLiteral(".result_description"));
+            const QString description = marks_hidden ? QStringLiteral("--")
+                                                     : zv_string::typed_text(content.record.get_string(
+                                                           QStringLiteral("pass_category.level_") + level +
+                                                           QStringLiteral(".result_description")));
             display.progress_bar = new QProgressBar(display.panel);
             display.progress_bar->setRange(0, bar_maximum);
             display.progress_bar->setFormat(QString());
@@ -398,6 +400,7 @@ void zv_page_users::list_course_results(QList<int> indices, QString title, QStri
             m_animation_group->addAnimation(fill);
 
             display.description_label = new QLabel(description, display.panel);
+            display.description_label->setTextFormat(Qt::PlainText);
             QFont bold = display.description_label->font();
             bold.setWeight(75);
             display.description_label->setFont(bold);

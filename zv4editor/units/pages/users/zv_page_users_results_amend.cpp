@@ -20,8 +20,9 @@ constexpr int max_explanation_length = 100;
 
 QString level_text(const s_content_record_details& content, int level)
 {
-    return content.record.get_string(QStringLiteral("pass_category.level_") + QString::number(level) +
-                                     QStringLiteral(".result_description"));
+    return zv_string::typed_text(content.record.get_string(QStringLiteral("pass_category.level_") +
+                                                           QString::number(level) +
+                                                           QStringLiteral(".result_description")));
 }
 
 // A value placed in the outside system's call: encoded, so that a name cannot change the call.

@@ -33,7 +33,11 @@ void zv_page_users::add_attempt_rows(s_panel_rows& rows, const s_result_details&
     display.dates_title = rows.section("dates_title");
     display.started_value =
         rows.item("started_title", formatted(QString::number(result.start_time)), display.started_title);
-    display.started_title->setToolTip(rows.text("ip_address") + QStringLiteral(" ") + result.ip_address);
+    // A tip is read as markup when it looks like markup: the station's text goes in escaped.
+    display.started_title->setToolTip(
+        QStringLiteral("<qt>") +
+        (rows.text("ip_address") + QStringLiteral(" ") + result.ip_address).toHtmlEscaped() +
+        QStringLiteral("</qt>"));
 
     if (!result.pause_info.isEmpty()) {
         const zv_string pauses(result.pause_info);
