@@ -178,10 +178,11 @@ void zv_main_app::write_shape(s_screen_build& screen, const QString& id, const z
 {
     const bool audio = type == e_zvob::audio;
     const bool media = audio || type == e_zvob::video;
-    // The video link is the author's own embedding and goes in as typed; the audio link stands in an
-    // attribute.
-    const QString link = zv_string::typed_text(
-        data.get_string(audio ? QStringLiteral("remote_audio") : QStringLiteral("remote_video")));
+    // A link is an address the author typed: it goes into the page escaped, as text and as the audio
+    // element's attribute.
+    const QString link = zv_string::typed_text(data.get_string(audio ? QStringLiteral("remote_audio")
+                                                                     : QStringLiteral("remote_video")))
+                             .toHtmlEscaped();
     if (media && link.isEmpty()) {
         return;
     }
@@ -203,7 +204,7 @@ void zv_main_app::write_shape(s_screen_build& screen, const QString& id, const z
     if (audio) {
         const bool autostart = data.get_int(QStringLiteral("autostart")) == 2;
         html.replace(QLatin1String("__va_insert__"), template_text(QStringLiteral("audio")));
-        html.replace(QLatin1String("__audiofilename__"), link.toHtmlEscaped());
+        html.replace(QLatin1String("__audiofilename__"), link);
         html.replace(QLatin1String("__controls__"), hidden ? QString() : QStringLiteral("controls"));
         html.replace(QLatin1String("__autoplay__"),
                      autostart && !target ? QStringLiteral("autoplay") : QString());
