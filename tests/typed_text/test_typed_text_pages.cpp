@@ -1,0 +1,252 @@
+// What a user types into the content page is kept as typed: on the personal database each hostile
+// text typed as a content's name is stored, read back from the store and shown exactly, and the record
+// keeps its elements; on the stand-in station a text the station cannot hold is refused with the
+// character named while the other changes are saved, and a text it can hold reaches a second client
+// exactly.
+#include "../common/zv_station_client.h"
+#include "../common/zv_test_home.h"
+#include "station_process.h"
+#include "typed_text_cases.h"
+
+#include "zv_connect.h"
+#include "zv_dock.h"
+#include "zv_modal.h"
+#include "zv_page_common.h"
+#include "zv_page_content.h"
+#include "zv_password_store.h"
+#include "zv_table.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const int k_wait = 60000;
+
+struct client
+{
+    std::unique_ptr<zv_connect> connection;
+    std::unique_ptr<zv_dock> view;
+    zv_page_content* page = nullptr;
+};
+
+// Every field's text replaced by the typed one: key by key, or pasted when it is long.
+void type_into(QLineEdit* box, const QString& text)
+{
+    box->selectAll();
+    if (text.size() > 400) {
+        QApplication::clipboard()->setText(text);
+        box->paste();
+    } else {
+        QTest::keyClicks(box, text);
+    }
+}
+
+QStringList sorted_elements(const QString& record)
+{
+    QStringList names = typed_text_cases::element_names(record);
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class test_typed_text_pages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        zv_password_store::set_available(false);
+        QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
+        zv_test_point_home(m_home.path());
+        QVERIFY(m_specification.load_file(QStringLiteral(ZV_BINARY_DIR "/Resources/specification.txt")));
+        zv_modal::set_handler([](const s_modal_request&) {
+            s_modal_answer answer;
+            answer.button = QMessageBox::Yes;
+            return answer;
+        });
+    }
+    void cleanupTestCase() { zv_modal::set_handler(nullptr); }
+
+    void keeps_a_typed_name_on_the_personal_database_data() { hostile_rows(); }
+    void keeps_a_typed_name_on_the_personal_database()
+    {
+        QFETCH(QString, typed);
+        const QString folder = m_home.path() + "/pdb_" + QString::number(++m_databases) + "/";
+        QDir().mkpath(folder);
+        const QString zvid = rename_on_personal_database(folder, typed);
+        QVERIFY(!zvid.isEmpty());
+
+        // Read again by a new client from the store: the name is shown exactly as typed.
+        client again = personal_client(folder);
+        QVERIFY(again.page);
+        const QString expected = typed_name(typed, again.page);
+        if (expected.size() < 2)
+            return;
+        const int index = again.page->content_index(zvid);
+        QVERIFY(index >= 0);
+        QCOMPARE(again.page->m_content_records.at(index).name, expected);
+        QVERIFY(zv_found_row(again.page->m_found_table, expected) >= 0);
+        again.page->view_button_slot(zvid);
+        QCOMPARE(again.page->individual("individual_name").m_line_edit->text(), expected);
+        QCOMPARE(again.page->m_individual_title_label->text(), expected);
+        QCOMPARE(again.page->m_individual_title_label->textFormat(), Qt::PlainText);
+    }
+
+    void refuses_only_what_a_station_cannot_hold_data() { hostile_rows(); }
+    void refuses_only_what_a_station_cannot_hold()
+    {
+        QFETCH(QString, typed);
+        if (!m_station_started) {
+            QVERIFY(m_station.start("127.0.0.1"));
+            m_station_started = true;
+        }
+        const int number = ++m_clients;
+        client a = log_on_client("super", quint16(2 * number));
+        client b = log_on_client("dbmanager", quint16(2 * number + 1));
+        QVERIFY(a.page && b.page);
+        const QString shown = zv_fixture_zvid("cr", 5);
+        const QString other = zv_fixture_zvid("cr", 4);
+        const QString marker = "Saved beside it " + QString::number(number);
+        QSignalSpy messages(a.page, &zv_page_content::msg_display);
+
+        // Another record's change, then the typed description of the shown one.
+        a.page->add_change_to_queue(other, "description", marker);
+        a.page->view_button_slot(shown);
+        QTextEdit* description = a.page->individual("individual_description").m_text_edit;
+        QVERIFY(description);
+        description->setPlainText(typed);
+        QVERIFY(a.page->check_for_save(false));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            zv_string(m_station.record("content_records", other)).get_string("description"), marker, k_wait);
+        QTRY_VERIFY_WITH_TIMEOUT(a.page->in_flight().isEmpty(), k_wait);
+
+        const QString expected = typed.trimmed().left(1000);
+        const QChar refused = zv_page_common::station_refused_character(expected);
+        if (refused.isNull()) {
+            // Held exactly by the station and shown so to the other client.
+            QTRY_COMPARE_WITH_TIMEOUT(b.page->m_content_records.at(b.page->content_index(shown)).description,
+                                      expected, k_wait);
+            QCOMPARE(zv_string(m_station.record("content_records", shown)).get_string("description"),
+                     expected);
+            return;
+        }
+        // Refused in the client, the character named, nothing of it sent, the record as it was.
+        bool named = false;
+        for (const QList<QVariant>& message : qAsConst(messages))
+            named = named || message.at(0).toString().contains(QStringLiteral("\"") + refused + "\"");
+        QVERIFY(named);
+        QVERIFY(a.page->changes().isEmpty());
+        QVERIFY(!zv_string(m_station.record("content_records", shown))
+                     .get_string("description")
+                     .contains(refused));
+        QCOMPARE(description->toPlainText(), typed.left(1000));
+    }
+
+private:
+    // A name as the page keeps it: as much as the name box takes, capitalised, on one line.
+    static QString typed_name(const QString& typed, zv_page_content* page)
+    {
+        return zv_page_common::capitalised(
+            typed.left(page->individual("individual_name").m_line_edit->maxLength()));
+    }
+
+    void hostile_rows()
+    {
+        QTest::addColumn<QString>("typed");
+        for (const auto& row : typed_text_cases::hostile_texts())
+            QTest::newRow(qPrintable(row.first)) << row.second;
+    }
+
+    client personal_client(const QString& folder)
+    {
+        client made;
+        const QString local =
+            "<connection_id>local_id</connection_id><connection_name>My database</connection_name>";
+        made.connection = std::make_unique<zv_connect>(nullptr, local, 0, folder,
+                                                       m_specification.get_string("connection_strings"));
+        made.view = std::make_unique<zv_dock>(
+            "View", nullptr, m_specification.m_text, QList<zv_connect*>{made.connection.get()},
+            made.connection->m_connection.get_string("connection_id"), QString());
+        if (made.view->m_connection_index < 0)
+            made.view->make_connection(0);
+        made.page = qobject_cast<zv_page_content*>(made.view->page("page_content"));
+        return made;
+    }
+
+    // Types the text as the name of the personal database's one content record and saves it; the
+    // record's zvid, or empty when the store does not hold what was typed.
+    QString rename_on_personal_database(const QString& folder, const QString& typed)
+    {
+        client made = personal_client(folder);
+        if (!made.page || made.page->m_station_connection || made.page->m_found_table->rowCount() != 1)
+            return QString();
+        const QString zvid = made.page->m_found_table->item(0, 0)->text();
+        const QString before = made.connection->m_content_records->get_record(zvid);
+        made.page->view_button_slot(zvid);
+        type_into(made.page->individual("individual_name").m_line_edit, typed);
+        made.page->m_individual_save_button->click();
+        if (!made.page->changes().isEmpty() || !made.page->in_flight().isEmpty())
+            return QString();
+        const QString after = made.connection->m_content_records->get_record(zvid);
+        const QString expected = typed_name(typed, made.page);
+        // A name of one character is refused as too short and the record stays as it was.
+        const QString stored_name = zv_string::typed_text(zv_string(after).get_string("name"));
+        if (expected.size() < 2 ? stored_name != zv_string::typed_text(zv_string(before).get_string("name"))
+                                : stored_name != expected) {
+            qWarning("Stored name: %s", qPrintable(stored_name.left(200)));
+            return QString();
+        }
+        if (sorted_elements(after) != sorted_elements(before)) {
+            qWarning("Elements before: %s; after: %s", qPrintable(sorted_elements(before).join(',')),
+                     qPrintable(sorted_elements(after).join(',')));
+            return QString();
+        }
+        if (zv_string(after).get_string("c_type") != zv_string(before).get_string("c_type"))
+            return QString();
+        if (expected.size() >= 2 && made.page->m_individual_title_label->text() != expected)
+            return QString();
+        return zvid;
+    }
+
+    client log_on_client(const QString& user, quint16 number)
+    {
+        client made;
+        const QString folder = m_home.path() + "/data" + QString::number(number) + "/";
+        QDir().mkpath(folder);
+        made.connection =
+            std::make_unique<zv_connect>(nullptr, m_station.connection_record(user, user + "-pass"), number,
+                                         folder, m_specification.get_string("connection_strings"));
+        if (!zv_log_on_and_wait(*made.connection))
+            return made;
+        made.view = std::make_unique<zv_dock>(
+            "View", nullptr, m_specification.m_text, QList<zv_connect*>{made.connection.get()},
+            made.connection->m_connection.get_string("connection_id"), QString());
+        if (made.view->m_connection_index < 0)
+            made.view->make_connection(0);
+        made.page = qobject_cast<zv_page_content*>(made.view->page("page_content"));
+        return made;
+    }
+
+    QTemporaryDir m_home;
+    zv_string m_specification;
+    station_process m_station;
+    bool m_station_started = false;
+    int m_databases = 0;
+    int m_clients = 0;
+};
+
+QTEST_MAIN(test_typed_text_pages)
+#include "test_typed_text_pages.moc"
