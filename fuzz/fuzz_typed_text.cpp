@@ -1,0 +1,79 @@
+// Feeds arbitrary typed text through the store and read path of typed text: the stored form reads back
+// exactly and holds no angle bracket; a record holding it keeps its other elements; a text item's
+// markup made from the typed lines holds no tag but its own markers, sits whole in an object of a
+// screen record, and what the editor reads back from it is stored and read again unchanged.
+#include <QApplication>
+#include <QTextDocument>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "zv_graphics_text_item.h"
+#include "zv_string.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(*argc, *argv);
+    return 0;
+}
+
+namespace {
+
+void check(bool holds)
+{
+    if (!holds)
+        abort();
+}
+
+QString without_markers(QString markup)
+{
+    for (const char* marker : {"<zvb>", "<zvs>", "<zvf>"})
+        markup.remove(QLatin1String(marker));
+    return markup;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 16 * 1024)
+        return 0;
+    const QString typed = QString::fromUtf8(reinterpret_cast<const char*>(data), int(size));
+
+    const QString stored = zv_string::stored_text(typed);
+    check(zv_string::typed_text(stored) == typed);
+    check(!stored.contains(QLatin1Char('<')) && !stored.contains(QLatin1Char('>')));
+
+    zv_string record(QStringLiteral("<zvid>r1</zvid><c_type>1</c_type>"));
+    record.set(QStringLiteral("name"), stored);
+    check(zv_string::typed_text(record.get_string(QStringLiteral("name"))) == typed);
+    check(record.get_string(QStringLiteral("zvid")) == QLatin1String("r1"));
+    check(record.get_int(QStringLiteral("c_type"), -1) == 1);
+
+    // The text as an author's paragraphs in the in-place editor.
+    QTextDocument document;
+    document.setPlainText(typed);
+    const QString markup = zv_graphics_text_item::zvml_from_document(&document);
+    check(!without_markers(markup).contains(QLatin1Char('<')) &&
+          !without_markers(markup).contains(QLatin1Char('>')));
+
+    zv_string screen(QStringLiteral("<zvid>s1</zvid><object_list><zv_object-1><otype>1</otype></zv_object-1>"
+                                    "<zv_object-2><otype>2</otype></zv_object-2></object_list>"));
+    screen.set(QStringLiteral("object_list.zv_object-1.zvml"), markup);
+    const zv_string objects(screen.get_string(QStringLiteral("object_list")));
+    check(zv_string(objects.get_string(QStringLiteral("zv_object-1"))).get_string(QStringLiteral("zvml")) ==
+          markup);
+    check(zv_string(objects.get_string(QStringLiteral("zv_object-2"))).get_int(QStringLiteral("otype"), 0) ==
+          2);
+
+    zv_string settings;
+    const zv_text_edit_load load = zv_graphics_text_item::load_for_editing(markup, {}, settings);
+    QTextDocument again;
+    again.setPlainText(load.plain_text);
+    const QString stored_again = zv_graphics_text_item::zvml_from_document(&again);
+    check(zv_graphics_text_item::load_for_editing(stored_again, {}, settings).plain_text == load.plain_text);
+    return 0;
+}
