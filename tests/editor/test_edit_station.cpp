@@ -11,6 +11,7 @@
 #include "zv_page_content.h"
 #include "zv_password_store.h"
 #include "zv_screen_tree.h"
+#include "zv_tree_item.h"
 
 #include <QtTest>
 
@@ -54,12 +55,16 @@ private slots:
                                               zv_fixture_zvid("ac", 1) +
                                               "</account_id><status>1</status><user_type>5</user_type>"
                                               "<edit_rs><read_only>1</read_only></edit_rs>") >= 0);
+        bool ok = false;
+        m_station.command({"editor_fixtures"}, &ok);
+        QVERIFY(ok);
     }
     void cleanupTestCase() { zv_modal::set_handler(nullptr); }
 
     void shows_a_saved_screen_change_in_a_second_client();
     void refuses_a_read_only_users_change();
     void puts_a_refused_save_back_into_the_queue();
+    void downloads_a_published_version_into_the_tree();
 
 private:
     client log_on(const QString& user, quint16 number)
@@ -161,6 +166,38 @@ void test_edit_station::puts_a_refused_save_back_into_the_queue()
     QVERIFY(
         zv_string(m_station.record("content_edit", screen->m_zvid)).get_string("min_score_limit").isEmpty());
     QVERIFY(m_station.change_record("users", super, {"edit_rs.read_only", "0"}) >= 0);
+}
+
+// A published version whose file the client lacks is downloaded when its row is chosen: the station's
+// reply becomes the version's file and the row shows the version's screens.
+void test_edit_station::downloads_a_published_version_into_the_tree()
+{
+    const QString content = zv_fixture_zvid("ce", 1);
+    bool ok = false;
+    m_station.command({"put_version", "v-editor-0",
+                       "<content_record><cuid>edx</cuid><screen_list>s-p1</screen_list></content_record>"
+                       "<screen_list_data><zvid>s-p1</zvid><screen_id>Published screen</screen_id>"
+                       "</screen_list_data>"},
+                      &ok);
+    QVERIFY(ok);
+    client tutor = log_on("ed_tutor", 5);
+    QVERIFY(tutor.editor);
+    tutor.page->view_button_slot(content);
+    zv_tree_item* row = nullptr;
+    for (int i = 0; i < tutor.editor->m_tree->topLevelItemCount(); ++i) {
+        auto* item = static_cast<zv_tree_item*>(tutor.editor->m_tree->topLevelItem(i));
+        if (item->m_kind == tree_previous_version_remote && item->m_number == 0)
+            row = item;
+    }
+    QVERIFY(row);
+    tutor.editor->m_tree->setCurrentItem(row);
+    QTRY_COMPARE_WITH_TIMEOUT(row->m_kind, int(tree_previous_version_local), k_wait);
+    QCOMPARE(row->childCount(), 1);
+    QCOMPARE(row->child(0)->text(0), QString("Published screen"));
+    QCOMPARE(m_station.last_request("editor_content_download"),
+             "<cmd>editor_content_download</cmd><version>0</version><client_db_path>" +
+                 tutor.editor->m_database_folder + "</client_db_path><ctnt_file>v-editor-0</ctnt_file><cid>" +
+                 content + "</cid>");
 }
 
 QTEST_MAIN(test_edit_station)
