@@ -3,6 +3,7 @@
 // and put back by a refusal, a feed value for a tag still queued, new screens and the screen order.
 #include "../common/zv_dialog_answers.h"
 #include "editor_fixture.h"
+#include "zv_save_queue.h"
 #include "zv_screen_tree.h"
 #include "zv_tree_item.h"
 
@@ -52,6 +53,7 @@ private slots:
     void keeps_a_queued_value_over_the_feed();
     void adds_created_screens_and_follows_the_screen_order();
     void keeps_unsaved_changes_for_the_same_database();
+    void gives_sent_changes_back_at_the_time_out();
 };
 
 void test_edit_save::keeps_unsaved_changes_for_the_same_database()
@@ -63,18 +65,70 @@ void test_edit_save::keeps_unsaved_changes_for_the_same_database()
     // The connection drops before the echo: both the sent and the queued change come back.
     l.editor->clear(true);
     QVERIFY(l.editor->m_changes.isEmpty());
+    QSignalSpy messages(l.editor, &zv_edit::msg_display);
     l.f.log_on();
     QCOMPARE(l.editor->m_changes.size(), 2);
     QVERIFY(l.editor->in_flight().isEmpty());
-    // Kept for another database, they are dropped with a message.
+    QVERIFY(messages.count() > 0);
+    QCOMPARE(messages.first().at(0).toString(),
+             l.f.m_specification.get_string("screen_changes_not_saved_warning"));
+    // Another database is offered none of them; they wait for the next log-on to their own.
     l.editor->clear(true);
-    QSignalSpy messages(l.editor, &zv_edit::msg_display);
     QTemporaryDir other;
     l.editor->update_settings(user_super_user, l.f.user(), item("db_path", other.path() + "/"),
                               l.f.m_table.get(), {"c-1"});
     QVERIFY(l.editor->m_changes.isEmpty());
+    l.editor->clear(true);
+    l.f.log_on();
+    QCOMPARE(l.editor->m_changes.size(), 2);
+    // A program that ends without a log-off leaves them in the database folder's file: a new editor
+    // is offered them, and once they are saved and confirmed the file goes.
+    const QString file = l.editor->m_unsent->file_path();
+    QVERIFY(QFile::exists(file));
+    QFile raw(file);
+    QVERIFY(raw.open(QIODevice::ReadOnly));
+    QVERIFY(!raw.readAll().contains("max_selections"));
+    raw.close();
+    l.f.m_editor.reset();
+    l.f.log_on();
+    l.editor = &l.f.editor();
+    QCOMPARE(l.editor->m_changes.size(), 2);
+    l.editor->display_versions_and_questions(l.f.content("c-1", {"s-1", "s-2"}));
+    QVERIFY(l.editor->check_for_save(false));
+    for (const QString& zvid : {"s-1", "s-2"}) {
+        const QString value = zvid == QLatin1String("s-1") ? "4" : "5";
+        l.editor->update_data(item("zvid", zvid) + item("tags_changed", item("tag", "max_selections")) +
+                              item("data_changed", item("max_selections", value)));
+    }
+    QVERIFY(l.editor->in_flight().isEmpty());
+    QVERIFY(!QFile::exists(file));
+}
+
+// A station that never answers: at the time-out the sent values wait in the queue again, under what
+// the user typed meanwhile, and the next save sends them again. Until then a save (a quit) waits.
+void test_edit_save::gives_sent_changes_back_at_the_time_out()
+{
+    loaded l;
+    QCOMPARE(l.editor->m_save_timer.interval(), 20000);
+    l.editor->m_save_timer.setInterval(100);
+    QSignalSpy requests(l.editor, &zv_edit::call_to_connection_signal);
+    QSignalSpy messages(l.editor, &zv_edit::msg_display);
+    l.editor->add_change_to_queue("s-1", "ex One", "max_selections", "4", "", "");
+    l.editor->add_change_to_queue("s-1", "ex One", "screen_id", "Sent", "", "");
+    QVERIFY(l.editor->check_for_save(false));
+    l.editor->add_change_to_queue("s-1", "ex One", "screen_id", "Typed after", "", "");
+    QVERIFY(l.editor->check_for_save(false));
+    QCOMPARE(requests.size(), 2);
+    QTRY_VERIFY(l.editor->in_flight().isEmpty());
     QCOMPARE(messages.last().at(0).toString(),
-             l.f.m_specification.get_string("screen_changes_dropped_warning"));
+             l.f.m_specification.get_string("screen_changes_not_saved_warning"));
+    QCOMPARE(l.editor->m_changes.size(), 1);
+    const s_change& back = l.editor->m_changes.first();
+    QCOMPARE(back.change_data.get_string("max_selections"), QString("4"));
+    QCOMPARE(back.change_data.get_string("screen_id"), QString("Typed after"));
+    QVERIFY(l.editor->check_for_save(false));
+    QCOMPARE(requests.size(), 3);
+    QVERIFY(requests.last().at(0).toString().contains("<screen_id>Typed after</screen_id>"));
 }
 
 void test_edit_save::sends_the_changed_tags_in_one_request()
