@@ -1,6 +1,7 @@
 // The content editor end to end against the stand-in station: two real views logged on as two users
 // show the fixture content; a screen change saved in one reaches the other's screen, and a read-only
 // user's change is refused by the station, nothing changes there, and the change waits in the queue.
+#include "../common/zv_kill_child.h"
 #include "../common/zv_station_client.h"
 #include "../common/zv_test_home.h"
 #include "station_process.h"
@@ -10,6 +11,7 @@
 #include "zv_modal.h"
 #include "zv_page_content.h"
 #include "zv_password_store.h"
+#include "zv_save_queue.h"
 #include "zv_screen_tree.h"
 #include "zv_tree_item.h"
 
@@ -65,6 +67,7 @@ private slots:
     void refuses_a_read_only_users_change();
     void puts_a_refused_save_back_into_the_queue();
     void downloads_a_published_version_into_the_tree();
+    void keeps_unsent_screen_changes_through_a_kill_on_a_station();
 
 private:
     client log_on(const QString& user, quint16 number)
@@ -115,6 +118,11 @@ void test_edit_station::shows_a_saved_screen_change_in_a_second_client()
                                       "max_selections", "");
     first.page->save_button_slot();
     QVERIFY(!first.editor->in_flight().isEmpty());
+    QCOMPARE(m_station.last_request("editor_c_edit_change"),
+             "<cmd>editor_c_edit_change</cmd><c_edit0><zvid>" + mine->m_zvid +
+                 "</zvid><c_nme>Fixture content</c_nme><s_name>fx Screen 1</s_name><change_list><tag>"
+                 "max_selections</tag></change_list><change_data><max_selections>6</max_selections>\n"
+                 "</change_data></c_edit0>");
     // The station's echo confirms the sender's value; the other client's screen takes it as saved.
     QTRY_VERIFY_WITH_TIMEOUT(first.editor->in_flight().isEmpty(), k_wait);
     QCOMPARE(mine->m_saved_data.get_string("max_selections"), QString("6"));
@@ -198,6 +206,46 @@ void test_edit_station::downloads_a_published_version_into_the_tree()
              "<cmd>editor_content_download</cmd><version>0</version><client_db_path>" +
                  tutor.editor->m_database_folder + "</client_db_path><ctnt_file>v-editor-0</ctnt_file><cid>" +
                  content + "</cid>");
+}
+
+// Killed with one screen change saved (the station stores it and stays silent) and one typed: the
+// typed one comes back from the database folder's file at the next log-on and is saved, and once the
+// feed has confirmed what the file held, the file goes.
+void test_edit_station::keeps_unsent_screen_changes_through_a_kill_on_a_station()
+{
+    const QString folder = m_home.path() + "/data31/";
+    const QString content = zv_fixture_zvid("ce", 1);
+    const QString saved = zv_fixture_zvid("se", 1);
+    const QString typed = zv_fixture_zvid("se", 2);
+    const auto screen_id = [this](const QString& zvid) {
+        return zv_string(m_station.record("content_edit", zvid)).get_string("screen_id");
+    };
+    QVERIFY(m_station.misbehave("silent", 1, "editor_c_edit_change"));
+    QVERIFY(m_station.drop_pushes(1));
+    const auto stored = [&] {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < k_wait && screen_id(saved) != "Saved before the kill")
+            QTest::qWait(20);
+        return screen_id(saved) == "Saved before the kill";
+    };
+    QVERIFY(zv_run_and_kill({folder, m_station.connection_record("super", "super-pass"), "screen:" + content,
+                             "save:" + saved + "|screen_id|Saved before the kill", "screen:" + content,
+                             typed + "|screen_id|Typed before the kill"},
+                            stored, k_wait));
+    QCOMPARE(screen_id(typed), QString("Editor screen 2"));
+
+    client again = log_on("super", 31);
+    QVERIFY(again.editor);
+    const QString file = again.editor->m_unsent->file_path();
+    QVERIFY(file.startsWith(folder));
+    again.page->view_button_slot(content);
+    again.page->check_for_save(false);
+    QTRY_COMPARE_WITH_TIMEOUT(screen_id(typed), QString("Typed before the kill"), k_wait);
+    QCOMPARE(screen_id(saved), QString("Saved before the kill"));
+    QTRY_VERIFY_WITH_TIMEOUT(again.editor->in_flight().isEmpty() && again.editor->m_changes.isEmpty() &&
+                                 !QFile::exists(file),
+                             k_wait);
 }
 
 QTEST_MAIN(test_edit_station)
