@@ -68,6 +68,7 @@ private slots:
     void puts_a_refused_save_back_into_the_queue();
     void downloads_a_published_version_into_the_tree();
     void keeps_unsent_screen_changes_through_a_kill_on_a_station();
+    void a_quit_waits_for_sent_screen_changes_and_keeps_them();
 
 private:
     client log_on(const QString& user, quint16 number)
@@ -246,6 +247,42 @@ void test_edit_station::keeps_unsent_screen_changes_through_a_kill_on_a_station(
     QTRY_VERIFY_WITH_TIMEOUT(again.editor->in_flight().isEmpty() && again.editor->m_changes.isEmpty() &&
                                  !QFile::exists(file),
                              k_wait);
+}
+
+// A station that stays silent: the view's save (what a quit calls every half second) reports a save
+// under way until the time-out gives the change back, then sends it again, so the quit goes on
+// waiting until the main window asks once. Quitting then keeps the change in the database folder's
+// file for the next log-on of the user.
+void test_edit_station::a_quit_waits_for_sent_screen_changes_and_keeps_them()
+{
+    client writer = log_on("super", 32);
+    zv_screen* screen = fixture_screen(writer);
+    QVERIFY(screen);
+    writer.editor->m_tree->setCurrentItem(writer.editor->m_tree->topLevelItem(0)->child(0));
+    writer.editor->m_save_timer.setInterval(300);
+    QVERIFY(m_station.misbehave("silent", 2, "editor_c_edit_change"));
+    QVERIFY(m_station.drop_pushes(2));
+    writer.editor->add_change_to_queue(screen->m_zvid, screen->m_screen_reference, "min_score_limit", "-7.00",
+                                       "", "");
+    m_station.clear_received();
+    QVERIFY(writer.view->check_all_for_save(true));
+    QVERIFY(writer.view->check_all_for_save(true));
+    QVERIFY(m_station.wait_for_request("editor_c_edit_change"));
+    QTRY_VERIFY(writer.editor->in_flight().isEmpty());
+    QCOMPARE(writer.editor->m_changes.size(), 1);
+    QVERIFY(writer.view->check_all_for_save(true));
+    QVERIFY(m_station.wait_for_request("editor_c_edit_change", 2));
+    QVERIFY(!writer.editor->in_flight().isEmpty());
+
+    const QString folder = writer.editor->m_database_folder;
+    const QString zvid = screen->m_zvid;
+    writer.view.reset();
+    writer.connection.reset();
+    zv_save_queue file("editor", "editor_c_edit_change", "c_edit");
+    const QList<s_change> kept = file.open(folder, zv_fixture_zvid("u", 5));
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept.first().zvid, zvid);
+    QCOMPARE(kept.first().change_data.get_string("min_score_limit"), QString("-7.00"));
 }
 
 QTEST_MAIN(test_edit_station)
