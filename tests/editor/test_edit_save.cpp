@@ -54,6 +54,7 @@ private slots:
     void adds_created_screens_and_follows_the_screen_order();
     void keeps_unsaved_changes_for_the_same_database();
     void gives_sent_changes_back_at_the_time_out();
+    void keeps_a_creation_in_flight_in_the_screen_order();
 };
 
 void test_edit_save::keeps_unsaved_changes_for_the_same_database()
@@ -129,6 +130,37 @@ void test_edit_save::gives_sent_changes_back_at_the_time_out()
     QVERIFY(l.editor->check_for_save(false));
     QCOMPARE(requests.size(), 3);
     QVERIFY(requests.last().at(0).toString().contains("<screen_id>Typed after</screen_id>"));
+}
+
+// A new screen is pending from its request to its record's return: a screen order built meanwhile
+// names it, another client's new screen does not take the current row, and the own one does.
+void test_edit_save::keeps_a_creation_in_flight_in_the_screen_order()
+{
+    loaded l;
+    QSignalSpy requests(l.editor, &zv_edit::call_to_connection_signal);
+    QSignalSpy orders(l.editor, &zv_edit::add_change_to_content_record_queue);
+    const QString made = screen_record("s-3", "c-1", "Three", QString());
+    l.editor->send_new_screen(zv_string(made), 20000);
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.first().at(0).toString(), "<cmd>editor_c_edit_create_screen</cmd><zvid>s-3</zvid>"
+                                                "<new_screen_data>" +
+                                                    made + "</new_screen_data>");
+    QCOMPARE(orders.last().at(1).toString(), QString("screen_list"));
+    QCOMPARE(orders.last().at(2).toString(), QString("s-1,s-2,s-3"));
+    QTreeWidgetItem* next = l.editor->m_tree->topLevelItem(0);
+    l.editor->m_tree->clearSelection();
+    next->child(1)->setSelected(true);
+    QMetaObject::invokeMethod(l.editor, "drop_slot", Q_ARG(zv_tree_item*, nullptr));
+    QCOMPARE(orders.last().at(2).toString(), QString("s-2,s-1,s-3"));
+    const auto current = [&l] { return static_cast<zv_tree_item*>(l.editor->m_tree->currentItem())->m_id; };
+    QCOMPARE(current(), QString("s-2"));
+    l.editor->update_data(feed("s-4", {"create"}, screen_record("s-4", "c-1", "Four", QString())));
+    QCOMPARE(current(), QString("s-2"));
+    QCOMPARE(l.editor->pending_screens(), QStringList{"s-3"});
+    l.editor->update_data(feed("s-3", {"create"}, made));
+    QCOMPARE(current(), QString("s-3"));
+    QVERIFY(l.editor->pending_screens().isEmpty());
+    QCOMPARE(l.editor->screen_list_text(), QString("s-2,s-1,s-4,s-3"));
 }
 
 void test_edit_save::sends_the_changed_tags_in_one_request()

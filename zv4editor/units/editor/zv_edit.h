@@ -156,6 +156,16 @@ public:
     // Sends the queue; true while a save is under way (sent now, or sent and not yet confirmed).
     bool check_for_save(bool ask);
     const QList<s_change>& in_flight() const { return m_in_flight; }
+    // The road of every new screen (create, template, paste, duplicate, imports): the whole record goes
+    // to the station, the content's new "screen_list" is queued and the page asked to save. Until the
+    // feed brings the record back, its zvid is pending: every "screen_list" the editor builds names it,
+    // and only a pending screen's row becomes current when it arrives.
+    void send_new_screen(const zv_string& record, int time_out_ms);
+    // The next version's screen order as the tree shows it, pending creations after it.
+    QString screen_list_text() const;
+    // Zvids of the shown content's screens sent and not yet back, oldest first; each is dropped when its
+    // record arrives or after the longest creation time-out.
+    QStringList pending_screens() const;
     void update_data(QString entry);
     void update_screen_order();
     // The version entry of the given number, or null.
@@ -539,6 +549,13 @@ private:
     void save_timed_out();
     // Sent changes that the feed has not confirmed yet.
     QList<s_change> m_in_flight;
+    struct s_pending_screen
+    {
+        QString zvid;
+        QString content_id;
+        QElapsedTimer sent;
+    };
+    QList<s_pending_screen> m_pending_screens;
 
     bool m_content_read_only = false;
 };

@@ -90,12 +90,8 @@ void zv_edit::drop_slot(zv_tree_item* item)
     top->insertChildren(after + 1, {moved.begin(), moved.end()});
     m_tree->setCurrentItem(moved.first());
     moved.first()->setSelected(true);
-    QStringList order;
-    for (int i = 0; i < top->childCount(); ++i)
-        if (auto* row = dynamic_cast<zv_tree_item*>(top->child(i)))
-            order << row->m_id;
-    emit add_change_to_content_record_queue(m_content_id, QStringLiteral("screen_list"),
-                                            order.join(QLatin1Char(',')));
+    // Screens created and not yet back stay in the order.
+    emit add_change_to_content_record_queue(m_content_id, QStringLiteral("screen_list"), screen_list_text());
     emit check_for_content_save(false);
 }
 
