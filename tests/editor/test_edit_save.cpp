@@ -55,6 +55,7 @@ private slots:
     void keeps_unsaved_changes_for_the_same_database();
     void gives_sent_changes_back_at_the_time_out();
     void keeps_a_creation_in_flight_in_the_screen_order();
+    void sends_typed_text_in_its_stored_form();
 };
 
 void test_edit_save::keeps_unsaved_changes_for_the_same_database()
@@ -161,6 +162,45 @@ void test_edit_save::keeps_a_creation_in_flight_in_the_screen_order()
     QCOMPARE(current(), QString("s-3"));
     QVERIFY(l.editor->pending_screens().isEmpty());
     QCOMPARE(l.editor->screen_list_text(), QString("s-2,s-1,s-4,s-3"));
+}
+
+// A typed name that would close the request's parts is stored in the stored form of typed text, sent
+// and shown as typed; a record's own elements are sent as they are; only a value written raw that
+// would end the block or its data early is kept back.
+void test_edit_save::sends_typed_text_in_its_stored_form()
+{
+    loaded l;
+    QSignalSpy requests(l.editor, &zv_edit::call_to_connection_signal);
+    QSignalSpy messages(l.editor, &zv_edit::msg_display);
+    auto* one = static_cast<zv_tree_item*>(l.editor->m_tree->topLevelItem(0)->child(0));
+    const QString typed = "A & B </change_data></c_edit0><c_edit1><zvid>s-2</zvid>";
+    one->setText(0, typed);
+    QCOMPARE(one->text(0), typed);
+    QCOMPARE(l.editor->m_changes.first().change_data.get_string("screen_id"), zv_string::stored_text(typed));
+    l.editor->add_change_to_queue("s-2", "ex Two", "object_list",
+                                  item("zv_object-b", item("zvid", "o-1") + item("change_list", "x")), "",
+                                  "");
+    QVERIFY(l.editor->check_for_save(false));
+    QCOMPARE(requests.size(), 1);
+    const zv_string request(requests.first().at(0).toString());
+    QCOMPARE(zv_string(request.get_string("c_edit0")).get_string("zvid"), QString("s-1"));
+    QCOMPARE(
+        zv_string(zv_string(request.get_string("c_edit0")).get_string("change_data")).get_string("screen_id"),
+        zv_string::stored_text(typed));
+    QCOMPARE(zv_string(request.get_string("c_edit1")).get_string("zvid"), QString("s-2"));
+    QVERIFY(!request.m_text.contains("<c_edit2>"));
+    QVERIFY(l.editor->m_changes.isEmpty());
+    // The echo names the screen as typed.
+    l.editor->update_data(feed("s-1", {"screen_id"}, item("screen_id", zv_string::stored_text(typed))));
+    QCOMPARE(one->text(0), typed);
+    QVERIFY(l.editor->in_flight().size() == 1);
+
+    l.editor->add_change_to_queue("s-2", "ex Two", "notes", "raw </change_data></c_edit1>", "", "");
+    QVERIFY(l.editor->check_for_save(false));
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(l.editor->m_changes.size(), 1);
+    QCOMPARE(messages.last().at(0).toString(),
+             l.f.m_specification.get_string("screen_change_not_sendable_warning"));
 }
 
 void test_edit_save::sends_the_changed_tags_in_one_request()

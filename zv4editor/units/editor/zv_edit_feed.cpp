@@ -154,9 +154,9 @@ void zv_edit::apply_created_screen(const zv_string& record)
     auto* top = dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(0));
     if (!top)
         return;
-    auto* row = new zv_tree_item(m_icon_screen_edit, record.get_string(QStringLiteral("screen_id")),
-                                 m_texts.get_string(QStringLiteral("screen_tooltip")), zvid, -1,
-                                 tree_next_version_screen);
+    auto* row = new zv_tree_item(
+        m_icon_screen_edit, zv_string::typed_text(record.get_string(QStringLiteral("screen_id"))),
+        m_texts.get_string(QStringLiteral("screen_tooltip")), zvid, -1, tree_next_version_screen);
     top->addChild(row);
     get_screen_icon(record, row);
     if (own && !m_import_running)
@@ -268,7 +268,7 @@ void zv_edit::apply_screen_tag(zv_screen* screen, const QString& zvid, const QSt
             spin->setValue(limit);
     } else if (tag == QLatin1String("screen_id")) {
         if (row)
-            row->setText(0, value);
+            row->setText(0, zv_string::typed_text(value));
         screen->update_screen_id(m_content_record.get_string(QStringLiteral("cuid")) + QLatin1Char(' ') +
                                  value);
     }

@@ -27,13 +27,14 @@ void zv_edit::tree_item_changed(QTreeWidgetItem* item, int)
     if (position < 0)
         return;
     zv_screen* screen = entry->screens.at(position);
-    const QString typed = row->text(0).simplified();
+    // The name is kept in the stored form of typed text, which no tag character survives.
+    const QString typed = zv_string::stored_text(row->text(0).simplified());
     // A tint, a tick or an icon also reports a change: only a new text renames.
     if (typed == screen->m_saved_data.get_string(QStringLiteral("screen_id")))
         return;
     m_updating = true;
     const QString name = get_unique_screen_id(typed, position);
-    row->setText(0, name);
+    row->setText(0, zv_string::typed_text(name));
     screen->update_screen_id(m_content_record.get_string(QStringLiteral("cuid")) + QLatin1Char(' ') + name);
     m_updating = false;
     add_change_to_queue(row->m_id, screen->m_screen_reference, QStringLiteral("screen_id"), name, QString(),
