@@ -69,6 +69,7 @@ private slots:
     void downloads_a_published_version_into_the_tree();
     void keeps_unsent_screen_changes_through_a_kill_on_a_station();
     void a_quit_waits_for_sent_screen_changes_and_keeps_them();
+    void refuses_a_template_change_below_the_template_right();
 
 private:
     client log_on(const QString& user, quint16 number)
@@ -283,6 +284,32 @@ void test_edit_station::a_quit_waits_for_sent_screen_changes_and_keeps_them()
     QCOMPARE(kept.size(), 1);
     QCOMPARE(kept.first().zvid, zvid);
     QCOMPARE(kept.first().change_data.get_string("min_score_limit"), QString("-7.00"));
+}
+
+// Two users: a learning manager's change of a screen template (templates are for database managers
+// and up here) is refused by the station; nothing changes there or in the other client, and the
+// change waits in the sender's queue again.
+void test_edit_station::refuses_a_template_change_below_the_template_right()
+{
+    const QString template_zvid = zv_fixture_zvid("st", 1);
+    client manager = log_on("ed_manager", 33);
+    client super = log_on("super", 34);
+    QVERIFY(manager.editor && super.editor);
+    manager.page->view_button_slot(zv_fixture_zvid("ce", 1));
+    manager.editor->m_tree->setCurrentItem(manager.editor->m_tree->topLevelItem(0)->child(0));
+    QVERIFY(!manager.editor->m_read_only);
+    const QString before = m_station.record("content_edit", template_zvid);
+    QSignalSpy messages(manager.editor, &zv_edit::msg_display);
+    manager.editor->add_change_to_queue(template_zvid, "template", "screen_id", "Taken", "", "");
+    QVERIFY(manager.editor->check_for_save(false));
+    QTRY_VERIFY_WITH_TIMEOUT(manager.editor->in_flight().isEmpty(), k_wait);
+    QCOMPARE(manager.editor->m_changes.size(), 1);
+    QCOMPARE(manager.editor->m_changes.first().zvid, template_zvid);
+    QCOMPARE(messages.last().at(0).toString(),
+             manager.editor->m_texts.get_string("screen_changes_not_saved_warning"));
+    QCOMPARE(m_station.record("content_edit", template_zvid), before);
+    QCOMPARE(zv_string(super.connection->m_content_edit->get_record(template_zvid)).get_string("screen_id"),
+             QString("Template screen"));
 }
 
 QTEST_MAIN(test_edit_station)
