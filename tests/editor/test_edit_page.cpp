@@ -43,6 +43,30 @@ private slots:
     void refuses_what_a_station_refuses();
 
 private:
+    // A real view of the personal database in the test's home, and its content page.
+    struct local_view
+    {
+        std::unique_ptr<zv_connect> connection;
+        std::unique_ptr<zv_dock> view;
+        zv_page_content* page = nullptr;
+    };
+    local_view open_local()
+    {
+        const QString folder = m_home.path() + "/pdb_data/";
+        QDir().mkpath(folder);
+        local_view opened;
+        opened.connection = std::make_unique<zv_connect>(
+            nullptr, "<connection_id>local_id</connection_id><connection_name>Mine</connection_name>", 0,
+            folder, m_specification.get_string("connection_strings"));
+        opened.view = std::make_unique<zv_dock>(
+            "View", nullptr, m_specification.m_text, QList<zv_connect*>{opened.connection.get()},
+            opened.connection->m_connection.get_string("connection_id"), QString());
+        if (opened.view->m_connection_index < 0)
+            opened.view->make_connection(0);
+        opened.page = qobject_cast<zv_page_content*>(opened.view->page("page_content"));
+        return opened;
+    }
+
     QString m_moved;
     QString m_left_tag;
     QString m_sample;
@@ -52,16 +76,9 @@ private:
 
 void test_edit_page::edits_the_seed_content_in_the_screens_tab()
 {
-    const QString folder = m_home.path() + "/pdb_data/";
-    QDir().mkpath(folder);
-    const QString local = "<connection_id>local_id</connection_id><connection_name>Mine</connection_name>";
-    auto connection = std::make_unique<zv_connect>(nullptr, local, 0, folder,
-                                                   m_specification.get_string("connection_strings"));
-    zv_dock view("View", nullptr, m_specification.m_text, QList<zv_connect*>{connection.get()},
-                 connection->m_connection.get_string("connection_id"), QString());
-    if (view.m_connection_index < 0)
-        view.make_connection(0);
-    auto* page = qobject_cast<zv_page_content*>(view.page("page_content"));
+    local_view opened = open_local();
+    zv_connect* connection = opened.connection.get();
+    zv_page_content* page = opened.page;
     QVERIFY(page);
     zv_edit* editor = page->m_edit;
     QVERIFY(editor);
@@ -133,15 +150,8 @@ void test_edit_page::edits_the_seed_content_in_the_screens_tab()
 void test_edit_page::keeps_the_saved_edit_after_a_restart()
 {
     QVERIFY(!m_moved.isEmpty());
-    const QString folder = m_home.path() + "/pdb_data/";
-    const QString local = "<connection_id>local_id</connection_id><connection_name>Mine</connection_name>";
-    auto connection = std::make_unique<zv_connect>(nullptr, local, 0, folder,
-                                                   m_specification.get_string("connection_strings"));
-    zv_dock view("View", nullptr, m_specification.m_text, QList<zv_connect*>{connection.get()},
-                 connection->m_connection.get_string("connection_id"), QString());
-    if (view.m_connection_index < 0)
-        view.make_connection(0);
-    auto* page = qobject_cast<zv_page_content*>(view.page("page_content"));
+    local_view opened = open_local();
+    zv_page_content* page = opened.page;
     QVERIFY(page);
     page->view_button_slot(m_sample);
     zv_edit* editor = page->m_edit;
@@ -156,15 +166,9 @@ void test_edit_page::keeps_the_saved_edit_after_a_restart()
 void test_edit_page::refuses_what_a_station_refuses()
 {
     QVERIFY(!m_sample.isEmpty());
-    const QString folder = m_home.path() + "/pdb_data/";
-    const QString local = "<connection_id>local_id</connection_id><connection_name>Mine</connection_name>";
-    auto connection = std::make_unique<zv_connect>(nullptr, local, 0, folder,
-                                                   m_specification.get_string("connection_strings"));
-    zv_dock view("View", nullptr, m_specification.m_text, QList<zv_connect*>{connection.get()},
-                 connection->m_connection.get_string("connection_id"), QString());
-    if (view.m_connection_index < 0)
-        view.make_connection(0);
-    auto* page = qobject_cast<zv_page_content*>(view.page("page_content"));
+    local_view opened = open_local();
+    zv_connect* connection = opened.connection.get();
+    zv_page_content* page = opened.page;
     QVERIFY(page);
     page->view_button_slot(m_sample);
     zv_edit* editor = page->m_edit;
