@@ -1,5 +1,7 @@
 // The content editor: opening a content of many screens from the local content_edit table, beside the
-// floor of reading and parsing the same records alone, and switching between two large screens.
+// floor of reading and parsing the same records alone, and switching between two large screens; saving
+// many changed objects in one request and a feed batch of screen changes, each beside the floor of
+// building or reading the same texts alone.
 #include "zv_bench.h"
 #include "zv_bench_ratios.h"
 #include "zv_edit.h"
@@ -9,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
 
@@ -143,10 +146,11 @@ void switch_screens(benchmark::State& state)
     state.SetComplexityN(objects);
 }
 
-// Saving: every object of every screen moved once, then one request built and sent.
+// Saving: n changed objects, ten on each screen, then one request built and sent.
 void save_changes(benchmark::State& state)
 {
-    const int screens = int(state.range(0));
+    const int objects = int(state.range(0));
+    const int screens = objects / 10;
     s_content content(screens, 10);
     auto editor = content.editor(texts());
     editor->display_versions_and_questions(content.record);
@@ -167,7 +171,46 @@ void save_changes(benchmark::State& state)
         benchmark::DoNotOptimize(editor->check_for_save(false));
     }
     benchmark::DoNotOptimize(sent);
-    state.SetComplexityN(screens * 10);
+    state.SetComplexityN(objects);
+}
+
+// The floor of a save: the same request's blocks built from the same changes, with no editor.
+void save_request_floor(benchmark::State& state)
+{
+    const int objects = int(state.range(0));
+    const int screens = objects / 10;
+    for (auto _ : state) {
+        QString request = QStringLiteral("<cmd>editor_c_edit_change</cmd>");
+        for (int s = 0; s < screens; ++s) {
+            zv_string data;
+            QString list;
+            for (int o = 0; o < 10; ++o) {
+                const QString tag = QStringLiteral("zv_object-%1-%2.position.left").arg(s).arg(o);
+                data.set(tag, QString::number(state.iterations() % 7 + 500));
+                list += element("tag", tag);
+            }
+            const QString block = QStringLiteral("c_edit%1").arg(s);
+            request += element(block, element("zvid", QStringLiteral("s-%1").arg(s)) +
+                                          element("c_nme", "Bench exam") + element("s_name", "bx Screen") +
+                                          element("change_list", list) + element("change_data", data.m_text));
+        }
+        benchmark::DoNotOptimize(request);
+    }
+    state.SetComplexityN(objects);
+}
+
+// A feed batch of n screen changes, spread over fifty screens of ten objects.
+QStringList feed_entries(int entries)
+{
+    QStringList batch;
+    for (int i = 0; i < entries; ++i) {
+        const QString tag = QStringLiteral("zv_object-%1-%2.position.top").arg(i % 50).arg(i / 50 % 10);
+        zv_string data;
+        data.set(tag, QString::number(i));
+        batch << element("zvid", QStringLiteral("s-%1").arg(i % 50)) +
+                     element("tags_changed", element("tag", tag)) + element("data_changed", data.m_text);
+    }
+    return batch;
 }
 
 // The feed: one batch of screen changes applied entry by entry to the screens on display.
@@ -177,17 +220,31 @@ void feed_batch(benchmark::State& state)
     s_content content(50, 10);
     auto editor = content.editor(texts());
     editor->display_versions_and_questions(content.record);
-    QStringList batch;
-    for (int i = 0; i < entries; ++i) {
-        const QString tag = QStringLiteral("zv_object-%1-%2.position.top").arg(i % 50).arg(i / 50 % 10);
-        zv_string data;
-        data.set(tag, QString::number(i));
-        batch << element("zvid", QStringLiteral("s-%1").arg(i % 50)) +
-                     element("tags_changed", element("tag", tag)) + element("data_changed", data.m_text);
-    }
+    const QStringList batch = feed_entries(entries);
     for (auto _ : state)
         for (const QString& entry : qAsConst(batch))
             editor->update_data(entry);
+    state.SetComplexityN(entries);
+}
+
+// The floor of the feed: each entry read and its value written into a copy of its screen's record.
+void feed_floor(benchmark::State& state)
+{
+    const int entries = int(state.range(0));
+    QHash<QString, zv_string> records;
+    for (int s = 0; s < 50; ++s)
+        records.insert(QStringLiteral("s-%1").arg(s), zv_string(screen(s, 10)));
+    const QStringList batch = feed_entries(entries);
+    for (auto _ : state)
+        for (const QString& text : qAsConst(batch)) {
+            const zv_string entry(text);
+            zv_string& record = records[entry.get_string(QStringLiteral("zvid"))];
+            const zv_string tags(entry.get_string(QStringLiteral("tags_changed")));
+            const zv_string data(entry.get_string(QStringLiteral("data_changed")));
+            long long position = 0;
+            const QString tag = tags.get_from_list(position, QStringLiteral("tag"));
+            record.set(tag, data.get_string(tag));
+        }
     state.SetComplexityN(entries);
 }
 
@@ -214,15 +271,30 @@ int main(int argc, char** argv)
             ->Arg(n)
             ->Unit(benchmark::kMillisecond)
             ->Complexity(benchmark::oN);
-    for (int64_t n : zv_bench_sizes({10, 50}))
+    // The sizes asked of the editor: 500 changed objects on 50 screens in one request, and a feed
+    // batch of 1,000 screen changes.
+    for (int64_t n : zv_bench_sizes({50, 500})) {
         benchmark::RegisterBenchmark("save_changes", save_changes)
             ->Arg(n)
             ->Unit(benchmark::kMillisecond)
             ->Complexity(benchmark::oN);
-    for (int64_t n : zv_bench_sizes({100, 1000}))
+        benchmark::RegisterBenchmark("save_request_floor", save_request_floor)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond)
+            ->Complexity(benchmark::oN);
+    }
+    for (int64_t n : zv_bench_sizes({100, 1000})) {
         benchmark::RegisterBenchmark("feed_batch", feed_batch)
             ->Arg(n)
             ->Unit(benchmark::kMillisecond)
             ->Complexity(benchmark::oN);
-    return zv_bench_run_with_ratios(argc, argv, {{"open_content", "read_records"}});
+        benchmark::RegisterBenchmark("feed_floor", feed_floor)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond)
+            ->Complexity(benchmark::oN);
+    }
+    return zv_bench_run_with_ratios(argc, argv,
+                                    {{"open_content", "read_records"},
+                                     {"save_changes", "save_request_floor"},
+                                     {"feed_batch", "feed_floor"}});
 }

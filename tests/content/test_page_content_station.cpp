@@ -3,6 +3,7 @@
 // tutor's change of another account's content refused with the save button given back, and edits
 // that survive a connection dropped mid-save.
 #include "../common/zv_dialog_answers.h"
+#include "../common/zv_kill_child.h"
 #include "../common/zv_station_client.h"
 #include "../common/zv_test_home.h"
 #include "station_process.h"
@@ -108,28 +109,9 @@ private:
         return made;
     }
 
-    // Runs the client that the crash tests kill, waits until its edits are made and kills it (SIGKILL).
     bool run_and_kill(const QStringList& arguments, const std::function<bool()>& before_kill = {})
     {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QStringLiteral(ZV_BINARY_DIR "/tests/bin/zv_unsent_child"), arguments);
-        QElapsedTimer clock;
-        clock.start();
-        QByteArray output;
-        while (!output.contains("ready") && child.state() != QProcess::NotRunning &&
-               clock.elapsed() < k_wait) {
-            child.waitForReadyRead(100);
-            output += child.readAllStandardOutput();
-        }
-        if (!output.contains("ready")) {
-            qWarning("The killed client ended with %d before it was ready.", child.exitCode());
-            return false;
-        }
-        if (before_kill && !before_kill())
-            return false;
-        child.kill();
-        return child.waitForFinished(k_wait) && child.exitStatus() == QProcess::CrashExit;
+        return zv_run_and_kill(arguments, before_kill, k_wait);
     }
 
     QTemporaryDir m_home;

@@ -1,10 +1,11 @@
 // A client that the crash tests kill: it logs on (personal database or a station), renames records in
 // the content page's found table, saves one of the renames when told to, says "ready" and waits.
 // Arguments: data folder, connection record (empty for the personal database), then pairs of an old
-// and a new name; a new name starting with "save:" is saved before the next rename is typed.
+// and a new name (or a screen change, below); one starting with "save:" is saved before the next is typed.
 #include "../common/zv_station_client.h"
 #include "zv_connect.h"
 #include "zv_dock.h"
+#include "zv_edit.h"
 #include "zv_modal.h"
 #include "zv_page_content.h"
 #include "zv_password_store.h"
@@ -50,6 +51,20 @@ int main(int argc, char** argv)
     if (!page)
         return 5;
     for (int i = 3; i + 1 < arguments.size(); i += 2) {
+        // A screen change: "screen:" + the content's zvid, then "<screen zvid>|<tag>|<value>".
+        if (arguments.at(i).startsWith("screen:")) {
+            QString change = arguments.at(i + 1);
+            const bool save = change.startsWith("save:");
+            const QStringList parts = change.remove(0, save ? 5 : 0).split('|');
+            if (!page->m_edit || parts.size() != 3)
+                return 8;
+            page->view_button_slot(arguments.at(i).mid(7));
+            page->m_edit->add_change_to_queue(parts.at(0), QString(), parts.at(1), parts.at(2), QString(),
+                                              QString());
+            if (save && !page->check_for_save(false))
+                return 7;
+            continue;
+        }
         const int row = zv_found_row(page->m_found_table, arguments.at(i));
         if (row < 0)
             return 6;

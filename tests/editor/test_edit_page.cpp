@@ -40,8 +40,33 @@ private slots:
 
     void edits_the_seed_content_in_the_screens_tab();
     void keeps_the_saved_edit_after_a_restart();
+    void refuses_what_a_station_refuses();
 
 private:
+    // A real view of the personal database in the test's home, and its content page.
+    struct local_view
+    {
+        std::unique_ptr<zv_connect> connection;
+        std::unique_ptr<zv_dock> view;
+        zv_page_content* page = nullptr;
+    };
+    local_view open_local()
+    {
+        const QString folder = m_home.path() + "/pdb_data/";
+        QDir().mkpath(folder);
+        local_view opened;
+        opened.connection = std::make_unique<zv_connect>(
+            nullptr, "<connection_id>local_id</connection_id><connection_name>Mine</connection_name>", 0,
+            folder, m_specification.get_string("connection_strings"));
+        opened.view = std::make_unique<zv_dock>(
+            "View", nullptr, m_specification.m_text, QList<zv_connect*>{opened.connection.get()},
+            opened.connection->m_connection.get_string("connection_id"), QString());
+        if (opened.view->m_connection_index < 0)
+            opened.view->make_connection(0);
+        opened.page = qobject_cast<zv_page_content*>(opened.view->page("page_content"));
+        return opened;
+    }
+
     QString m_moved;
     QString m_left_tag;
     QString m_sample;
@@ -51,16 +76,9 @@ private:
 
 void test_edit_page::edits_the_seed_content_in_the_screens_tab()
 {
-    const QString folder = m_home.path() + "/pdb_data/";
-    QDir().mkpath(folder);
-    const QString local = "<connection_id>local_id</connection_id><connection_name>Mine</connection_name>";
-    auto connection = std::make_unique<zv_connect>(nullptr, local, 0, folder,
-                                                   m_specification.get_string("connection_strings"));
-    zv_dock view("View", nullptr, m_specification.m_text, QList<zv_connect*>{connection.get()},
-                 connection->m_connection.get_string("connection_id"), QString());
-    if (view.m_connection_index < 0)
-        view.make_connection(0);
-    auto* page = qobject_cast<zv_page_content*>(view.page("page_content"));
+    local_view opened = open_local();
+    zv_connect* connection = opened.connection.get();
+    zv_page_content* page = opened.page;
     QVERIFY(page);
     zv_edit* editor = page->m_edit;
     QVERIFY(editor);
@@ -132,21 +150,44 @@ void test_edit_page::edits_the_seed_content_in_the_screens_tab()
 void test_edit_page::keeps_the_saved_edit_after_a_restart()
 {
     QVERIFY(!m_moved.isEmpty());
-    const QString folder = m_home.path() + "/pdb_data/";
-    const QString local = "<connection_id>local_id</connection_id><connection_name>Mine</connection_name>";
-    auto connection = std::make_unique<zv_connect>(nullptr, local, 0, folder,
-                                                   m_specification.get_string("connection_strings"));
-    zv_dock view("View", nullptr, m_specification.m_text, QList<zv_connect*>{connection.get()},
-                 connection->m_connection.get_string("connection_id"), QString());
-    if (view.m_connection_index < 0)
-        view.make_connection(0);
-    auto* page = qobject_cast<zv_page_content*>(view.page("page_content"));
+    local_view opened = open_local();
+    zv_page_content* page = opened.page;
     QVERIFY(page);
     page->view_button_slot(m_sample);
     zv_edit* editor = page->m_edit;
     QCOMPARE(editor->m_screens.size(), 1);
     QCOMPARE(editor->m_screens.first().screens.size(), 1);
     QCOMPARE(editor->m_screens.first().screens.first()->m_saved_data.get_string(m_left_tag), m_moved);
+}
+
+// The personal database refuses the requests a station refuses, the whole request at once, and the
+// editor's changes wait in its queue again: a change of a screen's content and a new screen whose zvid
+// is another content's screen.
+void test_edit_page::refuses_what_a_station_refuses()
+{
+    QVERIFY(!m_sample.isEmpty());
+    local_view opened = open_local();
+    zv_connect* connection = opened.connection.get();
+    zv_page_content* page = opened.page;
+    QVERIFY(page);
+    page->view_button_slot(m_sample);
+    zv_edit* editor = page->m_edit;
+    zv_screen* screen = editor->m_screens.first().screens.first();
+    const QString zvid = screen->m_zvid;
+    const QString before = connection->m_content_edit->get_record(zvid);
+    editor->add_change_to_queue(zvid, screen->m_screen_reference, "max_selections", "9", "", "");
+    editor->add_change_to_queue(zvid, screen->m_screen_reference, "content_id", "c-other", "", "");
+    page->save_button_slot();
+    QCOMPARE(connection->m_content_edit->get_record(zvid), before);
+    QVERIFY(editor->in_flight().isEmpty());
+    QCOMPARE(editor->m_changes.size(), 1);
+    QCOMPARE(editor->m_changes.first().change_data.get_string("max_selections"), QString("9"));
+    editor->m_changes.clear();
+
+    zv_string taken(before);
+    taken.set("content_id", "c-other");
+    editor->send_new_screen(taken, 20000);
+    QCOMPARE(connection->m_content_edit->get_record(zvid), before);
 }
 
 QTEST_MAIN(test_edit_page)

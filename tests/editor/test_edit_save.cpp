@@ -3,6 +3,7 @@
 // and put back by a refusal, a feed value for a tag still queued, new screens and the screen order.
 #include "../common/zv_dialog_answers.h"
 #include "editor_fixture.h"
+#include "zv_save_queue.h"
 #include "zv_screen_tree.h"
 #include "zv_tree_item.h"
 
@@ -52,6 +53,9 @@ private slots:
     void keeps_a_queued_value_over_the_feed();
     void adds_created_screens_and_follows_the_screen_order();
     void keeps_unsaved_changes_for_the_same_database();
+    void gives_sent_changes_back_at_the_time_out();
+    void keeps_a_creation_in_flight_in_the_screen_order();
+    void sends_typed_text_in_its_stored_form();
 };
 
 void test_edit_save::keeps_unsaved_changes_for_the_same_database()
@@ -63,18 +67,140 @@ void test_edit_save::keeps_unsaved_changes_for_the_same_database()
     // The connection drops before the echo: both the sent and the queued change come back.
     l.editor->clear(true);
     QVERIFY(l.editor->m_changes.isEmpty());
+    QSignalSpy messages(l.editor, &zv_edit::msg_display);
     l.f.log_on();
     QCOMPARE(l.editor->m_changes.size(), 2);
     QVERIFY(l.editor->in_flight().isEmpty());
-    // Kept for another database, they are dropped with a message.
+    QVERIFY(messages.count() > 0);
+    QCOMPARE(messages.first().at(0).toString(),
+             l.f.m_specification.get_string("screen_changes_not_saved_warning"));
+    // Another database is offered none of them; they wait for the next log-on to their own.
     l.editor->clear(true);
-    QSignalSpy messages(l.editor, &zv_edit::msg_display);
     QTemporaryDir other;
     l.editor->update_settings(user_super_user, l.f.user(), item("db_path", other.path() + "/"),
                               l.f.m_table.get(), {"c-1"});
     QVERIFY(l.editor->m_changes.isEmpty());
+    l.editor->clear(true);
+    l.f.log_on();
+    QCOMPARE(l.editor->m_changes.size(), 2);
+    // A program that ends without a log-off leaves them in the database folder's file: a new editor
+    // is offered them, and once they are saved and confirmed the file goes.
+    const QString file = l.editor->m_unsent->file_path();
+    QVERIFY(QFile::exists(file));
+    QFile raw(file);
+    QVERIFY(raw.open(QIODevice::ReadOnly));
+    QVERIFY(!raw.readAll().contains("max_selections"));
+    raw.close();
+    l.f.m_editor.reset();
+    l.f.log_on();
+    l.editor = &l.f.editor();
+    QCOMPARE(l.editor->m_changes.size(), 2);
+    l.editor->display_versions_and_questions(l.f.content("c-1", {"s-1", "s-2"}));
+    QVERIFY(l.editor->check_for_save(false));
+    for (const QString& zvid : {"s-1", "s-2"}) {
+        const QString value = zvid == QLatin1String("s-1") ? "4" : "5";
+        l.editor->update_data(item("zvid", zvid) + item("tags_changed", item("tag", "max_selections")) +
+                              item("data_changed", item("max_selections", value)));
+    }
+    QVERIFY(l.editor->in_flight().isEmpty());
+    QVERIFY(!QFile::exists(file));
+}
+
+// A station that never answers: at the time-out the sent values wait in the queue again, under what
+// the user typed meanwhile, and the next save sends them again. Until then a save (a quit) waits.
+void test_edit_save::gives_sent_changes_back_at_the_time_out()
+{
+    loaded l;
+    QCOMPARE(l.editor->m_save_timer.interval(), 20000);
+    l.editor->m_save_timer.setInterval(100);
+    QSignalSpy requests(l.editor, &zv_edit::call_to_connection_signal);
+    QSignalSpy messages(l.editor, &zv_edit::msg_display);
+    l.editor->add_change_to_queue("s-1", "ex One", "max_selections", "4", "", "");
+    l.editor->add_change_to_queue("s-1", "ex One", "screen_id", "Sent", "", "");
+    QVERIFY(l.editor->check_for_save(false));
+    l.editor->add_change_to_queue("s-1", "ex One", "screen_id", "Typed after", "", "");
+    QVERIFY(l.editor->check_for_save(false));
+    QCOMPARE(requests.size(), 2);
+    QTRY_VERIFY(l.editor->in_flight().isEmpty());
     QCOMPARE(messages.last().at(0).toString(),
-             l.f.m_specification.get_string("screen_changes_dropped_warning"));
+             l.f.m_specification.get_string("screen_changes_not_saved_warning"));
+    QCOMPARE(l.editor->m_changes.size(), 1);
+    const s_change& back = l.editor->m_changes.first();
+    QCOMPARE(back.change_data.get_string("max_selections"), QString("4"));
+    QCOMPARE(back.change_data.get_string("screen_id"), QString("Typed after"));
+    QVERIFY(l.editor->check_for_save(false));
+    QCOMPARE(requests.size(), 3);
+    QVERIFY(requests.last().at(0).toString().contains("<screen_id>Typed after</screen_id>"));
+}
+
+// A new screen is pending from its request to its record's return: a screen order built meanwhile
+// names it, another client's new screen does not take the current row, and the own one does.
+void test_edit_save::keeps_a_creation_in_flight_in_the_screen_order()
+{
+    loaded l;
+    QSignalSpy requests(l.editor, &zv_edit::call_to_connection_signal);
+    QSignalSpy orders(l.editor, &zv_edit::add_change_to_content_record_queue);
+    const QString made = screen_record("s-3", "c-1", "Three", QString());
+    l.editor->send_new_screen(zv_string(made), 20000);
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.first().at(0).toString(), "<cmd>editor_c_edit_create_screen</cmd><zvid>s-3</zvid>"
+                                                "<new_screen_data>" +
+                                                    made + "</new_screen_data>");
+    QCOMPARE(orders.last().at(1).toString(), QString("screen_list"));
+    QCOMPARE(orders.last().at(2).toString(), QString("s-1,s-2,s-3"));
+    QTreeWidgetItem* next = l.editor->m_tree->topLevelItem(0);
+    l.editor->m_tree->clearSelection();
+    next->child(1)->setSelected(true);
+    QMetaObject::invokeMethod(l.editor, "drop_slot", Q_ARG(zv_tree_item*, nullptr));
+    QCOMPARE(orders.last().at(2).toString(), QString("s-2,s-1,s-3"));
+    const auto current = [&l] { return static_cast<zv_tree_item*>(l.editor->m_tree->currentItem())->m_id; };
+    QCOMPARE(current(), QString("s-2"));
+    l.editor->update_data(feed("s-4", {"create"}, screen_record("s-4", "c-1", "Four", QString())));
+    QCOMPARE(current(), QString("s-2"));
+    QCOMPARE(l.editor->pending_screens(), QStringList{"s-3"});
+    l.editor->update_data(feed("s-3", {"create"}, made));
+    QCOMPARE(current(), QString("s-3"));
+    QVERIFY(l.editor->pending_screens().isEmpty());
+    QCOMPARE(l.editor->screen_list_text(), QString("s-2,s-1,s-4,s-3"));
+}
+
+// A typed name that would close the request's parts is stored in the stored form of typed text, sent
+// and shown as typed; a record's own elements are sent as they are; only a value written raw that
+// would end the block or its data early is kept back.
+void test_edit_save::sends_typed_text_in_its_stored_form()
+{
+    loaded l;
+    QSignalSpy requests(l.editor, &zv_edit::call_to_connection_signal);
+    QSignalSpy messages(l.editor, &zv_edit::msg_display);
+    auto* one = static_cast<zv_tree_item*>(l.editor->m_tree->topLevelItem(0)->child(0));
+    const QString typed = "A & B </change_data></c_edit0><c_edit1><zvid>s-2</zvid>";
+    one->setText(0, typed);
+    QCOMPARE(one->text(0), typed);
+    QCOMPARE(l.editor->m_changes.first().change_data.get_string("screen_id"), zv_string::stored_text(typed));
+    l.editor->add_change_to_queue("s-2", "ex Two", "object_list",
+                                  item("zv_object-b", item("zvid", "o-1") + item("change_list", "x")), "",
+                                  "");
+    QVERIFY(l.editor->check_for_save(false));
+    QCOMPARE(requests.size(), 1);
+    const zv_string request(requests.first().at(0).toString());
+    QCOMPARE(zv_string(request.get_string("c_edit0")).get_string("zvid"), QString("s-1"));
+    QCOMPARE(
+        zv_string(zv_string(request.get_string("c_edit0")).get_string("change_data")).get_string("screen_id"),
+        zv_string::stored_text(typed));
+    QCOMPARE(zv_string(request.get_string("c_edit1")).get_string("zvid"), QString("s-2"));
+    QVERIFY(!request.m_text.contains("<c_edit2>"));
+    QVERIFY(l.editor->m_changes.isEmpty());
+    // The echo names the screen as typed.
+    l.editor->update_data(feed("s-1", {"screen_id"}, item("screen_id", zv_string::stored_text(typed))));
+    QCOMPARE(one->text(0), typed);
+    QVERIFY(l.editor->in_flight().size() == 1);
+
+    l.editor->add_change_to_queue("s-2", "ex Two", "notes", "raw </change_data></c_edit1>", "", "");
+    QVERIFY(l.editor->check_for_save(false));
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(l.editor->m_changes.size(), 1);
+    QCOMPARE(messages.last().at(0).toString(),
+             l.f.m_specification.get_string("screen_change_not_sendable_warning"));
 }
 
 void test_edit_save::sends_the_changed_tags_in_one_request()

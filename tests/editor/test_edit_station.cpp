@@ -1,6 +1,7 @@
 // The content editor end to end against the stand-in station: two real views logged on as two users
 // show the fixture content; a screen change saved in one reaches the other's screen, and a read-only
 // user's change is refused by the station, nothing changes there, and the change waits in the queue.
+#include "../common/zv_kill_child.h"
 #include "../common/zv_station_client.h"
 #include "../common/zv_test_home.h"
 #include "station_process.h"
@@ -10,7 +11,9 @@
 #include "zv_modal.h"
 #include "zv_page_content.h"
 #include "zv_password_store.h"
+#include "zv_save_queue.h"
 #include "zv_screen_tree.h"
+#include "zv_tree_item.h"
 
 #include <QtTest>
 
@@ -54,12 +57,19 @@ private slots:
                                               zv_fixture_zvid("ac", 1) +
                                               "</account_id><status>1</status><user_type>5</user_type>"
                                               "<edit_rs><read_only>1</read_only></edit_rs>") >= 0);
+        bool ok = false;
+        m_station.command({"editor_fixtures"}, &ok);
+        QVERIFY(ok);
     }
     void cleanupTestCase() { zv_modal::set_handler(nullptr); }
 
     void shows_a_saved_screen_change_in_a_second_client();
     void refuses_a_read_only_users_change();
     void puts_a_refused_save_back_into_the_queue();
+    void downloads_a_published_version_into_the_tree();
+    void keeps_unsent_screen_changes_through_a_kill_on_a_station();
+    void a_quit_waits_for_sent_screen_changes_and_keeps_them();
+    void refuses_a_template_change_below_the_template_right();
 
 private:
     client log_on(const QString& user, quint16 number)
@@ -110,6 +120,11 @@ void test_edit_station::shows_a_saved_screen_change_in_a_second_client()
                                       "max_selections", "");
     first.page->save_button_slot();
     QVERIFY(!first.editor->in_flight().isEmpty());
+    QCOMPARE(m_station.last_request("editor_c_edit_change"),
+             "<cmd>editor_c_edit_change</cmd><c_edit0><zvid>" + mine->m_zvid +
+                 "</zvid><c_nme>Fixture content</c_nme><s_name>fx Screen 1</s_name><change_list><tag>"
+                 "max_selections</tag></change_list><change_data><max_selections>6</max_selections>\n"
+                 "</change_data></c_edit0>");
     // The station's echo confirms the sender's value; the other client's screen takes it as saved.
     QTRY_VERIFY_WITH_TIMEOUT(first.editor->in_flight().isEmpty(), k_wait);
     QCOMPARE(mine->m_saved_data.get_string("max_selections"), QString("6"));
@@ -161,6 +176,140 @@ void test_edit_station::puts_a_refused_save_back_into_the_queue()
     QVERIFY(
         zv_string(m_station.record("content_edit", screen->m_zvid)).get_string("min_score_limit").isEmpty());
     QVERIFY(m_station.change_record("users", super, {"edit_rs.read_only", "0"}) >= 0);
+}
+
+// A published version whose file the client lacks is downloaded when its row is chosen: the station's
+// reply becomes the version's file and the row shows the version's screens.
+void test_edit_station::downloads_a_published_version_into_the_tree()
+{
+    const QString content = zv_fixture_zvid("ce", 1);
+    bool ok = false;
+    m_station.command({"put_version", "v-editor-0",
+                       "<content_record><cuid>edx</cuid><screen_list>s-p1</screen_list></content_record>"
+                       "<screen_list_data><zvid>s-p1</zvid><screen_id>Published screen</screen_id>"
+                       "</screen_list_data>"},
+                      &ok);
+    QVERIFY(ok);
+    client tutor = log_on("ed_tutor", 5);
+    QVERIFY(tutor.editor);
+    tutor.page->view_button_slot(content);
+    zv_tree_item* row = nullptr;
+    for (int i = 0; i < tutor.editor->m_tree->topLevelItemCount(); ++i) {
+        auto* item = static_cast<zv_tree_item*>(tutor.editor->m_tree->topLevelItem(i));
+        if (item->m_kind == tree_previous_version_remote && item->m_number == 0)
+            row = item;
+    }
+    QVERIFY(row);
+    tutor.editor->m_tree->setCurrentItem(row);
+    QTRY_COMPARE_WITH_TIMEOUT(row->m_kind, int(tree_previous_version_local), k_wait);
+    QCOMPARE(row->childCount(), 1);
+    QCOMPARE(row->child(0)->text(0), QString("Published screen"));
+    QCOMPARE(m_station.last_request("editor_content_download"),
+             "<cmd>editor_content_download</cmd><version>0</version><client_db_path>" +
+                 tutor.editor->m_database_folder + "</client_db_path><ctnt_file>v-editor-0</ctnt_file><cid>" +
+                 content + "</cid>");
+}
+
+// Killed with one screen change saved (the station stores it and stays silent) and one typed: the
+// typed one comes back from the database folder's file at the next log-on and is saved, and once the
+// feed has confirmed what the file held, the file goes.
+void test_edit_station::keeps_unsent_screen_changes_through_a_kill_on_a_station()
+{
+    const QString folder = m_home.path() + "/data31/";
+    const QString content = zv_fixture_zvid("ce", 1);
+    const QString saved = zv_fixture_zvid("se", 1);
+    const QString typed = zv_fixture_zvid("se", 2);
+    const auto screen_id = [this](const QString& zvid) {
+        return zv_string(m_station.record("content_edit", zvid)).get_string("screen_id");
+    };
+    QVERIFY(m_station.misbehave("silent", 1, "editor_c_edit_change"));
+    QVERIFY(m_station.drop_pushes(1));
+    const auto stored = [&] {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < k_wait && screen_id(saved) != "Saved before the kill")
+            QTest::qWait(20);
+        return screen_id(saved) == "Saved before the kill";
+    };
+    QVERIFY(zv_run_and_kill({folder, m_station.connection_record("super", "super-pass"), "screen:" + content,
+                             "save:" + saved + "|screen_id|Saved before the kill", "screen:" + content,
+                             typed + "|screen_id|Typed before the kill"},
+                            stored, k_wait));
+    QCOMPARE(screen_id(typed), QString("Editor screen 2"));
+
+    client again = log_on("super", 31);
+    QVERIFY(again.editor);
+    const QString file = again.editor->m_unsent->file_path();
+    QVERIFY(file.startsWith(folder));
+    again.page->view_button_slot(content);
+    again.page->check_for_save(false);
+    QTRY_COMPARE_WITH_TIMEOUT(screen_id(typed), QString("Typed before the kill"), k_wait);
+    QCOMPARE(screen_id(saved), QString("Saved before the kill"));
+    QTRY_VERIFY_WITH_TIMEOUT(again.editor->in_flight().isEmpty() && again.editor->m_changes.isEmpty() &&
+                                 !QFile::exists(file),
+                             k_wait);
+}
+
+// A station that stays silent: the view's save (what a quit calls every half second) reports a save
+// under way until the time-out gives the change back, then sends it again, so the quit goes on
+// waiting until the main window asks once. Quitting then keeps the change in the database folder's
+// file for the next log-on of the user.
+void test_edit_station::a_quit_waits_for_sent_screen_changes_and_keeps_them()
+{
+    client writer = log_on("super", 32);
+    zv_screen* screen = fixture_screen(writer);
+    QVERIFY(screen);
+    writer.editor->m_tree->setCurrentItem(writer.editor->m_tree->topLevelItem(0)->child(0));
+    writer.editor->m_save_timer.setInterval(300);
+    QVERIFY(m_station.misbehave("silent", 2, "editor_c_edit_change"));
+    QVERIFY(m_station.drop_pushes(2));
+    writer.editor->add_change_to_queue(screen->m_zvid, screen->m_screen_reference, "min_score_limit", "-7.00",
+                                       "", "");
+    m_station.clear_received();
+    QVERIFY(writer.view->check_all_for_save(true));
+    QVERIFY(writer.view->check_all_for_save(true));
+    QVERIFY(m_station.wait_for_request("editor_c_edit_change"));
+    QTRY_VERIFY(writer.editor->in_flight().isEmpty());
+    QCOMPARE(writer.editor->m_changes.size(), 1);
+    QVERIFY(writer.view->check_all_for_save(true));
+    QVERIFY(m_station.wait_for_request("editor_c_edit_change", 2));
+    QVERIFY(!writer.editor->in_flight().isEmpty());
+
+    const QString folder = writer.editor->m_database_folder;
+    const QString zvid = screen->m_zvid;
+    writer.view.reset();
+    writer.connection.reset();
+    zv_save_queue file("editor", "editor_c_edit_change", "c_edit");
+    const QList<s_change> kept = file.open(folder, zv_fixture_zvid("u", 5));
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept.first().zvid, zvid);
+    QCOMPARE(kept.first().change_data.get_string("min_score_limit"), QString("-7.00"));
+}
+
+// Two users: a learning manager's change of a screen template (templates are for database managers
+// and up here) is refused by the station; nothing changes there or in the other client, and the
+// change waits in the sender's queue again.
+void test_edit_station::refuses_a_template_change_below_the_template_right()
+{
+    const QString template_zvid = zv_fixture_zvid("st", 1);
+    client manager = log_on("ed_manager", 33);
+    client super = log_on("super", 34);
+    QVERIFY(manager.editor && super.editor);
+    manager.page->view_button_slot(zv_fixture_zvid("ce", 1));
+    manager.editor->m_tree->setCurrentItem(manager.editor->m_tree->topLevelItem(0)->child(0));
+    QVERIFY(!manager.editor->m_read_only);
+    const QString before = m_station.record("content_edit", template_zvid);
+    QSignalSpy messages(manager.editor, &zv_edit::msg_display);
+    manager.editor->add_change_to_queue(template_zvid, "template", "screen_id", "Taken", "", "");
+    QVERIFY(manager.editor->check_for_save(false));
+    QTRY_VERIFY_WITH_TIMEOUT(manager.editor->in_flight().isEmpty(), k_wait);
+    QCOMPARE(manager.editor->m_changes.size(), 1);
+    QCOMPARE(manager.editor->m_changes.first().zvid, template_zvid);
+    QCOMPARE(messages.last().at(0).toString(),
+             manager.editor->m_texts.get_string("screen_changes_not_saved_warning"));
+    QCOMPARE(m_station.record("content_edit", template_zvid), before);
+    QCOMPARE(zv_string(super.connection->m_content_edit->get_record(template_zvid)).get_string("screen_id"),
+             QString("Template screen"));
 }
 
 QTEST_MAIN(test_edit_station)

@@ -190,6 +190,9 @@ private:
     void send_local(const QString& msg);
     void local_change_blocks(const zv_string& request, const QString& table_name, const QString& block_prefix,
                              const char* bad_block_entry);
+    // Refuses a request of the personal database as a station would: a log entry and the table's empty
+    // batch.
+    void refuse_locally(const QString& table_name, const QString& explanation);
     void local_new_screen(const zv_string& request);
     void local_new_content(const zv_string& request);
     QString sync_request(const QString& command);

@@ -130,6 +130,20 @@ void zv_connect::local_change_blocks(const zv_string& request, const QString& ta
     zv_table* table = *table_pointer(table_name);
     if (!table)
         return;
+    // What a station refuses is refused here too, the whole request at once: a screen keeps its zvid
+    // and its content. The empty batch gives the sender its changes back.
+    if (table_name == QLatin1String("content_edit")) {
+        for (int n = 0; n < 50000; ++n) {
+            const QString block_text = request.get_string(block_prefix + QString::number(n));
+            if (block_text.isEmpty())
+                break;
+            const QString list = zv_string(block_text).get_string("change_list");
+            if (list.contains("<tag>zvid</tag>") || list.contains("<tag>content_id</tag>")) {
+                refuse_locally(table_name, "A screen keeps its zvid and its content.");
+                return;
+            }
+        }
+    }
     QStringList entries;
     for (int n = 0; n < 50000; ++n) {
         const QString block_text = request.get_string(block_prefix + QString::number(n));
@@ -185,12 +199,25 @@ void zv_connect::local_new_screen(const zv_string& request)
     const QString screen = request.get_string("new_screen_data");
     if (screen.isEmpty())
         return;
+    // A new screen never takes the place of another content's screen.
+    const zv_string held(m_content_edit->get_record(zv_string(screen).get_string("zvid")));
+    if (!held.is_empty() && held.get_string("content_id") != zv_string(screen).get_string("content_id")) {
+        refuse_locally("content_edit", "The new screen's zvid names a screen of other content.");
+        return;
+    }
     const QString zvid = m_content_edit->amend_record(screen);
     emit data_change_signal(QStringList{"content_edit"},
                             QStringList{"<zvid>" + zvid +
                                         "</zvid><tags_changed><tag>create</tag></tags_changed>"
                                         "<data_changed>" +
                                         screen + "</data_changed>"});
+}
+
+void zv_connect::refuse_locally(const QString& table_name, const QString& explanation)
+{
+    // The sender's own message says that its changes wait again.
+    log_warning("The personal database refused a request: " + explanation);
+    emit data_change_signal(QStringList{table_name}, QStringList());
 }
 
 void zv_connect::local_new_content(const zv_string& request)

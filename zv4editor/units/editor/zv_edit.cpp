@@ -1,5 +1,7 @@
 #include "zv_edit.h"
 
+#include "zv_save_queue.h"
+
 #include "zv_screen_tree.h"
 #include "zv_sparkle.h"
 #include "zv_splitter.h"
@@ -40,6 +42,11 @@ zv_edit::zv_edit(QWidget* parent, QString texts, QString settings) : QWidget(par
 {
     m_encrypt.initialize();
     setObjectName(QStringLiteral("edit_class"));
+    m_unsent = new zv_save_queue(QStringLiteral("editor"), QStringLiteral("editor_c_edit_change"),
+                                 QStringLiteral("c_edit"), this);
+    m_save_timer.setSingleShot(true);
+    m_save_timer.setInterval(save_time_out_ms);
+    connect(&m_save_timer, &QTimer::timeout, this, &zv_edit::save_timed_out);
 
     m_build.save_requested = false;
     m_build.request_waiting = false;

@@ -28,6 +28,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWidget>
 
 class QAction;
@@ -56,6 +57,7 @@ class zv_action;
 class zv_button_holder;
 class zv_check_box;
 class zv_edit;
+class zv_save_queue;
 class zv_screen_tree;
 class zv_server;
 class zv_sparkle;
@@ -154,6 +156,16 @@ public:
     // Sends the queue; true while a save is under way (sent now, or sent and not yet confirmed).
     bool check_for_save(bool ask);
     const QList<s_change>& in_flight() const { return m_in_flight; }
+    // The road of every new screen (create, template, paste, duplicate, imports): the whole record goes
+    // to the station, the content's new "screen_list" is queued and the page asked to save. Until the
+    // feed brings the record back, its zvid is pending: every "screen_list" the editor builds names it,
+    // and only a pending screen's row becomes current when it arrives.
+    void send_new_screen(const zv_string& record, int time_out_ms);
+    // The next version's screen order as the tree shows it, pending creations after it.
+    QString screen_list_text() const;
+    // Zvids of the shown content's screens sent and not yet back, oldest first; each is dropped when its
+    // record arrives or after the longest creation time-out.
+    QStringList pending_screens() const;
     void update_data(QString entry);
     void update_screen_order();
     // The version entry of the given number, or null.
@@ -263,6 +275,13 @@ public:
     QPointer<zv_table> m_content_edit_table;
     zv_string m_texts;
     QList<s_change> m_changes;
+    // Every unconfirmed screen change, queued or sent, is also in an enciphered file of the database
+    // folder, written before add_change_to_queue returns: a killed program loses none, and the next
+    // log-on of the same user to the same database offers them again. Only its file and its keeping
+    // over a log-off are used: the editor sends and confirms its changes itself.
+    zv_save_queue* m_unsent = nullptr;
+    // How long a save waits for the feed before its changes come back; tests shorten it.
+    QTimer m_save_timer;
     s_individual_result m_individual_result;
     zv_encrypt m_encrypt;
     QPointer<QScrollArea> m_categories_scroll;
@@ -524,13 +543,19 @@ private:
     void apply_created_screen(const zv_string& record);
     void apply_screen_tag(zv_screen* screen, const QString& zvid, const QString& tag, const QString& value);
 
-    // Sent changes that the feed has not confirmed yet, and when the last save went.
+    // The file of unconfirmed changes follows the queue and the in-flight list: the tag's value that
+    // the user sees, or nothing once neither holds it.
+    void forget_unsent(const QString& zvid, const QString& tag);
+    void save_timed_out();
+    // Sent changes that the feed has not confirmed yet.
     QList<s_change> m_in_flight;
-    QElapsedTimer m_sent;
-    // Changes not saved when the user and the connection went, kept for the next log-on to the same
-    // database folder.
-    QList<s_change> m_kept_changes;
-    QString m_kept_database;
+    struct s_pending_screen
+    {
+        QString zvid;
+        QString content_id;
+        QElapsedTimer sent;
+    };
+    QList<s_pending_screen> m_pending_screens;
 
     bool m_content_read_only = false;
 };

@@ -117,6 +117,15 @@ void zv_edit::apply_created_screen(const zv_string& record)
         create_screen_menu();
         return;
     }
+    // Only the user's own creation becomes the current row: another client's new screen must not take
+    // the row away mid-edit.
+    bool own = false;
+    for (int i = 0; i < m_pending_screens.size(); ++i)
+        if (m_pending_screens.at(i).zvid == zvid) {
+            m_pending_screens.removeAt(i);
+            own = true;
+            break;
+        }
     s_screen_list* next = version_entry(-1);
     if (content_id != m_content_id || !next)
         return;
@@ -145,11 +154,59 @@ void zv_edit::apply_created_screen(const zv_string& record)
     auto* top = dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(0));
     if (!top)
         return;
-    auto* row = new zv_tree_item(m_icon_screen_edit, record.get_string(QStringLiteral("screen_id")),
-                                 m_texts.get_string(QStringLiteral("screen_tooltip")), zvid, -1,
-                                 tree_next_version_screen);
+    auto* row = new zv_tree_item(
+        m_icon_screen_edit, zv_string::typed_text(record.get_string(QStringLiteral("screen_id"))),
+        m_texts.get_string(QStringLiteral("screen_tooltip")), zvid, -1, tree_next_version_screen);
     top->addChild(row);
     get_screen_icon(record, row);
+    if (own && !m_import_running)
+        m_tree->setCurrentItem(row);
+}
+
+QStringList zv_edit::pending_screens() const
+{
+    QStringList zvids;
+    for (const s_pending_screen& pending : m_pending_screens)
+        if (pending.content_id == m_content_id && pending.sent.isValid() &&
+            pending.sent.elapsed() < download_time_out_ms)
+            zvids << pending.zvid;
+    return zvids;
+}
+
+QString zv_edit::screen_list_text() const
+{
+    QStringList order;
+    if (auto* top = m_tree ? dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(0)) : nullptr)
+        for (int i = 0; i < top->childCount(); ++i)
+            if (auto* row = dynamic_cast<zv_tree_item*>(top->child(i)))
+                order << row->m_id;
+    for (const QString& zvid : pending_screens())
+        if (!order.contains(zvid))
+            order << zvid;
+    return order.join(QLatin1Char(','));
+}
+
+void zv_edit::send_new_screen(const zv_string& record, int time_out_ms)
+{
+    const QString zvid = record.get_string(QStringLiteral("zvid"));
+    if (zvid.isEmpty() || m_content_id.isEmpty())
+        return;
+    // Pending before the request goes: the personal database brings the record back inside the call.
+    for (int i = m_pending_screens.size() - 1; i >= 0; --i)
+        if (!m_pending_screens.at(i).sent.isValid() ||
+            m_pending_screens.at(i).sent.elapsed() >= download_time_out_ms)
+            m_pending_screens.removeAt(i);
+    s_pending_screen pending;
+    pending.zvid = zvid;
+    pending.content_id = m_content_id;
+    pending.sent.start();
+    m_pending_screens << pending;
+    emit call_to_connection_signal(QStringLiteral("<cmd>editor_c_edit_create_screen</cmd><zvid>") + zvid +
+                                       QStringLiteral("</zvid><new_screen_data>") + record.m_text +
+                                       QStringLiteral("</new_screen_data>"),
+                                   time_out_ms);
+    emit add_change_to_content_record_queue(m_content_id, QStringLiteral("screen_list"), screen_list_text());
+    emit check_for_content_save(false);
 }
 
 void zv_edit::apply_screen_tag(zv_screen* screen, const QString& zvid, const QString& tag,
@@ -211,7 +268,7 @@ void zv_edit::apply_screen_tag(zv_screen* screen, const QString& zvid, const QSt
             spin->setValue(limit);
     } else if (tag == QLatin1String("screen_id")) {
         if (row)
-            row->setText(0, value);
+            row->setText(0, zv_string::typed_text(value));
         screen->update_screen_id(m_content_record.get_string(QStringLiteral("cuid")) + QLatin1Char(' ') +
                                  value);
     }

@@ -2,6 +2,8 @@
 // the in-cell editors and the tree's highlight.
 #include "zv_edit.h"
 
+#include "zv_save_queue.h"
+
 #include "zv_screen_tree.h"
 #include "zv_server.h"
 #include "zv_sparkle.h"
@@ -28,17 +30,12 @@ void zv_edit::clear(bool full)
         m_sparkle->stop();
     m_current_tab = 0;
     if (full) {
-        // What is not saved yet survives the log-off and goes again after a log-on to the same database.
-        if (!m_in_flight.isEmpty() || !m_changes.isEmpty()) {
-            m_kept_changes = m_in_flight;
-            for (const s_change& change : qAsConst(m_changes))
-                for (const QString& tag : change_tags(change))
-                    queue_change(m_kept_changes, change.zvid, tag, change.change_data.get_string(tag),
-                                 change.s_name);
-            m_kept_database = m_settings.get_string(QStringLiteral("db_path"));
-            m_in_flight.clear();
-            m_changes.clear();
-        }
+        // What is not confirmed yet survives the log-off, in memory and in its file, and is offered
+        // again at the next log-on of the same user to the same database.
+        m_save_timer.stop();
+        m_unsent->keep();
+        m_in_flight.clear();
+        m_changes.clear();
         m_rights = zv_string();
         m_settings = zv_string();
         m_user_type = user_none;

@@ -133,9 +133,11 @@ void zv_edit::display_versions_and_questions(QString record)
         for (const QPointer<zv_screen>& screen : qAsConst(next.screens)) {
             if (!screen || screen->m_zvid != zvid)
                 continue;
-            auto* row = new zv_tree_item(m_icon_screen_edit,
-                                         screen->m_saved_data.get_string(QStringLiteral("screen_id")),
-                                         screen_tooltip, zvid, -1, tree_next_version_screen);
+            // Names are stored as typed text's stored form and shown as typed.
+            auto* row = new zv_tree_item(
+                m_icon_screen_edit,
+                zv_string::typed_text(screen->m_saved_data.get_string(QStringLiteral("screen_id"))),
+                screen_tooltip, zvid, -1, tree_next_version_screen);
             next_row->addChild(row);
             get_screen_icon(screen->m_working_data, row);
             break;
@@ -287,9 +289,11 @@ QString zv_edit::display_in_tree(int version, zv_tree_item* item)
         for (const QPointer<zv_screen>& screen : qAsConst(entry.screens)) {
             if (!screen || screen->m_zvid != zvid)
                 continue;
-            auto* row = new zv_tree_item(m_icon_screen_edit,
-                                         screen->m_saved_data.get_string(QStringLiteral("screen_id")),
-                                         screen_tooltip, zvid, version, tree_previous_version_screen);
+            // Names are stored as typed text's stored form and shown as typed.
+            auto* row = new zv_tree_item(
+                m_icon_screen_edit,
+                zv_string::typed_text(screen->m_saved_data.get_string(QStringLiteral("screen_id"))),
+                screen_tooltip, zvid, version, tree_previous_version_screen);
             item->addChild(row);
             get_screen_icon(screen->m_working_data, row);
             break;

@@ -2,6 +2,8 @@
 // screen being edited.
 #include "zv_edit.h"
 
+#include "zv_save_queue.h"
+
 #include <QDateTime>
 #include <QPushButton>
 
@@ -10,6 +12,8 @@ void zv_edit::add_change_to_queue(QString zvid, QString s_name, QString tag, QSt
 {
     if (m_updating || m_read_only || m_content_read_only || m_version_read_only || zvid.isEmpty())
         return;
+    // On disk before the change is taken: a kill right after loses nothing.
+    m_unsent->queue(zvid, tag, data);
     queue_change(m_changes, zvid, tag, data, s_name);
     if (!undo_tag.isEmpty()) {
         if (s_screen_list* next = version_entry(-1)) {

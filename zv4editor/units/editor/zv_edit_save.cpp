@@ -3,6 +3,8 @@
 #include "zv_edit.h"
 
 #include "zv_modal.h"
+#include "zv_save_queue.h"
+#include "zv_table.h"
 
 #include <QAction>
 
@@ -10,14 +12,17 @@ namespace {
 
 const int max_tags_per_entry = 500;
 
-// Texts that would close a part of the request early and so address another record.
+// Texts that would end the block or its change data early and so address another record. Typed text
+// is kept in its stored form, which holds no tag character, so only a value written raw can hold one;
+// the record's own elements ("<zvid>", "<change_list>" inside an object list) stay inside the block.
 bool breaks_the_request(const s_change& change)
 {
-    for (const char* closing : {"</change_data", "</change_list", "</c_edit", "</zvid>", "</s_name>"}) {
-        const QLatin1String text(closing);
-        if (change.change_data.m_text.contains(text) || change.s_name.contains(text))
+    for (const char* closing : {"</change_data", "</c_edit"})
+        if (change.change_data.m_text.contains(QLatin1String(closing)))
             return true;
-    }
+    for (const char* closing : {"</s_name", "</c_edit"})
+        if (change.s_name.contains(QLatin1String(closing)))
+            return true;
     return false;
 }
 
@@ -37,6 +42,31 @@ void zv_edit::requeue_in_flight()
             queue_change(merged, change.zvid, tag, change.change_data.get_string(tag), change.s_name);
     m_changes = merged;
     m_in_flight.clear();
+    m_save_timer.stop();
+}
+
+void zv_edit::forget_unsent(const QString& zvid, const QString& tag)
+{
+    for (const QList<s_change>* list : {&m_changes, &m_in_flight}) {
+        const int index = find_change(*list, zvid);
+        if (index < 0 || !change_tags(list->at(index)).contains(tag))
+            continue;
+        const QString value = list->at(index).change_data.get_string(tag);
+        const int held = find_change(m_unsent->queued(), zvid);
+        if (held < 0 || !change_tags(m_unsent->queued().at(held)).contains(tag) ||
+            m_unsent->queued().at(held).change_data.get_string(tag) != value)
+            m_unsent->queue(zvid, tag, value);
+        return;
+    }
+    m_unsent->unqueue(zvid, tag);
+}
+
+void zv_edit::save_timed_out()
+{
+    if (m_in_flight.isEmpty())
+        return;
+    requeue_in_flight();
+    emit msg_display(m_texts.get_string(QStringLiteral("screen_changes_not_saved_warning")));
 }
 
 void zv_edit::confirm_in_flight(const QString& zvid, const QString& tag, const QString& value)
@@ -52,6 +82,9 @@ void zv_edit::confirm_in_flight(const QString& zvid, const QString& tag, const Q
     change.change_data.remove(tag);
     if (change.change_list.isEmpty())
         m_in_flight.removeAt(index);
+    forget_unsent(zvid, tag);
+    if (m_in_flight.isEmpty())
+        m_save_timer.stop();
 }
 
 void zv_edit::end_text_editing()
@@ -71,13 +104,10 @@ bool zv_edit::check_for_save(bool ask)
     remove_all_cell_widgets();
     if (m_rules_table)
         m_rules_table->setCurrentCell(0, 0);
-    if (!m_in_flight.isEmpty() && m_sent.isValid() && m_sent.elapsed() >= save_time_out_ms) {
-        requeue_in_flight();
-        emit msg_display(m_texts.get_string(QStringLiteral("screen_changes_not_saved_warning")));
-    }
 
     s_screen_list* next = version_entry(-1);
     QList<int> empty;
+    QStringList dropped;
     for (int i = 0; i < m_changes.size(); ++i) {
         s_change& change = m_changes[i];
         zv_screen* screen = nullptr;
@@ -87,13 +117,34 @@ bool zv_edit::check_for_save(bool ask)
                     screen = candidate;
                     break;
                 }
+        // A change kept over a log-off may be of a screen that is not shown: its stored record says what
+        // the database holds, and a screen deleted meanwhile takes its changes with it (a station would
+        // refuse the whole request for it).
+        zv_string stored;
         if (screen) {
+            stored = screen->m_saved_data;
+            if (change.s_name.isEmpty())
+                change.s_name = screen->m_screen_reference;
+        } else if (m_content_edit_table) {
+            stored = zv_string(m_content_edit_table->get_record(change.zvid));
+            if (stored.is_empty()) {
+                dropped << change.zvid;
+                const QStringList tags = change_tags(change);
+                change.change_list.clear();
+                for (const QString& tag : tags)
+                    forget_unsent(change.zvid, tag);
+                empty.prepend(i);
+                continue;
+            }
+        }
+        if (screen || !stored.is_empty()) {
             const QStringList tags = change_tags(change);
             for (int t = 0; t < qMin(int(tags.size()), max_tags_per_entry); ++t) {
                 const QString& tag = tags.at(t);
-                if (screen->m_saved_data.get_string(tag) == change.change_data.get_string(tag)) {
+                if (stored.get_string(tag) == change.change_data.get_string(tag)) {
                     change.change_list.remove(QStringLiteral("<tag>") + tag + QStringLiteral("</tag>"));
                     change.change_data.remove(tag);
+                    forget_unsent(change.zvid, tag);
                 }
             }
         }
@@ -102,6 +153,11 @@ bool zv_edit::check_for_save(bool ask)
     }
     for (int i : qAsConst(empty))
         m_changes.removeAt(i);
+    if (!dropped.isEmpty())
+        zv_string().log_event(sev_warning,
+                              QStringLiteral("Changes of deleted screens were dropped: ") +
+                                  dropped.join(QStringLiteral(", ")),
+                              event_editor);
     if (m_changes.isEmpty())
         return !m_in_flight.isEmpty();
 
@@ -117,7 +173,11 @@ bool zv_edit::check_for_save(bool ask)
                     for (const QPointer<zv_screen>& screen : qAsConst(next->screens))
                         if (screen && screen->m_zvid == change.zvid)
                             screen->wipe_changes();
+            const QList<s_change> gone = m_changes;
             m_changes.clear();
+            for (const s_change& change : gone)
+                for (const QString& tag : change_tags(change))
+                    forget_unsent(change.zvid, tag);
             return !m_in_flight.isEmpty();
         }
     }
@@ -154,7 +214,7 @@ bool zv_edit::check_for_save(bool ask)
                    block + QLatin1Char('>');
     }
     // In flight before the request goes: the personal database answers inside the call.
-    m_sent.start();
+    m_save_timer.start();
     emit call_to_connection_signal(request, save_time_out_ms);
     return true;
 }

@@ -2,6 +2,8 @@
 // content page keeps between runs.
 #include "zv_edit.h"
 
+#include "zv_save_queue.h"
+
 #include "zv_paste_box.h"
 #include "zv_server.h"
 #include "zv_splitter.h"
@@ -51,20 +53,13 @@ void zv_edit::update_settings(e_user_type user_type, QString rights, QString set
         folder += QLatin1Char('/');
     if (!folder.isEmpty())
         m_database_folder = folder;
-    if (!m_kept_changes.isEmpty()) {
-        if (m_settings.get_string(QStringLiteral("db_path")) == m_kept_database) {
-            // The save before the queue's next one drops what the records already hold.
-            m_changes = m_kept_changes;
-        } else {
-            emit msg_display(m_texts.get_string(QStringLiteral("screen_changes_dropped_warning")));
-            zv_string().log_event(
-                sev_warning,
-                QStringLiteral("Unsaved screen changes of another database were dropped: ") +
-                    QString::number(m_kept_changes.size()),
-                event_editor);
-        }
-        m_kept_changes.clear();
-        m_kept_database.clear();
+    // What this user left unconfirmed in this database: kept at the last log-off, or in the file after
+    // the program ended without a log-off. The next save drops what the records already hold.
+    const QList<s_change> offered =
+        m_unsent->open(m_database_folder, m_rights.get_string(QStringLiteral("zvid")));
+    if (!offered.isEmpty()) {
+        m_changes = offered;
+        emit msg_display(m_texts.get_string(QStringLiteral("screen_changes_not_saved_warning")));
     }
     if (!m_content_edit_table)
         return;

@@ -27,13 +27,14 @@ void zv_edit::tree_item_changed(QTreeWidgetItem* item, int)
     if (position < 0)
         return;
     zv_screen* screen = entry->screens.at(position);
-    const QString typed = row->text(0).simplified();
+    // The name is kept in the stored form of typed text, which no tag character survives.
+    const QString typed = zv_string::stored_text(row->text(0).simplified());
     // A tint, a tick or an icon also reports a change: only a new text renames.
     if (typed == screen->m_saved_data.get_string(QStringLiteral("screen_id")))
         return;
     m_updating = true;
     const QString name = get_unique_screen_id(typed, position);
-    row->setText(0, name);
+    row->setText(0, zv_string::typed_text(name));
     screen->update_screen_id(m_content_record.get_string(QStringLiteral("cuid")) + QLatin1Char(' ') + name);
     m_updating = false;
     add_change_to_queue(row->m_id, screen->m_screen_reference, QStringLiteral("screen_id"), name, QString(),
@@ -90,12 +91,8 @@ void zv_edit::drop_slot(zv_tree_item* item)
     top->insertChildren(after + 1, {moved.begin(), moved.end()});
     m_tree->setCurrentItem(moved.first());
     moved.first()->setSelected(true);
-    QStringList order;
-    for (int i = 0; i < top->childCount(); ++i)
-        if (auto* row = dynamic_cast<zv_tree_item*>(top->child(i)))
-            order << row->m_id;
-    emit add_change_to_content_record_queue(m_content_id, QStringLiteral("screen_list"),
-                                            order.join(QLatin1Char(',')));
+    // Screens created and not yet back stay in the order.
+    emit add_change_to_content_record_queue(m_content_id, QStringLiteral("screen_list"), screen_list_text());
     emit check_for_content_save(false);
 }
 

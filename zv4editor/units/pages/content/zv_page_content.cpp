@@ -251,9 +251,15 @@ void zv_page_content::data_available_slot(QString type, QString data)
         show_created_content();
         return;
     }
-    // The end of an upload and a downloaded version are the content editor's: it closes its progress
-    // dialog and sends its pending version settings, or shows the version.
-    if (type == QLatin1String("upload_complete") || type == QLatin1String("content_download"))
+    // A downloaded version is the content editor's: it shows the version when its content is shown.
+    if (type == QLatin1String("content_download")) {
+        if (m_edit)
+            m_edit->download_information(data);
+        return;
+    }
+    // The end of an upload is the content editor's: it closes its progress dialog and sends its pending
+    // version settings.
+    if (type == QLatin1String("upload_complete"))
         return;
     if (type == QLatin1String("new_preview_feedback") || type == QLatin1String("new_version_feedback")) {
         publish_feedback(type, zv_string(data));
