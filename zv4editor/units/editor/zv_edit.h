@@ -25,6 +25,7 @@
 #include <QMultiHash>
 #include <QPointer>
 #include <QProcess>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTextEdit>
@@ -167,8 +168,29 @@ public:
     void clear_layout_selections();
     void display_screen_settings(zv_string screen_data);
     void create_screen_menu();
+    // The content's screen size text: its own, else the station's default entry of the size list.
+    QString screen_size_text() const;
     QString get_unique_screen_id(QString name, int position);
     void remove_screen(QString zvid);
+    // Whole screens: the screen clipboard file, export and import files, version-3 files.
+    void copy_screens(QStringList zvids);
+    void paste_screens(bool show_progress);
+    void add_screens(QStringList texts, bool show_progress);
+    void export_screens();
+    void import_screens();
+    void import_v3_screens();
+    void copy_pass_rules();
+    // The tree's context menus, built apart from running them: the menu for the row (null for none)
+    // and the operation of a chosen item's data text.
+    QMenu* build_tree_menu(zv_tree_item* row);
+    void dispatch_tree_menu(const QString& data);
+    // The content report of the next version: its HTML, and the window showing it.
+    QString content_report_html();
+    void display_content_report();
+    QMenu* build_report_menu();
+    void dispatch_report_menu(const QString& data);
+    // Screens sent to be created whose records the feed has not brought back yet.
+    const QStringList& pending_screens() const { return m_pending_screens; }
     void edit_call(QString command);
     void end_text_editing();
     QStringList get_pasteboard_menu_items();
@@ -523,6 +545,19 @@ private:
     void connect_screen(zv_screen* screen);
     void apply_created_screen(const zv_string& record);
     void apply_screen_tag(zv_screen* screen, const QString& zvid, const QString& tag, const QString& value);
+    // The zvids of the next version's rows in tree order, then those sent and not yet back.
+    QStringList screen_order_with_pending() const;
+    void queue_screen_order(const QStringList& order);
+    void send_created_screen(const QString& zvid, const QString& record, int time_out_ms);
+    // The screen texts wanted (all for an empty list) in screen order; false, with the user told, when
+    // one of them holds the transfer separator.
+    bool compose_transfer_text(const QStringList& wanted, QString& plain);
+    bool write_transfer_file(const QString& path, const QString& plain);
+    // The screen texts of a transfer file; false, with the user told, when it holds other things.
+    bool read_transfer_file(const QString& path, QStringList& screens);
+    void start_waiting(int expected, bool with_progress, const QString& title_key);
+    QStringList next_version_names() const;
+    static QString import_name(int position);
 
     // Sent changes that the feed has not confirmed yet, and when the last save went.
     QList<s_change> m_in_flight;
@@ -531,6 +566,12 @@ private:
     // database folder.
     QList<s_change> m_kept_changes;
     QString m_kept_database;
+    // New screens sent and not yet back, with the names they were sent under; those a single
+    // creation sent become the current row when they arrive, those of a paste or import are counted.
+    QStringList m_pending_screens;
+    QHash<QString, QString> m_pending_names;
+    QSet<QString> m_current_on_arrival;
+    QSet<QString> m_counted_on_arrival;
 
     bool m_content_read_only = false;
 };

@@ -118,6 +118,21 @@ void zv_edit::apply_created_screen(const zv_string& record)
         return;
     }
     s_screen_list* next = version_entry(-1);
+    // Sent by this editor and back: no longer pending, whatever content it went to.
+    const bool was_pending = m_pending_screens.removeAll(zvid) > 0;
+    m_pending_names.remove(zvid);
+    const bool make_current = m_current_on_arrival.remove(zvid);
+    if (m_counted_on_arrival.remove(zvid) && m_import_running) {
+        ++m_import_arrived;
+        // The run ends when every screen sent has arrived, not one early.
+        if (m_import_arrived >= m_import_expected) {
+            m_import_running = false;
+            emit move_progress(-1);
+        } else {
+            emit move_progress(m_import_arrived);
+        }
+    }
+    Q_UNUSED(was_pending)
     if (content_id != m_content_id || !next)
         return;
     for (const QPointer<zv_screen>& held : qAsConst(next->screens))
@@ -132,16 +147,6 @@ void zv_edit::apply_created_screen(const zv_string& record)
     next->screens << screen;
     if (!m_screen_order.contains(zvid))
         m_screen_order << zvid;
-    if (m_import_running) {
-        ++m_import_arrived;
-        // The run ends when every screen sent has arrived, not one early.
-        if (m_import_arrived >= m_import_expected) {
-            m_import_running = false;
-            emit move_progress(-1);
-        } else {
-            emit move_progress(m_import_arrived);
-        }
-    }
     auto* top = dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(0));
     if (!top)
         return;
@@ -150,6 +155,14 @@ void zv_edit::apply_created_screen(const zv_string& record)
                                  tree_next_version_screen);
     top->addChild(row);
     get_screen_icon(record, row);
+    // Only a screen this user has just created takes the current row; others' screens and those of
+    // a paste or import leave the user where they are.
+    if (make_current) {
+        m_updating = false;
+        m_tree->setCurrentItem(row);
+        row->setSelected(true);
+        m_updating = true;
+    }
 }
 
 void zv_edit::apply_screen_tag(zv_screen* screen, const QString& zvid, const QString& tag,
