@@ -144,6 +144,14 @@ QString value_problem(station_server& server, const s_writer& writer, const zv_s
                       const QString& key, const QString& value)
 {
     const QString top = key.section('.', 0, 0);
+    // The shown version moves only to one that was published.
+    if (key == "current_version") {
+        bool number = false;
+        const int version = value.toInt(&number);
+        if (!number || version < 0 || stored.get_string("version" + QString::number(version)).isEmpty())
+            return "The version " + value + " was never published.";
+        return {};
+    }
     if (refused_keys.contains(top) || top.startsWith("version") || top == "current_version")
         return "The " + key + " is not changed this way.";
     if (plain_keys.contains(top) && (value.contains('<') || value.contains('>')))

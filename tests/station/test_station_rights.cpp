@@ -44,6 +44,7 @@ const s_fixture_user fixture_users[] = {
     {112, "cand_b", 1, k_account_b, "<user_email_address>cand_b@example.org</user_email_address>"},
     {113, "tut_b", 2, k_account_b, ""},
     {114, "tut_a2", 2, k_account_a, ""},
+    {115, "dm_ce", 4, k_account_a, "<edit_rs><cannot_edit_content>1</cannot_edit_content></edit_rs>"},
     {120, "w_super", 5, k_account_a, ""},
     {121, "w_tut_a", 2, k_account_a, ""},
     {122, "w_tut_b", 2, k_account_b, ""},
@@ -75,6 +76,12 @@ QString resolved(QString text)
     text.replace("%ug_b%", zv_fixture_zvid("ug", 101));
     text.replace("%cr_a%", zv_fixture_zvid("cr", 2));
     text.replace("%cr_other%", zv_fixture_zvid("cr", 7));
+    // The editor's fixtures: content ce_1 of account 1 with screens se_1 and se_2, content ce_2 of
+    // another account with se_3, the template st_1.
+    for (const char* prefix : {"ce", "se", "st"})
+        for (int number = 1; number <= 9; ++number)
+            text.replace(QStringLiteral("%%1_%2%").arg(QLatin1String(prefix)).arg(number),
+                         zv_fixture_zvid(prefix, number));
     const QRegularExpression name(QStringLiteral("%([a-z_0-9]+)%"));
     for (QRegularExpressionMatch match = name.match(text); match.hasMatch(); match = name.match(text)) {
         const int number = number_of(match.captured(1));
@@ -390,6 +397,92 @@ void content_rows(s_rows& t)
            {"get", "content_records", "%cr_a%"}, QString());
 }
 
+void screen_rows(s_rows& t)
+{
+    const QStringList fixtures = {"editor_fixtures"};
+    auto screen_change = [](const QString& zvid, const QString& key, const QString& value) {
+        return "<cmd>editor_c_edit_change</cmd>" + change("c_edit", zvid, key, value);
+    };
+    auto create = [](const QString& zvid, const QString& content_id) {
+        return "<cmd>editor_c_edit_create_screen</cmd><zvid>" + zvid + "</zvid><new_screen_data><zvid>" +
+               zvid + "</zvid><content_id>" + content_id +
+               "</content_id><screen_id>Made</screen_id></new_screen_data>";
+    };
+    const QStringList first = {"get", "content_edit", "%se_1%"};
+    const QStringList made = {"get", "content_edit", "%se_9%"};
+    const QStringList exam = {"get", "content_records", "%ce_1%"};
+    auto row = [&](s_row& added) -> s_row& {
+        added.setup = fixtures;
+        return added;
+    };
+    row(heard(stores(t.add("tutor renames a screen of its account's content", "t_a",
+                           screen_change("%se_1%", "screen_id", "Renamed screen"), true),
+                     first, "<screen_id>Renamed screen</screen_id>"),
+              watchers, "Renamed screen"));
+    row(stores(t.add("tutor renames a screen of another account's content", "t_a",
+                     screen_change("%se_3%", "screen_id", "Taken"), false),
+               {"get", "content_edit", "%se_3%"}, QString()));
+    for (const char* sender : {"t_a_ro", "dm_ce"})
+        row(stores(t.add(QStringLiteral("%1 renames a screen").arg(sender), sender,
+                         screen_change("%se_1%", "screen_id", "Taken"), false),
+                   first, QString()));
+    row(stores(t.add("a screen moved to other content", "super",
+                     screen_change("%se_1%", "content_id", "%ce_2%"), false),
+               first, QString()));
+    // One forbidden block refuses the whole request: the allowed block before it is not stored either.
+    row(stores(t.add("a request whose second block names no record", "super",
+                     "<cmd>editor_c_edit_change</cmd>" + change("c_edit", "%se_1%", "screen_id", "Taken") +
+                         change("c_edit", "screen-none", "screen_id", "Taken").replace("c_edit0", "c_edit1"),
+                     false),
+               first, QString()));
+    row(stores(
+        t.add("manager changes a template", "lm_a", screen_change("%st_1%", "screen_id", "Taken"), false),
+        {"get", "content_edit", "%st_1%"}, QString()));
+    row(stores(t.add("database manager changes a template", "dbmanager",
+                     screen_change("%st_1%", "screen_id", "New template name"), true),
+               {"get", "content_edit", "%st_1%"}, "<screen_id>New template name</screen_id>"));
+    row(heard(stores(t.add("tutor creates a screen of its account's content", "t_a",
+                           create("%se_9%", "%ce_1%"), true),
+                     made, "<content_id>%ce_1%</content_id><screen_id>Made</screen_id>"),
+              watchers, "%se_9%"));
+    row(stores(t.add("tutor creates a screen of another account's content", "t_a", create("%se_9%", "%ce_2%"),
+                     false),
+               made, QString()));
+    row(stores(t.add("a creation over a screen of other content", "super", create("%se_3%", "%ce_1%"), false),
+               {"get", "content_edit", "%se_3%"}, QString()));
+    row(stores(t.add("a creation naming no content", "super", create("%se_9%", "c-none"), false), made,
+               QString()));
+    row(stores(t.add("manager creates a template", "lm_a", create("%st_9%", "zv_special_template"), false),
+               {"get", "content_edit", "%st_9%"}, QString()));
+    row(stores(t.add("database manager creates a template", "dbmanager",
+                     create("%st_9%", "zv_special_template"), true),
+               {"get", "content_edit", "%st_9%"}, "<screen_id>Made</screen_id>"));
+    auto content_change = [](const QString& key, const QString& value) {
+        return "<cmd>editor_content_change</cmd>" + change("content", "%ce_1%", key, value);
+    };
+    row(stores(
+        t.add("a published version made current", "super", content_change("current_version", "1"), true),
+        exam, "<current_version>1</current_version>"));
+    for (const char* version : {"2", "-1", "x"})
+        row(stores(t.add(QStringLiteral("version %1 made current").arg(version), "super",
+                         content_change("current_version", version), false),
+                   exam, QString()));
+    const QString download =
+        "<cmd>editor_content_download</cmd><version>%1</version><ctnt_file>%2</ctnt_file>"
+        "<cid>%3</cid><client_db_path>/tmp/x/</client_db_path>";
+    s_row& downloaded = row(t.add("tutor downloads a version of its account's content", "t_a",
+                                  download.arg("0", "v-editor-0", "%ce_1%"), true));
+    downloaded.setup << "put_version|v-editor-0|<content_record><cuid>edx</cuid></content_record>";
+    downloaded.present = QStringList{"<cmd>ed_content_download</cmd>", "<ctnt_file>v-editor-0</ctnt_file>"};
+    downloaded.absent = QStringList{"<content_record>"};
+    row(t.add("a download of a file the version does not name", "t_a",
+              download.arg("1", "v-editor-0", "%ce_1%"), false))
+            .setup
+        << "put_version|v-editor-0|text";
+    row(t.add("a download of a version never put there", "t_a", download.arg("1", "v-editor-1", "%ce_1%"),
+              false));
+}
+
 void settings_rows(s_rows& t)
 {
     heard(stores(t.add("super user sets a title", "super", settings_change("guest_title", "Visitor"), true),
@@ -530,6 +623,7 @@ const std::vector<s_row>& rights_rows()
         mail_rows(t);
         group_and_account_rows(t);
         content_rows(t);
+        screen_rows(t);
         settings_rows(t);
         results_and_live_rows(t);
         return t.rows;
