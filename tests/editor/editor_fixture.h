@@ -20,6 +20,15 @@ inline QString item(const QString& tag, const QString& value)
     return "<" + tag + ">" + value + "</" + tag + ">";
 }
 
+// One entry of the station's change feed of the content_edit table.
+inline QString feed(const QString& zvid, const QStringList& tags, const QString& data)
+{
+    QString list;
+    for (const QString& tag : tags)
+        list += item("tag", tag);
+    return item("zvid", zvid) + item("tags_changed", list) + item("data_changed", data);
+}
+
 // One text object at the given place.
 inline QString text_object(const QString& id, int left, int top)
 {

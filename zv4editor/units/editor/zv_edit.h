@@ -398,6 +398,11 @@ public slots:
     void call_browser();
     void zoom_layout(e_scale_type scale_type);
     void remove_graphic_items();
+    // The screen menu's items.
+    void create_screen(QString which, int type);
+    void duplicate_screen(QString which, int type);
+    void delete_screen();
+    void save_as_template();
 
 private slots:
     void tree_item_activated(QTreeWidgetItem* item, QTreeWidgetItem* previous);
@@ -494,10 +499,6 @@ private slots:
     void group_objects();
     void ungroup_objects();
     void delete_object();
-    void create_screen(QString which, int type);
-    void duplicate_screen(QString which, int type);
-    void delete_screen();
-    void save_as_template();
     void set_advanced_controls();
     void set_text_links();
     void set_feedback_display();

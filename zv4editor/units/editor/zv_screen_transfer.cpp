@@ -2,6 +2,8 @@
 
 #include "zv_string.h"
 
+#include <QTextCodec>
+
 namespace zv_screen_transfer {
 
 const QString separator = QStringLiteral("rpufyknf63444iv");
@@ -126,11 +128,14 @@ QString v3_clear_text(const QByteArray& file, int addend)
     if (zero >= 0)
         decoded.truncate(zero);
     const QString scrambled = QString::fromUtf8(decoded);
-    QString clear;
+    QByteArray clear;
     clear.reserve(scrambled.size());
     for (int i = 0; i + 1 < scrambled.size(); ++i)
-        clear += QChar(ushort((scrambled.at(i).unicode() + addend) & 0xff));
-    return clear;
+        clear += char((scrambled.at(i).unicode() + addend) & 0xff);
+    // The clear codes are the bytes of the text: UTF-8 where they read as such, else one a character.
+    QTextCodec::ConverterState state;
+    const QString text = QTextCodec::codecForName("UTF-8")->toUnicode(clear.constData(), clear.size(), &state);
+    return state.invalidChars == 0 ? text : QString::fromLatin1(clear);
 }
 
 QString clean_v3_zvml(QString zvml)

@@ -34,7 +34,8 @@ bool is_screen_record(const QString& text);
 bool split(const QString& plain, QStringList& screens);
 
 // The clear text of a version-3 screen file: Base64, UTF-8 up to the first zero byte, every character
-// but the last raised by the addend in its low 8 bits, the last dropped.
+// but the last raised by the addend in its low 8 bits, the last dropped; the codes so made are read as
+// UTF-8 bytes when they are valid UTF-8, else as one character each.
 QString v3_clear_text(const QByteArray& file, int addend);
 // The text of a version-3 text object made plain: straight quotation marks, no tabs or line breaks,
 // no two spaces together.
