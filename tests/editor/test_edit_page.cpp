@@ -2,6 +2,7 @@
 // temporary home: its text store, the seed's content opened in the tree, a screen chosen and shown in
 // the layout scene, an object moved, queued, saved and confirmed by the local feed, the settings kept by
 // the page, the clear, and the saved edit still there after a restart.
+#include "../common/zv_dialog_answers.h"
 #include "../common/zv_test_home.h"
 #include "zv_connect.h"
 #include "zv_dock.h"
@@ -9,6 +10,7 @@
 #include "zv_modal.h"
 #include "zv_page_content.h"
 #include "zv_password_store.h"
+#include "zv_screen_transfer.h"
 #include "zv_screen_tree.h"
 #include "zv_tree_item.h"
 
@@ -40,6 +42,7 @@ private slots:
 
     void edits_the_seed_content_in_the_screens_tab();
     void keeps_the_saved_edit_after_a_restart();
+    void adds_and_deletes_screens_on_the_personal_database();
 
 private:
     QString m_moved;
@@ -147,6 +150,62 @@ void test_edit_page::keeps_the_saved_edit_after_a_restart()
     QCOMPARE(editor->m_screens.size(), 1);
     QCOMPARE(editor->m_screens.first().screens.size(), 1);
     QCOMPARE(editor->m_screens.first().screens.first()->m_saved_data.get_string(m_left_tag), m_moved);
+}
+
+void test_edit_page::adds_and_deletes_screens_on_the_personal_database()
+{
+    QVERIFY(!m_sample.isEmpty());
+    const QString folder = m_home.path() + "/pdb_data/";
+    const QString local = "<connection_id>local_id</connection_id><connection_name>Mine</connection_name>";
+    auto connection = std::make_unique<zv_connect>(nullptr, local, 0, folder,
+                                                   m_specification.get_string("connection_strings"));
+    zv_dock view("View", nullptr, m_specification.m_text, QList<zv_connect*>{connection.get()},
+                 connection->m_connection.get_string("connection_id"), QString());
+    if (view.m_connection_index < 0)
+        view.make_connection(0);
+    auto* page = qobject_cast<zv_page_content*>(view.page("page_content"));
+    QVERIFY(page);
+    page->view_button_slot(m_sample);
+    zv_edit* editor = page->m_edit;
+    QTreeWidgetItem* next = editor->m_tree->topLevelItem(0);
+    editor->m_tree->setCurrentItem(next->child(0));
+    zv_dialog_answers answers;
+
+    // A blank screen: stored locally, back at once, the current row.
+    editor->create_screen(QString(), 0);
+    QCOMPARE(next->childCount(), 2);
+    const QString created = static_cast<zv_tree_item*>(next->child(1))->m_id;
+    QCOMPARE(editor->m_tree->currentItem(), next->child(1));
+    QVERIFY(!connection->m_content_edit->get_record(created).isEmpty());
+    QVERIFY(editor->pending_screens().isEmpty());
+    // A duplicate and a paste of the clipboard file, and an import of an exported file.
+    editor->m_tree->clearSelection();
+    next->child(0)->setSelected(true);
+    editor->duplicate_screen(QString(), 0);
+    QCOMPARE(next->childCount(), 3);
+    editor->paste_screens(true);
+    QCOMPARE(next->childCount(), 4);
+    const QString exported = m_home.path() + "/page_export.zvsc";
+    answers.paths = QStringList{exported, exported};
+    editor->export_screens();
+    editor->import_screens();
+    QCOMPARE(next->childCount(), 8);
+    QVERIFY(!editor->m_import_running);
+    // A template, back in the screen menu.
+    editor->m_tree->setCurrentItem(next->child(0));
+    answers.texts = QStringList{"Page template"};
+    editor->save_as_template();
+    QCOMPARE(editor->m_templates.size(), 1);
+    // A deletion, saved: the record's status and the content's screen order.
+    editor->m_tree->clearSelection();
+    next->child(1)->setSelected(true);
+    editor->delete_screen();
+    QCOMPARE(next->childCount(), 7);
+    QCOMPARE(zv_string(connection->m_content_edit->get_record(created)).get_string("status"), QString("-1"));
+    const zv_string record(connection->m_content_records->get_record(m_sample));
+    QCOMPARE(record.get_clean_list("screen_list", ",").size(), 7);
+    QVERIFY(!record.get_string("screen_list").contains(created));
+    QFile::remove(zv_screen_transfer::clipboard_path());
 }
 
 QTEST_MAIN(test_edit_page)

@@ -82,8 +82,9 @@ void zv_edit::create_screen(QString which, int)
     record.remove(QStringLiteral("template_screen_size"));
     record.remove(QStringLiteral("template_name"));
     record.set(QStringLiteral("screen_id"), get_unique_screen_id(QString(), -1));
-    send_created_screen(zvid, record.m_text, save_time_out_ms);
+    // Known before it goes: the personal database brings it back inside the call.
     m_current_on_arrival.insert(zvid);
+    send_created_screen(zvid, record.m_text, save_time_out_ms);
     if (dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(0)))
         queue_screen_order(screen_order_with_pending());
 }
