@@ -21,6 +21,32 @@
 
 #include <memory>
 
+namespace {
+
+// A real view with its content page on the personal database of the home's data folder.
+struct local_view
+{
+    std::unique_ptr<zv_connect> connection;
+    std::unique_ptr<zv_dock> view;
+    zv_page_content* page = nullptr;
+
+    local_view(const QString& home, const zv_string& specification)
+    {
+        const QString local =
+            "<connection_id>local_id</connection_id><connection_name>Mine</connection_name>";
+        connection = std::make_unique<zv_connect>(nullptr, local, 0, home + "/pdb_data/",
+                                                  specification.get_string("connection_strings"));
+        view = std::make_unique<zv_dock>("View", nullptr, specification.m_text,
+                                         QList<zv_connect*>{connection.get()},
+                                         connection->m_connection.get_string("connection_id"), QString());
+        if (view->m_connection_index < 0)
+            view->make_connection(0);
+        page = qobject_cast<zv_page_content*>(view->page("page_content"));
+    }
+};
+
+} // namespace
+
 class test_edit_page : public QObject
 {
     Q_OBJECT
@@ -135,15 +161,8 @@ void test_edit_page::edits_the_seed_content_in_the_screens_tab()
 void test_edit_page::keeps_the_saved_edit_after_a_restart()
 {
     QVERIFY(!m_moved.isEmpty());
-    const QString folder = m_home.path() + "/pdb_data/";
-    const QString local = "<connection_id>local_id</connection_id><connection_name>Mine</connection_name>";
-    auto connection = std::make_unique<zv_connect>(nullptr, local, 0, folder,
-                                                   m_specification.get_string("connection_strings"));
-    zv_dock view("View", nullptr, m_specification.m_text, QList<zv_connect*>{connection.get()},
-                 connection->m_connection.get_string("connection_id"), QString());
-    if (view.m_connection_index < 0)
-        view.make_connection(0);
-    auto* page = qobject_cast<zv_page_content*>(view.page("page_content"));
+    local_view opened(m_home.path(), m_specification);
+    zv_page_content* page = opened.page;
     QVERIFY(page);
     page->view_button_slot(m_sample);
     zv_edit* editor = page->m_edit;
@@ -155,15 +174,8 @@ void test_edit_page::keeps_the_saved_edit_after_a_restart()
 void test_edit_page::adds_and_deletes_screens_on_the_personal_database()
 {
     QVERIFY(!m_sample.isEmpty());
-    const QString folder = m_home.path() + "/pdb_data/";
-    const QString local = "<connection_id>local_id</connection_id><connection_name>Mine</connection_name>";
-    auto connection = std::make_unique<zv_connect>(nullptr, local, 0, folder,
-                                                   m_specification.get_string("connection_strings"));
-    zv_dock view("View", nullptr, m_specification.m_text, QList<zv_connect*>{connection.get()},
-                 connection->m_connection.get_string("connection_id"), QString());
-    if (view.m_connection_index < 0)
-        view.make_connection(0);
-    auto* page = qobject_cast<zv_page_content*>(view.page("page_content"));
+    local_view opened(m_home.path(), m_specification);
+    zv_page_content* page = opened.page;
     QVERIFY(page);
     page->view_button_slot(m_sample);
     zv_edit* editor = page->m_edit;
@@ -176,7 +188,7 @@ void test_edit_page::adds_and_deletes_screens_on_the_personal_database()
     QCOMPARE(next->childCount(), 2);
     const QString created = static_cast<zv_tree_item*>(next->child(1))->m_id;
     QCOMPARE(editor->m_tree->currentItem(), next->child(1));
-    QVERIFY(!connection->m_content_edit->get_record(created).isEmpty());
+    QVERIFY(!opened.connection->m_content_edit->get_record(created).isEmpty());
     QVERIFY(editor->pending_screens().isEmpty());
     // A duplicate and a paste of the clipboard file, and an import of an exported file.
     editor->m_tree->clearSelection();
@@ -201,8 +213,9 @@ void test_edit_page::adds_and_deletes_screens_on_the_personal_database()
     next->child(1)->setSelected(true);
     editor->delete_screen();
     QCOMPARE(next->childCount(), 7);
-    QCOMPARE(zv_string(connection->m_content_edit->get_record(created)).get_string("status"), QString("-1"));
-    const zv_string record(connection->m_content_records->get_record(m_sample));
+    QCOMPARE(zv_string(opened.connection->m_content_edit->get_record(created)).get_string("status"),
+             QString("-1"));
+    const zv_string record(opened.connection->m_content_records->get_record(m_sample));
     QCOMPARE(record.get_clean_list("screen_list", ",").size(), 7);
     QVERIFY(!record.get_string("screen_list").contains(created));
     QFile::remove(zv_screen_transfer::clipboard_path());

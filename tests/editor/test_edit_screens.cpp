@@ -31,20 +31,19 @@ struct loaded
 
     explicit loaded(const QString& content_extra = QString(), const QString& settings = QString())
     {
-        f.m_table->amend_record(item("zvid", "s-1") + item("content_id", "c-1") + item("status", "1") +
-                                item("screen_id", "One") +
-                                item("object_list", text_object("zv_object-a", 10, 10) + "\n" +
-                                                        text_object("zv_object-b", 30, 80)) +
-                                item("groups_list", "zv_object-a,zv_object-b") +
-                                item("results_text_list", "zv_object-b"));
         f.m_table->amend_record(
-            screen_record("s-2", "c-1", "Two", text_object("zv_object-c", 10, 10), item("next_screen", "s-1")));
+            item("zvid", "s-1") + item("content_id", "c-1") + item("status", "1") + item("screen_id", "One") +
+            item("object_list",
+                 text_object("zv_object-a", 10, 10) + "\n" + text_object("zv_object-b", 30, 80)) +
+            item("groups_list", "zv_object-a,zv_object-b") + item("results_text_list", "zv_object-b"));
+        f.m_table->amend_record(screen_record("s-2", "c-1", "Two", text_object("zv_object-c", 10, 10),
+                                              item("next_screen", "s-1")));
         f.m_table->amend_record(screen_record("s-3", "c-1", "Three"));
         editor = &f.editor();
         f.log_on(QString(), settings);
-        editor->display_versions_and_questions(f.content(
-            "c-1", {"s-1", "s-2", "s-3"},
-            item("options_and_buttons", item("screen_size", "800x600")) + content_extra));
+        editor->display_versions_and_questions(
+            f.content("c-1", {"s-1", "s-2", "s-3"},
+                      item("options_and_buttons", item("screen_size", "800x600")) + content_extra));
         editor->m_tree->setCurrentItem(row(0));
     }
     zv_screen* screen(int i) const { return editor->version_entry(-1)->screens.at(i); }
@@ -56,14 +55,15 @@ struct loaded
             row(i)->setSelected(true);
     }
     // A template record of the table, known to the content index, under the given name and size.
-    void add_template(const QString& zvid, const QString& name, const QString& size, const QString& extra = {})
+    void add_template(const QString& zvid, const QString& name, const QString& size,
+                      const QString& extra = {})
     {
         f.m_table->amend_record(
             item("zvid", zvid) + item("content_id", "zv_special_template") + item("template_name", name) +
             item("screen_id", "From " + name) + item("template_screen_size", size) +
             item("object_list", text_object("zv_object-x", 1, 1) + "\n" + text_object("zv_object-y", 2, 2)) +
-            item("groups_list", "zv_object-x,zv_object-y") + item("results_text_list", "zv_object-x;zv_object-y") +
-            extra);
+            item("groups_list", "zv_object-x,zv_object-y") +
+            item("results_text_list", "zv_object-x;zv_object-y") + extra);
         editor->m_cid_hash.insert("zv_special_template", zvid);
     }
 };
@@ -118,7 +118,8 @@ int pdf_pages(const QString& path)
         return -1;
     // Read whole: a PDF holds zero bytes, where a text made from a byte array would stop.
     const QByteArray bytes = file.readAll();
-    return int(QString::fromLatin1(bytes.constData(), bytes.size()).count(QRegularExpression("/Type\\s*/Page[^s]")));
+    return int(
+        QString::fromLatin1(bytes.constData(), bytes.size()).count(QRegularExpression("/Type\\s*/Page[^s]")));
 }
 
 } // namespace
@@ -166,7 +167,8 @@ void test_edit_screens::creates_screens_with_fresh_ids_and_keeps_those_on_their_
     // Two new object ids, followed by the group and the results text.
     const QStringList ids = zv_screen_transfer::object_ids(first.get_string("object_list"), 500);
     QCOMPARE(ids.size(), 2);
-    QVERIFY(ids.at(0).startsWith("zv_object-") && !first.m_text.contains(QRegularExpression("zv_object-[xy][^0-9a-f-]")));
+    QVERIFY(ids.at(0).startsWith("zv_object-") &&
+            !first.m_text.contains(QRegularExpression("zv_object-[xy][^0-9a-f-]")));
     QCOMPARE(first.get_string("results_text_list"), ids.join(";"));
     QCOMPARE(first.get_string("groups_list"), ids.join(","));
     QCOMPARE(first.get_string("screen_id"), QString("003"));
@@ -247,7 +249,8 @@ void test_edit_screens::copies_and_pastes_through_the_clipboard_file()
     QCOMPARE(requests.size(), 4);
     for (int i = 2; i < 4; ++i) {
         QVERIFY(!new_ids.contains(sent_record(requests.at(i)).get_string("zvid")));
-        for (const QString& id : zv_screen_transfer::object_ids(sent_record(requests.at(i)).get_string("object_list"), 500))
+        for (const QString& id :
+             zv_screen_transfer::object_ids(sent_record(requests.at(i)).get_string("object_list"), 500))
             QVERIFY(!objects.contains(id));
     }
 
@@ -295,7 +298,8 @@ void test_edit_screens::exports_and_imports_screens()
     answers.paths = QStringList{path};
     l.editor->export_screens();
     QCOMPARE(answers.asked.last().kind, modal_save_file);
-    QVERIFY(answers.asked.last().folder.endsWith(l.f.m_specification.get_string("export_screens.default_name")));
+    QVERIFY(
+        answers.asked.last().folder.endsWith(l.f.m_specification.get_string("export_screens.default_name")));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(QRegularExpression("^[A-Za-z0-9+/=]+$").match(QString::fromLatin1(file.readAll())).hasMatch());
@@ -320,7 +324,8 @@ void test_edit_screens::exports_and_imports_screens()
     l.editor->import_screens();
     QCOMPARE(requests.size(), 3);
     QCOMPARE(progress.first().at(0).toInt(), 3);
-    QCOMPARE(progress.first().at(1).toString(), l.f.m_specification.get_string("import_screens.progress_title"));
+    QCOMPARE(progress.first().at(1).toString(),
+             l.f.m_specification.get_string("import_screens.progress_title"));
     QVERIFY(!sent_record(requests.first()).m_text.contains(QRegularExpression("zv_object-a[^0-9a-f-]")));
     // Read-only: no dialog, nothing sent.
     const int asked = int(answers.asked.size());
@@ -362,7 +367,8 @@ void test_edit_screens::takes_apart_transfer_files()
     if (expected.m_text.trimmed() == QLatin1String("refused")) {
         QVERIFY(requests.isEmpty());
         QVERIFY(progress.isEmpty());
-        QCOMPARE(messages.last().at(0).toString(), l.f.m_specification.get_string("not_a_transfer_text_warning"));
+        QCOMPARE(messages.last().at(0).toString(),
+                 l.f.m_specification.get_string("not_a_transfer_text_warning"));
     } else {
         QCOMPARE(requests.size(), expected.m_text.trimmed().toInt());
         for (const QList<QVariant>& request : qAsConst(requests))
@@ -377,15 +383,17 @@ void test_edit_screens::imports_version_3_screens()
                                                   item("cat_type", "1") + item("s_list", "s-1"))));
     const int addend = int(l.f.m_specification.get_int("import_v3_screens.addend", 0));
     QVERIFY(addend > 0);
-    const QString first = item("zvid", "old-1") + item("screen_id", "One") +
-                          item("object_list", item("zv_object-q", item("otype", "1") +
-                                                                      item("zvml", "\u201cHi\u201d\n  there"))) +
-                          item("export_categories", item("cat", "Reading (5)") + item("cat", "Maths (2)") +
-                                                        item("cat", "Reading (5)")) +
-                          item("see", "old-2");
-    const QString second = item("zvid", "old-2") + item("screen_id", "Fresh") +
-                           item("object_list", item("zv_object-r", item("zvml", "<zvml>0<zvs>0<zvs>M</zvml>"))) +
-                           item("export_categories", item("cat", "Maths (2)"));
+    const QString first =
+        item("zvid", "old-1") + item("screen_id", "One") +
+        item("object_list",
+             item("zv_object-q", item("otype", "1") + item("zvml", "\u201cHi\u201d\n  there"))) +
+        item("export_categories",
+             item("cat", "Reading (5)") + item("cat", "Maths (2)") + item("cat", "Reading (5)")) +
+        item("see", "old-2");
+    const QString second =
+        item("zvid", "old-2") + item("screen_id", "Fresh") +
+        item("object_list", item("zv_object-r", item("zvml", "<zvml>0<zvs>0<zvs>M</zvml>"))) +
+        item("export_categories", item("cat", "Maths (2)"));
     const QString path = l.f.m_home.path() + "/v3.txt";
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -419,7 +427,8 @@ void test_edit_screens::imports_version_3_screens()
     QVERIFY(!changes.contains("zvcats.cat-r.force"));
     QString made;
     for (auto it = changes.cbegin(); it != changes.cend(); ++it)
-        if (it.key().startsWith("zvcats.cat-") && it.key() != "zvcats.cat-r.s_list" && it.key() != "zvcats.cat_list")
+        if (it.key().startsWith("zvcats.cat-") && it.key() != "zvcats.cat-r.s_list" &&
+            it.key() != "zvcats.cat_list")
             made = it.key();
     QVERIFY(!made.isEmpty());
     QCOMPARE(zv_string(changes.value(made)).get_string("cat_name"), QString("Maths"));
@@ -481,9 +490,10 @@ void test_edit_screens::lists_templates_in_the_screen_menu()
     for (const QAction* action : menu->actions())
         texts << (action->isSeparator() ? "-" : action->text());
     const zv_string& t = l.f.m_specification;
-    QCOMPARE(texts, (QStringList{t.get_string("ob_screen.create_blank"), t.get_string("ob_screen.duplicate"), "-",
-                                 "Alpha", "beta", t.get_string("ob_screen.other_sizes"), "-",
-                                 t.get_string("ob_screen.save_template"), "-", t.get_string("ob_screen.delete")}));
+    QCOMPARE(texts,
+             (QStringList{t.get_string("ob_screen.create_blank"), t.get_string("ob_screen.duplicate"), "-",
+                          "Alpha", "beta", t.get_string("ob_screen.other_sizes"), "-",
+                          t.get_string("ob_screen.save_template"), "-", t.get_string("ob_screen.delete")}));
     QCOMPARE(menu->actions().at(5)->menu()->actions().first()->text(), QString("Gamma"));
     QCOMPARE(l.editor->m_templates.size(), 3);
     // Below the station's setting there is no save item.
@@ -517,7 +527,8 @@ void test_edit_screens::saves_and_deletes_templates()
     QCOMPARE(made.get_string("content_id"), QString("zv_special_template"));
     QCOMPARE(made.get_string("template_screen_size"), QString("800x600"));
     QCOMPARE(made.get_string("screen_id"), QString("One"));
-    QVERIFY(!made.m_text.contains("flagged") && !made.m_text.contains(QRegularExpression("zv_object-a[^0-9a-f-]")));
+    QVERIFY(!made.m_text.contains("flagged") &&
+            !made.m_text.contains(QRegularExpression("zv_object-a[^0-9a-f-]")));
 
     // An empty name is refused with a message.
     answers.texts = QStringList{"   "};
@@ -568,9 +579,10 @@ void test_edit_screens::builds_and_dispatches_the_tree_menus()
     l.editor->m_pass_rules_source = item("name", "Lender") + item("pass_rules", item("rule0", "r")) +
                                     item("zvcats", item("cat_list", ""));
     menu.reset(l.editor->build_tree_menu(next));
-    QCOMPARE(menu_data(menu.get()),
-             (QStringList{"display_report", "copy_screens", "paste_screens", "import_v3_screens", "copy_pass_rules"}));
-    QCOMPARE(menu->actions().last()->text(), l.f.m_specification.get_string("copy_pass_rules.menu") + " Lender");
+    QCOMPARE(menu_data(menu.get()), (QStringList{"display_report", "copy_screens", "paste_screens",
+                                                 "import_v3_screens", "copy_pass_rules"}));
+    QCOMPARE(menu->actions().last()->text(),
+             l.f.m_specification.get_string("copy_pass_rules.menu") + " Lender");
 
     // The screen menu copies the selected screens, whichever was clicked; then pasting is offered.
     auto* screen_row = dynamic_cast<zv_tree_item*>(l.row(2));
@@ -599,14 +611,18 @@ void test_edit_screens::builds_and_dispatches_the_tree_menus()
 void test_edit_screens::reports_the_next_version()
 {
     const QString objects =
-        item("zv_object-h", item("otype", "1") + item("zvml", "0<zvs>1<zvs>Capital <i>&amp; x<zvb>0<zvs>0<zvs>more")) +
-        "\n" + item("zv_object-k", item("otype", "4")) + "\n" + item("zv_object-f", item("otype", "8") + item("field_type", "7")) +
-        "\n" + item("zv_object-g", item("otype", "8") + item("field_type", "4")) + "\n" +
+        item("zv_object-h",
+             item("otype", "1") + item("zvml", "0<zvs>1<zvs>Capital <i>&amp; x<zvb>0<zvs>0<zvs>more")) +
+        "\n" + item("zv_object-k", item("otype", "4")) + "\n" +
+        item("zv_object-f", item("otype", "8") + item("field_type", "7")) + "\n" +
+        item("zv_object-g", item("otype", "8") + item("field_type", "4")) + "\n" +
         item("zv_object-s", item("otype", "11")) + "\n" + item("zv_object-u", item("otype", "13"));
     loaded l(item("name", "A &lt; B") +
-             item("zvcats", item("cat_list", "c1,c2") +
-                                item("c1", item("cat_name", "Reading") + item("cat_type", "1") + item("s_list", "s-2,s-9,s-1")) +
-                                item("c2", item("cat_name", "Empty") + item("cat_type", "99") + item("s_list", ""))));
+             item("zvcats",
+                  item("cat_list", "c1,c2") +
+                      item("c1", item("cat_name", "Reading") + item("cat_type", "1") +
+                                     item("s_list", "s-2,s-9,s-1")) +
+                      item("c2", item("cat_name", "Empty") + item("cat_type", "99") + item("s_list", ""))));
     l.editor->m_content_record.set("name", "A &lt; B");
     l.screen(0)->m_working_data.set("object_list", objects);
     l.screen(0)->m_working_data.set("results_text_list", "zv_object-h;zv_object-f;zv_object-g");
@@ -616,7 +632,8 @@ void test_edit_screens::reports_the_next_version()
     QVERIFY(html.startsWith("<h1>A &lt; B</h1>\n"));
     QVERIFY(html.contains("<p>" + key("number_of_questions") + " 3</p>\n"));
     const QString reading_type = t.get_gap_list("category_types", ",").at(1);
-    QVERIFY(html.contains("<h4>Reading</h4>\n<p><i>" + reading_type + "</i></p>\n<ol>\n<li>Two</li>\n<li>One</li>\n</ol>\n"));
+    QVERIFY(html.contains("<h4>Reading</h4>\n<p><i>" + reading_type +
+                          "</i></p>\n<ol>\n<li>Two</li>\n<li>One</li>\n</ol>\n"));
     QVERIFY(html.contains("<h4>Empty</h4>\n<ol>\n</ol>\n"));
     // The heading is the first paragraph's last run of the first results object, as plain text.
     QVERIFY(html.contains("<h4>One: Capital &lt;i&gt;&amp; x</h4>\n"));
@@ -648,7 +665,8 @@ void test_edit_screens::prints_the_report()
     QStringList ids;
     for (int i = 0; i < 90; ++i) {
         ids << "k" + QString::number(i);
-        categories += item(ids.last(), item("cat_name", "Category " + QString::number(i)) + item("s_list", "s-1"));
+        categories +=
+            item(ids.last(), item("cat_name", "Category " + QString::number(i)) + item("s_list", "s-1"));
     }
     loaded l(item("zvcats", item("cat_list", ids.join(",")) + categories));
     l.editor->display_content_report();
@@ -660,7 +678,8 @@ void test_edit_screens::prints_the_report()
     answers.buttons = {QMessageBox::Cancel};
     l.editor->dispatch_report_menu("print");
     QCOMPARE(answers.asked.last().kind, modal_print);
-    QCOMPARE(answers.asked.last().title, l.f.m_specification.get_string("display_content_report.print_title"));
+    QCOMPARE(answers.asked.last().title,
+             l.f.m_specification.get_string("display_content_report.print_title"));
 
     QVERIFY(!QFile::exists(answers.print_file));
     const QString pdf = l.f.m_home.path() + "/report.pdf";

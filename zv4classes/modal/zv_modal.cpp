@@ -5,8 +5,8 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QPrintDialog>
-#include <QPrinter>
 #include <QPrintPreviewDialog>
+#include <QPrinter>
 
 namespace {
 

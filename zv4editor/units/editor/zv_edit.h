@@ -548,6 +548,9 @@ private:
     void apply_screen_tag(zv_screen* screen, const QString& zvid, const QString& tag, const QString& value);
     // The zvids of the next version's rows in tree order, then those sent and not yet back.
     QStringList screen_order_with_pending() const;
+    QStringList selected_next_version_screens() const;
+    // Stops the tree's highlight; whether whole screens of the next version may be made or removed now.
+    bool may_change_screens();
     void queue_screen_order(const QStringList& order);
     void send_created_screen(const QString& zvid, const QString& record, int time_out_ms);
     // The screen texts wanted (all for an empty list) in screen order; false, with the user told, when

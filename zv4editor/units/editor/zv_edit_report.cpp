@@ -39,11 +39,12 @@ QString zv_edit::content_report_html()
     };
     const QString name = plain(m_content_record.get_string(QStringLiteral("name")));
     QString html = QStringLiteral("<h1>") + name + QStringLiteral("</h1>\n");
-    html += QStringLiteral("<p><i>") + text(QStringLiteral("gen")) + QLatin1Char(' ') +
-            QDateTime::currentDateTime().toString(m_settings.get_string(QStringLiteral("date_format_long_day"))) +
-            QStringLiteral("</i></p>\n");
-    html += QStringLiteral("<p>") + text(QStringLiteral("ver")) + QLatin1Char(' ') + text(QStringLiteral("next")) +
-            QStringLiteral("</p>\n");
+    html +=
+        QStringLiteral("<p><i>") + text(QStringLiteral("gen")) + QLatin1Char(' ') +
+        QDateTime::currentDateTime().toString(m_settings.get_string(QStringLiteral("date_format_long_day"))) +
+        QStringLiteral("</i></p>\n");
+    html += QStringLiteral("<p>") + text(QStringLiteral("ver")) + QLatin1Char(' ') +
+            text(QStringLiteral("next")) + QStringLiteral("</p>\n");
     QStringList ids;
     QStringList names;
     if (auto* next = m_tree ? m_tree->topLevelItem(0) : nullptr)
@@ -72,7 +73,8 @@ QString zv_edit::content_report_html()
         html += QStringLiteral("</ol>\n");
     }
 
-    html += QStringLiteral("<br/>\n<h2>") + text(QStringLiteral("screen_details_title")) + QStringLiteral("</h2>\n");
+    html += QStringLiteral("<br/>\n<h2>") + text(QStringLiteral("screen_details_title")) +
+            QStringLiteral("</h2>\n");
     const s_screen_list* next = m_screens.isEmpty() ? nullptr : &m_screens.first();
     for (int s = 0; s < ids.size(); ++s) {
         zv_screen* screen = nullptr;
@@ -85,7 +87,8 @@ QString zv_edit::content_report_html()
         if (!screen)
             continue;
         const zv_string& data = screen->m_working_data;
-        const QStringList results = data.get_gap_list(QStringLiteral("results_text_list"), QStringLiteral(";"));
+        const QStringList results =
+            data.get_gap_list(QStringLiteral("results_text_list"), QStringLiteral(";"));
         const zv_string objects(data.get_string(QStringLiteral("object_list")));
         QString heading;
         s_counts counts;
@@ -123,9 +126,11 @@ QString zv_edit::content_report_html()
         if (!heading.isEmpty())
             title += QStringLiteral(": ") + plain(heading);
         html += QStringLiteral("<br/>\n<h4>") + title + QStringLiteral("</h4>\n");
-        auto line = [&html, &text](int count, const QString& key, const QString& prefix = QStringLiteral("<p>")) {
+        auto line = [&html, &text](int count, const QString& key,
+                                   const QString& prefix = QStringLiteral("<p>")) {
             if (count > 0)
-                html += prefix + text(key) + QLatin1Char(' ') + QString::number(count) + QStringLiteral("</p>\n");
+                html +=
+                    prefix + text(key) + QLatin1Char(' ') + QString::number(count) + QStringLiteral("</p>\n");
         };
         line(counts.by_type[1], QStringLiteral("number_of_text_areas"));
         line(counts.by_type[2], QStringLiteral("number_of_shapes"));
@@ -139,8 +144,9 @@ QString zv_edit::content_report_html()
         line(counts.by_type[8], QStringLiteral("number_of_fields"));
         if (counts.by_type[8] > 0) {
             const QString indent = QStringLiteral("<p> &nbsp; ");
-            const char* field_keys[] = {"field_type_ft_flex",     "field_type_ft_no_error", "field_type_ft_ns_flex",
-                                        "field_type_ft_ns_no_error", "field_type_integer",  "field_type_real"};
+            const char* field_keys[] = {"field_type_ft_flex",    "field_type_ft_no_error",
+                                        "field_type_ft_ns_flex", "field_type_ft_ns_no_error",
+                                        "field_type_integer",    "field_type_real"};
             for (int f = 0; f < 6; ++f)
                 line(counts.field_types[f], QLatin1String(field_keys[f]), indent);
         }
@@ -189,8 +195,8 @@ QMenu* zv_edit::build_report_menu()
         return nullptr;
     auto* menu = new QMenu(m_report_text);
     for (const char* key : {"copy_all", "print_preview", "print"}) {
-        QAction* action =
-            menu->addAction(m_texts.get_string(QStringLiteral("display_content_report.") + QLatin1String(key)));
+        QAction* action = menu->addAction(
+            m_texts.get_string(QStringLiteral("display_content_report.") + QLatin1String(key)));
         action->setData(QLatin1String(key));
     }
     return menu;
@@ -205,7 +211,8 @@ void zv_edit::dispatch_report_menu(const QString& data)
         m_report_text->copy();
     } else if (data == QLatin1String("print_preview")) {
         QPrinter printer(QPrinter::ScreenResolution);
-        zv_modal::print_preview(m_report_text, &printer, [this](QPrinter* target) { print_content_report(target); });
+        zv_modal::print_preview(m_report_text, &printer,
+                                [this](QPrinter* target) { print_content_report(target); });
     } else if (data == QLatin1String("print")) {
         QPrinter printer(QPrinter::ScreenResolution);
         if (zv_modal::print(m_report_text, &printer,

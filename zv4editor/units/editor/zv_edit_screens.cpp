@@ -28,16 +28,29 @@ QString zv_edit::screen_size_text() const
     return size_text;
 }
 
+QStringList zv_edit::selected_next_version_screens() const
+{
+    QStringList ids;
+    if (auto* next = m_tree ? dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(0)) : nullptr)
+        for (int i = 0; i < next->childCount(); ++i)
+            if (auto* row = dynamic_cast<zv_tree_item*>(next->child(i)); row && row->isSelected())
+                ids << row->m_id;
+    return ids;
+}
+
 QStringList zv_edit::screen_order_with_pending() const
 {
     QStringList order;
+    QSet<QString> listed;
     if (auto* next = m_tree ? dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(0)) : nullptr)
         for (int i = 0; i < next->childCount(); ++i)
-            if (auto* row = dynamic_cast<zv_tree_item*>(next->child(i)))
+            if (auto* row = dynamic_cast<zv_tree_item*>(next->child(i))) {
                 order << row->m_id;
+                listed.insert(row->m_id);
+            }
     // A screen sent and not yet back keeps its place in the order that any other change sends.
     for (const QString& zvid : m_pending_screens)
-        if (!order.contains(zvid))
+        if (!listed.contains(zvid))
             order << zvid;
     return order;
 }
@@ -59,13 +72,18 @@ void zv_edit::send_created_screen(const QString& zvid, const QString& record, in
                                    time_out_ms);
 }
 
-void zv_edit::create_screen(QString which, int)
+bool zv_edit::may_change_screens()
 {
     if (m_updating || !m_tree)
-        return;
+        return false;
     if (m_sparkle)
         m_sparkle->stop();
-    if (m_current_version != -1 || m_read_only || m_content_read_only)
+    return m_current_version == -1 && !m_read_only && !m_content_read_only;
+}
+
+void zv_edit::create_screen(QString which, int)
+{
+    if (!may_change_screens())
         return;
     QString text = m_texts.get_string(QStringLiteral("blank_screen_template"));
     const QString wanted = QStringLiteral("<zvid>") + which + QStringLiteral("</zvid>");
@@ -97,31 +115,23 @@ void zv_edit::duplicate_screen(QString, int)
         m_sparkle->stop();
     if (m_current_version != -1)
         return;
-    auto* next = dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(0));
-    if (!next)
+    if (!dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(0)))
         return;
-    QStringList ids;
-    for (int i = 0; i < next->childCount(); ++i)
-        if (auto* row = dynamic_cast<zv_tree_item*>(next->child(i)); row && row->isSelected())
-            ids << row->m_id;
-    copy_screens(ids);
+    copy_screens(selected_next_version_screens());
     paste_screens(false);
 }
 
 void zv_edit::delete_screen()
 {
-    if (m_updating || !m_tree)
-        return;
-    if (m_sparkle)
-        m_sparkle->stop();
-    if (m_current_version != -1 || m_read_only || m_content_read_only)
+    if (!may_change_screens())
         return;
     if (!dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(0)))
         return;
     QStringList zvids;
     QStringList names;
     for (QTreeWidgetItem* selected : m_tree->selectedItems())
-        if (auto* row = dynamic_cast<zv_tree_item*>(selected); row && row->m_kind == tree_next_version_screen) {
+        if (auto* row = dynamic_cast<zv_tree_item*>(selected);
+            row && row->m_kind == tree_next_version_screen) {
             zvids << row->m_id;
             names << row->text(0);
         }
@@ -133,12 +143,11 @@ void zv_edit::delete_screen()
         return;
     }
     emit msg_display(QString());
-    const auto answer = zv_modal::question(this,
-                                           m_texts.get_string(QStringLiteral("application_title")) +
-                                               QStringLiteral(": "),
-                                           m_texts.get_string(QStringLiteral("delete_screen_warning")) +
-                                               QStringLiteral("\n\n") + names.join(QStringLiteral(", ")),
-                                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    const auto answer = zv_modal::question(
+        this, m_texts.get_string(QStringLiteral("application_title")) + QStringLiteral(": "),
+        m_texts.get_string(QStringLiteral("delete_screen_warning")) + QStringLiteral("\n\n") +
+            names.join(QStringLiteral(", ")),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
     for (const QString& zvid : qAsConst(zvids)) {

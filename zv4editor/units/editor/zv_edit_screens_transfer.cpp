@@ -26,6 +26,21 @@ const int default_v3_addend = 23;
 
 using namespace zv_screen_transfer;
 
+// A new zvid for every screen text, and the old zvids mapped to them, so that screens of one text
+// that name each other follow in one pass.
+QHash<QString, QString> new_screen_ids(const QStringList& texts, QStringList& new_ids)
+{
+    QHash<QString, QString> ids;
+    const zv_string maker;
+    for (const QString& text : texts) {
+        const QString old_id = zv_string(text).get_string(QStringLiteral("zvid"));
+        new_ids << maker.generate_unique_id(QStringLiteral("screen"));
+        if (!old_id.isEmpty() && !ids.contains(old_id))
+            ids.insert(old_id, new_ids.last());
+    }
+    return ids;
+}
+
 } // namespace
 
 bool zv_edit::compose_transfer_text(const QStringList& wanted, QString& plain)
@@ -45,8 +60,8 @@ bool zv_edit::compose_transfer_text(const QStringList& wanted, QString& plain)
                 if (text.contains(separator)) {
                     emit msg_display(m_texts.get_string(QStringLiteral("screen_holds_separator_warning")) +
                                      QLatin1Char(' ') +
-                                     zv_string::typed_text(screen->m_working_data.get_string(
-                                         QStringLiteral("screen_id"))));
+                                     zv_string::typed_text(
+                                         screen->m_working_data.get_string(QStringLiteral("screen_id"))));
                     return false;
                 }
                 texts << text;
@@ -110,10 +125,11 @@ void zv_edit::paste_screens(bool show_progress)
 
 void zv_edit::export_screens()
 {
-    const QString path = zv_modal::save_file_name(
-        this, m_texts.get_string(QStringLiteral("export_screens.save_as_title")),
-        zv_string().find_folder(folder_desktop) + m_texts.get_string(QStringLiteral("export_screens.default_name")),
-        m_texts.get_string(QStringLiteral("export_screens.filter")));
+    const QString path =
+        zv_modal::save_file_name(this, m_texts.get_string(QStringLiteral("export_screens.save_as_title")),
+                                 zv_string().find_folder(folder_desktop) +
+                                     m_texts.get_string(QStringLiteral("export_screens.default_name")),
+                                 m_texts.get_string(QStringLiteral("export_screens.filter")));
     if (path.isEmpty())
         return;
     QString plain;
@@ -125,10 +141,9 @@ void zv_edit::import_screens()
 {
     if (m_read_only || m_content_read_only)
         return;
-    const QString path =
-        zv_modal::open_file_name(this, m_texts.get_string(QStringLiteral("import_screens.open_title")),
-                                 zv_string().find_folder(folder_desktop),
-                                 m_texts.get_string(QStringLiteral("import_screens.filter")));
+    const QString path = zv_modal::open_file_name(
+        this, m_texts.get_string(QStringLiteral("import_screens.open_title")),
+        zv_string().find_folder(folder_desktop), m_texts.get_string(QStringLiteral("import_screens.filter")));
     if (path.isEmpty())
         return;
     QStringList screens;
@@ -154,17 +169,8 @@ void zv_edit::add_screens(QStringList texts, bool show_progress)
     if (!next_row || !version_entry(-1) || texts.isEmpty())
         return;
     const QString owner = m_content_record.get_string(QStringLiteral("zvid"));
-    // New screen zvids first, so that screens of the text that name each other follow in one pass.
-    QHash<QString, QString> screen_ids;
     QStringList new_ids;
-    const zv_string maker;
-    for (const QString& text : qAsConst(texts)) {
-        const QString old_id = zv_string(text).get_string(QStringLiteral("zvid"));
-        const QString made = maker.generate_unique_id(QStringLiteral("screen"));
-        new_ids << made;
-        if (!old_id.isEmpty() && !screen_ids.contains(old_id))
-            screen_ids.insert(old_id, made);
-    }
+    const QHash<QString, QString> screen_ids = new_screen_ids(texts, new_ids);
     QStringList taken = next_version_names();
     QStringList order = screen_order_with_pending();
     start_waiting(int(texts.size()), show_progress, QStringLiteral("import_screens.progress_title"));
@@ -201,27 +207,22 @@ void zv_edit::import_v3_screens()
     QString clear = v3_clear_text(file.readAll(), addend);
     file.close();
     clear.replace(QStringLiteral("<style>0</style>\n\t<style>1</style>"), QStringLiteral("<style>0</style>"));
-    clear.replace(QStringLiteral("<zvml>0<zvs>0<zvs>M</zvml>"), QStringLiteral("<zvml>14<zvs>0<zvs>M</zvml>"));
+    clear.replace(QStringLiteral("<zvml>0<zvs>0<zvs>M</zvml>"),
+                  QStringLiteral("<zvml>14<zvs>0<zvs>M</zvml>"));
     QStringList parts;
     if (!split(clear, parts)) {
         emit msg_display(m_texts.get_string(QStringLiteral("not_a_transfer_text_warning")));
-        zv_string().log_event(sev_warning, QStringLiteral("A version-3 screen file was refused."), event_editor);
+        zv_string().log_event(sev_warning, QStringLiteral("A version-3 screen file was refused."),
+                              event_editor);
         return;
     }
     auto* next_row = m_tree ? dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(0)) : nullptr;
     if (!next_row)
         return;
     const QString owner = m_content_record.get_string(QStringLiteral("zvid"));
-    QHash<QString, QString> screen_ids;
     QStringList new_ids;
+    const QHash<QString, QString> screen_ids = new_screen_ids(parts, new_ids);
     const zv_string maker;
-    for (const QString& part : qAsConst(parts)) {
-        const QString made = maker.generate_unique_id(QStringLiteral("screen"));
-        new_ids << made;
-        const QString old_id = zv_string(part).get_string(QStringLiteral("zvid"));
-        if (!screen_ids.contains(old_id))
-            screen_ids.insert(old_id, made);
-    }
     const bool has_next = version_entry(-1);
     QStringList taken = next_version_names();
     QStringList order = screen_order_with_pending();
@@ -246,8 +247,8 @@ void zv_edit::import_v3_screens()
             if (zvml.isEmpty())
                 continue;
             object.set(QStringLiteral("zvml"), clean_v3_zvml(zvml));
-            const QString element =
-                QLatin1Char('<') + name + QLatin1Char('>') + object.m_text + QStringLiteral("</") + name + QLatin1Char('>');
+            const QString element = QLatin1Char('<') + name + QLatin1Char('>') + object.m_text +
+                                    QStringLiteral("</") + name + QLatin1Char('>');
             const int at = list.m_text.indexOf(QLatin1Char('<') + name + QLatin1Char('>'), int(start));
             if (at < 0)
                 break;
@@ -318,10 +319,9 @@ void zv_edit::import_v3_screens()
             for (const QString& zvid : screens)
                 if (!s_list.contains(zvid))
                     s_list << zvid;
-            emit add_change_to_content_record_queue(m_content_id,
-                                                    QStringLiteral("zvcats.") + ids.at(found) +
-                                                        QStringLiteral(".s_list"),
-                                                    s_list.join(QLatin1Char(',')));
+            emit add_change_to_content_record_queue(
+                m_content_id, QStringLiteral("zvcats.") + ids.at(found) + QStringLiteral(".s_list"),
+                s_list.join(QLatin1Char(',')));
         } else {
             const QString id = maker.generate_unique_id(QStringLiteral("cat"));
             const QString text = QStringLiteral("<cat_name>") + name + QStringLiteral("</cat_name><force>") +

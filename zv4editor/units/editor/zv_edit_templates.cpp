@@ -39,7 +39,8 @@ void zv_edit::create_screen_menu()
     menu->setAttribute(Qt::WA_MacNormalSize);
     const QString size_text = screen_size_text();
 
-    auto* blank = new zv_action(m_texts.get_string(QStringLiteral("ob_screen.create_blank")), menu, QString(), 0);
+    auto* blank =
+        new zv_action(m_texts.get_string(QStringLiteral("ob_screen.create_blank")), menu, QString(), 0);
     connect(blank, SIGNAL(view_signal(QString, int)), this, SLOT(create_screen(QString, int)));
     menu->addAction(blank);
     auto* duplicate =
@@ -128,14 +129,16 @@ void zv_edit::save_as_template()
     QString zvid = find_template(typed);
     if (!zvid.isEmpty()) {
         const auto answer = zv_modal::question(
-            this, title, m_texts.get_string(QStringLiteral("template_replace_question")) + QStringLiteral("\n\n") + typed,
+            this, title,
+            m_texts.get_string(QStringLiteral("template_replace_question")) + QStringLiteral("\n\n") + typed,
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (answer != QMessageBox::Yes)
             return;
     } else {
         zvid = m_texts.generate_unique_id(QStringLiteral("template"));
     }
-    zv_string record(zv_screen_transfer::renew_record_objects(screen->m_saved_data.m_text, max_template_objects));
+    zv_string record(
+        zv_screen_transfer::renew_record_objects(screen->m_saved_data.m_text, max_template_objects));
     record.set(QStringLiteral("content_id"), template_content);
     record.set(QStringLiteral("zvid"), zvid);
     record.set(QStringLiteral("template_name"), zv_string::stored_text(typed));

@@ -74,14 +74,8 @@ void zv_edit::dispatch_tree_menu(const QString& data)
     } else if (data == QLatin1String("copy_pass_rules")) {
         copy_pass_rules();
     } else if (data == QLatin1String("copy_individual_screen")) {
-        auto* next = m_tree ? dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(0)) : nullptr;
-        if (!next)
-            return;
-        QStringList ids;
-        for (int i = 0; i < next->childCount(); ++i)
-            if (auto* row = dynamic_cast<zv_tree_item*>(next->child(i)); row && row->isSelected())
-                ids << row->m_id;
-        copy_screens(ids);
+        if (m_tree && dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(0)))
+            copy_screens(selected_next_version_screens());
     }
 }
 

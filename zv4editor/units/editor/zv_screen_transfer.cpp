@@ -134,7 +134,8 @@ QString v3_clear_text(const QByteArray& file, int addend)
         clear += char((scrambled.at(i).unicode() + addend) & 0xff);
     // The clear codes are the bytes of the text: UTF-8 where they read as such, else one a character.
     QTextCodec::ConverterState state;
-    const QString text = QTextCodec::codecForName("UTF-8")->toUnicode(clear.constData(), clear.size(), &state);
+    const QString text =
+        QTextCodec::codecForName("UTF-8")->toUnicode(clear.constData(), clear.size(), &state);
     return state.invalidChars == 0 ? text : QString::fromLatin1(clear);
 }
 
