@@ -83,6 +83,11 @@ struct s_screens
     void reset()
     {
         editor->clear(false);
+        // The screens cleaned up go through the event loop.
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
         editor->display_versions_and_questions(record);
     }
 };
