@@ -71,6 +71,10 @@ void zv_edit::clear(bool full)
     m_pending_names.clear();
     m_current_on_arrival.clear();
     m_counted_on_arrival.clear();
+    if (m_import_running) {
+        m_import_running = false;
+        emit move_progress(-1);
+    }
     m_content_record = zv_string();
     m_current_version_number = 0;
     m_current_version = -2;
