@@ -29,6 +29,17 @@ inline QString feed(const QString& zvid, const QStringList& tags, const QString&
     return item("zvid", zvid) + item("tags_changed", list) + item("data_changed", data);
 }
 
+// A version-3 screen file of the clear text: its UTF-8 bytes lowered by the addend, one character more
+// that the reader drops, Base64.
+inline QByteArray v3_file(const QString& clear, int addend)
+{
+    QString scrambled;
+    for (const char byte : clear.toUtf8())
+        scrambled += QChar(ushort((uchar(byte) - addend) & 0xff));
+    scrambled += QLatin1Char('x');
+    return scrambled.toUtf8().toBase64();
+}
+
 // One text object at the given place.
 inline QString text_object(const QString& id, int left, int top)
 {

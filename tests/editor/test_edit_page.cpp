@@ -4,6 +4,7 @@
 // the page, the clear, and the saved edit still there after a restart.
 #include "../common/zv_dialog_answers.h"
 #include "../common/zv_test_home.h"
+#include "editor_fixture.h"
 #include "zv_connect.h"
 #include "zv_dock.h"
 #include "zv_edit.h"
@@ -203,6 +204,18 @@ void test_edit_page::adds_and_deletes_screens_on_the_personal_database()
     editor->import_screens();
     QCOMPARE(next->childCount(), 8);
     QVERIFY(!editor->m_import_running);
+    // Version-3 screens.
+    const QString v3 = m_home.path() + "/page_v3.txt";
+    QFile v3_screens(v3);
+    QVERIFY(v3_screens.open(QIODevice::WriteOnly));
+    v3_screens.write(
+        editor_test::v3_file("<zvid>old</zvid><screen_id>Old one</screen_id><object_list></object_list>",
+                             int(m_specification.get_int("import_v3_screens.addend", 0))));
+    v3_screens.close();
+    answers.paths = QStringList{v3};
+    editor->import_v3_screens();
+    QCOMPARE(next->childCount(), 9);
+    QCOMPARE(next->child(8)->text(0), QString("Old one"));
     // A template, back in the screen menu.
     editor->m_tree->setCurrentItem(next->child(0));
     answers.texts = QStringList{"Page template"};
@@ -212,11 +225,11 @@ void test_edit_page::adds_and_deletes_screens_on_the_personal_database()
     editor->m_tree->clearSelection();
     next->child(1)->setSelected(true);
     editor->delete_screen();
-    QCOMPARE(next->childCount(), 7);
+    QCOMPARE(next->childCount(), 8);
     QCOMPARE(zv_string(opened.connection->m_content_edit->get_record(created)).get_string("status"),
              QString("-1"));
     const zv_string record(opened.connection->m_content_records->get_record(m_sample));
-    QCOMPARE(record.get_clean_list("screen_list", ",").size(), 7);
+    QCOMPARE(record.get_clean_list("screen_list", ",").size(), 8);
     QVERIFY(!record.get_string("screen_list").contains(created));
     QFile::remove(zv_screen_transfer::clipboard_path());
 }

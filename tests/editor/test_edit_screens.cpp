@@ -92,17 +92,6 @@ void encipher_to(const QString& path, const QString& plain)
     file.write(cipher.encrypt_string(plain).toUtf8());
 }
 
-// A version-3 screen file of the clear text: its UTF-8 bytes lowered by the addend, one character more
-// that the reader drops, Base64.
-QByteArray v3_file(const QString& clear, int addend)
-{
-    QString scrambled;
-    for (const char byte : clear.toUtf8())
-        scrambled += QChar(ushort((uchar(byte) - addend) & 0xff));
-    scrambled += QLatin1Char('x');
-    return scrambled.toUtf8().toBase64();
-}
-
 QStringList menu_data(const QMenu* menu)
 {
     QStringList data;

@@ -4,6 +4,7 @@
 #include "../common/zv_dialog_answers.h"
 #include "../common/zv_station_client.h"
 #include "../common/zv_test_home.h"
+#include "editor_fixture.h"
 #include "station_process.h"
 #include "zv_connect.h"
 #include "zv_dock.h"
@@ -210,6 +211,18 @@ void test_edit_station::shows_new_screens_in_both_clients()
     first.editor->import_screens();
     QTRY_COMPARE_WITH_TIMEOUT(theirs->childCount(), 2 * (before + 2), k_wait);
     QTRY_VERIFY_WITH_TIMEOUT(!first.editor->m_import_running, k_wait);
+    // Version-3 screens.
+    const QString v3 = m_home.path() + "/station_v3.txt";
+    QFile v3_screens(v3);
+    QVERIFY(v3_screens.open(QIODevice::WriteOnly));
+    v3_screens.write(
+        editor_test::v3_file("<zvid>old</zvid><screen_id>Old one</screen_id><object_list></object_list>",
+                             int(m_specification.get_int("import_v3_screens.addend", 0))));
+    v3_screens.close();
+    answers.paths = QStringList{v3};
+    first.editor->import_v3_screens();
+    QTRY_COMPARE_WITH_TIMEOUT(theirs->childCount(), 2 * (before + 2) + 1, k_wait);
+    QCOMPARE(theirs->child(theirs->childCount() - 1)->text(0), QString("Old one"));
     QVERIFY(first.editor->pending_screens().isEmpty());
     // A template saved by one user reaches the other's screen menu.
     first.editor->m_tree->setCurrentItem(mine->child(0));
