@@ -40,6 +40,17 @@ inline QByteArray v3_file(const QString& clear, int addend)
     return scrambled.toUtf8().toBase64();
 }
 
+// A version-3 file of one screen record with no objects, under the given name, at the path.
+inline bool write_v3_screen(const QString& path, const QString& name, int addend)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(
+        v3_file(item("zvid", "old") + item("screen_id", name) + item("object_list", QString()), addend));
+    return true;
+}
+
 // One text object at the given place.
 inline QString text_object(const QString& id, int left, int top)
 {

@@ -206,12 +206,8 @@ void test_edit_page::adds_and_deletes_screens_on_the_personal_database()
     QVERIFY(!editor->m_import_running);
     // Version-3 screens.
     const QString v3 = m_home.path() + "/page_v3.txt";
-    QFile v3_screens(v3);
-    QVERIFY(v3_screens.open(QIODevice::WriteOnly));
-    v3_screens.write(
-        editor_test::v3_file("<zvid>old</zvid><screen_id>Old one</screen_id><object_list></object_list>",
-                             int(m_specification.get_int("import_v3_screens.addend", 0))));
-    v3_screens.close();
+    QVERIFY(editor_test::write_v3_screen(v3, "Old one",
+                                         int(m_specification.get_int("import_v3_screens.addend", 0))));
     answers.paths = QStringList{v3};
     editor->import_v3_screens();
     QCOMPARE(next->childCount(), 9);

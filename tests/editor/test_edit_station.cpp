@@ -213,12 +213,8 @@ void test_edit_station::shows_new_screens_in_both_clients()
     QTRY_VERIFY_WITH_TIMEOUT(!first.editor->m_import_running, k_wait);
     // Version-3 screens.
     const QString v3 = m_home.path() + "/station_v3.txt";
-    QFile v3_screens(v3);
-    QVERIFY(v3_screens.open(QIODevice::WriteOnly));
-    v3_screens.write(
-        editor_test::v3_file("<zvid>old</zvid><screen_id>Old one</screen_id><object_list></object_list>",
-                             int(m_specification.get_int("import_v3_screens.addend", 0))));
-    v3_screens.close();
+    QVERIFY(editor_test::write_v3_screen(v3, "Old one",
+                                         int(m_specification.get_int("import_v3_screens.addend", 0))));
     answers.paths = QStringList{v3};
     first.editor->import_v3_screens();
     QTRY_COMPARE_WITH_TIMEOUT(theirs->childCount(), 2 * (before + 2) + 1, k_wait);
