@@ -183,6 +183,14 @@ void test_edit_screens::creates_screens_with_fresh_ids_and_keeps_those_on_their_
     QCOMPARE(current->m_id, zvid);
     QCOMPARE(l.editor->pending_screens(), QStringList{second.get_string("zvid")});
 
+    // A refusal (an empty feed entry): the one still on its way is no longer in the order.
+    l.editor->update_data(QString());
+    QVERIFY(l.editor->pending_screens().isEmpty());
+    l.select_only({1});
+    l.editor->delete_screen();
+    QCOMPARE(order.last().at(2).toString(), "s-1," + zvid);
+    QVERIFY(!order.last().at(2).toString().contains(second.get_string("zvid")));
+
     // Nothing is made while a previous version or no editable content is shown.
     l.editor->m_current_version = 0;
     l.editor->create_screen(QString(), 0);

@@ -553,6 +553,8 @@ private:
     bool may_change_screens();
     void queue_screen_order(const QStringList& order);
     void send_created_screen(const QString& zvid, const QString& record, int time_out_ms);
+    // A refusal, or the content going: what is on its way is no longer waited for.
+    void forget_pending_screens();
     // The screen texts wanted (all for an empty list) in screen order; false, with the user told, when
     // one of them holds the transfer separator.
     bool compose_transfer_text(const QStringList& wanted, QString& plain);

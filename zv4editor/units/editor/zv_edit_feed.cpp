@@ -64,6 +64,7 @@ void zv_edit::update_data(QString entry_text)
             requeue_in_flight();
             emit msg_display(m_texts.get_string(QStringLiteral("screen_changes_not_saved_warning")));
         }
+        forget_pending_screens();
         return;
     }
     const bool was_updating = m_updating;

@@ -67,14 +67,7 @@ void zv_edit::clear(bool full)
     }
     remove_all_cell_widgets();
     // New screens on their way belong to the content that goes; its order is no longer sent from here.
-    m_pending_screens.clear();
-    m_pending_names.clear();
-    m_current_on_arrival.clear();
-    m_counted_on_arrival.clear();
-    if (m_import_running) {
-        m_import_running = false;
-        emit move_progress(-1);
-    }
+    forget_pending_screens();
     m_content_record = zv_string();
     m_current_version_number = 0;
     m_current_version = -2;

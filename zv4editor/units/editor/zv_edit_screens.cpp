@@ -62,6 +62,19 @@ void zv_edit::queue_screen_order(const QStringList& order)
     emit check_for_content_save(false);
 }
 
+void zv_edit::forget_pending_screens()
+{
+    m_pending_screens.clear();
+    m_pending_names.clear();
+    m_current_on_arrival.clear();
+    m_counted_on_arrival.clear();
+    // Not all of them will come: the wait and its window end.
+    if (m_import_running) {
+        m_import_running = false;
+        emit move_progress(-1);
+    }
+}
+
 void zv_edit::send_created_screen(const QString& zvid, const QString& record, int time_out_ms)
 {
     m_pending_screens << zvid;

@@ -240,7 +240,8 @@ void zv_edit::import_v3_screens()
             QString name = QStringLiteral("zv_object");
             const long long start = position;
             const QString content = list.get_string_part_tag(position, name);
-            if (content.isEmpty())
+            // An empty object is passed over; no further object ends the walk.
+            if (position == start)
                 break;
             zv_string object(content);
             const QString zvml = object.get_string(QStringLiteral("zvml"));
