@@ -7,6 +7,7 @@
 #include "zv_encrypt.h"
 #include "zv_screen_transfer.h"
 #include "zv_screen_tree.h"
+#include "zv_sparkle.h"
 #include "zv_tree_item.h"
 
 #include <QAction>
@@ -118,6 +119,7 @@ class test_edit_screens : public QObject
     Q_OBJECT
 
 private slots:
+    void renews_ids_in_one_pass();
     void creates_screens_with_fresh_ids_and_keeps_those_on_their_way();
     void copies_and_pastes_through_the_clipboard_file();
     void duplicates_the_selected_screens_without_a_window();
@@ -132,6 +134,27 @@ private slots:
     void reports_the_next_version();
     void prints_the_report();
 };
+
+void test_edit_screens::renews_ids_in_one_pass()
+{
+    // Whole ids only: one that begins a longer id is not rewritten inside it.
+    const QHash<QString, QString> ids{{"zv_object_1", "N1"}, {"s-1", "S1"}};
+    QCOMPARE(zv_screen_transfer::replace_ids("<zv_object_1>a</zv_object_1><l>zv_object_10;zv_object_1</l>"
+                                             "<g>s-1,s-12</g><k>zv_object_1.position.left</k>",
+                                             ids),
+             QString("<N1>a</N1><l>zv_object_10;N1</l><g>S1,s-12</g><k>N1.position.left</k>"));
+    // A template of 501 objects gives a screen of its first 500, each under a new id.
+    QString objects;
+    for (int i = 0; i < 501; ++i)
+        objects += item("zv_object-" + QString::number(i), item("otype", "1")) + "\n";
+    const QString made = zv_screen_transfer::renew_record_objects(
+        item("object_list", objects) + item("results_text_list", "zv_object-7"), 500);
+    const QStringList renewed =
+        zv_screen_transfer::object_ids(zv_string(made).get_string("object_list"), 1000);
+    QCOMPARE(renewed.size(), 500);
+    QVERIFY(!made.contains("zv_object-500<") && !made.contains(">zv_object-7<"));
+    QCOMPARE(zv_string(made).get_string("results_text_list"), renewed.at(7));
+}
 
 void test_edit_screens::creates_screens_with_fresh_ids_and_keeps_those_on_their_way()
 {
@@ -591,6 +614,12 @@ void test_edit_screens::builds_and_dispatches_the_tree_menus()
     menu.reset(l.editor->build_tree_menu(screen_row));
     QVERIFY(menu->actions().at(1)->isEnabled());
     QVERIFY(!l.editor->build_tree_menu(nullptr));
+    zv_tree_item previous(QIcon(), "Version 1", QString(), "v1", 1, tree_previous_version_local);
+    QVERIFY(!l.editor->build_tree_menu(&previous));
+    // A right-click on empty space shows no menu but ends the highlight.
+    l.editor->m_sparkle->start(QList<zv_tree_item*>{next});
+    QVERIFY(QMetaObject::invokeMethod(l.editor, "tree_content_menu", Q_ARG(QPoint, QPoint(5, 5000))));
+    QVERIFY(l.editor->m_sparkle->m_items.isEmpty());
 
     QSignalSpy queued(l.editor, &zv_edit::add_change_to_content_record_queue);
     l.editor->dispatch_tree_menu("copy_pass_rules");
