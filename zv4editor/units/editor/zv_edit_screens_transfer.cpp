@@ -171,7 +171,9 @@ void zv_edit::add_screens(QStringList texts, bool show_progress)
     const QString owner = m_content_record.get_string(QStringLiteral("zvid"));
     QStringList new_ids;
     const QHash<QString, QString> screen_ids = new_screen_ids(texts, new_ids);
-    QStringList taken = next_version_names();
+    // A set: a paste of many screens onto many stays linear.
+    const QStringList names = next_version_names();
+    QSet<QString> taken(names.cbegin(), names.cend());
     QStringList order = screen_order_with_pending();
     start_waiting(int(texts.size()), show_progress, QStringLiteral("import_screens.progress_title"));
     for (int i = 0; i < texts.size(); ++i) {
@@ -224,7 +226,9 @@ void zv_edit::import_v3_screens()
     const QHash<QString, QString> screen_ids = new_screen_ids(parts, new_ids);
     const zv_string maker;
     const bool has_next = version_entry(-1);
-    QStringList taken = next_version_names();
+    // A set: a paste of many screens onto many stays linear.
+    const QStringList names = next_version_names();
+    QSet<QString> taken(names.cbegin(), names.cend());
     QStringList order = screen_order_with_pending();
     // Each category value met, in the order first met, with the new zvids of its screens.
     QStringList category_names;
