@@ -151,6 +151,8 @@ int main(int argc, char* argv[])
         p.drawRoundedRect(QRectF(4, 4, 120, 120), 26, 26);
         owl(p, QRectF(14, 14, 100, 100));
     });
+    // The owl alone on a clear ground: the content report's window icon.
+    ok &= save(folder, "owl_icon_t", QSize(64, 64), [](QPainter& p) { owl(p, QRectF(2, 2, 60, 60)); });
     // The published pages' icon, which the browser asks for with every page.
     ok &= save(folder, "favicon.ico", QSize(32, 32), [](QPainter& p) {
         p.setPen(Qt::NoPen);

@@ -207,6 +207,10 @@ void test_page_content::borrows_only_from_lenders()
     QCOMPARE(entry(page, "c-wrong").record.get_string("availability.mon"), QString("0"));
     QCOMPARE(entry(page, "c-lender").record.get_string("zvcats.k1.s_list"), QString("s9"));
     QCOMPARE(entry(page, "c-borrower").name, QString("Borrower exam"));
+    // The editor's tree offers to copy the pass rules of the last lender.
+    QVERIFY(page.m_edit);
+    QCOMPARE(page.m_edit->m_pass_rules_source_name, QString("Lender exam"));
+    QCOMPARE(zv_string(page.m_edit->m_pass_rules_source).get_string("pass_rules.rule_list"), QString("r1"));
 }
 
 void test_page_content::ignores_a_repeated_log_on()

@@ -20,6 +20,37 @@ inline QString item(const QString& tag, const QString& value)
     return "<" + tag + ">" + value + "</" + tag + ">";
 }
 
+// One entry of the station's change feed of the content_edit table.
+inline QString feed(const QString& zvid, const QStringList& tags, const QString& data)
+{
+    QString list;
+    for (const QString& tag : tags)
+        list += item("tag", tag);
+    return item("zvid", zvid) + item("tags_changed", list) + item("data_changed", data);
+}
+
+// A version-3 screen file of the clear text: its UTF-8 bytes lowered by the addend, one character more
+// that the reader drops, Base64.
+inline QByteArray v3_file(const QString& clear, int addend)
+{
+    QString scrambled;
+    for (const char byte : clear.toUtf8())
+        scrambled += QChar(ushort((uchar(byte) - addend) & 0xff));
+    scrambled += QLatin1Char('x');
+    return scrambled.toUtf8().toBase64();
+}
+
+// A version-3 file of one screen record with no objects, under the given name, at the path.
+inline bool write_v3_screen(const QString& path, const QString& name, int addend)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(
+        v3_file(item("zvid", "old") + item("screen_id", name) + item("object_list", QString()), addend));
+    return true;
+}
+
 // One text object at the given place.
 inline QString text_object(const QString& id, int left, int top)
 {

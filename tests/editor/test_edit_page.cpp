@@ -2,13 +2,16 @@
 // temporary home: its text store, the seed's content opened in the tree, a screen chosen and shown in
 // the layout scene, an object moved, queued, saved and confirmed by the local feed, the settings kept by
 // the page, the clear, and the saved edit still there after a restart.
+#include "../common/zv_dialog_answers.h"
 #include "../common/zv_test_home.h"
+#include "editor_fixture.h"
 #include "zv_connect.h"
 #include "zv_dock.h"
 #include "zv_edit.h"
 #include "zv_modal.h"
 #include "zv_page_content.h"
 #include "zv_password_store.h"
+#include "zv_screen_transfer.h"
 #include "zv_screen_tree.h"
 #include "zv_tree_item.h"
 
@@ -18,6 +21,32 @@
 #include <QtTest>
 
 #include <memory>
+
+namespace {
+
+// A real view with its content page on the personal database of the home's data folder.
+struct local_view
+{
+    std::unique_ptr<zv_connect> connection;
+    std::unique_ptr<zv_dock> view;
+    zv_page_content* page = nullptr;
+
+    local_view(const QString& home, const zv_string& specification)
+    {
+        const QString local =
+            "<connection_id>local_id</connection_id><connection_name>Mine</connection_name>";
+        connection = std::make_unique<zv_connect>(nullptr, local, 0, home + "/pdb_data/",
+                                                  specification.get_string("connection_strings"));
+        view = std::make_unique<zv_dock>("View", nullptr, specification.m_text,
+                                         QList<zv_connect*>{connection.get()},
+                                         connection->m_connection.get_string("connection_id"), QString());
+        if (view->m_connection_index < 0)
+            view->make_connection(0);
+        page = qobject_cast<zv_page_content*>(view->page("page_content"));
+    }
+};
+
+} // namespace
 
 class test_edit_page : public QObject
 {
@@ -41,6 +70,7 @@ private slots:
     void edits_the_seed_content_in_the_screens_tab();
     void keeps_the_saved_edit_after_a_restart();
     void refuses_what_a_station_refuses();
+    void adds_and_deletes_screens_on_the_personal_database();
 
 private:
     // A real view of the personal database in the test's home, and its content page.
@@ -188,6 +218,64 @@ void test_edit_page::refuses_what_a_station_refuses()
     taken.set("content_id", "c-other");
     editor->send_new_screen(taken, 20000);
     QCOMPARE(connection->m_content_edit->get_record(zvid), before);
+}
+
+void test_edit_page::adds_and_deletes_screens_on_the_personal_database()
+{
+    QVERIFY(!m_sample.isEmpty());
+    local_view opened = open_local();
+    zv_page_content* page = opened.page;
+    QVERIFY(page);
+    page->view_button_slot(m_sample);
+    zv_edit* editor = page->m_edit;
+    QTreeWidgetItem* next = editor->m_tree->topLevelItem(0);
+    editor->m_tree->setCurrentItem(next->child(0));
+    zv_dialog_answers answers;
+
+    // A blank screen: stored locally, back at once, the current row.
+    editor->create_screen(QString(), 0);
+    QCOMPARE(next->childCount(), 2);
+    const QString created = static_cast<zv_tree_item*>(next->child(1))->m_id;
+    QCOMPARE(editor->m_tree->currentItem(), next->child(1));
+    QVERIFY(!opened.connection->m_content_edit->get_record(created).isEmpty());
+    QVERIFY(editor->pending_screens().isEmpty());
+    // A duplicate and a paste of the clipboard file, and an import of an exported file.
+    editor->m_tree->clearSelection();
+    next->child(0)->setSelected(true);
+    editor->duplicate_screen(QString(), 0);
+    QCOMPARE(next->childCount(), 3);
+    editor->paste_screens(true);
+    QCOMPARE(next->childCount(), 4);
+    const QString exported = m_home.path() + "/page_export.zvsc";
+    answers.paths = QStringList{exported, exported};
+    editor->export_screens();
+    editor->import_screens();
+    QCOMPARE(next->childCount(), 8);
+    QVERIFY(!editor->m_import_running);
+    // Version-3 screens.
+    const QString v3 = m_home.path() + "/page_v3.txt";
+    QVERIFY(editor_test::write_v3_screen(v3, "Old one",
+                                         int(m_specification.get_int("import_v3_screens.addend", 0))));
+    answers.paths = QStringList{v3};
+    editor->import_v3_screens();
+    QCOMPARE(next->childCount(), 9);
+    QCOMPARE(next->child(8)->text(0), QString("Old one"));
+    // A template, back in the screen menu.
+    editor->m_tree->setCurrentItem(next->child(0));
+    answers.texts = QStringList{"Page template"};
+    editor->save_as_template();
+    QCOMPARE(editor->m_templates.size(), 1);
+    // A deletion, saved: the record's status and the content's screen order.
+    editor->m_tree->clearSelection();
+    next->child(1)->setSelected(true);
+    editor->delete_screen();
+    QCOMPARE(next->childCount(), 8);
+    QCOMPARE(zv_string(opened.connection->m_content_edit->get_record(created)).get_string("status"),
+             QString("-1"));
+    const zv_string record(opened.connection->m_content_records->get_record(m_sample));
+    QCOMPARE(record.get_clean_list("screen_list", ",").size(), 8);
+    QVERIFY(!record.get_string("screen_list").contains(created));
+    QFile::remove(zv_screen_transfer::clipboard_path());
 }
 
 QTEST_MAIN(test_edit_page)

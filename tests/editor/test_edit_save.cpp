@@ -14,14 +14,6 @@ using namespace editor_test;
 
 namespace {
 
-QString feed(const QString& zvid, const QStringList& tags, const QString& data)
-{
-    QString list;
-    for (const QString& tag : tags)
-        list += item("tag", tag);
-    return item("zvid", zvid) + item("tags_changed", list) + item("data_changed", data);
-}
-
 // An editor showing content c-1 with screens s-1 and s-2, the first one chosen.
 struct loaded
 {

@@ -1,9 +1,11 @@
 // The content editor end to end against the stand-in station: two real views logged on as two users
 // show the fixture content; a screen change saved in one reaches the other's screen, and a read-only
 // user's change is refused by the station, nothing changes there, and the change waits in the queue.
+#include "../common/zv_dialog_answers.h"
 #include "../common/zv_kill_child.h"
 #include "../common/zv_station_client.h"
 #include "../common/zv_test_home.h"
+#include "editor_fixture.h"
 #include "station_process.h"
 #include "zv_connect.h"
 #include "zv_dock.h"
@@ -12,6 +14,7 @@
 #include "zv_page_content.h"
 #include "zv_password_store.h"
 #include "zv_save_queue.h"
+#include "zv_screen_transfer.h"
 #include "zv_screen_tree.h"
 #include "zv_tree_item.h"
 
@@ -62,6 +65,14 @@ private slots:
         QVERIFY(ok);
     }
     void cleanupTestCase() { zv_modal::set_handler(nullptr); }
+    void cleanup()
+    {
+        zv_modal::set_handler([](const s_modal_request&) {
+            s_modal_answer answer;
+            answer.button = QMessageBox::Yes;
+            return answer;
+        });
+    }
 
     void shows_a_saved_screen_change_in_a_second_client();
     void refuses_a_read_only_users_change();
@@ -70,6 +81,7 @@ private slots:
     void keeps_unsent_screen_changes_through_a_kill_on_a_station();
     void a_quit_waits_for_sent_screen_changes_and_keeps_them();
     void refuses_a_template_change_below_the_template_right();
+    void shows_new_screens_in_both_clients();
 
 private:
     client log_on(const QString& user, quint16 number)
@@ -310,6 +322,58 @@ void test_edit_station::refuses_a_template_change_below_the_template_right()
     QCOMPARE(m_station.record("content_edit", template_zvid), before);
     QCOMPARE(zv_string(super.connection->m_content_edit->get_record(template_zvid)).get_string("screen_id"),
              QString("Template screen"));
+}
+
+void test_edit_station::shows_new_screens_in_both_clients()
+{
+    client first = log_on("super", 6);
+    client second = log_on("dbmanager", 7);
+    QVERIFY(first.editor && second.editor);
+    QTreeWidgetItem* mine = first.editor->m_tree->topLevelItem(0);
+    QTreeWidgetItem* theirs = second.editor->m_tree->topLevelItem(0);
+    const int before = mine->childCount();
+    QCOMPARE(theirs->childCount(), before);
+    first.editor->m_tree->setCurrentItem(mine->child(0));
+    second.editor->m_tree->setCurrentItem(theirs->child(0));
+    zv_dialog_answers answers;
+
+    // A blank screen: the sender's current row once the station has it; the other client's user stays.
+    first.editor->create_screen(QString(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(mine->childCount(), before + 1, k_wait);
+    const QString created = static_cast<zv_tree_item*>(mine->child(before))->m_id;
+    QCOMPARE(first.editor->m_tree->currentItem(), mine->child(before));
+    QTRY_COMPARE_WITH_TIMEOUT(theirs->childCount(), before + 1, k_wait);
+    QCOMPARE(second.editor->m_tree->currentItem(), theirs->child(0));
+    QTRY_VERIFY_WITH_TIMEOUT(zv_string(m_station.record("content_records", zv_fixture_zvid("c", 1)))
+                                 .get_string("screen_list")
+                                 .contains(created),
+                             k_wait);
+    // A duplicate, and the screens of an exported file.
+    first.editor->m_tree->clearSelection();
+    mine->child(0)->setSelected(true);
+    first.editor->duplicate_screen(QString(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(theirs->childCount(), before + 2, k_wait);
+    const QString exported = m_home.path() + "/station_export.zvsc";
+    answers.paths = QStringList{exported, exported};
+    first.editor->export_screens();
+    first.editor->import_screens();
+    QTRY_COMPARE_WITH_TIMEOUT(theirs->childCount(), 2 * (before + 2), k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(!first.editor->m_import_running, k_wait);
+    // Version-3 screens.
+    const QString v3 = m_home.path() + "/station_v3.txt";
+    QVERIFY(editor_test::write_v3_screen(v3, "Old one",
+                                         int(m_specification.get_int("import_v3_screens.addend", 0))));
+    answers.paths = QStringList{v3};
+    first.editor->import_v3_screens();
+    QTRY_COMPARE_WITH_TIMEOUT(theirs->childCount(), 2 * (before + 2) + 1, k_wait);
+    QCOMPARE(theirs->child(theirs->childCount() - 1)->text(0), QString("Old one"));
+    QVERIFY(first.editor->pending_screens().isEmpty());
+    // A template saved by one user reaches the other's screen menu.
+    first.editor->m_tree->setCurrentItem(mine->child(0));
+    answers.texts = QStringList{"Station template"};
+    first.editor->save_as_template();
+    QTRY_COMPARE_WITH_TIMEOUT(second.editor->m_templates.size(), 1, k_wait);
+    QFile::remove(zv_screen_transfer::clipboard_path());
 }
 
 QTEST_MAIN(test_edit_station)

@@ -4,6 +4,9 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 
 namespace {
 
@@ -72,6 +75,22 @@ s_modal_answer ask_person(const s_modal_request& request)
         answer.value = QInputDialog::getInt(request.parent, request.title, request.text, request.value,
                                             request.minimum, request.maximum, request.step, &ok);
         answer.button = ok ? QMessageBox::Ok : QMessageBox::Cancel;
+        break;
+    }
+    case modal_print: {
+        QPrintDialog dialog(request.printer, request.parent);
+        dialog.setWindowTitle(request.title);
+        answer.button = dialog.exec() == QDialog::Accepted ? QMessageBox::Ok : QMessageBox::Cancel;
+        break;
+    }
+    case modal_print_preview: {
+        QPrintPreviewDialog dialog(request.printer, request.parent);
+        const auto paint = request.paint;
+        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, [paint](QPrinter* printer) {
+            if (paint)
+                paint(printer);
+        });
+        dialog.exec();
         break;
     }
     }
@@ -171,6 +190,21 @@ QString zv_modal::text(QWidget* parent, const QString& title, const QString& lab
     if (accepted)
         *accepted = answer.button == QMessageBox::Ok;
     return answer.text;
+}
+
+bool zv_modal::print(QWidget* parent, QPrinter* printer, const QString& title)
+{
+    s_modal_request request = message(modal_print, parent, title, QString());
+    request.printer = printer;
+    return ask(request).button == QMessageBox::Ok;
+}
+
+void zv_modal::print_preview(QWidget* parent, QPrinter* printer, std::function<void(QPrinter*)> paint)
+{
+    s_modal_request request = message(modal_print_preview, parent, QString(), QString());
+    request.printer = printer;
+    request.paint = std::move(paint);
+    ask(request);
 }
 
 bool zv_modal::open_url(const QUrl& url)

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class QPrinter;
 class QWidget;
 
 enum e_modal_kind
@@ -25,7 +26,9 @@ enum e_modal_kind
     modal_open_url = 8,
     modal_colour = 9,
     modal_text = 10,
-    modal_integer = 11
+    modal_integer = 11,
+    modal_print = 12,
+    modal_print_preview = 13
 };
 
 struct s_modal_request
@@ -47,6 +50,9 @@ struct s_modal_request
     int minimum = 0;
     int maximum = 0;
     int step = 1;
+    // Printing: the printer set up by the dialog, and for a preview what paints its pages.
+    QPrinter* printer = nullptr;
+    std::function<void(QPrinter*)> paint;
 };
 
 struct s_modal_answer
@@ -92,6 +98,11 @@ public:
     // Asks for a whole number in [minimum, maximum]; false when the user cancels.
     static bool integer(QWidget* parent, const QString& title, const QString& label, int value, int minimum,
                         int maximum, int step, int& chosen);
+
+    // The print dialog on the printer, titled; true when the user chose to print.
+    static bool print(QWidget* parent, QPrinter* printer, const QString& title);
+    // The print preview of what paint draws on the printer, until the user closes it.
+    static void print_preview(QWidget* parent, QPrinter* printer, std::function<void(QPrinter*)> paint);
 
     // A web link or a local file, opened with the desktop's default application.
     static bool open_url(const QUrl& url);

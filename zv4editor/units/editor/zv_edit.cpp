@@ -85,6 +85,8 @@ zv_edit::~zv_edit()
     // Screens cleaned up and not yet deleted are among them.
     const QList<zv_screen*> screens = findChildren<zv_screen*>(QString(), Qt::FindDirectChildrenOnly);
     qDeleteAll(screens);
+    // The report window has no parent of its own; it goes with its editor.
+    delete m_report_text.data();
 }
 
 void zv_edit::apply_start_settings(const zv_string& settings)

@@ -25,6 +25,7 @@
 #include <QMultiHash>
 #include <QPointer>
 #include <QProcess>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTextEdit>
@@ -163,9 +164,6 @@ public:
     void send_new_screen(const zv_string& record, int time_out_ms);
     // The next version's screen order as the tree shows it, pending creations after it.
     QString screen_list_text() const;
-    // Zvids of the shown content's screens sent and not yet back, oldest first; each is dropped when its
-    // record arrives or after the longest creation time-out.
-    QStringList pending_screens() const;
     void update_data(QString entry);
     void update_screen_order();
     // The version entry of the given number, or null.
@@ -179,8 +177,29 @@ public:
     void clear_layout_selections();
     void display_screen_settings(zv_string screen_data);
     void create_screen_menu();
+    // The content's screen size text: its own, else the station's default entry of the size list.
+    QString screen_size_text() const;
     QString get_unique_screen_id(QString name, int position);
     void remove_screen(QString zvid);
+    // Whole screens: the screen clipboard file, export and import files, version-3 files.
+    void copy_screens(QStringList zvids);
+    void paste_screens(bool show_progress);
+    void add_screens(QStringList texts, bool show_progress);
+    void export_screens();
+    void import_screens();
+    void import_v3_screens();
+    void copy_pass_rules();
+    // The tree's context menus, built apart from running them: the menu for the row (null for none)
+    // and the operation of a chosen item's data text.
+    QMenu* build_tree_menu(zv_tree_item* row);
+    void dispatch_tree_menu(const QString& data);
+    // The content report of the next version: its HTML, and the window showing it.
+    QString content_report_html();
+    void display_content_report();
+    QMenu* build_report_menu();
+    void dispatch_report_menu(const QString& data);
+    // Screens sent to be created whose records the feed has not brought back yet.
+    const QStringList& pending_screens() const { return m_pending_screens; }
     void edit_call(QString command);
     void end_text_editing();
     QStringList get_pasteboard_menu_items();
@@ -395,6 +414,11 @@ public slots:
     void call_browser();
     void zoom_layout(e_scale_type scale_type);
     void remove_graphic_items();
+    // The screen menu's items.
+    void create_screen(QString which, int type);
+    void duplicate_screen(QString which, int type);
+    void delete_screen();
+    void save_as_template();
 
 private slots:
     void tree_item_activated(QTreeWidgetItem* item, QTreeWidgetItem* previous);
@@ -491,10 +515,6 @@ private slots:
     void group_objects();
     void ungroup_objects();
     void delete_object();
-    void create_screen(QString which, int type);
-    void duplicate_screen(QString which, int type);
-    void delete_screen();
-    void save_as_template();
     void set_advanced_controls();
     void set_text_links();
     void set_feedback_display();
@@ -542,6 +562,24 @@ private:
     void connect_screen(zv_screen* screen);
     void apply_created_screen(const zv_string& record);
     void apply_screen_tag(zv_screen* screen, const QString& zvid, const QString& tag, const QString& value);
+    // The zvids of the next version's rows in tree order, then those sent and not yet back.
+    QStringList screen_order_with_pending() const;
+    QStringList selected_next_version_screens() const;
+    // Stops the tree's highlight; whether whole screens of the next version may be made or removed now.
+    bool may_change_screens();
+    void queue_screen_order(const QStringList& order);
+    void send_created_screen(const QString& zvid, const QString& record, int time_out_ms);
+    // A refusal, or the content going: what is on its way is no longer waited for.
+    void forget_pending_screens();
+    // The screen texts wanted (all for an empty list) in screen order; false, with the user told, when
+    // one of them holds the transfer separator.
+    bool compose_transfer_text(const QStringList& wanted, QString& plain);
+    bool write_transfer_file(const QString& path, const QString& plain);
+    // The screen texts of a transfer file; false, with the user told, when it holds other things.
+    bool read_transfer_file(const QString& path, QStringList& screens);
+    void start_waiting(int expected, bool with_progress, const QString& title_key);
+    QStringList next_version_names() const;
+    static QString import_name(int position);
 
     // The file of unconfirmed changes follows the queue and the in-flight list: the tag's value that
     // the user sees, or nothing once neither holds it.
@@ -549,13 +587,17 @@ private:
     void save_timed_out();
     // Sent changes that the feed has not confirmed yet.
     QList<s_change> m_in_flight;
-    struct s_pending_screen
-    {
-        QString zvid;
-        QString content_id;
-        QElapsedTimer sent;
-    };
-    QList<s_pending_screen> m_pending_screens;
+    QElapsedTimer m_sent;
+    // Changes not saved when the user and the connection went, kept for the next log-on to the same
+    // database folder.
+    QList<s_change> m_kept_changes;
+    QString m_kept_database;
+    // New screens sent and not yet back, with the names they were sent under; those a single
+    // creation sent become the current row when they arrive, those of a paste or import are counted.
+    QStringList m_pending_screens;
+    QHash<QString, QString> m_pending_names;
+    QSet<QString> m_current_on_arrival;
+    QSet<QString> m_counted_on_arrival;
 
     bool m_content_read_only = false;
 };

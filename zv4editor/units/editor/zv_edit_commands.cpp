@@ -264,6 +264,9 @@ QString zv_edit::get_unique_screen_id(QString name, int position)
         for (int i = 0; i < next->screens.size(); ++i)
             if (i != position && next->screens.at(i))
                 taken << next->screens.at(i)->m_saved_data.get_string(QStringLiteral("screen_id"));
+    // Screens sent and not yet back hold their names too.
+    for (const QString& pending : qAsConst(m_pending_names))
+        taken << pending;
     if (!name.isEmpty()) {
         const QString copy = m_texts.get_string(QStringLiteral("ob_edit.copy"));
         while (taken.contains(name))
@@ -271,7 +274,7 @@ QString zv_edit::get_unique_screen_id(QString name, int position)
         return name;
     }
     const s_screen_list* next = version_entry(-1);
-    int number = next ? int(next->screens.size()) : 0;
+    int number = (next ? int(next->screens.size()) : 0) + int(m_pending_names.size());
     QString made;
     do
         made = QStringLiteral("%1").arg(number++, 3, 10, QLatin1Char('0'));

@@ -64,6 +64,7 @@ void zv_edit::update_data(QString entry_text)
             requeue_in_flight();
             emit msg_display(m_texts.get_string(QStringLiteral("screen_changes_not_saved_warning")));
         }
+        forget_pending_screens();
         return;
     }
     const bool was_updating = m_updating;
@@ -117,16 +118,22 @@ void zv_edit::apply_created_screen(const zv_string& record)
         create_screen_menu();
         return;
     }
-    // Only the user's own creation becomes the current row: another client's new screen must not take
-    // the row away mid-edit.
-    bool own = false;
-    for (int i = 0; i < m_pending_screens.size(); ++i)
-        if (m_pending_screens.at(i).zvid == zvid) {
-            m_pending_screens.removeAt(i);
-            own = true;
-            break;
-        }
     s_screen_list* next = version_entry(-1);
+    // Sent by this editor and back: no longer pending, whatever content it went to.
+    const bool was_pending = m_pending_screens.removeAll(zvid) > 0;
+    m_pending_names.remove(zvid);
+    const bool make_current = m_current_on_arrival.remove(zvid);
+    if (m_counted_on_arrival.remove(zvid) && m_import_running) {
+        ++m_import_arrived;
+        // The run ends when every screen sent has arrived, not one early.
+        if (m_import_arrived >= m_import_expected) {
+            m_import_running = false;
+            emit move_progress(-1);
+        } else {
+            emit move_progress(m_import_arrived);
+        }
+    }
+    Q_UNUSED(was_pending)
     if (content_id != m_content_id || !next)
         return;
     for (const QPointer<zv_screen>& held : qAsConst(next->screens))
@@ -141,16 +148,6 @@ void zv_edit::apply_created_screen(const zv_string& record)
     next->screens << screen;
     if (!m_screen_order.contains(zvid))
         m_screen_order << zvid;
-    if (m_import_running) {
-        ++m_import_arrived;
-        // The run ends when every screen sent has arrived, not one early.
-        if (m_import_arrived >= m_import_expected) {
-            m_import_running = false;
-            emit move_progress(-1);
-        } else {
-            emit move_progress(m_import_arrived);
-        }
-    }
     auto* top = dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(0));
     if (!top)
         return;
@@ -159,31 +156,19 @@ void zv_edit::apply_created_screen(const zv_string& record)
         m_texts.get_string(QStringLiteral("screen_tooltip")), zvid, -1, tree_next_version_screen);
     top->addChild(row);
     get_screen_icon(record, row);
-    if (own && !m_import_running)
+    // Only a screen this user has just created takes the current row; others' screens and those of
+    // a paste or import leave the user where they are.
+    if (make_current) {
+        m_updating = false;
         m_tree->setCurrentItem(row);
-}
-
-QStringList zv_edit::pending_screens() const
-{
-    QStringList zvids;
-    for (const s_pending_screen& pending : m_pending_screens)
-        if (pending.content_id == m_content_id && pending.sent.isValid() &&
-            pending.sent.elapsed() < download_time_out_ms)
-            zvids << pending.zvid;
-    return zvids;
+        row->setSelected(true);
+        m_updating = true;
+    }
 }
 
 QString zv_edit::screen_list_text() const
 {
-    QStringList order;
-    if (auto* top = m_tree ? dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(0)) : nullptr)
-        for (int i = 0; i < top->childCount(); ++i)
-            if (auto* row = dynamic_cast<zv_tree_item*>(top->child(i)))
-                order << row->m_id;
-    for (const QString& zvid : pending_screens())
-        if (!order.contains(zvid))
-            order << zvid;
-    return order.join(QLatin1Char(','));
+    return screen_order_with_pending().join(QLatin1Char(','));
 }
 
 void zv_edit::send_new_screen(const zv_string& record, int time_out_ms)
@@ -192,21 +177,9 @@ void zv_edit::send_new_screen(const zv_string& record, int time_out_ms)
     if (zvid.isEmpty() || m_content_id.isEmpty())
         return;
     // Pending before the request goes: the personal database brings the record back inside the call.
-    for (int i = m_pending_screens.size() - 1; i >= 0; --i)
-        if (!m_pending_screens.at(i).sent.isValid() ||
-            m_pending_screens.at(i).sent.elapsed() >= download_time_out_ms)
-            m_pending_screens.removeAt(i);
-    s_pending_screen pending;
-    pending.zvid = zvid;
-    pending.content_id = m_content_id;
-    pending.sent.start();
-    m_pending_screens << pending;
-    emit call_to_connection_signal(QStringLiteral("<cmd>editor_c_edit_create_screen</cmd><zvid>") + zvid +
-                                       QStringLiteral("</zvid><new_screen_data>") + record.m_text +
-                                       QStringLiteral("</new_screen_data>"),
-                                   time_out_ms);
-    emit add_change_to_content_record_queue(m_content_id, QStringLiteral("screen_list"), screen_list_text());
-    emit check_for_content_save(false);
+    m_current_on_arrival.insert(zvid);
+    send_created_screen(zvid, record.m_text, time_out_ms);
+    queue_screen_order(screen_order_with_pending());
 }
 
 void zv_edit::apply_screen_tag(zv_screen* screen, const QString& zvid, const QString& tag,

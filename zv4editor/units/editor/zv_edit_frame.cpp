@@ -63,6 +63,8 @@ void zv_edit::clear(bool full)
         m_report_text->hide();
     }
     remove_all_cell_widgets();
+    // New screens on their way belong to the content that goes; its order is no longer sent from here.
+    forget_pending_screens();
     m_content_record = zv_string();
     m_current_version_number = 0;
     m_current_version = -2;

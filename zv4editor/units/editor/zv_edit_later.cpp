@@ -4,12 +4,6 @@
 
 #include <QPoint>
 
-void zv_edit::content_report_context(QPoint)
-{}
-
-void zv_edit::print_content_report(QPrinter*)
-{}
-
 void zv_edit::preview_screen_slot()
 {}
 
@@ -32,9 +26,6 @@ void zv_edit::build_cancel()
 {}
 
 void zv_edit::call_browser()
-{}
-
-void zv_edit::tree_content_menu(QPoint)
 {}
 
 void zv_edit::control_mark_button_slot(int)
@@ -163,25 +154,7 @@ void zv_edit::cat_type_edit(int)
 void zv_edit::cat_force_select_edit(int)
 {}
 
-void zv_edit::create_screen(QString, int)
-{}
-
-void zv_edit::duplicate_screen(QString, int)
-{}
-
-void zv_edit::delete_screen()
-{}
-
-void zv_edit::save_as_template()
-{}
-
 void zv_edit::category_tick_box_slot(QString, int)
-{}
-
-void zv_edit::create_screen_menu()
-{}
-
-void zv_edit::remove_screen(QString)
 {}
 
 void zv_edit::display_version_settings()

@@ -75,14 +75,7 @@ void zv_edit::apply_screen_size()
 {
     if (!m_layout_toolbar || !m_preview_toolbar || !m_layout_scene || !m_preview_scene)
         return;
-    QString size_text = m_content_record.get_string(QStringLiteral("options_and_buttons.screen_size"));
-    if (size_text.isEmpty() || size_text == QLatin1String("0")) {
-        const long long index = m_settings.get_int(QStringLiteral("default_screen_size"), 0);
-        const QStringList sizes =
-            m_texts.get_gap_list(QStringLiteral("screen_size.default_value_list"), QStringLiteral(","));
-        if (index >= 0 && index < sizes.size())
-            size_text = sizes.at(int(index));
-    }
+    const QString size_text = screen_size_text();
     const QSize size = parse_screen_size(size_text);
     // A size from the station or a record must not build a scene that exhausts memory.
     m_screen_width = qBound(min_screen_side, size.width(), max_screen_side);

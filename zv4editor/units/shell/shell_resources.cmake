@@ -3,7 +3,7 @@ add_executable(zv_draw_icons ${CMAKE_SOURCE_DIR}/resources/icons/zv_draw_icons.c
 target_link_libraries(zv_draw_icons PRIVATE Qt5::Gui)
 set_target_properties(zv_draw_icons PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools/bin)
 
-set(zv_shell_icons owl_icon splash page_me page_content page_users page_user_groups page_accounts
+set(zv_shell_icons owl_icon owl_icon_t splash page_me page_content page_users page_user_groups page_accounts
     page_analysis page_database page_logs page_help help_item search
     icon_settings icon_previous_version icon_screen_edit icon_screen_edit_flagged icon_screen_edit_prep
     icon_screen_edit_prep_flagged icon_screen_edit_first icon_screen_edit_first_flagged icon_screen_edit_last

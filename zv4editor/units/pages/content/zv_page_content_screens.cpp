@@ -33,8 +33,14 @@ void zv_page_content::editor_log_on(e_user_type my_type, const QString& my_recor
     m_edit->check_for_save(false);
     m_edit->update_live_controls(m_station_connection);
     QStringList content_ids{QStringLiteral("zv_special_template")};
-    for (const s_content_record_details& content : qAsConst(m_content_records))
+    for (const s_content_record_details& content : qAsConst(m_content_records)) {
         content_ids << content.zvid;
+        // The last lending record is the one whose pass rules the editor's tree offers to copy.
+        if (zv_content_records::lends(content)) {
+            m_edit->m_pass_rules_source = content.record.m_text;
+            m_edit->m_pass_rules_source_name = content.name;
+        }
+    }
     m_edit->update_settings(my_type, my_record, settings, content_edit, content_ids);
 }
 

@@ -1,0 +1,228 @@
+// Whole screens of the next version made and removed: a blank screen or one from a template, the
+// duplicate of the selected screens, the deletion of the selected screens, and the screens sent to be
+// created that the change feed has not brought back yet.
+#include "zv_edit.h"
+
+#include "zv_modal.h"
+#include "zv_screen_transfer.h"
+#include "zv_screen_tree.h"
+#include "zv_sparkle.h"
+#include "zv_tree_item.h"
+
+namespace {
+
+const int max_template_objects = 500;
+
+} // namespace
+
+QString zv_edit::screen_size_text() const
+{
+    QString size_text = m_content_record.get_string(QStringLiteral("options_and_buttons.screen_size"));
+    if (size_text.isEmpty() || size_text == QLatin1String("0")) {
+        const long long index = m_settings.get_int(QStringLiteral("default_screen_size"), 0);
+        const QStringList sizes =
+            m_texts.get_gap_list(QStringLiteral("screen_size.default_value_list"), QStringLiteral(","));
+        if (index >= 0 && index < sizes.size())
+            size_text = sizes.at(int(index));
+    }
+    return size_text;
+}
+
+QStringList zv_edit::selected_next_version_screens() const
+{
+    QStringList ids;
+    if (auto* next = m_tree ? dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(0)) : nullptr)
+        for (int i = 0; i < next->childCount(); ++i)
+            if (auto* row = dynamic_cast<zv_tree_item*>(next->child(i)); row && row->isSelected())
+                ids << row->m_id;
+    return ids;
+}
+
+QStringList zv_edit::screen_order_with_pending() const
+{
+    QStringList order;
+    QSet<QString> listed;
+    if (auto* next = m_tree ? dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(0)) : nullptr)
+        for (int i = 0; i < next->childCount(); ++i)
+            if (auto* row = dynamic_cast<zv_tree_item*>(next->child(i))) {
+                order << row->m_id;
+                listed.insert(row->m_id);
+            }
+    // A screen sent and not yet back keeps its place in the order that any other change sends.
+    for (const QString& zvid : m_pending_screens)
+        if (!listed.contains(zvid))
+            order << zvid;
+    return order;
+}
+
+void zv_edit::queue_screen_order(const QStringList& order)
+{
+    emit add_change_to_content_record_queue(m_content_id, QStringLiteral("screen_list"),
+                                            order.join(QLatin1Char(',')));
+    emit check_for_content_save(false);
+}
+
+void zv_edit::forget_pending_screens()
+{
+    m_pending_screens.clear();
+    m_pending_names.clear();
+    m_current_on_arrival.clear();
+    m_counted_on_arrival.clear();
+    // Not all of them will come: the wait and its window end.
+    if (m_import_running) {
+        m_import_running = false;
+        emit move_progress(-1);
+    }
+}
+
+void zv_edit::send_created_screen(const QString& zvid, const QString& record, int time_out_ms)
+{
+    m_pending_screens << zvid;
+    m_pending_names.insert(zvid, zv_string(record).get_string(QStringLiteral("screen_id")));
+    emit call_to_connection_signal(QStringLiteral("<cmd>editor_c_edit_create_screen</cmd><zvid>") + zvid +
+                                       QStringLiteral("</zvid><new_screen_data>") + record +
+                                       QStringLiteral("</new_screen_data>"),
+                                   time_out_ms);
+}
+
+bool zv_edit::may_change_screens()
+{
+    if (m_updating || !m_tree)
+        return false;
+    if (m_sparkle)
+        m_sparkle->stop();
+    return m_current_version == -1 && !m_read_only && !m_content_read_only;
+}
+
+void zv_edit::create_screen(QString which, int)
+{
+    if (!may_change_screens())
+        return;
+    QString text = m_texts.get_string(QStringLiteral("blank_screen_template"));
+    const QString wanted = QStringLiteral("<zvid>") + which + QStringLiteral("</zvid>");
+    if (!which.isEmpty())
+        for (const QString& stored : qAsConst(m_templates))
+            if (stored.contains(wanted)) {
+                text = stored;
+                break;
+            }
+    zv_string record(zv_screen_transfer::renew_record_objects(text, max_template_objects));
+    record.set(QStringLiteral("content_id"), m_content_id);
+    const QString zvid = record.generate_unique_id(QStringLiteral("screen"));
+    record.set(QStringLiteral("zvid"), zvid);
+    record.remove(QStringLiteral("template_screen_size"));
+    record.remove(QStringLiteral("template_name"));
+    record.set(QStringLiteral("screen_id"), get_unique_screen_id(QString(), -1));
+    // Known before it goes: the personal database brings it back inside the call.
+    m_current_on_arrival.insert(zvid);
+    send_created_screen(zvid, record.m_text, save_time_out_ms);
+    if (dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(0)))
+        queue_screen_order(screen_order_with_pending());
+}
+
+void zv_edit::duplicate_screen(QString, int)
+{
+    if (m_updating || !m_tree)
+        return;
+    if (m_sparkle)
+        m_sparkle->stop();
+    if (m_current_version != -1)
+        return;
+    if (!dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(0)))
+        return;
+    copy_screens(selected_next_version_screens());
+    paste_screens(false);
+}
+
+void zv_edit::delete_screen()
+{
+    if (!may_change_screens())
+        return;
+    if (!dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(0)))
+        return;
+    QStringList zvids;
+    QStringList names;
+    for (QTreeWidgetItem* selected : m_tree->selectedItems())
+        if (auto* row = dynamic_cast<zv_tree_item*>(selected);
+            row && row->m_kind == tree_next_version_screen) {
+            zvids << row->m_id;
+            names << row->text(0);
+        }
+    if (zvids.isEmpty())
+        return;
+    const s_screen_list* entry = version_entry(m_current_version);
+    if (!entry || entry->screens.size() <= zvids.size()) {
+        emit msg_display(m_texts.get_string(QStringLiteral("cannot_delete_screen")));
+        return;
+    }
+    emit msg_display(QString());
+    const auto answer = zv_modal::question(
+        this, m_texts.get_string(QStringLiteral("application_title")) + QStringLiteral(": "),
+        m_texts.get_string(QStringLiteral("delete_screen_warning")) + QStringLiteral("\n\n") +
+            names.join(QStringLiteral(", ")),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    for (const QString& zvid : qAsConst(zvids)) {
+        remove_screen(zvid);
+        // Making the next version current may leave the filling guard set; the deletion is the user's.
+        m_updating = false;
+        add_change_to_queue(zvid, QString(), QStringLiteral("status"), QStringLiteral("-1"),
+                            QStringLiteral("status"), QStringLiteral("1"));
+    }
+    QStringList order = screen_order_with_pending();
+    for (const QString& zvid : qAsConst(zvids))
+        order.removeAll(zvid);
+    queue_screen_order(order);
+}
+
+void zv_edit::remove_screen(QString zvid)
+{
+    if (m_updating || !m_tree)
+        return;
+    if (m_sparkle)
+        m_sparkle->stop();
+    auto* next = dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(0));
+    if (!next)
+        return;
+    bool removed = false;
+    for (int i = 0; i < next->childCount(); ++i)
+        if (auto* row = dynamic_cast<zv_tree_item*>(next->child(i)); row && row->m_id == zvid) {
+            delete next->takeChild(i);
+            removed = true;
+            break;
+        }
+    m_screen_order.removeAll(zvid);
+    // The next version's screens, whatever version the caller shows.
+    if (s_screen_list* entry = version_entry(-1))
+        for (int i = 0; i < entry->screens.size(); ++i) {
+            zv_screen* screen = entry->screens.at(i);
+            if (screen && screen->m_zvid == zvid) {
+                screen->select(false);
+                screen->cleanup();
+                entry->screens.removeAt(i);
+                break;
+            }
+        }
+    if (removed) {
+        m_tree->setCurrentItem(next);
+        next->setSelected(true);
+    }
+}
+
+QStringList zv_edit::next_version_names() const
+{
+    QStringList names;
+    if (const s_screen_list* next = const_cast<zv_edit*>(this)->version_entry(-1))
+        for (const QPointer<zv_screen>& screen : next->screens)
+            if (screen)
+                names << screen->m_saved_data.get_string(QStringLiteral("screen_id"));
+    for (const QString& name : m_pending_names)
+        names << name;
+    return names;
+}
+
+QString zv_edit::import_name(int position)
+{
+    return QStringLiteral("import %1").arg(position, 3, 10, QLatin1Char('0'));
+}
