@@ -12,6 +12,7 @@
 #include "zv_password_store.h"
 #include "zv_screen_tree.h"
 
+#include <QComboBox>
 #include <QtTest>
 
 #include <memory>
@@ -60,6 +61,7 @@ private slots:
     void shows_a_saved_screen_change_in_a_second_client();
     void refuses_a_read_only_users_change();
     void puts_a_refused_save_back_into_the_queue();
+    void carries_the_default_style_to_station_clients();
 
 private:
     client log_on(const QString& user, quint16 number)
@@ -161,6 +163,20 @@ void test_edit_station::puts_a_refused_save_back_into_the_queue()
     QVERIFY(
         zv_string(m_station.record("content_edit", screen->m_zvid)).get_string("min_score_limit").isEmpty());
     QVERIFY(m_station.change_record("users", super, {"edit_rs.read_only", "0"}) >= 0);
+}
+
+void test_edit_station::carries_the_default_style_to_station_clients()
+{
+    client manager = log_on("dbmanager", 4);
+    QVERIFY(manager.editor);
+    // The settings push brings the installed default style's folder; the menu lists it and "0" loads it.
+    const QString folder = manager.editor->m_database_folder + "styles/zovira_default/";
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + "style.txt"), k_wait);
+    QVERIFY(QFile::exists(folder + "start0.png"));
+    QVERIFY(manager.editor->m_visual_style.m_combo_box->findData("zovira_default") > 0);
+    manager.editor->load_style("0");
+    QCOMPARE(manager.editor->m_style.first_text, QString("zovira_default"));
+    QVERIFY(manager.editor->m_style.style_settings.get_string("editor_css").contains("font-family"));
 }
 
 QTEST_MAIN(test_edit_station)

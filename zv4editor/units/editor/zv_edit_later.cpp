@@ -190,9 +190,6 @@ void zv_edit::display_version_settings()
 void zv_edit::display_version_settings(QString)
 {}
 
-void zv_edit::load_style(QString)
-{}
-
 void zv_edit::display_categories(zv_string, bool)
 {}
 
