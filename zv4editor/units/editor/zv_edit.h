@@ -187,6 +187,11 @@ public:
     void read_in_rule_order();
     void read_in_category_order();
     void display_category_tick_boxes(QString record);
+    // The next version's options and tables filled again from the working record; the screens stay.
+    void refill_version_settings();
+    // One changed tag of the shown content's record from the station's feed, the record already
+    // holding its new value; false when the tag is none of the editor's.
+    bool apply_content_feed(const QString& tag, const QString& record_text);
     // The shown content's record with every change still queued or on its way: the base of removals,
     // ticks and comparisons. The page gives its own (m_effective_record); without one, the stored
     // record with what the editor sent since the version's settings were shown.
@@ -549,6 +554,7 @@ private:
     bool options_quiet() const;
     void send_content_change(const QString& tag, const QString& value);
     void set_dependent_options(const zv_string& record);
+    void fill_version_settings(const QString& record_text);
     void fill_rule_row(int row, const QString& id, const zv_string& rule, const zv_string& record,
                        const zv_string& categories, bool writable);
     void clear_rule_row(int row, bool writable);

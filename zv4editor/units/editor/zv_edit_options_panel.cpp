@@ -83,6 +83,18 @@ void zv_edit::set_dependent_options(const zv_string& record)
 
 void zv_edit::display_version_settings(QString record_text)
 {
+    fill_version_settings(record_text);
+    deselect_all_screens();
+}
+
+void zv_edit::refill_version_settings()
+{
+    if (m_current_version == -1)
+        fill_version_settings(working_record().m_text);
+}
+
+void zv_edit::fill_version_settings(const QString& record_text)
+{
     const bool was_updating = m_updating;
     m_updating = true;
     remove_all_cell_widgets();
@@ -163,7 +175,6 @@ void zv_edit::display_version_settings(QString record_text)
     if (!m_station_connection)
         for (zv_widget* field : {&m_results_template, &m_control_confidence_menu, &m_control_pause_button})
             field->disable(true);
-    deselect_all_screens();
     // The lock is kept by the slots themselves, so that a save is never refused for it.
     m_updating = was_updating;
 }
