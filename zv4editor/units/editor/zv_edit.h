@@ -567,5 +567,6 @@ private:
     void place_rule_combo(zv_table_edit_combo& editor, int row, int column, const char* slot,
                           const QList<QPair<QString, QString>>& items, bool level_icons);
     void rule_combo_chosen(zv_table_edit_combo& editor, int selection, const QString& tag);
+    void close_combo_later(zv_table_edit_combo& editor);
     QList<QPair<QString, QString>> m_sent_since_fill;
 };

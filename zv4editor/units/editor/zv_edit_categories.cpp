@@ -12,13 +12,11 @@
 #include <QHeaderView>
 #include <QScrollArea>
 #include <QSpinBox>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QVector>
 
 namespace {
 
-constexpr int combo_removal_ms = 250;
 constexpr int force_max = 10000;
 
 enum e_category_column : int
@@ -269,7 +267,7 @@ void zv_edit::cat_type_edit(int selection)
         if (QTableWidgetItem* text = m_categories_table->item(row, cc_text))
             text->setFlags(text_flags(type));
     }
-    QTimer::singleShot(combo_removal_ms, this, &zv_edit::remove_all_cell_widgets);
+    close_combo_later(m_cat_type_combo);
 }
 
 void zv_edit::cat_force_select_edit(int value)

@@ -479,7 +479,17 @@ void zv_edit::rule_combo_chosen(zv_table_edit_combo& editor, int selection, cons
             }
         }
     }
-    QTimer::singleShot(combo_removal_ms, this, &zv_edit::remove_all_cell_widgets);
+    close_combo_later(editor);
+}
+
+void zv_edit::close_combo_later(zv_table_edit_combo& editor)
+{
+    // The combo box leaves its cell a moment after the choice; an editor placed since stays.
+    const QPointer<QComboBox> chosen = editor.combo;
+    QTimer::singleShot(combo_removal_ms, this, [this, chosen, &editor] {
+        if (chosen && editor.combo == chosen)
+            remove_all_cell_widgets();
+    });
 }
 
 void zv_edit::rule_type_edit(int selection)
