@@ -101,6 +101,8 @@ bool zv_edit::apply_content_feed(const QString& tag, const QString& record_text)
         if (record.get_int(tag) == 1) {
             m_randomly_select_screens.set(QString(), QStringLiteral("1"));
             m_random_select_number.set(QString(), record.get_string(QStringLiteral("random_select_number")));
+            // As the full display has it: the number may be edited unless the version is locked.
+            m_random_select_number.disable(m_version_read_only);
         } else {
             m_show_all_screens.set(QString(), QStringLiteral("1"));
             m_random_select_number.disable(true);
