@@ -89,6 +89,7 @@ private slots:
     }
 
     void saves_options_rules_and_categories_through_the_page();
+    void shows_the_stored_values_again_after_a_no();
     void feeds_the_shown_records_options_data();
     void feeds_the_shown_records_options();
     void feeds_tables_versions_and_unique_id();
@@ -144,6 +145,33 @@ void test_edit_feed::saves_options_rules_and_categories_through_the_page()
     QCOMPARE(e->m_categories_table->item(0, 1)->text(), QString("Grammar & spelling"));
     QCOMPARE(e->m_category_tick_boxes.size(), 1);
     QVERIFY(e->m_control_cheat_button.m_check_box->isChecked());
+}
+
+void test_edit_feed::shows_the_stored_values_again_after_a_no()
+{
+    zv_edit* e = editor();
+    QVERIFY(e->m_control_cheat_button.m_check_box->isChecked());
+    e->m_control_cheat_button.m_check_box->setChecked(false);
+    e->m_categories_table->item(0, 1)->setText("Renamed");
+    e->m_rules_table->item(1, 1)->setCheckState(Qt::Checked);
+    emit e->m_rules_table->cellClicked(1, 1);
+    QVERIFY(!m_page->changes().isEmpty());
+    zv_modal::set_handler([](const s_modal_request&) {
+        s_modal_answer answer;
+        answer.button = QMessageBox::No;
+        return answer;
+    });
+    m_page->check_for_save(true);
+    zv_modal::set_handler([](const s_modal_request&) {
+        s_modal_answer answer;
+        answer.button = QMessageBox::Yes;
+        return answer;
+    });
+    QVERIFY(m_page->changes().isEmpty());
+    QVERIFY(e->m_control_cheat_button.m_check_box->isChecked());
+    QCOMPARE(e->m_categories_table->item(0, 1)->text(), QString("Grammar & spelling"));
+    QCOMPARE(e->m_rules_table->item(1, 1)->checkState(), Qt::Unchecked);
+    QVERIFY(e->m_rules_table->item(1, 0)->text().isEmpty());
 }
 
 void test_edit_feed::feeds_the_shown_records_options_data()
