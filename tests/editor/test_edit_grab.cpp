@@ -32,16 +32,25 @@ void test_edit_grab::grabs_the_tree_and_the_tabs()
             zvid, "c-1", names[type], text_object("zv_object-" + zvid, 40, 40 + type * 20),
             item("screen_type", QString::number(type)) + item("flagged", type == 3 ? "2" : "0")));
     }
-    f.log_on();
+    f.log_on(QString(), item("colour_2", item("value", "2ca02c")));
     zv_edit& editor = f.editor();
     // The installed default style, as the options would load it.
     editor.m_style.style_folder =
         QStringLiteral(ZV_BINARY_DIR "/Resources/resources/pdb/styles/zovira_default/");
     editor.m_style.style_settings.load_file(editor.m_style.style_folder + "style.txt");
-    editor.display_versions_and_questions(
-        f.content("c-1", zvids,
-                  item("options_and_buttons", item("screen_size", "640x400")) +
-                      item("version0", item("version_name", "Spring exam") + item("version_file", "v-a"))));
+    editor.display_versions_and_questions(f.content(
+        "c-1", zvids,
+        item("options_and_buttons", item("screen_size", "640x400")) +
+            item("version0", item("version_name", "Spring exam") + item("version_file", "v-a")) +
+            // A rule and a category, to see the tables filled.
+            item("pass_category", item("level_2", item("result_description", "Pass") + item("colour", "2"))) +
+            item("pass_rules",
+                 item("rule_list", "r-1") +
+                     item("r-1", item("rule_type", "0") + item("cat", "cat-1") + item("comp", "3") +
+                                     item("num", "50") + item("level", "2") + item("text", "Well done"))) +
+            item("zvcats", item("cat_list", "cat-1") +
+                               item("cat-1", item("cat_name", "Reading") + item("cat_type", "0") +
+                                                 item("force", "2") + item("s_list", "s-0,s-1")))));
     editor.resize(1100, 700);
     editor.show();
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
