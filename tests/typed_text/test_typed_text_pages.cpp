@@ -5,6 +5,7 @@
 // exactly.
 #include "../common/zv_station_client.h"
 #include "../common/zv_test_home.h"
+#include "../users/users_fixture.h"
 #include "station_process.h"
 #include "typed_text_cases.h"
 
@@ -153,6 +154,20 @@ private slots:
                      .get_string("description")
                      .contains(refused));
         QCOMPARE(description->toPlainText(), typed.left(1000));
+    }
+
+    // A name from a station that looks like markup shows as the letters it is: the heading keeps the
+    // height of one line of its own font, which the markup's large letters would not.
+    void shows_a_users_name_as_plain_text()
+    {
+        users::page_fixture fixture;
+        const QString last = QStringLiteral("<b><font color=red size=6>UP</font></b>");
+        fixture.add(users::user_record(20, "marked", "Mark", last, 1));
+        fixture.log_on(5);
+        fixture.m_page->view_button_slot(users::zvid("u", 20));
+        QLabel* heading = fixture.m_page->m_individual_name_label;
+        QCOMPARE(heading->text(), "Mark " + last + " (marked)");
+        QVERIFY(heading->sizeHint().height() <= QFontMetrics(heading->font()).height() + 2);
     }
 
 private:
