@@ -104,6 +104,19 @@ private slots:
         QCOMPARE(again.page->individual("individual_name").m_line_edit->text(), expected);
         QCOMPARE(again.page->m_individual_title_label->text(), expected);
         QCOMPARE(again.page->m_individual_title_label->textFormat(), Qt::PlainText);
+
+        // Pasted into the found table's name cell: stored and shown as pasted, the record whole.
+        const QString before = again.connection->m_content_records->get_record(zvid);
+        const QString pasted = typed.simplified() + " 2";
+        again.page->m_found_table->item(zv_found_row(again.page->m_found_table, expected), 2)
+            ->setText(pasted);
+        again.page->check_for_save(false);
+        QTRY_VERIFY_WITH_TIMEOUT(again.page->in_flight().isEmpty() && again.page->changes().isEmpty(),
+                                 k_wait);
+        const QString after = again.connection->m_content_records->get_record(zvid);
+        QCOMPARE(zv_string::typed_text(zv_string(after).get_string("name")), pasted);
+        QCOMPARE(sorted_elements(after), sorted_elements(before));
+        QVERIFY(zv_found_row(again.page->m_found_table, pasted) >= 0);
     }
 
     void refuses_only_what_a_station_cannot_hold_data() { hostile_rows(); }
