@@ -5,6 +5,7 @@
 // exactly.
 #include "../common/zv_station_client.h"
 #include "../common/zv_test_home.h"
+#include "../users/users_fixture.h"
 #include "station_process.h"
 #include "typed_text_cases.h"
 
@@ -103,6 +104,19 @@ private slots:
         QCOMPARE(again.page->individual("individual_name").m_line_edit->text(), expected);
         QCOMPARE(again.page->m_individual_title_label->text(), expected);
         QCOMPARE(again.page->m_individual_title_label->textFormat(), Qt::PlainText);
+
+        // Pasted into the found table's name cell: stored and shown as pasted, the record whole.
+        const QString before = again.connection->m_content_records->get_record(zvid);
+        const QString pasted = typed.simplified() + " 2";
+        again.page->m_found_table->item(zv_found_row(again.page->m_found_table, expected), 2)
+            ->setText(pasted);
+        again.page->check_for_save(false);
+        QTRY_VERIFY_WITH_TIMEOUT(again.page->in_flight().isEmpty() && again.page->changes().isEmpty(),
+                                 k_wait);
+        const QString after = again.connection->m_content_records->get_record(zvid);
+        QCOMPARE(zv_string::typed_text(zv_string(after).get_string("name")), pasted);
+        QCOMPARE(sorted_elements(after), sorted_elements(before));
+        QVERIFY(zv_found_row(again.page->m_found_table, pasted) >= 0);
     }
 
     void refuses_only_what_a_station_cannot_hold_data() { hostile_rows(); }
@@ -153,6 +167,20 @@ private slots:
                      .get_string("description")
                      .contains(refused));
         QCOMPARE(description->toPlainText(), typed.left(1000));
+    }
+
+    // A name from a station that looks like markup shows as the letters it is: the heading keeps the
+    // height of one line of its own font, which the markup's large letters would not.
+    void shows_a_users_name_as_plain_text()
+    {
+        users::page_fixture fixture;
+        const QString last = QStringLiteral("<b><font color=red size=6>UP</font></b>");
+        fixture.add(users::user_record(20, "marked", "Mark", last, 1));
+        fixture.log_on(5);
+        fixture.m_page->view_button_slot(users::zvid("u", 20));
+        QLabel* heading = fixture.m_page->m_individual_name_label;
+        QCOMPARE(heading->text(), "Mark " + last + " (marked)");
+        QVERIFY(heading->sizeHint().height() <= QFontMetrics(heading->font()).height() + 2);
     }
 
 private:

@@ -198,14 +198,19 @@ void zv_main_app::write_menu(s_screen_build& screen, const QString& id, const zv
     }
     add_element_entries(screen, id, zv_marking::menu, QStringLiteral("0"), QStringLiteral("[]"),
                         array_literal(quoted_all(script_choices)), array_literal(marks));
+    // The page and the results show the answers as text; the script keeps them as typed.
+    QStringList shown_choices;
+    for (const QString& choice : qAsConst(choices)) {
+        shown_choices.append(zv_build_text::html_text(choice));
+    }
     html.replace(QLatin1String("__options__"), QStringLiteral("<option>") +
-                                                   choices.join(QStringLiteral("</option>\n<option>")) +
+                                                   shown_choices.join(QStringLiteral("</option>\n<option>")) +
                                                    QStringLiteral("</option>"));
     screen.element_html = html;
     screen.screen_inner_html += html;
     add_results_entry(screen, id, data,
                       screen.is_prep() ? QStringLiteral("prep_menu") : QStringLiteral("menu"), element_number,
-                      choices.join(zv_marking::choice_separator));
+                      shown_choices.join(zv_marking::choice_separator));
     if (!screen.is_prep()) {
         add_element_tail(screen, left, top, width, height, id);
     }

@@ -178,11 +178,11 @@ void zv_main_app::write_shape(s_screen_build& screen, const QString& id, const z
 {
     const bool audio = type == e_zvob::audio;
     const bool media = audio || type == e_zvob::video;
-    // A link is an address the author typed: it goes into the page escaped, as text and as the audio
-    // element's attribute.
-    const QString link = zv_string::typed_text(data.get_string(audio ? QStringLiteral("remote_audio")
-                                                                     : QStringLiteral("remote_video")))
-                             .toHtmlEscaped();
+    // The video link is the author's own embedding (an element of the page) and goes in as typed; the
+    // audio link stands in an attribute and goes in escaped.
+    const QString typed_link = zv_string::typed_text(
+        data.get_string(audio ? QStringLiteral("remote_audio") : QStringLiteral("remote_video")));
+    const QString link = audio ? typed_link.toHtmlEscaped() : typed_link;
     if (media && link.isEmpty()) {
         return;
     }

@@ -70,7 +70,7 @@ bool zv_exam_calc::fault(const s_marking_run& run, const QString& text)
 QString zv_exam_calc::calc_result(bool timed_out, s_individual_result& attempt, s_user_details user)
 {
     s_marking_run run(attempt, timed_out);
-    const QString name = attempt.content_record.get_string(QStringLiteral("name"));
+    const QString name = zv_string::typed_text(attempt.content_record.get_string(QStringLiteral("name")));
     if (!name.isEmpty()) {
         run.prefix = name + QStringLiteral(": ");
     }

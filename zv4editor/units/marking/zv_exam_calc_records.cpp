@@ -246,7 +246,7 @@ QString zv_exam_calc::prepare_for_logging(s_individual_result& attempt, QString 
     auto field = [&](const QString& value) { text += value + tab; };
     const zv_string& final_result = attempt.final_result;
 
-    field(attempt.content_record.get_string(QStringLiteral("name")));
+    field(zv_string::typed_text(attempt.content_record.get_string(QStringLiteral("name"))));
     field(attempt.content_record.get_string(QStringLiteral("cuid"))
               .toUpper()
               .replace(QLatin1Char('_'), QLatin1Char(' ')));

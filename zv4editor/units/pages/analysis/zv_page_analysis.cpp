@@ -140,8 +140,8 @@ void zv_page_analysis::update_db_settings(QString settings, QString my_record, e
             if (!zv_page_common::visible_to(m_my_type, m_my_record,
                                             record.get_string(QStringLiteral("account_id"))))
                 continue;
-            offered.append(
-                {record.get_string(QStringLiteral("name")), record.get_string(QStringLiteral("zvid"))});
+            offered.append({zv_string::typed_text(record.get_string(QStringLiteral("name"))),
+                            record.get_string(QStringLiteral("zvid"))});
         }
     }
     std::stable_sort(offered.begin(), offered.end(), [](const auto& a, const auto& b) {

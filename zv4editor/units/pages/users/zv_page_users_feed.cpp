@@ -264,10 +264,10 @@ void zv_page_users::update_data(QStringList type_list, QStringList data_list)
                     continue;
                 content->record.set(name, value);
                 if (name == QLatin1String("name")) {
-                    content->name = value;
-                    content->name_lower = value.toLower();
+                    content->name = zv_string::typed_text(value);
+                    content->name_lower = content->name.toLower();
                 } else if (name == QLatin1String("description")) {
-                    content->description = value;
+                    content->description = zv_string::typed_text(value);
                 } else if (name == QLatin1String("account_id")) {
                     content->account_id = value;
                 } else if (name == QLatin1String("linked_content")) {
