@@ -3,6 +3,7 @@
 // the layout scene, an object moved, queued, saved and confirmed by the local feed, the settings kept by
 // the page, the clear, and the saved edit still there after a restart.
 #include "../common/zv_dialog_answers.h"
+#include "../common/zv_kill_child.h"
 #include "../common/zv_test_home.h"
 #include "editor_fixture.h"
 #include "zv_connect.h"
@@ -12,6 +13,7 @@
 #include "zv_page_content.h"
 #include "zv_password_store.h"
 #include "zv_screen_transfer.h"
+#include "zv_save_queue.h"
 #include "zv_screen_tree.h"
 #include "zv_tree_item.h"
 
@@ -71,6 +73,7 @@ private slots:
     void keeps_the_saved_edit_after_a_restart();
     void refuses_what_a_station_refuses();
     void adds_and_deletes_screens_on_the_personal_database();
+    void keeps_unsent_screen_changes_through_a_kill();
 
 private:
     // A real view of the personal database in the test's home, and its content page.
@@ -212,7 +215,13 @@ void test_edit_page::refuses_what_a_station_refuses()
     QVERIFY(editor->in_flight().isEmpty());
     QCOMPARE(editor->m_changes.size(), 1);
     QCOMPARE(editor->m_changes.first().change_data.get_string("max_selections"), QString("9"));
-    editor->m_changes.clear();
+    // Set back to what is stored, the changes go at the next save, from the file too.
+    for (const char* tag : {"max_selections", "content_id"})
+        editor->add_change_to_queue(zvid, screen->m_screen_reference, tag, zv_string(before).get_string(tag),
+                                    "", "");
+    page->save_button_slot();
+    QVERIFY(editor->m_changes.isEmpty());
+    QVERIFY(!QFile::exists(editor->m_unsent->file_path()));
 
     zv_string taken(before);
     taken.set("content_id", "c-other");
@@ -276,6 +285,33 @@ void test_edit_page::adds_and_deletes_screens_on_the_personal_database()
     QCOMPARE(record.get_clean_list("screen_list", ",").size(), 8);
     QVERIFY(!record.get_string("screen_list").contains(created));
     QFile::remove(zv_screen_transfer::clipboard_path());
+}
+
+// A screen change typed on the personal database and never saved survives a kill of the program
+// (SIGKILL): the next start offers it again and saves it into the table.
+void test_edit_page::keeps_unsent_screen_changes_through_a_kill()
+{
+    QVERIFY(!m_sample.isEmpty());
+    QString screen_zvid;
+    {
+        local_view opened = open_local();
+        QVERIFY(opened.page);
+        opened.page->view_button_slot(m_sample);
+        screen_zvid = opened.page->m_edit->m_screens.first().screens.first()->m_zvid;
+    }
+    QVERIFY(zv_run_and_kill({m_home.path() + "/pdb_data/", QString(), "screen:" + m_sample,
+                             screen_zvid + "|screen_id|Renamed before the kill"}));
+    local_view opened = open_local();
+    zv_edit* editor = opened.page->m_edit;
+    QCOMPARE(editor->m_changes.size(), 1);
+    QCOMPARE(editor->m_changes.first().change_data.get_string("screen_id"),
+             QString("Renamed before the kill"));
+    opened.page->view_button_slot(m_sample);
+    opened.page->check_for_save(false);
+    QVERIFY(editor->m_changes.isEmpty() && editor->in_flight().isEmpty());
+    QCOMPARE(zv_string(opened.connection->m_content_edit->get_record(screen_zvid)).get_string("screen_id"),
+             QString("Renamed before the kill"));
+    QVERIFY(!QFile::exists(editor->m_unsent->file_path()));
 }
 
 QTEST_MAIN(test_edit_page)

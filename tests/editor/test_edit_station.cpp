@@ -87,6 +87,7 @@ private slots:
     void shows_new_screens_in_both_clients();
     void carries_the_default_style_to_station_clients();
     void shows_another_clients_options_rules_and_order();
+    void makes_a_published_version_current();
 
 private:
     client log_on(const QString& user, quint16 number)
@@ -455,6 +456,34 @@ void test_edit_station::shows_another_clients_options_rules_and_order()
     QCOMPARE(stored.get_string("zvcats." + category + ".cat_name"), QString("Nouns &lt;b&gt;"));
     QCOMPARE(stored.get_string("pass_rules.rule_list"), rule);
     QVERIFY(second.page->changes().isEmpty());
+}
+
+// The tree's tick of a published version goes to the station as the content's current version, which
+// the station takes for a version that was published.
+void test_edit_station::makes_a_published_version_current()
+{
+    const QString content = zv_fixture_zvid("ce", 1);
+    client writer = log_on("super", 35);
+    QVERIFY(writer.editor);
+    writer.page->view_button_slot(content);
+    zv_tree_item* row = nullptr;
+    for (int i = 0; i < writer.editor->m_tree->topLevelItemCount(); ++i) {
+        auto* item = static_cast<zv_tree_item*>(writer.editor->m_tree->topLevelItem(i));
+        if (item->m_kind != tree_next_version && item->m_number == 1)
+            row = item;
+    }
+    QVERIFY(row);
+    QCOMPARE(row->checkState(0), Qt::Unchecked);
+    row->setCheckState(0, Qt::Checked);
+    QMetaObject::invokeMethod(writer.editor, "tree_item_clicked", Q_ARG(QTreeWidgetItem*, row),
+                              Q_ARG(int, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        zv_string(m_station.record("content_records", content)).get_string("current_version"), QString("1"),
+        k_wait);
+    const QString request = m_station.last_request("editor_content_change");
+    QVERIFY(request.contains("<zvid>" + content +
+                             "</zvid><change_list><tag>current_version</tag></change_list>"));
+    QVERIFY(m_station.change_record("content_records", content, {"current_version", "0"}) >= 0);
 }
 
 QTEST_MAIN(test_edit_station)
