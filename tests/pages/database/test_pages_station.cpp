@@ -70,9 +70,11 @@ struct client
         QObject::connect(page.get(), &zv_page_database::call_to_connection_signal, connection.get(),
                          &zv_connect::send);
         QObject::connect(connection.get(), &zv_connect::data_change_signal, page.get(),
-                         [this](QStringList types) {
-                             if (types.contains("settings"))
-                                 show();
+                         [this](QStringList types, QStringList list) {
+                             if (!types.contains("settings"))
+                                 return;
+                             page->update_data(types, list);
+                             show();
                          });
         show();
         logs = std::make_unique<zv_page_logs>(nullptr, specification("logs_spec"));
