@@ -4,6 +4,7 @@
 // that survive a connection dropped mid-save.
 #include "../common/zv_dialog_answers.h"
 #include "../common/zv_station_client.h"
+#include "../common/zv_station_view.h"
 #include "../common/zv_test_home.h"
 #include "station_process.h"
 #include "zv_connect.h"
@@ -17,7 +18,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -41,10 +41,8 @@ void answer_every_question_yes()
     });
 }
 
-struct client
+struct client : zv_station_view
 {
-    std::unique_ptr<zv_connect> connection;
-    std::unique_ptr<zv_dock> view;
     zv_page_content* page = nullptr;
 };
 
@@ -92,44 +90,16 @@ private:
     client log_on_client(const QString& user, quint16 number, bool with_view = true)
     {
         client made;
-        const QString folder = m_home.path() + "/data" + QString::number(number) + "/";
-        QDir().mkpath(folder);
-        made.connection =
-            std::make_unique<zv_connect>(nullptr, m_station.connection_record(user, user + "-pass"), number,
-                                         folder, m_specification.get_string("connection_strings"));
-        if (!zv_log_on_and_wait(*made.connection) || !with_view)
-            return made;
-        made.view = std::make_unique<zv_dock>(
-            "View", nullptr, m_specification.m_text, QList<zv_connect*>{made.connection.get()},
-            made.connection->m_connection.get_string("connection_id"), QString());
-        if (made.view->m_connection_index < 0)
-            made.view->make_connection(0);
-        made.page = qobject_cast<zv_page_content*>(made.view->page("page_content"));
+        static_cast<zv_station_view&>(made) = zv_view_on_station(
+            m_station.connection_record(user, user + "-pass"), number,
+            m_home.path() + "/data" + QString::number(number) + "/", m_specification, with_view);
+        made.page = made.find_page<zv_page_content>("page_content");
         return made;
     }
 
-    // Runs the client that the crash tests kill, waits until its edits are made and kills it (SIGKILL).
     bool run_and_kill(const QStringList& arguments, const std::function<bool()>& before_kill = {})
     {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QStringLiteral(ZV_BINARY_DIR "/tests/bin/zv_unsent_child"), arguments);
-        QElapsedTimer clock;
-        clock.start();
-        QByteArray output;
-        while (!output.contains("ready") && child.state() != QProcess::NotRunning &&
-               clock.elapsed() < k_wait) {
-            child.waitForReadyRead(100);
-            output += child.readAllStandardOutput();
-        }
-        if (!output.contains("ready")) {
-            qWarning("The killed client ended with %d before it was ready.", child.exitCode());
-            return false;
-        }
-        if (before_kill && !before_kill())
-            return false;
-        child.kill();
-        return child.waitForFinished(k_wait) && child.exitStatus() == QProcess::CrashExit;
+        return zv_run_and_kill(arguments, k_wait, before_kill);
     }
 
     QTemporaryDir m_home;
