@@ -44,6 +44,19 @@ inline zv_station_view zv_view_on_station(const QString& record, quint16 number,
     return made;
 }
 
+// Waits, events processed, until holds() or wait_ms have passed; whether it held.
+inline bool zv_wait_until(const std::function<bool()>& holds, int wait_ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!holds()) {
+        if (clock.elapsed() >= wait_ms)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
 // Runs the client that the crash tests kill with its arguments (see zv_unsent_child.cpp), waits until
 // its edits are made, runs before_kill when given and kills it (SIGKILL). False when the client ended
 // before, before_kill failed, or the kill did not end it.

@@ -1,17 +1,21 @@
 // The user groups page end to end: real views and connections against the stand-in station through
 // real sockets. A rename in one client shows in a second, a tutor's forged account change is refused
 // with a warning and the save buttons come back, and groups created by import appear after a search.
+#include "../common/zv_dialog_answers.h"
 #include "../common/zv_station_client.h"
+#include "../common/zv_station_view.h"
 #include "../common/zv_test_home.h"
 #include "station_process.h"
 #include "zv_connect.h"
 #include "zv_dock.h"
+#include "zv_message.h"
 #include "zv_modal.h"
 #include "zv_page_user_groups.h"
 #include "zv_password_store.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -25,10 +29,8 @@ namespace {
 const int k_wait = 60000;
 
 // One client: a connection logged on as the user and a view wired to it.
-struct client
+struct client : zv_station_view
 {
-    std::unique_ptr<zv_connect> connection;
-    std::unique_ptr<zv_dock> view;
     zv_page_user_groups* page = nullptr;
 };
 
@@ -80,25 +82,25 @@ private slots:
     void refuses_a_tutors_forged_account_and_gives_the_buttons_back();
     void finds_imported_groups_after_the_next_search();
     void keeps_the_rows_the_station_did_not_take();
+    void takes_a_settings_change_in_place_mid_edit();
+    void saves_the_other_changes_when_one_is_refused();
+    void keeps_unsent_changes_through_a_kill();
 
 private:
     client log_on_client(const QString& user, quint16 number, bool with_view = true)
     {
         client made;
-        const QString folder = m_home.path() + "/data" + QString::number(number) + "/";
-        QDir().mkpath(folder);
-        made.connection =
-            std::make_unique<zv_connect>(nullptr, m_station.connection_record(user, user + "-pass"), number,
-                                         folder, m_specification.get_string("connection_strings"));
-        if (!zv_log_on_and_wait(*made.connection) || !with_view)
-            return made;
-        made.view = std::make_unique<zv_dock>(
-            "View", nullptr, m_specification.m_text, QList<zv_connect*>{made.connection.get()},
-            made.connection->m_connection.get_string("connection_id"), QString());
-        if (made.view->m_connection_index < 0)
-            made.view->make_connection(0);
-        made.page = qobject_cast<zv_page_user_groups*>(made.view->page("page_user_groups"));
+        static_cast<zv_station_view&>(made) =
+            zv_view_on_station(m_station.connection_record(user, user + "-pass"), number, folder(number),
+                               m_specification, with_view);
+        made.page = made.find_page<zv_page_user_groups>("page_user_groups");
         return made;
+    }
+    QString folder(quint16 number) const { return m_home.path() + "/data" + QString::number(number) + "/"; }
+    // The stored name of fixture group number.
+    QString name(int number)
+    {
+        return zv_string(m_station.record("usergroups", zv_fixture_zvid("ug", number))).get_string("name");
     }
 
     QTemporaryDir m_home;
@@ -318,6 +320,96 @@ void test_user_groups_station::keeps_the_rows_the_station_did_not_take()
     QVERIFY(messages.last().at(0).toString().startsWith("10000 "));
     QVERIFY(messages.last().at(0).toString().contains(
         " 3 " + a.page->m_spec.get_string("create_user_groups_left_message")));
+}
+
+// Another administrator's settings change reaches a user in the middle of an edit: the shown group
+// and its tab stay, nothing is asked, the rename stays queued and is saved afterwards.
+void test_user_groups_station::takes_a_settings_change_in_place_mid_edit()
+{
+    client a = log_on_client("dbmanager", 30);
+    QVERIFY(a.page);
+    const QString zvid = zv_fixture_zvid("ug", 5);
+    a.page->view_button_slot(zvid);
+    const int tab = a.page->m_tab_widget->currentIndex();
+    QVERIFY(tab > 0);
+    const int row = zv_found_row(a.page->m_found_table, name(5));
+    QVERIFY(row >= 0);
+    a.page->m_found_table->item(row, 2)->setText("Renamed while the settings change");
+    QCOMPARE(a.page->changes().size(), 1);
+    zv_dialog_answers answers;
+
+    QVERIFY(m_station.change_record("settings", "settings", {"welcome_message", "Changed meanwhile"}) >= 0);
+    QTRY_COMPARE_WITH_TIMEOUT(a.page->m_settings.get_string("welcome_message"), QString("Changed meanwhile"),
+                              k_wait);
+    QVERIFY(answers.asked.isEmpty());
+    QCOMPARE(a.page->m_tab_widget->currentIndex(), tab);
+    QCOMPARE(a.page->m_individual_record.get_string("zvid"), zvid);
+    QCOMPARE(a.page->changes().size(), 1);
+    QVERIFY(zv_found_row(a.page->m_found_table, "Renamed while the settings change") >= 0);
+    QVERIFY(a.page->check_for_save(false));
+    QTRY_COMPARE_WITH_TIMEOUT(name(5), QString("Renamed while the settings change"), k_wait);
+}
+
+// A tutor's save of its own group and of a group of two accounts: the station refuses the second, the
+// first is stored and reaches a second client, the refused one is asked about once by name and
+// dropped (No), and the next save is not held up by it.
+void test_user_groups_station::saves_the_other_changes_when_one_is_refused()
+{
+    client tutor = log_on_client("tutor", 31);
+    client super = log_on_client("super", 32);
+    QVERIFY(tutor.page && super.page);
+    zv_dialog_answers answers;
+    answers.buttons << QMessageBox::No;
+    tutor.page->add_change_to_queue(zv_fixture_zvid("ug", 7), "description",
+                                    "Saved although another was refused");
+    tutor.page->add_change_to_queue(zv_fixture_zvid("ug", 4), "description", "Refused");
+    QVERIFY(tutor.page->check_for_save(false));
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(super.page->m_group_list.cbegin(), super.page->m_group_list.cend(),
+                                         [](const s_usergroup_details& group) {
+                                             return group.description == "Saved although another was refused";
+                                         }),
+                             k_wait);
+    QTRY_COMPARE_WITH_TIMEOUT(answers.asked.size(), 1, k_wait);
+    QVERIFY2(answers.asked.first().text.contains(name(4)), qPrintable(answers.asked.first().text));
+    QTRY_VERIFY_WITH_TIMEOUT(tutor.page->changes().isEmpty() && !tutor.page->m_save_queue->sending(), k_wait);
+    QVERIFY(tutor.page->m_save_button->isEnabled());
+    QCOMPARE(zv_string(m_station.record("usergroups", zv_fixture_zvid("ug", 4))).get_string("description"),
+             QString("Staff of two accounts"));
+
+    tutor.page->add_change_to_queue(zv_fixture_zvid("ug", 7), "description", "Next save");
+    QVERIFY(tutor.page->check_for_save(false));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        zv_string(m_station.record("usergroups", zv_fixture_zvid("ug", 7))).get_string("description"),
+        QString("Next save"), k_wait);
+    QVERIFY(answers.asked.size() == 1);
+}
+
+// Killed with one rename saved (the station stores it and stays silent) and one typed: at the next
+// log-on to the same database only the one the station does not hold is offered again.
+void test_user_groups_station::keeps_unsent_changes_through_a_kill()
+{
+    QVERIFY(m_station.misbehave("silent", 1, "editor_user_groups_change"));
+    QVERIFY(m_station.drop_pushes(1));
+    QVERIFY(zv_run_and_kill({folder(33), m_station.connection_record("dbmanager", "dbmanager-pass"),
+                             "page_user_groups/" + name(5), "save:Saved before the kill",
+                             "page_user_groups/" + name(3), "Typed before the kill"},
+                            k_wait, [this] {
+                                return zv_wait_until([this] { return name(5) == "Saved before the kill"; },
+                                                     k_wait);
+                            }));
+
+    client again = log_on_client("dbmanager", 33);
+    QVERIFY(again.page);
+    QTRY_COMPARE_WITH_TIMEOUT(again.page->changes().size(), 1, k_wait);
+    QCOMPARE(again.page->changes().first().zvid, zv_fixture_zvid("ug", 3));
+    QCOMPARE(again.page->changes().first().change_data.get_string("name"), QString("Typed before the kill"));
+    QCOMPARE(again.view->m_message->m_label->text(),
+             again.page->m_spec.get_string("usergroups_changes_not_saved_warning"));
+    const QString file = again.page->m_save_queue->file_path();
+    QVERIFY(QFile::exists(file));
+    QVERIFY(again.page->check_for_save(false));
+    QTRY_COMPARE_WITH_TIMEOUT(name(3), QString("Typed before the kill"), k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(!again.page->m_save_queue->sending() && !QFile::exists(file), k_wait);
 }
 
 QTEST_MAIN(test_user_groups_station)
