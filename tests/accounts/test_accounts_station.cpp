@@ -1,21 +1,19 @@
 // The accounts page end to end: real views and connections against the stand-in station through real
 // sockets. The station checks the writer's rights case by case, an account created in one client
 // appears in a second, and a tutor's creation is refused with the page's controls given back.
-#include "../common/zv_dialog_answers.h"
 #include "../common/zv_station_client.h"
+#include "../common/zv_station_paths.h"
 #include "../common/zv_station_view.h"
 #include "../common/zv_test_home.h"
 #include "station_process.h"
 #include "zv_connect.h"
 #include "zv_dock.h"
-#include "zv_message.h"
 #include "zv_modal.h"
 #include "zv_page_accounts.h"
 #include "zv_password_store.h"
 
 #include <QDate>
 #include <QDir>
-#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -112,10 +110,14 @@ private:
         return made;
     }
     QString folder(quint16 number) const { return m_home.path() + "/data" + QString::number(number) + "/"; }
-    // A stored value of fixture account number.
-    QString stored(int number, const QString& key = "name")
+    static zv_records_page_case accounts_case(zv_page_accounts* page)
     {
-        return zv_string(m_station.record("accounts", zv_fixture_zvid("ac", number))).get_string(key);
+        return {"page_accounts", "accounts", "editor_accounts_change", "accounts", [page] {
+                    const int shown = page->m_individual_index;
+                    return shown >= 0 && shown < page->m_account_list.size()
+                               ? page->m_account_list.at(shown).zvid
+                               : QString();
+                }};
     }
 
     QTemporaryDir m_home;
@@ -275,92 +277,34 @@ void test_accounts_station::refuses_a_tutors_creation()
     QVERIFY(super.page && !listed(*super.page, "Tutor trust"));
 }
 
-// Another administrator's settings change reaches a user in the middle of an edit: the shown account
-// and its tab stay, nothing is asked, the rename stays queued and is saved afterwards.
 void test_accounts_station::takes_a_settings_change_in_place_mid_edit()
 {
     client a = log_on_client("dbmanager", 30);
-    QVERIFY(a.page);
-    const QString zvid = zv_fixture_zvid("ac", 20);
-    a.page->view_button_slot(zvid);
-    const int tab = a.page->m_tab_widget->currentIndex();
-    const int shown = a.page->m_individual_index;
-    QVERIFY(tab > 0 && shown >= 0);
-    const int row = zv_found_row(a.page->m_found_table, stored(20));
-    QVERIFY(row >= 0);
-    a.page->m_found_table->item(row, 2)->setText("Renamed while the settings change");
-    QCOMPARE(a.page->changes().size(), 1);
-    zv_dialog_answers answers;
-
-    QVERIFY(m_station.change_record("settings", "settings", {"welcome_message", "Changed meanwhile"}) >= 0);
-    QTRY_COMPARE_WITH_TIMEOUT(a.page->m_settings.get_string("welcome_message"), QString("Changed meanwhile"),
-                              k_wait);
-    QVERIFY(answers.asked.isEmpty());
-    QCOMPARE(a.page->m_tab_widget->currentIndex(), tab);
-    QCOMPARE(a.page->m_individual_index, shown);
-    QCOMPARE(a.page->m_account_list.at(shown).zvid, zvid);
-    QCOMPARE(a.page->changes().size(), 1);
-    QVERIFY(zv_found_row(a.page->m_found_table, "Renamed while the settings change") >= 0);
-    QVERIFY(a.page->check_for_save(false));
-    QTRY_COMPARE_WITH_TIMEOUT(stored(20), QString("Renamed while the settings change"), k_wait);
+    zv_check_settings_change_in_place(m_station, a.page, accounts_case(a.page), zv_fixture_zvid("ac", 20),
+                                      k_wait);
 }
 
-// A database manager's save of another account and of the own account's status: the station refuses
-// the second, the first is stored and reaches a second client, the refused one is asked about once
-// by name and dropped (No), and the next save is not held up by it.
+// A database manager's save of another account and of the own account's status, which the station
+// refuses.
 void test_accounts_station::saves_the_other_changes_when_one_is_refused()
 {
     client manager = log_on_client("dbmanager", 31);
     client super = log_on_client("super", 32);
-    QVERIFY(manager.page && super.page);
-    zv_dialog_answers answers;
-    answers.buttons << QMessageBox::No;
-    manager.page->add_change_to_queue(zv_fixture_zvid("ac", 23), "id_number", "SAVED-23");
-    manager.page->add_change_to_queue(zv_fixture_zvid("ac", 1), "status", "0");
-    QVERIFY(manager.page->check_for_save(false));
-    QTRY_VERIFY_WITH_TIMEOUT(
-        std::any_of(super.page->m_account_list.cbegin(), super.page->m_account_list.cend(),
-                    [](const s_account_details& account) { return account.id_number == "SAVED-23"; }),
-        k_wait);
-    QTRY_COMPARE_WITH_TIMEOUT(answers.asked.size(), 1, k_wait);
-    QVERIFY2(answers.asked.first().text.contains(stored(1)), qPrintable(answers.asked.first().text));
-    QTRY_VERIFY_WITH_TIMEOUT(manager.page->changes().isEmpty() && !manager.page->m_save_queue->sending(),
-                             k_wait);
-    QVERIFY(manager.page->m_save_button->isEnabled());
-    QCOMPARE(stored(1, "status"), QString("1"));
-
-    manager.page->add_change_to_queue(zv_fixture_zvid("ac", 23), "id_number", "NEXT-23");
-    QVERIFY(manager.page->check_for_save(false));
-    QTRY_COMPARE_WITH_TIMEOUT(stored(23, "id_number"), QString("NEXT-23"), k_wait);
-    QCOMPARE(answers.asked.size(), 1);
+    QVERIFY(super.page);
+    zv_check_refusal_holds_back_nothing(
+        m_station, manager.page,
+        [&super](const QString& zvid, const QString& key) {
+            return zv_string(super.connection->m_accounts->get_record(zvid)).get_string(key);
+        },
+        accounts_case(manager.page), {zv_fixture_zvid("ac", 23), "id_number", "SAVED-23"},
+        {zv_fixture_zvid("ac", 1), "status", "0"}, k_wait);
 }
 
-// Killed with one rename saved (the station stores it and stays silent) and one typed: at the next
-// log-on to the same database only the one the station does not hold is offered again.
 void test_accounts_station::keeps_unsent_changes_through_a_kill()
 {
-    QVERIFY(m_station.misbehave("silent", 1, "editor_accounts_change"));
-    QVERIFY(m_station.drop_pushes(1));
-    QVERIFY(zv_run_and_kill({folder(33), m_station.connection_record("dbmanager", "dbmanager-pass"),
-                             "page_accounts/" + stored(21), "save:Saved before the kill",
-                             "page_accounts/" + stored(22), "Typed before the kill"},
-                            k_wait, [this] {
-                                return zv_wait_until([this] { return stored(21) == "Saved before the kill"; },
-                                                     k_wait);
-                            }));
-
-    client again = log_on_client("dbmanager", 33);
-    QVERIFY(again.page);
-    QTRY_COMPARE_WITH_TIMEOUT(again.page->changes().size(), 1, k_wait);
-    QCOMPARE(again.page->changes().first().zvid, zv_fixture_zvid("ac", 22));
-    QCOMPARE(again.page->changes().first().change_data.get_string("name"), QString("Typed before the kill"));
-    QCOMPARE(again.view->m_message->m_label->text(),
-             again.page->m_spec.get_string("accounts_changes_not_saved_warning"));
-    const QString file = again.page->m_save_queue->file_path();
-    QVERIFY(QFile::exists(file));
-    QVERIFY(again.page->check_for_save(false));
-    QTRY_COMPARE_WITH_TIMEOUT(stored(22), QString("Typed before the kill"), k_wait);
-    QTRY_VERIFY_WITH_TIMEOUT(!again.page->m_save_queue->sending() && !QFile::exists(file), k_wait);
+    zv_check_kept_through_a_kill<zv_page_accounts>(m_station, m_specification, accounts_case(nullptr),
+                                                   "dbmanager", folder(33), 33, zv_fixture_zvid("ac", 21),
+                                                   zv_fixture_zvid("ac", 22), k_wait);
 }
 
 QTEST_MAIN(test_accounts_station)

@@ -1,21 +1,19 @@
 // The user groups page end to end: real views and connections against the stand-in station through
 // real sockets. A rename in one client shows in a second, a tutor's forged account change is refused
 // with a warning and the save buttons come back, and groups created by import appear after a search.
-#include "../common/zv_dialog_answers.h"
 #include "../common/zv_station_client.h"
+#include "../common/zv_station_paths.h"
 #include "../common/zv_station_view.h"
 #include "../common/zv_test_home.h"
 #include "station_process.h"
 #include "zv_connect.h"
 #include "zv_dock.h"
-#include "zv_message.h"
 #include "zv_modal.h"
 #include "zv_page_user_groups.h"
 #include "zv_password_store.h"
 
 #include <QComboBox>
 #include <QDir>
-#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -97,10 +95,10 @@ private:
         return made;
     }
     QString folder(quint16 number) const { return m_home.path() + "/data" + QString::number(number) + "/"; }
-    // The stored name of fixture group number.
-    QString name(int number)
+    static zv_records_page_case groups_case(zv_page_user_groups* page)
     {
-        return zv_string(m_station.record("usergroups", zv_fixture_zvid("ug", number))).get_string("name");
+        return {"page_user_groups", "usergroups", "editor_user_groups_change", "usergroups",
+                [page] { return page->m_individual_record.get_string("zvid"); }};
     }
 
     QTemporaryDir m_home;
@@ -322,94 +320,34 @@ void test_user_groups_station::keeps_the_rows_the_station_did_not_take()
         " 3 " + a.page->m_spec.get_string("create_user_groups_left_message")));
 }
 
-// Another administrator's settings change reaches a user in the middle of an edit: the shown group
-// and its tab stay, nothing is asked, the rename stays queued and is saved afterwards.
 void test_user_groups_station::takes_a_settings_change_in_place_mid_edit()
 {
     client a = log_on_client("dbmanager", 30);
-    QVERIFY(a.page);
-    const QString zvid = zv_fixture_zvid("ug", 5);
-    a.page->view_button_slot(zvid);
-    const int tab = a.page->m_tab_widget->currentIndex();
-    QVERIFY(tab > 0);
-    const int row = zv_found_row(a.page->m_found_table, name(5));
-    QVERIFY(row >= 0);
-    a.page->m_found_table->item(row, 2)->setText("Renamed while the settings change");
-    QCOMPARE(a.page->changes().size(), 1);
-    zv_dialog_answers answers;
-
-    QVERIFY(m_station.change_record("settings", "settings", {"welcome_message", "Changed meanwhile"}) >= 0);
-    QTRY_COMPARE_WITH_TIMEOUT(a.page->m_settings.get_string("welcome_message"), QString("Changed meanwhile"),
-                              k_wait);
-    QVERIFY(answers.asked.isEmpty());
-    QCOMPARE(a.page->m_tab_widget->currentIndex(), tab);
-    QCOMPARE(a.page->m_individual_record.get_string("zvid"), zvid);
-    QCOMPARE(a.page->changes().size(), 1);
-    QVERIFY(zv_found_row(a.page->m_found_table, "Renamed while the settings change") >= 0);
-    QVERIFY(a.page->check_for_save(false));
-    QTRY_COMPARE_WITH_TIMEOUT(name(5), QString("Renamed while the settings change"), k_wait);
+    zv_check_settings_change_in_place(m_station, a.page, groups_case(a.page), zv_fixture_zvid("ug", 5),
+                                      k_wait);
 }
 
-// A tutor's save of its own group and of a group of two accounts: the station refuses the second, the
-// first is stored and reaches a second client, the refused one is asked about once by name and
-// dropped (No), and the next save is not held up by it.
+// A tutor's save of its own group and of a group of two accounts, which the station refuses.
 void test_user_groups_station::saves_the_other_changes_when_one_is_refused()
 {
     client tutor = log_on_client("tutor", 31);
     client super = log_on_client("super", 32);
-    QVERIFY(tutor.page && super.page);
-    zv_dialog_answers answers;
-    answers.buttons << QMessageBox::No;
-    tutor.page->add_change_to_queue(zv_fixture_zvid("ug", 7), "description",
-                                    "Saved although another was refused");
-    tutor.page->add_change_to_queue(zv_fixture_zvid("ug", 4), "description", "Refused");
-    QVERIFY(tutor.page->check_for_save(false));
-    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(super.page->m_group_list.cbegin(), super.page->m_group_list.cend(),
-                                         [](const s_usergroup_details& group) {
-                                             return group.description == "Saved although another was refused";
-                                         }),
-                             k_wait);
-    QTRY_COMPARE_WITH_TIMEOUT(answers.asked.size(), 1, k_wait);
-    QVERIFY2(answers.asked.first().text.contains(name(4)), qPrintable(answers.asked.first().text));
-    QTRY_VERIFY_WITH_TIMEOUT(tutor.page->changes().isEmpty() && !tutor.page->m_save_queue->sending(), k_wait);
-    QVERIFY(tutor.page->m_save_button->isEnabled());
-    QCOMPARE(zv_string(m_station.record("usergroups", zv_fixture_zvid("ug", 4))).get_string("description"),
-             QString("Staff of two accounts"));
-
-    tutor.page->add_change_to_queue(zv_fixture_zvid("ug", 7), "description", "Next save");
-    QVERIFY(tutor.page->check_for_save(false));
-    QTRY_COMPARE_WITH_TIMEOUT(
-        zv_string(m_station.record("usergroups", zv_fixture_zvid("ug", 7))).get_string("description"),
-        QString("Next save"), k_wait);
-    QVERIFY(answers.asked.size() == 1);
+    QVERIFY(super.page);
+    zv_check_refusal_holds_back_nothing(
+        m_station, tutor.page,
+        [&super](const QString& zvid, const QString& key) {
+            return zv_string(super.connection->m_usergroups->get_record(zvid)).get_string(key);
+        },
+        groups_case(tutor.page),
+        {zv_fixture_zvid("ug", 7), "description", "Saved although another was refused"},
+        {zv_fixture_zvid("ug", 4), "description", "Refused"}, k_wait);
 }
 
-// Killed with one rename saved (the station stores it and stays silent) and one typed: at the next
-// log-on to the same database only the one the station does not hold is offered again.
 void test_user_groups_station::keeps_unsent_changes_through_a_kill()
 {
-    QVERIFY(m_station.misbehave("silent", 1, "editor_user_groups_change"));
-    QVERIFY(m_station.drop_pushes(1));
-    QVERIFY(zv_run_and_kill({folder(33), m_station.connection_record("dbmanager", "dbmanager-pass"),
-                             "page_user_groups/" + name(5), "save:Saved before the kill",
-                             "page_user_groups/" + name(3), "Typed before the kill"},
-                            k_wait, [this] {
-                                return zv_wait_until([this] { return name(5) == "Saved before the kill"; },
-                                                     k_wait);
-                            }));
-
-    client again = log_on_client("dbmanager", 33);
-    QVERIFY(again.page);
-    QTRY_COMPARE_WITH_TIMEOUT(again.page->changes().size(), 1, k_wait);
-    QCOMPARE(again.page->changes().first().zvid, zv_fixture_zvid("ug", 3));
-    QCOMPARE(again.page->changes().first().change_data.get_string("name"), QString("Typed before the kill"));
-    QCOMPARE(again.view->m_message->m_label->text(),
-             again.page->m_spec.get_string("usergroups_changes_not_saved_warning"));
-    const QString file = again.page->m_save_queue->file_path();
-    QVERIFY(QFile::exists(file));
-    QVERIFY(again.page->check_for_save(false));
-    QTRY_COMPARE_WITH_TIMEOUT(name(3), QString("Typed before the kill"), k_wait);
-    QTRY_VERIFY_WITH_TIMEOUT(!again.page->m_save_queue->sending() && !QFile::exists(file), k_wait);
+    zv_check_kept_through_a_kill<zv_page_user_groups>(m_station, m_specification, groups_case(nullptr),
+                                                      "dbmanager", folder(33), 33, zv_fixture_zvid("ug", 5),
+                                                      zv_fixture_zvid("ug", 3), k_wait);
 }
 
 QTEST_MAIN(test_user_groups_station)
