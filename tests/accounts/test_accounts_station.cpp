@@ -2,6 +2,8 @@
 // sockets. The station checks the writer's rights case by case, an account created in one client
 // appears in a second, and a tutor's creation is refused with the page's controls given back.
 #include "../common/zv_station_client.h"
+#include "../common/zv_station_paths.h"
+#include "../common/zv_station_view.h"
 #include "../common/zv_test_home.h"
 #include "station_process.h"
 #include "zv_connect.h"
@@ -32,10 +34,8 @@ bool listed(const zv_page_accounts& page, const QString& name)
     return false;
 }
 
-struct client
+struct client : zv_station_view
 {
-    std::unique_ptr<zv_connect> connection;
-    std::unique_ptr<zv_dock> view;
     zv_page_accounts* page = nullptr;
 };
 
@@ -95,25 +95,29 @@ private slots:
     void checks_the_writers_rights();
     void shows_a_created_account_in_a_second_client();
     void refuses_a_tutors_creation();
+    void takes_a_settings_change_in_place_mid_edit();
+    void saves_the_other_changes_when_one_is_refused();
+    void keeps_unsent_changes_through_a_kill();
 
 private:
     client log_on_client(const QString& user, quint16 number, bool with_view = true)
     {
         client made;
-        const QString folder = m_home.path() + "/data" + QString::number(number) + "/";
-        QDir().mkpath(folder);
-        made.connection =
-            std::make_unique<zv_connect>(nullptr, m_station.connection_record(user, user + "-pass"), number,
-                                         folder, m_specification.get_string("connection_strings"));
-        if (!zv_log_on_and_wait(*made.connection) || !with_view)
-            return made;
-        made.view = std::make_unique<zv_dock>(
-            "View", nullptr, m_specification.m_text, QList<zv_connect*>{made.connection.get()},
-            made.connection->m_connection.get_string("connection_id"), QString());
-        if (made.view->m_connection_index < 0)
-            made.view->make_connection(0);
-        made.page = qobject_cast<zv_page_accounts*>(made.view->page("page_accounts"));
+        static_cast<zv_station_view&>(made) =
+            zv_view_on_station(m_station.connection_record(user, user + "-pass"), number, folder(number),
+                               m_specification, with_view);
+        made.page = made.find_page<zv_page_accounts>("page_accounts");
         return made;
+    }
+    QString folder(quint16 number) const { return m_home.path() + "/data" + QString::number(number) + "/"; }
+    static zv_records_page_case accounts_case(zv_page_accounts* page)
+    {
+        return {"page_accounts", "accounts", "editor_accounts_change", "accounts", [page] {
+                    const int shown = page->m_individual_index;
+                    return shown >= 0 && shown < page->m_account_list.size()
+                               ? page->m_account_list.at(shown).zvid
+                               : QString();
+                }};
     }
 
     QTemporaryDir m_home;
@@ -271,6 +275,36 @@ void test_accounts_station::refuses_a_tutors_creation()
     QVERIFY(!listed(*tutor.page, "Tutor trust"));
     client super = log_on_client("super", 4);
     QVERIFY(super.page && !listed(*super.page, "Tutor trust"));
+}
+
+void test_accounts_station::takes_a_settings_change_in_place_mid_edit()
+{
+    client a = log_on_client("dbmanager", 30);
+    zv_check_settings_change_in_place(m_station, a.page, accounts_case(a.page), zv_fixture_zvid("ac", 20),
+                                      k_wait);
+}
+
+// A database manager's save of another account and of the own account's status, which the station
+// refuses.
+void test_accounts_station::saves_the_other_changes_when_one_is_refused()
+{
+    client manager = log_on_client("dbmanager", 31);
+    client super = log_on_client("super", 32);
+    QVERIFY(super.page);
+    zv_check_refusal_holds_back_nothing(
+        m_station, manager.page,
+        [&super](const QString& zvid, const QString& key) {
+            return zv_string(super.connection->m_accounts->get_record(zvid)).get_string(key);
+        },
+        accounts_case(manager.page), {zv_fixture_zvid("ac", 23), "id_number", "SAVED-23"},
+        {zv_fixture_zvid("ac", 1), "status", "0"}, k_wait);
+}
+
+void test_accounts_station::keeps_unsent_changes_through_a_kill()
+{
+    zv_check_kept_through_a_kill<zv_page_accounts>(m_station, m_specification, accounts_case(nullptr),
+                                                   "dbmanager", folder(33), 33, zv_fixture_zvid("ac", 21),
+                                                   zv_fixture_zvid("ac", 22), k_wait);
 }
 
 QTEST_MAIN(test_accounts_station)

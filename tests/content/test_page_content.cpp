@@ -91,6 +91,9 @@ private slots:
     void keeps_changes_over_a_dropped_connection();
     void holds_a_quit_while_changes_are_in_flight();
     void follows_creates_and_deletes_in_the_feed();
+    void follows_a_rename_in_search_and_name_checks();
+    void keeps_the_activation_rule_in_the_status_cell_data();
+    void keeps_the_activation_rule_in_the_status_cell();
     void read_only_user_queues_nothing();
     void shows_the_find_tab_on_screen();
 };
@@ -506,6 +509,87 @@ void test_page_content::follows_creates_and_deletes_in_the_feed()
     QCOMPARE(page.content_index("c-every"), -1);
     for (int index : qAsConst(page.m_found))
         QVERIFY(index < page.m_content_records.size());
+}
+
+// A rename that the feed brings is what the search and the name check go by: the new name is found
+// in any case and taken, the old one is free again.
+void test_page_content::follows_a_rename_in_search_and_name_checks()
+{
+    page_fixture fixture;
+    add_records(fixture);
+    dialog_answers answers;
+    fixture.log_on(5);
+    zv_page_content& page = fixture.page();
+    page.update_data({"content_records"},
+                     {feed_entry("c-other", {"name"}, item("name", "Renamed Elsewhere"))});
+    page.m_find_name.m_line_edit->setText("RENAMED elsewhere");
+    page.find_content_slot();
+    QCOMPARE(fixture.found_rows().size(), 1);
+    QVERIFY(fixture.found_row("Renamed Elsewhere") >= 0);
+    page.m_find_name.m_line_edit->setText("other exam");
+    page.find_content_slot();
+    QCOMPARE(page.m_found_table->rowCount(), 0);
+
+    page.m_find_name.m_line_edit->clear();
+    page.find_content_slot();
+    QSignalSpy messages(&page, &zv_page_content::msg_display);
+    edit_name(fixture, "Own exam", "renamed ELSEWHERE");
+    QVERIFY(page.changes().isEmpty());
+    QVERIFY(messages.last().at(0).toString().startsWith(text("name_not_unique_warning")));
+    edit_name(fixture, "Own exam", "OTHER exam");
+    QCOMPARE(page.changes().size(), 1);
+    QCOMPARE(page.changes().first().change_data.get_string("name"), QString("OTHER exam"));
+}
+
+void test_page_content::keeps_the_activation_rule_in_the_status_cell_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("unpublished exam made active") << "Draft exam"
+                                                  << "1" << false;
+    QTest::newRow("unpublished exam closed") << "Draft exam"
+                                             << "2" << false;
+    QTest::newRow("unpublished exam withdrawn") << "Draft exam"
+                                                << "-1" << true;
+    QTest::newRow("published exam made active") << "Ready exam"
+                                                << "1" << true;
+    QTest::newRow("lesson of no version made active") << "Shared lesson"
+                                                      << "1" << false;
+}
+
+// The found table's status cell offers every status and takes only what the activation rule allows:
+// content without a published version is not made active or closed.
+void test_page_content::keeps_the_activation_rule_in_the_status_cell()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, status);
+    QFETCH(bool, taken);
+    page_fixture fixture;
+    add_records(fixture);
+    fixture.add(content("c-draft", "Draft exam", 1, 0, account_item("ac-1")));
+    fixture.add(content("c-ready", "Ready exam", 1, 0, account_item("ac-1"), item("version0", "x")));
+    dialog_answers answers;
+    fixture.log_on(5);
+    zv_page_content& page = fixture.page();
+    const int row = fixture.found_row(name);
+    QVERIFY(row >= 0);
+    const QString shown = page.m_found_table->item(row, 4)->text();
+    QSignalSpy messages(&page, &zv_page_content::msg_display);
+    page.found_content_cell_clicked(row, 4);
+    auto* combo = qobject_cast<QComboBox*>(page.m_found_table->cellWidget(row, 4));
+    QVERIFY(combo);
+    const int index = combo->findData(status);
+    QVERIFY(index >= 0);
+    combo->setCurrentIndex(index);
+    QMetaObject::invokeMethod(combo, "activated", Q_ARG(int, index));
+    QCOMPARE(page.changes().size(), taken ? 1 : 0);
+    if (taken) {
+        QCOMPARE(page.changes().first().change_data.get_string("status"), status);
+    } else {
+        QCOMPARE(messages.last().at(0).toString(), text("publish.status_and_publish_warning"));
+        QCOMPARE(page.m_found_table->item(row, 4)->text(), shown);
+    }
 }
 
 void test_page_content::read_only_user_queues_nothing()

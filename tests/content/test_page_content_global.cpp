@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 
 using namespace content_test;
 
@@ -70,6 +71,7 @@ private slots:
     void creates_each_type();
     void shows_the_created_record_once_the_feed_brings_it();
     void gives_the_create_button_back_after_a_lost_reply();
+    void skips_the_rows_the_user_may_not_edit();
 };
 
 void test_page_content_global::shows_the_form_at_the_top_level_only()
@@ -354,8 +356,41 @@ void test_page_content_global::gives_the_create_button_back_after_a_lost_reply()
     zv_page_content& page = fixture.page();
     page.create_content("message", 0);
     QVERIFY(!page.m_create_button->isEnabled());
-    page.create_time_out();
+    QVERIFY(page.m_individual_create_button && !page.m_individual_create_button->isEnabled());
+    // 20 s without a reply: the timer's own time-out gives both create buttons back.
+    QList<QTimer*> timers;
+    for (QTimer* timer : page.findChildren<QTimer*>())
+        if (timer->isActive() && timer->interval() == 20000)
+            timers << timer;
+    QCOMPARE(timers.size(), 1);
+    QVERIFY(QMetaObject::invokeMethod(timers.first(), "timeout"));
     QVERIFY(page.m_create_button->isEnabled());
+    QVERIFY(page.m_individual_create_button->isEnabledTo(page.m_individual_create_button->parentWidget()));
+}
+
+// A learning manager's global edit of every found record leaves out the rows it may not edit (content
+// of more than its own account), which the found table shows locked.
+void test_page_content_global::skips_the_rows_the_user_may_not_edit()
+{
+    page_fixture fixture;
+    add_records(fixture);
+    dialog_answers answers;
+    fixture.log_on(3, item("global_edit", "1"));
+    zv_page_content& page = fixture.page();
+    const int locked = fixture.found_row("Two owners");
+    QVERIFY(locked >= 0);
+    QCOMPARE(page.m_found_table->item(locked, 1)->flags(), Qt::NoItemFlags);
+    choose(page.m_global_edit_what, "set_development_status");
+    choose(page.m_global_edit_range, "all");
+    choose(page.m_global_edit_development_status, "review");
+    page.global_edit_button_slot(true);
+    QVERIFY(!answers.asked.isEmpty());
+    QVERIFY2(answers.asked.first().text.startsWith("4 "), qPrintable(answers.asked.first().text));
+    QStringList sent;
+    for (const s_change& change : page.in_flight())
+        sent << change.zvid;
+    sent.sort();
+    QCOMPARE(sent, (QStringList{"c-course", "c-new", "c-pub", "c-survey"}));
 }
 
 QTEST_MAIN(test_page_content_global)

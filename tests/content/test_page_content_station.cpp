@@ -5,6 +5,8 @@
 #include "../common/zv_dialog_answers.h"
 #include "../common/zv_kill_child.h"
 #include "../common/zv_station_client.h"
+#include "../common/zv_station_paths.h"
+#include "../common/zv_station_view.h"
 #include "../common/zv_test_home.h"
 #include "station_process.h"
 #include "zv_connect.h"
@@ -18,7 +20,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -42,10 +43,8 @@ void answer_every_question_yes()
     });
 }
 
-struct client
+struct client : zv_station_view
 {
-    std::unique_ptr<zv_connect> connection;
-    std::unique_ptr<zv_dock> view;
     zv_page_content* page = nullptr;
 };
 
@@ -93,19 +92,10 @@ private:
     client log_on_client(const QString& user, quint16 number, bool with_view = true)
     {
         client made;
-        const QString folder = m_home.path() + "/data" + QString::number(number) + "/";
-        QDir().mkpath(folder);
-        made.connection =
-            std::make_unique<zv_connect>(nullptr, m_station.connection_record(user, user + "-pass"), number,
-                                         folder, m_specification.get_string("connection_strings"));
-        if (!zv_log_on_and_wait(*made.connection) || !with_view)
-            return made;
-        made.view = std::make_unique<zv_dock>(
-            "View", nullptr, m_specification.m_text, QList<zv_connect*>{made.connection.get()},
-            made.connection->m_connection.get_string("connection_id"), QString());
-        if (made.view->m_connection_index < 0)
-            made.view->make_connection(0);
-        made.page = qobject_cast<zv_page_content*>(made.view->page("page_content"));
+        static_cast<zv_station_view&>(made) = zv_view_on_station(
+            m_station.connection_record(user, user + "-pass"), number,
+            m_home.path() + "/data" + QString::number(number) + "/", m_specification, with_view);
+        made.page = made.find_page<zv_page_content>("page_content");
         return made;
     }
 
@@ -577,41 +567,12 @@ void test_page_content_station::keeps_unsent_changes_through_a_kill_on_the_perso
     QVERIFY(!QFile::exists(file));
 }
 
-// Killed with one rename saved (the station stores it and stays silent) and one typed: at the next
-// log-on to the same database only the one the station does not hold is offered again.
 void test_page_content_station::keeps_unsent_changes_through_a_kill_on_a_station()
 {
-    // The folder that log_on_client gives connection number 27.
-    const QString folder = m_home.path() + "/data27/";
-    QVERIFY(m_station.misbehave("silent", 1, "editor_content_change"));
-    QVERIFY(m_station.drop_pushes(1));
-    const auto stored = [this] {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < k_wait) {
-            if (zv_string(m_station.record("content_records", zv_fixture_zvid("cr", 3))).get_string("name") ==
-                "Lending exam saved")
-                return true;
-            QTest::qWait(20);
-        }
-        return false;
-    };
-    QVERIFY(run_and_kill({folder, m_station.connection_record("dbmanager", "dbmanager-pass"), "Lending exam",
-                          "save:Lending exam saved", "Published exam", "Published exam typed"},
-                         stored));
-
-    client again = log_on_client("dbmanager", 27);
-    zv_page_content* page = again.page;
-    QVERIFY(page);
-    QTRY_COMPARE_WITH_TIMEOUT(page->changes().size(), 1, k_wait);
-    QCOMPARE(page->changes().first().zvid, zv_fixture_zvid("cr", 1));
-    QVERIFY(zv_found_row(page->m_found_table, "Published exam typed") >= 0);
-    QVERIFY(page->check_for_save(false));
-    QTRY_COMPARE_WITH_TIMEOUT(
-        zv_string(m_station.record("content_records", zv_fixture_zvid("cr", 1))).get_string("name"),
-        QString("Published exam typed"), k_wait);
-    QTRY_VERIFY_WITH_TIMEOUT(page->in_flight().isEmpty() && !QFile::exists(page->m_save_queue->file_path()),
-                             k_wait);
+    zv_check_kept_through_a_kill<zv_page_content>(
+        m_station, m_specification,
+        {"page_content", "content_records", "editor_content_change", "content", {}}, "dbmanager",
+        m_home.path() + "/data27/", 27, zv_fixture_zvid("cr", 3), zv_fixture_zvid("cr", 1), k_wait);
 }
 
 QTEST_MAIN(test_page_content_station)

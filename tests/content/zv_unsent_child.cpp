@@ -1,21 +1,64 @@
-// A client that the crash tests kill: it logs on (personal database or a station), renames records in
-// the content page's found table, saves one of the renames when told to, says "ready" and waits.
-// Arguments: data folder, connection record (empty for the personal database), then pairs of an old
-// and a new name (or a screen change, below); one starting with "save:" is saved before the next is typed.
+// A client that the crash tests kill: it logs on (personal database or a station), types edits into the
+// pages of a real view, saves one of them when told to, says "ready" and waits.
+// Arguments: data folder, connection record (empty for the personal database), then pairs of a place
+// and a new value. A place is a name in the found table of the content page, or "<page>/<name>": a
+// name in that page's found table (page_user_groups, page_accounts) or the line edit of that setting
+// (page_database), or "screen:" + a content's zvid with "<screen zvid>|<tag>|<value>" as the
+// value: a screen change queued in that content's editor. A new value starting with "save:" is saved before
+// the next edit is typed.
 #include "../common/zv_station_client.h"
 #include "zv_connect.h"
 #include "zv_dock.h"
 #include "zv_edit.h"
 #include "zv_modal.h"
+#include "zv_page_accounts.h"
 #include "zv_page_content.h"
+#include "zv_page_database.h"
+#include "zv_page_interface.h"
+#include "zv_page_user_groups.h"
 #include "zv_password_store.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QTableWidget>
+#include <QTest>
 
 #include <cstdio>
 #include <memory>
+
+namespace {
+
+QTableWidget* found_table(QWidget* page)
+{
+    if (auto* content = qobject_cast<zv_page_content*>(page))
+        return content->m_found_table;
+    if (auto* groups = qobject_cast<zv_page_user_groups*>(page))
+        return groups->m_found_table;
+    if (auto* accounts = qobject_cast<zv_page_accounts*>(page))
+        return accounts->m_found_table;
+    return nullptr;
+}
+
+// Types the value at the place; false when the place is not there.
+bool type_into(QWidget* page, const QString& name, const QString& value)
+{
+    if (auto* database = qobject_cast<zv_page_database*>(page)) {
+        auto* line = database->findChild<QLineEdit*>(name);
+        if (!line)
+            return false;
+        line->setText(value);
+        return true;
+    }
+    QTableWidget* table = found_table(page);
+    const int row = table ? zv_found_row(table, name) : -1;
+    if (row < 0)
+        return false;
+    table->item(row, 2)->setText(value);
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -47,31 +90,34 @@ int main(int argc, char** argv)
                  connection.m_connection.get_string("connection_id"), QString());
     if (view.m_connection_index < 0)
         view.make_connection(0);
-    auto* page = qobject_cast<zv_page_content*>(view.page("page_content"));
-    if (!page)
-        return 5;
     for (int i = 3; i + 1 < arguments.size(); i += 2) {
         // A screen change: "screen:" + the content's zvid, then "<screen zvid>|<tag>|<value>".
         if (arguments.at(i).startsWith("screen:")) {
             QString change = arguments.at(i + 1);
             const bool save = change.startsWith("save:");
             const QStringList parts = change.remove(0, save ? 5 : 0).split('|');
-            if (!page->m_edit || parts.size() != 3)
+            auto* content = qobject_cast<zv_page_content*>(view.page("page_content"));
+            if (!content || !content->m_edit || parts.size() != 3)
                 return 8;
-            page->view_button_slot(arguments.at(i).mid(7));
-            page->m_edit->add_change_to_queue(parts.at(0), QString(), parts.at(1), parts.at(2), QString(),
-                                              QString());
-            if (save && !page->check_for_save(false))
+            content->view_button_slot(arguments.at(i).mid(7));
+            content->m_edit->add_change_to_queue(parts.at(0), QString(), parts.at(1), parts.at(2), QString(),
+                                                 QString());
+            if (save && !content->check_for_save(false))
                 return 7;
             continue;
         }
-        const int row = zv_found_row(page->m_found_table, arguments.at(i));
-        if (row < 0)
+        const QString place = arguments.at(i);
+        const int slash = place.indexOf('/');
+        QWidget* page = view.page(slash > 0 ? place.left(slash) : QStringLiteral("page_content"));
+        if (!page)
+            return 5;
+        QString value = arguments.at(i + 1);
+        const bool save = value.startsWith("save:");
+        if (!type_into(page, place.mid(slash + 1), value.remove(0, save ? 5 : 0)))
             return 6;
-        QString name = arguments.at(i + 1);
-        const bool save = name.startsWith("save:");
-        page->m_found_table->item(row, 2)->setText(name.remove(0, save ? 5 : 0));
-        if (save && !page->check_for_save(false))
+        // The edit's own events are done before the next one, as when a user types.
+        QTest::qWait(20);
+        if (save && !zv_pages::check_for_save(page, false))
             return 7;
     }
     std::printf("ready\n");

@@ -305,6 +305,7 @@ private slots:
         QTest::newRow("settings") << QStringList{"settings"} << true
                                   << QStringList{"page_users.update_data:settings|3",
                                                  "page_content.update_data:settings|3",
+                                                 "page_database.update_data:settings|3",
                                                  "page_database.display_settings:super"};
         QTest::newRow("settings without database page")
             << QStringList{"settings"} << false

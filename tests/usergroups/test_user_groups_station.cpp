@@ -2,6 +2,8 @@
 // real sockets. A rename in one client shows in a second, a tutor's forged account change is refused
 // with a warning and the save buttons come back, and groups created by import appear after a search.
 #include "../common/zv_station_client.h"
+#include "../common/zv_station_paths.h"
+#include "../common/zv_station_view.h"
 #include "../common/zv_test_home.h"
 #include "station_process.h"
 #include "zv_connect.h"
@@ -25,10 +27,8 @@ namespace {
 const int k_wait = 60000;
 
 // One client: a connection logged on as the user and a view wired to it.
-struct client
+struct client : zv_station_view
 {
-    std::unique_ptr<zv_connect> connection;
-    std::unique_ptr<zv_dock> view;
     zv_page_user_groups* page = nullptr;
 };
 
@@ -80,25 +80,25 @@ private slots:
     void refuses_a_tutors_forged_account_and_gives_the_buttons_back();
     void finds_imported_groups_after_the_next_search();
     void keeps_the_rows_the_station_did_not_take();
+    void takes_a_settings_change_in_place_mid_edit();
+    void saves_the_other_changes_when_one_is_refused();
+    void keeps_unsent_changes_through_a_kill();
 
 private:
     client log_on_client(const QString& user, quint16 number, bool with_view = true)
     {
         client made;
-        const QString folder = m_home.path() + "/data" + QString::number(number) + "/";
-        QDir().mkpath(folder);
-        made.connection =
-            std::make_unique<zv_connect>(nullptr, m_station.connection_record(user, user + "-pass"), number,
-                                         folder, m_specification.get_string("connection_strings"));
-        if (!zv_log_on_and_wait(*made.connection) || !with_view)
-            return made;
-        made.view = std::make_unique<zv_dock>(
-            "View", nullptr, m_specification.m_text, QList<zv_connect*>{made.connection.get()},
-            made.connection->m_connection.get_string("connection_id"), QString());
-        if (made.view->m_connection_index < 0)
-            made.view->make_connection(0);
-        made.page = qobject_cast<zv_page_user_groups*>(made.view->page("page_user_groups"));
+        static_cast<zv_station_view&>(made) =
+            zv_view_on_station(m_station.connection_record(user, user + "-pass"), number, folder(number),
+                               m_specification, with_view);
+        made.page = made.find_page<zv_page_user_groups>("page_user_groups");
         return made;
+    }
+    QString folder(quint16 number) const { return m_home.path() + "/data" + QString::number(number) + "/"; }
+    static zv_records_page_case groups_case(zv_page_user_groups* page)
+    {
+        return {"page_user_groups", "usergroups", "editor_user_groups_change", "usergroups",
+                [page] { return page->m_individual_record.get_string("zvid"); }};
     }
 
     QTemporaryDir m_home;
@@ -318,6 +318,36 @@ void test_user_groups_station::keeps_the_rows_the_station_did_not_take()
     QVERIFY(messages.last().at(0).toString().startsWith("10000 "));
     QVERIFY(messages.last().at(0).toString().contains(
         " 3 " + a.page->m_spec.get_string("create_user_groups_left_message")));
+}
+
+void test_user_groups_station::takes_a_settings_change_in_place_mid_edit()
+{
+    client a = log_on_client("dbmanager", 30);
+    zv_check_settings_change_in_place(m_station, a.page, groups_case(a.page), zv_fixture_zvid("ug", 5),
+                                      k_wait);
+}
+
+// A tutor's save of its own group and of a group of two accounts, which the station refuses.
+void test_user_groups_station::saves_the_other_changes_when_one_is_refused()
+{
+    client tutor = log_on_client("tutor", 31);
+    client super = log_on_client("super", 32);
+    QVERIFY(super.page);
+    zv_check_refusal_holds_back_nothing(
+        m_station, tutor.page,
+        [&super](const QString& zvid, const QString& key) {
+            return zv_string(super.connection->m_usergroups->get_record(zvid)).get_string(key);
+        },
+        groups_case(tutor.page),
+        {zv_fixture_zvid("ug", 7), "description", "Saved although another was refused"},
+        {zv_fixture_zvid("ug", 4), "description", "Refused"}, k_wait);
+}
+
+void test_user_groups_station::keeps_unsent_changes_through_a_kill()
+{
+    zv_check_kept_through_a_kill<zv_page_user_groups>(m_station, m_specification, groups_case(nullptr),
+                                                      "dbmanager", folder(33), 33, zv_fixture_zvid("ug", 5),
+                                                      zv_fixture_zvid("ug", 3), k_wait);
 }
 
 QTEST_MAIN(test_user_groups_station)

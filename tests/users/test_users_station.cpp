@@ -4,6 +4,7 @@
 // while the connection is down goes after the next log-on.
 #include "../common/zv_dialog_answers.h"
 #include "../common/zv_station_client.h"
+#include "../common/zv_station_view.h"
 #include "../common/zv_test_home.h"
 #include "station_process.h"
 #include "zv_connect.h"
@@ -42,10 +43,8 @@ QString cell(QTableWidget* table, const QString& username, int column)
     return row < 0 || !table->item(row, column) ? QString() : table->item(row, column)->text();
 }
 
-struct client
+struct client : zv_station_view
 {
-    std::unique_ptr<zv_connect> connection;
-    std::unique_ptr<zv_dock> view;
     zv_page_users* page = nullptr;
 };
 
@@ -149,24 +148,16 @@ private slots:
     void answers_the_histories_of_a_user();
     void saves_a_rights_change_from_the_view_tab();
     void takes_a_settings_change_in_place_mid_edit();
+    void asks_once_about_a_refused_user_and_keeps_it_to_correct();
 
 private:
     client log_on_client(const QString& user, quint16 number, bool with_view = true)
     {
         client made;
-        const QString folder = m_home.path() + "/data" + QString::number(number) + "/";
-        QDir().mkpath(folder);
-        made.connection =
-            std::make_unique<zv_connect>(nullptr, m_station.connection_record(user, user + "-pass"), number,
-                                         folder, m_specification.get_string("connection_strings"));
-        if (!zv_log_on_and_wait(*made.connection) || !with_view)
-            return made;
-        made.view = std::make_unique<zv_dock>(
-            "View", nullptr, m_specification.m_text, QList<zv_connect*>{made.connection.get()},
-            made.connection->m_connection.get_string("connection_id"), QString());
-        if (made.view->m_connection_index < 0)
-            made.view->make_connection(0);
-        made.page = qobject_cast<zv_page_users*>(made.view->page("page_users"));
+        static_cast<zv_station_view&>(made) = zv_view_on_station(
+            m_station.connection_record(user, user + "-pass"), number,
+            m_home.path() + "/data" + QString::number(number) + "/", m_specification, with_view);
+        made.page = made.find_page<zv_page_users>("page_users");
         return made;
     }
 
@@ -545,6 +536,59 @@ void test_users_station::takes_a_settings_change_in_place_mid_edit()
         return QString();
     };
     QTRY_COMPARE_WITH_TIMEOUT(last_name_in_b(), QString("Typed meanwhile"), k_wait);
+}
+
+// One save of two users, one of them refused by the station (a type across the manager line): the
+// other is stored, the refused user is asked about once by name, Yes keeps the change apart from later
+// saves, and once corrected it goes and is stored.
+void test_users_station::asks_once_about_a_refused_user_and_keeps_it_to_correct()
+{
+    client manager = log_on_client("dbmanager", 45);
+    QVERIFY(manager.page);
+    // Two candidates of their own, which no earlier test changed.
+    const QString refused = zv_fixture_zvid("u", 306);
+    const QString saved = zv_fixture_zvid("u", 307);
+    for (const QString& zvid : {refused, saved})
+        QVERIFY(m_station.put_record(
+                    "users", "<zvid>" + zvid + "</zvid><username>" + zvid.right(3) +
+                                 "_user</username><password>x-pass-1</password><first_name>"
+                                 "Refusal</first_name><last_name>" +
+                                 zvid.right(3) + "</last_name><account_id>" + zv_fixture_zvid("ac", 1) +
+                                 "</account_id><status>1</status><user_type>1</user_type>") >= 0);
+    const auto stored = [this](const QString& zvid, const QString& key) {
+        return zv_string(m_station.record("users", zvid)).get_string(key);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(knows_user(*manager.page, "306_user") && knows_user(*manager.page, "307_user"),
+                             k_wait);
+    zv_dialog_answers answers;
+    manager.page->add_change_to_queue(saved, "last_name", "Saved beside a refused one");
+    manager.page->add_change_to_queue(refused, "user_type", "5");
+    QVERIFY(manager.page->check_for_save(false));
+    QTRY_COMPARE_WITH_TIMEOUT(stored(saved, "last_name"), QString("Saved beside a refused one"), k_wait);
+    QTRY_COMPARE_WITH_TIMEOUT(answers.asked.size(), 1, k_wait);
+    QCOMPARE(answers.asked.first().kind, modal_question);
+    QVERIFY2(answers.asked.first().text.contains("Refusal 306"), qPrintable(answers.asked.first().text));
+    QTRY_VERIFY_WITH_TIMEOUT(!manager.page->m_save_queue->sending(), k_wait);
+    QVERIFY(manager.page->m_save_queue->refused().contains(refused));
+    QCOMPARE(manager.page->changes().size(), 1);
+    QVERIFY(manager.page->m_save_button->isEnabled());
+    QCOMPARE(stored(refused, "user_type"), QString("1"));
+
+    // A later save goes without it and asks nothing again.
+    manager.page->add_change_to_queue(saved, "last_name", "Saved again");
+    QVERIFY(manager.page->check_for_save(false));
+    QTRY_COMPARE_WITH_TIMEOUT(stored(saved, "last_name"), QString("Saved again"), k_wait);
+    QVERIFY(!m_station.last_request("editor_users_change").contains(refused));
+    QCOMPARE(answers.asked.size(), 1);
+
+    // Corrected, it is sent and stored.
+    manager.page->add_change_to_queue(refused, "user_type", "2");
+    QTRY_VERIFY_WITH_TIMEOUT(!manager.page->m_save_queue->sending(), k_wait);
+    QVERIFY(manager.page->check_for_save(false));
+    QTRY_COMPARE_WITH_TIMEOUT(stored(refused, "user_type"), QString("2"), k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(manager.page->changes().isEmpty() && !manager.page->m_save_queue->sending(),
+                             k_wait);
+    QCOMPARE(answers.asked.size(), 1);
 }
 
 QTEST_MAIN(test_users_station)

@@ -54,6 +54,7 @@ private slots:
     void gives_changes_back_at_the_time_out();
     void keeps_unconfirmed_changes_in_an_enciphered_file();
     void cuts_off_a_torn_last_entry();
+    void sends_the_records_of_one_settings_record_as_one();
 };
 
 void test_save_queue::confirms_only_an_equal_value_tag_by_tag()
@@ -249,3 +250,26 @@ void test_save_queue::cuts_off_a_torn_last_entry()
 
 QTEST_MAIN(test_save_queue)
 #include "test_save_queue.moc"
+
+// Without an element name, every record of a save is a part of one record (the settings): one
+// change_data and change_list, nested keys sharing their parents.
+void test_save_queue::sends_the_records_of_one_settings_record_as_one()
+{
+    zv_save_queue queue("database", "db_settings_change", QString());
+    QSignalSpy sends(&queue, &zv_save_queue::send_signal);
+    queue.queue("editor_pages.tutor_access.users_page", "editor_pages.tutor_access.users_page", "0");
+    queue.queue("service_name", "service_name", "Renamed");
+    queue.queue("editor_pages.tutor_access.content_page", "editor_pages.tutor_access.content_page", "1");
+    QVERIFY(queue.send());
+    QCOMPARE(sends.size(), 1);
+    const zv_string sent(sends.first().at(0).toString());
+    QCOMPARE(sent.get_string("cmd"), QString("db_settings_change"));
+    QCOMPARE(sent.get_string("change_list"),
+             QString("<tag>editor_pages.tutor_access.users_page</tag><tag>service_name</tag>"
+                     "<tag>editor_pages.tutor_access.content_page</tag>"));
+    const zv_string data(sent.get_string("change_data"));
+    QCOMPARE(data.get_string("editor_pages.tutor_access.users_page"), QString("0"));
+    QCOMPARE(data.get_string("editor_pages.tutor_access.content_page"), QString("1"));
+    QCOMPARE(data.get_string("service_name"), QString("Renamed"));
+    QCOMPARE(data.m_text.count("<editor_pages>"), 1);
+}

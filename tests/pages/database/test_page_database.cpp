@@ -35,9 +35,13 @@ QString tagged(const QString& key, const QString& value)
 // The form of the acceptance cases, with one control of every other type after it.
 QString fixture_spec()
 {
-    return QStringLiteral("<application_title>Zovira Editor</application_title>"
-                          "<db_settings_change_question>Save these?</db_settings_change_question>"
-                          "<db_settings_brackets_warning>No brackets</db_settings_brackets_warning>") +
+    return QStringLiteral(
+               "<application_title>Zovira Editor</application_title>"
+               "<db_settings_change_question>Save these?</db_settings_change_question>"
+               "<db_settings_brackets_warning>No brackets</db_settings_brackets_warning>"
+               "<database_changes_not_saved_warning>Kept</database_changes_not_saved_warning>"
+               "<database_changes_timed_out_warning>Late</database_changes_timed_out_warning>"
+               "<database_change_refused_question>Refused \"%name\"</database_change_refused_question>") +
            control("<type>title</type><display_name>Station</display_name>") +
            control("<type>spin</type><name>max_users</name><display_name>Users</display_name><min>1</min>"
                    "<max>100</max><description>How many</description>") +
@@ -186,8 +190,8 @@ private slots:
         QCOMPARE(m_sent->last().at(1).toInt(), 40000);
         QVERIFY(m_asked.isEmpty());
         QVERIFY(!page.m_save_button->isEnabled());
-        // The sent value is the stored one now: a second save finds nothing.
-        QVERIFY(!page.check_for_save(false));
+        // The sent value waits for the station: a second save sends nothing and says it is still out.
+        QVERIFY(page.check_for_save(false));
         QCOMPARE(m_sent->size(), 1);
     }
 
@@ -214,10 +218,11 @@ private slots:
         QCOMPARE(last_request(), QStringLiteral("<cmd>db_settings_change</cmd><change_data><notes_data>"
                                                 "l1zv44return67l2zv44return67l3</notes_data>\n</change_data>"
                                                 "<change_list><tag>notes_data</tag></change_list>"));
-        // Without changes nothing is asked.
+        // Without new changes nothing is asked, while the sent one is still out.
         m_asked.clear();
-        QVERIFY(!page.check_for_save(true));
+        QVERIFY(page.check_for_save(true));
         QVERIFY(m_asked.isEmpty());
+        QCOMPARE(m_sent->size(), 1);
     }
 
     void never_rewrites_untouched_settings_data()
@@ -337,7 +342,7 @@ private slots:
         QVERIFY(!page.m_save_button->isEnabled());
         find<QSpinBox>("max_users")->setValue(9);
         page.display_settings(fixture_settings() + tagged("y", "1"), false, read_only_record);
-        QVERIFY(page.m_save_button->isEnabled());
+        QVERIFY(!page.m_save_button->isEnabled());
         QVERIFY(!page.check_for_save(false));
         page.m_save_button->click();
         QVERIFY(m_sent->isEmpty());
@@ -351,12 +356,129 @@ private slots:
         page.display_settings(fixture_settings(), true, super_record);
         QCOMPARE(find<QLineEdit>("org")->text(), QStringLiteral("Typing"));
 
-        // After a send, the station's answer refills the form even when the settings are unchanged
-        // (a refusal).
+        // A refusal (a settings batch without entries) keeps the edit, asks once and gives the button
+        // back; No drops it and shows the stored value.
         QVERIFY(page.check_for_save(false));
+        QVERIFY(!page.m_save_button->isEnabled());
+        m_answer = QMessageBox::No;
+        page.update_data({"settings"}, {});
         page.display_settings(fixture_settings(), true, super_record);
-        QCOMPARE(find<QLineEdit>("org")->text(), QStringLiteral("X"));
+        QCOMPARE(find<QLineEdit>("org")->text(), QStringLiteral("Typing"));
         QVERIFY(page.m_save_button->isEnabled());
+        QTRY_COMPARE(m_asked.size(), 1);
+        QVERIFY2(m_asked.first().text.contains("Organisation of Tutors"), qPrintable(m_asked.first().text));
+        QCOMPARE(find<QLineEdit>("org")->text(), QStringLiteral("X"));
+        QVERIFY(page.m_save_queue->unconfirmed().isEmpty());
+    }
+
+    // Every change not confirmed by the station lives in the database folder's file from the moment it
+    // is made: a page started again on the same folder and user offers it, with a message, and the
+    // feed's equal value takes it out of the file.
+    void keeps_unconfirmed_settings_in_their_file()
+    {
+        // The file's cipher reads its key from the installation.
+        QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
+        QTemporaryDir folder;
+        QString file;
+        {
+            zv_page_database& page = make();
+            page.m_database_folder = folder.path() + "/";
+            page.display_settings(fixture_settings(), true, super_record);
+            find<QSpinBox>("max_users")->setValue(9);
+            QVERIFY(page.check_for_save(false));
+            // Typed after the save and never saved: it joins the file once the edit's event is done.
+            find<QLineEdit>("org")->setText("Typed only");
+            file = page.m_save_queue->file_path();
+            QTRY_COMPARE(page.m_save_queue->queued().size(), 1);
+            QVERIFY(QFile::exists(file));
+        }
+        zv_page_database& again = make();
+        again.m_database_folder = folder.path() + "/";
+        QSignalSpy messages(&again, &zv_page_database::msg_display);
+        // Another user of the same folder is offered nothing.
+        again.display_settings(fixture_settings(), true, manager_record);
+        QCOMPARE(find<QLineEdit>("org")->text(), QStringLiteral("X"));
+        again.display_settings(fixture_settings(), true, super_record);
+        QCOMPARE(find<QSpinBox>("max_users")->value(), 9);
+        QCOMPARE(find<QLineEdit>("org")->text(), QStringLiteral("Typed only"));
+        QVERIFY(!messages.isEmpty());
+        QCOMPARE(messages.last().at(0).toString(),
+                 again.m_page_spec.get_string("database_changes_not_saved_warning"));
+        QVERIFY(again.check_for_save(false));
+        QVERIFY(last_request().contains("<max_users>9</max_users>"));
+        QVERIFY(last_request().contains("<org>Typed only</org>"));
+        // The feed brings one of them: the other stays in the file and on the form.
+        QString stored = fixture_settings();
+        stored.replace("<max_users>5</max_users>", "<max_users>9</max_users>");
+        again.display_settings(stored, true, super_record);
+        QCOMPARE(again.m_save_queue->unconfirmed().size(), 1);
+        QCOMPARE(find<QLineEdit>("org")->text(), QStringLiteral("Typed only"));
+        QVERIFY(QFile::exists(file));
+        stored.replace("<org>X</org>", "<org>Typed only</org>");
+        again.display_settings(stored, true, super_record);
+        QVERIFY(again.m_save_queue->unconfirmed().isEmpty());
+        QVERIFY(again.m_save_button->isEnabled());
+        QVERIFY(!QFile::exists(file));
+    }
+
+    // A silent station gives the changes back at the time-out, with a word and the button; a settings
+    // change of another manager meanwhile leaves what is sent and what is typed in place.
+    void gives_changes_back_at_the_time_out_and_keeps_them_over_a_settings_change()
+    {
+        zv_page_database& page = make();
+        QSignalSpy messages(&page, &zv_page_database::msg_display);
+        page.display_settings(fixture_settings(), true, super_record);
+        find<QSpinBox>("max_users")->setValue(9);
+        QVERIFY(page.check_for_save(false));
+        find<QLineEdit>("org")->setText("Typing");
+        page.display_settings(fixture_settings().replace("<flag>1</flag>", "<flag>0</flag>"), true,
+                              super_record);
+        QVERIFY(!find<QCheckBox>("flag")->isChecked());
+        QCOMPARE(find<QSpinBox>("max_users")->value(), 9);
+        QCOMPARE(find<QLineEdit>("org")->text(), QStringLiteral("Typing"));
+        QVERIFY(m_asked.isEmpty());
+        QVERIFY(!page.m_save_button->isEnabled());
+
+        page.m_save_queue->time_out();
+        QCOMPARE(messages.last().at(0).toString(),
+                 page.m_page_spec.get_string("database_changes_timed_out_warning"));
+        QVERIFY(page.m_save_button->isEnabled());
+        QCOMPARE(find<QSpinBox>("max_users")->value(), 9);
+        QVERIFY(page.check_for_save(false));
+        QVERIFY(last_request().contains("<max_users>9</max_users>"));
+        QVERIFY(last_request().contains("<org>Typing</org>"));
+        QVERIFY(!last_request().contains("<tag>flag</tag>"));
+    }
+
+    // A refused save of several settings goes again one setting at a time: the refused one is held
+    // apart and asked about by name, the others are saved.
+    void holds_a_refused_setting_apart()
+    {
+        zv_page_database& page = make();
+        page.display_settings(fixture_settings(), true, super_record);
+        find<QSpinBox>("max_users")->setValue(9);
+        find<QLineEdit>("org")->setText("Refused");
+        QVERIFY(page.check_for_save(false));
+        QCOMPARE(m_sent->size(), 1);
+        page.update_data({"settings"}, {});
+        QCOMPARE(m_sent->size(), 2);
+        QVERIFY(last_request().contains("<change_list><tag>max_users</tag></change_list>"));
+        page.update_data({"settings"}, {});
+        QCOMPARE(m_sent->size(), 3);
+        QVERIFY(last_request().contains("<change_list><tag>org</tag></change_list>"));
+        QTRY_COMPARE(m_asked.size(), 1);
+        QVERIFY2(m_asked.first().text.contains("\"Users\""), qPrintable(m_asked.first().text));
+        // Kept (Yes), it waits apart: the other's confirmation does not send it again.
+        QCOMPARE(page.m_save_queue->refused().keys(), QStringList{"max_users"});
+        page.display_settings(fixture_settings().replace("<org>X</org>", "<org>Refused</org>"), true,
+                              super_record);
+        QCOMPARE(m_sent->size(), 3);
+        QCOMPARE(find<QSpinBox>("max_users")->value(), 9);
+        QVERIFY(page.m_save_button->isEnabled());
+        // Corrected, it goes again.
+        find<QSpinBox>("max_users")->setValue(8);
+        QVERIFY(page.check_for_save(false));
+        QVERIFY(last_request().contains("<change_list><tag>max_users</tag></change_list>"));
     }
 
     void new_titles_rebuild_the_form()
@@ -507,10 +629,13 @@ private slots:
         page.m_database_folder = database.path() + "/";
         page.display_settings(fixture_settings(), true, super_record);
         find<QCheckBox>("zv_update_style")->setChecked(true);
-        QVERIFY(page.check_for_save(false));
+        // Too little to pack sends nothing; a packing is sent once and not waited for.
+        QCOMPARE(page.check_for_save(false), packed);
+        QCOMPARE(m_sent->size(), packed ? 1 : 0);
         QCOMPARE(last_request().contains("<tag>zv_update_style</tag>"), packed);
         QCOMPARE(last_request().contains("<zv_folders>s</zv_folders>"), packed);
-        QCOMPARE(page.m_settings.get_string("zv_update_style").isEmpty(), !packed);
+        QVERIFY(!find<QCheckBox>("zv_update_style")->isChecked());
+        QVERIFY(page.m_save_queue->unconfirmed().isEmpty());
     }
 };
 

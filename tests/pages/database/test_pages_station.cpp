@@ -1,6 +1,8 @@
 // The database and logs pages against the stand-in station, with two clients logged on as a super user
 // and a database manager: a setting saved in one reaches the other, so do the style folders, the
 // station refuses what a user may not change, and server logs go to super users only.
+#include "../../common/zv_dialog_answers.h"
+#include "../../common/zv_station_view.h"
 #include "../../common/zv_test_home.h"
 #include "station_process.h"
 #include "zv_connect.h"
@@ -59,10 +61,12 @@ struct client
     std::unique_ptr<zv_page_database> page;
     std::unique_ptr<zv_page_logs> logs;
 
-    bool start(station_process& station, const QString& user)
+    // folder, when given, is the data folder instead of one of the client's own.
+    bool start(station_process& station, const QString& user, const QString& folder = QString())
     {
         connection = std::make_unique<zv_connect>(nullptr, station.connection_record(user, user + "-pass"), 1,
-                                                  data.path() + "/", specification("connection_strings"));
+                                                  folder.isEmpty() ? data.path() + "/" : folder,
+                                                  specification("connection_strings"));
         if (!log_on(*connection))
             return false;
         page = std::make_unique<zv_page_database>(nullptr, specification("database_spec"));
@@ -70,9 +74,11 @@ struct client
         QObject::connect(page.get(), &zv_page_database::call_to_connection_signal, connection.get(),
                          &zv_connect::send);
         QObject::connect(connection.get(), &zv_connect::data_change_signal, page.get(),
-                         [this](QStringList types) {
-                             if (types.contains("settings"))
-                                 show();
+                         [this](QStringList types, QStringList list) {
+                             if (!types.contains("settings"))
+                                 return;
+                             page->update_data(types, list);
+                             show();
                          });
         show();
         logs = std::make_unique<zv_page_logs>(nullptr, specification("logs_spec"));
@@ -209,6 +215,96 @@ private slots:
         QVERIFY(m_station->wait_for_request("db_settings_change", 2));
         QTest::qWait(200);
         QCOMPARE(zv_string(m_station->record("settings", "settings")).get_string("zv_update_style"), pack);
+    }
+
+    // The station keeps its own list of super-user settings; one that the form offers a manager is
+    // refused alone: the other setting of the same save is stored, the refused one is asked about by
+    // name and kept on the form.
+    void a_refused_setting_holds_back_no_other()
+    {
+        const QString keys =
+            zv_string(m_station->record("settings", "settings")).get_string("super_user_keys");
+        QVERIFY(m_station->change_record("settings", "settings",
+                                         {"super_user_keys", keys + ",service_name"}) >= 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_manager->setting("super_user_keys").endsWith(",service_name"), k_wait);
+        zv_dialog_answers answers;
+        m_manager->page->findChild<QLineEdit*>("service_name")->setText("Refused name");
+        m_manager->page->findChild<QLineEdit*>("welcome_message")->setText("Saved welcome");
+        QVERIFY(m_manager->page->check_for_save(false));
+        QTRY_COMPARE_WITH_TIMEOUT(m_super->setting("welcome_message"), QStringLiteral("Saved welcome"),
+                                  k_wait);
+        QTRY_COMPARE_WITH_TIMEOUT(answers.asked.size(), 1, k_wait);
+        QVERIFY2(answers.asked.first().text.contains("\"Service name\""),
+                 qPrintable(answers.asked.first().text));
+        QTRY_VERIFY_WITH_TIMEOUT(m_manager->page->m_save_button->isEnabled(), k_wait);
+        QCOMPARE(m_manager->page->m_save_queue->refused().keys(), QStringList{"service_name"});
+        QCOMPARE(m_manager->page->findChild<QLineEdit*>("service_name")->text(),
+                 QStringLiteral("Refused name"));
+        QCOMPARE(m_manager->page->findChild<QLineEdit*>("welcome_message")->text(),
+                 QStringLiteral("Saved welcome"));
+        QCOMPARE(m_super->setting("service_name"), QStringLiteral("Stand-in station"));
+        QVERIFY(m_manager->page->m_save_queue->in_flight().isEmpty());
+    }
+
+    // A setting saved by one manager reaches another in the middle of an edit: nothing is asked, the
+    // typed text stays, and it is saved afterwards.
+    void takes_a_settings_change_in_place_mid_edit()
+    {
+        zv_dialog_answers answers;
+        auto* typing = m_manager->page->findChild<QLineEdit*>("welcome_message");
+        typing->setText("Typed during the change");
+        m_super->page->findChild<QLineEdit*>("service_name")->setText("Renamed meanwhile");
+        QVERIFY(m_super->page->check_for_save(false));
+        QTRY_COMPARE_WITH_TIMEOUT(m_manager->page->findChild<QLineEdit*>("service_name")->text(),
+                                  QStringLiteral("Renamed meanwhile"), k_wait);
+        QCOMPARE(typing->text(), QStringLiteral("Typed during the change"));
+        QVERIFY(answers.asked.isEmpty());
+        QVERIFY(m_manager->page->check_for_save(false));
+        QTRY_COMPARE_WITH_TIMEOUT(m_super->setting("welcome_message"),
+                                  QStringLiteral("Typed during the change"), k_wait);
+        QVERIFY(!m_station->last_request("db_settings_change").contains("<tag>service_name</tag>"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_manager->page->m_save_queue->unconfirmed().isEmpty(), k_wait);
+    }
+
+    // Killed with one setting saved (the station stores it and stays silent) and one typed: at the next
+    // log-on to the same database only the one the station does not hold is offered, and saved.
+    void keeps_unsent_settings_through_a_kill()
+    {
+        QTemporaryDir folder;
+        QVERIFY(m_station->misbehave("silent", 1, "db_settings_change"));
+        QVERIFY(m_station->drop_pushes(1));
+        const auto stored = [this] {
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < k_wait) {
+                if (zv_string(m_station->record("settings", "settings")).get_string("service_name") ==
+                    "Saved before the kill")
+                    return true;
+                QTest::qWait(20);
+            }
+            return false;
+        };
+        QVERIFY(
+            zv_run_and_kill({folder.path() + "/", m_station->connection_record("dbmanager", "dbmanager-pass"),
+                             "page_database/service_name", "save:Saved before the kill",
+                             "page_database/welcome_message", "Typed before the kill"},
+                            stored, k_wait));
+
+        client again;
+        QVERIFY(again.start(*m_station, "dbmanager", folder.path() + "/"));
+        const QList<s_change> offered = again.page->m_save_queue->queued();
+        QCOMPARE(offered.size(), 1);
+        QCOMPARE(offered.first().zvid, QStringLiteral("welcome_message"));
+        QCOMPARE(again.page->findChild<QLineEdit*>("welcome_message")->text(),
+                 QStringLiteral("Typed before the kill"));
+        QCOMPARE(again.page->findChild<QLineEdit*>("service_name")->text(),
+                 QStringLiteral("Saved before the kill"));
+        const QString file = again.page->m_save_queue->file_path();
+        QVERIFY(QFile::exists(file));
+        QVERIFY(again.page->check_for_save(false));
+        QTRY_COMPARE_WITH_TIMEOUT(m_super->setting("welcome_message"),
+                                  QStringLiteral("Typed before the kill"), k_wait);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(file), k_wait);
     }
 
     void the_station_checks_every_log_request_data()

@@ -164,8 +164,10 @@ void zv_dock::data_change_slot(QStringList data_types, QStringList data_list)
     if (!(marks & marked_settings) || m_connection_index < 0 || m_connection_index >= m_connections.size())
         return;
     zv_connect* connection = m_connections.at(m_connection_index);
-    if (m_database)
+    if (m_database) {
+        zv_pages::update_data(m_database, data_types, data_list);
         zv_pages::display_settings(m_database, connection);
+    }
     // The settings hold the rights and each page's log-on data: the pages offered and their log-on
     // steps follow them.
     if (connection->m_database_cache.db_settings.m_text != m_logged_on_settings)

@@ -256,6 +256,10 @@ void update_data(QWidget* page, const QStringList& types, const QStringList& lis
     if (auto* p = qobject_cast<zv_page_content*>(page))
         p->update_data(types, list);
 #endif
+#ifdef ZV_HAVE_ZV_PAGE_DATABASE
+    if (auto* p = qobject_cast<zv_page_database*>(page))
+        p->update_data(types, list);
+#endif
 }
 
 void log_on(QWidget* page, zv_connect* connection)

@@ -167,6 +167,18 @@ QString list_notes(const zv_string& spec, QList<s_import_note> notes)
 QString change_command(const QString& command, const QString& element, const QList<s_change>& queue)
 {
     QString text = QStringLiteral("<cmd>") + command + QStringLiteral("</cmd>");
+    if (element.isEmpty()) {
+        // One record's tags, gathered from every entry: set one by one, nested tags share their parents.
+        zv_string data;
+        QString list;
+        for (const s_change& change : queue)
+            for (const QString& tag : change_tags(change)) {
+                data.set(tag, change.change_data.get_string(tag));
+                list += QStringLiteral("<tag>") + tag + QStringLiteral("</tag>");
+            }
+        return text + QStringLiteral("<change_data>") + data.m_text +
+               QStringLiteral("</change_data><change_list>") + list + QStringLiteral("</change_list>");
+    }
     for (int i = 0; i < queue.size(); ++i) {
         const QString name = element + QString::number(i);
         const s_change& change = queue.at(i);

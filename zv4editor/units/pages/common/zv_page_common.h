@@ -31,7 +31,9 @@ inline const QString search_sheet =
 
 // ---- Changes -------------------------------------------------------------------------------------
 
-// "<cmd>" + command + "</cmd>" and one "<element{i}>" block per queued change, i from 0 in queue order.
+// "<cmd>" + command + "</cmd>" and one "<element{i}>" block per queued change, i from 0 in queue order;
+// with an empty element, one "<change_data>" and "<change_list>" of every queued tag (each entry a part
+// of one record, as the settings are).
 QString change_command(const QString& command, const QString& element, const QList<s_change>& queue);
 
 // Takes tag out of the record's queued change; the entry goes when it has no tag left.

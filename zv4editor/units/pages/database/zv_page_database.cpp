@@ -43,6 +43,18 @@ QLabel* bold_label(const QString& text, QWidget* parent, int larger_by)
 zv_page_database::zv_page_database(QWidget* parent, QString page_specification)
     : QScrollArea(parent), m_page_spec(page_specification), m_original_spec(page_specification)
 {
+    m_save_queue =
+        new zv_save_queue(QStringLiteral("database"), QStringLiteral("db_settings_change"), QString(), this);
+    // The style packing can be many megabytes: it is sent once, never kept, and has longer to travel.
+    m_save_queue->set_secret_tags({QStringLiteral("zv_update_style")});
+    m_save_queue->set_time_out_ms(40000);
+    wire_save_queue();
+    m_edit_timer.setSingleShot(true);
+    m_edit_timer.setInterval(0);
+    connect(&m_edit_timer, &QTimer::timeout, this, [this] {
+        if (m_form_built && !m_read_only)
+            queue_edits();
+    });
     setWidgetResizable(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -65,18 +77,42 @@ void zv_page_database::display_settings(QString settings, bool super_user, QStri
 {
     const bool same = m_have_last_call && settings == m_last_settings && super_user == m_last_super_user &&
                       my_record == m_last_record;
-    if (same && !m_save_pending)
+    if (same)
         return;
+    // What the user is typing joins the queue before the form is filled again: a settings change of
+    // another manager, or of another page, takes nothing away.
+    if (m_form_built && !m_read_only)
+        queue_edits();
     m_have_last_call = true;
     m_last_settings = settings;
     m_last_super_user = super_user;
     m_last_record = my_record;
-    m_save_pending = false;
 
+    const zv_string before = m_settings;
     m_super_user = super_user;
     m_settings = zv_string(settings);
     m_my_record = zv_string(my_record);
     m_read_only = m_my_record.get_int(QStringLiteral("edit_rs.read_only")) == 1;
+
+    const bool rebound = !m_queue_bound || m_queue_user != m_my_record.get_string(QStringLiteral("zvid")) ||
+                         m_queue_folder != m_database_folder;
+    if (rebound) {
+        bind_save_queue();
+    } else {
+        // The feed's value of a sent setting confirms it when equal; another value is the station's.
+        const QList<s_change> sent = m_save_queue->in_flight();
+        for (const s_change& change : sent) {
+            for (const QString& key : change_tags(change)) {
+                const QString value = m_settings.get_string(key);
+                if (value == change.change_data.get_string(key) || value != before.get_string(key))
+                    m_save_queue->confirm(change.zvid, key, value);
+            }
+        }
+    }
+    m_save_queue->prune([this](const QString&, const QString& key, QString& value) {
+        value = m_settings.get_string(key);
+        return true;
+    });
 
     // Another station, or changed titles, give the form its own captions: it is built again, but never
     // under an open colour dialog, whose swatch would go with it.
@@ -93,11 +129,31 @@ void zv_page_database::display_settings(QString settings, bool super_user, QStri
         m_page_spec = zv_string(spec_text);
         m_form_built = true;
         build_form();
-    } else if (m_save_button) {
-        m_save_button->setEnabled(true);
     }
     show_super_user_controls();
-    fill_form();
+    refill();
+}
+
+void zv_page_database::refill()
+{
+    m_edit_timer.stop();
+    const bool was_filling = m_filling;
+    m_filling = true;
+    fill_form(m_settings, QSet<QString>(), true);
+    const QList<s_change>& unconfirmed = m_save_queue->unconfirmed();
+    if (!unconfirmed.isEmpty()) {
+        zv_string shown = m_settings;
+        QSet<QString> keys;
+        for (const s_change& change : unconfirmed)
+            for (const QString& key : change_tags(change)) {
+                shown.set(key, change.change_data.get_string(key));
+                keys.insert(key);
+            }
+        fill_form(shown, keys, false);
+    }
+    m_filling = was_filling;
+    if (m_save_button)
+        m_save_button->setEnabled(!m_read_only && !m_save_queue->sending());
 }
 
 void zv_page_database::colour_dialog_open(bool open)
@@ -175,6 +231,7 @@ void zv_page_database::build_form()
         auto place = [&](QWidget* widget, int at_row) {
             widget->setObjectName(name);
             widget->setDisabled(true);
+            watch(widget);
             grid->addWidget(widget, at_row, 0, Qt::AlignTop);
             made << widget;
         };
@@ -290,6 +347,27 @@ void zv_page_database::build_form()
         zv_string().log_event(sev_warning, QStringLiteral("database form has no save button"), event_editor);
 }
 
+void zv_page_database::watch(QWidget* widget)
+{
+    // Any change the user makes joins the queue, and so the file, once the event that made it is done.
+    auto edited = [this] {
+        if (!m_filling)
+            m_edit_timer.start();
+    };
+    if (auto* line = qobject_cast<QLineEdit*>(widget))
+        connect(line, &QLineEdit::textChanged, this, edited);
+    else if (auto* text = qobject_cast<QPlainTextEdit*>(widget))
+        connect(text, &QPlainTextEdit::textChanged, this, edited);
+    else if (auto* menu = qobject_cast<QComboBox*>(widget))
+        connect(menu, QOverload<int>::of(&QComboBox::currentIndexChanged), this, edited);
+    else if (auto* box = qobject_cast<QCheckBox*>(widget))
+        connect(box, &QCheckBox::toggled, this, edited);
+    else if (auto* spin = qobject_cast<QSpinBox*>(widget))
+        connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), this, edited);
+    else if (auto* date = qobject_cast<QDateEdit*>(widget))
+        connect(date, &QDateEdit::dateChanged, this, edited);
+}
+
 void zv_page_database::show_super_user_controls()
 {
     for (const QPointer<QWidget>& widget : qAsConst(m_super_user_widgets)) {
@@ -298,7 +376,7 @@ void zv_page_database::show_super_user_controls()
     }
 }
 
-void zv_page_database::fill_form()
+void zv_page_database::fill_form(const zv_string& values, const QSet<QString>& only, bool remember)
 {
     auto enable = [this](QWidget* widget) {
         if (!m_read_only)
@@ -309,6 +387,8 @@ void zv_page_database::fill_form()
         const QString type = control.get_string(QStringLiteral("type"));
         const QString name = control.get_string(QStringLiteral("name"));
         if (name.isEmpty())
+            continue;
+        if (!only.isEmpty() && !only.contains(name) && !only.contains(name + QStringLiteral("_data")))
             continue;
 
         // A super-user-only control is built for everyone but shown, filled and read only for a super
@@ -325,21 +405,21 @@ void zv_page_database::fill_form()
 
         if (type == QLatin1String("line")) {
             if (auto* line = findChild<QLineEdit*>(name)) {
-                line->setText(m_settings.get_string(name));
+                line->setText(values.get_string(name));
                 enable(line);
             }
         } else if (type == QLatin1String("description")) {
             if (auto* text = findChild<QPlainTextEdit*>(name)) {
-                text->setPlainText(m_settings.get_string(name));
+                text->setPlainText(values.get_string(name));
                 enable(text);
             }
         } else if (type == QLatin1String("named_long")) {
             if (auto* line = findChild<QLineEdit*>(name)) {
-                line->setText(m_settings.get_string(name));
+                line->setText(values.get_string(name));
                 enable(line);
             }
             if (auto* text = findChild<QPlainTextEdit*>(name + QStringLiteral("_data"))) {
-                QString value = m_settings.get_string(name + QStringLiteral("_data"));
+                QString value = values.get_string(name + QStringLiteral("_data"));
                 value.replace(QStringLiteral("zv44return67"), QStringLiteral("\n"));
                 text->setPlainText(value);
                 enable(text);
@@ -349,24 +429,24 @@ void zv_page_database::fill_form()
                 menu->clear();
                 enable(menu);
                 menu->insertItems(0, control.get_string(QStringLiteral("options")).split(QLatin1Char('\n')));
-                const long long index = m_settings.get_int(name);
+                const long long index = values.get_int(name);
                 menu->setCurrentIndex(index >= 0 && index < menu->count() ? int(index) : -1);
             }
         } else if (type == QLatin1String("checkbox")) {
             if (auto* box = findChild<QCheckBox*>(name)) {
-                box->setCheckState(m_settings.get_int(name) == 1 ? Qt::Checked : Qt::Unchecked);
+                box->setCheckState(values.get_int(name) == 1 ? Qt::Checked : Qt::Unchecked);
                 enable(box);
             }
         } else if (type == QLatin1String("spin")) {
             if (auto* spin = findChild<QSpinBox*>(name)) {
-                spin->setValue(int(qBound<long long>(INT_MIN, m_settings.get_int(name), INT_MAX)));
+                spin->setValue(int(qBound<long long>(INT_MIN, values.get_int(name), INT_MAX)));
                 enable(spin);
             }
         } else if (type == QLatin1String("colour")) {
             auto* square = findChild<zv_colour_square*>(name + QStringLiteral("_value"));
             if (!square)
                 continue;
-            const zv_string record(m_settings.get_string(name));
+            const zv_string record(values.get_string(name));
             if (!record.is_empty()) {
                 QColor colour;
                 colour.setNamedColor(QStringLiteral("#") + record.get_string(QStringLiteral("value")));
@@ -379,7 +459,7 @@ void zv_page_database::fill_form()
             }
         } else if (type == QLatin1String("date")) {
             if (auto* date = findChild<QDateEdit*>(name)) {
-                const QDate stored = stamp_date(m_settings.get_string(name));
+                const QDate stored = stamp_date(values.get_string(name));
                 if (stored.isValid())
                     date->setDate(stored);
                 enable(date);
@@ -387,7 +467,8 @@ void zv_page_database::fill_form()
         } else {
             continue;
         }
-        remember_shown(control);
+        if (remember)
+            remember_shown(control);
     }
 }
 

@@ -1,8 +1,9 @@
-// Saving the database form: the settings whose widgets changed since the fill go to the station in one
-// "db_settings_change", with the local style folders packed when the style setting changed.
+// Saving the database form: the settings whose widgets changed since the fill join the save queue, each
+// under its own key, and go to the station in one "db_settings_change", with the local style folders
+// packed when the style box is ticked.
 #include "zv_page_database.h"
 
-#include "zv_modal.h"
+#include "zv_change.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr int k_max_controls = 200;
 constexpr int k_min_packing = 1000;
 const QString k_style_key = QStringLiteral("zv_update_style");
 
@@ -66,22 +66,69 @@ QString zv_page_database::style_packing(const QString& database_folder)
     return packing;
 }
 
-bool zv_page_database::check_for_save(bool ask)
+void zv_page_database::wire_save_queue()
 {
-    if (m_read_only)
-        return false;
-    if (m_save_button)
-        m_save_button->setEnabled(false);
-
-    zv_string change_data;
-    zv_string change_list;
-    QString changed_names;
-    bool refused_text = false;
-    auto record = [&](const QString& key, const QString& value, const QString& display_name) {
-        change_list.m_text += QStringLiteral("<tag>") + key + QStringLiteral("</tag>");
-        changed_names += QLatin1Char('\n') + display_name;
-        change_data.set(key, value);
+    s_save_queue_page page(this, m_page_spec, m_connection_name, QStringLiteral("database"));
+    page.save_buttons = [this] { return QList<QPushButton*>{m_save_button}; };
+    page.buttons_back = [this] {
+        if (m_save_button)
+            m_save_button->setEnabled(!m_read_only);
     };
+    page.record_name = [this](const QString& key) { return setting_name(key); };
+    page.dropped = [this](const QString&) { refill(); };
+    m_save_queue->attach(page);
+    connect(m_save_queue, &zv_save_queue::send_signal, this, &zv_page_database::call_to_connection_signal);
+    connect(m_save_queue, &zv_save_queue::message_signal, this, &zv_page_database::msg_display);
+}
+
+void zv_page_database::bind_save_queue()
+{
+    if (m_queue_bound)
+        m_save_queue->keep();
+    m_queue_bound = true;
+    m_queue_folder = m_database_folder;
+    m_queue_user = m_my_record.get_string(QStringLiteral("zvid"));
+    const QString folder =
+        m_database_folder.isEmpty() ? m_settings.get_string(QStringLiteral("db_path")) : m_database_folder;
+    const QList<s_change> offered =
+        m_save_queue->open(m_queue_user.isEmpty() ? QString() : folder, m_queue_user);
+    if (offered.isEmpty())
+        return;
+    m_save_queue->prune([this](const QString&, const QString& key, QString& value) {
+        value = m_settings.get_string(key);
+        return true;
+    });
+    if (!m_save_queue->queued().isEmpty())
+        emit msg_display(m_page_spec.get_string(QStringLiteral("database_changes_not_saved_warning")));
+}
+
+QString zv_page_database::setting_name(const QString& key) const
+{
+    for (const zv_string& control : controls()) {
+        const QString name = control.get_string(QStringLiteral("name"));
+        if (!name.isEmpty() && (key == name || key == name + QStringLiteral("_data")))
+            return control.get_string(QStringLiteral("display_name"));
+    }
+    return QString();
+}
+
+void zv_page_database::update_data(QStringList types, QStringList list)
+{
+    bool refused = false;
+    for (int i = 0; i < types.size(); ++i)
+        refused = refused ||
+                  (types.at(i) == QLatin1String("settings") && (i >= list.size() || list.at(i).isEmpty()));
+    if (!refused)
+        return;
+    if (m_save_queue->sending())
+        m_save_queue->refuse(QString());
+    else if (m_save_button)
+        m_save_button->setEnabled(!m_read_only);
+}
+
+void zv_page_database::queue_edits()
+{
+    bool refused_text = false;
     // A value holding a tag bracket would break the settings record on the station and every client.
     auto unsafe = [&](const QString& value) {
         if (!value.contains(QLatin1Char('<')) && !value.contains(QLatin1Char('>')))
@@ -89,9 +136,20 @@ bool zv_page_database::check_for_save(bool ask)
         refused_text = true;
         return true;
     };
+    // The value the user now wants for a setting: queued when it is new, taken out when set back.
+    auto take = [this](const QString& key, const QString& wanted) {
+        const QList<s_change>& unconfirmed = m_save_queue->unconfirmed();
+        const int index = find_change(unconfirmed, key);
+        const QString stored = m_settings.get_string(key);
+        if (index >= 0 ? wanted == unconfirmed.at(index).change_data.get_string(key) : wanted == stored)
+            return;
+        if (wanted == stored)
+            m_save_queue->set_back(key, key, stored);
+        else
+            m_save_queue->queue(key, key, wanted);
+    };
 
-    const QList<zv_string> all_controls = controls();
-    for (const zv_string& control : all_controls) {
+    for (const zv_string& control : controls()) {
         if (!m_super_user && control.get_int(QStringLiteral("super_user_only")) == 1)
             continue;
         const QString type = control.get_string(QStringLiteral("type"));
@@ -109,67 +167,50 @@ bool zv_page_database::check_for_save(bool ask)
                 colour.set(value_part ? QStringLiteral("value") : QStringLiteral("label"), part.value);
                 changed = true;
             }
-            if (changed)
-                record(name, colour.m_text, control.get_string(QStringLiteral("display_name")));
+            if (!parts.isEmpty())
+                take(name, changed ? colour.m_text : m_settings.get_string(name));
             continue;
         }
         for (const s_read_back& part : parts) {
-            if (m_shown.contains(part.key) && m_shown.value(part.key) != part.value && !unsafe(part.value))
-                record(part.key, part.value, part.display_name);
+            if (!m_shown.contains(part.key))
+                continue;
+            if (m_shown.value(part.key) == part.value) {
+                take(part.key, m_settings.get_string(part.key));
+            } else if (part.key == k_style_key) {
+                // Ticked, the box sends the local style folders, when there is something to send.
+                const QString packing = style_packing(m_database_folder);
+                if (packing.size() >= k_min_packing)
+                    take(part.key, packing);
+            } else if (!unsafe(part.value)) {
+                take(part.key, part.value);
+            }
         }
     }
     if (refused_text)
         emit msg_display(m_page_spec.get_string(QStringLiteral("db_settings_brackets_warning")));
+}
 
-    bool changed = !change_list.is_empty();
-    if (changed && ask) {
-        emit msg_display(QString());
-        QString title = m_page_spec.get_string(QStringLiteral("application_title"));
-        if (!m_connection_name.isEmpty())
-            title += QStringLiteral(": ") + m_connection_name;
-        const QMessageBox::StandardButton answer =
-            zv_modal::question(this, title,
-                               m_page_spec.get_string(QStringLiteral("db_settings_change_question")) +
-                                   QLatin1Char('\n') + changed_names,
-                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-        if (answer != QMessageBox::Yes)
-            changed = false;
-    }
-    if (!changed) {
-        m_have_last_call = false;
-        display_settings(m_settings.m_text, m_super_user, m_my_record.m_text);
+bool zv_page_database::check_for_save(bool ask)
+{
+    if (m_read_only || !m_form_built)
         return false;
-    }
-
-    long long list_position = 0;
-    for (int count = 0; count < k_max_controls; ++count) {
-        const QString key = change_list.get_from_list(list_position, QStringLiteral("tag"));
-        if (key.isEmpty())
-            break;
-        if (key == k_style_key) {
-            const QString packing = style_packing(m_database_folder);
-            if (packing.size() >= k_min_packing) {
-                change_data.set(key, packing);
-            } else {
-                change_data.remove(key);
-                const QString entry = QStringLiteral("<tag>") + key + QStringLiteral("</tag>");
-                const int at = change_list.m_text.indexOf(entry);
-                change_list.m_text.remove(at, entry.size());
-                list_position = qMax<long long>(0, list_position - entry.size());
-            }
-        }
-        m_settings.set(key, change_data.get_string(key));
-    }
-
-    // What the form shows now is what was sent; a second save finds nothing to send.
-    for (const zv_string& control : all_controls) {
-        if (m_super_user || control.get_int(QStringLiteral("super_user_only")) != 1)
-            remember_shown(control);
-    }
-    m_save_pending = true;
-    emit call_to_connection_signal(QStringLiteral("<cmd>db_settings_change</cmd><change_data>") +
-                                       change_data.m_text + QStringLiteral("</change_data><change_list>") +
-                                       change_list.m_text + QStringLiteral("</change_list>"),
-                                   40000);
-    return true;
+    queue_edits();
+    m_save_queue->prune([this](const QString&, const QString& key, QString& value) {
+        value = m_settings.get_string(key);
+        return true;
+    });
+    QString names;
+    for (const s_change& change : m_save_queue->queued())
+        if (!m_save_queue->refused().contains(change.zvid))
+            names += QLatin1Char('\n') + setting_name(change.zvid);
+    QString title = m_page_spec.get_string(QStringLiteral("application_title"));
+    if (!m_connection_name.isEmpty())
+        title += QStringLiteral(": ") + m_connection_name;
+    const bool out = m_save_queue->save(
+        ask, title,
+        m_page_spec.get_string(QStringLiteral("db_settings_change_question")) + QLatin1Char('\n') + names,
+        [this] { return !m_read_only; });
+    // The form shows the stored settings and, over them, what is still on its way.
+    refill();
+    return out;
 }
