@@ -2,6 +2,7 @@
 // locks, edit scripts that check the blocks sent, the feed into the shown record, stepping, the
 // history request and grabs of both tabs.
 #include "content_fixture.h"
+#include "zv_content_fields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,6 +25,7 @@
 #include "zv_splitter_handle.h"
 
 using namespace content_test;
+using namespace zv_content_fields;
 
 namespace {
 
@@ -117,6 +119,7 @@ private slots:
     void keeps_courses_and_messages_to_super_users();
     void feed_refills_all_but_half_typed_fields();
     void restricts_the_personal_database();
+    void opens_seeded_content_with_every_choice_set();
     void borrows_and_lends();
     void edits_the_pass_levels();
     void steps_through_the_found_rows();
@@ -480,6 +483,80 @@ void test_page_content_view::restricts_the_personal_database()
     QVERIFY(!page.m_individual_access_tabs->isTabEnabled(1));
     QVERIFY(!page.m_individual_access_tabs->isTabEnabled(2));
     QVERIFY(!page.m_tabs->isTabEnabled(4));
+}
+
+// Content made from the personal database's default records shows a choice in every list, and the
+// candidate page's results and external fields stay open there.
+void test_page_content_view::opens_seeded_content_with_every_choice_set()
+{
+    page_fixture fixture;
+    dialog_answers answers;
+    zv_string seed;
+    QVERIFY(seed.load_file(QStringLiteral(ZV_SOURCE_DIR "/resources/pdb/db.zvset")));
+    const QStringList types = {"course", "exam", "survey", "lesson", "message"};
+    for (int c_type = 0; c_type < types.size(); ++c_type) {
+        zv_string record(seed.get_string("default_" + types.at(c_type) + "_content_record"));
+        QCOMPARE(record.get_string("c_type"), QString::number(c_type));
+        QCOMPARE(record.get_string("status"), QString("0"));
+        record.set("zvid", "c-" + types.at(c_type));
+        record.set("name", "New " + types.at(c_type));
+        record.set("account_id", account_item("ac-1"));
+        fixture.add(record.m_text);
+    }
+    zv_page_content& page = fixture.page();
+    page.m_station_connection = false;
+    page.update_settings(seed.m_text + item("db_path", fixture.database_folder("db_one")), e_user_type(4),
+                         page_fixture::user(4), fixture.m_contents.get(), nullptr, fixture.m_groups.get(),
+                         fixture.m_accounts.get());
+    const QStringList borrow = borrow_field_names();
+    for (const QString& type : types) {
+        open(fixture, "c-" + type);
+        const bool roles = type != "course" && type != "message";
+        for (const s_field& definition : fields()) {
+            QComboBox* box = field(page, definition.name).m_combo_box;
+            if (!box || box->count() == 0 || borrow.contains(definition.name) ||
+                (definition.place == place_role && !roles))
+                continue;
+            QVERIFY2(box->currentIndex() >= 0, qPrintable(type + ": " + definition.name + " is blank"));
+        }
+    }
+    open(fixture, "c-exam");
+    QCOMPARE(combo(page, "individual_status"), QString("0"));
+    for (const char* name :
+         {"individual_ca_view_result.0", "individual_ca_external_result.0", "individual_ca_external_amend.0"})
+        QVERIFY2(field(page, name).is_enabled(), name);
+    for (const char* name : {"individual_ca_available.0", "individual_ca_verification.0",
+                             "individual_ca_external_access.0", "individual_description"})
+        QVERIFY2(!field(page, name).is_enabled(), name);
+    QVERIFY(!page.m_individual_access_tabs->isTabEnabled(1));
+
+    choose(page, "individual_ca_view_result.0", "no");
+    QCOMPARE(page.changes().size(), 1);
+    QCOMPARE(page.changes().at(0).change_data.get_string("candidate_access.view_result"), QString("no"));
+
+    page.resize(1100, 900);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    page.m_tabs->setCurrentIndex(2);
+    QComboBox* results = field(page, "individual_ca_view_result.0").m_combo_box;
+    QComboBox* available = field(page, "individual_ca_available.0").m_combo_box;
+    QVERIFY(results->isVisible() && available->isVisible());
+    QCOMPARE(available->currentText(), QString("To everyone of this role"));
+    const QString folder = QStringLiteral(ZV_BINARY_DIR) + "/tests/content_grabs";
+    QDir().mkpath(folder);
+    const QImage grab = page.grab().toImage();
+    QVERIFY(grab.save(folder + "/personal_access.png"));
+    // The open list is drawn enabled: its text is darker than the shut list's.
+    const auto darkest = [&](QWidget* widget) {
+        const QRect area(widget->mapTo(&page, QPoint(0, 0)), widget->size());
+        int low = 255;
+        for (int y = area.top() + 2; y < area.bottom() - 2; ++y)
+            for (int x = area.left() + 4; x < area.left() + area.width() / 2; ++x)
+                low = qMin(low, qGray(grab.pixel(x, y)));
+        return low;
+    };
+    QVERIFY2(darkest(results) + 40 < darkest(available),
+             qPrintable(QString::number(darkest(results)) + " " + QString::number(darkest(available))));
 }
 
 void test_page_content_view::steps_through_the_found_rows()
