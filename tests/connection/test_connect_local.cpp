@@ -302,8 +302,6 @@ void tst_connect_local::creates_screens_and_content()
     // new content is inactive whatever its default record says.
     const QString again = "<cmd>editor_new_content</cmd><new_content><name>new ONE</name><status>1</status>"
                           "<cuid>%1</cuid></new_content>";
-    const QString first_cuid =
-        zv_string(connection->m_content_records->get_record(content_zvid)).get_string("cuid");
     connection->send(again.arg("abc123"), 20000);
     connection->send(again.arg("abc123"), 20000);
     connection->send(again.arg("Not<ok>"), 20000);
@@ -321,7 +319,6 @@ void tst_connect_local::creates_screens_and_content()
     QCOMPARE(names, QStringList({"new ONE 2", "new ONE 3", "new ONE 4"}));
     QCOMPARE(cuids.size(), 3);
     QVERIFY(cuids.contains("abc123"));
-    Q_UNUSED(first_cuid);
 }
 
 void tst_connect_local::ignores_other_commands()

@@ -498,6 +498,21 @@ void test_page_content::follows_creates_and_deletes_in_the_feed()
     page.update_data({"content_records"}, {feed_entry("c-every", {"status"}, item("status", "-2"))});
     QCOMPARE(entry(page, "c-every").status, 2);
 
+    // A rename moves its row in the sorted table; every row's cells still belong to its record.
+    page.update_data({"content_records", "content_records"},
+                     {feed_entry("c-borrower", {"name"}, item("name", "Zz borrower")),
+                      feed_entry("c-own", {"name"}, item("name", "Aa own exam"))});
+    QTableWidget* table = page.m_found_table;
+    QCOMPARE(table->item(table->rowCount() - 1, 2)->text(), QString("Zz borrower"));
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const s_content_record_details& shown = entry(page, table->item(row, 0)->text());
+        QCOMPARE(table->item(row, 2)->text(), shown.name);
+        QCOMPARE(table->item(row, 4)->text(), text(shown.status == 1   ? "status_active_name"
+                                                   : shown.status == 2 ? "status_active_but_closed_name"
+                                                                       : "status_inactive_name"));
+    }
+    QCOMPARE(table->item(fixture.found_row("Zz borrower"), 4)->text(), text("status_inactive_name"));
+
     page.update_data({"content_records"}, {feed_entry("c-every", {"delete_record"}, QString())});
     QCOMPARE(page.content_index("c-every"), -1);
     for (int index : qAsConst(page.m_found))

@@ -30,6 +30,15 @@ int number(const QString& text, int missing)
     return ok ? zv_numbers::clamp_to_int(value) : missing;
 }
 
+// The row that now shows the record: a sorted table may have moved it since its cell was clicked.
+int row_of(const QTableWidget* table, const QString& zvid, int row)
+{
+    for (int r = 0; r < table->rowCount(); ++r)
+        if (table->item(r, 0) && table->item(r, 0)->text() == zvid)
+            return r;
+    return row;
+}
+
 } // namespace
 
 void zv_page_content::add_change_to_queue(QString zvid, QString tag, QString value)
@@ -292,8 +301,8 @@ void zv_page_content::status_edit(int selection)
             emit msg_display(m_spec.get_string(QStringLiteral("publish.status_and_publish_warning")));
         } else {
             add_change_to_queue(zvid, QStringLiteral("status"), value);
-            if (m_found_table->item(row, 4))
-                m_found_table->item(row, 4)->setText(status_name(value.toInt()));
+            if (QTableWidgetItem* cell = m_found_table->item(row_of(m_found_table, zvid, row), 4))
+                cell->setText(status_name(value.toInt()));
         }
     }
     QTimer::singleShot(combo_removal_ms, this, SLOT(remove_all_cell_widgets()));
@@ -306,8 +315,8 @@ void zv_page_content::type_edit(int selection)
         return;
     const QString value = editor.combo->itemData(selection).toString();
     add_change_to_queue(editor.record_id, QStringLiteral("c_type"), value);
-    if (m_found_table->item(editor.row, 3))
-        m_found_table->item(editor.row, 3)->setText(type_name(value.toInt()));
+    if (QTableWidgetItem* cell = m_found_table->item(row_of(m_found_table, editor.record_id, editor.row), 3))
+        cell->setText(type_name(value.toInt()));
     QTimer::singleShot(combo_removal_ms, this, SLOT(remove_all_cell_widgets()));
 }
 
@@ -318,8 +327,8 @@ void zv_page_content::account_edit(int selection)
         return;
     const QString value = editor.combo->itemData(selection).toString();
     add_change_to_queue(editor.record_id, QStringLiteral("account_id"), value);
-    if (m_found_table->item(editor.row, 5))
-        m_found_table->item(editor.row, 5)->setText(account_text(value));
+    if (QTableWidgetItem* cell = m_found_table->item(row_of(m_found_table, editor.record_id, editor.row), 5))
+        cell->setText(account_text(value));
     QTimer::singleShot(combo_removal_ms, this, SLOT(remove_all_cell_widgets()));
 }
 
@@ -503,33 +512,43 @@ void zv_page_content::update_data(QStringList type_list, QStringList data_list)
     if (refused)
         m_save_queue->refuse(QString());
     if (list_changed && m_found_table) {
-        // Cells follow the records; the rows keep their order until the next search, and the row of a
-        // deleted record goes.
+        // Cells follow the records, and the row of a deleted record goes. A sorted table moves a row as
+        // soon as its name is written, so each row's cells are taken before any is written.
         for (int row = m_found_table->rowCount() - 1; row >= 0; --row) {
             QTableWidgetItem* id = m_found_table->item(row, 0);
-            const int index = id ? positions.value(id->text(), -1) : -1;
-            if (index < 0 && id && !id->text().isEmpty()) {
+            if (id && !id->text().isEmpty() && positions.value(id->text(), -1) < 0) {
                 remove_all_cell_widgets();
                 m_found_table->removeRow(row);
                 m_found_number_label->setText(m_spec.get_string(QStringLiteral("found_number_label")) +
                                               QStringLiteral(" ") + QString::number(m_found.size()));
-                continue;
             }
+        }
+        QList<QPair<int, QVector<QTableWidgetItem*>>> rows;
+        for (int row = 0; row < m_found_table->rowCount(); ++row) {
+            QTableWidgetItem* id = m_found_table->item(row, 0);
+            const int index = id ? positions.value(id->text(), -1) : -1;
             if (index < 0 || index >= m_content_records.size())
                 continue;
-            const s_content_record_details& content = m_content_records.at(index);
+            QVector<QTableWidgetItem*> cells;
+            for (int column = 2; column <= 5; ++column)
+                cells << m_found_table->item(row, column);
+            rows << qMakePair(index, cells);
+        }
+        for (const auto& row : qAsConst(rows)) {
+            const s_content_record_details& content = m_content_records.at(row.first);
             const zv_string effective =
                 zv_content_records::effective_record(content, m_save_queue->unconfirmed());
-            if (QTableWidgetItem* cell = m_found_table->item(row, 2))
-                cell->setText(effective.get_string(QStringLiteral("name")));
-            if (QTableWidgetItem* cell = m_found_table->item(row, 3))
-                cell->setText(
-                    type_name(number(effective.get_string(QStringLiteral("c_type")), content.c_type)));
-            if (QTableWidgetItem* cell = m_found_table->item(row, 4))
-                cell->setText(
-                    status_name(number(effective.get_string(QStringLiteral("status")), content.status)));
-            if (QTableWidgetItem* cell = m_found_table->item(row, 5))
-                cell->setText(account_text(effective.get_string(QStringLiteral("account_id"))));
+            // A status out of range leaves the entry's own, as the feed does.
+            int status = number(effective.get_string(QStringLiteral("status")), content.status);
+            if (status < -1 || status > 2)
+                status = content.status;
+            const QStringList texts = {
+                effective.get_string(QStringLiteral("name")),
+                type_name(number(effective.get_string(QStringLiteral("c_type")), content.c_type)),
+                status_name(status), account_text(effective.get_string(QStringLiteral("account_id")))};
+            for (int column = 0; column < 4; ++column)
+                if (QTableWidgetItem* cell = row.second.at(column))
+                    cell->setText(texts.at(column));
         }
     }
     set_save_buttons();
