@@ -118,6 +118,7 @@ private slots:
     void refuses_activation_and_shows_the_stored_status();
     void keeps_courses_and_messages_to_super_users();
     void feed_refills_all_but_half_typed_fields();
+    void shows_the_stored_values_again_after_a_no();
     void restricts_the_personal_database();
     void opens_seeded_content_with_every_choice_set();
     void borrows_and_lends();
@@ -370,6 +371,61 @@ void test_page_content_view::feed_refills_all_but_half_typed_fields()
     page.update_data({"content_records"}, {feed_entry("c-shared", {"status"}, item("status", "0"))});
     QCOMPARE(ticked_ids(field(page, "individual_course_content_box").m_check_list),
              QStringList({"c-draft", "c-exam"}));
+}
+
+// What the user drops with No, or what the name check refuses, leaves the cells; a value on its way
+// stays shown through a re-display; the content lists follow another record's rename.
+void test_page_content_view::shows_the_stored_values_again_after_a_no()
+{
+    page_fixture fixture;
+    add_records(fixture);
+    dialog_answers answers;
+    fixture.log_on(5);
+    zv_page_content& page = fixture.page();
+    QTableWidget* table = page.m_found_table;
+    const auto cell = [&](const QString& zvid, int column) {
+        for (int row = 0; row < table->rowCount(); ++row)
+            if (table->item(row, 0)->text() == zvid)
+                return table->item(row, column)->text();
+        return QString("<no row>");
+    };
+    open(fixture, "c-exam");
+    table->item(fixture.found_row("Draft exam"), 2)->setText("Dropped name");
+    field(page, "individual_name").m_line_edit->setText("Dropped too");
+    answers.buttons = {QMessageBox::No};
+    page.check_for_save(true);
+    QVERIFY(page.changes().isEmpty());
+    QCOMPARE(cell("c-draft", 2), QString("Draft exam"));
+    QCOMPARE(field(page, "individual_name").m_line_edit->text(), QString("Own exam"));
+    QCOMPARE(cell("c-exam", 2), QString("Own exam"));
+
+    // A name that another record took meanwhile is refused at the save and leaves its cell.
+    table->item(fixture.found_row("Draft exam"), 2)->setText("Later taken");
+    page.update_data({"content_records"}, {feed_entry("c-shared", {"name"}, item("name", "Later taken"))});
+    page.check_for_save(false);
+    QVERIFY(page.changes().isEmpty());
+    QCOMPARE(cell("c-draft", 2), QString("Draft exam"));
+
+    // A type change on its way is still shown when a feed re-displays the record.
+    choose(page, "individual_type", "2");
+    page.check_for_save(false);
+    page.update_data({"content_records"}, {feed_entry("c-exam", {"notes"}, item("notes", "Theirs"))});
+    QCOMPARE(combo(page, "individual_type"), QString("2"));
+    QCOMPARE(cell("c-exam", 3), text("survey_name"));
+    page.display_search_result();
+    QCOMPARE(cell("c-exam", 3), text("survey_name"));
+
+    // Another record's rename reaches the shown course's content list.
+    open(fixture, "c-course");
+    page.update_data({"content_records"}, {feed_entry("c-draft", {"name"}, item("name", "Renamed draft"))});
+    QTableWidget* box = field(page, "individual_course_content_box").m_check_list;
+    QStringList names;
+    for (int row = 0; row < box->rowCount(); ++row)
+        for (int column = 0; column < box->columnCount(); ++column)
+            if (box->item(row, column))
+                names << box->item(row, column)->text();
+    QVERIFY2(names.contains("Renamed draft"), qPrintable(names.join(",")));
+    QVERIFY(!names.contains("Draft exam"));
 }
 
 void test_page_content_view::borrows_and_lends()

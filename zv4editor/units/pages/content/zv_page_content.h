@@ -276,6 +276,7 @@ private:
     bool hidden_by_type(const zv_widget& field) const;
     // Refills the shown record after a feed batch, keeping fields whose tags are still queued.
     void redisplay_shown_record(const QStringList& changed_tags);
+    void refresh_found_rows();
     void fill_valid_for_choices();
     void empty_linked_groups();
     void fill_content_boxes();

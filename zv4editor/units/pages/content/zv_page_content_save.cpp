@@ -106,10 +106,13 @@ bool zv_page_content::check_for_record_save(bool ask, bool& confirmed)
     remove_all_cell_widgets();
 
     const QList<s_change> queued = m_save_queue->queued();
+    bool dropped = false;
     for (const s_change& change : queued)
         if (change_tags(change).contains(QStringLiteral("name")) &&
-            !check_name(change.zvid, change.change_data.get_string(QStringLiteral("name")), -1))
+            !check_name(change.zvid, change.change_data.get_string(QStringLiteral("name")), -1)) {
             m_save_queue->unqueue(change.zvid, QStringLiteral("name"));
+            dropped = true;
+        }
     prune_changes();
     // Refused changes wait apart until the user corrects or drops them; what is still unconfirmed
     // from an earlier save goes again, under the newer values.
@@ -117,6 +120,13 @@ bool zv_page_content::check_for_record_save(bool ask, bool& confirmed)
     const bool sent = m_save_queue->save(ask, question_title(m_spec, m_connection_name),
                                          m_spec.get_string(QStringLiteral("details_have_changed_warning")),
                                          [this] { return !m_read_only; });
+    // What was refused or answered No goes from the cells and fields, which show the stored values again.
+    if (dropped || (asking && !sent)) {
+        const bool was_updating = m_updating;
+        refresh_found_rows();
+        redisplay_shown_record({});
+        m_updating = was_updating;
+    }
     // A Yes to the question sends; the editor's screens need not ask again.
     confirmed = asking && sent;
     return sent;
@@ -357,6 +367,48 @@ void zv_page_content::apply_feed_tag(int index, const QString& tag, const zv_str
     }
 }
 
+// Every found row shows its record as stored, with the changes not yet confirmed over it. A sorted table
+// moves a row as soon as its name is written, so each row's cells are taken before any is written.
+void zv_page_content::refresh_found_rows()
+{
+    if (!m_found_table)
+        return;
+    QHash<QString, int> positions;
+    for (int i = 0; i < m_content_records.size(); ++i)
+        if (!positions.contains(m_content_records.at(i).zvid))
+            positions.insert(m_content_records.at(i).zvid, i);
+    const bool was_updating = m_updating;
+    m_updating = true;
+    QList<QPair<int, QVector<QTableWidgetItem*>>> rows;
+    for (int row = 0; row < m_found_table->rowCount(); ++row) {
+        QTableWidgetItem* id = m_found_table->item(row, 0);
+        const int index = id ? positions.value(id->text(), -1) : -1;
+        if (index < 0 || index >= m_content_records.size())
+            continue;
+        QVector<QTableWidgetItem*> cells;
+        for (int column = 2; column <= 5; ++column)
+            cells << m_found_table->item(row, column);
+        rows << qMakePair(index, cells);
+    }
+    for (const auto& row : qAsConst(rows)) {
+        const s_content_record_details& content = m_content_records.at(row.first);
+        const zv_string effective =
+            zv_content_records::effective_record(content, m_save_queue->unconfirmed());
+        // A status out of range leaves the entry's own, as the feed does.
+        int status = number(effective.get_string(QStringLiteral("status")), content.status);
+        if (status < -1 || status > 2)
+            status = content.status;
+        const QStringList texts = {
+            effective.get_string(QStringLiteral("name")),
+            type_name(number(effective.get_string(QStringLiteral("c_type")), content.c_type)),
+            status_name(status), account_text(effective.get_string(QStringLiteral("account_id")))};
+        for (int column = 0; column < 4; ++column)
+            if (QTableWidgetItem* cell = row.second.at(column))
+                cell->setText(texts.at(column));
+    }
+    m_updating = was_updating;
+}
+
 void zv_page_content::update_data(QStringList type_list, QStringList data_list)
 {
     const bool was_updating = m_updating;
@@ -470,6 +522,7 @@ void zv_page_content::update_data(QStringList type_list, QStringList data_list)
                     else if (m_shown_record > index)
                         --m_shown_record;
                     list_changed = true;
+                    statuses_changed = true;
                 }
                 continue;
             }
@@ -477,7 +530,8 @@ void zv_page_content::update_data(QStringList type_list, QStringList data_list)
             if (index < 0)
                 continue;
             apply_feed_tag(index, tag, data);
-            if (tag == QLatin1String("status"))
+            // The content lists show names and hold only content of some statuses.
+            if (tag == QLatin1String("status") || tag == QLatin1String("name"))
                 statuses_changed = true;
             if (!shown_zvid.isEmpty() && zvid == shown_zvid)
                 shown_tags << tag;
@@ -512,8 +566,7 @@ void zv_page_content::update_data(QStringList type_list, QStringList data_list)
     if (refused)
         m_save_queue->refuse(QString());
     if (list_changed && m_found_table) {
-        // Cells follow the records, and the row of a deleted record goes. A sorted table moves a row as
-        // soon as its name is written, so each row's cells are taken before any is written.
+        // Cells follow the records, and the row of a deleted record goes.
         for (int row = m_found_table->rowCount() - 1; row >= 0; --row) {
             QTableWidgetItem* id = m_found_table->item(row, 0);
             if (id && !id->text().isEmpty() && positions.value(id->text(), -1) < 0) {
@@ -523,33 +576,7 @@ void zv_page_content::update_data(QStringList type_list, QStringList data_list)
                                               QStringLiteral(" ") + QString::number(m_found.size()));
             }
         }
-        QList<QPair<int, QVector<QTableWidgetItem*>>> rows;
-        for (int row = 0; row < m_found_table->rowCount(); ++row) {
-            QTableWidgetItem* id = m_found_table->item(row, 0);
-            const int index = id ? positions.value(id->text(), -1) : -1;
-            if (index < 0 || index >= m_content_records.size())
-                continue;
-            QVector<QTableWidgetItem*> cells;
-            for (int column = 2; column <= 5; ++column)
-                cells << m_found_table->item(row, column);
-            rows << qMakePair(index, cells);
-        }
-        for (const auto& row : qAsConst(rows)) {
-            const s_content_record_details& content = m_content_records.at(row.first);
-            const zv_string effective =
-                zv_content_records::effective_record(content, m_save_queue->unconfirmed());
-            // A status out of range leaves the entry's own, as the feed does.
-            int status = number(effective.get_string(QStringLiteral("status")), content.status);
-            if (status < -1 || status > 2)
-                status = content.status;
-            const QStringList texts = {
-                effective.get_string(QStringLiteral("name")),
-                type_name(number(effective.get_string(QStringLiteral("c_type")), content.c_type)),
-                status_name(status), account_text(effective.get_string(QStringLiteral("account_id")))};
-            for (int column = 0; column < 4; ++column)
-                if (QTableWidgetItem* cell = row.second.at(column))
-                    cell->setText(texts.at(column));
-        }
+        refresh_found_rows();
     }
     set_save_buttons();
     if (statuses_changed || borrowing_changed)
