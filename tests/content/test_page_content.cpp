@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -80,6 +81,7 @@ private slots:
     void lists_what_the_user_may_see();
     void borrows_only_from_lenders();
     void ignores_a_repeated_log_on();
+    void names_the_roles_in_every_choice();
     void finds_by_each_field_data();
     void finds_by_each_field();
     void groups_found_content_by_course();
@@ -226,6 +228,62 @@ void test_page_content::ignores_a_repeated_log_on()
     QVERIFY(answers.asked.isEmpty());
 }
 
+// The choices that name a role carry the station's titles; the find and global-edit choices start on
+// their first items.
+void test_page_content::names_the_roles_in_every_choice()
+{
+    page_fixture fixture;
+    add_records(fixture);
+    dialog_answers answers;
+    zv_page_content& page = fixture.page();
+    const QString titles = item("user_title", "Student") + item("tutor_title", "Coach") +
+                           item("learning_manager_title", "Mentor") +
+                           item("database_manager_title", "Registrar") + item("super_user_title", "Owner");
+    page.update_settings(titles + item("db_path", fixture.database_folder("db_one")), e_user_type(5),
+                         page_fixture::user(5), fixture.m_contents.get(), nullptr, fixture.m_groups.get(),
+                         fixture.m_accounts.get());
+    QComboBox* availability = page.m_find_availability.m_combo_box;
+    QCOMPARE(availability->count(), 10);
+    QCOMPARE(availability->itemText(0), text("find_availability_dnm"));
+    QCOMPARE(availability->itemText(4), QString("Coach"));
+    QCOMPARE(availability->itemText(5), "Coach" + text("find_availability_sel"));
+    QCOMPARE(availability->itemData(5).toString(), QString("5"));
+    QCOMPARE(availability->itemText(9), "Mentor" + text("find_availability_ug"));
+
+    QComboBox* verification = page.individual("individual_ca_verification.1").m_combo_box;
+    QCOMPARE(verification->count(), 6);
+    for (int type = 0; type < 6; ++type)
+        QCOMPARE(verification->itemData(type).toString(), QString::number(type));
+    QCOMPARE(verification->itemText(0), text("verification_none"));
+    QCOMPARE(verification->itemText(4), text("by_label") + " Registrar");
+    QVERIFY(verification->toolTip().contains("Coach"));
+    QVERIFY(!verification->toolTip().contains("__"));
+    QComboBox* override_choice = page.individual("individual_ca_ap_override.2").m_combo_box;
+    QCOMPARE(override_choice->count(), 6);
+    QCOMPARE(override_choice->itemText(5), text("needs_label") + " Owner");
+    QCOMPARE(page.m_individual_access_tabs->tabText(1), QString("Coach"));
+    QCheckBox* tutors = page.individual("individual_course_m_availability").m_check_box;
+    QCOMPARE(tutors->text(), QString("Coach"));
+    QVERIFY(tutors->toolTip().contains("Coach") && !tutors->toolTip().contains("__"));
+
+    QCOMPARE(page.m_find_status.m_combo_box->currentIndex(), 0);
+    QCOMPARE(page.m_global_edit_type.m_combo_box->currentIndex(), 1);
+    QCOMPARE(page.m_global_edit_status.m_combo_box->currentIndex(), 0);
+
+    // The access tab names the roles on screen.
+    page.view_button_slot("c-own");
+    page.m_tabs->setCurrentIndex(2);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const QString folder = QStringLiteral(ZV_BINARY_DIR) + "/tests/content_grabs";
+    QDir().mkpath(folder);
+    QVERIFY(page.grab().save(folder + "/access_roles.png"));
+    QTabBar* bar = page.m_individual_access_tabs->tabBar();
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->tabText(0), QString("Student"));
+    QVERIFY(bar->tabRect(2).width() > bar->fontMetrics().horizontalAdvance("Mentor"));
+}
+
 void test_page_content::finds_by_each_field_data()
 {
     QTest::addColumn<QString>("field");
@@ -241,6 +299,10 @@ void test_page_content::finds_by_each_field_data()
                                      << "0" << QStringList{"c-every", "c-named", "c-borrower", "c-wrong"};
     QTest::newRow("account exact") << "account"
                                    << "ac-2" << QStringList{"c-other", "c-named"};
+    QTest::newRow("every organization restricts nothing")
+        << "account"
+        << "any_account" << QStringList{"c-own",  "c-other",    "c-every", "c-named",  "c-lender",
+                                        "c-half", "c-borrower", "c-wrong", "c-course", "c-open"};
     QTest::newRow("description") << "description"
                                  << "any_account" << QStringList{"c-named"};
     QTest::newRow("any text, a value") << "any_text"

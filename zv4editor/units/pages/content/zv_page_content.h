@@ -278,6 +278,8 @@ private:
     void redisplay_shown_record(const QStringList& changed_tags);
     void refresh_found_rows();
     void fill_valid_for_choices();
+    void apply_role_titles();
+    void reset_find_choices();
     void empty_linked_groups();
     void fill_content_boxes();
     void show_record(const QString& zvid, const QStringList& keep, bool refill);

@@ -85,6 +85,7 @@ void zv_page_content::update_settings(QString settings, e_user_type my_type, QSt
     m_content_records_table = content_records;
     m_usergroups_table = usergroups;
     m_accounts_table = accounts;
+    reset_find_choices();
     m_find_max_detail = 1;
     if (my_type == user_database_manager)
         m_find_max_detail = right(m_rights, QStringLiteral("global_edit")) ? 3 : 2;
@@ -173,6 +174,7 @@ void zv_page_content::update_settings(QString settings, e_user_type my_type, QSt
     populate_content_boxes();
     m_individual_max_level = my_type >= user_database_manager ? 4 : 3;
     fill_valid_for_choices();
+    apply_role_titles();
     create_time_out();
     apply_report_rights();
     set_save_buttons();

@@ -276,7 +276,7 @@ void zv_page_content::found_content_cell_changed(int row, int column)
     const int index = content_index(zvid);
     if (index < 0)
         return;
-    const QString name = m_found_table->item(row, 2)->text().simplified();
+    const QString name = capitalised(m_found_table->item(row, 2)->text().simplified());
     const bool was_updating = m_updating;
     m_updating = true;
     if (name == m_content_records.at(index).name) {
