@@ -116,6 +116,7 @@ private slots:
     void sends_the_blocks_of_an_edit_script();
     void keeps_every_organization_alone();
     void refuses_activation_and_shows_the_stored_status();
+    void names_only_organizations_a_tutor_may_see();
     void keeps_courses_and_messages_to_super_users();
     void feed_refills_all_but_half_typed_fields();
     void shows_the_stored_values_again_after_a_no();
@@ -323,6 +324,23 @@ void test_page_content_view::refuses_activation_and_shows_the_stored_status()
     QVERIFY(page.changes().isEmpty());
     choose(page, "individual_status", "-1");
     QCOMPARE(page.changes().size(), 1);
+}
+
+void test_page_content_view::names_only_organizations_a_tutor_may_see()
+{
+    page_fixture fixture;
+    add_records(fixture);
+    dialog_answers answers;
+    fixture.log_on(2);
+    zv_page_content& page = fixture.page();
+    open(fixture, "c-shared");
+    QTableWidget* box = field(page, "individual_accounts_box").m_check_list;
+    QStringList shown;
+    for (int row = 0; row < box->rowCount(); ++row)
+        shown << box->item(row, 0)->text() + "=" + box->item(row, 1)->text();
+    QCOMPARE(shown, QStringList({"any_account=Every organization", "ac-1=Beta school"}));
+    QCOMPARE(ticked_ids(box), QStringList({"ac-1"}));
+    QCOMPARE(box->item(1, 1)->flags(), Qt::NoItemFlags);
 }
 
 void test_page_content_view::keeps_courses_and_messages_to_super_users()

@@ -298,6 +298,9 @@ void zv_page_content::show_record(const QString& zvid, const QStringList& keep, 
     const bool restricted = m_record_locked || !m_station_connection;
     const bool access_borrowed = borrowed(record, QStringLiteral("access_borrow"));
 
+    // Filling the lists gives their rows new flags: they are filled before any field is locked.
+    if (m_content_boxes_stale)
+        fill_content_boxes();
     for (const s_field& definition : fields()) {
         bool disabled = m_record_locked;
         if (definition.place == place_role)
@@ -345,8 +348,6 @@ void zv_page_content::show_record(const QString& zvid, const QStringList& keep, 
     m_individual_access_title_label->setText(content.name);
     if (m_results_title_label)
         m_results_title_label->setText(content.name);
-    if (m_content_boxes_stale)
-        fill_content_boxes();
     populate_borrow_menus();
     // The grid paints each level with the station's colour list.
     individual(QStringLiteral("individual_pass_category")).m_settings = m_settings;
@@ -613,10 +614,14 @@ void zv_page_content::fill_content_boxes()
         individual("individual_ca_content_box." + QString::number(role))
             .populate(dependent, QStringLiteral("zvid"));
     individual(QStringLiteral("individual_course_content_box")).populate(course, QStringLiteral("zvid"));
+    // Below a database manager the list names no organisation but the user's own and every one.
     QStringList accounts;
+    const QString own = m_rights.get_string(QStringLiteral("account_id"));
     for (const s_account_details& account : qAsConst(m_accounts))
-        accounts << QStringLiteral("<name>") + account.name + QStringLiteral("</name><zvid>") + account.zvid +
-                        QStringLiteral("</zvid>");
+        if (m_user_type > user_learning_manager || account.zvid == any_account ||
+            (!own.isEmpty() && account.zvid == own))
+            accounts << QStringLiteral("<name>") + account.name + QStringLiteral("</name><zvid>") +
+                            account.zvid + QStringLiteral("</zvid>");
     individual(QStringLiteral("individual_accounts_box")).populate(accounts, QStringLiteral("zvid"));
     m_updating = was_updating;
 }
