@@ -427,6 +427,9 @@ void test_page_content::sends_one_change_command()
     QVERIFY(page.changes().isEmpty());
     QCOMPARE(page.in_flight().size(), 1);
     QVERIFY(answers.asked.isEmpty());
+    // The save leaves no row looking chosen.
+    QVERIFY(page.m_found_table->selectedItems().isEmpty());
+    QCOMPARE(page.m_found_table->currentRow(), -1);
 }
 
 void test_page_content::checks_names_against_queued_names()

@@ -99,8 +99,7 @@ bool zv_page_content::check_for_record_save(bool ask, bool& confirmed)
     if (m_found_table && m_found_table->rowCount() > 0) {
         const bool was_updating = m_updating;
         m_updating = false;
-        m_found_table->setCurrentCell(0, 6);
-        m_found_table->setCurrentCell(0, 5);
+        commit_cell_editor(m_found_table, 6, 5);
         m_updating = was_updating;
     }
     remove_all_cell_widgets();

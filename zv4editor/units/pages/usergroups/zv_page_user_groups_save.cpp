@@ -32,7 +32,7 @@ bool zv_page_user_groups::check_for_save(bool ask)
     if (m_found_table && m_found_table->rowCount() > 0) {
         const bool was_filling = m_filling;
         m_filling = false;
-        m_found_table->setCurrentCell(0, 5);
+        commit_cell_editor(m_found_table, 2, 5);
         m_filling = was_filling;
     }
 
