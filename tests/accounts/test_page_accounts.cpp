@@ -546,7 +546,10 @@ void test_page_accounts::sends_one_change_command()
     page.add_change_to_queue(zvid(2), "name", "same NAME");
     page.add_change_to_queue(zvid(2), "id_number", "X-2");
     QVERIFY(page.check_for_save(false));
-    QCOMPARE(messages.last().at(0).toString(), text("name_not_unique_warning"));
+    // The warning stays in the message line, above what the save sent.
+    QVERIFY(messages.last().at(0).toString().startsWith(text("name_not_unique_warning") + "\n"));
+    QVERIFY(
+        messages.last().at(0).toString().endsWith(text("accounts_changes_sent_message").replace("%n", "4")));
     QVERIFY(last_command(sent).contains("<name>Same name</name>"));
     QVERIFY(!last_command(sent).contains("same NAME"));
     QVERIFY(last_command(sent).contains("<id_number>X-2</id_number>"));
