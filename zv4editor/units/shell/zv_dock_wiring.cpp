@@ -150,6 +150,17 @@ void zv_dock::data_change_slot(QStringList data_types, QStringList data_list)
 {
     if (data_types.isEmpty())
         return;
+    if (!m_feed)
+        m_feed = new zv_feed_slices(
+            [this](const QStringList& types, const QStringList& list) { deliver_changes(types, list); },
+            this);
+    m_feed->add(data_types, data_list);
+}
+
+void zv_dock::deliver_changes(const QStringList& data_types, const QStringList& data_list)
+{
+    if (data_types.isEmpty())
+        return;
     int marks = 0;
     for (const QString& type : qAsConst(data_types))
         marks |= marks_of(type);
