@@ -603,6 +603,16 @@ void test_page_content_view::opens_seeded_content_with_every_choice_set()
                              "individual_ca_external_access.0", "individual_description"})
         QVERIFY2(!field(page, name).is_enabled(), name);
     QVERIFY(!page.m_individual_access_tabs->isTabEnabled(1));
+    // What is shut here says why.
+    QCOMPARE(field(page, "individual_description").control()->toolTip(),
+             text("personal_database_field_tooltip"));
+    QCOMPARE(page.m_individual_access_tabs->tabToolTip(1), text("personal_database_field_tooltip"));
+    QCOMPARE(page.m_tabs->tabToolTip(4), text("results_tab_personal_tooltip"));
+    QCOMPARE(page.m_tabs->tabToolTip(3), text("screens_tab_not_synchronised_tooltip"));
+    page.show_linked_user_groups_slot();
+    QCOMPARE(page.m_linked_groups_window->count(), 1);
+    QCOMPARE(page.m_linked_groups_window->item(0)->text(), text("individual_sug_none"));
+    page.m_linked_groups_window->hide();
 
     choose(page, "individual_ca_view_result.0", "no");
     QCOMPARE(page.changes().size(), 1);

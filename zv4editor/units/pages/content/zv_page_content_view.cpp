@@ -301,13 +301,21 @@ void zv_page_content::show_record(const QString& zvid, const QStringList& keep, 
     // Filling the lists gives their rows new flags: they are filled before any field is locked.
     if (m_content_boxes_stale)
         fill_content_boxes();
+    // A field shut on the personal database says why; elsewhere it keeps its own tool tip.
+    const QString personal_tip = m_spec.get_string(QStringLiteral("personal_database_field_tooltip"));
     for (const s_field& definition : fields()) {
         bool disabled = m_record_locked;
         if (definition.place == place_role)
             disabled = disabled || access_borrowed;
         if (restricted && definition.station_only)
             disabled = true;
-        individual(definition.name).disable(disabled);
+        zv_widget& widget = individual(definition.name);
+        widget.disable(disabled);
+        if (definition.station_only)
+            if (QWidget* control = widget.control())
+                control->setToolTip(!m_station_connection ? personal_tip
+                                                          : m_spec.get_string(definition.spec_key +
+                                                                              QStringLiteral(".tool_tip")));
     }
     if (borrowed(record, QStringLiteral("availability_borrow")))
         for (const QString& day : day_tags())
@@ -354,8 +362,24 @@ void zv_page_content::show_record(const QString& zvid, const QStringList& keep, 
     fill_individual(zv_content_records::effective_record(content, m_save_queue->unconfirmed()), keep);
 
     m_individual_history_button->setDisabled(restricted);
-    for (int role = 1; role < 3; ++role)
+    for (int role = 1; role < 3; ++role) {
         m_individual_access_tabs->setTabEnabled(role, !restricted);
+        m_individual_access_tabs->setTabToolTip(role, m_station_connection ? QString() : personal_tip);
+    }
+    // A shut screens or results tab says why.
+    QString screens_tip;
+    if (!screens)
+        screens_tip = m_spec.get_string(QStringLiteral("screens_tab_no_screens_tooltip"));
+    else if (!m_tabs->isTabEnabled(3))
+        screens_tip = m_spec.get_string(QStringLiteral("screens_tab_not_synchronised_tooltip"));
+    m_tabs->setTabToolTip(3, screens_tip);
+    QString results_tip;
+    if (!m_tabs->isTabEnabled(4))
+        results_tip =
+            m_spec.get_string(!screens                ? QStringLiteral("screens_tab_no_screens_tooltip")
+                              : !m_station_connection ? QStringLiteral("results_tab_personal_tooltip")
+                                                      : QStringLiteral("results_tab_locked_tooltip"));
+    m_tabs->setTabToolTip(4, results_tip);
     if (restricted)
         m_individual_access_tabs->setCurrentIndex(0);
     individual_hide_show();
