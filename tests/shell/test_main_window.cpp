@@ -375,6 +375,9 @@ private slots:
                                          QStringLiteral("page_help"),
                                  20000);
         QCOMPARE(view->m_view_combo->currentData().toString(), QStringLiteral("page_help"));
+        // Two views of one connection are told apart by their tab titles.
+        QTRY_VERIFY(!window->m_views.at(1)->windowTitle().isEmpty());
+        QCOMPARE(window->m_views.at(1)->windowTitle(), view->windowTitle() + QStringLiteral(" (2)"));
     }
 
     void passwords_stay_out_of_the_configuration_data()
