@@ -593,6 +593,8 @@ void test_page_accounts::edits_in_the_view_tab()
     QCOMPARE(page.m_individual_title_label->text(), QString("alpha college"));
     QVERIFY(page.m_individual_name.m_line_edit->isEnabled());
     QVERIFY(!page.m_individual_status.m_combo_box->isEnabled());
+    // The shut choice says why.
+    QCOMPARE(page.m_individual_status.m_combo_box->toolTip(), text("own_account_status_tooltip"));
     QCOMPARE(page.m_individual_number_of_users.m_text_label->text(), QString("3 users, 12 results so far"));
     QCOMPARE(page.m_individual_expiry.m_date_edit->date(), today());
 
