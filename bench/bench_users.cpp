@@ -1,6 +1,8 @@
 // What the users page pays on large stations: the search over every local user that fills the found
 // table up to its row limit (10,000 and 100,000 users), and a change batch of the feed with one renamed
 // user per entry (1,000 and 10,000 entries), whose time should grow linearly with the batch.
+// A push of 5,000 and 20,000 new users, whole and through the feed's slices (the longest slice is the
+// longest the window waits), beside SQLite storing the same rows in one transaction.
 // ZV_BENCH_SMOKE=1 runs the smallest size only.
 #include <QApplication>
 #include <QDir>
@@ -11,7 +13,12 @@
 #include <map>
 #include <memory>
 
-#include "zv_bench.h"
+#include <sqlite3.h>
+
+#include <QElapsedTimer>
+
+#include "zv_bench_ratios.h"
+#include "zv_feed_slices.h"
 #include "zv_page_users.h"
 #include "zv_table.h"
 
@@ -116,8 +123,107 @@ void feed_batch(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * changes);
 }
 
+// The feed's entries for that many users that the station has just created.
+void new_users(int users, QStringList& types, QStringList& entries)
+{
+    for (int i = 0; i < users; ++i) {
+        const QString n = QString::number(i);
+        const QString record = element("zvid", "u-new-" + n) + element("username", "new" + n) +
+                               element("first_name", "New") + element("last_name", "Pushed " + n) +
+                               element("account_id", "ac-" + QString::number(i % 50)) +
+                               element("status", "1") + element("user_type", "1");
+        types << "users";
+        entries << element("zvid", "u-new-" + n) + element("tags_changed", "<tag>create</tag>") +
+                       element("data_changed", record);
+    }
+}
+
+void push_whole(benchmark::State& state)
+{
+    QStringList types;
+    QStringList entries;
+    new_users(int(state.range(0)), types, entries);
+    station_copy& copy = copy_of(10000);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto page = logged_on_page(copy);
+        state.ResumeTiming();
+        page->update_data(types, entries);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The same push through the slices: the time reported is the longest single slice.
+void push_longest_slice(benchmark::State& state)
+{
+    QStringList types;
+    QStringList entries;
+    new_users(int(state.range(0)), types, entries);
+    station_copy& copy = copy_of(10000);
+    for (auto _ : state) {
+        auto page = logged_on_page(copy);
+        qint64 longest = 0;
+        zv_feed_slices feed([&](const QStringList& slice_types, const QStringList& slice) {
+            QElapsedTimer clock;
+            clock.start();
+            page->update_data(slice_types, slice);
+            longest = qMax(longest, clock.nsecsElapsed());
+        });
+        feed.add(types, entries);
+        while (feed.waiting())
+            QCoreApplication::processEvents();
+        state.SetIterationTime(double(longest) / 1e9);
+    }
+    state.counters["slices"] =
+        double((state.range(0) + zv_feed_slices::slice_entries - 1) / zv_feed_slices::slice_entries);
+}
+
+void sqlite_insert(benchmark::State& state)
+{
+    QStringList types;
+    QStringList entries;
+    new_users(int(state.range(0)), types, entries);
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir folder;
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(folder.path() + "/users.db").constData(), &db);
+        sqlite3_exec(db, "CREATE TABLE users (zvid TEXT PRIMARY KEY, record TEXT)", nullptr, nullptr,
+                     nullptr);
+        state.ResumeTiming();
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO users VALUES (?, ?)", -1, &insert, nullptr);
+        for (int i = 0; i < entries.size(); ++i) {
+            const QByteArray zvid = ("u-new-" + QString::number(i)).toUtf8();
+            const QByteArray row = entries.at(i).toUtf8();
+            sqlite3_bind_text(insert, 1, zvid.constData(), zvid.size(), SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 2, row.constData(), row.size(), SQLITE_TRANSIENT);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        state.PauseTiming();
+        sqlite3_close(db);
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
+BENCHMARK(push_whole)
+    ->ArgsProduct({zv_bench_sizes({5000, 20000})})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(push_longest_slice)
+    ->ArgsProduct({zv_bench_sizes({5000, 20000})})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(sqlite_insert)
+    ->ArgsProduct({zv_bench_sizes({5000, 20000})})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(search)->ArgsProduct({zv_bench_sizes({10000, 100000})})->Unit(benchmark::kMillisecond);
 BENCHMARK(feed_batch)->ArgsProduct({zv_bench_sizes({1000, 10000})})->Unit(benchmark::kMillisecond);
 
@@ -125,5 +231,6 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
-    return zv_bench_run(argc, argv);
+    return zv_bench_run_with_ratios(
+        argc, argv, {{"push_whole", "sqlite_insert"}, {"push_longest_slice", "sqlite_insert"}});
 }

@@ -546,7 +546,10 @@ void test_page_accounts::sends_one_change_command()
     page.add_change_to_queue(zvid(2), "name", "same NAME");
     page.add_change_to_queue(zvid(2), "id_number", "X-2");
     QVERIFY(page.check_for_save(false));
-    QCOMPARE(messages.last().at(0).toString(), text("name_not_unique_warning"));
+    // The warning stays in the message line, above what the save sent.
+    QVERIFY(messages.last().at(0).toString().startsWith(text("name_not_unique_warning") + "\n"));
+    QVERIFY(
+        messages.last().at(0).toString().endsWith(text("accounts_changes_sent_message").replace("%n", "4")));
     QVERIFY(last_command(sent).contains("<name>Same name</name>"));
     QVERIFY(!last_command(sent).contains("same NAME"));
     QVERIFY(last_command(sent).contains("<id_number>X-2</id_number>"));
@@ -590,6 +593,8 @@ void test_page_accounts::edits_in_the_view_tab()
     QCOMPARE(page.m_individual_title_label->text(), QString("alpha college"));
     QVERIFY(page.m_individual_name.m_line_edit->isEnabled());
     QVERIFY(!page.m_individual_status.m_combo_box->isEnabled());
+    // The shut choice says why.
+    QCOMPARE(page.m_individual_status.m_combo_box->toolTip(), text("own_account_status_tooltip"));
     QCOMPARE(page.m_individual_number_of_users.m_text_label->text(), QString("3 users, 12 results so far"));
     QCOMPARE(page.m_individual_expiry.m_date_edit->date(), today());
 

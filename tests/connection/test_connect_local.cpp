@@ -296,6 +296,29 @@ void tst_connect_local::creates_screens_and_content()
     QVERIFY(!content.m_text.contains("first_zv_screen"));
     QCOMPARE(zv_string(connection->m_content_edit->get_record(screen_zvid)).get_string("content_id"),
              content_zvid);
+    QCOMPARE(content.get_string("status"), QString("0"));
+
+    // As a station does: a taken name gets a number, and a taken or malformed content id is drawn again;
+    // new content is inactive whatever its default record says.
+    const QString again = "<cmd>editor_new_content</cmd><new_content><name>new ONE</name><status>1</status>"
+                          "<cuid>%1</cuid></new_content>";
+    connection->send(again.arg("abc123"), 20000);
+    connection->send(again.arg("abc123"), 20000);
+    connection->send(again.arg("Not<ok>"), 20000);
+    QCOMPARE(pages.count(), 4);
+    QStringList names;
+    QSet<QString> cuids;
+    for (int reply = 1; reply < 4; ++reply) {
+        const zv_string stored(connection->m_content_records->get_record(
+            zv_string(pages.at(reply).at(1).toString()).get_string("zvid")));
+        names << stored.get_string("name");
+        cuids << stored.get_string("cuid");
+        QCOMPARE(stored.get_string("status"), QString("0"));
+        QVERIFY(QRegularExpression("^[a-z0-9]{1,6}$").match(stored.get_string("cuid")).hasMatch());
+    }
+    QCOMPARE(names, QStringList({"new ONE 2", "new ONE 3", "new ONE 4"}));
+    QCOMPARE(cuids.size(), 3);
+    QVERIFY(cuids.contains("abc123"));
 }
 
 void tst_connect_local::ignores_other_commands()

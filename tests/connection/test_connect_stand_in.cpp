@@ -43,6 +43,7 @@ private slots:
     void asks_again_for_a_transfer_left_unanswered_data();
     void asks_again_for_a_transfer_left_unanswered();
     void keeps_two_stations_apart();
+    void starts_another_user_from_its_own_copy();
     void talks_in_plain_text_when_told();
 };
 
@@ -381,6 +382,36 @@ void tst_connect_stand_in::keeps_two_stations_apart()
     QVERIFY(zv_string(a->m_users->get_record(zvid)).get_string("first_name") != "Second only");
     QCOMPARE(first.request_count("database_log_on"), 1);
     QCOMPARE(second.request_count("database_log_on"), 1);
+}
+
+// A tutor who logs on where a super user's copy lies reads nothing of it: the copy is downloaded
+// again, as the tutor may see it.
+void tst_connect_stand_in::starts_another_user_from_its_own_copy()
+{
+    connect_fixture fixture;
+    station_process station;
+    QVERIFY(station.start("127.0.0.1"));
+    auto connection = fixture.station(station.connection_record("super", "super-pass", "Stand-in"));
+    QVERIFY(log_on(*connection));
+    const QString folder = connection->m_database_cache.db_folder;
+    const QString beyond = "u-00000000-0000-4000-8000-000000000007";
+    QVERIFY(!connection->m_users->get_record(beyond).isEmpty());
+    connection->change_state(cs_disconnected);
+    QTRY_COMPARE_WITH_TIMEOUT(connection->m_state, cs_disconnected, k_wait);
+
+    connection->m_connection.set("username", "tutor");
+    connection->m_connection.set("password", "tutor-pass");
+    QVERIFY(log_on(*connection));
+    QCOMPARE(connection->m_database_cache.db_folder, folder);
+    QCOMPARE(station.request_count("send_whole_database"), 2);
+    QVERIFY(connection->m_users->get_record(beyond).isEmpty());
+    QVERIFY(connection->m_users->get_record("u-00000000-0000-4000-8000-000000000005").isEmpty());
+    QVERIFY(!connection->m_users->get_record("u-00000000-0000-4000-8000-000000000001").isEmpty());
+    // The same user again goes on from its copy.
+    connection->change_state(cs_disconnected);
+    QTRY_COMPARE_WITH_TIMEOUT(connection->m_state, cs_disconnected, k_wait);
+    QVERIFY(log_on(*connection));
+    QCOMPARE(station.request_count("send_whole_database"), 2);
 }
 
 void tst_connect_stand_in::talks_in_plain_text_when_told()

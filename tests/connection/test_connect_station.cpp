@@ -280,7 +280,11 @@ void tst_connect_station::keeps_alive_and_detects_lost_contact()
 
     // A request whose reply is overdue: checking; any data brings the connection back.
     station.m_handler = [](const s_fake_request&) { return QStringList(); };
+    QSignalSpy updates(connection.get(), &zv_connect::connection_update);
     connection->send("<cmd>send_user_activity</cmd>", 20000);
+    // A page's request shows at once that the program waits for the station.
+    QCOMPARE(connection->m_display.status_text, connect_fixture::text("waiting_for_answer_label"));
+    QVERIFY(!updates.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(station.commands().last(), QString("send_user_activity"), k_wait);
     QMetaObject::invokeMethod(connection.get(), "call_timer_slot");
     QCOMPARE(connection->m_state, cs_checking);

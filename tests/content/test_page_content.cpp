@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -80,6 +81,7 @@ private slots:
     void lists_what_the_user_may_see();
     void borrows_only_from_lenders();
     void ignores_a_repeated_log_on();
+    void names_the_roles_in_every_choice();
     void finds_by_each_field_data();
     void finds_by_each_field();
     void groups_found_content_by_course();
@@ -233,6 +235,62 @@ void test_page_content::ignores_a_repeated_log_on()
     QVERIFY(answers.asked.isEmpty());
 }
 
+// The choices that name a role carry the station's titles; the find and global-edit choices start on
+// their first items.
+void test_page_content::names_the_roles_in_every_choice()
+{
+    page_fixture fixture;
+    add_records(fixture);
+    dialog_answers answers;
+    zv_page_content& page = fixture.page();
+    const QString titles = item("user_title", "Student") + item("tutor_title", "Coach") +
+                           item("learning_manager_title", "Mentor") +
+                           item("database_manager_title", "Registrar") + item("super_user_title", "Owner");
+    page.update_settings(titles + item("db_path", fixture.database_folder("db_one")), e_user_type(5),
+                         page_fixture::user(5), fixture.m_contents.get(), nullptr, fixture.m_groups.get(),
+                         fixture.m_accounts.get());
+    QComboBox* availability = page.m_find_availability.m_combo_box;
+    QCOMPARE(availability->count(), 10);
+    QCOMPARE(availability->itemText(0), text("find_availability_dnm"));
+    QCOMPARE(availability->itemText(4), QString("Coach"));
+    QCOMPARE(availability->itemText(5), "Coach" + text("find_availability_sel"));
+    QCOMPARE(availability->itemData(5).toString(), QString("5"));
+    QCOMPARE(availability->itemText(9), "Mentor" + text("find_availability_ug"));
+
+    QComboBox* verification = page.individual("individual_ca_verification.1").m_combo_box;
+    QCOMPARE(verification->count(), 6);
+    for (int type = 0; type < 6; ++type)
+        QCOMPARE(verification->itemData(type).toString(), QString::number(type));
+    QCOMPARE(verification->itemText(0), text("verification_none"));
+    QCOMPARE(verification->itemText(4), text("by_label") + " Registrar");
+    QVERIFY(verification->toolTip().contains("Coach"));
+    QVERIFY(!verification->toolTip().contains("__"));
+    QComboBox* override_choice = page.individual("individual_ca_ap_override.2").m_combo_box;
+    QCOMPARE(override_choice->count(), 6);
+    QCOMPARE(override_choice->itemText(5), text("needs_label") + " Owner");
+    QCOMPARE(page.m_individual_access_tabs->tabText(1), QString("Coach"));
+    QCheckBox* tutors = page.individual("individual_course_m_availability").m_check_box;
+    QCOMPARE(tutors->text(), QString("Coach"));
+    QVERIFY(tutors->toolTip().contains("Coach") && !tutors->toolTip().contains("__"));
+
+    QCOMPARE(page.m_find_status.m_combo_box->currentIndex(), 0);
+    QCOMPARE(page.m_global_edit_type.m_combo_box->currentIndex(), 1);
+    QCOMPARE(page.m_global_edit_status.m_combo_box->currentIndex(), 0);
+
+    // The access tab names the roles on screen.
+    page.view_button_slot("c-own");
+    page.m_tabs->setCurrentIndex(2);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const QString folder = QStringLiteral(ZV_BINARY_DIR) + "/tests/content_grabs";
+    QDir().mkpath(folder);
+    QVERIFY(page.grab().save(folder + "/access_roles.png"));
+    QTabBar* bar = page.m_individual_access_tabs->tabBar();
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->tabText(0), QString("Student"));
+    QVERIFY(bar->tabRect(2).width() > bar->fontMetrics().horizontalAdvance("Mentor"));
+}
+
 void test_page_content::finds_by_each_field_data()
 {
     QTest::addColumn<QString>("field");
@@ -248,6 +306,10 @@ void test_page_content::finds_by_each_field_data()
                                      << "0" << QStringList{"c-every", "c-named", "c-borrower", "c-wrong"};
     QTest::newRow("account exact") << "account"
                                    << "ac-2" << QStringList{"c-other", "c-named"};
+    QTest::newRow("every organization restricts nothing")
+        << "account"
+        << "any_account" << QStringList{"c-own",  "c-other",    "c-every", "c-named",  "c-lender",
+                                        "c-half", "c-borrower", "c-wrong", "c-course", "c-open"};
     QTest::newRow("description") << "description"
                                  << "any_account" << QStringList{"c-named"};
     QTest::newRow("any text, a value") << "any_text"
@@ -372,6 +434,9 @@ void test_page_content::sends_one_change_command()
     QVERIFY(page.changes().isEmpty());
     QCOMPARE(page.in_flight().size(), 1);
     QVERIFY(answers.asked.isEmpty());
+    // The save leaves no row looking chosen.
+    QVERIFY(page.m_found_table->selectedItems().isEmpty());
+    QCOMPARE(page.m_found_table->currentRow(), -1);
 }
 
 void test_page_content::checks_names_against_queued_names()
@@ -426,6 +491,13 @@ void test_page_content::keeps_sent_changes_until_confirmed()
     QVERIFY(page.check_for_save(false));
     QCOMPARE(sent.size(), 2);
     QVERIFY(sent.last().at(0).toString().contains("<name>Other exam two</name>"));
+
+    // The message line says what went, and once the station confirms all of it, that it is saved.
+    QVERIFY(
+        messages.last().at(0).toString().endsWith(text("content_changes_sent_message").replace("%n", "1")));
+    QVERIFY(messages.last().at(0).toString().contains(" 1 "));
+    page.update_data({"content_records"}, {feed_entry("c-other", {"name"}, item("name", "Other exam two"))});
+    QCOMPARE(messages.last().at(0).toString(), text("content_changes_saved_message"));
 }
 
 void test_page_content::keeps_changes_over_a_dropped_connection()
@@ -504,6 +576,21 @@ void test_page_content::follows_creates_and_deletes_in_the_feed()
              text("status_active_but_closed_name"));
     page.update_data({"content_records"}, {feed_entry("c-every", {"status"}, item("status", "-2"))});
     QCOMPARE(entry(page, "c-every").status, 2);
+
+    // A rename moves its row in the sorted table; every row's cells still belong to its record.
+    page.update_data({"content_records", "content_records"},
+                     {feed_entry("c-borrower", {"name"}, item("name", "Zz borrower")),
+                      feed_entry("c-own", {"name"}, item("name", "Aa own exam"))});
+    QTableWidget* table = page.m_found_table;
+    QCOMPARE(table->item(table->rowCount() - 1, 2)->text(), QString("Zz borrower"));
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const s_content_record_details& shown = entry(page, table->item(row, 0)->text());
+        QCOMPARE(table->item(row, 2)->text(), shown.name);
+        QCOMPARE(table->item(row, 4)->text(), text(shown.status == 1   ? "status_active_name"
+                                                   : shown.status == 2 ? "status_active_but_closed_name"
+                                                                       : "status_inactive_name"));
+    }
+    QCOMPARE(table->item(fixture.found_row("Zz borrower"), 4)->text(), text("status_inactive_name"));
 
     page.update_data({"content_records"}, {feed_entry("c-every", {"delete_record"}, QString())});
     QCOMPARE(page.content_index("c-every"), -1);

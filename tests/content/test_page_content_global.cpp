@@ -66,6 +66,7 @@ private slots:
     void changes_many_records();
     void warns_when_nothing_is_in_range();
     void keeps_the_changes_queued_on_no();
+    void counts_a_record_of_two_courses_once();
     void exports_the_ticked_rows();
     void creates_each_type_data();
     void creates_each_type();
@@ -221,6 +222,35 @@ void test_page_content_global::keeps_the_changes_queued_on_no()
     page.save_button_slot();
     QCOMPARE(sent.size(), 1);
     QVERIFY(sent.at(0).at(0).toString().contains("<zvid>c-course</zvid>"));
+}
+
+void test_page_content_global::counts_a_record_of_two_courses_once()
+{
+    page_fixture fixture;
+    add_records(fixture);
+    for (const QString& course : {QString("First"), QString("Second")})
+        fixture.add(content("c-" + course, course + " course", 0, 1, account_item("ac-1"),
+                            item("linked_content", item("c", "c-pub"))));
+    dialog_answers answers;
+    answers.buttons = {QMessageBox::Yes, QMessageBox::No};
+    fixture.log_on(5);
+    zv_page_content& page = fixture.page();
+    page.m_find_sort_by_course.m_check_box->setCheckState(Qt::Checked);
+    QTableWidget* table = page.m_found_table;
+    int listed = 0;
+    QSet<QString> records;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QString zvid = table->item(row, 0)->text();
+        listed += zvid == "c-pub" ? 1 : 0;
+        if (!zvid.isEmpty() && table->item(row, 1)->flags() != Qt::NoItemFlags)
+            records << zvid;
+    }
+    QCOMPARE(listed, 2);
+    choose(page.m_global_edit_range, "all");
+    choose(page.m_global_edit_status, "0");
+    page.global_edit_button_slot(true);
+    QVERIFY(!answers.asked.isEmpty());
+    QCOMPARE(answers.asked.at(0).text.section(' ', 0, 0), QString::number(records.size()));
 }
 
 void test_page_content_global::exports_the_ticked_rows()

@@ -212,12 +212,12 @@ void test_page_content_station::shows_a_rename_in_a_second_client()
     QVERIFY(a.page->check_for_save(false));
     QVERIFY(!a.page->m_save_button->isEnabled());
     QVERIFY(m_station.wait_for_request("editor_content_change"));
-    QTRY_VERIFY_WITH_TIMEOUT(zv_found_row(b.page->m_found_table, "first course two") >= 0, k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(zv_found_row(b.page->m_found_table, "First course two") >= 0, k_wait);
     QTRY_VERIFY_WITH_TIMEOUT(a.page->m_save_button->isEnabled(), k_wait);
-    QVERIFY(zv_found_row(a.page->m_found_table, "first course two") >= 0);
+    QVERIFY(zv_found_row(a.page->m_found_table, "First course two") >= 0);
     QVERIFY(a.page->in_flight().isEmpty());
     QCOMPARE(zv_string(m_station.record("content_records", zv_fixture_zvid("cr", 5))).get_string("name"),
-             QString("first course two"));
+             QString("First course two"));
 }
 
 void test_page_content_station::refuses_a_tutors_change_of_other_content_and_gives_the_button_back()

@@ -2,6 +2,7 @@
 // locks, edit scripts that check the blocks sent, the feed into the shown record, stepping, the
 // history request and grabs of both tabs.
 #include "content_fixture.h"
+#include "zv_content_fields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,6 +25,7 @@
 #include "zv_splitter_handle.h"
 
 using namespace content_test;
+using namespace zv_content_fields;
 
 namespace {
 
@@ -114,9 +116,12 @@ private slots:
     void sends_the_blocks_of_an_edit_script();
     void keeps_every_organization_alone();
     void refuses_activation_and_shows_the_stored_status();
+    void names_only_organizations_a_tutor_may_see();
     void keeps_courses_and_messages_to_super_users();
     void feed_refills_all_but_half_typed_fields();
+    void shows_the_stored_values_again_after_a_no();
     void restricts_the_personal_database();
+    void opens_seeded_content_with_every_choice_set();
     void borrows_and_lends();
     void edits_the_pass_levels();
     void steps_through_the_found_rows();
@@ -321,6 +326,23 @@ void test_page_content_view::refuses_activation_and_shows_the_stored_status()
     QCOMPARE(page.changes().size(), 1);
 }
 
+void test_page_content_view::names_only_organizations_a_tutor_may_see()
+{
+    page_fixture fixture;
+    add_records(fixture);
+    dialog_answers answers;
+    fixture.log_on(2);
+    zv_page_content& page = fixture.page();
+    open(fixture, "c-shared");
+    QTableWidget* box = field(page, "individual_accounts_box").m_check_list;
+    QStringList shown;
+    for (int row = 0; row < box->rowCount(); ++row)
+        shown << box->item(row, 0)->text() + "=" + box->item(row, 1)->text();
+    QCOMPARE(shown, QStringList({"any_account=Every organization", "ac-1=Beta school"}));
+    QCOMPARE(ticked_ids(box), QStringList({"ac-1"}));
+    QCOMPARE(box->item(1, 1)->flags(), Qt::NoItemFlags);
+}
+
 void test_page_content_view::keeps_courses_and_messages_to_super_users()
 {
     page_fixture fixture;
@@ -367,6 +389,61 @@ void test_page_content_view::feed_refills_all_but_half_typed_fields()
     page.update_data({"content_records"}, {feed_entry("c-shared", {"status"}, item("status", "0"))});
     QCOMPARE(ticked_ids(field(page, "individual_course_content_box").m_check_list),
              QStringList({"c-draft", "c-exam"}));
+}
+
+// What the user drops with No, or what the name check refuses, leaves the cells; a value on its way
+// stays shown through a re-display; the content lists follow another record's rename.
+void test_page_content_view::shows_the_stored_values_again_after_a_no()
+{
+    page_fixture fixture;
+    add_records(fixture);
+    dialog_answers answers;
+    fixture.log_on(5);
+    zv_page_content& page = fixture.page();
+    QTableWidget* table = page.m_found_table;
+    const auto cell = [&](const QString& zvid, int column) {
+        for (int row = 0; row < table->rowCount(); ++row)
+            if (table->item(row, 0)->text() == zvid)
+                return table->item(row, column)->text();
+        return QString("<no row>");
+    };
+    open(fixture, "c-exam");
+    table->item(fixture.found_row("Draft exam"), 2)->setText("Dropped name");
+    field(page, "individual_name").m_line_edit->setText("Dropped too");
+    answers.buttons = {QMessageBox::No};
+    page.check_for_save(true);
+    QVERIFY(page.changes().isEmpty());
+    QCOMPARE(cell("c-draft", 2), QString("Draft exam"));
+    QCOMPARE(field(page, "individual_name").m_line_edit->text(), QString("Own exam"));
+    QCOMPARE(cell("c-exam", 2), QString("Own exam"));
+
+    // A name that another record took meanwhile is refused at the save and leaves its cell.
+    table->item(fixture.found_row("Draft exam"), 2)->setText("Later taken");
+    page.update_data({"content_records"}, {feed_entry("c-shared", {"name"}, item("name", "Later taken"))});
+    page.check_for_save(false);
+    QVERIFY(page.changes().isEmpty());
+    QCOMPARE(cell("c-draft", 2), QString("Draft exam"));
+
+    // A type change on its way is still shown when a feed re-displays the record.
+    choose(page, "individual_type", "2");
+    page.check_for_save(false);
+    page.update_data({"content_records"}, {feed_entry("c-exam", {"notes"}, item("notes", "Theirs"))});
+    QCOMPARE(combo(page, "individual_type"), QString("2"));
+    QCOMPARE(cell("c-exam", 3), text("survey_name"));
+    page.display_search_result();
+    QCOMPARE(cell("c-exam", 3), text("survey_name"));
+
+    // Another record's rename reaches the shown course's content list.
+    open(fixture, "c-course");
+    page.update_data({"content_records"}, {feed_entry("c-draft", {"name"}, item("name", "Renamed draft"))});
+    QTableWidget* box = field(page, "individual_course_content_box").m_check_list;
+    QStringList names;
+    for (int row = 0; row < box->rowCount(); ++row)
+        for (int column = 0; column < box->columnCount(); ++column)
+            if (box->item(row, column))
+                names << box->item(row, column)->text();
+    QVERIFY2(names.contains("Renamed draft"), qPrintable(names.join(",")));
+    QVERIFY(!names.contains("Draft exam"));
 }
 
 void test_page_content_view::borrows_and_lends()
@@ -480,6 +557,90 @@ void test_page_content_view::restricts_the_personal_database()
     QVERIFY(!page.m_individual_access_tabs->isTabEnabled(1));
     QVERIFY(!page.m_individual_access_tabs->isTabEnabled(2));
     QVERIFY(!page.m_tabs->isTabEnabled(4));
+}
+
+// Content made from the personal database's default records shows a choice in every list, and the
+// candidate page's results and external fields stay open there.
+void test_page_content_view::opens_seeded_content_with_every_choice_set()
+{
+    page_fixture fixture;
+    dialog_answers answers;
+    zv_string seed;
+    QVERIFY(seed.load_file(QStringLiteral(ZV_SOURCE_DIR "/resources/pdb/db.zvset")));
+    const QStringList types = {"course", "exam", "survey", "lesson", "message"};
+    for (int c_type = 0; c_type < types.size(); ++c_type) {
+        zv_string record(seed.get_string("default_" + types.at(c_type) + "_content_record"));
+        QCOMPARE(record.get_string("c_type"), QString::number(c_type));
+        QCOMPARE(record.get_string("status"), QString("0"));
+        record.set("zvid", "c-" + types.at(c_type));
+        record.set("name", "New " + types.at(c_type));
+        record.set("account_id", account_item("ac-1"));
+        fixture.add(record.m_text);
+    }
+    zv_page_content& page = fixture.page();
+    page.m_station_connection = false;
+    page.update_settings(seed.m_text + item("db_path", fixture.database_folder("db_one")), e_user_type(4),
+                         page_fixture::user(4), fixture.m_contents.get(), nullptr, fixture.m_groups.get(),
+                         fixture.m_accounts.get());
+    const QStringList borrow = borrow_field_names();
+    for (const QString& type : types) {
+        open(fixture, "c-" + type);
+        const bool roles = type != "course" && type != "message";
+        for (const s_field& definition : fields()) {
+            QComboBox* box = field(page, definition.name).m_combo_box;
+            if (!box || box->count() == 0 || borrow.contains(definition.name) ||
+                (definition.place == place_role && !roles))
+                continue;
+            QVERIFY2(box->currentIndex() >= 0, qPrintable(type + ": " + definition.name + " is blank"));
+        }
+    }
+    open(fixture, "c-exam");
+    QCOMPARE(combo(page, "individual_status"), QString("0"));
+    for (const char* name :
+         {"individual_ca_view_result.0", "individual_ca_external_result.0", "individual_ca_external_amend.0"})
+        QVERIFY2(field(page, name).is_enabled(), name);
+    for (const char* name : {"individual_ca_available.0", "individual_ca_verification.0",
+                             "individual_ca_external_access.0", "individual_description"})
+        QVERIFY2(!field(page, name).is_enabled(), name);
+    QVERIFY(!page.m_individual_access_tabs->isTabEnabled(1));
+    // What is shut here says why.
+    QCOMPARE(field(page, "individual_description").control()->toolTip(),
+             text("personal_database_field_tooltip"));
+    QCOMPARE(page.m_individual_access_tabs->tabToolTip(1), text("personal_database_field_tooltip"));
+    QCOMPARE(page.m_tabs->tabToolTip(4), text("results_tab_personal_tooltip"));
+    QCOMPARE(page.m_tabs->tabToolTip(3), text("screens_tab_not_synchronised_tooltip"));
+    page.show_linked_user_groups_slot();
+    QCOMPARE(page.m_linked_groups_window->count(), 1);
+    QCOMPARE(page.m_linked_groups_window->item(0)->text(), text("individual_sug_none"));
+    page.m_linked_groups_window->hide();
+
+    choose(page, "individual_ca_view_result.0", "no");
+    QCOMPARE(page.changes().size(), 1);
+    QCOMPARE(page.changes().at(0).change_data.get_string("candidate_access.view_result"), QString("no"));
+
+    page.resize(1100, 900);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    page.m_tabs->setCurrentIndex(2);
+    QComboBox* results = field(page, "individual_ca_view_result.0").m_combo_box;
+    QComboBox* available = field(page, "individual_ca_available.0").m_combo_box;
+    QVERIFY(results->isVisible() && available->isVisible());
+    QCOMPARE(available->currentText(), QString("To everyone of this role"));
+    const QString folder = QStringLiteral(ZV_BINARY_DIR) + "/tests/content_grabs";
+    QDir().mkpath(folder);
+    const QImage grab = page.grab().toImage();
+    QVERIFY(grab.save(folder + "/personal_access.png"));
+    // The open list is drawn enabled: its text is darker than the shut list's.
+    const auto darkest = [&](QWidget* widget) {
+        const QRect area(widget->mapTo(&page, QPoint(0, 0)), widget->size());
+        int low = 255;
+        for (int y = area.top() + 2; y < area.bottom() - 2; ++y)
+            for (int x = area.left() + 4; x < area.left() + area.width() / 2; ++x)
+                low = qMin(low, qGray(grab.pixel(x, y)));
+        return low;
+    };
+    QVERIFY2(darkest(results) + 40 < darkest(available),
+             qPrintable(QString::number(darkest(results)) + " " + QString::number(darkest(available))));
 }
 
 void test_page_content_view::steps_through_the_found_rows()

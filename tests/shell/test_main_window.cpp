@@ -345,6 +345,41 @@ private slots:
         QVERIFY(window->windowState() & Qt::WindowMaximized);
     }
 
+    // A view added, and the page a view shows, are written soon after the change, without a quit;
+    // the next start shows that page again.
+    void views_and_their_pages_are_written_when_they_change()
+    {
+        m_fixture->write_configuration(QStringLiteral("<not_first_run>1</not_first_run>"
+                                                      "<base_dock_last_connection>local_id"
+                                                      "</base_dock_last_connection>"));
+        {
+            auto window = make_window();
+            zv_dock* view = window->m_views.first();
+            QTRY_VERIFY_WITH_TIMEOUT(view->m_view_combo->findData(QStringLiteral("page_help")) >= 0, 20000);
+            view->combo_change(QStringLiteral("page_help"));
+            QCOMPARE(view->m_stack->currentWidget()->objectName(), QStringLiteral("page_help"));
+            window->new_dock();
+            QTRY_VERIFY_WITH_TIMEOUT(
+                zv_string(m_fixture->read_configuration()).m_text.contains(QStringLiteral("<zv_dock>")),
+                5000);
+            const zv_string saved(m_fixture->read_configuration());
+            QCOMPARE(saved.get_string(QStringLiteral("base_dock_page")), QStringLiteral("page_help"));
+            QCOMPARE(saved.m_text.count(QStringLiteral("<zv_dock>")), 1);
+            // No quit: the window goes as a crash would take it.
+        }
+        auto window = make_window();
+        QCOMPARE(window->m_views.size(), 2);
+        zv_dock* view = window->m_views.first();
+        QTRY_VERIFY_WITH_TIMEOUT(view->m_stack->currentWidget() &&
+                                     view->m_stack->currentWidget()->objectName() ==
+                                         QStringLiteral("page_help"),
+                                 20000);
+        QCOMPARE(view->m_view_combo->currentData().toString(), QStringLiteral("page_help"));
+        // Two views of one connection are told apart by their tab titles.
+        QTRY_VERIFY(!window->m_views.at(1)->windowTitle().isEmpty());
+        QCOMPARE(window->m_views.at(1)->windowTitle(), view->windowTitle() + QStringLiteral(" (2)"));
+    }
+
     void passwords_stay_out_of_the_configuration_data()
     {
         QTest::addColumn<QString>("extra");

@@ -409,6 +409,16 @@ void test_page_user_groups::drops_short_names_and_markup()
     QVERIFY(!page.check_for_save(false));
     QCOMPARE(messages.last().at(0).toString(), text("name_length_warning") + " X");
     QVERIFY(sent.isEmpty());
+    // The refused name leaves its cell and the view's field; the save buttons stay usable.
+    QVERIFY(fixture.found_row("Everyone") >= 0);
+    QVERIFY(page.m_save_button->isEnabled());
+    page.view_button_slot(zvid("ug", 1));
+    page.ic_name_slot("Y");
+    page.m_individual_save_button->click();
+    QCOMPARE(messages.last().at(0).toString(), text("name_length_warning") + " Y");
+    QCOMPARE(page.m_individual_name.m_line_edit->text(), QString("Evening class"));
+    QVERIFY(page.m_individual_save_button->isEnabled());
+    QVERIFY(sent.isEmpty());
 }
 
 void test_page_user_groups::edits_in_the_view_tab()

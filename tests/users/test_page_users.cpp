@@ -487,7 +487,9 @@ void test_page_users::drops_what_fails_before_sending()
     page.add_change_to_queue(zvid("u", 2), "last_name", "Baker-Smith");
     page.add_change_to_queue(zvid("u", 4), "username", "tamy");
     QVERIFY(page.check_for_save(false));
-    QCOMPARE(messages.count(), 3);
+    QCOMPARE(messages.count(), 4);
+    QVERIFY(
+        messages.at(3).at(0).toString().startsWith(text("username_not_unique_warning") + " Tamy Baker\n"));
     QCOMPARE(messages.at(0).at(0).toString(), text("username_length_warning") + " ab");
     QCOMPARE(messages.at(1).at(0).toString(), text("password_length_warning"));
     QCOMPARE(messages.at(2).at(0).toString(), text("username_not_unique_warning") + " Tamy Baker");

@@ -51,6 +51,7 @@ private slots:
     void spreads_widths_over_shared_columns_data();
     void spreads_widths_over_shared_columns();
     void leaves_widths_alone_when_nothing_to_share();
+    void fixed_columns_fit_their_headers();
     void real_resize_keeps_rows_reachable();
 
 private:
@@ -203,6 +204,25 @@ void test_table_widget::leaves_widths_alone_when_nothing_to_share()
     QCOMPARE(column_widths(narrow), narrow_before);
     resize_to(narrow, 0);
     QCOMPARE(column_widths(narrow), narrow_before);
+}
+
+// A fixed width narrower than its header's text grows to the text; blank headers keep their width.
+void test_table_widget::fixed_columns_fit_their_headers()
+{
+    QWidget page;
+    const QStringList labels = {"zvid", " ", "Name", "Users", "Results", "ID Number"};
+    zv_table_widget table(0, 6, &page, labels, tt_create_accounts,
+                          "<default>0,30,0,40,100,20,0,0,0</default>");
+    resize_to(table, 700);
+    const QFontMetrics metrics = table.horizontalHeader()->fontMetrics();
+    QVERIFY2(table.columnWidth(5) > metrics.horizontalAdvance("ID Number"),
+             qPrintable(QString::number(table.columnWidth(5))));
+    QVERIFY(table.columnWidth(3) > metrics.horizontalAdvance("Users"));
+    QCOMPARE(table.columnWidth(4), 100);
+    int total = 0;
+    for (int column = 1; column < table.columnCount(); ++column)
+        total += table.columnWidth(column);
+    QVERIFY(total <= table.viewport()->width());
 }
 
 void test_table_widget::real_resize_keeps_rows_reachable()

@@ -133,6 +133,19 @@ private slots:
                                               "individual_activity_button_label",
                                               "individual_save_as_button_label",
                                               "find_button_name"};
+        QTest::newRow("database") << "page_database.html"
+                                  << "database_spec" << QStringList{};
+        QTest::newRow("logs") << "page_logs.html"
+                              << "logs_spec"
+                              << QStringList{"logs_tab_label", "log_type.label", "log_filter.label",
+                                             "log_find_button.button_label", "log_view_tick.check_box_label"};
+        QTest::newRow("home") << "page_me.html"
+                              << "me_spec"
+                              << QStringList{"content_button",      "users_button",    "usergroups_button",
+                                             "accounts_button",     "analysis_button", "database_button",
+                                             "logs_button",         "logged_on_as",    "local_log_on",
+                                             "pause_button",        "finish_button",   "system_heading",
+                                             "system_result_label", "user_info_label", "status_info_label"};
     }
 
     void page_help_names_what_the_page_offers()
@@ -150,11 +163,20 @@ private slots:
             QVERIFY2(!label.isEmpty(), qPrintable(key));
             QVERIFY2(help.contains(label, Qt::CaseInsensitive), qPrintable(page + ": " + label));
         }
+        // Every section of a page built from control records is named.
+        QRegularExpressionMatchIterator sections =
+            QRegularExpression("<type>(title|save_button)</type><display_name>([^<]+)</display_name>")
+                .globalMatch(texts.m_text);
+        while (sections.hasNext()) {
+            const QString name = sections.next().captured(2).simplified();
+            QVERIFY2(help.contains(name, Qt::CaseInsensitive), qPrintable(page + ": " + name));
+        }
         // Every global edit the page offers is described.
         const QString choices = texts.get_string(QStringLiteral("global_edit_what_to_change"));
         QRegularExpressionMatchIterator names =
             QRegularExpression("<name>([^<]+)</name>").globalMatch(choices);
-        QVERIFY(names.hasNext());
+        // The pages with a find tab have global edits.
+        QVERIFY(!labels.contains("find_button_name") || names.hasNext());
         while (names.hasNext()) {
             const QString name = names.next().captured(1).simplified();
             QVERIFY2(help.contains(name, Qt::CaseInsensitive), qPrintable(page + ": " + name));

@@ -367,6 +367,9 @@ void zv_connect::clear_cache()
     if (folder.isEmpty())
         return;
 
+    // A table still open on a folder would write its rows back after the files went.
+    for (const s_table_kind& kind : k_tables)
+        zv_table::release_folder(folder + kind.name);
     QStringList doomed = {folder + "cache.zvc", folder + "cache.txt", folder + "db.zveset",
                           folder + "db.zvset"};
     empty_subfolders(folder + "styles/");

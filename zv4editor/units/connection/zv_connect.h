@@ -239,6 +239,7 @@ private:
     static QByteArray command_word(const QString& msg);
     void open_request(const QByteArray& command, int timeout, qint64 size, bool written);
     void arm_call_timer();
+    void show_waiting();
     qint64 request_clock() const;
     int find_open_request(e_ed_call call) const;
     QByteArray answer_open_request(e_ed_call call);

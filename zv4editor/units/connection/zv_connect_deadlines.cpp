@@ -131,8 +131,28 @@ void zv_connect::open_request(const QByteArray& command, int timeout, qint64 siz
     arm_call_timer();
 }
 
+// While a page's request waits for its reply, the status says so at once; it says "Logged on" again
+// when the last one is answered. Other statuses (checking, downloading) are left as they are.
+void zv_connect::show_waiting()
+{
+    if (m_state != cs_connected || m_display.downloading)
+        return;
+    bool waiting = false;
+    for (const s_open_request& request : qAsConst(m_open_requests))
+        waiting = waiting || !own_request(request.command);
+    const QString connected = text("connected_label");
+    const QString busy = text("waiting_for_answer_label");
+    const QString wanted = waiting ? busy : connected;
+    if ((m_display.status_text == connected || m_display.status_text == busy) &&
+        m_display.status_text != wanted) {
+        m_display.status_text = wanted;
+        emit connection_update();
+    }
+}
+
 void zv_connect::arm_call_timer()
 {
+    show_waiting();
     if (!m_call_timer)
         return;
     if (m_open_requests.isEmpty()) {

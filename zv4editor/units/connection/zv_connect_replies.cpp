@@ -569,7 +569,11 @@ void zv_connect::on_log_on_successful(zv_string& reply)
     emit_state();
 
     const QString oldest = reply.get_string("db_oldest_sync_date");
-    if (oldest.length() == 14 && cache.cache.get_int("last_sync", 0) < oldest.toLongLong()) {
+    // The copy holds what its user might see: another user on the same folder starts from a whole
+    // download of its own, and a copy that names no user is taken as another user's.
+    const bool other_user =
+        !cache.cache.is_empty() && cache.cache.get_string("copy_user") != m_user_details.get_string("zvid");
+    if (other_user || (oldest.length() == 14 && cache.cache.get_int("last_sync", 0) < oldest.toLongLong())) {
         cache.db_settings = zv_string();
         clear_cache();
     }

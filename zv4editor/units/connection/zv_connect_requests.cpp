@@ -5,6 +5,10 @@
 #include "zv_connect_protocol.h"
 #include "zv_random.h"
 
+#include <QRegularExpression>
+#include <QSet>
+#include <QUuid>
+
 void zv_connect::send(const QString msg, const int timeout)
 {
     if (m_database_cache.local_database) {
@@ -226,6 +230,30 @@ void zv_connect::local_new_content(const zv_string& request)
         return;
     zv_string content(request.get_string("new_content"));
     zv_string screen(content.get_from_list("first_zv_screen"));
+    // As a station does: new content is inactive until a version is published, and its name and content
+    // id are unique among the records held.
+    QSet<QString> names;
+    QSet<QString> cuids;
+    for (qint64 row = 0; row < m_content_records->m_row_count; ++row) {
+        const zv_string held(m_content_records->get_record_at(row));
+        if (held.is_empty())
+            continue;
+        names.insert(held.get_string("name").toLower());
+        cuids.insert(held.get_string("cuid"));
+    }
+    const QString base = content.get_string("name").simplified();
+    QString name = base;
+    for (int n = 2; names.contains(name.toLower()); ++n)
+        name = base + " " + QString::number(n);
+    content.set("name", name);
+    if (content.m_text.contains("<cuid>")) {
+        static const QRegularExpression form(QStringLiteral("^[a-z0-9]{1,6}$"));
+        QString cuid = content.get_string("cuid");
+        while (!form.match(cuid).hasMatch() || cuids.contains(cuid))
+            cuid = QUuid::createUuid().toString(QUuid::Id128).left(6);
+        content.set("cuid", cuid);
+    }
+    content.set("status", "0");
     const QString content_zvid = m_content_records->amend_record(content.m_text);
     if (!content.m_text.contains("<zvid>"))
         content.m_text.prepend("\n<zvid>" + content_zvid + "</zvid>\n");

@@ -90,6 +90,7 @@ QString zv_connect::write_sync_state(QList<s_sync_state> states)
 bool zv_connect::store_sync_state()
 {
     m_database_cache.cache = zv_string(write_sync_state(m_database_cache.sync_states));
+    m_database_cache.cache.set("copy_user", m_user_details.get_string("zvid"));
     // The folder is made by the first table opened; a whole download writes its files first.
     if (m_database_cache.db_folder.isEmpty() || !QDir().mkpath(m_database_cache.db_folder))
         return false;

@@ -294,6 +294,9 @@ void zv4editor::restore_views()
 {
     zv_dock* base = create_dock(m_configuration.get_string(QStringLiteral("base_dock_last_connection")),
                                 m_configuration.get_string(QStringLiteral("base_dock_display")));
+    base->restored_page = m_configuration.get_string(QStringLiteral("base_dock_page"));
+    if (!base->restored_page.isEmpty())
+        base->get_connection_state();
     QWidget* old_title = base->titleBarWidget();
     base->setTitleBarWidget(new QWidget(base));
     delete old_title;
@@ -306,6 +309,9 @@ void zv4editor::restore_views()
             break;
         zv_dock* view = create_dock(record.get_string(QStringLiteral("last_connection")),
                                     record.get_string(QStringLiteral("dock_display")));
+        view->restored_page = record.get_string(QStringLiteral("dock_page"));
+        if (!view->restored_page.isEmpty())
+            view->get_connection_state();
         if (record.get_int(QStringLiteral("docked")) == 1) {
             tabifyDockWidget(base, view);
         } else {

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QStringList>
+#include <QTimer>
 
 class QAction;
 class QMenu;
@@ -122,6 +123,10 @@ public slots:
     void check_for_update();
     void ask_about_editing();
     void show_log_file();
+    // Writes the window's geometry, the views with their pages and the connections to the
+    // configuration file; save_layout_later does it a moment after a change, once for many.
+    void write_configuration();
+    void save_layout_later();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -136,4 +141,5 @@ private:
     QString main_text(const QString& key) const;
     QString build_all_docks();
     QString build_db_connections();
+    QTimer* m_layout_timer = nullptr;
 };

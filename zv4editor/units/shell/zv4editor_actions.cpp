@@ -66,6 +66,13 @@ zv_dock* zv4editor::create_dock(QString last_connection, QString display_levels)
     view->setAllowedAreas(Qt::LeftDockWidgetArea);
     addDockWidget(Qt::LeftDockWidgetArea, view);
     m_views.append(view);
+    // A view's page and place are written when they change, not only at quit.
+    if (view->m_view_combo)
+        connect(view->m_view_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                &zv4editor::save_layout_later);
+    connect(view, &QDockWidget::topLevelChanged, this, &zv4editor::save_layout_later);
+    connect(view, &QDockWidget::dockLocationChanged, this, &zv4editor::save_layout_later);
+    save_layout_later();
     return view;
 }
 
@@ -87,6 +94,7 @@ void zv4editor::dock_closed(zv_dock* dock)
 {
     m_views.removeAll(dock);
     dock->deleteLater();
+    save_layout_later();
 }
 
 void zv4editor::reset_size_minimum(QSize new_minimum)

@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
+#include <QStackedWidget>
 #include <QTimer>
 
 void zv4editor::quit_action()
@@ -25,9 +26,14 @@ QString zv4editor::build_all_docks()
     if (m_views.isEmpty())
         return text;
     zv_dock* base = m_views.first();
+    const auto shown = [](const zv_dock* view) {
+        const QWidget* page = view->m_stack ? view->m_stack->currentWidget() : nullptr;
+        return page ? page->objectName() : QString();
+    };
     text = QStringLiteral("<base_dock_last_connection>") + base->last_connection +
            QStringLiteral("</base_dock_last_connection>") + QStringLiteral("\n<base_dock_display>\n") +
-           base->get_display_levels() + QStringLiteral("\n</base_dock_display>");
+           base->get_display_levels() + QStringLiteral("\n</base_dock_display>") +
+           QStringLiteral("\n<base_dock_page>") + shown(base) + QStringLiteral("</base_dock_page>");
     for (int i = 1; i < m_views.size(); ++i) {
         zv_dock* view = m_views.at(i);
         text += QStringLiteral("\n<zv_dock>");
@@ -42,8 +48,8 @@ QString zv4editor::build_all_docks()
         text += QStringLiteral("\n<last_connection>") + view->last_connection +
                 QStringLiteral("</last_connection>") + QStringLiteral("\n<dock_display>\n") +
                 view->get_display_levels() + QStringLiteral("\n</dock_display>") +
+                QStringLiteral("\n<dock_page>") + shown(view) + QStringLiteral("</dock_page>") +
                 QStringLiteral("\n</zv_dock>");
-        view->show_summary();
     }
     return text;
 }
@@ -75,6 +81,36 @@ QString zv4editor::build_db_connections()
                 QStringLiteral("</connection>\n");
     }
     return text;
+}
+
+void zv4editor::write_configuration()
+{
+    if (m_start_failed)
+        return;
+    if (windowState() & Qt::WindowMaximized) {
+        m_configuration.set(QStringLiteral("window_maximized"), 1);
+    } else {
+        m_configuration.set(QStringLiteral("window_maximized"), 0);
+        m_configuration.set(QStringLiteral("window_width"), geometry().width());
+        m_configuration.set(QStringLiteral("window_height"), geometry().height());
+        m_configuration.set(QStringLiteral("window_left"), pos().x());
+        m_configuration.set(QStringLiteral("window_top"), pos().y());
+    }
+    m_configuration.set(QStringLiteral("all_docks"), build_all_docks());
+    m_configuration.set(QStringLiteral("db_connections"), build_db_connections());
+    zv_string(m_cipher.encrypt_string(m_configuration.m_text))
+        .save_file(m_data_folder + QStringLiteral("configuration.zvc"));
+}
+
+void zv4editor::save_layout_later()
+{
+    if (!m_layout_timer) {
+        m_layout_timer = new QTimer(this);
+        m_layout_timer->setSingleShot(true);
+        m_layout_timer->setInterval(1000);
+        connect(m_layout_timer, &QTimer::timeout, this, &zv4editor::write_configuration);
+    }
+    m_layout_timer->start();
 }
 
 void zv4editor::closeEvent(QCloseEvent* event)
@@ -113,19 +149,9 @@ void zv4editor::closeEvent(QCloseEvent* event)
     if (m_local_server)
         m_local_server->close();
 
-    if (windowState() & Qt::WindowMaximized) {
-        m_configuration.set(QStringLiteral("window_maximized"), 1);
-    } else {
-        m_configuration.set(QStringLiteral("window_maximized"), 0);
-        m_configuration.set(QStringLiteral("window_width"), geometry().width());
-        m_configuration.set(QStringLiteral("window_height"), geometry().height());
-        m_configuration.set(QStringLiteral("window_left"), pos().x());
-        m_configuration.set(QStringLiteral("window_top"), pos().y());
-    }
-    m_configuration.set(QStringLiteral("all_docks"), build_all_docks());
-    m_configuration.set(QStringLiteral("db_connections"), build_db_connections());
-    zv_string(m_cipher.encrypt_string(m_configuration.m_text))
-        .save_file(m_data_folder + QStringLiteral("configuration.zvc"));
+    write_configuration();
+    for (int i = 1; i < m_views.size(); ++i)
+        m_views.at(i)->show_summary();
 
     for (zv_connect* connection : qAsConst(m_connections)) {
         if (connection->m_database_cache.local_database)

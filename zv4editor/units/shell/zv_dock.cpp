@@ -354,6 +354,9 @@ void zv_dock::user_link(QString link)
 
 void zv_dock::clear_pages()
 {
+    // Slices of a push that have not reached the pages yet belong to what is cleared.
+    if (m_feed)
+        m_feed->clear();
     for (QWidget* target : {m_home.data(), m_content.data(), m_users.data(), m_user_groups.data(),
                             m_accounts.data(), m_analysis.data(), m_logs.data()}) {
         if (target)

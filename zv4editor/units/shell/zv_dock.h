@@ -4,6 +4,7 @@
 // Owned by the main window.
 #pragma once
 
+#include "zv_feed_slices.h"
 #include "zv_string.h"
 
 #include <QDockWidget>
@@ -53,6 +54,8 @@ public:
     QWidget* page(const QString& object_name) const;
 
     QString last_connection;
+    // The page the view showed when the layout was last written: shown again once it is offered.
+    QString restored_page;
     QPushButton* m_connection_button = nullptr;
     QPointer<QComboBox> m_connection_combo;
     QPointer<zv_progress_window> m_progress_window;
@@ -66,6 +69,8 @@ public:
     QPointer<QLabel> m_status_label;
     QList<s_view_pair> m_page_list;
     QPointer<zv_message> m_message;
+    // Large pushes reach the pages a slice at a time.
+    zv_feed_slices* m_feed = nullptr;
     // The pages whose log-on step has run for the bound connection's log-on, and the station settings
     // it ran with: a new log-on or changed settings run the steps again, a connection update does not.
     QStringList m_logged_on_pages;
@@ -93,6 +98,8 @@ public slots:
     void combo_change(QString new_view);
     void view_change(int index);
     void data_change_slot(QStringList data_types, QStringList data_list);
+    // One slice of the change feed, handed to the pages that show its tables.
+    void deliver_changes(const QStringList& data_types, const QStringList& data_list);
     void display_message(QString msg);
     void show_progress_window(int range, QString title);
     void move_progress_window(int position);

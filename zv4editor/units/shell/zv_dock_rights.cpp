@@ -141,6 +141,16 @@ void zv_dock::get_connection_state()
     // As the steps left them: the content page's step writes the database folder into them.
     m_logged_on_settings = logged_on ? connection->m_database_cache.db_settings.m_text : QString();
 
+    // The page of the last written layout comes back once, as soon as it is offered.
+    if (!restored_page.isEmpty()) {
+        const int index = m_view_combo->findData(restored_page);
+        QWidget* target = page(restored_page);
+        if (index >= 0 && target) {
+            kept = index;
+            m_stack->setCurrentWidget(target);
+            restored_page.clear();
+        }
+    }
     // The page on display stays while it is still offered, so a slow reply never moves the user.
     if (kept >= 0) {
         m_view_combo->setCurrentIndex(kept);

@@ -138,15 +138,36 @@ void zv_dock::make_connection(short index)
 void zv_dock::update_title(zv_connect* connection)
 {
     const zv_string& record = connection->m_connection;
-    if (connection->m_database_cache.local_database)
-        setWindowTitle(record.get_string(QStringLiteral("connection_name")));
-    else
-        setWindowTitle(record.get_string(QStringLiteral("connection_name")) + QStringLiteral(" - ") +
-                       spec("dock_title") + QStringLiteral(" ") +
-                       record.get_string(QStringLiteral("username")));
+    QString title = record.get_string(QStringLiteral("connection_name"));
+    if (!connection->m_database_cache.local_database)
+        title += QStringLiteral(" - ") + spec("dock_title") + QStringLiteral(" ") +
+                 record.get_string(QStringLiteral("username"));
+    // Views of one connection are told apart by a number after the first.
+    setProperty("zv_base_title", title);
+    int same = 1;
+    if (QWidget* window = parentWidget())
+        for (zv_dock* other : window->findChildren<zv_dock*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (other == this)
+                break;
+            if (other->property("zv_base_title").toString() == title)
+                ++same;
+        }
+    setWindowTitle(same > 1 ? title + QStringLiteral(" (") + QString::number(same) + QStringLiteral(")")
+                            : title);
 }
 
 void zv_dock::data_change_slot(QStringList data_types, QStringList data_list)
+{
+    if (data_types.isEmpty())
+        return;
+    if (!m_feed)
+        m_feed = new zv_feed_slices(
+            [this](const QStringList& types, const QStringList& list) { deliver_changes(types, list); },
+            this);
+    m_feed->add(data_types, data_list);
+}
+
+void zv_dock::deliver_changes(const QStringList& data_types, const QStringList& data_list)
 {
     if (data_types.isEmpty())
         return;

@@ -114,13 +114,20 @@ void zv_table_widget::resizeEvent(QResizeEvent*)
     const int columns = qMin(m_column_widths.size(), columnCount());
     if (columns == 0)
         return;
+    // A fixed column is never narrower than its header's text: "ID Number" at 70 px lost its ends.
+    QList<int> widths = m_column_widths.mid(0, columns);
+    for (int column = 0; column < columns; ++column) {
+        const QTableWidgetItem* header = horizontalHeaderItem(column);
+        if (widths.at(column) > 0 && header && !header->text().trimmed().isEmpty())
+            widths[column] = qMax(widths.at(column), horizontalHeader()->sectionSizeHint(column));
+    }
     long long fixed = 0;
     int shared = 0;
     for (int column = 0; column < columns; ++column) {
         if (isColumnHidden(column))
             continue;
-        fixed += m_column_widths.at(column);
-        if (m_column_widths.at(column) == 0)
+        fixed += widths.at(column);
+        if (widths.at(column) == 0)
             ++shared;
     }
     if (shared == 0)
@@ -130,7 +137,7 @@ void zv_table_widget::resizeEvent(QResizeEvent*)
         return;
     const int first = m_table_type == tt_pass_categories ? 0 : 1;
     for (int column = first; column < columns; ++column) {
-        const int fixed_width = m_column_widths.at(column);
+        const int fixed_width = widths.at(column);
         setColumnWidth(column, fixed_width != 0 ? fixed_width : int(qMin<long long>(share, width)));
     }
 }

@@ -74,8 +74,7 @@ bool zv_page_accounts::check_for_save(bool ask)
     if (m_found_table && m_found_table->rowCount() > 0) {
         const bool was_filling = m_filling;
         m_filling = false;
-        m_found_table->setCurrentCell(0, 6);
-        m_found_table->setCurrentCell(0, 5);
+        commit_cell_editor(m_found_table, 6, 5);
         m_filling = was_filling;
     }
     remove_all_cell_widgets();

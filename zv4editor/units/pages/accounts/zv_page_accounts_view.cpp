@@ -80,9 +80,12 @@ void zv_page_accounts::display_individual_account(QString zvid)
     m_individual_save_button->setDisabled(locked);
     m_fav_icon_button->setDisabled(locked);
     m_logo_button->setDisabled(locked);
-    // Nobody changes the status of the account that they belong to.
-    if (m_my_record.get_string(QStringLiteral("account_id")) == account->zvid)
+    // Nobody changes the status of the account that they belong to; the shut choice says so.
+    const bool own = m_my_record.get_string(QStringLiteral("account_id")) == account->zvid;
+    if (own)
         m_individual_status.disable(true);
+    if (QWidget* status = m_individual_status.control())
+        status->setToolTip(own ? m_spec.get_string(QStringLiteral("own_account_status_tooltip")) : QString());
     m_tab_widget->setCurrentIndex(1);
     m_filling = true;
     m_individual_title_label->setText(account->name);

@@ -489,6 +489,16 @@ void show_tick_column(QTableWidget* table, bool visible)
     table->resize(table->width() - 1, table->height());
 }
 
+void commit_cell_editor(QTableWidget* table, int column, int other_column)
+{
+    if (!table || table->rowCount() == 0)
+        return;
+    table->setCurrentCell(0, column);
+    table->setCurrentCell(0, other_column);
+    table->setCurrentIndex(QModelIndex());
+    table->clearSelection();
+}
+
 void remove_cell_widgets(QTableWidget* table)
 {
     if (!table || table->columnCount() < 2)

@@ -107,6 +107,10 @@ void show_tick_column(QTableWidget* table, bool visible);
 // Removes the cell widgets of every column but the last, where the view buttons stand.
 void remove_cell_widgets(QTableWidget* table);
 
+// Commits an open cell editor by moving the current cell through the first row's two columns, then
+// leaves no cell current or selected, so no row looks chosen after a save.
+void commit_cell_editor(QTableWidget* table, int column, int other_column);
+
 // The view buttons of the first rows of a found table, for the highlight.
 QList<QWidget*> sparkle_buttons(const QTableWidget* table, int column);
 

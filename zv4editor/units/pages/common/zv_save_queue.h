@@ -6,6 +6,7 @@
 #include "zv_change.h"
 #include "zv_encrypt.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QList>
@@ -132,6 +133,10 @@ signals:
     // A text for the page's message line.
     void message_signal(QString text);
 
+private slots:
+    // Every message the page shows, so that the queue's own never hides a warning given just before.
+    void note_page_message(QString text);
+
 private:
     void requeue_in_flight();
     bool stored_is_stale(const QString& zvid, const QString& tag, const QString& stored) const;
@@ -180,6 +185,9 @@ private:
     zv_encrypt m_cipher;
     bool m_cipher_ready = false;
     QTimer m_timer;
+    QString m_page_message;
+    QElapsedTimer m_page_message_clock;
+    QString m_sent_message;
     // Built again after any change of the two lists.
     mutable QList<s_change> m_unconfirmed;
     mutable bool m_unconfirmed_valid = false;

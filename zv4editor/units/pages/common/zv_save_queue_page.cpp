@@ -31,11 +31,28 @@ bool zv_save_queue::save(bool ask, const QString& title, const QString& question
 void zv_save_queue::attach(const s_save_queue_page& page)
 {
     m_page = page.page;
-    connect(this, &zv_save_queue::send_signal, page.page, [page] {
+    connect(this, &zv_save_queue::send_signal, page.page, [this, page] {
         for (QPushButton* button : page.save_buttons())
             if (button)
                 button->setDisabled(true);
+        // The message line says what went, after a warning the save has just given; once the station
+        // has stored all of it, that it is saved, unless the page has spoken since.
+        if (m_in_flight.isEmpty())
+            return;
+        QString text = page.spec.get_string(page.text_prefix + QStringLiteral("_changes_sent_message"))
+                           .replace(QStringLiteral("%n"), QString::number(m_in_flight.size()));
+        if (!m_page_message.isEmpty() && m_page_message != m_sent_message && m_page_message_clock.isValid() &&
+            m_page_message_clock.elapsed() < 1000)
+            text.prepend(m_page_message + QStringLiteral("\n"));
+        m_sent_message = text;
+        emit message_signal(text);
     });
+    connect(this, &zv_save_queue::confirmed_signal, page.page, [this, page] {
+        if (m_page_message == m_sent_message)
+            emit message_signal(
+                page.spec.get_string(page.text_prefix + QStringLiteral("_changes_saved_message")));
+    });
+    connect(page.page, SIGNAL(msg_display(QString)), this, SLOT(note_page_message(QString)));
     connect(this, &zv_save_queue::returned_signal, page.page, [this, page](bool timed_out) {
         emit message_signal(page.spec.get_string(page.text_prefix +
                                                  (timed_out ? QStringLiteral("_changes_timed_out_warning")
@@ -62,4 +79,10 @@ void zv_save_queue::attach(const s_save_queue_page& page)
             }
         },
         Qt::QueuedConnection);
+}
+
+void zv_save_queue::note_page_message(QString text)
+{
+    m_page_message = text;
+    m_page_message_clock.start();
 }

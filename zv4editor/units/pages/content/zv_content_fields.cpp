@@ -163,8 +163,12 @@ QList<s_field> build_fields()
             field.place = place_role;
             field.role = role;
             field.tag = role_group(role);
-            // Only the candidate page stays open on the personal database.
-            field.station_only = true;
+            // On the personal database only the candidate page's results and external result and
+            // amendment fields stay open; the tutor and learning-manager pages are shut there.
+            field.station_only =
+                role != 0 || (role_field.first != QLatin1String("individual_ca_view_result") &&
+                              role_field.first != QLatin1String("individual_ca_external_result") &&
+                              role_field.first != QLatin1String("individual_ca_external_amend"));
             if (role_field.first == QLatin1String("individual_ca_content_box")) {
                 field.tag = role_group(role) + ".dependent_content";
                 field.element = "c";

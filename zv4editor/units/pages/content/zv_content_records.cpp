@@ -168,7 +168,8 @@ QList<int> find(const QList<s_content_record_details>& list, const s_find& form)
             continue;
         if (!form.description.isEmpty() && !content.description.toLower().contains(form.description))
             continue;
-        if (!form.account.isEmpty() &&
+        // Every organisation is no filter at all.
+        if (!form.account.isEmpty() && form.account != QLatin1String("any_account") &&
             !content.account_id.contains(QStringLiteral("<a>") + form.account + QStringLiteral("</a>")))
             continue;
         if (!form.any_text.isEmpty() && !contains_value(content.record.m_text, form.any_text))

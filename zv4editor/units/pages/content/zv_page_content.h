@@ -277,7 +277,10 @@ private:
     bool hidden_by_type(const zv_widget& field) const;
     // Refills the shown record after a feed batch, keeping fields whose tags are still queued.
     void redisplay_shown_record(const QStringList& changed_tags);
+    void refresh_found_rows();
     void fill_valid_for_choices();
+    void apply_role_titles();
+    void reset_find_choices();
     void empty_linked_groups();
     void fill_content_boxes();
     void show_record(const QString& zvid, const QStringList& keep, bool refill);

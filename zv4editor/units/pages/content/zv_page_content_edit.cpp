@@ -288,6 +288,11 @@ void zv_page_content::show_linked_user_groups_slot()
     for (const s_usergroup_details& group : qAsConst(m_usergroups))
         if (group.linked_content.contains(content.zvid))
             m_linked_groups_window->addItem(group.name);
+    // An empty window would say nothing.
+    if (m_linked_groups_window->count() == 0) {
+        m_linked_groups_window->addItem(m_spec.get_string(QStringLiteral("individual_sug_none")));
+        m_linked_groups_window->item(0)->setFlags(Qt::NoItemFlags);
+    }
     m_linked_groups_window->show();
 }
 

@@ -85,6 +85,7 @@ void zv_page_content::update_settings(QString settings, e_user_type my_type, QSt
     m_content_records_table = content_records;
     m_usergroups_table = usergroups;
     m_accounts_table = accounts;
+    reset_find_choices();
     m_find_max_detail = 1;
     if (my_type == user_database_manager)
         m_find_max_detail = right(m_rights, QStringLiteral("global_edit")) ? 3 : 2;
@@ -173,6 +174,7 @@ void zv_page_content::update_settings(QString settings, e_user_type my_type, QSt
     populate_content_boxes();
     m_individual_max_level = my_type >= user_database_manager ? 4 : 3;
     fill_valid_for_choices();
+    apply_role_titles();
     create_time_out();
     apply_report_rights();
     set_save_buttons();
@@ -354,11 +356,9 @@ void zv_page_content::fill_row(int row, int index, bool grouped)
     const bool read_only = row_read_only(stored);
     // Queued and unconfirmed values are shown over the stored ones.
     s_content_record_details content = stored;
-    if (index >= 0 && find_change(m_save_queue->unconfirmed(), stored.zvid) >= 0) {
+    if (index >= 0 && find_change(m_save_queue->unconfirmed(), stored.zvid) >= 0)
         content = content_details_from_record(
             zv_content_records::effective_record(stored, m_save_queue->unconfirmed()));
-        content.c_type = stored.c_type;
-    }
     if (grouped && index >= 0)
         m_course_order << content.zvid;
 
@@ -385,8 +385,9 @@ void zv_page_content::fill_row(int row, int index, bool grouped)
     m_found_table->setItem(row, 2, name);
 
     auto* type = new QTableWidgetItem(type_name(content.c_type));
+    // Who may change the type follows the stored type, not one on its way.
     const bool type_editable =
-        !read_only && (m_user_type == user_super_user || (content.c_type >= 1 && content.c_type <= 3));
+        !read_only && (m_user_type == user_super_user || (stored.c_type >= 1 && stored.c_type <= 3));
     type->setFlags(type_editable ? Qt::ItemIsEnabled : Qt::NoItemFlags);
     m_found_table->setItem(row, 3, type);
     auto* status = new QTableWidgetItem(status_name(content.status));

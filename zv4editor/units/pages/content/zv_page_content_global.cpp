@@ -114,9 +114,7 @@ void zv_page_content::fill_global_edit_accounts()
         if (m_user_type >= user_database_manager || account.zvid == own)
             combo->addItem(account.name, account.zvid);
     }
-    for (zv_widget* field : {&m_global_edit_range, &m_global_edit_status, &m_global_edit_development_status,
-                             &m_global_edit_type, &m_global_edit_account})
-        choose_first(*field);
+    choose_first(m_global_edit_account);
 }
 
 void zv_page_content::global_edit_what_change(int)
@@ -181,6 +179,8 @@ void zv_page_content::global_edit_button_slot(bool)
         if (!zvid.isEmpty())
             zvids << zvid;
     }
+    // A record listed under two courses is one record to change.
+    zvids.removeDuplicates();
     if (zvids.isEmpty()) {
         emit msg_display(
             m_spec.get_string(selected && m_found_table->rowCount() > 0

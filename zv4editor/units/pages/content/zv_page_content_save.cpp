@@ -30,6 +30,15 @@ int number(const QString& text, int missing)
     return ok ? zv_numbers::clamp_to_int(value) : missing;
 }
 
+// The row that now shows the record: a sorted table may have moved it since its cell was clicked.
+int row_of(const QTableWidget* table, const QString& zvid, int row)
+{
+    for (int r = 0; r < table->rowCount(); ++r)
+        if (table->item(r, 0) && table->item(r, 0)->text() == zvid)
+            return r;
+    return row;
+}
+
 } // namespace
 
 void zv_page_content::add_change_to_queue(QString zvid, QString tag, QString value)
@@ -90,18 +99,20 @@ bool zv_page_content::check_for_record_save(bool ask, bool& confirmed)
     if (m_found_table && m_found_table->rowCount() > 0) {
         const bool was_updating = m_updating;
         m_updating = false;
-        m_found_table->setCurrentCell(0, 6);
-        m_found_table->setCurrentCell(0, 5);
+        commit_cell_editor(m_found_table, 6, 5);
         m_updating = was_updating;
     }
     remove_all_cell_widgets();
 
     const QList<s_change> queued = m_save_queue->queued();
+    bool dropped = false;
     for (const s_change& change : queued)
         if (change_tags(change).contains(QStringLiteral("name")) &&
             !check_name(change.zvid,
-                        zv_string::typed_text(change.change_data.get_string(QStringLiteral("name"))), -1))
+                        zv_string::typed_text(change.change_data.get_string(QStringLiteral("name"))), -1)) {
             m_save_queue->unqueue(change.zvid, QStringLiteral("name"));
+            dropped = true;
+        }
     prune_changes();
     // Refused changes wait apart until the user corrects or drops them; what is still unconfirmed
     // from an earlier save goes again, under the newer values.
@@ -109,6 +120,13 @@ bool zv_page_content::check_for_record_save(bool ask, bool& confirmed)
     const bool sent = m_save_queue->save(ask, question_title(m_spec, m_connection_name),
                                          m_spec.get_string(QStringLiteral("details_have_changed_warning")),
                                          [this] { return !m_read_only; });
+    // What was refused or answered No goes from the cells and fields, which show the stored values again.
+    if (dropped || (asking && !sent)) {
+        const bool was_updating = m_updating;
+        refresh_found_rows();
+        redisplay_shown_record({});
+        m_updating = was_updating;
+    }
     // A Yes to the question sends; the editor's screens need not ask again.
     confirmed = asking && sent;
     return sent;
@@ -258,7 +276,7 @@ void zv_page_content::found_content_cell_changed(int row, int column)
     const int index = content_index(zvid);
     if (index < 0)
         return;
-    const QString name = m_found_table->item(row, 2)->text().simplified();
+    const QString name = capitalised(m_found_table->item(row, 2)->text().simplified());
     // A station keeps names as plain values: what it cannot hold is refused, naming the character.
     const QChar refused = m_station_connection ? station_refused_character(name) : QChar();
     const bool was_updating = m_updating;
@@ -297,8 +315,8 @@ void zv_page_content::status_edit(int selection)
             emit msg_display(m_spec.get_string(QStringLiteral("publish.status_and_publish_warning")));
         } else {
             add_change_to_queue(zvid, QStringLiteral("status"), value);
-            if (m_found_table->item(row, 4))
-                m_found_table->item(row, 4)->setText(status_name(value.toInt()));
+            if (QTableWidgetItem* cell = m_found_table->item(row_of(m_found_table, zvid, row), 4))
+                cell->setText(status_name(value.toInt()));
         }
     }
     QTimer::singleShot(combo_removal_ms, this, SLOT(remove_all_cell_widgets()));
@@ -311,8 +329,8 @@ void zv_page_content::type_edit(int selection)
         return;
     const QString value = editor.combo->itemData(selection).toString();
     add_change_to_queue(editor.record_id, QStringLiteral("c_type"), value);
-    if (m_found_table->item(editor.row, 3))
-        m_found_table->item(editor.row, 3)->setText(type_name(value.toInt()));
+    if (QTableWidgetItem* cell = m_found_table->item(row_of(m_found_table, editor.record_id, editor.row), 3))
+        cell->setText(type_name(value.toInt()));
     QTimer::singleShot(combo_removal_ms, this, SLOT(remove_all_cell_widgets()));
 }
 
@@ -323,8 +341,8 @@ void zv_page_content::account_edit(int selection)
         return;
     const QString value = editor.combo->itemData(selection).toString();
     add_change_to_queue(editor.record_id, QStringLiteral("account_id"), value);
-    if (m_found_table->item(editor.row, 5))
-        m_found_table->item(editor.row, 5)->setText(account_text(value));
+    if (QTableWidgetItem* cell = m_found_table->item(row_of(m_found_table, editor.record_id, editor.row), 5))
+        cell->setText(account_text(value));
     QTimer::singleShot(combo_removal_ms, this, SLOT(remove_all_cell_widgets()));
 }
 
@@ -351,6 +369,48 @@ void zv_page_content::apply_feed_tag(int index, const QString& tag, const zv_str
     } else if (tag == QLatin1String("linked_content")) {
         content.linked_content = value;
     }
+}
+
+// Every found row shows its record as stored, with the changes not yet confirmed over it. A sorted table
+// moves a row as soon as its name is written, so each row's cells are taken before any is written.
+void zv_page_content::refresh_found_rows()
+{
+    if (!m_found_table)
+        return;
+    QHash<QString, int> positions;
+    for (int i = 0; i < m_content_records.size(); ++i)
+        if (!positions.contains(m_content_records.at(i).zvid))
+            positions.insert(m_content_records.at(i).zvid, i);
+    const bool was_updating = m_updating;
+    m_updating = true;
+    QList<QPair<int, QVector<QTableWidgetItem*>>> rows;
+    for (int row = 0; row < m_found_table->rowCount(); ++row) {
+        QTableWidgetItem* id = m_found_table->item(row, 0);
+        const int index = id ? positions.value(id->text(), -1) : -1;
+        if (index < 0 || index >= m_content_records.size())
+            continue;
+        QVector<QTableWidgetItem*> cells;
+        for (int column = 2; column <= 5; ++column)
+            cells << m_found_table->item(row, column);
+        rows << qMakePair(index, cells);
+    }
+    for (const auto& row : qAsConst(rows)) {
+        const s_content_record_details& content = m_content_records.at(row.first);
+        const zv_string effective =
+            zv_content_records::effective_record(content, m_save_queue->unconfirmed());
+        // A status out of range leaves the entry's own, as the feed does.
+        int status = number(effective.get_string(QStringLiteral("status")), content.status);
+        if (status < -1 || status > 2)
+            status = content.status;
+        const QStringList texts = {
+            zv_string::typed_text(effective.get_string(QStringLiteral("name"))),
+            type_name(number(effective.get_string(QStringLiteral("c_type")), content.c_type)),
+            status_name(status), account_text(effective.get_string(QStringLiteral("account_id")))};
+        for (int column = 0; column < 4; ++column)
+            if (QTableWidgetItem* cell = row.second.at(column))
+                cell->setText(texts.at(column));
+    }
+    m_updating = was_updating;
 }
 
 void zv_page_content::update_data(QStringList type_list, QStringList data_list)
@@ -466,6 +526,7 @@ void zv_page_content::update_data(QStringList type_list, QStringList data_list)
                     else if (m_shown_record > index)
                         --m_shown_record;
                     list_changed = true;
+                    statuses_changed = true;
                 }
                 continue;
             }
@@ -473,7 +534,8 @@ void zv_page_content::update_data(QStringList type_list, QStringList data_list)
             if (index < 0)
                 continue;
             apply_feed_tag(index, tag, data);
-            if (tag == QLatin1String("status"))
+            // The content lists show names and hold only content of some statuses.
+            if (tag == QLatin1String("status") || tag == QLatin1String("name"))
                 statuses_changed = true;
             if (!shown_zvid.isEmpty() && zvid == shown_zvid) {
                 shown_tags << tag;
@@ -511,34 +573,17 @@ void zv_page_content::update_data(QStringList type_list, QStringList data_list)
     if (refused)
         m_save_queue->refuse(QString());
     if (list_changed && m_found_table) {
-        // Cells follow the records; the rows keep their order until the next search, and the row of a
-        // deleted record goes.
+        // Cells follow the records, and the row of a deleted record goes.
         for (int row = m_found_table->rowCount() - 1; row >= 0; --row) {
             QTableWidgetItem* id = m_found_table->item(row, 0);
-            const int index = id ? positions.value(id->text(), -1) : -1;
-            if (index < 0 && id && !id->text().isEmpty()) {
+            if (id && !id->text().isEmpty() && positions.value(id->text(), -1) < 0) {
                 remove_all_cell_widgets();
                 m_found_table->removeRow(row);
                 m_found_number_label->setText(m_spec.get_string(QStringLiteral("found_number_label")) +
                                               QStringLiteral(" ") + QString::number(m_found.size()));
-                continue;
             }
-            if (index < 0 || index >= m_content_records.size())
-                continue;
-            const s_content_record_details& content = m_content_records.at(index);
-            const zv_string effective =
-                zv_content_records::effective_record(content, m_save_queue->unconfirmed());
-            if (QTableWidgetItem* cell = m_found_table->item(row, 2))
-                cell->setText(zv_string::typed_text(effective.get_string(QStringLiteral("name"))));
-            if (QTableWidgetItem* cell = m_found_table->item(row, 3))
-                cell->setText(
-                    type_name(number(effective.get_string(QStringLiteral("c_type")), content.c_type)));
-            if (QTableWidgetItem* cell = m_found_table->item(row, 4))
-                cell->setText(
-                    status_name(number(effective.get_string(QStringLiteral("status")), content.status)));
-            if (QTableWidgetItem* cell = m_found_table->item(row, 5))
-                cell->setText(account_text(effective.get_string(QStringLiteral("account_id"))));
         }
+        refresh_found_rows();
     }
     set_save_buttons();
     if (statuses_changed || borrowing_changed)

@@ -299,13 +299,24 @@ void zv_page_content::show_record(const QString& zvid, const QStringList& keep, 
     const bool restricted = m_record_locked || !m_station_connection;
     const bool access_borrowed = borrowed(record, QStringLiteral("access_borrow"));
 
+    // Filling the lists gives their rows new flags: they are filled before any field is locked.
+    if (m_content_boxes_stale)
+        fill_content_boxes();
+    // A field shut on the personal database says why; elsewhere it keeps its own tool tip.
+    const QString personal_tip = m_spec.get_string(QStringLiteral("personal_database_field_tooltip"));
     for (const s_field& definition : fields()) {
         bool disabled = m_record_locked;
         if (definition.place == place_role)
             disabled = disabled || access_borrowed;
         if (restricted && definition.station_only)
             disabled = true;
-        individual(definition.name).disable(disabled);
+        zv_widget& widget = individual(definition.name);
+        widget.disable(disabled);
+        if (definition.station_only)
+            if (QWidget* control = widget.control())
+                control->setToolTip(!m_station_connection ? personal_tip
+                                                          : m_spec.get_string(definition.spec_key +
+                                                                              QStringLiteral(".tool_tip")));
     }
     if (borrowed(record, QStringLiteral("availability_borrow")))
         for (const QString& day : day_tags())
@@ -346,16 +357,30 @@ void zv_page_content::show_record(const QString& zvid, const QStringList& keep, 
     m_individual_access_title_label->setText(content.name);
     if (m_results_title_label)
         m_results_title_label->setText(content.name);
-    if (m_content_boxes_stale)
-        fill_content_boxes();
     populate_borrow_menus();
     // The grid paints each level with the station's colour list.
     individual(QStringLiteral("individual_pass_category")).m_settings = m_settings;
     fill_individual(zv_content_records::effective_record(content, m_save_queue->unconfirmed()), keep);
 
     m_individual_history_button->setDisabled(restricted);
-    for (int role = 1; role < 3; ++role)
+    for (int role = 1; role < 3; ++role) {
         m_individual_access_tabs->setTabEnabled(role, !restricted);
+        m_individual_access_tabs->setTabToolTip(role, m_station_connection ? QString() : personal_tip);
+    }
+    // A shut screens or results tab says why.
+    QString screens_tip;
+    if (!screens)
+        screens_tip = m_spec.get_string(QStringLiteral("screens_tab_no_screens_tooltip"));
+    else if (!m_tabs->isTabEnabled(3))
+        screens_tip = m_spec.get_string(QStringLiteral("screens_tab_not_synchronised_tooltip"));
+    m_tabs->setTabToolTip(3, screens_tip);
+    QString results_tip;
+    if (!m_tabs->isTabEnabled(4))
+        results_tip =
+            m_spec.get_string(!screens                ? QStringLiteral("screens_tab_no_screens_tooltip")
+                              : !m_station_connection ? QStringLiteral("results_tab_personal_tooltip")
+                                                      : QStringLiteral("results_tab_locked_tooltip"));
+    m_tabs->setTabToolTip(4, results_tip);
     if (restricted)
         m_individual_access_tabs->setCurrentIndex(0);
     individual_hide_show();
@@ -616,10 +641,14 @@ void zv_page_content::fill_content_boxes()
         individual("individual_ca_content_box." + QString::number(role))
             .populate(dependent, QStringLiteral("zvid"));
     individual(QStringLiteral("individual_course_content_box")).populate(course, QStringLiteral("zvid"));
+    // Below a database manager the list names no organisation but the user's own and every one.
     QStringList accounts;
+    const QString own = m_rights.get_string(QStringLiteral("account_id"));
     for (const s_account_details& account : qAsConst(m_accounts))
-        accounts << QStringLiteral("<name>") + account.name + QStringLiteral("</name><zvid>") + account.zvid +
-                        QStringLiteral("</zvid>");
+        if (m_user_type > user_learning_manager || account.zvid == any_account ||
+            (!own.isEmpty() && account.zvid == own))
+            accounts << QStringLiteral("<name>") + account.name + QStringLiteral("</name><zvid>") +
+                            account.zvid + QStringLiteral("</zvid>");
     individual(QStringLiteral("individual_accounts_box")).populate(accounts, QStringLiteral("zvid"));
     m_updating = was_updating;
 }

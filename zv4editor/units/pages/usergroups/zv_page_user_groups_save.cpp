@@ -32,7 +32,7 @@ bool zv_page_user_groups::check_for_save(bool ask)
     if (m_found_table && m_found_table->rowCount() > 0) {
         const bool was_filling = m_filling;
         m_filling = false;
-        m_found_table->setCurrentCell(0, 5);
+        commit_cell_editor(m_found_table, 2, 5);
         m_filling = was_filling;
     }
 
@@ -45,6 +45,18 @@ bool zv_page_user_groups::check_for_save(bool ask)
             m_save_queue->unqueue(change.zvid, QStringLiteral("name"));
             emit msg_display(m_spec.get_string(QStringLiteral("name_length_warning")) + QStringLiteral(" ") +
                              name);
+            // The refused name leaves the cell and the field, which show the stored one again.
+            const int index = group_index(change.zvid);
+            if (index >= 0) {
+                const QString stored = m_group_list.at(index).name;
+                update_table(2, change.zvid, stored);
+                if (m_individual_record.get_string(QStringLiteral("zvid")) == change.zvid) {
+                    const bool was_filling = m_filling;
+                    m_filling = true;
+                    m_individual_name.set(QStringLiteral("name"), stored);
+                    m_filling = was_filling;
+                }
+            }
         }
     }
     prune_changes();

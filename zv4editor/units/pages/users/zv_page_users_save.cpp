@@ -25,8 +25,7 @@ bool zv_page_users::check_for_save(bool ask)
     if (m_users_table && m_users_table->rowCount() > 0) {
         const bool was_updating = m_updating;
         m_updating = false;
-        m_users_table->setCurrentCell(0, 5);
-        m_users_table->setCurrentCell(0, 6);
+        commit_cell_editor(m_users_table, 5, 6);
         m_updating = was_updating;
     }
 

@@ -1,0 +1,56 @@
+// The change feed handed on in slices: a small batch at once, a large one a slice per turn of the event
+// loop, every entry once and in order, later batches behind earlier ones, and nothing after a clear.
+#include <QTest>
+
+#include "zv_feed_slices.h"
+
+class test_feed_slices : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void hands_on_large_batches_in_order_a_slice_per_turn()
+    {
+        QList<QStringList> slices;
+        zv_feed_slices feed([&](const QStringList& types, const QStringList& entries) {
+            QCOMPARE(types.size(), entries.size());
+            slices << entries;
+        });
+        const auto batch = [](int first, int count) {
+            QStringList entries;
+            for (int i = first; i < first + count; ++i)
+                entries << QString::number(i);
+            return entries;
+        };
+        const auto types = [](int count) { return QStringList(QVector<QString>(count, "users").toList()); };
+
+        feed.add(types(3), batch(0, 3));
+        QCOMPARE(slices.size(), 1);
+
+        const int large = 2 * zv_feed_slices::slice_entries + 7;
+        feed.add(types(large), batch(3, large));
+        QCOMPARE(slices.size(), 1);
+        // A small batch behind a large one waits its turn.
+        feed.add(types(2), batch(3 + large, 2));
+        QVERIFY(feed.waiting());
+        QCoreApplication::processEvents();
+        QCOMPARE(slices.size(), 2);
+        QCOMPARE(slices.last().size(), zv_feed_slices::slice_entries);
+        QTRY_VERIFY(!feed.waiting());
+        QStringList all;
+        for (const QStringList& slice : qAsConst(slices)) {
+            QVERIFY(slice.size() <= zv_feed_slices::slice_entries);
+            all << slice;
+        }
+        QCOMPARE(all, batch(0, 3 + large + 2));
+
+        slices.clear();
+        feed.add(types(large), batch(0, large));
+        feed.clear();
+        QTest::qWait(20);
+        QVERIFY(slices.isEmpty());
+    }
+};
+
+QTEST_MAIN(test_feed_slices)
+#include "test_feed_slices.moc"

@@ -1,0 +1,43 @@
+#include "zv_feed_slices.h"
+
+#include <QTimer>
+
+zv_feed_slices::zv_feed_slices(receiver deliver, QObject* parent)
+    : QObject(parent), m_deliver(std::move(deliver))
+{}
+
+void zv_feed_slices::add(const QStringList& types, const QStringList& entries)
+{
+    const int count = qMin(types.size(), entries.size());
+    if (m_waiting.isEmpty() && count <= slice_entries) {
+        m_deliver(types, entries);
+        return;
+    }
+    for (int first = 0; first < count; first += slice_entries)
+        m_waiting.append(qMakePair(types.mid(first, slice_entries), entries.mid(first, slice_entries)));
+    schedule();
+}
+
+void zv_feed_slices::clear()
+{
+    m_waiting.clear();
+}
+
+void zv_feed_slices::schedule()
+{
+    if (m_scheduled || m_waiting.isEmpty())
+        return;
+    m_scheduled = true;
+    QTimer::singleShot(0, this, &zv_feed_slices::next);
+}
+
+void zv_feed_slices::next()
+{
+    m_scheduled = false;
+    if (m_waiting.isEmpty())
+        return;
+    const QPair<QStringList, QStringList> slice = m_waiting.takeFirst();
+    // The receiver may add a batch of its own meanwhile: it queues behind this one.
+    schedule();
+    m_deliver(slice.first, slice.second);
+}
