@@ -1,9 +1,10 @@
 // What the logs page and the database page pay as their data grows, each beside its anchor: a log view
 // shown on screen filled from day texts held in memory and from the enciphered cache (30 days), one
-// keystroke of the text filter and fitting every row to its text, beside a plain table view over a
-// model of the same rows split from the same texts (Qt's own filter proxy for the keystroke); and the
-// packing of the style folders for a settings save beside reading the same files. The page benchmarks
-// report the longest stretch for which the event loop was blocked (longest_block_ms).
+// keystroke of the text filter and the rows fitted to their text (ticked and unticked), beside a plain
+// table view over a model of the same rows split from the same texts (Qt's own filter proxy for the
+// keystroke, Qt's fitting of every row for the tick); and the packing of the style folders for a
+// settings save beside reading the same files. The page benchmarks report the longest stretch for which
+// the event loop was blocked (longest_block_ms).
 // ZV_BENCH_SMOKE=1 runs the smallest sizes only.
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -267,7 +268,7 @@ void register_benchmarks()
         for (int64_t size : zv_bench_sizes({1000, 10000, 100000}))
             bench->Arg(size)->Unit(benchmark::kMillisecond);
     }
-    // Fitting every row to its text is slow on both sides: three smaller sizes.
+    // The anchor fits every row to its text, the view only those in view: three smaller sizes.
     for (auto* bench : {benchmark::RegisterBenchmark("fit_rows_shown", fit_rows_shown),
                         benchmark::RegisterBenchmark("anchor_fit_rows", anchor_fit_rows)}) {
         for (int64_t size : zv_bench_sizes({100, 1000, 10000}))

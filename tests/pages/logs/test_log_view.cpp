@@ -6,6 +6,7 @@
 #include "zv_table_widget.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
@@ -383,6 +384,38 @@ private slots:
         QCOMPARE(cell(0, 4), QStringLiteral("Critical"));
         view().filter_changed(QString());
         QCOMPARE(details(), (QStringList{"apple pie", "banana", "cherry pie"}));
+    }
+
+    void fits_the_rows_in_view_to_their_text()
+    {
+        QString text;
+        for (int i = 0; i < 200; ++i)
+            text += entry(QStringLiteral("202403051%1").arg(i, 4, 10, QLatin1Char('0')), "0",
+                          QStringLiteral("first line\nsecond line\nthird line %1").arg(i));
+        view().m_day_names = QStringList{"sync_20240305"};
+        view().m_day_texts = QStringList{text};
+        view().display_log_files();
+        m_page->resize(900, 400);
+        m_page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+        zv_log_table& table = *view().m_log_table;
+        view().m_log_view_tick.m_check_box->click();
+        QVERIFY2(table.rowHeight(0) > 30, qPrintable(QString::number(table.rowHeight(0))));
+        // Rows out of view wait until they are scrolled to; the fitted rows above push the last ones
+        // down, so reaching the end takes a few scrolls, as it does for the user.
+        QCOMPARE(table.rowHeight(199), 30);
+        for (int i = 0; i < 20 && table.rowHeight(199) == 30; ++i) {
+            table.scrollToBottom();
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(table.rowHeight(199) > 30);
+        // Rows that a keystroke brings back are fitted too, and unticking gives every row 30 pixels.
+        QTest::keyClicks(view().m_log_filter.m_line_edit, "third");
+        table.scrollToTop();
+        QTRY_VERIFY(table.rowHeight(0) > 30);
+        view().m_log_view_tick.m_check_box->click();
+        for (int row : {0, 100, 199})
+            QCOMPARE(table.rowHeight(row), 30);
     }
 
     void copies_whole_rows_as_text()

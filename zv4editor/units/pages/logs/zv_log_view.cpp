@@ -96,16 +96,8 @@ void zv_log_view::log_type_slot(int current)
 
 void zv_log_view::view_change(bool ticked)
 {
-    if (!m_log_table)
-        return;
-    if (ticked) {
-        m_log_table->resizeRowsToContents();
-        return;
-    }
-    for (int row = 0; row < m_log_model->rowCount(); ++row) {
-        if (m_log_table->rowHeight(row) != 30)
-            m_log_table->setRowHeight(row, 30);
-    }
+    if (m_log_table)
+        m_log_table->set_fitted_rows(ticked);
 }
 
 void zv_log_view::filter_changed(QString filter_str)
@@ -120,9 +112,6 @@ void zv_log_view::apply_text_filter()
         return;
     // The model leaves the rows out that do not match: hiding rows of the view one by one took seconds.
     m_log_model->set_filter(m_filter_text);
-    // New rows are of the default height: the fitted heights are fitted again.
-    if (m_log_view_tick.m_check_box && m_log_view_tick.m_check_box->isChecked())
-        m_log_table->resizeRowsToContents();
 }
 
 void zv_log_view::clear_log_display(int rows)
