@@ -1,8 +1,9 @@
-// A whole build run of 20 to 200 screens with 20 objects each, from the "start" message to the
-// build_finished message written to a listening editor: time and peak memory per run (both must grow linearly
-// with the screens), beside the floor of copying the same built files with cp -r. ZV_BENCH_SMOKE=1 runs 20
+// A whole build run of 5, 50 and 500 screens with 20 objects each, from the "start" message to the
+// build_finished message written to a listening editor: time and peak memory per run (both must grow
+// linearly with the screens; peak_per_built is the peak over the size of the built files), beside the
+// anchor of copying the same built files with cp -r, with ratios and growth. ZV_BENCH_SMOKE=1 runs 5
 // screens only.
-#include "zv_bench.h"
+#include "zv_bench_ratios.h"
 #include "zv_main_app.h"
 
 #include <QCoreApplication>
@@ -144,6 +145,7 @@ void BM_build(benchmark::State& state)
     state.counters["screens"] = screens;
     state.counters["peak_growth_MiB"] = double(peak) / 1024.0;
     state.counters["built_MiB"] = double(bytes) / (1024.0 * 1024.0);
+    state.counters["peak_per_built"] = bytes > 0 ? double(peak) * 1024.0 / double(bytes) : 0;
     state.SetComplexityN(screens);
 }
 
@@ -178,18 +180,12 @@ void BM_copy_floor(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_build)
-    ->ArgsProduct({zv_bench_sizes({20, 50, 100, 200})})
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
-BENCHMARK(BM_copy_floor)
-    ->ArgsProduct({zv_bench_sizes({20, 50, 100, 200})})
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+BENCHMARK(BM_build)->ArgsProduct({zv_bench_sizes({5, 50, 500})})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_copy_floor)->ArgsProduct({zv_bench_sizes({5, 50, 500})})->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR "/bin"));
-    return zv_bench_run(argc, argv);
+    return zv_bench_run_with_ratios(argc, argv, {{"BM_build", "BM_copy_floor"}});
 }

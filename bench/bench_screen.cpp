@@ -8,7 +8,6 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 
@@ -84,32 +83,18 @@ void undo_walk(benchmark::State& state)
 
 // Both scenes, the edit scene shown in a view as the content editor shows it, and the longest stretch
 // for which the work measured kept the event loop from running.
-class shown_scenes
+class shown_scenes : public zv_bench_blocks
 {
 public:
     QGraphicsScene edit_scene{0, -15, 800, 600};
     QGraphicsScene preview_scene{0, -15, 800, 600};
     QGraphicsView view{&edit_scene};
-    double longest_ms = 0;
 
     shown_scenes()
     {
         view.resize(820, 640);
         view.show();
         QCoreApplication::processEvents();
-    }
-
-    // Runs one piece of work that holds the event loop, then lets the loop run what the work posted.
-    template <typename Work>
-    void run(Work work)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        longest_ms = std::max(longest_ms, double(timer.nsecsElapsed()) / 1e6);
-        timer.restart();
-        QCoreApplication::processEvents();
-        longest_ms = std::max(longest_ms, double(timer.nsecsElapsed()) / 1e6);
     }
 };
 

@@ -1,14 +1,21 @@
 // What the users page's results area pays for a user with many results (10, 100 and 1,000 over 20
-// exams): a results reply read and the whole area rebuilt (every panel with its detail rows, the bars'
-// animations), with the peak memory of a rebuild; and the opening of one result's detail panel.
+// exams), the page shown: a results reply read and the whole area rebuilt (every panel, the bars'
+// animations; detail rows wait for a panel's opening), with the peak memory of a rebuild and the longest
+// stretch for which the event loop was blocked, beside the anchor of the same closed panels made as
+// plain widgets; and the opening and closing of one result's detail panel.
 // ZV_BENCH_SMOKE=1 runs the smallest size only.
 #include <QApplication>
 #include <QDir>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QProgressBar>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include <memory>
 
-#include "zv_bench.h"
+#include "zv_bench_ratios.h"
 #include "zv_page_users.h"
 #include "zv_table.h"
 
@@ -88,13 +95,24 @@ struct results_page
     }
 };
 
+// The page shown, as the user sees it while the area is rebuilt.
+struct shown_results_page : results_page, zv_bench_blocks
+{
+    explicit shown_results_page(int results) : results_page(results)
+    {
+        page->resize(1200, 900);
+        page->show();
+        QCoreApplication::processEvents();
+    }
+};
+
 void reply_and_rebuild(benchmark::State& state)
 {
-    results_page made(int(state.range(0)));
+    shown_results_page made(int(state.range(0)));
     double peak = 0;
     for (auto _ : state) {
         zv_bench_reset_peak();
-        made.page->data_available_slot("individual_results", made.reply);
+        made.run([&made] { made.page->data_available_slot("individual_results", made.reply); });
         peak = qMax(peak, zv_bench_peak_mib());
         benchmark::DoNotOptimize(made.page->m_result_displays.size());
         // The panels leave by deferred deletion: let them go before the next round.
@@ -103,29 +121,79 @@ void reply_and_rebuild(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["peak_MiB"] = peak;
+    state.counters["longest_block_ms"] = made.longest_ms;
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The anchor: what a closed panel shows (name, percentage, bar, description, date, line), made as plain
+// widgets in a column of the same window size, shown, and taken down again.
+void anchor_panels(benchmark::State& state)
+{
+    zv_bench_blocks blocks;
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    window.resize(1200, 900);
+    window.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        QList<QWidget*> panels;
+        blocks.run([&] {
+            for (int r = 0; r < state.range(0); ++r) {
+                auto* panel = new QWidget(&window);
+                auto* grid = new QGridLayout(panel);
+                grid->addWidget(new QLabel(QStringLiteral("Exam %1").arg(r % exams), panel), 0, 0, 1, 3);
+                grid->addWidget(new QLabel(QStringLiteral("50.00 %"), panel), 1, 0);
+                auto* bar = new QProgressBar(panel);
+                bar->setValue(50);
+                grid->addWidget(bar, 1, 1);
+                grid->addWidget(new QLabel(QStringLiteral("Pass"), panel), 2, 0);
+                grid->addWidget(new QLabel(QStringLiteral("2024-03-01 10:00"), panel), 2, 1);
+                auto* line = new QFrame(panel);
+                line->setMinimumHeight(1);
+                grid->addWidget(line, 3, 0, 1, 3);
+                column->addWidget(panel);
+                panels << panel;
+            }
+        });
+        state.PauseTiming();
+        qDeleteAll(panels);
+        state.ResumeTiming();
+    }
+    state.counters["longest_block_ms"] = blocks.longest_ms;
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 void open_panel(benchmark::State& state)
 {
-    results_page made(int(state.range(0)));
+    shown_results_page made(int(state.range(0)));
     made.page->data_available_slot("individual_results", made.reply);
+    QCoreApplication::processEvents();
+    made.longest_ms = 0;
     for (auto _ : state) {
-        // Open and close the first panel: the detail rows shown and their animations made.
-        QMetaObject::invokeMethod(made.page.get(), "individual_result_expand", Q_ARG(QString, "0"));
-        QMetaObject::invokeMethod(made.page.get(), "individual_result_expand", Q_ARG(QString, "0"));
+        // Open and close the first panel: the detail rows (built at the first opening) shown and their
+        // animations made.
+        made.run([&made] {
+            QMetaObject::invokeMethod(made.page.get(), "individual_result_expand", Q_ARG(QString, "0"));
+        });
+        made.run([&made] {
+            QMetaObject::invokeMethod(made.page.get(), "individual_result_expand", Q_ARG(QString, "0"));
+        });
     }
+    state.counters["longest_block_ms"] = made.longest_ms;
     state.SetItemsProcessed(state.iterations() * 2);
 }
 
 } // namespace
 
 BENCHMARK(reply_and_rebuild)->ArgsProduct({zv_bench_sizes({10, 100, 1000})})->Unit(benchmark::kMillisecond);
-BENCHMARK(open_panel)->ArgsProduct({zv_bench_sizes({10, 1000})})->Unit(benchmark::kMicrosecond);
+BENCHMARK(anchor_panels)->ArgsProduct({zv_bench_sizes({10, 100, 1000})})->Unit(benchmark::kMillisecond);
+BENCHMARK(open_panel)->ArgsProduct({zv_bench_sizes({10, 100, 1000})})->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
-    return zv_bench_run(argc, argv);
+    return zv_bench_run_with_ratios(argc, argv, {{"reply_and_rebuild", "anchor_panels"}});
 }

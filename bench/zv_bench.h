@@ -3,11 +3,14 @@
 #ifndef ZV_BENCH_H
 #define ZV_BENCH_H
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QtGlobal>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -50,6 +53,26 @@ inline void zv_bench_reset_peak()
     if (refs.open(QIODevice::WriteOnly))
         refs.write("5");
 }
+
+// The longest stretch for which the work measured kept the event loop from running: the work itself,
+// then what it posted (the paint of a shown window among it), run by the loop.
+class zv_bench_blocks
+{
+public:
+    double longest_ms = 0;
+
+    template <typename Work>
+    void run(Work work)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        longest_ms = std::max(longest_ms, double(timer.nsecsElapsed()) / 1e6);
+        timer.restart();
+        QCoreApplication::processEvents();
+        longest_ms = std::max(longest_ms, double(timer.nsecsElapsed()) / 1e6);
+    }
+};
 
 inline int zv_bench_run(int argc, char** argv)
 {

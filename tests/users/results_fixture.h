@@ -79,6 +79,9 @@ inline QString describe(QWidget* widget)
 // One line per widget of every panel: row, column and what it shows; titles as they come.
 inline QString dump_results(zv_page_users& page)
 {
+    // Every panel as it is once opened: the page builds a panel's detail rows when it first opens.
+    for (int index = 0; index < page.m_result_displays.size(); ++index)
+        page.build_result_details(index);
     QStringList lines;
     lines << "heading " + page.m_results_heading->text();
     QVBoxLayout* list = page.m_results_list_layout;

@@ -44,7 +44,12 @@ struct results_page
         finish_animations(page);
     }
 
-    s_result_display& display(int index) { return page.m_result_displays[index]; }
+    // A panel's display with its detail rows, which the page builds when the panel first opens.
+    s_result_display& display(int index)
+    {
+        page.build_result_details(index);
+        return page.m_result_displays[index];
+    }
     void click(QWidget* link)
     {
         auto* label = qobject_cast<zv_label*>(link);
@@ -273,6 +278,7 @@ void test_users_results::builds_the_attempt_rows()
                              item("zvid", zvid("u", 1)) +
                                  result_record("r-1", exam, 5000, 2, "20200101100000",
                                                item("pause_info", pause_info) + item("duration", duration)));
+    page.build_result_details(0);
     const s_result_display& display = page.m_result_displays.first();
     QCOMPARE(display.pauses.size(), pauses);
     QCOMPARE(row_of(display, display.ended_title), ended_row);
@@ -809,7 +815,11 @@ void test_users_results::grabs_an_opened_result_panel()
     page.resize(1000, 1400);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    made.click(made.display(0).name_link);
+    // No panel has its detail rows until it opens, and opening one builds its own alone.
+    for (const s_result_display& closed : qAsConst(page.m_result_displays))
+        QVERIFY(!closed.details_built && !closed.marks_title && closed.detail_widgets.isEmpty());
+    made.click(page.m_result_displays.at(0).name_link);
+    QVERIFY(!page.m_result_displays.at(1).details_built);
     finish_animations(page);
     const s_result_display& display = made.display(0);
     QVERIFY(display.marks_title->isVisible());

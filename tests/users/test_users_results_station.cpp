@@ -53,8 +53,11 @@ const s_result_details* result_of(zv_page_users* page, const QString& ruid)
 int display_of(zv_page_users* page, const QString& ruid)
 {
     for (int i = 0; i < page->m_result_displays.size(); ++i) {
-        if (page->m_result_displays.at(i).ruid == ruid)
+        if (page->m_result_displays.at(i).ruid == ruid) {
+            // With its detail rows, which the page builds when the panel first opens.
+            page->build_result_details(i);
             return i;
+        }
     }
     return -1;
 }

@@ -117,8 +117,8 @@ private slots:
             "log_files",
             "<log_tag>1</log_tag><log_file_data><fname>sync_20240301</fname><fdata>zvlogbrk"
             "20240301101010zvlogsepsynczvlogsepsrv1zvlogsep0zvlogsepall well</fdata></log_file_data>");
-        QCOMPARE(second->m_log_table->rowCount(), 1);
-        QCOMPARE(logs->m_log_views.at(0)->m_log_table->rowCount(), 0);
+        QCOMPARE(second->m_log_model->rowCount(), 1);
+        QCOMPARE(logs->m_log_views.at(0)->m_log_model->rowCount(), 0);
 
         // The Edit menu's copy reaches the log view through the page interface.
         second->m_log_table->selectRow(0);

@@ -362,17 +362,17 @@ private slots:
         view.m_log_start_date.m_date_edit->setDate(past);
         view.m_log_end_date.m_date_edit->setDate(QDate::currentDate());
         view.m_log_find_button.m_push_button->click();
-        QTRY_COMPARE_WITH_TIMEOUT(view.m_log_table->rowCount(), 2, k_wait);
+        QTRY_COMPARE_WITH_TIMEOUT(view.m_log_model->rowCount(), 2, k_wait);
         QStringList details;
         for (int row = 0; row < 2; ++row)
-            details << view.m_log_table->item(row, 5)->text().trimmed();
+            details << view.m_log_model->index(row, 5).data().toString().trimmed();
         QCOMPARE(details, (QStringList{"slow answer (x)", "disk nearly full (zv_station)"}));
-        QCOMPARE(view.m_log_table->item(1, 4)->text(), QStringLiteral("Critical"));
+        QCOMPARE(view.m_log_model->index(1, 4).data().toString(), QStringLiteral("Critical"));
         QVERIFY(QFile::exists(view.cache_path(day)));
         QVERIFY(!QFile::exists(view.cache_path("controller_" + past.addDays(1).toString("yyyyMMdd"))));
         QVERIFY(!QFile::exists(view.cache_path("controller_" + QDate::currentDate().toString("yyyyMMdd"))));
         // The other views of the page heard the reply and left it alone.
-        QCOMPARE(m_super->logs->m_log_views.at(0)->m_log_table->rowCount(), 0);
+        QCOMPARE(m_super->logs->m_log_views.at(0)->m_log_model->rowCount(), 0);
 
         zv_log_view& refused = *m_manager->logs->m_log_views.at(0);
         refused.m_log_type.m_combo_box->setCurrentIndex(
@@ -380,8 +380,9 @@ private slots:
         refused.m_log_find_button.m_push_button->click();
         QVERIFY(m_station->wait_for_request("editor_log_request", 2));
         QTest::qWait(300);
-        QCOMPARE(refused.m_log_table->rowCount(), 1);
-        QCOMPARE(refused.m_log_table->item(0, 4)->text(), refused.m_texts.get_string("holding_msg"));
+        QCOMPARE(refused.m_log_model->rowCount(), 1);
+        QCOMPARE(refused.m_log_model->index(0, 4).data().toString(),
+                 refused.m_texts.get_string("holding_msg"));
     }
 };
 

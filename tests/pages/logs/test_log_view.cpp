@@ -6,9 +6,11 @@
 #include "zv_table_widget.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -81,11 +83,16 @@ private:
         return view().m_cipher.decrypt_to_string(file.readAll());
     }
     void choose_sync(int number = 0) { view(number).m_log_type.m_combo_box->setCurrentIndex(1); }
+    QVariant cell_data(int row, int column, int role)
+    {
+        return view().m_log_model->data(view().m_log_model->index(row, column), role);
+    }
     QString cell(int row, int column)
     {
-        QTableWidgetItem* item = view().m_log_table->item(row, column);
-        return item ? item->text() : QStringLiteral("<none>");
+        const QVariant text = cell_data(row, column, Qt::DisplayRole);
+        return text.isValid() ? text.toString() : QStringLiteral("<none>");
     }
+    int rows() { return view().m_log_model->rowCount(); }
 
 private slots:
     void initTestCase() { QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin"); }
@@ -142,7 +149,7 @@ private slots:
                  QStringLiteral("<cmd>editor_log_request</cmd><log_tag>0</log_tag>"
                                 "<zvlogs>sync_20240301zvlg55sync_20240302zvlg55sync_20240303</zvlogs>"));
         QCOMPARE(m_sent->first().at(1).toInt(), 20000);
-        QCOMPARE(view().m_log_table->rowCount(), 1);
+        QCOMPARE(rows(), 1);
         QCOMPARE(cell(0, 4), QStringLiteral("Fetching..."));
 
         // A reply for view 1 reaches view 0 too, and changes nothing there.
@@ -162,7 +169,7 @@ private slots:
         // An empty day is not kept, and a day nobody asked for is not stored.
         QVERIFY(!QFile::exists(view().cache_path("sync_20240302")));
         QVERIFY(!QFile::exists(view().cache_path("sync_20240309")));
-        QCOMPARE(view().m_log_table->rowCount(), 3);
+        QCOMPARE(rows(), 3);
         QCOMPARE(cell(0, 5), QStringLiteral("earlier"));
         QCOMPARE(cell(2, 5), QStringLiteral("third"));
 
@@ -172,10 +179,10 @@ private slots:
         QVERIFY(m_sent->last().at(0).toString().contains("<zvlogs>sync_20240302</zvlogs>"));
         view().data_available_slot("log_files",
                                    reply("0", {{"sync_20240302", entry("20240302120000", "0", "two")}}));
-        QCOMPARE(view().m_log_table->rowCount(), 4);
+        QCOMPARE(rows(), 4);
         view().m_log_find_button.m_push_button->click();
         QCOMPARE(m_sent->size(), 2);
-        QCOMPARE(view().m_log_table->rowCount(), 4);
+        QCOMPARE(rows(), 4);
         QCOMPARE(cell(2, 5), QStringLiteral("two"));
     }
 
@@ -191,7 +198,7 @@ private slots:
                                    reply("0", {{"sync_20240308", entry("20240308000000", "0", "a")},
                                                {"sync_20240309", entry("20240309000000", "0", "b")},
                                                {"sync_20240310", entry("20240310000000", "0", "c")}}));
-        QCOMPARE(view().m_log_table->rowCount(), 3);
+        QCOMPARE(rows(), 3);
         QVERIFY(QFile::exists(view().cache_path("sync_20240308")));
         // The station may be a day ahead: yesterday and today are fetched again every time.
         QVERIFY(!QFile::exists(view().cache_path("sync_20240309")));
@@ -208,7 +215,7 @@ private slots:
         view().m_log_end_date.m_date_edit->setDate(QDate(2024, 3, 4));
         view().m_log_find_button.m_push_button->click();
         QVERIFY(m_sent->isEmpty());
-        QCOMPARE(view().m_log_table->rowCount(), 0);
+        QCOMPARE(rows(), 0);
     }
 
     void refetches_a_damaged_cache_file()
@@ -224,7 +231,7 @@ private slots:
         }
         view().m_log_find_button.m_push_button->click();
         QVERIFY(m_sent->isEmpty());
-        QCOMPARE(view().m_log_table->rowCount(), 2);
+        QCOMPARE(rows(), 2);
         view().m_log_find_button.m_push_button->click();
         QCOMPARE(m_sent->size(), 1);
         QVERIFY(m_sent->last().at(0).toString().contains("<zvlogs>sync_20240302</zvlogs>"));
@@ -247,7 +254,7 @@ private slots:
         view().m_log_find_button.m_push_button->click();
         view().data_available_slot("log_files", data);
         view().data_available_slot("other", data);
-        QVERIFY(view().m_log_table->rowCount() <= 1);
+        QVERIFY(rows() <= 1);
     }
 
     void shows_an_entry_with_its_severity_data()
@@ -277,17 +284,18 @@ private slots:
         view().m_day_names = QStringList{"sync_20240305"};
         view().m_day_texts = QStringList{entry("20240305143207", severity, "disk full (x)")};
         view().display_log_files();
-        QCOMPARE(view().m_log_table->rowCount(), 1);
+        QCOMPARE(rows(), 1);
         QCOMPARE(cell(0, 2), QStringLiteral("2024-03-05 14:32"));
-        QCOMPARE(view().m_log_table->item(0, 2)->toolTip(),
+        QCOMPARE(cell_data(0, 2, Qt::ToolTipRole).toString(),
                  QStringLiteral("02:32 pm, Tuesday, 5 March, 2024"));
         QCOMPARE(cell(0, 3), QStringLiteral("srv1"));
         QCOMPARE(cell(0, 4), shown);
         QCOMPARE(cell(0, 5), QStringLiteral("disk full (x)"));
-        QCOMPARE(view().m_log_table->item(0, 4)->background().style() == Qt::SolidPattern, colour.isValid());
+        const QBrush background = cell_data(0, 4, Qt::BackgroundRole).value<QBrush>();
+        QCOMPARE(background.style() == Qt::SolidPattern, colour.isValid());
         if (colour.isValid())
-            QCOMPARE(view().m_log_table->item(0, 4)->background().color(), colour);
-        QVERIFY(!view().m_log_table->item(0, 0));
+            QCOMPARE(background.color(), colour);
+        QVERIFY(!cell_data(0, 0, Qt::DisplayRole).isValid());
     }
 
     void paints_the_severities()
@@ -320,11 +328,11 @@ private slots:
         view().display_log_files();
         QLineEdit* filter = view().m_log_filter.m_line_edit;
         auto shown = [this]() {
-            QStringList rows;
-            for (int row = 0; row < view().m_log_table->rowCount(); ++row)
+            QStringList details;
+            for (int row = 0; row < rows(); ++row)
                 if (!view().m_log_table->isRowHidden(row))
-                    rows << cell(row, 5).trimmed();
-            return rows;
+                    details << cell(row, 5).trimmed();
+            return details;
         };
         QTest::keyClicks(filter, "DISK   full");
         QCOMPARE(shown(), QStringList{"disk full (x)"});
@@ -337,7 +345,7 @@ private slots:
         QTest::keyClicks(filter, "srv1");
         QCOMPARE(shown(), QStringList());
 
-        // Unticked rows are 30 pixels high, hidden ones too.
+        // Unticked rows are 30 pixels high, those filtered out too when they come back.
         view().view_change(true);
         view().view_change(false);
         view().filter_changed(QString());
@@ -347,10 +355,67 @@ private slots:
         // Clearing empties the box and the filter, and keeps the rows' number.
         view().clear();
         QCOMPARE(view().m_filter_text, QString());
-        QCOMPARE(view().m_log_table->rowCount(), 3);
+        QCOMPARE(rows(), 3);
         QCOMPARE(cell(0, 5), QStringLiteral("<none>"));
         view().display_log_files();
         QCOMPARE(shown().size(), 3);
+    }
+
+    void sorts_by_the_clicked_column_and_filters_in_that_order()
+    {
+        view().m_day_names = QStringList{"sync_20240305", "sync_20240306"};
+        view().m_day_texts =
+            QStringList{entry("20240305143309", "0", "banana") + entry("20240305143207", "2", "apple pie"),
+                        entry("20240306080000", "1", "cherry pie")};
+        view().display_log_files();
+        auto details = [this]() {
+            QStringList texts;
+            for (int row = 0; row < rows(); ++row)
+                texts << cell(row, 5).trimmed();
+            return texts;
+        };
+        QCOMPARE(details(), (QStringList{"apple pie", "banana", "cherry pie"}));
+        view().m_log_table->horizontalHeader()->setSortIndicator(5, Qt::DescendingOrder);
+        QCOMPARE(details(), (QStringList{"cherry pie", "banana", "apple pie"}));
+        view().filter_changed("PIE");
+        QCOMPARE(details(), (QStringList{"cherry pie", "apple pie"}));
+        view().m_log_table->horizontalHeader()->setSortIndicator(4, Qt::AscendingOrder);
+        QCOMPARE(details(), (QStringList{"apple pie", "cherry pie"}));
+        QCOMPARE(cell(0, 4), QStringLiteral("Critical"));
+        view().filter_changed(QString());
+        QCOMPARE(details(), (QStringList{"apple pie", "banana", "cherry pie"}));
+    }
+
+    void fits_the_rows_in_view_to_their_text()
+    {
+        QString text;
+        for (int i = 0; i < 200; ++i)
+            text += entry(QStringLiteral("202403051%1").arg(i, 4, 10, QLatin1Char('0')), "0",
+                          QStringLiteral("first line\nsecond line\nthird line %1").arg(i));
+        view().m_day_names = QStringList{"sync_20240305"};
+        view().m_day_texts = QStringList{text};
+        view().display_log_files();
+        m_page->resize(900, 400);
+        m_page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+        zv_log_table& table = *view().m_log_table;
+        view().m_log_view_tick.m_check_box->click();
+        QVERIFY2(table.rowHeight(0) > 30, qPrintable(QString::number(table.rowHeight(0))));
+        // Rows out of view wait until they are scrolled to; the fitted rows above push the last ones
+        // down, so reaching the end takes a few scrolls, as it does for the user.
+        QCOMPARE(table.rowHeight(199), 30);
+        for (int i = 0; i < 20 && table.rowHeight(199) == 30; ++i) {
+            table.scrollToBottom();
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(table.rowHeight(199) > 30);
+        // Rows that a keystroke brings back are fitted too, and unticking gives every row 30 pixels.
+        QTest::keyClicks(view().m_log_filter.m_line_edit, "third");
+        table.scrollToTop();
+        QTRY_VERIFY(table.rowHeight(0) > 30);
+        view().m_log_view_tick.m_check_box->click();
+        for (int row : {0, 100, 199})
+            QCOMPARE(table.rowHeight(row), 30);
     }
 
     void copies_whole_rows_as_text()
@@ -362,7 +427,9 @@ private slots:
         QApplication::clipboard()->setText("before");
         view().edit_call("x");
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
-        view().m_log_table->setRangeSelected(QTableWidgetSelectionRange(0, 3, 1, 3), true);
+        view().m_log_table->selectionModel()->select(
+            QItemSelection(view().m_log_model->index(0, 3), view().m_log_model->index(1, 3)),
+            QItemSelectionModel::Select);
         view().edit_call("c");
         QCOMPARE(
             QApplication::clipboard()->text(),
@@ -390,7 +457,7 @@ private slots:
         QVERIFY(!installed.m_log_find_button.m_push_button->isEnabled());
         QCOMPARE(installed.m_severity_names.size(), 4);
         QVERIFY(!installed.m_texts.get_string("holding_msg").isEmpty());
-        QCOMPARE(installed.m_log_table->horizontalHeaderItem(5)->text(), QStringLiteral("Details"));
+        QCOMPARE(installed.m_log_model->headerData(5, Qt::Horizontal).toString(), QStringLiteral("Details"));
         // Widths of its own, so that the table does not fall back to the built-in list.
         const QString widths = installed.m_texts.get_string("log_table_widths");
         QVERIFY(zv_string(widths).get_clean_list("default", ",").size() >= 9);
@@ -405,10 +472,11 @@ private slots:
                  qPrintable(QString::number(filter->width())));
         installed.m_log_type.m_combo_box->setCurrentIndex(1);
         installed.m_log_find_button.m_push_button->click();
-        QTableWidget* table = installed.m_log_table;
+        QTableView* table = installed.m_log_table;
         const QString waiting = installed.m_texts.get_string("holding_msg");
-        QCOMPARE(table->item(0, 4)->text(), waiting);
-        QVERIFY(table->visualItemRect(table->item(0, 4)).width() >
+        const QModelIndex waiting_cell = installed.m_log_model->index(0, 4);
+        QCOMPARE(waiting_cell.data().toString(), waiting);
+        QVERIFY(table->visualRect(waiting_cell).width() >
                 table->fontMetrics().horizontalAdvance(waiting) +
                     2 * table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin));
         QVERIFY(page.grab().save(QStringLiteral(ZV_BINARY_DIR) + "/tests/logs_page.png"));

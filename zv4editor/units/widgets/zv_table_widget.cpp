@@ -30,24 +30,7 @@ zv_table_widget::zv_table_widget(int row_count, int column_count, QWidget* paren
         break;
     }
 
-    // A narrow fixed width (a tick or icon column) must not be widened by the style's minimum.
-    int narrowest = horizontalHeader()->minimumSectionSize();
-    for (int width : qAsConst(m_column_widths)) {
-        if (width > 0)
-            narrowest = qMin(narrowest, width);
-    }
-    horizontalHeader()->setMinimumSectionSize(narrowest);
-    horizontalHeader()->setStretchLastSection(true);
-    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    setAlternatingRowColors(true);
-    hideColumn(0);
-    showColumn(1);
-    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                    QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setCornerButtonEnabled(false);
-    setWordWrap(false);
+    set_up_view(this, m_column_widths);
     setHorizontalHeaderLabels(labels);
     setSortingEnabled(false);
 
@@ -103,28 +86,56 @@ QList<int> zv_table_widget::read_widths(const QString& width_text)
     return numbers;
 }
 
+void zv_table_widget::set_up_view(QTableView* view, const QList<int>& widths)
+{
+    // A narrow fixed width (a tick or icon column) must not be widened by the style's minimum.
+    int narrowest = view->horizontalHeader()->minimumSectionSize();
+    for (int width : widths) {
+        if (width > 0)
+            narrowest = qMin(narrowest, width);
+    }
+    view->horizontalHeader()->setMinimumSectionSize(narrowest);
+    view->horizontalHeader()->setStretchLastSection(true);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    view->setAlternatingRowColors(true);
+    view->hideColumn(0);
+    view->showColumn(1);
+    view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                          QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setCornerButtonEnabled(false);
+    view->setWordWrap(false);
+}
+
 void zv_table_widget::resizeEvent(QResizeEvent*)
+{
+    lay_out_columns(this, m_column_widths, m_table_type == tt_pass_categories ? 0 : 1);
+}
+
+void zv_table_widget::lay_out_columns(QTableView* view, const QList<int>& column_widths, int first)
 {
     // Qt delivers the table's and the viewport's resizes here. The widths are shared out of the
     // viewport, which the always-shown vertical scroll bar and the frame make narrower than the table:
     // shared out of the whole width, the last columns ran past the edge with no bar to reach them.
-    const int width = viewport()->width();
+    const int width = view->viewport()->width();
     if (width <= 0)
         return;
-    const int columns = qMin(m_column_widths.size(), columnCount());
+    QAbstractItemModel* model = view->model();
+    const int columns = qMin(column_widths.size(), model ? model->columnCount() : 0);
     if (columns == 0)
         return;
     // A fixed column is never narrower than its header's text: "ID Number" at 70 px lost its ends.
-    QList<int> widths = m_column_widths.mid(0, columns);
+    QList<int> widths = column_widths.mid(0, columns);
     for (int column = 0; column < columns; ++column) {
-        const QTableWidgetItem* header = horizontalHeaderItem(column);
-        if (widths.at(column) > 0 && header && !header->text().trimmed().isEmpty())
-            widths[column] = qMax(widths.at(column), horizontalHeader()->sectionSizeHint(column));
+        const QString header = model->headerData(column, Qt::Horizontal).toString();
+        if (widths.at(column) > 0 && !header.trimmed().isEmpty())
+            widths[column] = qMax(widths.at(column), view->horizontalHeader()->sectionSizeHint(column));
     }
     long long fixed = 0;
     int shared = 0;
     for (int column = 0; column < columns; ++column) {
-        if (isColumnHidden(column))
+        if (view->isColumnHidden(column))
             continue;
         fixed += widths.at(column);
         if (widths.at(column) == 0)
@@ -135,9 +146,8 @@ void zv_table_widget::resizeEvent(QResizeEvent*)
     const long long share = (width - fixed) / shared;
     if (share < 2)
         return;
-    const int first = m_table_type == tt_pass_categories ? 0 : 1;
     for (int column = first; column < columns; ++column) {
         const int fixed_width = widths.at(column);
-        setColumnWidth(column, fixed_width != 0 ? fixed_width : int(qMin<long long>(share, width)));
+        view->setColumnWidth(column, fixed_width != 0 ? fixed_width : int(qMin<long long>(share, width)));
     }
 }

@@ -36,6 +36,11 @@ public:
     // The widths of a width text: "mac" when not empty, else "default"; fewer than nine numbers give
     // the fixed default list.
     static QList<int> read_widths(const QString& width_text);
+    // What every list table shares, a table view over a model of its own too: the headers, the
+    // scroll bars, the alternating rows, the hidden zvid column.
+    static void set_up_view(QTableView* view, const QList<int>& widths);
+    // Shares the viewport's width out to the columns from `first` on: a width of 0 takes a share.
+    static void lay_out_columns(QTableView* view, const QList<int>& widths, int first);
 
     QList<int> m_column_widths;
     e_tt m_table_type;

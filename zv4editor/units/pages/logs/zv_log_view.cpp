@@ -1,7 +1,5 @@
 #include "zv_log_view.h"
 
-#include "zv_table_widget.h"
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -75,8 +73,8 @@ zv_log_view::zv_log_view(QWidget* parent, QString specification, int view_number
                              m_texts.get_string(QStringLiteral("log_table_columns.server")),
                              m_texts.get_string(QStringLiteral("log_table_columns.severity")),
                              m_texts.get_string(QStringLiteral("log_table_columns.details"))};
-    m_log_table = new zv_table_widget(0, labels.size(), this, labels, tt_log,
-                                      m_texts.get_string(QStringLiteral("log_table_widths")));
+    m_log_model = new zv_log_model(this, labels);
+    m_log_table = new zv_log_table(this, m_log_model, m_texts.get_string(QStringLiteral("log_table_widths")));
     layout->addWidget(m_log_table, 2);
     m_severity_names = m_texts.get_gap_list(QStringLiteral("log_types"), QStringLiteral("|"));
     setObjectName(QStringLiteral("edit_class"));
@@ -98,14 +96,8 @@ void zv_log_view::log_type_slot(int current)
 
 void zv_log_view::view_change(bool ticked)
 {
-    if (!m_log_table)
-        return;
-    if (ticked) {
-        m_log_table->resizeRowsToContents();
-        return;
-    }
-    for (int row = 0; row < m_log_table->rowCount(); ++row)
-        m_log_table->setRowHeight(row, 30);
+    if (m_log_table)
+        m_log_table->set_fitted_rows(ticked);
 }
 
 void zv_log_view::filter_changed(QString filter_str)
@@ -118,25 +110,17 @@ void zv_log_view::apply_text_filter()
 {
     if (!m_log_table)
         return;
-    for (int row = 0; row < m_log_table->rowCount(); ++row) {
-        if (m_filter_text.isEmpty()) {
-            m_log_table->setRowHidden(row, false);
-            continue;
-        }
-        if (QTableWidgetItem* details = m_log_table->item(row, 5))
-            m_log_table->setRowHidden(row, !details->text().toLower().contains(m_filter_text));
-    }
+    // The model leaves the rows out that do not match: hiding rows of the view one by one took seconds.
+    m_log_model->set_filter(m_filter_text);
 }
 
 void zv_log_view::clear_log_display(int rows)
 {
     if (!m_log_table)
         return;
-    m_log_table->clearContents();
     m_log_table->clearSpans();
-    m_log_table->setRowCount(0);
     m_log_table->setSortingEnabled(false);
-    m_log_table->setRowCount(rows);
+    m_log_model->set_empty_rows(rows);
     m_log_table->scrollToTop();
 }
 
@@ -149,7 +133,7 @@ void zv_log_view::clear()
     // The emptied box is the filter from now on, also for the next display.
     m_filter_text.clear();
     if (m_log_table)
-        m_log_table->clearContents();
+        m_log_model->blank();
 }
 
 void zv_log_view::edit_call(QString command)
@@ -159,15 +143,9 @@ void zv_log_view::edit_call(QString command)
     if (command != QLatin1String("c") || !m_log_table)
         return;
     QStringList lines;
-    for (const QTableWidgetSelectionRange& range : m_log_table->selectedRanges()) {
-        for (int row = range.topRow(); row <= range.bottomRow(); ++row) {
-            QStringList cells;
-            for (int column = 0; column < m_log_table->columnCount(); ++column) {
-                if (QTableWidgetItem* cell = m_log_table->item(row, column))
-                    cells << cell->text();
-            }
-            lines << cells.join(QLatin1Char('\t'));
-        }
+    for (const QItemSelectionRange& range : m_log_table->selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            lines << m_log_model->row_texts(row).join(QLatin1Char('\t'));
     }
     QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')), QClipboard::Clipboard);
 }

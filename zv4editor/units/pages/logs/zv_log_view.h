@@ -4,6 +4,7 @@
 #pragma once
 
 #include "zv_encrypt.h"
+#include "zv_log_table.h"
 #include "zv_string.h"
 #include "zv_widget.h"
 
@@ -13,8 +14,6 @@
 #include <QWidget>
 
 #include <functional>
-
-class zv_table_widget;
 
 class zv_log_view : public QWidget
 {
@@ -45,7 +44,9 @@ public:
     zv_widget m_log_find_button;
     zv_widget m_log_filter;
     zv_widget m_log_view_tick;
-    QPointer<zv_table_widget> m_log_table;
+    QPointer<zv_log_table> m_log_table;
+    // The table's rows; owned by the view.
+    zv_log_model* m_log_model = nullptr;
     QStringList m_day_names;
     QStringList m_day_texts;
     // Today's date; a test sets its own clock.

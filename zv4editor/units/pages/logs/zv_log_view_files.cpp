@@ -2,8 +2,6 @@
 // the table filled from the day texts.
 #include "zv_log_view.h"
 
-#include "zv_table_widget.h"
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -14,41 +12,6 @@
 namespace {
 
 const QString k_entry_marker = QStringLiteral("zvlogbrk");
-const QString k_field_separator = QStringLiteral("zvlogsep");
-
-QString shown_time(const QString& stamp)
-{
-    QString time = stamp.left(12);
-    for (int at : {10, 8, 6, 4}) {
-        if (time.size() < at)
-            time = time.leftJustified(at, QLatin1Char(' '));
-        time.insert(at, at == 10 ? QLatin1Char(':') : at == 8 ? QLatin1Char(' ') : QLatin1Char('-'));
-    }
-    return time;
-}
-
-// The stamp as written, without a time zone: reading the local zone for every entry would cost more than
-// the rest of the row.
-QDateTime entry_time(const QString& stamp)
-{
-    if (stamp.size() != 14)
-        return QDateTime();
-    for (QChar digit : stamp) {
-        if (digit < QLatin1Char('0') || digit > QLatin1Char('9'))
-            return QDateTime();
-    }
-    auto number = [&stamp](int from, int length) { return stamp.midRef(from, length).toInt(); };
-    const QDate date(number(0, 4), number(4, 2), number(6, 2));
-    const QTime time(number(8, 2), number(10, 2), number(12, 2));
-    return date.isValid() && time.isValid() ? QDateTime(date, time, Qt::UTC) : QDateTime();
-}
-
-QTableWidgetItem* cell(const QString& text, Qt::Alignment alignment)
-{
-    auto* item = new QTableWidgetItem(text);
-    item->setTextAlignment(int(alignment));
-    return item;
-}
 
 } // namespace
 
@@ -106,7 +69,7 @@ void zv_log_view::find_slot()
         return;
     }
     clear_log_display(1);
-    m_log_table->setItem(0, 4, new QTableWidgetItem(m_texts.get_string(QStringLiteral("holding_msg"))));
+    m_log_model->set_waiting(m_texts.get_string(QStringLiteral("holding_msg")));
     // The severity column is narrow: the waiting text runs on over the details column.
     m_log_table->setSpan(0, 4, 1, 2);
     emit call_to_connection_signal(QStringLiteral("<cmd>editor_log_request</cmd><log_tag>") + m_log_tag +
@@ -156,56 +119,34 @@ void zv_log_view::display_log_files()
 {
     if (!m_log_table)
         return;
-    QStringList entries;
+    // Read by reference into the day texts: only the cells are copied.
+    QVector<QStringRef> entries;
     for (int i = 0; i < m_day_names.size(); ++i) {
         if (m_day_texts.at(i).isEmpty() && !m_database_folder.isEmpty())
             m_day_texts[i] = read_cache(m_day_names.at(i));
-        entries << m_day_texts.at(i).split(k_entry_marker, Qt::SkipEmptyParts);
+        entries << m_day_texts.at(i).splitRef(k_entry_marker, Qt::SkipEmptyParts);
     }
-    // A long range takes a moment to lay out: the pointer says so.
+    // A long range takes a moment to read: the pointer says so.
     const bool long_display = entries.size() > 5000;
     if (long_display)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     clear_log_display(entries.size());
 
-    // The table paints once, when it is full, not after every cell.
-    m_log_table->setUpdatesEnabled(false);
-    int row = 0;
-    for (const QString& entry : qAsConst(entries)) {
-        const QStringList fields = entry.split(k_field_separator);
-        if (fields.size() < 5)
-            continue;
-        QTableWidgetItem* time = cell(shown_time(fields.at(0)), Qt::AlignTop | Qt::AlignHCenter);
-        const QDateTime stamp = entry_time(fields.at(0));
-        if (stamp.isValid())
-            time->setToolTip(stamp.toString(QStringLiteral("hh:mm ap, dddd, d MMMM, yyyy")));
-        m_log_table->setItem(row, 2, time);
-        m_log_table->setItem(row, 3, cell(fields.at(2), Qt::AlignTop | Qt::AlignLeft));
-
-        bool number_ok = false;
-        int severity = fields.at(3).toInt(&number_ok);
-        if (!number_ok)
-            severity = 0;
-        const QString severity_text = severity >= 0 && severity < m_severity_names.size()
-                                          ? m_severity_names.at(severity)
-                                          : fields.at(1);
-        QTableWidgetItem* severity_cell = cell(severity_text, Qt::AlignTop | Qt::AlignHCenter);
-        if (severity == 1)
-            severity_cell->setBackground(QBrush(Qt::yellow, Qt::SolidPattern));
-        else if (severity == 2)
-            severity_cell->setBackground(QBrush(QColor(QStringLiteral("#ff9600")), Qt::SolidPattern));
-        else if (severity == 3)
-            severity_cell->setBackground(QBrush(QColor(QStringLiteral("#ff8888")), Qt::SolidPattern));
-        m_log_table->setItem(row, 4, severity_cell);
-        m_log_table->setItem(row, 5, cell(fields.at(4), Qt::AlignTop | Qt::AlignLeft));
-        ++row;
+    QVector<s_log_entry> rows;
+    rows.reserve(entries.size());
+    s_log_entry row;
+    for (const QStringRef& entry : qAsConst(entries)) {
+        if (zv_log_model::read_entry(entry, m_severity_names, row))
+            rows << std::move(row);
+        row = s_log_entry();
     }
-    m_log_table->setRowCount(row);
+    // The filter box's text filters the rows as they come in.
+    m_log_model->set_filter(m_filter_text);
+    m_log_model->set_entries(std::move(rows));
+    // Sorting on again sorts the rows by the header's column, once.
     m_log_table->setSortingEnabled(true);
-    m_log_table->setUpdatesEnabled(true);
     if (m_log_view_tick.m_check_box)
         view_change(m_log_view_tick.m_check_box->isChecked());
-    apply_text_filter();
     if (long_display)
         QApplication::restoreOverrideCursor();
 }

@@ -293,6 +293,8 @@ public:
 
     zv_user_result_display m_live_result;
     QList<s_result_display> m_result_displays;
+    // Builds the detail rows of a result panel, hidden, once; an opening builds them.
+    void build_result_details(int index);
     // Today, for the date shortcut and the live panel's last contact; a test may move it.
     std::function<QDate()> m_today = [] { return QDate::currentDate(); };
 

@@ -408,32 +408,56 @@ void zv_page_users::list_course_results(QList<int> indices, QString title, QStri
             display.date_label = new QLabel(long_date(result.start_time), display.panel);
             display.grid->addWidget(display.date_label, 2, 1);
 
-            s_panel_rows rows{display, m_spec, bold, marks_hidden, link_id, 2};
-            rows.spacer(); // row 3, between the result line and the first section
-            add_attempt_rows(rows, result);
-            add_detail_sections(rows, result);
-            add_amend_rows(rows, result, content);
-            add_cancel_rows(rows, result);
-
+            display.marks_hidden = marks_hidden;
+            display.link_id = link_id;
+            // The line under the panel moves below the detail rows when they are built.
             display.frame = new QFrame(display.panel);
             display.frame->setFrameShape(QFrame::NoFrame);
             display.frame->setMinimumHeight(1);
             display.frame->setStyleSheet(line_sheet);
-            display.grid->addWidget(display.frame, rows.last + 1, 0, 1, 3);
-            for (const QList<QPointer<QWidget>>* list :
-                 {&display.detail_widgets, &display.amended_widgets, &display.cancel_widgets,
-                  &display.resurrect_widgets, &display.amend_widgets}) {
-                for (const QPointer<QWidget>& widget : *list) {
-                    if (widget)
-                        widget->hide();
-                }
-            }
+            display.grid->addWidget(display.frame, 3, 0, 1, 3);
             place_panel(display, pending_title);
         }
     }
     // A title that no panel came under would otherwise linger on the page, unplaced.
     if (pending_title)
         pending_title->deleteLater();
+}
+
+void zv_page_users::build_result_details(int index)
+{
+    if (index < 0 || index >= m_result_displays.size())
+        return;
+    s_result_display& display = m_result_displays[index];
+    if (display.details_built || !display.panel || !display.grid || !display.description_label)
+        return;
+    const int at = display.result_index;
+    s_result_details* result = at >= 0 && at < m_results.size() && m_results.at(at).ruid == display.ruid
+                                   ? &m_results[at]
+                                   : result_by_ruid(display.ruid);
+    const s_content_record_details* content = result ? content_of(result->cid) : nullptr;
+    if (!result || !content)
+        return;
+    display.details_built = true;
+    s_panel_rows rows{display,         m_spec, display.description_label->font(), display.marks_hidden,
+                      display.link_id, 2};
+    rows.spacer(); // row 3, between the result line and the first section
+    add_attempt_rows(rows, *result);
+    add_detail_sections(rows, *result);
+    add_amend_rows(rows, *result, *content);
+    add_cancel_rows(rows, *result);
+    if (display.frame) {
+        display.grid->removeWidget(display.frame);
+        display.grid->addWidget(display.frame, rows.last + 1, 0, 1, 3);
+    }
+    for (const QList<QPointer<QWidget>>* list :
+         {&display.detail_widgets, &display.amended_widgets, &display.cancel_widgets,
+          &display.resurrect_widgets, &display.amend_widgets}) {
+        for (const QPointer<QWidget>& widget : *list) {
+            if (widget)
+                widget->hide();
+        }
+    }
 }
 
 void zv_page_users::add_no_result_panel(const s_content_record_details& content, const QFont& title_font,

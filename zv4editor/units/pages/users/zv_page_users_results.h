@@ -143,6 +143,11 @@ struct s_result_display
     QList<QPointer<QWidget>> amend_widgets;
     QPointer<QFrame> frame;
     int result_index = -1;
+    // The detail rows are built when the panel first opens: built for every panel at once, a long
+    // list of results froze the page. What they need of the listing is kept here.
+    bool details_built = false;
+    bool marks_hidden = false;
+    QString link_id;
 };
 
 // The live or paused exam of the shown user, in the results column above the result groups.

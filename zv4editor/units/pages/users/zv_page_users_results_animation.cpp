@@ -119,6 +119,8 @@ void zv_page_users::animation_finished()
 
 void zv_page_users::individual_result_expand(QString link)
 {
+    if (resolve_display(link))
+        build_result_details(link.toInt());
     const s_result_display* found = resolve_display(link);
     if (!found || !found->marks_title)
         return;
