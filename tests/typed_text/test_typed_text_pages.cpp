@@ -105,11 +105,13 @@ private slots:
         QCOMPARE(again.page->m_individual_title_label->text(), expected);
         QCOMPARE(again.page->m_individual_title_label->textFormat(), Qt::PlainText);
 
-        // Pasted into the found table's name cell: stored and shown as pasted, the record whole.
+        // Pasted into the found table's name cell: stored and shown as pasted (a rename there starts
+        // with a capital), the record whole.
         const QString before = again.connection->m_content_records->get_record(zvid);
-        const QString pasted = typed.simplified() + " 2";
+        const QString typed_in_cell = typed.simplified() + " 2";
+        const QString pasted = zv_page_common::capitalised(typed_in_cell);
         again.page->m_found_table->item(zv_found_row(again.page->m_found_table, expected), 2)
-            ->setText(pasted);
+            ->setText(typed_in_cell);
         again.page->check_for_save(false);
         QTRY_VERIFY_WITH_TIMEOUT(again.page->in_flight().isEmpty() && again.page->changes().isEmpty(),
                                  k_wait);
