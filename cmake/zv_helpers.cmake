@@ -58,6 +58,9 @@ function(zv_installation_data_depends)
         endif()
     endforeach()
     zv_depend_on_installation_data(${CMAKE_SOURCE_DIR})
+    if(ZV_PCH)
+        zv_use_pch(${CMAKE_SOURCE_DIR})
+    endif()
     # Every benchmark program, for a build of them alone.
     get_property(benchmarks GLOBAL PROPERTY ZV_BENCHMARKS)
     add_custom_target(zv_benchmarks)
@@ -66,6 +69,67 @@ function(zv_installation_data_depends)
     endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zv_installation_data_depends)
+
+# One precompiled header of the Qt headers most sources include, built once per tree and used by
+# every target (ZV_PCH): parsing them is most of a small source's compile time. The list names
+# headers only in angle brackets, so that its generated file is the same in every clone and the
+# compiler cache shares the result. None of these headers tests a QT_*_LIB macro, so a target
+# linking more of Qt than QtCore can use it; QtTest's headers do and stay out, and so do
+# QGuiApplication and QApplication, which give qApp another meaning.
+set(ZV_PCH_HEADERS
+    <QtCore/QtCore> <QtCore/QBuffer> <QtCore/QByteArray> <QtCore/QByteArrayMatcher> <QtCore/QCoreApplication>
+    <QtCore/QDataStream> <QtCore/QDate> <QtCore/QDateTime> <QtCore/QDir> <QtCore/QDirIterator>
+    <QtCore/QElapsedTimer> <QtCore/QEventLoop> <QtCore/QFile> <QtCore/QFileInfo> <QtCore/QHash> <QtCore/QList>
+    <QtCore/QMap> <QtCore/QMimeData> <QtCore/QObject> <QtCore/QPair> <QtCore/QParallelAnimationGroup>
+    <QtCore/QPoint> <QtCore/QPointF> <QtCore/QPointer> <QtCore/QProcess> <QtCore/QPropertyAnimation>
+    <QtCore/QRandomGenerator> <QtCore/QRect> <QtCore/QRegularExpression> <QtCore/QSaveFile> <QtCore/QSet>
+    <QtCore/QStandardPaths> <QtCore/QString> <QtCore/QStringList> <QtCore/QStringView> <QtCore/QTemporaryDir>
+    <QtCore/QTextCodec> <QtCore/QThread> <QtCore/QTimer> <QtCore/QUrl> <QtCore/QUuid> <QtCore/QVector>
+    <QtCore/QtEndian> <QtCore/QtGlobal>
+    <QtGui/QBrush> <QtGui/QClipboard> <QtGui/QColor> <QtGui/QCursor> <QtGui/QFont>
+    <QtGui/QIcon> <QtGui/QImage> <QtGui/QKeyEvent> <QtGui/QMouseEvent> <QtGui/QPainter> <QtGui/QPen>
+    <QtGui/QPixmap> <QtGui/QTextBlock> <QtGui/QTextCursor> <QtGui/QTextDocument> <QtGui/QTextList>
+    <QtNetwork/QAbstractSocket> <QtNetwork/QHostAddress> <QtNetwork/QTcpServer> <QtNetwork/QTcpSocket>
+    <QtWidgets/QAction> <QtWidgets/QCheckBox> <QtWidgets/QComboBox>
+    <QtWidgets/QDateEdit> <QtWidgets/QDialog> <QtWidgets/QDoubleSpinBox> <QtWidgets/QFrame>
+    <QtWidgets/QGraphicsItem> <QtWidgets/QGraphicsLineItem> <QtWidgets/QGraphicsPixmapItem>
+    <QtWidgets/QGraphicsProxyWidget> <QtWidgets/QGraphicsRectItem> <QtWidgets/QGraphicsScene>
+    <QtWidgets/QGraphicsSceneContextMenuEvent> <QtWidgets/QGraphicsSceneDragDropEvent>
+    <QtWidgets/QGraphicsSceneHoverEvent> <QtWidgets/QGraphicsSceneMouseEvent>
+    <QtWidgets/QGraphicsSimpleTextItem> <QtWidgets/QGraphicsView> <QtWidgets/QGridLayout>
+    <QtWidgets/QGroupBox> <QtWidgets/QHBoxLayout> <QtWidgets/QHeaderView> <QtWidgets/QLabel>
+    <QtWidgets/QLineEdit> <QtWidgets/QListWidget> <QtWidgets/QMenu> <QtWidgets/QMenuBar>
+    <QtWidgets/QPlainTextEdit> <QtWidgets/QProgressBar> <QtWidgets/QPushButton> <QtWidgets/QRadioButton>
+    <QtWidgets/QScrollArea> <QtWidgets/QScrollBar> <QtWidgets/QSpinBox> <QtWidgets/QStackedWidget>
+    <QtWidgets/QTabWidget> <QtWidgets/QTableWidget> <QtWidgets/QTextBrowser> <QtWidgets/QTextEdit>
+    <QtWidgets/QTimeEdit> <QtWidgets/QTreeWidget> <QtWidgets/QVBoxLayout> <QtWidgets/QWidget>)
+if(ZV_PCH)
+    file(WRITE ${CMAKE_BINARY_DIR}/zv_pch.cpp "")
+    add_library(zv_pch OBJECT ${CMAKE_BINARY_DIR}/zv_pch.cpp)
+    set_target_properties(zv_pch PROPERTIES AUTOMOC OFF)
+    target_link_libraries(zv_pch PRIVATE Qt5::Core)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        # Without its time stamp the compiler cache can reuse what depends on it.
+        target_compile_options(zv_pch PRIVATE -Xclang -fno-pch-timestamp)
+    endif()
+    target_precompile_headers(zv_pch PRIVATE ${ZV_PCH_HEADERS})
+endif()
+function(zv_use_pch dir)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        get_target_property(own ${target} PRECOMPILE_HEADERS)
+        get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+        if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$"
+           AND NOT target STREQUAL "zv_pch" AND NOT own AND NOT reused)
+            target_precompile_headers(${target} REUSE_FROM zv_pch)
+        endif()
+    endforeach()
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(subdir IN LISTS subdirs)
+        zv_use_pch(${subdir})
+    endforeach()
+endfunction()
 
 # zv_add_qtest(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENV K=V ...] [TIMEOUT s] [SERIAL])
 # SERIAL: the test needs fixed ports or a display of its own, so ctest runs it alone.
