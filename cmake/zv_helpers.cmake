@@ -120,9 +120,22 @@ function(zv_use_pch dir)
         get_target_property(type ${target} TYPE)
         get_target_property(own ${target} PRECOMPILE_HEADERS)
         get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+        # A target instrumented apart (the fuzz targets) cannot load a header parsed without it.
+        get_target_property(options ${target} COMPILE_OPTIONS)
         if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$"
-           AND NOT target STREQUAL "zv_pch" AND NOT own AND NOT reused)
+           AND NOT target STREQUAL "zv_pch" AND NOT own AND NOT reused AND NOT options MATCHES "(^|;)-fsanitize=fuzzer(;|$)")
             target_precompile_headers(${target} REUSE_FROM zv_pch)
+            # A target that lists no header has its moc output included by its sources (a test's
+            # "x.moc"), which leaves its own moc source empty: loading the header there costs more
+            # than the file.
+            get_target_property(sources ${target} SOURCES)
+            get_target_property(automoc ${target} AUTOMOC)
+            list(FILTER sources INCLUDE REGEX "\\.(h|hpp)$")
+            if(automoc AND NOT sources)
+                get_target_property(binary_dir ${target} BINARY_DIR)
+                set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+                    TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+            endif()
         endif()
     endforeach()
     get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)

@@ -26,12 +26,11 @@ cmake --build "$build" -j"$jobs"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 600
 
-# A release build with the tests on catches what only optimised builds refuse; its tests are
-# compiled, not linked again, and its benchmarks are built and run once on their smallest sizes.
+# A release build with the tests on catches what only optimised builds refuse (NDEBUG, QT_NO_DEBUG);
+# its benchmarks are built and run once on their smallest sizes.
 release=${build}-release
 cmake -S . -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZV_TESTS=ON -DZV_BENCH=ON
-mapfile -t test_objects < <(ninja -C "$release" -t targets all | sed -n 's#^\(tests/[^:]*\.o\): .*#\1#p')
-cmake --build "$release" -j"$jobs" --target zv_benchmarks -- "${test_objects[@]}"
+bash scripts/check-release-tests.sh "$release" "$jobs"
 ctest --test-dir "$release" --output-on-failure -j"$jobs" --timeout 600 -L bench
 
 if [ "${ZV_QUICK:-0}" != 1 ] && command -v clang++ >/dev/null; then
