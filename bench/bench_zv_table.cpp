@@ -477,12 +477,19 @@ int main(int argc, char** argv)
         auto* benchmark = benchmark::RegisterBenchmark((name + "_stream").c_str(), family.second);
         benchmark->Arg(sizes.back())->Iterations(stream)->Unit(benchmark::kMicrosecond);
     }
+    // Changes applied at the end of a batch are shared by the same number of changes on both sides.
+    const int64_t batch = zv_bench_smoke() ? 200 : 2000;
     for (const auto& family : families) {
+        const std::string name = family.first;
         auto* benchmark = benchmark::RegisterBenchmark(family.first, family.second);
         for (const int64_t size : sizes) {
             benchmark->Arg(size);
         }
         benchmark->Unit(benchmark::kMicrosecond);
+        if (name.find("_store_new") != std::string::npos || name.find("_replace") != std::string::npos ||
+            name.find("_delete") != std::string::npos) {
+            benchmark->Iterations(batch);
+        }
         if (sizes.size() > 1) {
             benchmark->Complexity(benchmark::oAuto);
         }
