@@ -21,7 +21,7 @@ ninja -C "$tree" -t inputs zv_benchmarks | grep '\.o$' | sort > "$built"
 commands=$(mktemp)
 printf '%s\n' "${test_objects[@]}" | sort | comm -23 - "$built" |
     xargs -r ninja -C "$tree" -t commands -s |
-    sed -e 's#^.*ccache ##' -e 's# -MD -MT [^ ]* -MF [^ ]*##' -e 's# -o [^ ]*\.o -c # -fsyntax-only #' > "$commands"
+    sed -E -e 's#^(env [^ ]+ )?[^ ]*ccache ##' -e 's# -MD -MT [^ ]* -MF [^ ]*##' -e 's# -o [^ ]*\.o -c # -fsyntax-only #' > "$commands"
 echo "Checking $(wc -l < "$commands") test sources in $tree"
 cd "$tree"
 xargs -d '\n' -n 1 -P "$jobs" sh -c 'eval "$1"' check < "$commands"
