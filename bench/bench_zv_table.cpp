@@ -3,7 +3,9 @@
 // row, storing a new record, replacing one and deleting one, at 1,000, 10,000 and 100,000 records, each
 // with its fitted growth. Both sides keep the same durability: no sync per change, a sync when the
 // journal (or write-ahead log) is applied, and the last iteration of a writing benchmark applies it, so
-// its cost is counted. ZV_BENCH_SMOKE=1 runs 1,000 only.
+// its cost is counted. A replacement always changes the record (SQLite writes nothing for an identical
+// one). One user edit with its checkpoint (edit_and_checkpoint) applies the journal after every change
+// on both sides, and counts the bytes each writes per edit. ZV_BENCH_SMOKE=1 runs 1,000 only.
 #include "zv_bench_ratios.h"
 #include "zv_encrypt.h"
 #include "zv_string.h"
@@ -12,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -33,6 +36,25 @@ QString record_of(const QString& zvid, int serial)
         text += QStringLiteral("<field%1>value %1 of record %2</field%1>").arg(i).arg(serial);
     }
     return text;
+}
+
+// A serial that no record stored before has, so that every replacement changes its record.
+int fresh_serial()
+{
+    static int serial = 1 << 24;
+    return ++serial;
+}
+
+// The bytes this process has handed to write() so far.
+double bytes_written()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("wchar: (\\d+)")).match(QString::fromLatin1(io.readAll()));
+    return match.hasMatch() ? match.captured(1).toDouble() : 0;
 }
 
 // One table of n records in both stores, made once per size for the whole run.
@@ -208,11 +230,27 @@ void table_replace(benchmark::State& state)
     benchmark::IterationCount done = 0;
     for (auto _ : state) {
         const size_t n = order.next();
-        benchmark::DoNotOptimize(table->amend_record(record_of(f.zvids[n], int(n))));
+        benchmark::DoNotOptimize(table->amend_record(record_of(f.zvids[n], fresh_serial())));
         if (last_iteration(state, done)) {
             table->flush();
         }
     }
+    state.SetComplexityN(state.range(0));
+}
+
+// A user's edit: one record changed, and the journal applied before the next edit.
+void table_edit_and_checkpoint(benchmark::State& state)
+{
+    s_fixture& f = fixture(state.range(0));
+    auto table = open_table(f);
+    zv_record_order order(f.zvids.size());
+    const double before = bytes_written();
+    for (auto _ : state) {
+        const size_t n = order.next();
+        benchmark::DoNotOptimize(table->amend_record(record_of(f.zvids[n], fresh_serial())));
+        table->flush();
+    }
+    state.counters["bytes_per_edit"] = (bytes_written() - before) / double(state.iterations());
     state.SetComplexityN(state.range(0));
 }
 
@@ -356,11 +394,27 @@ void sqlite_replace(benchmark::State& state)
     benchmark::IterationCount done = 0;
     for (auto _ : state) {
         const size_t n = order.next();
-        run(replace, f.zvids[n].toUtf8(), record_of(f.zvids[n], int(n)).toUtf8());
+        run(replace, f.zvids[n].toUtf8(), record_of(f.zvids[n], fresh_serial()).toUtf8());
         if (last_iteration(state, done)) {
             db.checkpoint();
         }
     }
+    state.SetComplexityN(state.range(0));
+}
+
+void sqlite_edit_and_checkpoint(benchmark::State& state)
+{
+    s_fixture& f = fixture(state.range(0));
+    s_sqlite db(f);
+    sqlite3_stmt* replace = db.prepare("UPDATE records SET record = ?2 WHERE zvid = ?1");
+    zv_record_order order(f.zvids.size());
+    const double before = bytes_written();
+    for (auto _ : state) {
+        const size_t n = order.next();
+        run(replace, f.zvids[n].toUtf8(), record_of(f.zvids[n], fresh_serial()).toUtf8());
+        db.checkpoint();
+    }
+    state.counters["bytes_per_edit"] = (bytes_written() - before) / double(state.iterations());
     state.SetComplexityN(state.range(0));
 }
 
@@ -409,6 +463,8 @@ int main(int argc, char** argv)
         {"sqlite_replace", sqlite_replace},
         {"table_delete", table_delete},
         {"sqlite_delete", sqlite_delete},
+        {"table_edit_and_checkpoint", table_edit_and_checkpoint},
+        {"sqlite_edit_and_checkpoint", sqlite_edit_and_checkpoint},
     };
     // A stream of changes long enough that applying the journal, which rewrites every block it touched
     // whole, is shared among many changes per block, as it is in a long synchronisation.
@@ -421,12 +477,19 @@ int main(int argc, char** argv)
         auto* benchmark = benchmark::RegisterBenchmark((name + "_stream").c_str(), family.second);
         benchmark->Arg(sizes.back())->Iterations(stream)->Unit(benchmark::kMicrosecond);
     }
+    // Changes applied at the end of a batch are shared by the same number of changes on both sides.
+    const int64_t batch = zv_bench_smoke() ? 200 : 2000;
     for (const auto& family : families) {
+        const std::string name = family.first;
         auto* benchmark = benchmark::RegisterBenchmark(family.first, family.second);
         for (const int64_t size : sizes) {
             benchmark->Arg(size);
         }
         benchmark->Unit(benchmark::kMicrosecond);
+        if (name.find("_store_new") != std::string::npos || name.find("_replace") != std::string::npos ||
+            name.find("_delete") != std::string::npos) {
+            benchmark->Iterations(batch);
+        }
         if (sizes.size() > 1) {
             benchmark->Complexity(benchmark::oAuto);
         }
@@ -441,6 +504,7 @@ int main(int argc, char** argv)
                                      {"table_store_new", "sqlite_store_new"},
                                      {"table_replace", "sqlite_replace"},
                                      {"table_delete", "sqlite_delete"},
+                                     {"table_edit_and_checkpoint", "sqlite_edit_and_checkpoint"},
                                      {"table_replace_stream", "sqlite_replace_stream"},
                                      {"table_delete_stream", "sqlite_delete_stream"}});
 }

@@ -58,6 +58,9 @@ function(zv_installation_data_depends)
         endif()
     endforeach()
     zv_depend_on_installation_data(${CMAKE_SOURCE_DIR})
+    if(ZV_PCH)
+        zv_use_pch(${CMAKE_SOURCE_DIR})
+    endif()
     # Every benchmark program, for a build of them alone.
     get_property(benchmarks GLOBAL PROPERTY ZV_BENCHMARKS)
     add_custom_target(zv_benchmarks)
@@ -66,6 +69,117 @@ function(zv_installation_data_depends)
     endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zv_installation_data_depends)
+
+# One precompiled header of the Qt headers most sources include, built once per tree and used by
+# every target (ZV_PCH): parsing them is most of a small source's compile time. The list names
+# headers only in angle brackets, so that its generated file is the same in every clone and the
+# compiler cache shares the result. None of these headers tests a QT_*_LIB macro, so a target
+# linking more of Qt than QtCore can use it; QtTest's headers do and stay out, and so do
+# QGuiApplication and QApplication, which give qApp another meaning.
+set(ZV_PCH_HEADERS
+    <QtCore/QtCore> <QtCore/QBuffer> <QtCore/QByteArray> <QtCore/QByteArrayMatcher> <QtCore/QCoreApplication>
+    <QtCore/QDataStream> <QtCore/QDate> <QtCore/QDateTime> <QtCore/QDir> <QtCore/QDirIterator>
+    <QtCore/QElapsedTimer> <QtCore/QEventLoop> <QtCore/QFile> <QtCore/QFileInfo> <QtCore/QHash> <QtCore/QList>
+    <QtCore/QMap> <QtCore/QMimeData> <QtCore/QObject> <QtCore/QPair> <QtCore/QParallelAnimationGroup>
+    <QtCore/QPoint> <QtCore/QPointF> <QtCore/QPointer> <QtCore/QProcess> <QtCore/QPropertyAnimation>
+    <QtCore/QRandomGenerator> <QtCore/QRect> <QtCore/QRegularExpression> <QtCore/QSaveFile> <QtCore/QSet>
+    <QtCore/QStandardPaths> <QtCore/QString> <QtCore/QStringList> <QtCore/QStringView> <QtCore/QTemporaryDir>
+    <QtCore/QTextCodec> <QtCore/QThread> <QtCore/QTimer> <QtCore/QUrl> <QtCore/QUuid> <QtCore/QVector>
+    <QtCore/QtEndian> <QtCore/QtGlobal>
+    <QtGui/QBrush> <QtGui/QClipboard> <QtGui/QColor> <QtGui/QCursor> <QtGui/QFont>
+    <QtGui/QIcon> <QtGui/QImage> <QtGui/QKeyEvent> <QtGui/QMouseEvent> <QtGui/QPainter> <QtGui/QPen>
+    <QtGui/QPixmap> <QtGui/QTextBlock> <QtGui/QTextCursor> <QtGui/QTextDocument> <QtGui/QTextList>
+    <QtNetwork/QAbstractSocket> <QtNetwork/QHostAddress> <QtNetwork/QTcpServer> <QtNetwork/QTcpSocket>
+    <QtWidgets/QAction> <QtWidgets/QCheckBox> <QtWidgets/QComboBox>
+    <QtWidgets/QDateEdit> <QtWidgets/QDialog> <QtWidgets/QDoubleSpinBox> <QtWidgets/QFrame>
+    <QtWidgets/QGraphicsItem> <QtWidgets/QGraphicsLineItem> <QtWidgets/QGraphicsPixmapItem>
+    <QtWidgets/QGraphicsProxyWidget> <QtWidgets/QGraphicsRectItem> <QtWidgets/QGraphicsScene>
+    <QtWidgets/QGraphicsSceneContextMenuEvent> <QtWidgets/QGraphicsSceneDragDropEvent>
+    <QtWidgets/QGraphicsSceneHoverEvent> <QtWidgets/QGraphicsSceneMouseEvent>
+    <QtWidgets/QGraphicsSimpleTextItem> <QtWidgets/QGraphicsView> <QtWidgets/QGridLayout>
+    <QtWidgets/QGroupBox> <QtWidgets/QHBoxLayout> <QtWidgets/QHeaderView> <QtWidgets/QLabel>
+    <QtWidgets/QLineEdit> <QtWidgets/QListWidget> <QtWidgets/QMenu> <QtWidgets/QMenuBar>
+    <QtWidgets/QPlainTextEdit> <QtWidgets/QProgressBar> <QtWidgets/QPushButton> <QtWidgets/QRadioButton>
+    <QtWidgets/QScrollArea> <QtWidgets/QScrollBar> <QtWidgets/QSpinBox> <QtWidgets/QStackedWidget>
+    <QtWidgets/QTabWidget> <QtWidgets/QTableWidget> <QtWidgets/QTextBrowser> <QtWidgets/QTextEdit>
+    <QtWidgets/QTimeEdit> <QtWidgets/QTreeWidget> <QtWidgets/QVBoxLayout> <QtWidgets/QWidget>)
+if(ZV_PCH)
+    file(WRITE ${CMAKE_BINARY_DIR}/zv_pch.cpp "")
+    add_library(zv_pch OBJECT ${CMAKE_BINARY_DIR}/zv_pch.cpp)
+    set_target_properties(zv_pch PROPERTIES AUTOMOC OFF)
+    target_link_libraries(zv_pch PRIVATE Qt5::Core)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        # Without its time stamp the compiler cache can reuse what depends on it.
+        target_compile_options(zv_pch PRIVATE -Xclang -fno-pch-timestamp)
+    endif()
+    target_precompile_headers(zv_pch PRIVATE ${ZV_PCH_HEADERS})
+endif()
+# True in <out> when target links Qt, itself or through the project's libraries it links: only such a
+# target has the include paths and QT_CORE_LIB that the header needs.
+function(zv_links_qt target out)
+    set(seen ${target})
+    set(queue ${target})
+    while(queue)
+        list(POP_FRONT queue current)
+        set(links)
+        foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+            get_target_property(more ${current} ${property})
+            if(more)
+                list(APPEND links ${more})
+            endif()
+        endforeach()
+        foreach(link IN LISTS links)
+            string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
+            if(link MATCHES "^Qt5::")
+                set(${out} TRUE PARENT_SCOPE)
+                return()
+            endif()
+            if(TARGET ${link} AND NOT link IN_LIST seen)
+                get_target_property(imported ${link} IMPORTED)
+                if(NOT imported)
+                    list(APPEND seen ${link})
+                    list(APPEND queue ${link})
+                endif()
+            endif()
+        endforeach()
+    endwhile()
+    set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+function(zv_use_pch dir)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        get_target_property(own ${target} PRECOMPILE_HEADERS)
+        get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+        # A target instrumented apart (the fuzz targets) cannot load a header parsed without it.
+        get_target_property(options ${target} COMPILE_OPTIONS)
+        if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$"
+           AND NOT target STREQUAL "zv_pch" AND NOT own AND NOT reused AND NOT options MATCHES "(^|;)-fsanitize=fuzzer(;|$)")
+            zv_links_qt(${target} links_qt)
+        else()
+            set(links_qt FALSE)
+        endif()
+        if(links_qt)
+            target_precompile_headers(${target} REUSE_FROM zv_pch)
+            # A target that lists no header has its moc output included by its sources (a test's
+            # "x.moc"), which leaves its own moc source empty: loading the header there costs more
+            # than the file.
+            get_target_property(sources ${target} SOURCES)
+            get_target_property(automoc ${target} AUTOMOC)
+            list(FILTER sources INCLUDE REGEX "\\.(h|hpp)$")
+            if(automoc AND NOT sources)
+                get_target_property(binary_dir ${target} BINARY_DIR)
+                set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+                    TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+            endif()
+        endif()
+    endforeach()
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(subdir IN LISTS subdirs)
+        zv_use_pch(${subdir})
+    endforeach()
+endfunction()
 
 # zv_add_qtest(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENV K=V ...] [TIMEOUT s] [SERIAL])
 # SERIAL: the test needs fixed ports or a display of its own, so ctest runs it alone.

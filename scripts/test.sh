@@ -26,12 +26,11 @@ cmake --build "$build" -j"$jobs"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 600
 
-# A release build with the tests on catches what only optimised builds refuse; its tests are
-# compiled, not linked again, and its benchmarks are built and run once on their smallest sizes.
+# A release build with the tests on catches what only optimised builds refuse (NDEBUG, QT_NO_DEBUG);
+# its benchmarks are built and run once on their smallest sizes.
 release=${build}-release
 cmake -S . -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZV_TESTS=ON -DZV_BENCH=ON
-mapfile -t test_objects < <(ninja -C "$release" -t targets all | sed -n 's#^\(tests/[^:]*\.o\): .*#\1#p')
-cmake --build "$release" -j"$jobs" --target zv_benchmarks -- "${test_objects[@]}"
+bash scripts/check-release-tests.sh "$release" "$jobs"
 ctest --test-dir "$release" --output-on-failure -j"$jobs" --timeout 600 -L bench
 
 if [ "${ZV_QUICK:-0}" != 1 ] && command -v clang++ >/dev/null; then
@@ -54,17 +53,17 @@ if [ "${ZV_QUICK:-0}" != 1 ] && command -v clang++ >/dev/null; then
 fi
 
 # The processor time of the whole run, children included, and the least a two-core machine takes
-# for it (README, "Tests"). Past the CI limit the run fails here rather than be cut off unseen.
+# for it (README, "Tests"). A run from an empty compiler cache is kept under 45 minutes of that, well
+# inside the 90-minute CI limit: past it the run fails here, so that a cut is made before CI is cut off.
 times_file=$(mktemp)
 times > "$times_file" # in this shell: a command substitution would count only its own children
 read -r child_user child_sys < <(tail -1 "$times_file")
 rm -f "$times_file"
 cpu_seconds=$(awk -v u="$child_user" -v s="$child_sys" 'function sec(t, m) { split(t, m, "m"); sub("s", "", m[2]); return m[1] * 60 + m[2] } BEGIN { printf "%d", sec(u) + sec(s) }')
 two_core_minutes=$((cpu_seconds / 120))
+limit=${ZV_TWO_CORE_LIMIT_MIN:-45}
 echo "Processor time of this run: $((cpu_seconds / 60)) min; on two cores at least $two_core_minutes min"
-[ "$two_core_minutes" -gt "${ZV_TWO_CORE_TARGET_MIN:-45}" ] &&
-    echo "warning: above the ${ZV_TWO_CORE_TARGET_MIN:-45} min that a cold two-core run is kept under"
-if [ "$two_core_minutes" -gt "${ZV_TWO_CORE_LIMIT_MIN:-90}" ]; then
-    echo "error: past the ${ZV_TWO_CORE_LIMIT_MIN:-90} min CI limit"
+if [ "$two_core_minutes" -gt "$limit" ]; then
+    echo "error: past the $limit min that a cold two-core run is kept under (README, \"Tests\")"
     exit 1
 fi

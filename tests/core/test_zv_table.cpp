@@ -82,6 +82,22 @@ bool make_unreadable(const QString& path)
     return QFile::link(QStringLiteral("/proc/self/mem"), path);
 }
 
+// The names of the files the table wrote (created, written or synced) while recording.
+QStringList g_written;
+void record_written(const zv_table_files::s_file_operation& operation)
+{
+    using namespace zv_table_files;
+    if (operation.kind == file_create || operation.kind == file_write || operation.kind == file_sync ||
+        operation.kind == file_sync_all) {
+        const QString name = operation.kind == file_sync_all
+                                 ? QStringLiteral("whole file system")
+                                 : QFileInfo(QFile::decodeName(operation.path)).fileName();
+        if (!g_written.contains(name)) {
+            g_written.append(name);
+        }
+    }
+}
+
 } // namespace
 
 class test_zv_table : public QObject
@@ -354,6 +370,44 @@ private slots:
         table.reset();
         table = open(100);
         QCOMPARE(table->get_record(QStringLiteral("a")), record("a", "z"));
+    }
+
+    // A checkpoint writes the blocks that changed and the journal; the index files only when a record
+    // came, went or moved, and it never syncs the whole file system.
+    void writes_only_what_changed_at_a_checkpoint()
+    {
+        make_table(30, 3, enc_cipher);
+        auto table = open(3, enc_cipher);
+        const auto checkpoint = [&table]() {
+            g_written.clear();
+            zv_table_files::set_file_observer(record_written);
+            const bool flushed = table->flush();
+            zv_table_files::set_file_observer(nullptr);
+            g_written.sort();
+            return flushed;
+        };
+        QVERIFY(!table->amend_record(record("r4", "changed")).isEmpty());
+        QVERIFY(!table->amend_record(record("r25", "changed")).isEmpty());
+        QVERIFY(checkpoint());
+        QCOMPARE(g_written,
+                 QStringList({QStringLiteral("users1.zvdb.zvtmp"), QStringLiteral("users8.zvdb.zvtmp"),
+                              QStringLiteral("usersdbjournal")}));
+
+        QVERIFY(table->delete_record(QStringLiteral("r7")));
+        QVERIFY(!table->amend_record(record("new", "1")).isEmpty());
+        QVERIFY(checkpoint());
+        QCOMPARE(g_written,
+                 QStringList({QStringLiteral("users2.zvdb.zvtmp"), QStringLiteral("usersdbhash.zvtmp"),
+                              QStringLiteral("usersdbjournal"), QStringLiteral("usersdbunused.zvtmp")}));
+
+        table.reset();
+        table = open(3, enc_cipher);
+        QCOMPARE(table->get_record(QStringLiteral("r4")), record("r4", "changed"));
+        QCOMPARE(table->get_record(QStringLiteral("r25")), record("r25", "changed"));
+        QCOMPARE(table->get_record(QStringLiteral("new")), record("new", "1"));
+        QCOMPARE(table->find_row_number(QStringLiteral("new")), qint64(7));
+        QVERIFY(table->get_record(QStringLiteral("r7")).isEmpty());
+        QCOMPARE(table->get_record(QStringLiteral("r29")), record("r29", "n29"));
     }
 
     void reuses_freed_rows_oldest_first()

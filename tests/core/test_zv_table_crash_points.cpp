@@ -17,10 +17,11 @@
 
 namespace {
 
-// Few rows a block, so that the first checkpoint puts more blocks in place than are synced one by one.
+// Few rows a block, so that a checkpoint puts many blocks in place.
 const qint64 k_rows_per_block = 3;
-// Changes 0 to 39 then a flush (the first checkpoint), to 51 then a flush, to 65 with a journal small
-// enough to pass its limit twice, to 73, and the table is closed.
+// Changes 0 to 39 then a flush (the first checkpoint), to 51 (records replaced in their rows only, so
+// that the index files stay as they are) then a flush, to 65 with a journal small enough to pass its
+// limit twice, to 73, and the table is closed.
 const char* const k_script = "40,52,66,74";
 const char* const k_journal_limit = "6000";
 const char* const k_table = "users";

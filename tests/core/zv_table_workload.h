@@ -1,5 +1,7 @@
 // The changes of the table crash tests: change n stores, replaces or deletes one of a few hundred
 // records, always the same for the same n, so that a test knows what every acknowledged change did.
+// Changes 40 to 51 only replace records that are there, each in its row, so that a checkpoint of them
+// alone (the crash sweep's second) moves no record.
 #ifndef ZV_TABLE_WORKLOAD_H
 #define ZV_TABLE_WORKLOAD_H
 
@@ -15,6 +17,8 @@
 namespace zv_table_workload {
 
 const int k_records = 300;
+const qint64 k_first_in_place = 40;
+const qint64 k_end_in_place = 52;
 
 struct s_change
 {
@@ -23,12 +27,20 @@ struct s_change
     QString record;
 };
 
+inline QMap<QString, QString> expected(qint64 count);
+
 inline s_change change(qint64 n)
 {
     std::mt19937 random(static_cast<unsigned>(n * 2654435761U + 17));
     s_change result;
     result.zvid = QStringLiteral("k-") + QString::number(random() % k_records);
-    if (random() % 4 != 0) {
+    const bool in_place = n >= k_first_in_place && n < k_end_in_place;
+    if (in_place) {
+        // The records there are those of the changes before the range.
+        static const QStringList present = expected(k_first_in_place).keys();
+        result.zvid = present.at(int(random() % unsigned(present.size())));
+    }
+    if (in_place || random() % 4 != 0) {
         // Records of different lengths, so that lines move within their blocks.
         result.record = QStringLiteral("<zvid>") + result.zvid + QStringLiteral("</zvid><change>") +
                         QString::number(n) + QStringLiteral("</change><text>") +

@@ -305,6 +305,7 @@ void zv_table::count_blocks()
 // rebuilt from the blocks.
 bool zv_table::load_index()
 {
+    m_index_written = false;
     m_index.clear();
     m_free_rows.clear();
     const QString hash_path = m_table_path + QLatin1String(index_suffix);
@@ -376,6 +377,7 @@ bool zv_table::index_is_sound() const
 
 void zv_table::rebuild_index()
 {
+    m_index_written = false;
     m_index.clear();
     m_free_rows.clear();
     m_checked_rows.clear();
@@ -512,6 +514,7 @@ void zv_table::repair_index()
     const qint64 rows = m_row_count;
     const QHash<qint64, s_journal_line> pending = m_journal_lines;
     rebuild_index();
+    m_index_written = false;
     // Rows that only the journal holds lie beyond the block files: index them as well.
     for (auto it = pending.constBegin(); it != pending.constEnd(); ++it) {
         const qint64 row = it.key();

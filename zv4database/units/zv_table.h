@@ -193,6 +193,9 @@ private:
     qint64 m_base_row_count = 0;
     quint64 m_files_fingerprint = 0;
     bool m_fingerprint_known = false;
+    // True while the index and free-row files hold m_index and m_free_rows as they are: a checkpoint of
+    // changes that moved no record (replacements in place) leaves those files as they stand.
+    bool m_index_written = false;
     // A rebuild that met an unreadable block or an undecodable line has no entries for those records;
     // such an index is never saved, so the next open rebuilds it again.
     bool m_index_incomplete = false;

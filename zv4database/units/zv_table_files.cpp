@@ -39,21 +39,6 @@ void tell(e_file_operation kind, const QByteArray& path, const QByteArray& targe
     g_observer(operation);
 }
 
-// The folder's own names, or everything of its file system.
-bool sync_through_folder(const QString& folder, e_file_operation kind)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    const bool synced = (kind == file_sync_all ? ::syncfs(fd) : ::fsync(fd)) == 0;
-    ::close(fd);
-    if (synced && g_observer) {
-        tell(kind, QFile::encodeName(folder));
-    }
-    return synced;
-}
-
 } // namespace
 
 void set_file_observer(file_observer observer)
@@ -180,14 +165,18 @@ bool put_in_place(const QString& path)
     return true;
 }
 
-bool sync_file_system(const QString& folder)
-{
-    return sync_through_folder(folder, file_sync_all);
-}
-
 bool sync_folder(const QString& folder)
 {
-    return sync_through_folder(folder, file_sync_folder);
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    if (synced && g_observer) {
+        tell(file_sync_folder, QFile::encodeName(folder));
+    }
+    return synced;
 }
 
 bool read_whole_file(const QString& path, QByteArray& bytes)

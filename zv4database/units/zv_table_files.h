@@ -54,6 +54,7 @@ enum e_file_operation
     file_rename = 4,
     file_remove = 5,
     file_sync_folder = 6,
+    // A sync of the whole file system (no longer made; kept for logs that name it).
     file_sync_all = 7
 };
 struct s_file_operation
@@ -82,11 +83,10 @@ bool remove_file(const QString& path);
 // Replaces a file whole: a crash or a kill leaves either the old file or the new one. With sync, the new
 // content is on the disk before it takes the old one's place.
 bool replace_file(const QString& path, const QByteArray& data, bool sync);
-// The two halves of replace_file for many files at once: write each beside its place, make them all
-// last with one sync of the file system, then put each in its place.
+// The two halves of replace_file for many files at once: write each beside its place (synced), then
+// put each in its place.
 bool write_beside(const QString& path, const QByteArray& data, bool sync = false);
 bool put_in_place(const QString& path);
-bool sync_file_system(const QString& folder);
 // Makes the folder's list of names (a rename, a removal) last through a power loss.
 bool sync_folder(const QString& folder);
 bool read_whole_file(const QString& path, QByteArray& bytes);

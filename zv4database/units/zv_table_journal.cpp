@@ -31,7 +31,6 @@ const int k_header_size = 36;
 // Past this size the journal is applied at once instead of when the event loop is free.
 const qint64 k_journal_limit = 256LL * 1024 * 1024;
 qint64 g_journal_limit = k_journal_limit;
-const int k_files_synced_one_by_one = 8;
 
 enum e_entry_kind
 {
@@ -234,6 +233,7 @@ bool zv_table::apply_journal_entry(const QByteArray& journal, qint64 payload, qi
     }
     const qint64 block = row / m_rows_per_block;
     const qint64 line = row - block * m_rows_per_block;
+    m_index_written = false;
     if (kind == entry_store) {
         uchar place = 0;
         QByteArray zvid;
@@ -475,6 +475,8 @@ void zv_table::replay_journal()
         remove_file(journal_path);
         m_journal_size = 0;
     }
+    // Read from the index files and not changed since.
+    m_index_written = !rebuilt;
     if (rebuilt) {
         // The index files as they now stand are the base of the next journal: their names last first.
         const QString folder = QFileInfo(m_table_path).path();
@@ -496,6 +498,7 @@ void zv_table::replay_journal()
             }
             sync_folder(folder);
             m_fingerprint_known = written;
+            m_index_written = written;
             m_files_fingerprint = index_files_fingerprint(true, index, true, free_rows);
         }
     }
@@ -573,12 +576,9 @@ bool zv_table::checkpoint(bool final)
     for (auto it = m_journal_lines.constBegin(); it != m_journal_lines.constEnd(); ++it) {
         blocks.insert(it.key() / m_rows_per_block, true);
     }
-    // Every changed block is written beside its file first; once all of them are on the disk, each takes
-    // its file's place.
+    // Every changed block is written beside its file and synced first; once all of them are on the
+    // disk, each takes its file's place. Only the files written are synced, never the file system.
     QMap<qint64, QByteArray> contents;
-    // A few files are synced one by one; many at once with one sync of the file system, which costs one
-    // journal commit of the disk instead of one per file (but also writes what other programs left).
-    const bool one_by_one = blocks.size() <= k_files_synced_one_by_one;
     for (auto it = blocks.constBegin(); it != blocks.constEnd(); ++it) {
         const qint64 block = it.key();
         s_block_lines* lines = block_lines(block);
@@ -605,7 +605,7 @@ bool zv_table::checkpoint(bool final)
             }
             content.append(parts.at(i));
         }
-        if (!write_beside(block_path(block), content, one_by_one)) {
+        if (!write_beside(block_path(block), content, true)) {
             log_table(QStringLiteral("Table write_block asked to write a file that could not be written: ") +
                       m_table_path + QString::number(block));
             return false;
@@ -613,9 +613,6 @@ bool zv_table::checkpoint(bool final)
         contents.insert(block, content);
     }
     const QString folder = QFileInfo(m_table_path).path();
-    if (!contents.isEmpty() && !one_by_one) {
-        sync_file_system(folder);
-    }
     // The journal lasts before the first block takes its place: a power loss from here on leaves blocks
     // that the journal can bring back to the index files or carry forward from them.
     if (!contents.isEmpty() && m_journal_fd >= 0 && !sync_journal(folder)) {
@@ -647,6 +644,12 @@ bool zv_table::checkpoint(bool final)
             sync_folder(folder);
         }
         m_fingerprint_known = false;
+        discard_journal();
+        return true;
+    }
+    if (m_index_written) {
+        // Every change replaced a record in its row: the index files already say where each one is,
+        // and a journal found again after a crash starts from them and brings the same lines back.
         discard_journal();
         return true;
     }
@@ -682,6 +685,7 @@ bool zv_table::checkpoint(bool final)
     sync_folder(folder);
     m_files_fingerprint = mark;
     m_fingerprint_known = true;
+    m_index_written = true;
     discard_journal();
     return true;
 }

@@ -144,6 +144,7 @@ QString zv_table::amend_record(QString record)
             if (!row_holds(row, zvid)) {
                 if (repaired) {
                     m_index.remove(zvid);
+                    m_index_written = false;
                     continue;
                 }
                 repaired = true;
@@ -164,6 +165,7 @@ QString zv_table::amend_record(QString record)
             if (place == place_reuse) {
                 // A free row of a block that cannot be read is passed over, as one beyond its block is.
                 m_free_rows.removeFirst();
+                m_index_written = false;
                 continue;
             }
             log_table(QStringLiteral("Table could not store a record because its block could not be read: ") +
@@ -179,6 +181,7 @@ QString zv_table::amend_record(QString record)
                 return QString();
             }
             // A row that lies beyond its block can never hold a record; the next choice is tried.
+            m_index_written = false;
             if (place == place_replace) {
                 m_index.remove(zvid);
             } else {
@@ -203,7 +206,10 @@ QString zv_table::amend_record(QString record)
         return QString();
     }
     m_journal_lines.insert(row, s_journal_line{entry_offset + line_at, qint32(stored.size())});
-    m_index.insert(zvid, row);
+    if (place != place_replace) {
+        m_index.insert(zvid, row);
+        m_index_written = false;
+    }
     if (place == place_reuse) {
         m_free_rows.removeFirst();
     } else if (place == place_append) {
@@ -266,15 +272,22 @@ bool zv_table::delete_record(qint64 row, QString zvid)
                   m_table_path);
         return false;
     }
-    bool readable = true;
-    const QString record = record_at(row, readable);
-    if (record.isEmpty()) {
-        // Freeing a free row twice would later give two records the same row.
-        log_table(QStringLiteral("Table asked to delete a row that holds no record: ") + m_table_path +
-                  QStringLiteral(" Row: ") + QString::number(row));
-        return false;
+    QString own_zvid;
+    if (!zvid.isEmpty() && size_t(row) < m_checked_rows.size() && m_checked_rows[size_t(row)] &&
+        m_index.value(zvid, -1) == row) {
+        // The row is known to hold the record of zvid: nothing to decipher.
+        own_zvid = zvid;
+    } else {
+        bool readable = true;
+        const QString record = record_at(row, readable);
+        if (record.isEmpty()) {
+            // Freeing a free row twice would later give two records the same row.
+            log_table(QStringLiteral("Table asked to delete a row that holds no record: ") + m_table_path +
+                      QStringLiteral(" Row: ") + QString::number(row));
+            return false;
+        }
+        own_zvid = zv_string(record).get_string(QLatin1String(zvid_name));
     }
-    const QString own_zvid = zv_string(record).get_string(QLatin1String(zvid_name));
     if (zvid.isEmpty()) {
         zvid = own_zvid;
     }
@@ -302,6 +315,7 @@ bool zv_table::delete_record(qint64 row, QString zvid)
         m_index.remove(name);
     }
     m_free_rows.append(row);
+    m_index_written = false;
     m_checked_rows[size_t(row)] = false;
     m_plain_rows.remove(line);
     m_block.clear();
