@@ -10,30 +10,6 @@ void zv_edit::content_report_context(QPoint)
 void zv_edit::print_content_report(QPrinter*)
 {}
 
-void zv_edit::preview_screen_slot()
-{}
-
-void zv_edit::publish_slot(QString, int)
-{}
-
-void zv_edit::build_process_error(QProcess::ProcessError)
-{}
-
-void zv_edit::build_process_finished(int, QProcess::ExitStatus)
-{}
-
-void zv_edit::build_process_output()
-{}
-
-void zv_edit::message_from_local_client(connection_handler*)
-{}
-
-void zv_edit::build_cancel()
-{}
-
-void zv_edit::call_browser()
-{}
-
 void zv_edit::tree_content_menu(QPoint)
 {}
 
@@ -197,15 +173,6 @@ void zv_edit::display_categories(zv_string, bool)
 {}
 
 void zv_edit::display_selected_category_screens(QString)
-{}
-
-void zv_edit::create_publish_menu()
-{}
-
-void zv_edit::publish(e_pub, QString, QString)
-{}
-
-void zv_edit::publish()
 {}
 
 int zv_edit::get_tree_selection_type()

@@ -253,7 +253,12 @@ void zv_page_content::data_available_slot(QString type, QString data)
     }
     // The end of an upload and a downloaded version are the content editor's: it closes its progress
     // dialog and sends its pending version settings, or shows the version.
-    if (type == QLatin1String("upload_complete") || type == QLatin1String("content_download"))
+    if (type == QLatin1String("upload_complete")) {
+        if (m_edit)
+            m_edit->upload_complete();
+        return;
+    }
+    if (type == QLatin1String("content_download"))
         return;
     if (type == QLatin1String("new_preview_feedback") || type == QLatin1String("new_version_feedback")) {
         publish_feedback(type, zv_string(data));
@@ -286,8 +291,17 @@ void zv_page_content::show_created_content()
     }
 }
 
-void zv_page_content::upload_update(int)
-{}
+void zv_page_content::upload_update(int value)
+{
+    if (m_edit)
+        m_edit->upload_update(value);
+}
+
+void zv_page_content::upload_refused(QString reason)
+{
+    if (m_edit)
+        m_edit->upload_refused(reason);
+}
 
 void zv_page_content::clear()
 {
