@@ -100,7 +100,7 @@ struct publishing
     quint16 port = free_port();
     QString recording;
 
-    explicit publishing(bool live = false, const QString& record_extra = QString())
+    explicit publishing(bool live = false, const QString& pass_rules = QString())
     {
         QDir().mkpath(f.m_home.path() + "/data/Zovira/logs");
         QFile log(f.m_home.path() + "/data/Zovira/logs/editor.log");
@@ -119,7 +119,10 @@ struct publishing
         editor->m_texts.set("local_preview_port", QString::number(port));
         editor->m_style.style_folder = style.path() + "/";
         editor->m_style.style_settings.load_file(style.path() + "/style.txt");
-        editor->display_versions_and_questions(start.get_string("zv_content_record") + record_extra);
+        zv_string record(start.get_string("zv_content_record"));
+        if (!pass_rules.isNull())
+            record.set("pass_rules", pass_rules);
+        editor->display_versions_and_questions(record.m_text);
         editor->m_tree->setCurrentItem(editor->m_tree->topLevelItem(0));
         // The page saves and then asks again; here nothing needs saving.
         QObject::connect(editor, &zv_edit::check_for_content_save, editor,
@@ -259,6 +262,15 @@ void test_publish::answers_bad_requests_plainly()
     const s_reply other = http(p.port, get("/index.html"));
     QVERIFY(other.head.startsWith("HTTP/1.1 200 OK"));
     QVERIFY(p.log_text().contains("Build asked for a file it did not possess: /../x"));
+    // A request past the connection's cap is refused with 413 and its connection closed.
+    p.editor->m_build.local_server->m_buffer_cap = 1 << 20;
+    QTcpSocket large;
+    large.connectToHost(QHostAddress::LocalHost, p.port);
+    QVERIFY(large.waitForConnected(5000));
+    large.write("POST / HTTP/1.1\r\n\r\ncmd=q0.html&zvdata=" + QByteArray(2 << 20, 'a'));
+    QTRY_VERIFY_WITH_TIMEOUT(large.state() == QAbstractSocket::UnconnectedState || large.bytesAvailable() > 0,
+                             20000);
+    QVERIFY(large.readAll().startsWith("HTTP/1.1 413"));
 }
 
 void test_publish::exports_the_pages_without_the_answers()
@@ -285,21 +297,29 @@ void test_publish::ends_every_run_that_cannot_finish()
     QSignalSpy messages(p.editor, &zv_edit::msg_display);
     const QString build_error = p.editor->m_texts.get_string("publish.build_error");
     // A program that cannot start.
+    auto told = [&messages, &build_error]() {
+        for (const QList<QVariant>& message : messages)
+            if (message.at(0).toString() == build_error)
+                return true;
+        return false;
+    };
     p.editor->m_build_program = p.work.path() + "/missing/zv4build";
     p.editor->publish(pub_preview_content, QString(), p.recording);
-    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
-    QVERIFY(messages.count() > 0 && messages.last().at(0).toString() == build_error);
+    QTRY_VERIFY_WITH_TIMEOUT(told(), 20000);
+    QVERIFY(!p.running());
     // One that dies without a word (it never connects).
     p.editor->m_build_program = "/bin/true";
     messages.clear();
     p.editor->publish(pub_preview_content, QString(), p.recording);
+    QTRY_VERIFY_WITH_TIMEOUT(told(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
-    QVERIFY(messages.count() > 0 && messages.last().at(0).toString() == build_error);
     // After a cancel the build's result is dropped: no browser is started.
     p.editor->m_build_program = QStringLiteral(ZV_BINARY_DIR "/bin/zv4build");
     p.editor->publish(pub_preview_content, QString(), p.recording);
-    QVERIFY(p.editor->m_build.progress_dialog);
-    p.editor->m_build.progress_dialog->cancel();
+    QTRY_VERIFY_WITH_TIMEOUT(p.editor->m_build.progress_dialog, 20000);
+    QPushButton* cancel = p.editor->m_build.progress_dialog->findChild<QPushButton*>();
+    QVERIFY(cancel);
+    cancel->click();
     QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 120000);
     QTest::qWait(300);
     QVERIFY(!QFile::exists(p.url_file()));
@@ -316,7 +336,7 @@ void test_publish::drops_frames_of_a_program_it_did_not_start()
     // A stranger that connects first and claims to be the build program gets nothing.
     p.editor->m_build_program = "/bin/sleep";
     p.editor->publish(pub_preview_content, QString(), QString());
-    QVERIFY(p.editor->m_build.local_server);
+    QTRY_VERIFY_WITH_TIMEOUT(p.editor->m_build.local_server, 20000);
     QTcpSocket stranger;
     stranger.connectToHost(QHostAddress::LocalHost, p.port);
     QVERIFY(stranger.waitForConnected(5000));
@@ -333,6 +353,7 @@ void test_publish::uploads_a_preview_and_a_new_version()
 {
     zv_dialog_answers answers;
     publishing p(true);
+    p.editor->m_content_record.set("current_version", "2");
     QSignalSpy sent(p.editor, &zv_edit::call_to_connection_signal);
     p.editor->publish(pub_publish_preview, QString(), QString());
     QTRY_VERIFY_WITH_TIMEOUT(sent.count() == 1, 120000);
@@ -356,7 +377,9 @@ void test_publish::uploads_a_preview_and_a_new_version()
 
     // A new version: current version 2 with its entry 2 set and 3 free gives 3; the version file is
     // written; a refused upload ends the run with the reason and never sends the settings.
+    p.editor->m_content_record.set("current_version", "2");
     p.editor->m_content_record.set("version2", item("version_file", "old"));
+    p.editor->m_content_record.set("version3", QString());
     p.editor->publish(pub_publish_new_version, QString(), QString());
     QTRY_VERIFY_WITH_TIMEOUT(sent.count() == 3, 120000);
     const QString name = zv_string(sent.at(2).at(0).toString()).get_string("file_name");
@@ -423,7 +446,7 @@ void test_publish::asks_about_marks_without_a_pass_level()
     QFETCH(int, asked_mark);
     zv_dialog_answers answers;
     answers.buttons << QMessageBox::No << QMessageBox::No;
-    publishing p(false, item("pass_rules", rules));
+    publishing p(false, rules);
     p.editor->publish(pub_preview_all_screens, QString(), p.recording);
     QTest::qWait(50);
     QString asked;

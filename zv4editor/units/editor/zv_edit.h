@@ -568,6 +568,7 @@ private:
     void start_build_run();
     // Ends the run: dialog and process released; with a reason the user is told the build failed.
     void end_build_run(const QString& reason);
+    void close_progress_dialog();
     void send_close_down(connection_handler* connection);
     // Handles what one local connection has delivered: a browser's request or build messages.
     void take_local_bytes(connection_handler* connection);

@@ -446,13 +446,20 @@ void zv_edit::start_build_run()
     process->start(program, arguments, QIODevice::ReadWrite);
 }
 
+void zv_edit::close_progress_dialog()
+{
+    if (!m_build.progress_dialog)
+        return;
+    // Closing a progress dialog reports a cancel: the run's own end is no cancel by the user.
+    disconnect(m_build.progress_dialog, nullptr, this, nullptr);
+    m_build.progress_dialog->close();
+    m_build.progress_dialog->deleteLater();
+    m_build.progress_dialog = nullptr;
+}
+
 void zv_edit::end_build_run(const QString& reason)
 {
-    if (m_build.progress_dialog) {
-        m_build.progress_dialog->close();
-        m_build.progress_dialog->deleteLater();
-        m_build.progress_dialog = nullptr;
-    }
+    close_progress_dialog();
     if (m_build.build_process) {
         m_build.build_process->deleteLater();
         m_build.build_process = nullptr;
@@ -498,11 +505,7 @@ void zv_edit::build_process_finished(int, QProcess::ExitStatus)
         return;
     // A run always ends: without its built files (a failure, a cancel, a program that died) it says so.
     const bool failed = !m_build.result_received;
-    if (m_build.progress_dialog) {
-        m_build.progress_dialog->close();
-        m_build.progress_dialog->deleteLater();
-        m_build.progress_dialog = nullptr;
-    }
+    close_progress_dialog();
     m_build.build_peer = nullptr;
     if (failed && !m_build.cancelled)
         emit msg_display(m_texts.get_string(QStringLiteral("publish.build_error")));
