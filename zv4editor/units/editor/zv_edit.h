@@ -198,8 +198,9 @@ public:
     void create_publish_menu();
     void publish(e_pub type, QString item_id, QString browser_path);
     void publish();
-    // The station took every part of this editor's upload: the pending version settings go.
-    void upload_complete();
+    // The station took every part of this editor's upload: the pending version settings go; true when
+    // they went.
+    bool upload_complete();
     // The station refused or lost this editor's upload: the run ends with the reason.
     void upload_refused(QString reason);
     void upload_update(int part);

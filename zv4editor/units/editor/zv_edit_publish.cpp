@@ -536,17 +536,19 @@ void zv_edit::upload_update(int part)
         m_build.progress_dialog->setValue(part);
 }
 
-void zv_edit::upload_complete()
+bool zv_edit::upload_complete()
 {
     // Only the editor whose upload it was has a pending command; an empty one is never sent.
     if (!m_build.upload_sent)
-        return;
+        return false;
     m_build.upload_sent = false;
     end_build_run(QString());
     const QString message = m_build.version_settings_message;
     m_build.version_settings_message.clear();
-    if (!message.isEmpty())
-        emit call_to_connection_signal(message, 180000);
+    if (message.isEmpty())
+        return false;
+    emit call_to_connection_signal(message, 180000);
+    return true;
 }
 
 void zv_edit::upload_refused(QString reason)

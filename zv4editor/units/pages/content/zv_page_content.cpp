@@ -254,8 +254,9 @@ void zv_page_content::data_available_slot(QString type, QString data)
     // The end of an upload and a downloaded version are the content editor's: it closes its progress
     // dialog and sends its pending version settings, or shows the version.
     if (type == QLatin1String("upload_complete")) {
-        if (m_edit)
-            m_edit->upload_complete();
+        // The station's word on the recorded version is awaited only where the settings went.
+        if (m_edit && m_edit->upload_complete())
+            m_publish_waiting = true;
         return;
     }
     if (type == QLatin1String("content_download"))
