@@ -11,8 +11,12 @@
 #include "zv_page_content.h"
 #include "zv_password_store.h"
 #include "zv_screen_tree.h"
+#include "zv_tree_item.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QProgressDialog>
+#include <QTableWidget>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -65,6 +69,8 @@ private slots:
     void refuses_a_read_only_users_change();
     void puts_a_refused_save_back_into_the_queue();
     void publishes_a_new_version_for_a_second_client();
+    void carries_the_default_style_to_station_clients();
+    void shows_another_clients_options_rules_and_order();
 
 private:
     client log_on(const QString& user, quint16 number)
@@ -225,6 +231,82 @@ void test_edit_station::publishes_a_new_version_for_a_second_client()
             QTest::qWait(100);
     }
     QVERIFY(seen);
+}
+
+void test_edit_station::carries_the_default_style_to_station_clients()
+{
+    client manager = log_on("dbmanager", 4);
+    QVERIFY(manager.editor);
+    // The settings push brings the installed default style's folder; the menu lists it and "0" loads it.
+    const QString folder = manager.editor->m_database_folder + "styles/zovira_default/";
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + "style.txt"), k_wait);
+    QVERIFY(QFile::exists(folder + "start0.png"));
+    QVERIFY(manager.editor->m_visual_style.m_combo_box->findData("zovira_default") > 0);
+    manager.editor->load_style("0");
+    QCOMPARE(manager.editor->m_style.first_text, QString("zovira_default"));
+    QVERIFY(manager.editor->m_style.style_settings.get_string("editor_css").contains("font-family"));
+}
+
+void test_edit_station::shows_another_clients_options_rules_and_order()
+{
+    // A content of two screens of its own, so that the order can change.
+    const QString account = zv_fixture_zvid("ac", 1);
+    const QString content = zv_fixture_zvid("c", 71);
+    const QStringList screens = {zv_fixture_zvid("screen", 71), zv_fixture_zvid("screen", 72)};
+    QVERIFY(m_station.put_record(
+                "content_records",
+                "<zvid>" + content +
+                    "</zvid><name>Options content</name><c_type>1</c_type>"
+                    "<status>0</status><account_id><a>" +
+                    account +
+                    "</a></account_id>"
+                    "<cuid>op</cuid><screen_list>" +
+                    screens.join(",") +
+                    "</screen_list>"
+                    "<options_and_buttons><visual_style>0</visual_style></options_and_buttons>") >= 0);
+    for (int i = 0; i < screens.size(); ++i)
+        QVERIFY(m_station.put_record("content_edit", "<zvid>" + screens.at(i) + "</zvid><content_id>" +
+                                                         content +
+                                                         "</content_id><status>1</status><screen_id>S" +
+                                                         QString::number(i + 1) +
+                                                         "</screen_id>"
+                                                         "<object_list></object_list>") >= 0);
+    client first = log_on("super", 5);
+    client second = log_on("dbmanager", 6);
+    QVERIFY(first.editor && second.editor);
+    for (client* c : {&first, &second}) {
+        c->page->view_button_slot(content);
+        QCOMPARE(c->editor->m_content_id, content);
+        QCOMPARE(c->editor->m_tree->topLevelItem(0)->childCount(), 2);
+    }
+    zv_edit* mine = first.editor;
+    zv_edit* theirs = second.editor;
+    // The first client ticks an option, adds a rule and a category with a typed name, and swaps the
+    // screens, then saves.
+    mine->m_control_mark_button.m_check_box->setChecked(true);
+    mine->m_rules_table->item(0, 1)->setCheckState(Qt::Checked);
+    emit mine->m_rules_table->cellClicked(0, 1);
+    const QString rule = mine->m_rules_table->item(0, 0)->text();
+    mine->m_categories_table->item(0, 1)->setCheckState(Qt::Checked);
+    emit mine->m_categories_table->cellClicked(0, 1);
+    const QString category = mine->m_categories_table->item(0, 0)->text();
+    mine->m_categories_table->item(0, 1)->setText("Nouns <b>");
+    emit mine->add_change_to_content_record_queue(content, "screen_list",
+                                                  screens.at(1) + "," + screens.at(0));
+    first.page->save_button_slot();
+
+    // The second client's editor shows all of it, with the next version on display.
+    QTRY_VERIFY_WITH_TIMEOUT(theirs->m_control_mark_button.m_check_box->isChecked(), k_wait);
+    QTRY_COMPARE_WITH_TIMEOUT(theirs->m_rules_table->item(0, 0)->text(), rule, k_wait);
+    QTRY_COMPARE_WITH_TIMEOUT(theirs->m_categories_table->item(0, 1)->text(), QString("Nouns <b>"), k_wait);
+    QCOMPARE(theirs->m_categories_table->item(0, 0)->text(), category);
+    QCOMPARE(theirs->m_category_tick_boxes.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(static_cast<zv_tree_item*>(theirs->m_tree->topLevelItem(0)->child(0))->m_id,
+                              screens.at(1), k_wait);
+    const zv_string stored(m_station.record("content_records", content));
+    QCOMPARE(stored.get_string("zvcats." + category + ".cat_name"), QString("Nouns &lt;b&gt;"));
+    QCOMPARE(stored.get_string("pass_rules.rule_list"), rule);
+    QVERIFY(second.page->changes().isEmpty());
 }
 
 QTEST_MAIN(test_edit_station)

@@ -56,7 +56,6 @@ const station_fixtures settings_fixtures([](station_database& database) {
         {"maintenance_date", "20300101"},
         {"results_menu", "0"},
         {"allow_exam_reviews", "1"},
-        {"zv_update_style", ""},
         {"editor_pages.tutor_access.content_page", "1"},
         {"editor_pages.tutor_access.users_page", "1"},
         {"editor_pages.tutor_access.user_groups_page", "1"},

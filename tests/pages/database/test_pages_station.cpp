@@ -197,8 +197,10 @@ private slots:
                      .get_string("editor_pages.tutor_access.users_page"),
                  QStringLiteral("1"));
 
-        // A pack whose names would leave the styles folder is refused too.
+        // A pack whose names would leave the styles folder is refused too: the station's own stays.
         changes.clear();
+        const QString pack =
+            zv_string(m_station->record("settings", "settings")).get_string("zv_update_style");
         m_super->connection->send(
             "<cmd>db_settings_change</cmd><change_data><zv_update_style><zv_folders>..</zv_folders>"
             "<zvf><zv_fldr>..</zv_fldr><zv_nme>x</zv_nme><zv_fdata>eA==</zv_fdata></zvf>"
@@ -206,7 +208,7 @@ private slots:
             40000);
         QVERIFY(m_station->wait_for_request("db_settings_change", 2));
         QTest::qWait(200);
-        QVERIFY(zv_string(m_station->record("settings", "settings")).get_string("zv_update_style").isEmpty());
+        QCOMPARE(zv_string(m_station->record("settings", "settings")).get_string("zv_update_style"), pack);
     }
 
     void the_station_checks_every_log_request_data()

@@ -190,9 +190,23 @@ public:
     void display_version_settings();
     void display_version_settings(QString record);
     void load_style(QString style_name);
-    void display_categories(zv_string record, bool editable);
+    void display_categories(zv_string record, bool scroll_to_top);
     void display_selected_category_screens(QString category_id);
     int get_tree_selection_type();
+    void display_pass_rules(QString record, bool scroll_to_top);
+    void read_in_rule_order();
+    void read_in_category_order();
+    void display_category_tick_boxes(QString record);
+    // The next version's options and tables filled again from the working record; the screens stay.
+    void refill_version_settings();
+    // One changed tag of the shown content's record from the station's feed, the record already
+    // holding its new value; false when the tag is none of the editor's.
+    bool apply_content_feed(const QString& tag, const QString& record_text);
+    // The shown content's record with every change still queued or on its way: the base of removals,
+    // ticks and comparisons. The page gives its own (m_effective_record); without one, the stored
+    // record with what the editor sent since the version's settings were shown.
+    zv_string working_record() const;
+    std::function<zv_string()> m_effective_record;
 
     // Publishing.
     void create_publish_menu();
@@ -584,4 +598,24 @@ private:
     bool end_attempt(const zv_string& form, bool end_page);
     QByteArray built_file(const QString& path, bool* found = nullptr) const;
     bool pass_rules_cover_every_mark(int& uncovered, QStringList& categories) const;
+
+    // Options, rules and categories: whether their slots send nothing now, and the one road out.
+    bool options_quiet() const;
+    void send_content_change(const QString& tag, const QString& value);
+    void set_dependent_options(const zv_string& record);
+    void fill_version_settings(const QString& record_text);
+    void fill_rule_row(int row, const QString& id, const zv_string& rule, const zv_string& record,
+                       const zv_string& categories, bool writable);
+    void clear_rule_row(int row, bool writable);
+    void fill_category_row(int row, const QString& id, const zv_string& category, const QStringList& screens,
+                           bool writable);
+    void clear_category_row(int row, bool writable);
+    bool rules_read_only() const;
+    // Ids that the 100 rows of a table cannot show, kept at the end of the order the rows give.
+    static QStringList beyond_rows(const QStringList& ids, const QStringList& shown);
+    void place_rule_combo(zv_table_edit_combo& editor, int row, int column, const char* slot,
+                          const QList<QPair<QString, QString>>& items, bool level_icons);
+    void rule_combo_chosen(zv_table_edit_combo& editor, int selection, const QString& tag);
+    void close_combo_later(zv_table_edit_combo& editor);
+    QList<QPair<QString, QString>> m_sent_since_fill;
 };

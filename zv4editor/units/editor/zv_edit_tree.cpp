@@ -116,7 +116,8 @@ void zv_edit::update_category_selections()
     zv_string categories;
     bool locked = true;
     if (row->m_number == -1) {
-        categories = zv_string(m_content_record.get_string(QStringLiteral("zvcats")));
+        // The ticks show the categories as the user has changed them, saved or not.
+        categories = zv_string(working_record().get_string(QStringLiteral("zvcats")));
         locked = m_version_read_only;
     } else if (s_screen_list* entry = version_entry(row->m_number)) {
         categories = zv_string(entry->content_record.get_string(QStringLiteral("zvcats")));

@@ -299,6 +299,10 @@ private:
                        zv_table* content_edit);
     void show_record_screens(const s_content_record_details& content, bool screens);
     void clear_editor();
+    // The feed's change of a tag of the shown record, written into the editor's copy and its panels;
+    // and, at the end of a batch, lent groups copied into the shown record.
+    void feed_editor(const QString& zvid, const QString& tag, const QString& value);
+    void feed_editor_borrowing();
     // The record changes of check_for_save; confirmed tells whether the user has just said Yes.
     bool check_for_record_save(bool ask, bool& confirmed);
 

@@ -470,8 +470,10 @@ void zv_page_content::update_data(QStringList type_list, QStringList data_list)
             apply_feed_tag(index, tag, data);
             if (tag == QLatin1String("status"))
                 statuses_changed = true;
-            if (!shown_zvid.isEmpty() && zvid == shown_zvid)
+            if (!shown_zvid.isEmpty() && zvid == shown_zvid) {
                 shown_tags << tag;
+                feed_editor(zvid, tag, data.get_string(tag));
+            }
             if (borrow.contains(tag) || tag == QLatin1String("c_type") ||
                 (zv_content_records::lends(m_content_records.at(index)) &&
                  lent.contains(tag.section(QLatin1Char('.'), 0, 0))))
@@ -498,6 +500,7 @@ void zv_page_content::update_data(QStringList type_list, QStringList data_list)
             }
         }
         zv_content_records::apply_borrowing(m_content_records);
+        feed_editor_borrowing();
     }
     // The queue says so itself and finds the refused record when the save held several.
     if (refused)

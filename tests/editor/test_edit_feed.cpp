@@ -1,0 +1,325 @@
+// The editor's options, rules and categories inside a real content page of a real view on the personal
+// database: edits saved through the page's queue come back through the local feed into the editor's
+// record and tables, and changes of the shown record from the feed reach the editor's panels only as
+// far as the tree shows the next version, with nothing queued again.
+#include "../common/zv_test_home.h"
+#include "zv_check_box.h"
+#include "zv_connect.h"
+#include "zv_dock.h"
+#include "zv_edit.h"
+#include "zv_modal.h"
+#include "zv_page_content.h"
+#include "zv_password_store.h"
+#include "zv_screen_tree.h"
+#include "zv_table.h"
+#include "zv_tree_item.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QString item(const QString& tag, const QString& value)
+{
+    return "<" + tag + ">" + value + "</" + tag + ">";
+}
+
+// One feed entry of the content_records table: the tags in order with their new values.
+QString entry(const QString& zvid, const QList<QPair<QString, QString>>& values)
+{
+    QString tags;
+    zv_string data;
+    for (const auto& value : values) {
+        tags += item("tag", value.first);
+        data.set(value.first, value.second);
+    }
+    return item("zvid", zvid) + item("tags_changed", tags) + item("data_changed", data.m_text);
+}
+
+} // namespace
+
+class test_edit_feed : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        zv_password_store::set_available(false);
+        QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
+        zv_test_point_home(m_home.path());
+        QVERIFY(m_specification.load_file(QStringLiteral(ZV_BINARY_DIR "/Resources/specification.txt")));
+        zv_modal::set_handler([](const s_modal_request&) {
+            s_modal_answer answer;
+            answer.button = QMessageBox::Yes;
+            return answer;
+        });
+        const QString folder = m_home.path() + "/pdb_data/";
+        QDir().mkpath(folder);
+        m_connection = std::make_unique<zv_connect>(
+            nullptr, "<connection_id>local_id</connection_id><connection_name>Mine</connection_name>", 0,
+            folder, m_specification.get_string("connection_strings"));
+        m_view = std::make_unique<zv_dock>("View", nullptr, m_specification.m_text,
+                                           QList<zv_connect*>{m_connection.get()},
+                                           m_connection->m_connection.get_string("connection_id"), QString());
+        if (m_view->m_connection_index < 0)
+            m_view->make_connection(0);
+        m_page = qobject_cast<zv_page_content*>(m_view->page("page_content"));
+        QVERIFY(m_page && m_page->m_edit);
+        m_sample = m_page->m_found_table->item(0, 0)->text();
+    }
+    void cleanupTestCase()
+    {
+        m_view.reset();
+        m_connection.reset();
+        zv_modal::set_handler(nullptr);
+    }
+    void init()
+    {
+        m_page->view_button_slot(m_sample);
+        m_page->m_tabs->setCurrentIndex(3);
+    }
+
+    void saves_options_rules_and_categories_through_the_page();
+    void shows_the_stored_values_again_after_a_no();
+    void feeds_the_shown_records_options_data();
+    void feeds_the_shown_records_options();
+    void feeds_tables_versions_and_unique_id();
+
+private:
+    zv_edit* editor() { return m_page->m_edit; }
+    QTreeWidgetItem* next() { return editor()->m_tree->topLevelItem(0); }
+    void feed(const QString& zvid, const QList<QPair<QString, QString>>& values)
+    {
+        m_page->update_data({"content_records"}, {entry(zvid, values)});
+    }
+
+    QTemporaryDir m_home;
+    zv_string m_specification;
+    std::unique_ptr<zv_connect> m_connection;
+    std::unique_ptr<zv_dock> m_view;
+    zv_page_content* m_page = nullptr;
+    QString m_sample;
+};
+
+void test_edit_feed::saves_options_rules_and_categories_through_the_page()
+{
+    zv_edit* e = editor();
+    QVERIFY(!e->m_version_read_only);
+    e->m_control_cheat_button.m_check_box->setChecked(true);
+    e->m_rules_table->item(0, 1)->setCheckState(Qt::Checked);
+    emit e->m_rules_table->cellClicked(0, 1);
+    const QString rule = e->m_rules_table->item(0, 0)->text();
+    e->m_categories_table->item(0, 1)->setCheckState(Qt::Checked);
+    emit e->m_categories_table->cellClicked(0, 1);
+    const QString category = e->m_categories_table->item(0, 0)->text();
+    e->m_categories_table->item(0, 1)->setText("Grammar & spelling");
+    // A second rule removed again before the save: the first, unsaved, stays whole.
+    e->m_rules_table->item(1, 1)->setCheckState(Qt::Checked);
+    emit e->m_rules_table->cellClicked(1, 1);
+    e->m_rules_table->item(1, 1)->setCheckState(Qt::Unchecked);
+    emit e->m_rules_table->cellClicked(1, 1);
+    QVERIFY(!m_page->changes().isEmpty());
+
+    m_page->save_button_slot();
+    QVERIFY(m_page->changes().isEmpty());
+    const zv_string stored(m_connection->m_content_records->get_record(m_sample));
+    QCOMPARE(stored.get_string("options_and_buttons.cheat_button"), QString("1"));
+    QCOMPARE(stored.get_string("pass_rules.rule_list"), rule);
+    QVERIFY(!stored.get_string("pass_rules." + rule).isEmpty());
+    QCOMPARE(stored.get_string("zvcats.cat_list"), category);
+    QCOMPARE(stored.get_string("zvcats." + category + ".cat_name"), QString("Grammar &amp; spelling"));
+    // The feed brought it all back into the editor's record and tables.
+    QCOMPARE(e->m_content_record.get_string("zvcats." + category + ".cat_name"),
+             QString("Grammar &amp; spelling"));
+    QCOMPARE(e->m_rules_table->item(0, 0)->text(), rule);
+    QCOMPARE(e->m_rules_table->item(1, 1)->checkState(), Qt::Unchecked);
+    QCOMPARE(e->m_categories_table->item(0, 1)->text(), QString("Grammar & spelling"));
+    QCOMPARE(e->m_category_tick_boxes.size(), 1);
+    QVERIFY(e->m_control_cheat_button.m_check_box->isChecked());
+}
+
+void test_edit_feed::shows_the_stored_values_again_after_a_no()
+{
+    zv_edit* e = editor();
+    QVERIFY(e->m_control_cheat_button.m_check_box->isChecked());
+    e->m_control_cheat_button.m_check_box->setChecked(false);
+    e->m_categories_table->item(0, 1)->setText("Renamed");
+    e->m_rules_table->item(1, 1)->setCheckState(Qt::Checked);
+    emit e->m_rules_table->cellClicked(1, 1);
+    QVERIFY(!m_page->changes().isEmpty());
+    zv_modal::set_handler([](const s_modal_request&) {
+        s_modal_answer answer;
+        answer.button = QMessageBox::No;
+        return answer;
+    });
+    m_page->check_for_save(true);
+    zv_modal::set_handler([](const s_modal_request&) {
+        s_modal_answer answer;
+        answer.button = QMessageBox::Yes;
+        return answer;
+    });
+    QVERIFY(m_page->changes().isEmpty());
+    QVERIFY(e->m_control_cheat_button.m_check_box->isChecked());
+    QCOMPARE(e->m_categories_table->item(0, 1)->text(), QString("Grammar & spelling"));
+    QCOMPARE(e->m_rules_table->item(1, 1)->checkState(), Qt::Unchecked);
+    QVERIFY(e->m_rules_table->item(1, 0)->text().isEmpty());
+}
+
+void test_edit_feed::feeds_the_shown_records_options_data()
+{
+    QTest::addColumn<QString>("select");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("value");
+    // Mark, unfinished menu, raise issue, custom template shown, all screens, random number; "+" on,
+    // "-" off, "0" off and disabled.
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("show_ticks");
+    QTest::newRow("mark, version row") << "version"
+                                       << "options_and_buttons.mark_button"
+                                       << "1"
+                                       << "++++-0" << true;
+    QTest::newRow("mark, screen row") << "screen"
+                                      << "options_and_buttons.mark_button"
+                                      << "1"
+                                      << "++++-0" << true;
+    QTest::newRow("mark, nothing selected") << "none"
+                                            << "options_and_buttons.mark_button"
+                                            << "1"
+                                            << "-+++-0" << true;
+    QTest::newRow("forward only") << "version"
+                                  << "options_and_buttons.forward_only"
+                                  << "1"
+                                  << "-00+-0" << true;
+    QTest::newRow("forward only off") << "version"
+                                      << "options_and_buttons.forward_only"
+                                      << "0"
+                                      << "-+++-0" << true;
+    QTest::newRow("unfinished menu off") << "version"
+                                         << "options_and_buttons.show_unfinished_menu"
+                                         << "0"
+                                         << "--0+-0" << true;
+    QTest::newRow("ticks emptied") << "version"
+                                   << "options_and_buttons.show_ticks"
+                                   << ""
+                                   << "-+++-0" << true;
+    QTest::newRow("ticks off") << "version"
+                               << "options_and_buttons.show_ticks"
+                               << "0"
+                               << "-+++-0" << false;
+    QTest::newRow("template 1") << "version"
+                                << "options_and_buttons.results_template"
+                                << "1"
+                                << "-++--0" << true;
+    // On the personal database the selection box stays disabled, and with it the number.
+    QTest::newRow("random selection") << "version"
+                                      << "screen_selection_type"
+                                      << "1"
+                                      << "-++++0" << true;
+    QTest::newRow("random selection, screen row") << "screen"
+                                                  << "screen_selection_type"
+                                                  << "1"
+                                                  << "-+++-0" << true;
+    QTest::newRow("adaptive selection") << "version"
+                                        << "screen_selection_type"
+                                        << "2"
+                                        << "-+++-0" << true;
+}
+
+void test_edit_feed::feeds_the_shown_records_options()
+{
+    QFETCH(QString, select);
+    QFETCH(QString, tag);
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    QFETCH(bool, show_ticks);
+    zv_edit* e = editor();
+    // The record this change lands on holds the unfinished menu and the raise-issue option ticked.
+    feed(m_sample, {{"options_and_buttons", item("visual_style", "0")}, {"screen_selection_type", "0"}});
+    feed(m_sample, {{"options_and_buttons.show_unfinished_menu", "1"},
+                    {"options_and_buttons.raise_issue_option", "1"},
+                    {"options_and_buttons.forward_only", "0"},
+                    {"random_select_number", "6"}});
+    // ... shown from the start, with the random selection off.
+    m_page->view_button_slot(m_sample);
+    QSignalSpy changes(e, &zv_edit::add_change_to_content_record_queue);
+    if (select == "screen")
+        e->m_tree->setCurrentItem(next()->child(0));
+    else if (select == "none")
+        e->m_tree->clearSelection();
+    feed(m_sample, {{tag, value}});
+    QCOMPARE(m_page->m_content_records.at(m_page->m_shown_record).record.get_string(tag), value);
+    QCOMPARE(e->m_content_record.get_string(tag), value);
+    QString shown;
+    for (const zv_widget* field :
+         {&e->m_control_mark_button, &e->m_control_unfinished_menu, &e->m_control_raise_issue_option}) {
+        const bool on = field->m_check_box->isChecked();
+        shown += !field->m_check_box->isEnabled() ? (on ? "!" : "0") : on ? "+" : "-";
+    }
+    shown += e->m_custom_results_template->isHidden() ? "-" : "+";
+    shown += e->m_randomly_select_screens.m_radio_button->isChecked() ? "+" : "-";
+    shown += !e->m_random_select_number.m_spin_box->isEnabled()   ? "0"
+             : e->m_random_select_number.m_spin_box->value() == 6 ? "+"
+                                                                  : "-";
+    QCOMPARE(shown, expected);
+    QCOMPARE(e->m_show_ticks, show_ticks);
+    QCOMPARE(changes.size(), 0);
+    QVERIFY(m_page->changes().isEmpty());
+}
+
+void test_edit_feed::feeds_tables_versions_and_unique_id()
+{
+    zv_edit* e = editor();
+    QSignalSpy changes(e, &zv_edit::add_change_to_content_record_queue);
+    const QString cats =
+        item("cat_list", "cat-1") +
+        item("cat-1", item("cat_name", "Verbs") + item("cat_type", "0") + item("s_list", ""));
+    feed(m_sample, {{"zvcats", cats}});
+    QCOMPARE(e->m_categories_table->item(0, 1)->text(), QString("Verbs"));
+    QCOMPARE(e->m_category_tick_boxes.size(), 1);
+    // A screen list alone leaves the table as it is and ticks the boxes of the current screen.
+    e->m_categories_table->item(0, 1)->setToolTip("marked");
+    e->m_tree->setCurrentItem(next()->child(0));
+    feed(m_sample, {{"zvcats.cat-1.s_list", static_cast<zv_tree_item*>(next()->child(0))->m_id}});
+    QCOMPARE(e->m_categories_table->item(0, 1)->toolTip(), QString("marked"));
+    QVERIFY(e->m_category_tick_boxes.first()->isChecked());
+    // Rules follow their group.
+    feed(m_sample,
+         {{"pass_rules", item("rule_list", "r-x") + item("r-x", item("cat", "cat-1") + item("comp", "2"))}});
+    QCOMPARE(e->m_rules_table->item(0, 0)->text(), QString("r-x"));
+    QCOMPARE(e->m_rules_table->item(0, 4)->text(), QString("Verbs"));
+
+    // The unique id reaches the line edit and every screen's reference text.
+    feed(m_sample, {{"cuid", "zz9"}});
+    QCOMPARE(e->m_cuid.m_line_edit->text(), QString("zz9"));
+    QVERIFY(e->version_entry(-1)->screens.first()->m_screen_reference.startsWith("zz9 "));
+
+    // A record that is not shown changes nothing in the editor.
+    feed("c-other", {{"options_and_buttons.mark_button", "1"}});
+    QVERIFY(!e->m_control_mark_button.m_check_box->isChecked());
+
+    // A version entry without its instigator changes nothing; one with it builds the tree again.
+    e->m_tree->setCurrentItem(next());
+    feed(m_sample, {{"version0", item("version_name", "First")}});
+    QCOMPARE(e->m_tree->topLevelItemCount(), 1);
+    feed(m_sample, {{"current_version", "0"},
+                    {"version0", item("version_name", "First") + item("version_file", "f1") +
+                                     item("version_instigator", item("in_id", "u"))}});
+    QCOMPARE(e->m_tree->topLevelItemCount(), 2);
+    QCOMPARE(e->m_tree->topLevelItem(1)->checkState(0), Qt::Checked);
+    feed(m_sample, {{"current_version", "3"}});
+    QCOMPARE(e->m_tree->topLevelItem(1)->checkState(0), Qt::Unchecked);
+    QCOMPARE(changes.size(), 0);
+    QVERIFY(m_page->changes().isEmpty());
+}
+
+QTEST_MAIN(test_edit_feed)
+#include "test_edit_feed.moc"
