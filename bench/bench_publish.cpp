@@ -42,6 +42,19 @@ bool fetch(QTcpSocket& socket, const QByteArray& request)
     return false;
 }
 
+// The measured loop: the page asked for again and again on one kept connection.
+void measure(benchmark::State& state, quint16 port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    socket.waitForConnected(5000);
+    const QByteArray request = "GET /page.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    for (auto _ : state)
+        if (!fetch(socket, request))
+            state.SkipWithError("no reply");
+    state.SetBytesProcessed(state.iterations() * state.range(0) * 1024);
+}
+
 void serve_from_editor(benchmark::State& state)
 {
     zv_edit editor(nullptr, QStringLiteral("<application_title>Bench</application_title>"), QString());
@@ -50,14 +63,7 @@ void serve_from_editor(benchmark::State& state)
     auto* server = new zv_server(&editor);
     server->listen(QHostAddress::LocalHost, 0);
     server->m_wait_for_end = false;
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, server->serverPort());
-    socket.waitForConnected(5000);
-    const QByteArray request = "GET /page.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-    for (auto _ : state)
-        if (!fetch(socket, request))
-            state.SkipWithError("no reply");
-    state.SetBytesProcessed(state.iterations() * state.range(0) * 1024);
+    measure(state, server->serverPort());
 }
 
 void serve_static(benchmark::State& state)
@@ -77,14 +83,7 @@ void serve_static(benchmark::State& state)
                         QByteArray::number(body.size()) + "\r\nConnection: keep-alive\r\n\r\n" + body);
         });
     });
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, server.serverPort());
-    socket.waitForConnected(5000);
-    const QByteArray request = "GET /page.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-    for (auto _ : state)
-        if (!fetch(socket, request))
-            state.SkipWithError("no reply");
-    state.SetBytesProcessed(state.iterations() * state.range(0) * 1024);
+    measure(state, server.serverPort());
 }
 
 } // namespace
