@@ -11,6 +11,7 @@
 #include "zv_server.h"
 #include "zv_tree_item.h"
 
+#include <QImage>
 #include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -172,6 +173,7 @@ private slots:
     void ends_every_run_that_cannot_finish();
     void drops_frames_of_a_program_it_did_not_start();
     void uploads_a_preview_and_a_new_version();
+    void measures_the_style_images();
     void offers_the_menu_by_connection_and_rights();
     void asks_about_marks_without_a_pass_level_data();
     void asks_about_marks_without_a_pass_level();
@@ -392,6 +394,66 @@ void test_publish::uploads_a_preview_and_a_new_version()
     QVERIFY(!p.editor->m_build.progress_dialog);
     p.editor->upload_complete();
     QCOMPARE(sent.count(), 3);
+}
+
+void test_publish::measures_the_style_images()
+{
+    editor_fixture f;
+    QTemporaryDir folder;
+    auto image = [&folder](const QString& name, int width, int height) {
+        QImage picture(width, height, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(folder.path() + "/" + name));
+    };
+    image("background.jpg", 30, 20);
+    image("background.png", 50, 40);
+    image("back0.png", 10, 30);
+    image("finish0.png", 12, 34);
+    image("slider.png", 77, 5);
+    image("tick0.png", 8, 9);
+    image("sel1.png", 21, 22);
+    image("tf1.png", 23, 24);
+    image("sel3.png", 99, 99);
+    image("start0.png", 60, 25);
+    QFile broken(folder.path() + "/cross0.png");
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+    broken.close();
+    zv_edit& editor = f.editor();
+    editor.m_style.style_folder = folder.path() + "/";
+    editor.m_style.style_settings =
+        zv_string(item("control_button", item("suffix", "png")) + item("tick_cross", item("suffix", "png")) +
+                  item("button_styles",
+                       item("bs0", item("suffix", ".png") + item("select", item("file_name", "sel")) +
+                                       item("tf", item("file_name", "tf"))) +
+                           item("bs1", item("suffix", ".png") + item("select", item("file_name", "none"))) +
+                           item("bs3", item("suffix", ".png") + item("select", item("file_name", "sel")))) +
+                  item("start_button", item("file_name", "start") + item("suffix", ".png")));
+    editor.get_style_graphic_sizes();
+    const zv_string& set = editor.m_style.style_settings;
+    const QList<QPair<const char*, const char*>> expected{{"background.width", "30"},
+                                                          {"background.height", "20"},
+                                                          {"background.suffix", ".jpg"},
+                                                          {"control_button.height", "34"},
+                                                          {"control_button.back_button_width", "10"},
+                                                          {"control_button.finish_button_width", "12"},
+                                                          {"control_button.forward_button_width", ""},
+                                                          {"control_button.slider_width", "77"},
+                                                          {"tick_cross.tick.width", "8"},
+                                                          {"tick_cross.tick.height", "9"},
+                                                          {"tick_cross.cross.width", ""},
+                                                          {"button_styles.bs0.select.width", "21"},
+                                                          {"button_styles.bs0.tf.height", "24"},
+                                                          {"button_styles.bs1.select.width", ""},
+                                                          {"button_styles.bs3.select.width", ""},
+                                                          {"start_button.width", "60"},
+                                                          {"start_button.height", "25"}};
+    for (const auto& key : expected)
+        QVERIFY2(set.get_string(key.first) == QLatin1String(key.second), key.first);
+    // Saved with the style for the next time it is loaded.
+    zv_string saved;
+    QVERIFY(saved.load_file(folder.path() + "/style.txt"));
+    QCOMPARE(saved.get_string("start_button.width"), QString("60"));
 }
 
 void test_publish::offers_the_menu_by_connection_and_rights()
