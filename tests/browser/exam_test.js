@@ -678,7 +678,12 @@ async function main() {
     console.log('screenshots: ' + path.join(out, 'screen_marked.png') + ', ' + path.join(out, 'result_page.png'));
 }
 
-main().catch((error) => {
-    console.error(error.stack || error);
-    process.exit(1);
-});
+// The editor's own preview server is sat with the same attempts (tests/publish).
+module.exports = { sit, attempts, tag, raw_get, check };
+
+if (require.main === module) {
+    main().catch((error) => {
+        console.error(error.stack || error);
+        process.exit(1);
+    });
+}

@@ -20,8 +20,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QProgressDialog>
 #include <QTableWidget>
+#include <QTcpServer>
 #include <QtTest>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -85,6 +89,7 @@ private slots:
     void a_quit_waits_for_sent_screen_changes_and_keeps_them();
     void refuses_a_template_change_below_the_template_right();
     void shows_new_screens_in_both_clients();
+    void publishes_a_new_version_for_a_second_client();
     void carries_the_default_style_to_station_clients();
     void shows_another_clients_options_rules_and_order();
     void makes_a_published_version_current();
@@ -380,6 +385,65 @@ void test_edit_station::shows_new_screens_in_both_clients()
     first.editor->save_as_template();
     QTRY_COMPARE_WITH_TIMEOUT(second.editor->m_templates.size(), 1, k_wait);
     QFile::remove(zv_screen_transfer::clipboard_path());
+}
+
+// The editor builds the fixture content with the real build program, uploads the pack in parts, and
+// once the station has all of it sends the version's settings; the station records the version with
+// its uploaded pack, and the second client's page is told of the new current version.
+void test_edit_station::publishes_a_new_version_for_a_second_client()
+{
+    client first = log_on("super", 1);
+    client second = log_on("dbmanager", 2);
+    QVERIFY(first.editor && second.editor && first.page && second.page);
+    QTemporaryDir style;
+    const QString installed = QStringLiteral(ZV_SOURCE_DIR "/resources/pdb/styles/zovira_default/");
+    for (const QString& name : QDir(installed).entryList(QDir::Files))
+        QFile::copy(installed + name, style.path() + "/" + name);
+    first.editor->m_style.style_folder = style.path() + "/";
+    first.editor->m_style.style_settings.load_file(style.path() + "/style.txt");
+    first.editor->m_build_program = QStringLiteral(ZV_BINARY_DIR "/bin/zv4build");
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    first.editor->m_texts.set("local_preview_port", QString::number(probe.serverPort()));
+    probe.close();
+    const int number = first.editor->free_version_number();
+    QVERIFY(number >= 0);
+    QSignalSpy messages(first.page, SIGNAL(msg_display(QString)));
+    first.editor->m_tree->setCurrentItem(first.editor->m_tree->topLevelItem(0));
+    // The fixture's preparation screen has no start button: published here as a question screen.
+    for (const QPointer<zv_screen>& screen : first.editor->version_entry(-1)->screens)
+        if (screen)
+            screen->m_working_data.set("screen_type", "0");
+    first.editor->publish_slot(QString(), 9);
+    const QString content = zv_fixture_zvid("c", 1);
+    const QString prefix = QString(content).replace('-', '_') + "_v" + QString::number(number) + "__";
+    auto version = [&]() {
+        return zv_string(zv_string(m_station.record("content_records", content))
+                             .get_string("version" + QString::number(number)));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(version().get_string("version_file").startsWith(prefix), 4 * k_wait);
+    QCOMPARE(zv_string(m_station.record("content_records", content)).get_string("current_version"),
+             QString::number(number));
+    QVERIFY(QFile::exists(first.editor->m_database_folder + "zvcontent/" +
+                          version().get_string("version_file") + ".zvef"));
+    const QString confirmed = first.editor->m_texts.get_string("publish.publish_confirm");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::any_of(messages.begin(), messages.end(),
+                    [&](const QList<QVariant>& m) { return m.at(0).toString().startsWith(confirmed); }),
+        k_wait);
+    QVERIFY(!first.editor->m_build.progress_dialog);
+    // The second client's page holds the record with its new current version.
+    QTRY_VERIFY_WITH_TIMEOUT(second.page->m_content_records.size() > 0, k_wait);
+    bool seen = false;
+    for (int i = 0; i < 600 && !seen; ++i) {
+        for (const auto& record : second.page->m_content_records)
+            if (record.zvid == content &&
+                record.record.get_string("current_version") == QString::number(number))
+                seen = true;
+        if (!seen)
+            QTest::qWait(100);
+    }
+    QVERIFY(seen);
 }
 
 void test_edit_station::carries_the_default_style_to_station_clients()

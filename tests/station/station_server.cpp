@@ -404,6 +404,10 @@ QString station_server::upload_part(station_session& session, const zv_string& t
             m_last_upload += part;
         session.upload_parts.fill(QString());
         session.upload_received.fill(false);
+        const zv_string upload(m_last_upload);
+        const QString name = upload.get_string("file_name");
+        if (!name.isEmpty())
+            m_uploads.insert(name, upload.get_string("all_pack_files"));
         emit event("upload " + QString::number(m_last_upload.size()));
     }
     return reply("part_received", element("part_number", QString::number(number)));

@@ -135,6 +135,11 @@ private:
     QStringList m_requests;
     QHash<QString, QString> m_last_request;
     QString m_last_upload;
+    QHash<QString, QString> m_uploads;
+
+public:
+    // Each whole upload's pack by the file name it came under.
+    const QHash<QString, QString>& uploads() const { return m_uploads; }
 };
 
 // Registers a file's requests with the station when the program starts:

@@ -594,6 +594,38 @@ private slots:
                  QString("error"));
     }
 
+    // A published version is recorded only with a pack that came whole under its file name.
+    void records_a_published_version_only_with_its_upload()
+    {
+        raw_client client(m_cipher);
+        QVERIFY(client.open(m_station));
+        QVERIFY(client.log_on("super", "super-pass"));
+        const QString content = "c-00000000-0000-4000-8000-000000000001";
+        const QString file = "c_00000000_0000_4000_8000_000000000001_v7__x";
+        const QString settings =
+            "<cmd>editor_c_edit_new_version_settings</cmd><content0><zvid>" + content +
+            "</zvid><change_list><tag>current_version</tag><tag>version7</tag></change_list>"
+            "<change_data><version7><version_file>" +
+            file +
+            "</version_file></version7><current_version>7</current_version>"
+            "</change_data></content0>";
+        zv_string answer = client.reply(settings);
+        QCOMPARE(answer.get_string("cmd"), QString("new_version_feedback"));
+        QCOMPARE(answer.get_string("success"), QString("0"));
+        QVERIFY(zv_string(m_station.record("content_records", content)).get_string("current_version") != "7");
+        const QString upload = "<upload_command>new_version</upload_command><file_name>" + file +
+                               "</file_name><all_pack_files>" + QString(200, 'p') + "</all_pack_files>";
+        for (int part = 0; part < 100; ++part)
+            client.reply("<cmd>editor_c_edit_upload_part</cmd><part_number>" + QString::number(part) +
+                         "</part_number><zv44pack>" + upload.mid(part * 4, part == 99 ? -1 : 4) +
+                         "</zv44pack>");
+        answer = client.reply(settings);
+        QCOMPARE(answer.get_string("success"), QString("1"));
+        const zv_string stored(m_station.record("content_records", content));
+        QCOMPARE(stored.get_string("current_version"), QString("7"));
+        QCOMPARE(stored.get_string("version7.version_file"), file);
+    }
+
     void answers_a_plain_client_in_plain_text()
     {
         raw_client client(m_cipher);

@@ -47,6 +47,12 @@ void connection_handler::read_socket_data()
                       "Local connection closed: more than " + QString::number(m_buffer_cap) +
                           " bytes arrived without being taken.",
                       event_editor);
+        // A browser is told why before its connection goes.
+        if (m_buffer.startsWith("GET ") || m_buffer.startsWith("POST ")) {
+            m_socket->write(
+                "HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            m_socket->flush();
+        }
         m_buffer.clear();
         m_socket->abort();
         return;

@@ -151,6 +151,8 @@ signals:
     void data_change_signal(QStringList, QStringList);
     void data_available_signal(QString, QString);
     void upload_change(int);
+    // The upload just asked for, or the one under way, did not reach the station.
+    void upload_refused(QString reason);
 
 private slots:
     void socket_state_change(QAbstractSocket::SocketState socket_state);

@@ -32,7 +32,7 @@ void zv_connect::send(const QString msg, const int timeout)
     if (timeout == zv_protocol::upload_start_timeout) {
         if (m_upload_part >= 0) {
             log_warning("Error. Upload called when an upload has yet to complete.");
-            emit warning_message(name() + " - " + text("upload_busy_warning") + address());
+            emit upload_refused(text("upload_busy_warning") + address());
             return;
         }
         m_upload_part = 0;

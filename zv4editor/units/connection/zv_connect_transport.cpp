@@ -218,6 +218,8 @@ void zv_connect::reset_upload()
 {
     if (m_upload_part < 0)
         return;
+    // The editor that sent it ends its run and says why.
+    emit upload_refused(text("upload_failed_warning") + address());
     m_upload_part = -1;
     m_part_retries = 0;
     for (QString& part : m_upload_parts)

@@ -6,7 +6,9 @@
 #include <QRandomGenerator>
 #include <QTcpSocket>
 
-zv_server::zv_server(QObject* parent) : QTcpServer(parent), m_wait_for_end(true), m_parent(parent)
+zv_server::zv_server(QObject* parent)
+    : QTcpServer(parent), m_wait_for_end(true), m_parent(parent),
+      m_buffer_cap(connection_handler::default_buffer_cap)
 {
     connect(this, &QTcpServer::newConnection, this, &zv_server::new_connection);
 }
@@ -26,6 +28,7 @@ void zv_server::new_connection()
         return;
     }
     auto* handler = new connection_handler(m_parent, socket, m_wait_for_end);
+    handler->m_buffer_cap = m_buffer_cap;
     if (m_parent)
         connect(handler, SIGNAL(message_arrived(connection_handler*)), m_parent,
                 SLOT(message_from_local_client(connection_handler*)));

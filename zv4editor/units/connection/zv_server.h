@@ -17,6 +17,8 @@ public:
     // Given to every new handler; an owner may change it after listen.
     bool m_wait_for_end;
     QObject* m_parent;
+    // What each new handler may hold before its receiver takes it.
+    qint64 m_buffer_cap;
 
     explicit zv_server(QObject* parent);
 

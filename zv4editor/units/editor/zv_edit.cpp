@@ -60,7 +60,7 @@ zv_edit::zv_edit(QWidget* parent, QString texts, QString settings) : QWidget(par
                               {QStringLiteral("build_finished"), e_editor_comms::build_finished}};
     m_build.mime_types = {{QStringLiteral(".html"), QByteArrayLiteral("text/html")},
                           {QStringLiteral(".css"), QByteArrayLiteral("text/css")},
-                          {QStringLiteral(".jpg"), QByteArrayLiteral("image/jpg")},
+                          {QStringLiteral(".jpg"), QByteArrayLiteral("image/jpeg")},
                           {QStringLiteral(".jpeg"), QByteArrayLiteral("image/jpeg")},
                           {QStringLiteral(".gif"), QByteArrayLiteral("image/gif")},
                           {QStringLiteral(".png"), QByteArrayLiteral("image/png")},

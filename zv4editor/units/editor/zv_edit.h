@@ -110,6 +110,16 @@ struct s_build
     bool request_waiting = false;
     QString version_settings_message;
     QString export_folder;
+    // The one-time token of the run's build program and the connection that presented it: frames of
+    // any other connection are dropped.
+    QString token;
+    QPointer<connection_handler> build_peer;
+    // The run's built files arrived; for kinds 8 and 9 the upload has been handed to the station.
+    bool result_received = false;
+    bool upload_sent = false;
+    bool upload_starting = false;
+    // The version number a new version takes, found by the checks.
+    int new_version = -1;
 };
 
 // One version held by the editor: -1 the next, editable version, 0 or more a published one.
@@ -231,8 +241,19 @@ public:
 
     // Publishing.
     void create_publish_menu();
-    void publish(e_pub type, QString browser_path, QString item_id);
+    void publish(e_pub type, QString item_id, QString browser_path);
     void publish();
+    // The station took every part of this editor's upload: the pending version settings go; true when
+    // they went.
+    bool upload_complete();
+    // The station refused or lost this editor's upload: the run ends with the reason.
+    void upload_refused(QString reason);
+    void upload_update(int part);
+    void get_style_graphic_sizes();
+    // The smallest free version number from the current version on, up to 999; -1 when none is free.
+    int free_version_number() const;
+    // The result page of the preview attempt from the built end page.
+    QString result_page(QString end_page);
 
     // Members in the order of the data model; the layout controls take the layout tools' names.
     bool m_updating = true;
@@ -402,6 +423,12 @@ public:
     int m_grid_size = 0;
     // The outline of the screen area in the preview scene, replaced by each apply_screen_size.
     QGraphicsRectItem* m_preview_outline = nullptr;
+    // The build program; empty: zv4build in the application's own folder.
+    QString m_build_program;
+    // The name of the connection the page works on, for the titles of publish questions.
+    QString m_connection_name;
+    // Answers the image check in place of its dialog (QDialog::Accepted goes on); empty: the dialog.
+    std::function<int(const QString& image_list)> m_image_check;
 
 signals:
     void call_to_connection_signal(QString message, int time_out_ms);
@@ -616,6 +643,28 @@ private:
     QSet<QString> m_counted_on_arrival;
 
     bool m_content_read_only = false;
+
+    // Publishing.
+    int shown_version() const;
+    QString publish_title() const;
+    void start_build_run();
+    // Ends the run: dialog and process released; with a reason the user is told the build failed.
+    void end_build_run(const QString& reason);
+    void close_progress_dialog();
+    void send_close_down(connection_handler* connection);
+    // Handles what one local connection has delivered: a browser's request or build messages.
+    void take_local_bytes(connection_handler* connection);
+    void send_frame(connection_handler* connection, const QString& body);
+    void handle_build_message(const zv_string& body, connection_handler* connection, bool& stop);
+    // Answers build_ready with the build specification; false when the user stopped the run.
+    bool send_build_specification(connection_handler* connection);
+    void take_built_files(const zv_string& body);
+    void upload_built_pack(const zv_string& body);
+    void answer_http(connection_handler* connection);
+    QString start_attempt();
+    bool end_attempt(const zv_string& form, bool end_page);
+    QByteArray built_file(const QString& path, bool* found = nullptr) const;
+    bool pass_rules_cover_every_mark(int& uncovered, QStringList& categories) const;
 
     // Options, rules and categories: whether their slots send nothing now, and the one road out.
     bool options_quiet() const;

@@ -82,6 +82,7 @@ void zv_dock::wire(zv_connect* connection, bool attach)
         link(m_content, SIGNAL(call_to_sync_update()), connection, SLOT(activity_timer_slot()), attach);
         link(connection, data, m_content, take, attach);
         link(connection, SIGNAL(upload_change(int)), m_content, SLOT(upload_update(int)), attach);
+        link(connection, SIGNAL(upload_refused(QString)), m_content, SLOT(upload_refused(QString)), attach);
         link(m_content, pulse, m_home, info, attach);
     }
     link(m_analysis, request, connection, send, attach);

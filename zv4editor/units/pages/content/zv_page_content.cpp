@@ -258,9 +258,12 @@ void zv_page_content::data_available_slot(QString type, QString data)
         return;
     }
     // The end of an upload is the content editor's: it closes its progress dialog and sends its pending
-    // version settings.
-    if (type == QLatin1String("upload_complete"))
+    // version settings; the station's word on the recorded version is awaited only where they went.
+    if (type == QLatin1String("upload_complete")) {
+        if (m_edit && m_edit->upload_complete())
+            m_publish_waiting = true;
         return;
+    }
     if (type == QLatin1String("new_preview_feedback") || type == QLatin1String("new_version_feedback")) {
         publish_feedback(type, zv_string(data));
         return;
@@ -292,8 +295,17 @@ void zv_page_content::show_created_content()
     }
 }
 
-void zv_page_content::upload_update(int)
-{}
+void zv_page_content::upload_update(int value)
+{
+    if (m_edit)
+        m_edit->upload_update(value);
+}
+
+void zv_page_content::upload_refused(QString reason)
+{
+    if (m_edit)
+        m_edit->upload_refused(reason);
+}
 
 void zv_page_content::clear()
 {

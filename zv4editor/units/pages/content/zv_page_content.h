@@ -193,6 +193,7 @@ signals:
 public slots:
     void update_data(QStringList type_list, QStringList data_list);
     void upload_update(int value);
+    void upload_refused(QString reason);
     void data_available_slot(QString type, QString data);
     void remove_all_cell_widgets();
     void find_button_slot(bool clicked);

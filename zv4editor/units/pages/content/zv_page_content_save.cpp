@@ -597,6 +597,9 @@ void zv_page_content::update_data(QStringList type_list, QStringList data_list)
     m_updating = was_updating;
     if (created_arrived)
         show_created_content();
+    // A publish request that waited for this save runs now that the feed has been applied.
+    if (m_edit)
+        m_edit->publish();
 }
 
 void zv_page_content::apply_usergroup_entry(const zv_string& entry)

@@ -6,6 +6,7 @@
 #include "zv_edit.h"
 #include "zv_screen_tree.h"
 
+#include <QTimer>
 #include <QVBoxLayout>
 
 void zv_page_content::build_screens_tab(QWidget* tab)
@@ -119,5 +120,11 @@ bool zv_page_content::check_for_save(bool ask)
         m_edit->refill_version_settings();
     // The screens go after the record; the user who has just said Yes is not asked again.
     const bool screens = m_edit && m_edit->check_for_save(confirmed ? false : ask);
+    // A publish request waits for the save; with nothing sent it goes at once, from the event loop.
+    if (!records && !screens && m_edit)
+        QTimer::singleShot(0, m_edit, [edit = m_edit]() {
+            if (edit)
+                edit->publish();
+        });
     return records || screens;
 }

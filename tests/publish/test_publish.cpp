@@ -1,0 +1,551 @@
+// Publishing from the content editor with the real build program: a preview served by the editor's own
+// loopback server and marked from the answers posted to it, the replies to bad requests, the export to
+// a folder, a run that always ends, the upload of a preview or a new version, the menu and the checks.
+#include "../common/zv_dialog_answers.h"
+#include "../editor/editor_fixture.h"
+#include "connection_handler.h"
+#include "zv_action.h"
+#include "zv_exam_calc.h"
+#include "zv_rows.h"
+#include "zv_screen_tree.h"
+#include "zv_server.h"
+#include "zv_tree_item.h"
+
+#include <QImage>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+using namespace editor_test;
+
+namespace {
+
+const QString case_folder = QStringLiteral(ZV_SOURCE_DIR "/tests/build/cases/preview_all_types");
+
+QString read_text(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+quint16 free_port()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+struct s_reply
+{
+    QByteArray head;
+    QByteArray body;
+    bool complete = false;
+};
+
+// One HTTP exchange on a fresh loopback connection, read until its Content-Length is in.
+s_reply http(quint16 port, const QByteArray& request, int wait_ms = 20000)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    s_reply reply;
+    if (!socket.waitForConnected(5000))
+        return reply;
+    socket.write(request);
+    QByteArray bytes;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < wait_ms) {
+        QTest::qWait(5);
+        bytes += socket.readAll();
+        const int end = bytes.indexOf("\r\n\r\n");
+        if (end < 0)
+            continue;
+        reply.head = bytes.left(end);
+        const int at = reply.head.indexOf("Content-Length: ");
+        const int length = reply.head.mid(at + 16, reply.head.indexOf("\r\n", at) - at - 16).toInt();
+        if (bytes.size() >= end + 4 + length) {
+            reply.body = bytes.mid(end + 4, length);
+            reply.complete = true;
+            break;
+        }
+    }
+    return reply;
+}
+
+QByteArray get(const QString& path)
+{
+    return "GET " + path.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+}
+
+QByteArray post(const QString& cmd, const QString& zvdata)
+{
+    const QByteArray body =
+        "cmd=" + QUrl::toPercentEncoding(cmd) + "&zvdata=" + QUrl::toPercentEncoding(zvdata) + "&zvend=1";
+    return "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+           "application/x-www-form-urlencoded\r\nContent-Length: " +
+           QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+// The case's content with its screens in the editor's table, logged on to the personal database, the
+// real build program, its own preview port and a copy of the case's style.
+struct publishing
+{
+    editor_fixture f;
+    zv_edit* editor = nullptr;
+    zv_string start;
+    QTemporaryDir style;
+    QTemporaryDir work;
+    quint16 port = free_port();
+    QString recording;
+
+    explicit publishing(bool live = false, const QString& pass_rules = QString())
+    {
+        QDir().mkpath(f.m_home.path() + "/data/Zovira/logs");
+        QFile log(f.m_home.path() + "/data/Zovira/logs/editor.log");
+        log.open(QIODevice::WriteOnly);
+        log.close();
+        for (const QString& name : QDir(case_folder + "/style").entryList(QDir::Files))
+            QFile::copy(case_folder + "/style/" + name, style.path() + "/" + name);
+        start = zv_string(read_text(case_folder + "/start.txt"));
+        for (const QString& screen :
+             start.get_string("zv_all_files").split(QStringLiteral("zvv66qk"), Qt::SkipEmptyParts))
+            if (!screen.trimmed().isEmpty())
+                f.m_table->amend_record(screen + item("content_id", "c-1") + item("status", "1"));
+        editor = &f.editor();
+        f.log_on(QString(), start.get_string("database_settings"), live);
+        editor->m_build_program = QStringLiteral(ZV_BINARY_DIR "/bin/zv4build");
+        editor->m_texts.set("local_preview_port", QString::number(port));
+        editor->m_style.style_folder = style.path() + "/";
+        editor->m_style.style_settings.load_file(style.path() + "/style.txt");
+        zv_string record(start.get_string("zv_content_record"));
+        if (!pass_rules.isNull())
+            record.set("pass_rules", pass_rules);
+        editor->display_versions_and_questions(record.m_text);
+        editor->m_tree->setCurrentItem(editor->m_tree->topLevelItem(0));
+        // The page saves and then asks again; here nothing needs saving.
+        QObject::connect(editor, &zv_edit::check_for_content_save, editor,
+                         [e = editor]() { QTimer::singleShot(0, e, [e]() { e->publish(); }); });
+        QObject::connect(editor, &zv_edit::msg_display, editor, [](const QString& text) {
+            if (!text.isEmpty())
+                qInfo("message line: %s", qPrintable(text));
+        });
+        // A recording script plays the chosen browser.
+        recording = work.path() + "/browser.sh";
+        QFile script(recording);
+        script.open(QIODevice::WriteOnly);
+        script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + work.path().toUtf8() + "/url.txt\"\n");
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
+
+    QString url_file() const { return work.path() + "/url.txt"; }
+    QString log_text() const { return read_text(f.m_home.path() + "/data/Zovira/logs/editor.log"); }
+    bool running() const { return editor->m_build.build_process || editor->m_build.progress_dialog; }
+
+    // The answers of one of the case's marked attempts.
+    static QString answers(const QString& label)
+    {
+        const zv_string marking(read_text(case_folder + "/marking.txt"));
+        long long position = 0;
+        for (;;) {
+            const zv_string attempt(marking.get_from_list(position, "attempt"));
+            if (attempt.is_empty())
+                return QString();
+            if (attempt.get_string("label") == label)
+                return attempt.get_string("result");
+        }
+    }
+};
+
+} // namespace
+
+class test_publish : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void previews_serves_and_marks_an_attempt();
+    void answers_bad_requests_plainly();
+    void exports_the_pages_without_the_answers();
+    void ends_every_run_that_cannot_finish();
+    void drops_frames_of_a_program_it_did_not_start();
+    void uploads_a_preview_and_a_new_version();
+    void measures_the_style_images();
+    void offers_the_menu_by_connection_and_rights();
+    void asks_about_marks_without_a_pass_level_data();
+    void asks_about_marks_without_a_pass_level();
+    void finds_the_new_version_number_data();
+    void finds_the_new_version_number();
+};
+
+void test_publish::previews_serves_and_marks_an_attempt()
+{
+    zv_dialog_answers answers;
+    publishing p;
+    p.editor->publish(pub_preview_content, QString(), p.recording);
+    QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(p.url_file()), qPrintable(p.log_text()), 60000);
+    QCOMPARE(read_text(p.url_file()).trimmed(), QStringLiteral("http://127.0.0.1:%1/").arg(p.port));
+    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
+
+    const s_reply start = http(p.port, get("/"));
+    QVERIFY(start.complete);
+    QVERIFY(start.head.startsWith("HTTP/1.1 200 OK\r\n"));
+    QVERIFY(start.head.contains("Content-type: text/html\r\n"));
+    QVERIFY(start.head.contains(" GMT\r\nServer: Zovira-Editor/4.0\r\n"));
+    QVERIFY(!start.body.contains("__screen_number_list__"));
+    QVERIFY(!p.editor->m_individual_result.screen_number_list.isEmpty());
+    QCOMPARE(p.editor->m_individual_result.internal_exam_status, 0);
+
+    // The posted answers are marked by the marking engine, and its figures fill the result page.
+    const QString posted = publishing::answers("all right");
+    const s_reply result = http(p.port, post("end_exam.html", posted));
+    QVERIFY(result.complete);
+    QVERIFY(result.head.startsWith("HTTP/1.1 200 OK"));
+    s_individual_result expected;
+    expected.screens_info = p.editor->m_individual_result.screens_info;
+    expected.screen_number_list = p.editor->m_individual_result.screen_number_list;
+    expected.result = zv_string(posted);
+    expected.internal_exam_status = 1;
+    zv_exam_calc engine(nullptr);
+    engine.calc_result(false, expected, s_user_details());
+    const QString total = expected.final_result.get_string("total");
+    QVERIFY(!total.isEmpty());
+    QCOMPARE(p.editor->m_individual_result.final_result.get_string("total"), total);
+    QCOMPARE(p.editor->m_individual_result.internal_exam_status, 3);
+    const QString page = QString::fromUtf8(result.body);
+    QVERIFY2(page.startsWith("end "), qPrintable(page.left(200)));
+    QVERIFY(!page.contains("__overall_score__"));
+    QVERIFY(!page.contains("__screen_score_mismatch__"));
+    // A finished attempt takes no more answers: the built end page goes out as it is.
+    const s_reply again = http(p.port, post("end_exam.html", publishing::answers("all wrong")));
+    QVERIFY(again.body.contains("__results_text__") || again.body.contains("zv_main_page"));
+    QCOMPARE(p.editor->m_individual_result.final_result.get_string("total"), total);
+    QVERIFY(!p.log_text().contains("Build asked for a file it did not possess"));
+}
+
+void test_publish::answers_bad_requests_plainly()
+{
+    zv_dialog_answers answers;
+    publishing p;
+    p.editor->publish(pub_preview_content, QString(), p.recording);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(p.url_file()), 120000);
+    struct s_case
+    {
+        const char* path;
+        const char* status;
+    };
+    // What holds the answers, anything outside the built set and a name of another case: 404.
+    for (const s_case& c :
+         {s_case{"/screens_info", "404"}, s_case{"/control_data.zvc", "404"}, s_case{"/../x", "404"},
+          s_case{"/%2e%2e/start.txt", "404"}, s_case{"/Index.html", "404"}, s_case{"/index.html?x=1", "404"},
+          s_case{"/favicon.ico", "200"}, s_case{"/end_exam.html", "200"}}) {
+        const s_reply reply = http(p.port, get(QString::fromLatin1(c.path)));
+        QVERIFY2(reply.complete, c.path);
+        QVERIFY2(reply.head.startsWith("HTTP/1.1 " + QByteArray(c.status)), c.path);
+    }
+    // A POST is answered only once its "zvend" has arrived, from the two reads together.
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, p.port);
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write("POST / HTTP/1.1\r\n\r\ncmd=q0.html&zvdata=");
+    QTest::qWait(300);
+    QCOMPARE(socket.bytesAvailable(), 0);
+    socket.write("x&zvend=1");
+    QTRY_VERIFY_WITH_TIMEOUT(socket.bytesAvailable() > 0, 10000);
+    QVERIFY(socket.readAll().startsWith("HTTP/1.1 200 OK"));
+    // A second client on the port while another's request is half there is answered on its own.
+    QTcpSocket half;
+    half.connectToHost(QHostAddress::LocalHost, p.port);
+    QVERIFY(half.waitForConnected(5000));
+    half.write("POST / HTTP/1.1\r\n\r\ncmd=q0.html");
+    const s_reply other = http(p.port, get("/index.html"));
+    QVERIFY(other.head.startsWith("HTTP/1.1 200 OK"));
+    QVERIFY(p.log_text().contains("Build asked for a file it did not possess: /../x"));
+    // A request past the connection's cap is refused with 413 and its connection closed.
+    p.editor->m_build.local_server->m_buffer_cap = 1 << 20;
+    QTcpSocket large;
+    large.connectToHost(QHostAddress::LocalHost, p.port);
+    QVERIFY(large.waitForConnected(5000));
+    large.write("POST / HTTP/1.1\r\n\r\ncmd=q0.html&zvdata=" + QByteArray(2 << 20, 'a'));
+    QTRY_VERIFY_WITH_TIMEOUT(large.state() == QAbstractSocket::UnconnectedState || large.bytesAvailable() > 0,
+                             20000);
+    QVERIFY(large.readAll().startsWith("HTTP/1.1 413"));
+}
+
+void test_publish::exports_the_pages_without_the_answers()
+{
+    zv_dialog_answers answers;
+    publishing p;
+    const QString folder = p.work.path() + "/exported/here";
+    answers.paths << folder;
+    p.editor->publish(pub_export, QString(), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + "/index.html"), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
+    QVERIFY(QDir(folder + "/buttons").exists());
+    QVERIFY(QFile::exists(folder + "/end_exam.html"));
+    QVERIFY(QFile::exists(folder + "/favicon.ico"));
+    QVERIFY(!QFile::exists(folder + "/screens_info"));
+    QVERIFY(!QFile::exists(folder + "/control_data.zvc"));
+    QVERIFY(!QFile::exists(p.url_file()));
+}
+
+void test_publish::ends_every_run_that_cannot_finish()
+{
+    zv_dialog_answers answers;
+    publishing p;
+    QSignalSpy messages(p.editor, &zv_edit::msg_display);
+    const QString build_error = p.editor->m_texts.get_string("publish.build_error");
+    // A program that cannot start.
+    auto told = [&messages, &build_error]() {
+        for (const QList<QVariant>& message : messages)
+            if (message.at(0).toString() == build_error)
+                return true;
+        return false;
+    };
+    p.editor->m_build_program = p.work.path() + "/missing/zv4build";
+    p.editor->publish(pub_preview_content, QString(), p.recording);
+    QTRY_VERIFY_WITH_TIMEOUT(told(), 20000);
+    QVERIFY(!p.running());
+    // One that dies without a word (it never connects).
+    p.editor->m_build_program = "/bin/true";
+    messages.clear();
+    p.editor->publish(pub_preview_content, QString(), p.recording);
+    QTRY_VERIFY_WITH_TIMEOUT(told(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
+    // After a cancel the build's result is dropped: no browser is started.
+    p.editor->m_build_program = QStringLiteral(ZV_BINARY_DIR "/bin/zv4build");
+    p.editor->publish(pub_preview_content, QString(), p.recording);
+    QTRY_VERIFY_WITH_TIMEOUT(p.editor->m_build.progress_dialog, 20000);
+    QPushButton* cancel = p.editor->m_build.progress_dialog->findChild<QPushButton*>();
+    QVERIFY(cancel);
+    cancel->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 120000);
+    QTest::qWait(300);
+    QVERIFY(!QFile::exists(p.url_file()));
+    // And the next request is not refused as one in progress.
+    messages.clear();
+    p.editor->publish(pub_preview_content, QString(), p.recording);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(p.url_file()), 120000);
+}
+
+void test_publish::drops_frames_of_a_program_it_did_not_start()
+{
+    zv_dialog_answers answers;
+    publishing p;
+    // A stranger that connects first and claims to be the build program gets nothing.
+    p.editor->m_build_program = "/bin/sleep";
+    p.editor->publish(pub_preview_content, QString(), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(p.editor->m_build.local_server, 20000);
+    QTcpSocket stranger;
+    stranger.connectToHost(QHostAddress::LocalHost, p.port);
+    QVERIFY(stranger.waitForConnected(5000));
+    zv_encrypt cipher;
+    cipher.initialize();
+    stranger.write("<zv_message>" + cipher.encrypt_array("<cmd>build_ready</cmd><token>guess</token>") +
+                   "</zv_message><zvend>");
+    QTest::qWait(500);
+    QCOMPARE(stranger.bytesAvailable(), 0);
+    QVERIFY(p.log_text().contains("A local message from an unknown program was dropped."));
+}
+
+void test_publish::uploads_a_preview_and_a_new_version()
+{
+    zv_dialog_answers answers;
+    publishing p(true);
+    p.editor->m_content_record.set("current_version", "2");
+    QSignalSpy sent(p.editor, &zv_edit::call_to_connection_signal);
+    p.editor->publish(pub_publish_preview, QString(), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(sent.count() == 1, 120000);
+    QCOMPARE(sent.at(0).at(1).toInt(), -1000);
+    const zv_string upload(sent.at(0).at(0).toString());
+    QCOMPARE(upload.get_string("upload_command"), QStringLiteral("new_version"));
+    QCOMPARE(upload.get_string("file_name"), QStringLiteral("c_1_preview"));
+    QVERIFY(upload.get_string("all_pack_files").contains("<pack_zv287files>"));
+    // The dialog shows the upload until the station has all of it; then the settings go, once.
+    QTRY_VERIFY_WITH_TIMEOUT(!p.editor->m_build.build_process, 20000);
+    QVERIFY(p.editor->m_build.progress_dialog);
+    QVERIFY(p.editor->m_build.file_names.isEmpty());
+    p.editor->upload_complete();
+    QCOMPARE(sent.count(), 2);
+    QCOMPARE(sent.at(1).at(1).toInt(), 180000);
+    QVERIFY(sent.at(1).at(0).toString().contains("<preview_available>1</preview_available>"));
+    QVERIFY(!p.running());
+    // A confirmation of another editor's upload sends nothing here.
+    p.editor->upload_complete();
+    QCOMPARE(sent.count(), 2);
+
+    // A new version: current version 2 with its entry 2 set and 3 free gives 3; the version file is
+    // written; a refused upload ends the run with the reason and never sends the settings.
+    p.editor->m_content_record.set("current_version", "2");
+    p.editor->m_content_record.set("version2", item("version_file", "old"));
+    p.editor->m_content_record.set("version3", QString());
+    p.editor->publish(pub_publish_new_version, QString(), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(sent.count() == 3, 120000);
+    const QString name = zv_string(sent.at(2).at(0).toString()).get_string("file_name");
+    QVERIFY2(name.startsWith("c_1_v3__") && !name.contains('-'), qPrintable(name));
+    QVERIFY(QFile::exists(p.f.m_folder + "zvcontent/" + name + ".zvef"));
+    QVERIFY(p.editor->m_build.version_settings_message.contains("<current_version>3</current_version>"));
+    QSignalSpy messages(p.editor, &zv_edit::msg_display);
+    p.editor->upload_refused("the station is busy");
+    QVERIFY(messages.last().at(0).toString().endsWith("the station is busy"));
+    QVERIFY(!p.editor->m_build.progress_dialog);
+    p.editor->upload_complete();
+    QCOMPARE(sent.count(), 3);
+}
+
+void test_publish::measures_the_style_images()
+{
+    editor_fixture f;
+    QTemporaryDir folder;
+    auto image = [&folder](const QString& name, int width, int height) {
+        QImage picture(width, height, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(folder.path() + "/" + name));
+    };
+    image("background.jpg", 30, 20);
+    image("background.png", 50, 40);
+    image("back0.png", 10, 30);
+    image("finish0.png", 12, 34);
+    image("slider.png", 77, 5);
+    image("tick0.png", 8, 9);
+    image("sel1.png", 21, 22);
+    image("tf1.png", 23, 24);
+    image("sel3.png", 99, 99);
+    image("start0.png", 60, 25);
+    QFile broken(folder.path() + "/cross0.png");
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+    broken.close();
+    zv_edit& editor = f.editor();
+    editor.m_style.style_folder = folder.path() + "/";
+    editor.m_style.style_settings =
+        zv_string(item("control_button", item("suffix", "png")) + item("tick_cross", item("suffix", "png")) +
+                  item("button_styles",
+                       item("bs0", item("suffix", ".png") + item("select", item("file_name", "sel")) +
+                                       item("tf", item("file_name", "tf"))) +
+                           item("bs1", item("suffix", ".png") + item("select", item("file_name", "none"))) +
+                           item("bs3", item("suffix", ".png") + item("select", item("file_name", "sel")))) +
+                  item("start_button", item("file_name", "start") + item("suffix", ".png")));
+    editor.get_style_graphic_sizes();
+    const zv_string& set = editor.m_style.style_settings;
+    const QList<QPair<const char*, const char*>> expected{{"background.width", "30"},
+                                                          {"background.height", "20"},
+                                                          {"background.suffix", ".jpg"},
+                                                          {"control_button.height", "34"},
+                                                          {"control_button.back_button_width", "10"},
+                                                          {"control_button.finish_button_width", "12"},
+                                                          {"control_button.forward_button_width", ""},
+                                                          {"control_button.slider_width", "77"},
+                                                          {"tick_cross.tick.width", "8"},
+                                                          {"tick_cross.tick.height", "9"},
+                                                          {"tick_cross.cross.width", ""},
+                                                          {"button_styles.bs0.select.width", "21"},
+                                                          {"button_styles.bs0.tf.height", "24"},
+                                                          {"button_styles.bs1.select.width", ""},
+                                                          {"button_styles.bs3.select.width", ""},
+                                                          {"start_button.width", "60"},
+                                                          {"start_button.height", "25"}};
+    for (const auto& key : expected)
+        QVERIFY2(set.get_string(key.first) == QLatin1String(key.second), key.first);
+    // Saved with the style for the next time it is loaded.
+    zv_string saved;
+    QVERIFY(saved.load_file(folder.path() + "/style.txt"));
+    QCOMPARE(saved.get_string("start_button.width"), QString("60"));
+}
+
+void test_publish::offers_the_menu_by_connection_and_rights()
+{
+    struct s_case
+    {
+        bool live;
+        e_user_type type;
+        QStringList values;
+    };
+    for (const s_case& c : {s_case{false, user_tutor, {"1", "3", "5", "7", "10"}},
+                            s_case{true, user_tutor, {"1", "3", "5", "8", "9", "10"}},
+                            s_case{true, user_super_user, {"1", "3", "5", "7", "8", "9", "10"}}}) {
+        editor_fixture f;
+        zv_edit& editor = f.editor();
+        editor.update_live_controls(c.live);
+        editor.update_settings(c.type, f.user(), item("db_path", f.m_folder), f.m_table.get(), {"c-1"});
+        editor.m_texts.set("browser_list", "Firefox<zvspec_split_3562>/usr/bin/firefox<zvbrowser_5522>bare");
+        editor.create_publish_menu();
+        QStringList values;
+        for (QAction* action : editor.m_publish_menu->actions()) {
+            if (auto* entry = qobject_cast<zv_action*>(action))
+                values << QString::number(entry->m_number);
+            else if (action->menu())
+                QCOMPARE(action->menu()->actions().size(), 1);
+        }
+        QCOMPARE(values, c.values);
+    }
+}
+
+void test_publish::asks_about_marks_without_a_pass_level_data()
+{
+    QTest::addColumn<QString>("rules");
+    QTest::addColumn<int>("asked_mark");
+    auto rule = [](const QString& id, int comp, int num, int level) {
+        return item(id, item("cat", "0") + item("comp", QString::number(comp)) +
+                            item("num", QString::number(num)) + item("level", QString::number(level)));
+    };
+    QTest::newRow("none") << item("rule_list", "") << 0;
+    QTest::newRow("below 100 never holds")
+        << item("rule_list", "a,b") + rule("a", 0, 100, 1) + rule("b", 4, 100, 2) << 0;
+    QTest::newRow("covered") << item("rule_list", "a,b") + rule("a", 1, 49, 1) + rule("b", 3, 50, 2) << -1;
+    QTest::newRow("level 0 covers nothing")
+        << item("rule_list", "a,b") + rule("a", 1, 49, 0) + rule("b", 3, 50, 2) << 0;
+    QTest::newRow("gap") << item("rule_list", "a") + rule("a", 2, 40, 1) << 0;
+    QTest::newRow("top gap") << item("rule_list", "a") + rule("a", 0, 90, 1) << 90;
+}
+
+void test_publish::asks_about_marks_without_a_pass_level()
+{
+    QFETCH(QString, rules);
+    QFETCH(int, asked_mark);
+    zv_dialog_answers answers;
+    answers.buttons << QMessageBox::No << QMessageBox::No;
+    publishing p(false, rules);
+    p.editor->publish(pub_preview_all_screens, QString(), p.recording);
+    QTest::qWait(50);
+    QString asked;
+    for (const s_modal_request& request : answers.asked)
+        if (request.kind == modal_question)
+            asked += request.text;
+    if (asked_mark < 0) {
+        QVERIFY(!asked.contains("pass level"));
+    } else {
+        QString text = p.editor->m_texts.get_string("publish.rule_warning");
+        text.replace("__mark__", QString::number(asked_mark));
+        QVERIFY2(asked.startsWith(text), qPrintable(asked));
+        // No stops the run before anything is started.
+        QVERIFY(!p.running());
+    }
+}
+
+void test_publish::finds_the_new_version_number_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<int>("number");
+    QTest::newRow("no current version") << QString() << 0;
+    QTest::newRow("current entry empty") << item("current_version", "3") << 3;
+    QTest::newRow("next free") << item("current_version", "3") + item("version3", "x") + item("version4", "y")
+                               << 5;
+    QTest::newRow("below current not reused") << item("current_version", "5") + item("version2", "") << 5;
+    QTest::newRow("none free") << item("current_version", "1000") << -1;
+}
+
+void test_publish::finds_the_new_version_number()
+{
+    QFETCH(QString, record);
+    QFETCH(int, number);
+    editor_fixture f;
+    f.editor().m_content_record = zv_string(record);
+    QCOMPARE(f.editor().free_version_number(), number);
+}
+
+QTEST_MAIN(test_publish)
+#include "test_publish.moc"

@@ -1,0 +1,472 @@
+// The exchange with the build program on the editor's local server: its framed messages, the build
+// specification with the screens' images and the style's sizes, the image check, and what becomes of
+// the built files (kept for the preview, written to a folder, or uploaded to the station).
+#include "connection_handler.h"
+#include "zv_edit.h"
+#include "zv_image_checker.h"
+#include "zv_local_message.h"
+#include "zv_server.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QPixmap>
+#include <QProgressDialog>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace {
+
+void dialog_step(QProgressDialog* dialog, int value)
+{
+    if (!dialog)
+        return;
+    dialog->setValue(value);
+    dialog->repaint();
+    QCoreApplication::processEvents();
+}
+
+// Whether a built file's name stays inside the export folder.
+bool safe_export_name(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1String("..")) && !name.startsWith(QLatin1Char('/')) &&
+           !name.startsWith(QLatin1Char('\\')) && !name.contains(QLatin1Char(':'));
+}
+
+} // namespace
+
+void zv_edit::send_frame(connection_handler* connection, const QString& body)
+{
+    if (connection)
+        connection->send(zv_local_message::frame(m_encrypt.encrypt_array(body.toUtf8())));
+}
+
+void zv_edit::send_close_down(connection_handler* connection)
+{
+    send_frame(connection, QStringLiteral("<cmd>close_down</cmd>"));
+}
+
+void zv_edit::message_from_local_client(connection_handler* connection)
+{
+    const QPointer<connection_handler> guard(connection);
+    take_local_bytes(connection);
+    // A socket does not signal again for bytes that came in while its handler was running (the
+    // progress steps let events through): those are taken here, until nothing more waits.
+    while (guard && guard->m_socket && guard->m_socket->bytesAvailable() > 0) {
+        guard->m_buffer.append(guard->m_socket->readAll());
+        take_local_bytes(guard);
+    }
+}
+
+void zv_edit::take_local_bytes(connection_handler* connection)
+{
+    if (!connection || !connection->m_socket)
+        return;
+    QByteArray& buffer = connection->m_buffer;
+    // A browser's request: each connection keeps its own bytes, so a request never mixes with frames.
+    if (m_build.get_matcher.indexIn(buffer) == 0 || m_build.post_matcher.indexIn(buffer) == 0) {
+        answer_http(connection);
+        return;
+    }
+    if (QByteArrayLiteral("POST ").startsWith(buffer) || QByteArrayLiteral("GET ").startsWith(buffer))
+        return;
+    if (m_build.end_matcher.indexIn(buffer) < 0)
+        return;
+    const QStringList bodies =
+        zv_string().process_message_queue(buffer, zv_local_message::end_marker, zv_local_message::frame_tag);
+    for (const QString& frame : bodies) {
+        const zv_string body(m_encrypt.decrypt_to_string(frame.toUtf8()));
+        if (connection != m_build.build_peer) {
+            // Only the build program this editor started is trusted: it alone knows the run's token.
+            const bool ready = body.get_string(QStringLiteral("cmd")) == QLatin1String("build_ready");
+            if (!ready || m_build.build_peer || !m_build.local_server ||
+                !m_build.local_server->check_token(connection, body.get_string(QStringLiteral("token")))) {
+                zv_string().log_event(sev_warning,
+                                      QStringLiteral("A local message from an unknown program was dropped."),
+                                      event_editor);
+                continue;
+            }
+            m_build.build_peer = connection;
+            // From now on the connection reports only whole frames, found in its newest bytes.
+            connection->m_wait_for_end = true;
+        }
+        bool stop = false;
+        handle_build_message(body, connection, stop);
+        if (stop)
+            break;
+    }
+}
+
+void zv_edit::handle_build_message(const zv_string& body, connection_handler* connection, bool& stop)
+{
+    const QString command = body.get_string(QStringLiteral("cmd"));
+    switch (m_build.build_commands.value(command, e_editor_comms(0))) {
+    case e_editor_comms::build_ready:
+        stop = !send_build_specification(connection);
+        return;
+    case e_editor_comms::build_progress:
+        if (QProgressDialog* dialog = m_build.progress_dialog) {
+            dialog->setValue(dialog->maximum() - 100 + int(body.get_int(QStringLiteral("percent"))));
+            const QString key = body.get_string(QStringLiteral("feedback"));
+            if (key != m_build.progress_key) {
+                m_build.progress_key = key;
+                dialog->setLabelText(m_texts.get_string(key));
+            }
+            dialog->repaint();
+            QCoreApplication::processEvents();
+        }
+        if (m_build.cancelled)
+            send_close_down(connection);
+        return;
+    case e_editor_comms::build_failed:
+        dialog_step(m_build.progress_dialog, 100);
+        emit msg_display(m_texts.get_string(QStringLiteral("publish.build_error")) + QStringLiteral(" - ") +
+                         body.get_string(QStringLiteral("info")));
+        send_close_down(connection);
+        return;
+    case e_editor_comms::build_finished:
+        // A cancelled run's result is dropped: no browser, no export, no upload.
+        if (!m_build.cancelled && !m_build.result_received) {
+            m_build.result_received = true;
+            if (m_build.publish_type == pub_publish_preview ||
+                m_build.publish_type == pub_publish_new_version)
+                upload_built_pack(body);
+            else
+                take_built_files(body);
+        }
+        send_close_down(connection);
+        return;
+    default:
+        zv_string().log_event(sev_warning, QStringLiteral("Unrecognized build message: ") + body.m_text,
+                              event_editor);
+        return;
+    }
+}
+
+bool zv_edit::send_build_specification(connection_handler* connection)
+{
+    const QPointer<connection_handler> peer(connection);
+    QString body = QStringLiteral("<cmd>start</cmd>");
+    QString files;
+    const int version = shown_version();
+    s_screen_list* entry = version_entry(version);
+    auto request_screen = [&]() -> zv_screen* {
+        if (!entry || m_build.screen_index < 0 || m_build.screen_index >= entry->screens.size())
+            return nullptr;
+        return entry->screens.at(m_build.screen_index);
+    };
+    if (zv_screen* screen = request_screen()) {
+        screen->reset_call(tab_layout);
+        screen->select(false);
+    }
+    dialog_step(m_build.progress_dialog, 1);
+    auto screen_file = [](zv_screen* screen) {
+        const QString drags = screen->get_drag_images();
+        screen->m_selected = true;
+        screen->select(false);
+        const QString pictures = screen->get_resized_images();
+        screen->m_selected = true;
+        screen->select(false);
+        return std::make_pair(drags, pictures);
+    };
+    const e_pub kind = m_build.publish_type;
+    if (kind == pub_preview_screen || kind == pub_preview_version_screen) {
+        if (zv_screen* screen = request_screen()) {
+            const auto images = screen_file(screen);
+            files += screen->m_working_data.m_text + images.second + images.first + QStringLiteral("zvv66qk");
+        }
+    } else if (entry) {
+        const bool check =
+            (kind == pub_publish_preview || kind == pub_publish_new_version) && m_check_published_images;
+        QString image_list;
+        if (m_build.progress_dialog)
+            m_build.progress_dialog->setMaximum(entry->screens.size() + 100);
+        for (int i = 0; i < entry->screens.size(); ++i) {
+            zv_screen* screen = entry->screens.at(i);
+            if (!screen)
+                continue;
+            screen->reset_call(tab_layout);
+            const auto images = screen_file(screen);
+            files += screen->m_working_data.m_text + images.second + images.first + QStringLiteral("zvv66qk");
+            if (check) {
+                const zv_string scanned(images.first + images.second);
+                long long position = 0;
+                int number = 0;
+                for (int tag = 0; tag < 200; ++tag) {
+                    QString name = QStringLiteral("zv");
+                    const QString value = scanned.get_string_part_tag(position, name);
+                    if (value.isEmpty())
+                        break;
+                    if (name.contains(QLatin1String("drag_image")) ||
+                        name.contains(QLatin1String("pic_image")))
+                        image_list += QStringLiteral("<i><n>") + screen->m_screen_reference +
+                                      QStringLiteral(": ") + QString::number(++number) +
+                                      QStringLiteral("</n><d>") + value + QStringLiteral("</d></i>");
+                }
+            }
+            dialog_step(m_build.progress_dialog, i + 1);
+        }
+        if (check && !image_list.isEmpty()) {
+            if (m_build.progress_dialog)
+                m_build.progress_dialog->hide();
+            int answer = 0;
+            if (m_image_check) {
+                answer = m_image_check(image_list);
+            } else {
+                auto* checker = new zv_image_checker(this, image_list, m_texts.m_text);
+                answer = checker->exec();
+                checker->deleteLater();
+            }
+            if (answer != QDialog::Accepted) {
+                send_close_down(peer);
+                end_build_run(QString());
+                return false;
+            }
+            if (m_build.progress_dialog)
+                m_build.progress_dialog->show();
+        }
+    }
+    auto next_step = [this]() {
+        if (m_build.progress_dialog)
+            dialog_step(m_build.progress_dialog, m_build.progress_dialog->value() + 1);
+    };
+    next_step();
+    if (kind == pub_publish_new_version && m_style.style_folder.contains(QLatin1String("Tarvel Lines")))
+        files.replace(QStringLiteral("M</screen_id>"), QStringLiteral("</screen_id>"));
+
+    QString style_folder;
+    QString style_settings;
+    zv_string record;
+    if (version != -1) {
+        const zv_string version_record(
+            m_content_record.get_string(QStringLiteral("version") + QString::number(version)));
+        const QString name = version_record.get_string(QStringLiteral("version_file"));
+        if (safe_file_name(name))
+            style_folder = m_database_folder + QStringLiteral("zvcontent/") + name + QLatin1Char('/');
+        zv_string file;
+        file.load_file(style_folder + QStringLiteral("style.txt"));
+        if (file.is_empty())
+            file.load_file(style_folder + QStringLiteral("style.q"));
+        style_settings = file.m_text;
+        if (entry)
+            record = entry->content_record;
+    }
+    next_step();
+    if (zv_screen* screen = request_screen())
+        screen->select(true);
+    body += QStringLiteral("<zv_all_files>") + files + QStringLiteral("</zv_all_files>");
+    next_step();
+    if (version == -1) {
+        get_style_graphic_sizes();
+        style_folder = m_style.style_folder;
+        style_settings = m_style.style_settings.m_text;
+        record = m_content_record;
+    }
+    const bool preview = kind == pub_preview_screen || kind == pub_preview_version_screen ||
+                         kind == pub_preview_all_screens || kind == pub_preview_version_all_screens ||
+                         kind == pub_publish_preview;
+    if (preview) {
+        for (const char* key : {"random_order", "screen_selection_type", "random_select_number"})
+            record.set(QLatin1String(key), QStringLiteral("0"));
+        record.set(QStringLiteral("options_and_buttons.mark_button"), QStringLiteral("1"));
+        record.set(QStringLiteral("options_and_buttons.cheat_button"), QStringLiteral("1"));
+    }
+    if (preview || kind == pub_export)
+        record.set(QStringLiteral("options_and_buttons.pause_button"), QStringLiteral("0"));
+    if (preview) {
+        record.set(QStringLiteral("options_and_buttons.finish_button"), QStringLiteral("1"));
+        record.set(QStringLiteral("options_and_buttons.forward_only"), QStringLiteral("0"));
+    }
+    body += QStringLiteral("<zv_content_record>") + record.m_text + QStringLiteral("</zv_content_record>");
+    body += QStringLiteral("<style_folder>") + style_folder + QStringLiteral("</style_folder>");
+    body += QStringLiteral("<style_settings>") + style_settings + QStringLiteral("</style_settings>");
+    body +=
+        QStringLiteral("<database_settings>") + m_settings.m_text + QStringLiteral("</database_settings>");
+    body += QStringLiteral("<specification>") + m_texts.m_text + QStringLiteral("</specification>");
+    next_step();
+    body += QStringLiteral("<publish_type>") + QString::number(int(kind)) + QStringLiteral("</publish_type>");
+    if (kind == pub_publish_new_version && m_build.new_version >= 0)
+        body += QStringLiteral("<content_version>") + QString::number(m_build.new_version) +
+                QStringLiteral("</content_version>");
+    send_frame(peer, body);
+    next_step();
+    return true;
+}
+
+void zv_edit::get_style_graphic_sizes()
+{
+    const QString folder = m_style.style_folder;
+    if (folder.isEmpty())
+        return;
+    zv_string& settings = m_style.style_settings;
+    auto measure = [&folder](const QString& name, QPixmap& pixmap, bool test_exists) {
+        if (test_exists && !QFile::exists(folder + name))
+            return false;
+        return pixmap.load(folder + name);
+    };
+    QPixmap pixmap;
+    for (const char* suffix : {".gif", ".jpg", ".png"}) {
+        if (measure(QStringLiteral("background") + QLatin1String(suffix), pixmap, true)) {
+            settings.set(QStringLiteral("background.width"), QString::number(pixmap.width()));
+            settings.set(QStringLiteral("background.height"), QString::number(pixmap.height()));
+            settings.set(QStringLiteral("background.suffix"), QLatin1String(suffix));
+            break;
+        }
+    }
+    const QString control_suffix =
+        QLatin1Char('.') + settings.get_string(QStringLiteral("control_button.suffix"));
+    for (const char* name : {"back", "forward", "finish", "mark", "showanswer"}) {
+        if (measure(QLatin1String(name) + QLatin1Char('0') + control_suffix, pixmap, true)) {
+            settings.set(QStringLiteral("control_button.height"), QString::number(pixmap.height()));
+            settings.set(QStringLiteral("control_button.") + QLatin1String(name) +
+                             QStringLiteral("_button_width"),
+                         QString::number(pixmap.width()));
+        }
+    }
+    // The slider is a control image too; the build program reads its width.
+    if (measure(QStringLiteral("slider") + control_suffix, pixmap, true))
+        settings.set(QStringLiteral("control_button.slider_width"), QString::number(pixmap.width()));
+    const QString tick_suffix = QLatin1Char('.') + settings.get_string(QStringLiteral("tick_cross.suffix"));
+    for (const char* name : {"tick", "cross"}) {
+        if (measure(QLatin1String(name) + QLatin1Char('0') + tick_suffix, pixmap, true)) {
+            const QString key = QStringLiteral("tick_cross.") + QLatin1String(name);
+            settings.set(key + QStringLiteral(".height"), QString::number(pixmap.height()));
+            settings.set(key + QStringLiteral(".width"), QString::number(pixmap.width()));
+        }
+    }
+    for (int n = 0; n < 50; ++n) {
+        const QString style = QStringLiteral("button_styles.bs") + QString::number(n);
+        if (settings.get_string(style).isEmpty())
+            break;
+        const QString suffix = settings.get_string(style + QStringLiteral(".suffix"));
+        for (const char* part : {".select", ".tf"}) {
+            const QString key = style + QLatin1String(part);
+            if (measure(settings.get_string(key + QStringLiteral(".file_name")) + QLatin1Char('1') + suffix,
+                        pixmap, false)) {
+                settings.set(key + QStringLiteral(".height"), QString::number(pixmap.height()));
+                settings.set(key + QStringLiteral(".width"), QString::number(pixmap.width()));
+            }
+        }
+    }
+    if (measure(settings.get_string(QStringLiteral("start_button.file_name")) + QLatin1Char('0') +
+                    settings.get_string(QStringLiteral("start_button.suffix")),
+                pixmap, true)) {
+        settings.set(QStringLiteral("start_button.width"), QString::number(pixmap.width()));
+        settings.set(QStringLiteral("start_button.height"), QString::number(pixmap.height()));
+    }
+    settings.save_file(folder + QStringLiteral("style.txt"));
+}
+
+void zv_edit::take_built_files(const zv_string& body)
+{
+    m_build.file_names.clear();
+    m_build.file_data.clear();
+    QFile icon(QStringLiteral("../Resources/resources/favicon.ico"));
+    if (icon.open(QIODevice::ReadOnly)) {
+        m_build.file_data.append(icon.readAll());
+        m_build.file_names.append(QStringLiteral("/favicon.ico"));
+    }
+    for (const QString& entry :
+         body.get_clean_list(QStringLiteral("all_zv792files"), QStringLiteral("zv954_f_marker"))) {
+        const QStringList parts = entry.split(QStringLiteral("zv392_f_name_mrker"), Qt::SkipEmptyParts);
+        if (parts.size() < 2)
+            continue;
+        m_build.file_names.append(QLatin1Char('/') + parts.at(0));
+        m_build.file_data.append(QByteArray::fromBase64(parts.at(1).toLatin1()));
+    }
+    if (m_build.publish_type == pub_export) {
+        const QString folder = m_build.export_folder;
+        QDir().mkpath(folder);
+        QDir().mkpath(folder + QStringLiteral("/buttons"));
+        QStringList failed;
+        for (int i = 0; i < m_build.file_names.size(); ++i) {
+            const QString name = m_build.file_names.at(i).mid(1);
+            // The published screen data and the control data hold the answers: never exported.
+            if (name == QLatin1String("screens_info") || name == QLatin1String("control_data.zvc"))
+                continue;
+            const QString path = folder + QLatin1Char('/') + name;
+            QFile file(path);
+            if (!safe_export_name(name) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+                file.write(m_build.file_data.at(i)) != m_build.file_data.at(i).size()) {
+                zv_string().log_event(sev_warning, QStringLiteral("file failed to open for writing: ") + path,
+                                      event_editor);
+                failed.append(name);
+            }
+        }
+        if (!failed.isEmpty())
+            emit msg_display(m_texts.get_string(QStringLiteral("publish.export_failed")) + QLatin1Char(' ') +
+                             failed.join(QStringLiteral(", ")));
+    } else {
+        QTimer::singleShot(100, this, SLOT(call_browser()));
+    }
+    dialog_step(m_build.progress_dialog, 100);
+}
+
+void zv_edit::upload_built_pack(const zv_string& body)
+{
+    m_build.file_names.clear();
+    m_build.file_data.clear();
+    if (QProgressDialog* dialog = m_build.progress_dialog) {
+        m_build.progress_key = QStringLiteral("publish.build_msg_4");
+        dialog->setLabelText(m_texts.get_string(m_build.progress_key));
+        dialog->setValue(0);
+        dialog->setCancelButtonText(QStringLiteral(" - "));
+        dialog->repaint();
+        QCoreApplication::processEvents();
+    }
+    const QString pack = body.get_string(QStringLiteral("all_pack_files"));
+    const bool new_version = m_build.publish_type == pub_publish_new_version;
+    const QString number = QString::number(m_build.new_version);
+    QString file_name =
+        new_version
+            ? zv_string().generate_unique_id(m_content_id + QStringLiteral("_v") + number + QLatin1Char('_'))
+            : m_content_id + QStringLiteral("_preview");
+    file_name.replace(QLatin1Char('-'), QLatin1Char('_'));
+    const QString upload = QStringLiteral("<upload_command>new_version</upload_command><file_name>") +
+                           file_name + QStringLiteral("</file_name><all_pack_files>") + pack +
+                           QStringLiteral("</all_pack_files>");
+    QString command = QStringLiteral("<cmd>editor_c_edit_new_version_settings</cmd><content0><zvid>") +
+                      m_content_id + QStringLiteral("</zvid>");
+    if (!new_version) {
+        command += QStringLiteral("<change_list><tag>preview_available</tag></change_list><change_data>"
+                                  "<preview_available>1</preview_available></change_data></content0>");
+    } else {
+        const QDateTime now = QDateTime::currentDateTime();
+        const QString tag = QStringLiteral("version") + number;
+        command +=
+            QStringLiteral("<change_list><tag>current_version</tag><tag>") + tag +
+            QStringLiteral("</tag><tag>preview_available</tag></change_list><change_data><") + tag +
+            QStringLiteral("><version_file>") + file_name + QStringLiteral("</version_file><version_name>") +
+            now.toString(m_settings.get_string(QStringLiteral("date_format_short"))) +
+            QStringLiteral("</version_name><version_instigator><in_id>") +
+            m_rights.get_string(QStringLiteral("zvid")) + QStringLiteral("</in_id><in_first_name>") +
+            m_rights.get_string(QStringLiteral("first_name")) +
+            QStringLiteral("</in_first_name><in_last_name>") +
+            m_rights.get_string(QStringLiteral("last_name")) +
+            QStringLiteral("</in_last_name><in_username>") + m_rights.get_string(QStringLiteral("username")) +
+            QStringLiteral("</in_username></version_instigator><version_date>") +
+            now.toString(m_settings.get_string(QStringLiteral("date_format_long_day"))) +
+            QStringLiteral("</version_date><xsize>") + QString::number(m_screen_width) +
+            QStringLiteral("</xsize><ysize>") + QString::number(m_screen_height) +
+            QStringLiteral("</ysize></") + tag + QStringLiteral("><current_version>") + number +
+            QStringLiteral("</current_version><preview_available>0</preview_available></change_data>"
+                           "</content0>");
+    }
+    m_build.version_settings_message = command;
+    if (new_version) {
+        const QString folder = m_database_folder + QStringLiteral("zvcontent/");
+        if (!QDir(folder).exists())
+            QDir().mkdir(folder);
+        zv_string file(m_encrypt.encrypt_string(body.get_string(QStringLiteral("edit_46files"))));
+        file.save_file(folder + file_name + QStringLiteral(".zvef"));
+    }
+    // A connection that is busy with another upload refuses this one at once (upload_refused).
+    m_build.upload_starting = true;
+    m_build.upload_sent = false;
+    emit call_to_connection_signal(upload, -1000);
+    m_build.upload_starting = false;
+    if (m_build.version_settings_message.isEmpty())
+        return;
+    m_build.upload_sent = true;
+}
