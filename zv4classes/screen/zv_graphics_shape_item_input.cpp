@@ -35,8 +35,10 @@ void zv_graphics_shape_item::set_selected(bool selected, bool current)
 {
     if (!m_owner)
         return;
-    if (selected)
+    if (selected && current)
         build_edit_controls();
+    else if (selected)
+        build_selection_look();
     apply_selection(selected, current, {m_left_display, m_top_display, m_width_display, m_height_display});
     show_controls(selected, current);
 }
