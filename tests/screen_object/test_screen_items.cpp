@@ -450,10 +450,11 @@ private slots:
         // The edit controls wait until the item is current.
         QVERIFY(!t->m_edit_holder && !t->m_layer_menu && !s->m_style_holder && !s->m_layer_menu);
         QGraphicsItem* readout = s->m_left_display;
-        t->set_selected(true, true);
+        // Made current by a click, or by the re-show after a key burst.
+        t->show_controls(true, true);
         s->set_selected(true, true);
-        QVERIFY(t->m_edit_holder->isVisible() && t->m_background_holder->isVisible());
-        QVERIFY(s->m_style_holder->isVisible() && s->m_name_holder->isVisible());
+        QVERIFY(t->m_edit_holder && t->m_edit_holder->isVisible() && t->m_background_holder->isVisible());
+        QVERIFY(s->m_style_holder && s->m_style_holder->isVisible() && s->m_name_holder->isVisible());
         QVERIFY(t->m_control_background->isVisible() && s->m_control_background->isVisible());
         QCOMPARE(static_cast<QGraphicsItem*>(s->m_left_display), readout);
         QCOMPARE(s->childItems().count(readout), 1);

@@ -47,6 +47,9 @@ void zv_graphics_shape_item::show_controls(bool selected, bool current)
 {
     if (m_controls_hidden && selected)
         return;
+    // The re-show after a key burst may be the first time the item is current.
+    if (selected && current)
+        build_edit_controls();
     const bool on = selected && current;
     set_visible(m_style_holder, on);
     set_visible(m_select_holder, on);

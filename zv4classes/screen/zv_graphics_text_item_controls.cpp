@@ -57,6 +57,9 @@ void zv_graphics_text_item::show_controls(bool selected, bool current)
 {
     if ((m_controls_hidden && selected) || m_editor)
         return;
+    // The re-show after a key burst may be the first time the item is current.
+    if (selected && (current || m_show_advanced))
+        build_edit_controls();
     const bool on = selected && current;
     set_visible(m_edit_holder, on);
     set_visible(m_select_holder, on);
