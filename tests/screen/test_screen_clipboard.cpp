@@ -3,7 +3,9 @@
 // groups.
 #include "../common/zv_test_home.h"
 #include "zv_answer_items.h"
+#include "zv_graphics_shape_item.h"
 #include "zv_graphics_text_item.h"
+#include "zv_item.h"
 #include "zv_screen_clipboard.h"
 #include "zv_screen_recorder.h"
 
@@ -167,6 +169,12 @@ private slots:
 
         QCOMPARE(r.screen->object_count(), 41);
         QCOMPARE(selected_ids(*r.screen).size(), 40);
+        // Every copy is selected and none is current: each shows its frame, none its edit controls.
+        for (zv_object* ob : new_objects(*r.screen, {"zv_object-m"})) {
+            QVERIFY(ob->edit_item()->graphics_item()->zValue() < 250);
+            if (zv_graphics_shape_item* shape = ob->edit_shape_item())
+                QVERIFY(shape->m_selection_frame->isVisible() && !shape->m_style_holder);
+        }
         const QString list_after = r.screen->object_list_text();
         const QString results_after = r.screen->m_results_text_order.join(';');
         QCOMPARE(r.screen->m_results_text_order.size(), 21);
@@ -192,6 +200,12 @@ private slots:
         QCOMPARE(r.screen->m_results_text_order, QStringList({"zv_object-m"}));
         r.screen->redo();
         QCOMPARE(r.screen->object_count(), 41);
+        // As when they came one by one: the last copy stays selected and current, the others not.
+        const QList<zv_object*> again = new_objects(*r.screen, {"zv_object-m"});
+        QCOMPARE(selected_ids(*r.screen), QStringList({again.last()->m_id}));
+        QCOMPARE(again.last()->edit_item()->graphics_item()->zValue(), 250.0);
+        zv_graphics_shape_item* shape = again.at(again.size() - 2)->edit_shape_item();
+        QVERIFY(!shape->m_selection_frame || !shape->m_selection_frame->isVisible());
     }
 
     void copy_of_one_keeps_the_links_outside()
@@ -328,6 +342,37 @@ private slots:
         // Whatever was pasted reads back from the object list text.
         zv_screen_recorder again(r.screen->m_working_data.m_text);
         QCOMPARE(again.ids(), r.ids());
+    }
+
+    void placeholders_become_ids_data()
+    {
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QString>("renumbered");
+        QTest::addColumn<int>("made");
+        QTest::newRow("each number one id") << "a__zv_ob_id_0__b__zv_ob_id_1__c__zv_ob_id_0__"
+                                            << "aid0bid1cid0" << 2;
+        QTest::newRow("numbered in order, not by place") << "__zv_ob_id_1__ __zv_ob_id_0__ __zv_ob_id_10__"
+                                                         << "id1 id0 __zv_ob_id_10__" << 2;
+        QTest::newRow("none from the first missing one on") << "__zv_ob_id_0____zv_ob_id_2__"
+                                                            << "id0__zv_ob_id_2__" << 1;
+        QTest::newRow("without 0 none") << "x__zv_ob_id_1__"
+                                        << "x__zv_ob_id_1__" << 0;
+        QTest::newRow("leading zero is no number") << "__zv_ob_id_00__ __zv_ob_id_0__"
+                                                   << "__zv_ob_id_00__ id0" << 1;
+        QTest::newRow("cut off before another") << "__zv_ob_id___zv_ob_id_0__"
+                                                << "__zv_ob_id_id0" << 1;
+        QTest::newRow("no end") << "__zv_ob_id_0_"
+                                << "__zv_ob_id_0_" << 0;
+    }
+    void placeholders_become_ids()
+    {
+        QFETCH(QString, plain);
+        QFETCH(QString, renumbered);
+        QFETCH(int, made);
+        int calls = 0;
+        QCOMPARE(zv_screen_clipboard::renumber(plain, [&] { return QStringLiteral("id%1").arg(calls++); }),
+                 renumbered);
+        QCOMPARE(calls, made);
     }
 
     void every_copied_object_is_renumbered()

@@ -423,6 +423,65 @@ private slots:
         QCOMPARE(item->zValue(), 1.0);
     }
 
+    void a_selected_item_builds_its_edit_controls_once_current()
+    {
+        zv_object* text = screen->add(
+            "zv_object-t",
+            QStringLiteral("<otype>1</otype><position><left>30</left><width>120</width></position>"));
+        zv_object* shape = screen->add("zv_object-s", shape_at(40, 200, 100, 50));
+        zv_graphics_text_item* t = text->edit_text_item();
+        zv_graphics_shape_item* s = shape->edit_shape_item();
+        t->set_selected(true, false);
+        s->set_selected(true, false);
+        // What a selection shows: the readouts and the frame, without the panel.
+        for (QGraphicsItem* shown :
+             {static_cast<QGraphicsItem*>(t->m_left_display), static_cast<QGraphicsItem*>(t->m_top_display),
+              static_cast<QGraphicsItem*>(t->m_width_display),
+              static_cast<QGraphicsItem*>(t->m_selection_frame),
+              static_cast<QGraphicsItem*>(s->m_left_display), static_cast<QGraphicsItem*>(s->m_top_display),
+              static_cast<QGraphicsItem*>(s->m_width_display),
+              static_cast<QGraphicsItem*>(s->m_height_display),
+              static_cast<QGraphicsItem*>(s->m_selection_frame)})
+            QVERIFY(shown && shown->isVisible());
+        QCOMPARE(t->m_left_display->value(), 30);
+        QCOMPARE(s->m_top_display->value(), 200);
+        QCOMPARE(s->m_height_display->pos(), QPointF(0, 55));
+        QVERIFY(!t->m_control_background->isVisible() && !s->m_control_background->isVisible());
+        // The edit controls wait until the item is current.
+        QVERIFY(!t->m_edit_holder && !t->m_layer_menu && !s->m_style_holder && !s->m_layer_menu);
+        QGraphicsItem* readout = s->m_left_display;
+        // Made current by a click, or by the re-show after a key burst.
+        t->show_controls(true, true);
+        s->set_selected(true, true);
+        QVERIFY(t->m_edit_holder && t->m_edit_holder->isVisible() && t->m_background_holder->isVisible());
+        QVERIFY(s->m_style_holder && s->m_style_holder->isVisible() && s->m_name_holder->isVisible());
+        QVERIFY(t->m_control_background->isVisible() && s->m_control_background->isVisible());
+        QCOMPARE(static_cast<QGraphicsItem*>(s->m_left_display), readout);
+        QCOMPARE(s->childItems().count(readout), 1);
+        s->set_selected(true, false);
+        QVERIFY(!s->m_style_holder->isVisible() && s->m_selection_frame->isVisible());
+    }
+
+    void advanced_controls_show_on_selected_items_that_are_not_current()
+    {
+        zv_object* text = screen->add("zv_object-t", QStringLiteral("<otype>1</otype>"));
+        zv_object* shape = screen->add("zv_object-s", shape_at(40, 200, 100, 50));
+        text->edit_item()->set_selected(true, false);
+        shape->edit_item()->set_selected(true, false);
+        // Switched on while they are selected: the results menu of the text, the column of the shape.
+        text->set_advanced_controls(1);
+        shape->set_advanced_controls(1);
+        QVERIFY(text->edit_text_item()->m_results_holder->isVisible());
+        QVERIFY(!text->edit_text_item()->m_edit_holder->isVisible());
+        QVERIFY(shape->edit_shape_item()->m_layer_holder->isVisible());
+        // Selected with them on: the text's results menu at once.
+        screen->settings += QStringLiteral("<show_advanced_controls>1</show_advanced_controls>");
+        zv_object* other = screen->add("zv_object-u", QStringLiteral("<otype>1</otype>"));
+        other->edit_item()->set_selected(true, false);
+        QVERIFY(other->edit_text_item()->m_results_holder->isVisible());
+        QVERIFY(!other->edit_text_item()->m_control_background->isVisible());
+    }
+
     void text_menus_widen_with_the_text_data()
     {
         QTest::addColumn<int>("width");

@@ -113,7 +113,7 @@ QString zv_graphics_shape_item::title_text(const zv_string& data) const
            data.get_string(QStringLiteral("object_number"));
 }
 
-void zv_graphics_shape_item::build_edit_controls()
+void zv_graphics_shape_item::build_selection_look()
 {
     if (!m_edit_view || m_left_display)
         return;
@@ -127,6 +127,21 @@ void zv_graphics_shape_item::build_edit_controls()
                                              m_height + 5, m_height, settings, m_read_only);
     m_width_display = new zv_number_display(this, owner, text("ob_graphic_shape.width"), common_width,
                                             m_width + 5, 0, m_width, settings, m_read_only);
+    const QRectF bounds = boundingRect();
+    m_selection_frame = selection_frame(this, bounds);
+    m_control_background = control_background(
+        this, QRectF(bounds.x() - 32, bounds.y() - 20, bounds.width() + 52, bounds.height() + 40),
+        m_shading_opacity);
+    position_edit_controls();
+}
+
+void zv_graphics_shape_item::build_edit_controls()
+{
+    if (!m_edit_view || m_edit_controls_built)
+        return;
+    m_edit_controls_built = true;
+    build_selection_look();
+    zv_object* owner = m_owner.data();
 
     m_updating = true;
     const bool media = m_owner_type == zvob_video || m_owner_type == zvob_audio;
@@ -182,12 +197,6 @@ void zv_graphics_shape_item::build_edit_controls()
             holder->hide();
     }
     m_updating = false;
-
-    const QRectF bounds = boundingRect();
-    m_selection_frame = selection_frame(this, bounds);
-    m_control_background = control_background(
-        this, QRectF(bounds.x() - 32, bounds.y() - 20, bounds.width() + 52, bounds.height() + 40),
-        m_shading_opacity);
 
     const QList<QWidget*> widgets{m_name_box.data(),    m_style_menu.data(),   m_select_button.data(),
                                   m_link_button.data(), m_layer_menu.data(),   m_lock_box.data(),
@@ -271,6 +280,9 @@ void zv_graphics_shape_item::change_to_style(int index)
 void zv_graphics_shape_item::set_show_advanced(int show)
 {
     m_show_advanced = show == 1;
+    // The advanced controls show on every selected item.
+    if (m_show_advanced && m_selection_frame && m_selection_frame->isVisible())
+        build_edit_controls();
     const QList<QGraphicsItem*> advanced{m_layer_holder.data(), m_lock_holder.data(),
                                          m_owner_type == zvob_video ? nullptr : m_hide_holder.data(),
                                          m_autostart_holder.data()};

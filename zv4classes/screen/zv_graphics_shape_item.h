@@ -69,8 +69,11 @@ public:
         m_settings.set(QStringLiteral("last_import_dir"), folder);
     }
 
-    // Builds the edit controls of the edit item when they are first needed.
+    // What a selected edit item shows, its readouts, frame and panel, built when first selected; the edit
+    // controls, built with them when the item is first current.
+    void build_selection_look();
     void build_edit_controls();
+    bool m_edit_controls_built = false;
     // The title of a shape: its trimmed name, or the numbered default.
     QString title_text(const zv_string& data) const;
 

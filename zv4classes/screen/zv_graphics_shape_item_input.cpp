@@ -35,8 +35,10 @@ void zv_graphics_shape_item::set_selected(bool selected, bool current)
 {
     if (!m_owner)
         return;
-    if (selected)
+    if (selected && current)
         build_edit_controls();
+    else if (selected)
+        build_selection_look();
     apply_selection(selected, current, {m_left_display, m_top_display, m_width_display, m_height_display});
     show_controls(selected, current);
 }
@@ -45,6 +47,9 @@ void zv_graphics_shape_item::show_controls(bool selected, bool current)
 {
     if (m_controls_hidden && selected)
         return;
+    // The re-show after a key burst may be the first time the item is current.
+    if (selected && current)
+        build_edit_controls();
     const bool on = selected && current;
     set_visible(m_style_holder, on);
     set_visible(m_select_holder, on);

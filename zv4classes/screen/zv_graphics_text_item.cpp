@@ -100,22 +100,36 @@ QRectF zv_graphics_text_item::bounding_rect() const
     return QGraphicsTextItem::boundingRect();
 }
 
-void zv_graphics_text_item::build_edit_controls()
+void zv_graphics_text_item::build_selection_look()
 {
     if (!m_edit_view || m_left_display)
         return;
     const QRectF r = bounding_rect();
-    const int w = m_width;
-    const int a = qMax(advanced_menu_width, w);
     const QString settings = m_settings.m_text;
     zv_object* owner = m_owner.data();
-
     m_left_display = new zv_number_display(this, owner, text("ob_graphic_text.left"), common_left, -25, 0,
                                            m_left, settings, m_read_only);
     m_top_display = new zv_number_display(this, owner, text("ob_graphic_text.top"), common_top, 1, -15, m_top,
                                           settings, m_read_only);
-    m_width_display = new zv_number_display(this, owner, text("ob_graphic_text.width"), common_width, w + 5,
-                                            0, m_width, settings, m_read_only);
+    m_width_display = new zv_number_display(this, owner, text("ob_graphic_text.width"), common_width,
+                                            m_width + 5, 0, m_width, settings, m_read_only);
+    // A picture answer's width follows its picture.
+    if (owner && owner->m_type == zvob_drag)
+        m_width_display->m_fixed = m_drag_image != nullptr;
+    m_selection_frame = selection_frame(this, r);
+    m_control_background = control_background(
+        this, QRectF(r.x() - 32, r.y() - 20, r.width() + 182, r.height() + 120), m_shading_opacity);
+    position_edit_controls();
+}
+
+void zv_graphics_text_item::build_edit_controls()
+{
+    if (!m_edit_view || m_edit_controls_built)
+        return;
+    m_edit_controls_built = true;
+    build_selection_look();
+    const int a = qMax(advanced_menu_width, m_width);
+    zv_object* owner = m_owner.data();
 
     m_updating = true;
     m_paragraph_menu = small_menu(menu_visible_entries);
@@ -158,7 +172,6 @@ void zv_graphics_text_item::build_edit_controls()
         // A picture answer's button removes the picture, and its width follows the picture.
         m_select_button =
             small_button(text(m_drag_image ? "ob_graphic_text.remove" : "ob_graphic_text.select"));
-        m_width_display->m_fixed = m_drag_image != nullptr;
         m_select_holder = new zv_button_holder(this, m_select_button, nullptr, 0, 0, 1.0, 100);
     }
     for (QGraphicsItem* holder : {static_cast<QGraphicsItem*>(m_paragraph_holder.data()),
@@ -176,10 +189,6 @@ void zv_graphics_text_item::build_edit_controls()
     }
     resize_menus();
     m_updating = false;
-
-    m_selection_frame = selection_frame(this, r);
-    m_control_background = control_background(
-        this, QRectF(r.x() - 32, r.y() - 20, r.width() + 182, r.height() + 120), m_shading_opacity);
 
     position_edit_controls();
     if (m_read_only) {
@@ -272,6 +281,9 @@ void zv_graphics_text_item::set_width(int width)
 void zv_graphics_text_item::set_show_advanced(int show)
 {
     m_show_advanced = show == 1;
+    // A selected item shows its results menu with the advanced controls.
+    if (m_show_advanced && m_selection_frame && m_selection_frame->isVisible())
+        build_edit_controls();
     if (!m_layer_holder)
         return;
     const bool type_text = m_owner && m_owner->m_type == zvob_text;

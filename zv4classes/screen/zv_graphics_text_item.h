@@ -93,8 +93,12 @@ public:
     void refresh_data(const QString& key, const zv_string& data) override;
     QComboBox* results_text_menu() override;
 
-    // Builds the edit controls of the edit item when they are first needed.
+    // What a selected edit item shows, its readouts, frame and panel, built when first selected; the edit
+    // controls, built with them when the item is first current (or first selected, while the advanced
+    // controls show the results menu of every selected item).
+    void build_selection_look();
     void build_edit_controls();
+    bool m_edit_controls_built = false;
 
     int m_width = 100;
     zv_number_display* m_width_display = nullptr;

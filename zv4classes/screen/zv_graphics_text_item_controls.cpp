@@ -36,8 +36,10 @@ void zv_graphics_text_item::set_selected(bool selected, bool current)
 {
     if (!m_owner)
         return;
-    if (selected)
+    if (selected && (current || m_show_advanced))
         build_edit_controls();
+    else if (selected)
+        build_selection_look();
     apply_selection(selected, current, {m_left_display, m_top_display, m_width_display});
     if (current && m_edit_view)
         setToolTip(text("ob_graphic_text.height") + QStringLiteral(": ") +
@@ -55,6 +57,9 @@ void zv_graphics_text_item::show_controls(bool selected, bool current)
 {
     if ((m_controls_hidden && selected) || m_editor)
         return;
+    // The re-show after a key burst may be the first time the item is current.
+    if (selected && (current || m_show_advanced))
+        build_edit_controls();
     const bool on = selected && current;
     set_visible(m_edit_holder, on);
     set_visible(m_select_holder, on);

@@ -14,6 +14,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 
@@ -85,7 +86,9 @@ public:
     const s_item_kind* kind() const;
 
     // Views.
-    void display(e_edit_animation_type animation, e_screen_type screen_type);
+    // Places the views in their scenes and starts the animation; an object that appears becomes the
+    // current selection unless current is false (several appear at once and are selected after).
+    void display(e_edit_animation_type animation, e_screen_type screen_type, bool current = true);
     void animate(e_edit_animation_type animation);
     void hide();
     void cleanup(bool fade);
@@ -108,7 +111,7 @@ public:
     void broadcast_common_value(e_common_type type, int value);
     QRect get_rect() const;
     void set_grid(int spacing);
-    void select_items(QStringList object_ids);
+    void select_items(const QSet<QString>& object_ids);
     void item_mouse_press(bool deselect);
     void end_editing(bool deselect);
     void update_data(QString key, QString value, bool saved_too);

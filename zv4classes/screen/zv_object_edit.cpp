@@ -46,7 +46,7 @@ void zv_object::edit_change(QString value)
     start_edit_point(item_kind->edit_point_at_once ? 0 : edit_point_delay);
 }
 
-void zv_object::select_items(QStringList object_ids)
+void zv_object::select_items(const QSet<QString>& object_ids)
 {
     if (zv_item* edit = edit_item())
         edit->set_selected(object_ids.contains(m_id), false);

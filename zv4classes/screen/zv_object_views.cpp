@@ -52,7 +52,7 @@ bool zv_object::place_view(QPointer<QObject>& view, bool edit)
     return true;
 }
 
-void zv_object::display(e_edit_animation_type animation, e_screen_type screen_type)
+void zv_object::display(e_edit_animation_type animation, e_screen_type screen_type, bool current)
 {
     m_blocked = true;
     const s_item_kind* item_kind = kind();
@@ -83,7 +83,7 @@ void zv_object::display(e_edit_animation_type animation, e_screen_type screen_ty
         }
         place_view(m_edit_view, true);
         animate(animation);
-        if (animation == animation_appear && edit_item())
+        if (animation == animation_appear && current && edit_item())
             edit_item()->set_selected(true, true);
     }
     if (zv_item* edit = edit_item())

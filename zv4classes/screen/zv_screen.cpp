@@ -184,7 +184,7 @@ QPointer<zv_object> zv_screen::create_object(QString data, QString id, bool reco
     const QString undo_list = object_list_text();
     const QString undo_results = m_working_data.get_string(results_list_key);
     QHash<int, int> highest = highest_numbers();
-    QPointer<zv_object> ob = build_object(data, id, highest);
+    QPointer<zv_object> ob = build_object(data, id, highest, true);
     finish_new_objects(undo_list, undo_results, record);
     return ob;
 }
@@ -199,7 +199,8 @@ QHash<int, int> zv_screen::highest_numbers() const
     return highest;
 }
 
-zv_object* zv_screen::build_object(const QString& data, const QString& id, QHash<int, int>& highest)
+zv_object* zv_screen::build_object(const QString& data, const QString& id, QHash<int, int>& highest,
+                                   bool current)
 {
     zv_object* ob = make_object(id, data);
     if (is_numbered(ob->m_type)) {
@@ -209,7 +210,7 @@ zv_object* zv_screen::build_object(const QString& data, const QString& id, QHash
     }
     ob->update_style(m_style_folder, m_style_settings);
     if (m_selected)
-        ob->display(animation_appear, e_screen_type(m_screen_type));
+        ob->display(animation_appear, e_screen_type(m_screen_type), current);
     ob->set_show_text_links(int(m_settings.get_int(QStringLiteral("show_text_links"), 0)));
     ob->set_grid(m_grid);
     if (is_answer(ob->m_type))
@@ -355,13 +356,14 @@ void zv_screen::update_data(QString tag, QString value, bool saved)
             select_items(QStringList());
             QHash<int, int> highest = highest_numbers();
             QList<zv_object*> built;
-            for (const auto& entry : qAsConst(missing)) {
-                built.append(build_object(entry.second, entry.first, highest));
+            for (int i = 0; i < missing.size(); ++i) {
+                // As when they came one by one: the last one made stays selected and current.
+                const bool last = i + 1 == missing.size();
+                built.append(build_object(missing.at(i).second, missing.at(i).first, highest, last));
                 built.last()->m_saved_data = zv_string();
             }
-            // As when they came one by one: the last one made stays selected.
             for (int i = 0; i + 1 < built.size(); ++i)
-                built.at(i)->select_items(QStringList());
+                built.at(i)->select_items(QSet<QString>());
             finish_new_objects(QString(), QString(), false);
         }
         for (int i = m_object_list.size() - 1; i >= 0; --i) {

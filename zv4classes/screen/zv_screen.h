@@ -244,9 +244,10 @@ private:
     void connect_object(zv_object* ob);
     // The highest object number of each numbered type on the screen.
     QHash<int, int> highest_numbers() const;
-    // Makes one new object last in the list and shows it; highest is updated with its number. Writes
-    // neither the lists nor the broadcasts: finish_new_objects does, once for all objects made.
-    zv_object* build_object(const QString& data, const QString& id, QHash<int, int>& highest);
+    // Makes one new object last in the list and shows it, as the current selection when current is set;
+    // highest is updated with its number. Writes neither the lists nor the broadcasts: finish_new_objects
+    // does, once for all objects made.
+    zv_object* build_object(const QString& data, const QString& id, QHash<int, int>& highest, bool current);
     // Writes the object list and the results text order after objects were built, queues both as one
     // undo step when record is set (the undo values are those before the first new object), and hands
     // the lists to every object.

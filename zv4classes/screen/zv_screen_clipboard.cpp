@@ -81,13 +81,51 @@ bool zv_screen_clipboard::is_object_copy(const QString& plain)
 
 QString zv_screen_clipboard::renumber(QString plain, const std::function<QString()>& new_id)
 {
-    for (int n = 0;; ++n) {
-        const QString mark = placeholder(n);
-        if (!plain.contains(mark))
-            break;
-        plain.replace(mark, new_id());
+    // One pass finds the placeholders, left to right and apart; the numbers from 0 up to the first one
+    // missing get their ids in that order, and the text is written once.
+    static const QString start = QStringLiteral("__zv_ob_id_");
+    static const QString end = QStringLiteral("__");
+    struct s_mark
+    {
+        int at;
+        int length;
+        int number;
+    };
+    QList<s_mark> marks;
+    QSet<int> numbers;
+    for (int at = plain.indexOf(start); at >= 0;) {
+        const int first_digit = at + start.size();
+        int past_digits = first_digit;
+        while (past_digits < plain.size() && plain.at(past_digits) >= QLatin1Char('0') &&
+               plain.at(past_digits) <= QLatin1Char('9'))
+            ++past_digits;
+        const QStringRef digits = plain.midRef(first_digit, past_digits - first_digit);
+        bool ok = false;
+        const int number = digits.toInt(&ok);
+        if (!ok || digits != QString::number(number) || plain.midRef(past_digits, end.size()) != end) {
+            at = plain.indexOf(start, at + 1);
+            continue;
+        }
+        const int length = past_digits + end.size() - at;
+        marks.append({at, length, number});
+        numbers.insert(number);
+        at = plain.indexOf(start, at + length);
     }
-    return plain;
+    QStringList ids;
+    while (numbers.contains(ids.size()))
+        ids.append(new_id());
+    QString text;
+    text.reserve(plain.size());
+    int copied = 0;
+    for (const s_mark& mark : qAsConst(marks)) {
+        if (mark.number >= ids.size())
+            continue;
+        text += plain.midRef(copied, mark.at - copied);
+        text += ids.at(mark.number);
+        copied = mark.at + mark.length;
+    }
+    text += plain.midRef(copied);
+    return text;
 }
 
 QString zv_screen_clipboard::check_part(const QString& part)
@@ -266,7 +304,8 @@ void zv_screen::paste_object()
         // fresh id, so that no two objects share one and the object list reads back.
         if (!zv_screen_clipboard::is_object_id(id) || ids.contains(id))
             id = m_settings.generate_unique_id(QStringLiteral("zv_object"));
-        zv_object* ob = build_object(data.m_text, id, highest);
+        // Every copy ends selected, none current: none needs its edit controls yet.
+        zv_object* ob = build_object(data.m_text, id, highest, false);
         ob->m_saved_data = zv_string();
         places.insert(place_key(ob->m_working_data));
         ids.insert(id);

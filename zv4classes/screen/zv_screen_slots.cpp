@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QSet>
 #include <QTimer>
 
 #include <memory>
@@ -123,7 +124,7 @@ void zv_screen::select(bool show)
 
 void zv_screen::repair_duplicate_ids()
 {
-    QStringList seen;
+    QSet<QString> seen;
     QStringList duplicates;
     for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
         if (!ob)
@@ -133,7 +134,7 @@ void zv_screen::repair_duplicate_ids()
             m_settings.log_event(sev_warning, QStringLiteral("duplicate id edit object found: ") + ob->m_id,
                                  event_editor);
         }
-        seen.append(ob->m_id);
+        seen.insert(ob->m_id);
     }
     for (const QString& id : qAsConst(duplicates)) {
         select_items(QStringList());
@@ -228,9 +229,10 @@ void zv_screen::set_hide_object_controls(int value)
 
 void zv_screen::select_items(QStringList object_ids)
 {
+    const QSet<QString> ids(object_ids.cbegin(), object_ids.cend());
     for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
         if (ob)
-            ob->select_items(object_ids);
+            ob->select_items(ids);
     }
 }
 
