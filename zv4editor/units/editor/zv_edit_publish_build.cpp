@@ -63,6 +63,7 @@ void zv_edit::take_local_bytes(connection_handler* connection)
 {
     if (!connection || !connection->m_socket)
         return;
+    const QPointer<connection_handler> guard(connection);
     QByteArray& buffer = connection->m_buffer;
     // A browser's request: each connection keeps its own bytes, so a request never mixes with frames.
     if (m_build.get_matcher.indexIn(buffer) == 0 || m_build.post_matcher.indexIn(buffer) == 0) {
@@ -93,13 +94,15 @@ void zv_edit::take_local_bytes(connection_handler* connection)
         }
         bool stop = false;
         handle_build_message(body, connection, stop);
-        if (stop)
+        if (stop || !guard)
             break;
     }
 }
 
-void zv_edit::handle_build_message(const zv_string& body, connection_handler* connection, bool& stop)
+void zv_edit::handle_build_message(const zv_string& body, connection_handler* build_connection, bool& stop)
 {
+    // The progress steps let events through, and with them the deletion of a connection that closed.
+    const QPointer<connection_handler> connection(build_connection);
     const QString command = body.get_string(QStringLiteral("cmd"));
     switch (m_build.build_commands.value(command, e_editor_comms(0))) {
     case e_editor_comms::build_ready:
