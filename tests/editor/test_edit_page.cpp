@@ -12,8 +12,8 @@
 #include "zv_modal.h"
 #include "zv_page_content.h"
 #include "zv_password_store.h"
-#include "zv_screen_transfer.h"
 #include "zv_save_queue.h"
+#include "zv_screen_transfer.h"
 #include "zv_screen_tree.h"
 #include "zv_tree_item.h"
 

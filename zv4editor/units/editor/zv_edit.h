@@ -563,6 +563,7 @@ private:
     zv_screen* make_screen(const QString& data, const QString& reference, bool read_only);
     bool read_cid_hash();
     void rebuild_cid_hash(const QStringList& content_ids);
+    void index_unindexed_records();
     void rebuild_style_folder(const zv_string& file, const QString& folder);
     int tab_index_of(QWidget* page) const;
     QString question_title() const;
