@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -93,6 +94,7 @@ private slots:
     void feeds_the_shown_records_options_data();
     void feeds_the_shown_records_options();
     void feeds_tables_versions_and_unique_id();
+    void copies_a_lenders_pass_rules_into_the_tables();
 
 private:
     zv_edit* editor() { return m_page->m_edit; }
@@ -319,6 +321,46 @@ void test_edit_feed::feeds_tables_versions_and_unique_id()
     QCOMPARE(e->m_tree->topLevelItem(1)->checkState(0), Qt::Unchecked);
     QCOMPARE(changes.size(), 0);
     QVERIFY(m_page->changes().isEmpty());
+}
+
+// The tree's "copy_pass_rules" takes the lender's rules and categories: the editor's real tables show
+// them from the working record at once, typed text as typed and a pass level's description as typed,
+// while the stored record waits for the station; the save stores each once in its stored form.
+void test_edit_feed::copies_a_lenders_pass_rules_into_the_tables()
+{
+    zv_edit* e = editor();
+    const zv_string before = e->m_content_record;
+    QVERIFY(m_page->changes().isEmpty());
+    e->m_pass_rules_source_name = "Lender &amp; Co";
+    const QString rules =
+        item("rule_list", "lr1") +
+        item("lr1", item("rule_type", "1") + item("cat", "lc1") + item("comp", "1") + item("num", "5") +
+                        item("level", "1") + item("text", "Lent &lt;rule&gt; &amp; kept"));
+    const QString categories = item("cat_list", "lc1") +
+                               item("lc1", item("cat_name", "Nouns &lt;b&gt;") + item("force", "0") +
+                                               item("cat_type", "0") + item("s_list", "") + item("text", ""));
+    e->m_pass_rules_source = item("name", "Lender") + item("pass_rules", rules) + item("zvcats", categories);
+    m_page->add_change_to_queue(m_sample, "pass_category.level_1.result_description", "Pass &amp; more");
+    std::unique_ptr<QMenu> menu(e->build_tree_menu(static_cast<zv_tree_item*>(next())));
+    QVERIFY(menu && menu->actions().last()->text().endsWith(" Lender & Co"));
+    e->dispatch_tree_menu("copy_pass_rules");
+    QCOMPARE(e->m_rules_table->item(0, 0)->text(), QString("lr1"));
+    QCOMPARE(e->m_rules_table->item(0, 4)->text(), QString("Nouns <b>"));
+    QCOMPARE(e->m_rules_table->item(0, 9)->text(), QString("Lent <rule> & kept"));
+    QCOMPARE(e->m_rules_table->item(0, 7)->text(), QString("Pass & more"));
+    QCOMPARE(e->m_categories_table->item(0, 0)->text(), QString("lc1"));
+    QCOMPARE(e->m_categories_table->item(0, 1)->text(), QString("Nouns <b>"));
+    QCOMPARE(e->m_content_record.get_string("zvcats"), before.get_string("zvcats"));
+    QCOMPARE(e->m_content_record.get_string("pass_rules"), before.get_string("pass_rules"));
+
+    m_page->save_button_slot();
+    QVERIFY(m_page->changes().isEmpty());
+    const zv_string stored(m_connection->m_content_records->get_record(m_sample));
+    QCOMPARE(stored.get_string("pass_rules"), rules);
+    QCOMPARE(stored.get_string("zvcats.lc1.cat_name"), QString("Nouns &lt;b&gt;"));
+    QCOMPARE(e->m_categories_table->item(0, 1)->text(), QString("Nouns <b>"));
+    QCOMPARE(e->m_rules_table->item(0, 9)->text(), QString("Lent <rule> & kept"));
+    e->m_pass_rules_source_name.clear();
 }
 
 QTEST_MAIN(test_edit_feed)

@@ -18,8 +18,10 @@
 #include "zv_tree_item.h"
 
 #include <QGraphicsScene>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -74,6 +76,7 @@ private slots:
     void refuses_what_a_station_refuses();
     void adds_and_deletes_screens_on_the_personal_database();
     void keeps_unsent_screen_changes_through_a_kill();
+    void keeps_typed_screen_and_template_names_through_a_restart();
 
 private:
     // A real view of the personal database in the test's home, and its content page.
@@ -312,6 +315,67 @@ void test_edit_page::keeps_unsent_screen_changes_through_a_kill()
     QCOMPARE(zv_string(opened.connection->m_content_edit->get_record(screen_zvid)).get_string("screen_id"),
              QString("Renamed before the kill"));
     QVERIFY(!QFile::exists(editor->m_unsent->file_path()));
+}
+
+// A screen renamed and a template saved under names that look like markup, through the real page and
+// the personal database: each stored once in the stored form of typed text, and after a restart shown
+// exactly as typed, a pasted copy's name included.
+void test_edit_page::keeps_typed_screen_and_template_names_through_a_restart()
+{
+    QVERIFY(!m_sample.isEmpty());
+    const QString typed = "A & B </s_name></c_edit0> <b>x</b> &amp;";
+    const QString template_name = "T <1> & 2";
+    QString renamed;
+    int rows = 0;
+    {
+        local_view opened = open_local();
+        opened.page->view_button_slot(m_sample);
+        zv_edit* editor = opened.page->m_edit;
+        QTreeWidgetItem* next = editor->m_tree->topLevelItem(0);
+        editor->m_tree->setCurrentItem(next->child(0));
+        renamed = static_cast<zv_tree_item*>(next->child(0))->m_id;
+        next->child(0)->setText(0, typed);
+        QCOMPARE(next->child(0)->text(0), typed);
+        opened.page->save_button_slot();
+        QVERIFY(editor->m_changes.isEmpty());
+        QCOMPARE(zv_string(opened.connection->m_content_edit->get_record(renamed)).get_string("screen_id"),
+                 zv_string::stored_text(typed));
+        zv_dialog_answers answers;
+        answers.texts = QStringList{template_name};
+        const int templates = int(editor->m_templates.size());
+        editor->save_as_template();
+        QCOMPARE(int(editor->m_templates.size()), templates + 1);
+        QCOMPARE(editor->m_templates
+                     .filter("<template_name>" + zv_string::stored_text(template_name) + "</template_name>")
+                     .size(),
+                 1);
+        editor->m_tree->clearSelection();
+        next->child(0)->setSelected(true);
+        rows = next->childCount();
+        editor->duplicate_screen(QString(), 0);
+        QCOMPARE(next->childCount(), ++rows);
+        QFile::remove(zv_screen_transfer::clipboard_path());
+    }
+    local_view again = open_local();
+    again.page->view_button_slot(m_sample);
+    zv_edit* editor = again.page->m_edit;
+    QTreeWidgetItem* next = editor->m_tree->topLevelItem(0);
+    QCOMPARE(next->childCount(), rows);
+    QCOMPARE(static_cast<zv_tree_item*>(next->child(0))->m_id, renamed);
+    QCOMPARE(next->child(0)->text(0), typed);
+    // The copy's name is taken, so it is renamed; whatever it became reads back as it was stored.
+    const QString copy = static_cast<zv_tree_item*>(next->child(rows - 1))->m_id;
+    QCOMPARE(next->child(rows - 1)->text(0),
+             zv_string::typed_text(
+                 zv_string(again.connection->m_content_edit->get_record(copy)).get_string("screen_id")));
+    QStringList menu_texts;
+    editor->create_screen_menu();
+    QVERIFY(editor->m_screen_button && editor->m_screen_button->menu());
+    for (QAction* action : editor->m_screen_button->menu()->findChildren<QAction*>())
+        menu_texts << action->text();
+    QVERIFY2(menu_texts.contains(template_name) ||
+                 menu_texts.contains(QString(template_name).replace("&", "&&")),
+             qPrintable(menu_texts.join(" | ")));
 }
 
 QTEST_MAIN(test_edit_page)

@@ -126,7 +126,8 @@ void test_edit_save::gives_sent_changes_back_at_the_time_out()
 }
 
 // A new screen is pending from its request to its record's return: a screen order built meanwhile
-// names it, another client's new screen does not take the current row, and the own one does.
+// names it, another client's new screen does not take the current row, and the own one does; one
+// whose request timed out is no longer named.
 void test_edit_save::keeps_a_creation_in_flight_in_the_screen_order()
 {
     loaded l;
@@ -152,6 +153,12 @@ void test_edit_save::keeps_a_creation_in_flight_in_the_screen_order()
     QCOMPARE(l.editor->pending_screens(), QStringList{"s-3"});
     l.editor->update_data(feed("s-3", {"create"}, made));
     QCOMPARE(current(), QString("s-3"));
+    QVERIFY(l.editor->pending_screens().isEmpty());
+    QCOMPARE(l.editor->screen_list_text(), QString("s-2,s-1,s-4,s-3"));
+    // A request that timed out brings nothing back: its screen leaves the orders sent after it.
+    l.editor->send_new_screen(zv_string(screen_record("s-5", "c-1", "Five", QString())), 1);
+    QCOMPARE(orders.last().at(2).toString(), QString("s-2,s-1,s-4,s-3,s-5"));
+    QTest::qWait(20);
     QVERIFY(l.editor->pending_screens().isEmpty());
     QCOMPARE(l.editor->screen_list_text(), QString("s-2,s-1,s-4,s-3"));
 }

@@ -93,6 +93,7 @@ private slots:
     void carries_the_default_style_to_station_clients();
     void shows_another_clients_options_rules_and_order();
     void makes_a_published_version_current();
+    void shows_screens_that_arrived_while_logged_off();
 
 private:
     client log_on(const QString& user, quint16 number)
@@ -143,13 +144,15 @@ void test_edit_station::shows_a_saved_screen_change_in_a_second_client()
                                       "max_selections", "");
     first.page->save_button_slot();
     QVERIFY(!first.editor->in_flight().isEmpty());
+    // The station's echo confirms the sender's value; the other client's screen takes it as saved. The
+    // request is read once the echo is back: the station hears its control channel and the client's
+    // socket in either order.
+    QTRY_VERIFY_WITH_TIMEOUT(first.editor->in_flight().isEmpty(), k_wait);
     QCOMPARE(m_station.last_request("editor_c_edit_change"),
              "<cmd>editor_c_edit_change</cmd><c_edit0><zvid>" + mine->m_zvid +
                  "</zvid><c_nme>Fixture content</c_nme><s_name>fx Screen 1</s_name><change_list><tag>"
                  "max_selections</tag></change_list><change_data><max_selections>6</max_selections>\n"
                  "</change_data></c_edit0>");
-    // The station's echo confirms the sender's value; the other client's screen takes it as saved.
-    QTRY_VERIFY_WITH_TIMEOUT(first.editor->in_flight().isEmpty(), k_wait);
     QCOMPARE(mine->m_saved_data.get_string("max_selections"), QString("6"));
     QTRY_COMPARE_WITH_TIMEOUT(theirs->m_saved_data.get_string("max_selections"), QString("6"), k_wait);
     QCOMPARE(zv_string(m_station.record("content_edit", mine->m_zvid)).get_string("max_selections"),
@@ -448,7 +451,7 @@ void test_edit_station::publishes_a_new_version_for_a_second_client()
 
 void test_edit_station::carries_the_default_style_to_station_clients()
 {
-    client manager = log_on("dbmanager", 4);
+    client manager = log_on("dbmanager", 38);
     QVERIFY(manager.editor);
     // The settings push brings the installed default style's folder; the menu lists it and "0" loads it.
     const QString folder = manager.editor->m_database_folder + "styles/zovira_default/";
@@ -484,12 +487,15 @@ void test_edit_station::shows_another_clients_options_rules_and_order()
                                                          QString::number(i + 1) +
                                                          "</screen_id>"
                                                          "<object_list></object_list>") >= 0);
-    client first = log_on("super", 5);
-    client second = log_on("dbmanager", 6);
+    client first = log_on("super", 36);
+    client second = log_on("dbmanager", 37);
     QVERIFY(first.editor && second.editor);
     for (client* c : {&first, &second}) {
         c->page->view_button_slot(content);
         QCOMPARE(c->editor->m_content_id, content);
+        qWarning() << "DBG" << (c == &first)
+                   << c->connection->m_content_edit->get_record(screens.at(0)).left(200)
+                   << c->connection->m_content_records->get_record(content).left(300);
         QCOMPARE(c->editor->m_tree->topLevelItem(0)->childCount(), 2);
     }
     zv_edit* mine = first.editor;
@@ -548,6 +554,35 @@ void test_edit_station::makes_a_published_version_current()
     QVERIFY(request.contains("<zvid>" + content +
                              "</zvid><change_list><tag>current_version</tag></change_list>"));
     QVERIFY(m_station.change_record("content_records", content, {"current_version", "0"}) >= 0);
+}
+
+// Screens made at the station while this client was logged off reach its table with the log-on's
+// synchronisation, before any editor hears the feed: the content still opens with them.
+void test_edit_station::shows_screens_that_arrived_while_logged_off()
+{
+    const QString content = zv_fixture_zvid("ce", 1);
+    int before = 0;
+    {
+        client writer = log_on("super", 39);
+        QVERIFY(writer.editor);
+        writer.page->view_button_slot(content);
+        before = writer.editor->m_tree->topLevelItem(0)->childCount();
+        QVERIFY(before > 0);
+    }
+    const QString arrived = zv_fixture_zvid("se", 39);
+    QVERIFY(
+        m_station.put_record("content_edit", "<zvid>" + arrived + "</zvid><content_id>" + content +
+                                                 "</content_id><status>1</status><screen_id>Made meanwhile"
+                                                 "</screen_id><object_list></object_list>") >= 0);
+    client again = log_on("super", 39);
+    QVERIFY(again.editor);
+    again.page->view_button_slot(content);
+    QTreeWidgetItem* next = again.editor->m_tree->topLevelItem(0);
+    QCOMPARE(next->childCount(), before + 1);
+    QCOMPARE(static_cast<zv_tree_item*>(next->child(before))->m_id, arrived);
+    QCOMPARE(next->child(before)->text(0), QString("Made meanwhile"));
+    QVERIFY(again.editor->screen_list_text().contains(arrived));
+    QVERIFY(m_station.delete_record("content_edit", arrived) >= 0);
 }
 
 QTEST_MAIN(test_edit_station)

@@ -5,7 +5,9 @@
 #include "zv_paste_box.h"
 
 #include <QFile>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextEdit>
 
 using namespace editor_test;
 
@@ -40,6 +42,7 @@ private slots:
     void loads_a_style_once_by_its_resolved_name();
     void keeps_the_loaded_style_when_a_name_fails_data();
     void keeps_the_loaded_style_when_a_name_fails();
+    void styles_the_content_report_by_the_loaded_style();
 };
 
 void test_edit_style::loads_a_style_once_by_its_resolved_name()
@@ -118,6 +121,30 @@ void test_edit_style::keeps_the_loaded_style_when_a_name_fails()
     QCOMPARE(editor.m_style.first_text, QString("house"));
     QCOMPARE(editor.m_style.style_settings.m_text, style_text("house"));
     QCOMPARE(editor.m_paste_box->document()->defaultStyleSheet(), QString("p { color: #h00000; }"));
+}
+
+// The installed default style's sheet reaches the content report's HTML: its heading takes the style's
+// colour, and the report window itself keeps no widget style sheet it could not parse.
+void test_edit_style::styles_the_content_report_by_the_loaded_style()
+{
+    editor_fixture f;
+    zv_edit& editor = f.editor();
+    QFile installed(QStringLiteral(ZV_SOURCE_DIR "/resources/pdb/styles/zovira_default/style.txt"));
+    QVERIFY(installed.open(QIODevice::ReadOnly));
+    write(f.m_folder + "styles/zovira_default/style.txt", QString::fromUtf8(installed.readAll()));
+    f.m_table->amend_record(screen_record("s-1", "c-1", "One", text_object("zv_object-a", 10, 10)));
+    f.log_on(QString(), item("default_visual_style", "zovira_default"));
+    editor.display_versions_and_questions(f.content("c-1", {"s-1"}));
+    editor.load_style("0");
+    const QString css = editor.m_style.style_settings.get_string("editor_css");
+    QVERIFY(css.contains("h1 { font-size: 20px; color: #2a6fb0; }"));
+    editor.display_content_report();
+    QVERIFY(editor.m_report_text);
+    QCOMPARE(editor.m_report_text->document()->defaultStyleSheet(), css);
+    QVERIFY(editor.m_report_text->styleSheet().isEmpty());
+    const QTextBlock heading = editor.m_report_text->document()->firstBlock();
+    QCOMPARE(heading.charFormat().foreground().color(), QColor("#2a6fb0"));
+    editor.m_report_text->hide();
 }
 
 QTEST_MAIN(test_edit_style)

@@ -55,6 +55,8 @@ public:
     bool delete_record(QString zvid);
     bool delete_record(qint64 row, QString zvid);
     qint64 find_row_number(QString zvid) const;
+    // The zvid of every record the table holds, in no order.
+    QStringList zvids() const;
 
     void read_block(qint64 block);
     bool write_block();

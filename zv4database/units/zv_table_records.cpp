@@ -327,3 +327,8 @@ qint64 zv_table::find_row_number(QString zvid) const
 {
     return m_index.value(zvid, -1);
 }
+
+QStringList zv_table::zvids() const
+{
+    return m_index.keys();
+}

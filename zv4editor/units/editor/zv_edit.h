@@ -17,6 +17,7 @@
 
 #include <QByteArray>
 #include <QByteArrayMatcher>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QGraphicsRectItem>
 #include <QHash>
@@ -169,11 +170,13 @@ public:
     // Sends the queue; true while a save is under way (sent now, or sent and not yet confirmed).
     bool check_for_save(bool ask);
     const QList<s_change>& in_flight() const { return m_in_flight; }
-    // The road of every new screen (create, template, paste, duplicate, imports): the whole record goes
-    // to the station, the content's new "screen_list" is queued and the page asked to save. Until the
-    // feed brings the record back, its zvid is pending: every "screen_list" the editor builds names it,
-    // and only a pending screen's row becomes current when it arrives.
-    void send_new_screen(const zv_string& record, int time_out_ms);
+    // The one road of a new screen of the shown content (create, template, duplicate, paste, imports):
+    // the whole record goes to the station. Until the feed brings the record back, or the request's
+    // time-out has passed, its zvid is pending: every "screen_list" the editor builds names it. A
+    // single creation queues the content's new "screen_list" at once (the page asked to save) and
+    // becomes the current row when it arrives; a screen of a run (in_run) is counted by the run,
+    // which queues the order once after its last screen.
+    void send_new_screen(const zv_string& record, int time_out_ms, bool in_run = false);
     // The next version's screen order as the tree shows it, pending creations after it.
     QString screen_list_text() const;
     void update_data(QString entry);
@@ -210,8 +213,8 @@ public:
     void display_content_report();
     QMenu* build_report_menu();
     void dispatch_report_menu(const QString& data);
-    // Screens sent to be created whose records the feed has not brought back yet.
-    const QStringList& pending_screens() const { return m_pending_screens; }
+    // Screens sent to be created whose records the feed has not brought back yet, in the order sent.
+    QStringList pending_screens() const;
     void edit_call(QString command);
     void end_text_editing();
     QStringList get_pasteboard_menu_items();
@@ -590,6 +593,7 @@ private:
     zv_screen* make_screen(const QString& data, const QString& reference, bool read_only);
     bool read_cid_hash();
     void rebuild_cid_hash(const QStringList& content_ids);
+    void index_unindexed_records();
     void rebuild_style_folder(const zv_string& file, const QString& folder);
     int tab_index_of(QWidget* page) const;
     QString question_title() const;
@@ -605,13 +609,12 @@ private:
     void connect_screen(zv_screen* screen);
     void apply_created_screen(const zv_string& record);
     void apply_screen_tag(zv_screen* screen, const QString& zvid, const QString& tag, const QString& value);
-    // The zvids of the next version's rows in tree order, then those sent and not yet back.
-    QStringList screen_order_with_pending() const;
     QStringList selected_next_version_screens() const;
     // Stops the tree's highlight; whether whole screens of the next version may be made or removed now.
     bool may_change_screens();
-    void queue_screen_order(const QStringList& order);
-    void send_created_screen(const QString& zvid, const QString& record, int time_out_ms);
+    // Queues the screen order (screen_list_text) and asks the page to save.
+    void queue_screen_order();
+    void request_new_screen(const QString& zvid, const QString& record, int time_out_ms);
     // A refusal, or the content going: what is on its way is no longer waited for.
     void forget_pending_screens();
     // The screen texts wanted (all for an empty list) in screen order; false, with the user told, when
@@ -630,14 +633,10 @@ private:
     void save_timed_out();
     // Sent changes that the feed has not confirmed yet.
     QList<s_change> m_in_flight;
-    QElapsedTimer m_sent;
-    // Changes not saved when the user and the connection went, kept for the next log-on to the same
-    // database folder.
-    QList<s_change> m_kept_changes;
-    QString m_kept_database;
     // New screens sent and not yet back, with the names they were sent under; those a single
     // creation sent become the current row when they arrive, those of a paste or import are counted.
     QStringList m_pending_screens;
+    QHash<QString, QDeadlineTimer> m_pending_until;
     QHash<QString, QString> m_pending_names;
     QSet<QString> m_current_on_arrival;
     QSet<QString> m_counted_on_arrival;

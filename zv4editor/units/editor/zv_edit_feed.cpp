@@ -122,6 +122,7 @@ void zv_edit::apply_created_screen(const zv_string& record)
     // Sent by this editor and back: no longer pending, whatever content it went to.
     const bool was_pending = m_pending_screens.removeAll(zvid) > 0;
     m_pending_names.remove(zvid);
+    m_pending_until.remove(zvid);
     const bool make_current = m_current_on_arrival.remove(zvid);
     if (m_counted_on_arrival.remove(zvid) && m_import_running) {
         ++m_import_arrived;
@@ -164,22 +165,6 @@ void zv_edit::apply_created_screen(const zv_string& record)
         row->setSelected(true);
         m_updating = true;
     }
-}
-
-QString zv_edit::screen_list_text() const
-{
-    return screen_order_with_pending().join(QLatin1Char(','));
-}
-
-void zv_edit::send_new_screen(const zv_string& record, int time_out_ms)
-{
-    const QString zvid = record.get_string(QStringLiteral("zvid"));
-    if (zvid.isEmpty() || m_content_id.isEmpty())
-        return;
-    // Pending before the request goes: the personal database brings the record back inside the call.
-    m_current_on_arrival.insert(zvid);
-    send_created_screen(zvid, record.m_text, time_out_ms);
-    queue_screen_order(screen_order_with_pending());
 }
 
 void zv_edit::apply_screen_tag(zv_screen* screen, const QString& zvid, const QString& tag,

@@ -183,8 +183,11 @@ void zv_edit::display_content_report()
     m_report_text->setWindowTitle(m_texts.get_string(QStringLiteral("display_content_report.for")) +
                                   QLatin1Char(' ') +
                                   zv_string::typed_text(m_content_record.get_string(QStringLiteral("name"))));
+    // The style's sheet is CSS for the report's HTML: its document's default sheet, set before the HTML
+    // is read. As a widget style sheet Qt cannot parse it and the report would show unstyled.
+    m_report_text->document()->setDefaultStyleSheet(
+        m_style.style_settings.get_string(QStringLiteral("editor_css")));
     m_report_text->setHtml(content_report_html());
-    m_report_text->setStyleSheet(m_style.style_settings.get_string(QStringLiteral("editor_css")));
     m_report_text->setReadOnly(true);
     m_report_text->show();
 }

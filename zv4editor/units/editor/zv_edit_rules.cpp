@@ -145,7 +145,7 @@ void zv_edit::fill_rule_row(int row, const QString& id, const zv_string& rule, c
     } else if (level_number >= 1 && level_number <= 5) {
         const zv_string pass_level(
             record.get_string(QStringLiteral("pass_category.level_") + QString::number(level_number)));
-        level->setText(pass_level.get_string(QStringLiteral("result_description")));
+        level->setText(zv_string::typed_text(pass_level.get_string(QStringLiteral("result_description"))));
         const QString colour = m_settings.get_string(
             QStringLiteral("colour_") + QString::number(pass_level.get_int(QStringLiteral("colour"))) +
             QStringLiteral(".value"));
@@ -303,7 +303,7 @@ void zv_edit::results_cell_clicked(int row, int column)
                 working.get_string(QStringLiteral("pass_category.level_") + QString::number(n) +
                                    QStringLiteral(".result_description"));
             if (!name.isEmpty())
-                items.append({name, choice_data(QString::number(n), id)});
+                items.append({zv_string::typed_text(name), choice_data(QString::number(n), id)});
         }
         place_rule_combo(m_rule_level_combo, row, column, SLOT(rule_level_edit(int)), items, true);
         return;

@@ -38,7 +38,16 @@ QStringList zv_edit::selected_next_version_screens() const
     return ids;
 }
 
-QStringList zv_edit::screen_order_with_pending() const
+QStringList zv_edit::pending_screens() const
+{
+    QStringList zvids;
+    for (const QString& zvid : m_pending_screens)
+        if (!m_pending_until.value(zvid).hasExpired())
+            zvids << zvid;
+    return zvids;
+}
+
+QString zv_edit::screen_list_text() const
 {
     QStringList order;
     QSet<QString> listed;
@@ -49,22 +58,22 @@ QStringList zv_edit::screen_order_with_pending() const
                 listed.insert(row->m_id);
             }
     // A screen sent and not yet back keeps its place in the order that any other change sends.
-    for (const QString& zvid : m_pending_screens)
+    for (const QString& zvid : pending_screens())
         if (!listed.contains(zvid))
             order << zvid;
-    return order;
+    return order.join(QLatin1Char(','));
 }
 
-void zv_edit::queue_screen_order(const QStringList& order)
+void zv_edit::queue_screen_order()
 {
-    emit add_change_to_content_record_queue(m_content_id, QStringLiteral("screen_list"),
-                                            order.join(QLatin1Char(',')));
+    emit add_change_to_content_record_queue(m_content_id, QStringLiteral("screen_list"), screen_list_text());
     emit check_for_content_save(false);
 }
 
 void zv_edit::forget_pending_screens()
 {
     m_pending_screens.clear();
+    m_pending_until.clear();
     m_pending_names.clear();
     m_current_on_arrival.clear();
     m_counted_on_arrival.clear();
@@ -75,10 +84,37 @@ void zv_edit::forget_pending_screens()
     }
 }
 
-void zv_edit::send_created_screen(const QString& zvid, const QString& record, int time_out_ms)
+void zv_edit::send_new_screen(const zv_string& record, int time_out_ms, bool in_run)
 {
+    const QString zvid = record.get_string(QStringLiteral("zvid"));
+    if (zvid.isEmpty() || m_content_id.isEmpty())
+        return;
+    // A request whose time-out has passed brings nothing back to wait for.
+    for (int i = int(m_pending_screens.size()) - 1; i >= 0; --i) {
+        const QString held = m_pending_screens.at(i);
+        if (m_pending_until.value(held).hasExpired()) {
+            m_pending_screens.removeAt(i);
+            m_pending_until.remove(held);
+            m_pending_names.remove(held);
+            m_current_on_arrival.remove(held);
+            m_counted_on_arrival.remove(held);
+        }
+    }
+    // Pending before the request goes: the personal database brings the record back inside the call.
     m_pending_screens << zvid;
-    m_pending_names.insert(zvid, zv_string(record).get_string(QStringLiteral("screen_id")));
+    m_pending_until.insert(zvid, QDeadlineTimer(time_out_ms));
+    m_pending_names.insert(zvid, record.get_string(QStringLiteral("screen_id")));
+    if (in_run)
+        m_counted_on_arrival.insert(zvid);
+    else
+        m_current_on_arrival.insert(zvid);
+    request_new_screen(zvid, record.m_text, time_out_ms);
+    if (!in_run)
+        queue_screen_order();
+}
+
+void zv_edit::request_new_screen(const QString& zvid, const QString& record, int time_out_ms)
+{
     emit call_to_connection_signal(QStringLiteral("<cmd>editor_c_edit_create_screen</cmd><zvid>") + zvid +
                                        QStringLiteral("</zvid><new_screen_data>") + record +
                                        QStringLiteral("</new_screen_data>"),
@@ -113,11 +149,7 @@ void zv_edit::create_screen(QString which, int)
     record.remove(QStringLiteral("template_screen_size"));
     record.remove(QStringLiteral("template_name"));
     record.set(QStringLiteral("screen_id"), get_unique_screen_id(QString(), -1));
-    // Known before it goes: the personal database brings it back inside the call.
-    m_current_on_arrival.insert(zvid);
-    send_created_screen(zvid, record.m_text, save_time_out_ms);
-    if (dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(0)))
-        queue_screen_order(screen_order_with_pending());
+    send_new_screen(record, save_time_out_ms);
 }
 
 void zv_edit::duplicate_screen(QString, int)
@@ -170,10 +202,7 @@ void zv_edit::delete_screen()
         add_change_to_queue(zvid, QString(), QStringLiteral("status"), QStringLiteral("-1"),
                             QStringLiteral("status"), QStringLiteral("1"));
     }
-    QStringList order = screen_order_with_pending();
-    for (const QString& zvid : qAsConst(zvids))
-        order.removeAll(zvid);
-    queue_screen_order(order);
+    queue_screen_order();
 }
 
 void zv_edit::remove_screen(QString zvid)

@@ -174,7 +174,6 @@ void zv_edit::add_screens(QStringList texts, bool show_progress)
     // A set: a paste of many screens onto many stays linear.
     const QStringList names = next_version_names();
     QSet<QString> taken(names.cbegin(), names.cend());
-    QStringList order = screen_order_with_pending();
     start_waiting(int(texts.size()), show_progress, QStringLiteral("import_screens.progress_title"));
     for (int i = 0; i < texts.size(); ++i) {
         zv_string record(replace_ids(texts.at(i), screen_ids));
@@ -185,11 +184,9 @@ void zv_edit::add_screens(QStringList texts, bool show_progress)
             record.set(QStringLiteral("screen_id"), import_name(i + 1));
         taken << record.get_string(QStringLiteral("screen_id"));
         record.m_text = renew_object_ids(record.m_text, max_screen_objects);
-        m_counted_on_arrival.insert(new_ids.at(i));
-        order << new_ids.at(i);
-        send_created_screen(new_ids.at(i), record.m_text, added_screen_time_out_ms);
+        send_new_screen(record, added_screen_time_out_ms, true);
     }
-    queue_screen_order(order);
+    queue_screen_order();
 }
 
 void zv_edit::import_v3_screens()
@@ -229,7 +226,6 @@ void zv_edit::import_v3_screens()
     // A set: a paste of many screens onto many stays linear.
     const QStringList names = next_version_names();
     QSet<QString> taken(names.cbegin(), names.cend());
-    QStringList order = screen_order_with_pending();
     // Each category value met, in the order first met, with the new zvids of its screens.
     QStringList category_names;
     QList<QStringList> category_screens;
@@ -285,11 +281,8 @@ void zv_edit::import_v3_screens()
             record.set(QStringLiteral("screen_id"), import_name(i + 1));
         taken << record.get_string(QStringLiteral("screen_id"));
         record.m_text = renew_object_ids(record.m_text, max_screen_objects);
-        if (has_next) {
-            m_counted_on_arrival.insert(new_ids.at(i));
-            order << new_ids.at(i);
-            send_created_screen(new_ids.at(i), record.m_text, added_screen_time_out_ms);
-        }
+        if (has_next)
+            send_new_screen(record, added_screen_time_out_ms, true);
     }
 
     // The screens' categories join the content's: by name, new ones made with force and type 0.
@@ -339,8 +332,7 @@ void zv_edit::import_v3_screens()
             made_category = true;
         }
     }
-    emit add_change_to_content_record_queue(m_content_id, QStringLiteral("screen_list"),
-                                            order.join(QLatin1Char(',')));
+    emit add_change_to_content_record_queue(m_content_id, QStringLiteral("screen_list"), screen_list_text());
     if (made_category)
         emit add_change_to_content_record_queue(m_content_id, QStringLiteral("zvcats.cat_list"),
                                                 ids.join(QLatin1Char(',')));

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
 
 namespace {
 
@@ -65,7 +66,9 @@ void zv_edit::update_settings(e_user_type user_type, QString rights, QString set
         return;
 
     m_cid_hash.clear();
-    if (!read_cid_hash())
+    if (read_cid_hash())
+        index_unindexed_records();
+    else
         rebuild_cid_hash(content_ids);
 
     if (QComboBox* templates = m_results_template.m_combo_box) {
@@ -158,6 +161,29 @@ void zv_edit::rebuild_cid_hash(const QStringList& content_ids)
                               event_editor);
     m_cid_hash_stale = false;
     save_cid_hash();
+}
+
+void zv_edit::index_unindexed_records()
+{
+    // The file only follows what this editor heard from the feed: records that reached the table while
+    // no editor was listening (the synchronisation at log-on, a whole-table download) are added here, or
+    // their content would open without them and its next screen order would leave them out.
+    QSet<QString> indexed;
+    indexed.reserve(m_cid_hash.size());
+    for (auto entry = m_cid_hash.cbegin(); entry != m_cid_hash.cend(); ++entry)
+        indexed.insert(entry.value());
+    int added = 0;
+    for (const QString& zvid : m_content_edit_table->zvids()) {
+        if (indexed.contains(zvid))
+            continue;
+        const QString content_id = zv_string(m_content_edit_table->get_record(zvid)).get_string("content_id");
+        if (content_id.isEmpty())
+            continue;
+        m_cid_hash.insert(content_id, zvid);
+        ++added;
+    }
+    if (added > 0)
+        save_cid_hash();
 }
 
 void zv_edit::save_cid_hash()

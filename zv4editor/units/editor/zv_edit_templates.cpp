@@ -145,8 +145,5 @@ void zv_edit::save_as_template()
     record.remove(QStringLiteral("flagged"));
     record.remove(QStringLiteral("flagged_by"));
     record.set(QStringLiteral("template_screen_size"), screen_size_text());
-    emit call_to_connection_signal(QStringLiteral("<cmd>editor_c_edit_create_screen</cmd><zvid>") + zvid +
-                                       QStringLiteral("</zvid><new_screen_data>") + record.m_text +
-                                       QStringLiteral("</new_screen_data>"),
-                                   save_time_out_ms);
+    request_new_screen(zvid, record.m_text, save_time_out_ms);
 }

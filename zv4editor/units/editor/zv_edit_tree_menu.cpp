@@ -100,10 +100,13 @@ void zv_edit::copy_pass_rules()
     if (m_read_only || m_content_read_only || m_content_id.isEmpty() || m_pass_rules_source_name.isEmpty())
         return;
     const zv_string source(m_pass_rules_source);
-    for (const QString& key : {QStringLiteral("pass_rules"), QStringLiteral("zvcats")}) {
-        const QString value = source.get_string(key);
-        m_content_record.set(key, value);
-        emit add_change_to_content_record_queue(m_content_id, key, value);
-    }
-    display_categories(m_content_record, true);
+    // Queued, not written into the stored record: until the station has them a No or a refusal shows
+    // the stored rules again, and every "differs" test still compares with what the station holds.
+    for (const QString& key : {QStringLiteral("pass_rules"), QStringLiteral("zvcats")})
+        send_content_change(key, source.get_string(key));
+    if (m_current_version != -1)
+        return;
+    const zv_string working = working_record();
+    display_categories(working, true);
+    display_pass_rules(working.m_text, true);
 }
