@@ -85,6 +85,8 @@ struct page_field
     // The record's value as the second client's page holds it; null where the page lists no records
     // until a search.
     std::function<QString(QWidget*, const QString&)> shown_by;
+    // The heading of the record's view, once shown; nullptr where the view has none of its own.
+    std::function<QLabel*(QWidget*, const QString&)> heading;
 };
 
 template <class page_type>
@@ -138,6 +140,16 @@ QList<QPair<QString, page_field>> page_fields()
             if (entry.zvid == zvid)
                 return entry.name;
         return QString();
+    };
+    group.heading = [](QWidget* page, const QString& zvid) {
+        auto* groups = qobject_cast<zv_page_user_groups*>(page);
+        groups->view_button_slot(zvid);
+        return groups->m_individual_title_label;
+    };
+    account.heading = [](QWidget* page, const QString& zvid) {
+        auto* accounts = qobject_cast<zv_page_accounts*>(page);
+        accounts->view_button_slot(zvid);
+        return accounts->m_individual_title_label;
     };
     return {{"user group name", group}, {"user last name", user}, {"account name", account}};
 }
@@ -306,6 +318,11 @@ private slots:
                 k_wait);
             if (case_.shown_by)
                 QTRY_COMPARE_WITH_TIMEOUT(case_.shown_by(b.page_widget, case_.shown), expected, k_wait);
+            if (case_.heading) {
+                QLabel* heading = case_.heading(b.page_widget, case_.shown);
+                QCOMPARE(heading->text(), expected);
+                QCOMPARE(heading->textFormat(), Qt::PlainText);
+            }
             return;
         }
         bool named = false;
