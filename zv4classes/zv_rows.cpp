@@ -98,9 +98,9 @@ s_usergroup_details usergroup_details_from_record(const zv_string& record)
     s_usergroup_details group;
     group.zvid = record.get_string(QStringLiteral("zvid"));
     group.status = zv_numbers::clamp_to_int(record.get_int(QStringLiteral("status"), -2));
-    group.name = record.get_string(QStringLiteral("name"));
+    group.name = zv_string::typed_text(record.get_string(QStringLiteral("name")));
     group.name_lower = group.name.toLower();
-    group.description = record.get_string(QStringLiteral("description"));
+    group.description = zv_string::typed_text(record.get_string(QStringLiteral("description")));
     group.description_lower = group.description.toLower();
     group.account_id = record.get_string(QStringLiteral("account_id"));
     group.linked_content = record.get_string(QStringLiteral("linked_content"));

@@ -454,7 +454,8 @@ void test_page_accounts::renames_in_the_table()
     QCOMPARE(messages.last().at(0).toString(), text("name_not_unique_warning"));
     QVERIFY(fixture.found_row("Beta school") >= 0);
     rename("Beta school", "Less <b>bold</b>");
-    QCOMPARE(messages.last().at(0).toString(), text("markup_not_allowed_warning"));
+    QCOMPARE(messages.last().at(0).toString(),
+             text("markup_not_allowed_warning").replace("__character__", "\"<\""));
     QVERIFY(page.changes().isEmpty());
 
     // Its own name in another case is accepted, with a capital first letter.

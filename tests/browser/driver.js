@@ -205,10 +205,19 @@ class firefox_browser {
     }
 }
 
+const packages = { chromium: 'playwright-core', firefox: 'puppeteer-core' };
+
+// Skips (or fails) before anything is started when a named browser's package is missing.
+function require_browsers(names) {
+    for (const name of names) {
+        require_package(packages[name] || packages.firefox);
+    }
+}
+
 // Starts the named browser ("chromium" or "firefox") headless.
 async function launch(name) {
     if (name === 'chromium') {
-        const { chromium } = require_package('playwright-core');
+        const { chromium } = require_package(packages.chromium);
         return chromium.launch({
             executablePath: process.env.ZV_CHROMIUM || '/usr/bin/chromium',
             headless: true,
@@ -219,7 +228,7 @@ async function launch(name) {
     if (!fs.existsSync(program)) {
         throw new Error(program + ' is missing: scripts/deps.sh installs firefox-esr');
     }
-    const puppeteer = require_package('puppeteer-core');
+    const puppeteer = require_package(packages.firefox);
     return new firefox_browser(await puppeteer.launch({
         browser: 'firefox',
         executablePath: program,
@@ -228,4 +237,4 @@ async function launch(name) {
     }));
 }
 
-module.exports = { launch };
+module.exports = { launch, require_browsers };

@@ -10,7 +10,7 @@ const http = require('http');
 const path = require('path');
 const { spawn } = require('child_process');
 
-const { launch } = require('./driver');
+const { launch, require_browsers } = require('./driver');
 
 const root = path.resolve(__dirname, '..', '..');
 const server_program = process.env.ZV_BROWSER_SERVER || path.join(root, 'build-test/tests/bin/zv_browser_server');
@@ -22,11 +22,24 @@ const fixture = path.join(__dirname, 'exam');
 // Text typed into the text field of the mixed attempt: markup, the answer separators and every escape.
 const hostile = '<b>x</b>, "q" + \'y\'';
 
+// The loopback servers still running. They share ctest's output pipe, so every way out of this program
+// (a skip, a failure, a signal) ends them first; otherwise ctest waits on the pipe until its time-out.
+const running = new Set();
+process.on('exit', () => {
+    for (const child of running) {
+        child.kill('SIGKILL');
+    }
+});
+for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
+    process.on(signal, () => process.exit(1));
+}
+
 // Starts the loopback server on the fixture built as the kind; each [from, to] pair changes the fixture.
 function start_server(kind, changes = []) {
     return new Promise((resolve, reject) => {
         const child = spawn(server_program, [fixture, String(kind)].concat(...changes),
             { stdio: ['ignore', 'pipe', 'inherit'] });
+        running.add(child);
         const finals = [];
         const posted = [];
         const saved = [];
@@ -57,7 +70,12 @@ function start_server(kind, changes = []) {
                 }
             }
         });
+        child.on('error', (error) => {
+            clearTimeout(timer);
+            reject(error);
+        });
         child.on('exit', (code) => {
+            running.delete(child);
             if (!resolved) {
                 clearTimeout(timer);
                 reject(new Error('the test server ended with ' + code));
@@ -642,6 +660,7 @@ async function sit_all(name, servers) {
 }
 
 async function main() {
+    require_browsers(browser_names);
     fs.mkdirSync(out, { recursive: true });
     const servers = {
         exported: await start_server(7),

@@ -138,6 +138,41 @@ private slots:
                  QStringLiteral("zv12ab34cd"));
     }
 
+    // A video's typed link goes into the page as the escaped source of one element of ours.
+    void writes_a_video_link_as_a_source_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("element");
+        QTest::newRow("address") << "https://example.org/v.mp4?a=1&b=2"
+                                 << "<video src=\"https://example.org/v.mp4?a=1&amp;b=2\"></video>";
+        QTest::newRow("embedding") << "<video src=\"v.mp4\"></video>"
+                                   << "<video src=\"v.mp4\"></video>";
+        QTest::newRow("embedded frame")
+            << "<iframe width='560' src='https://example.org/embed/x?y=1&amp;z=2' allowfullscreen></iframe>"
+            << "<iframe src=\"https://example.org/embed/x?y=1&amp;z=2\"></iframe>";
+        QTest::newRow("quote breaks out") << "v.mp4\" onerror=\"alert(1)"
+                                          << "<video src=\"v.mp4&quot; onerror=&quot;alert(1)\"></video>";
+        QTest::newRow("markup beside the embedding")
+            << "<video src=\"v.mp4\"></video><script>alert(1)</script>"
+            << "<video src=\"v.mp4\"></video>";
+        QTest::newRow("markup, no source") << "<b>x</b>"
+                                           << "";
+        QTest::newRow("script address") << "javascript:alert(1)"
+                                        << "";
+        QTest::newRow("script address embedded") << "<iframe src=\" JavaScript:alert(1)\">"
+                                                 << "";
+        QTest::newRow("closing tag typed") << "a </zvml> b"
+                                           << "";
+        QTest::newRow("relative with a colon later") << "clips/a:b.mp4"
+                                                     << "<video src=\"clips/a:b.mp4\"></video>";
+    }
+    void writes_a_video_link_as_a_source()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, element);
+        QCOMPARE(zv_build_text::video_element(typed), element);
+    }
+
     void prepares_scripts_data()
     {
         QTest::addColumn<QString>("text");

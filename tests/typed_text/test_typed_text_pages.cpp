@@ -12,8 +12,11 @@
 #include "zv_connect.h"
 #include "zv_dock.h"
 #include "zv_modal.h"
+#include "zv_page_accounts.h"
 #include "zv_page_common.h"
 #include "zv_page_content.h"
+#include "zv_page_user_groups.h"
+#include "zv_page_users.h"
 #include "zv_password_store.h"
 #include "zv_table.h"
 
@@ -28,6 +31,7 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -39,6 +43,7 @@ struct client
     std::unique_ptr<zv_connect> connection;
     std::unique_ptr<zv_dock> view;
     zv_page_content* page = nullptr;
+    QWidget* page_widget = nullptr;
 };
 
 // Every field's text replaced by the typed one: key by key, or pasted when it is long.
@@ -58,6 +63,95 @@ QStringList sorted_elements(const QString& record)
     QStringList names = typed_text_cases::element_names(record);
     names.sort();
     return names;
+}
+
+// A typed field of the users, user groups or accounts page: the record shown, another record whose
+// change goes in the same save, and how the page is driven.
+struct page_field
+{
+    QString page;
+    QString table;
+    QString tag;
+    QString shown;
+    QString other;
+    QString other_tag;
+    // Shows the record and gives its field's line edit.
+    std::function<QLineEdit*(QWidget*, const QString&)> open;
+    std::function<void(QWidget*, const QString&, const QString&, const QString&)> queue;
+    std::function<bool(QWidget*)> save;
+    std::function<bool(QWidget*)> queued;
+    // The text as the page keeps it.
+    std::function<QString(const QString&)> kept;
+    // The record's value as the second client's page holds it; null where the page lists no records
+    // until a search.
+    std::function<QString(QWidget*, const QString&)> shown_by;
+    // The heading of the record's view, once shown; nullptr where the view has none of its own.
+    std::function<QLabel*(QWidget*, const QString&)> heading;
+};
+
+template <class page_type>
+page_field field_of(const QString& page, const QString& table, const QString& tag, const QString& shown,
+                    const QString& other, const QString& other_tag, zv_widget page_type::*field)
+{
+    page_field made;
+    made.page = page;
+    made.table = table;
+    made.tag = tag;
+    made.shown = shown;
+    made.other = other;
+    made.other_tag = other_tag;
+    made.open = [field](QWidget* page, const QString& zvid) {
+        auto* typed = qobject_cast<page_type*>(page);
+        typed->view_button_slot(zvid);
+        return (typed->*field).m_line_edit;
+    };
+    made.queue = [](QWidget* page, const QString& zvid, const QString& tag, const QString& value) {
+        qobject_cast<page_type*>(page)->add_change_to_queue(zvid, tag, value);
+    };
+    made.save = [](QWidget* page) { return qobject_cast<page_type*>(page)->check_for_save(false); };
+    made.queued = [](QWidget* page) { return !qobject_cast<page_type*>(page)->changes().isEmpty(); };
+    made.kept = [](const QString& text) {
+        QString kept = text.simplified();
+        if (!kept.isEmpty())
+            kept[0] = kept.at(0).toUpper();
+        return kept;
+    };
+    return made;
+}
+
+QList<QPair<QString, page_field>> page_fields()
+{
+    page_field group =
+        field_of("page_user_groups", "usergroups", "name", zv_fixture_zvid("ug", 1), zv_fixture_zvid("ug", 2),
+                 "description", &zv_page_user_groups::m_individual_name);
+    group.shown_by = [](QWidget* page, const QString& zvid) {
+        for (const s_usergroup_details& entry : qobject_cast<zv_page_user_groups*>(page)->m_group_list)
+            if (entry.zvid == zvid)
+                return entry.name;
+        return QString();
+    };
+    page_field user = field_of("page_users", "users", "last_name", zv_fixture_zvid("u", 1),
+                               zv_fixture_zvid("u", 2), "first_name", &zv_page_users::m_individual_last_name);
+    page_field account =
+        field_of("page_accounts", "accounts", "name", zv_fixture_zvid("ac", 2), zv_fixture_zvid("ac", 3),
+                 "id_number", &zv_page_accounts::m_individual_name);
+    account.shown_by = [](QWidget* page, const QString& zvid) {
+        for (const s_account_details& entry : qobject_cast<zv_page_accounts*>(page)->m_account_list)
+            if (entry.zvid == zvid)
+                return entry.name;
+        return QString();
+    };
+    group.heading = [](QWidget* page, const QString& zvid) {
+        auto* groups = qobject_cast<zv_page_user_groups*>(page);
+        groups->view_button_slot(zvid);
+        return groups->m_individual_title_label;
+    };
+    account.heading = [](QWidget* page, const QString& zvid) {
+        auto* accounts = qobject_cast<zv_page_accounts*>(page);
+        accounts->view_button_slot(zvid);
+        return accounts->m_individual_title_label;
+    };
+    return {{"user group name", group}, {"user last name", user}, {"account name", account}};
 }
 
 } // namespace
@@ -171,6 +265,75 @@ private slots:
         QCOMPARE(description->toPlainText(), typed.left(1000));
     }
 
+    // The users, user groups and accounts pages on the stand-in station: a text the station cannot hold
+    // is refused naming the character, no part of it is sent (typed key by key, its first letters were
+    // queued before the refused one) and another record's change in the same save is stored; a text it
+    // can hold is stored exactly and reaches a second client so.
+    void keeps_the_station_form_on_the_user_pages_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("typed");
+        const auto fields = page_fields();
+        for (int index = 0; index < fields.size(); ++index)
+            for (const auto& row : typed_text_cases::hostile_texts())
+                QTest::newRow(qPrintable(fields.at(index).first + ", " + row.first)) << index << row.second;
+    }
+    void keeps_the_station_form_on_the_user_pages()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, typed);
+        const page_field case_ = page_fields().at(field).second;
+        if (!m_station_started) {
+            QVERIFY(m_station.start("127.0.0.1"));
+            m_station_started = true;
+        }
+        if (m_station.record("usergroups", zv_fixture_zvid("ug", 2)).isEmpty())
+            QVERIFY(m_station.put_record("usergroups", "<zvid>" + zv_fixture_zvid("ug", 2) +
+                                                           "</zvid><name>Second group</name><account_id><a>" +
+                                                           zv_fixture_zvid("ac", 1) +
+                                                           "</a></account_id><status>1</status>") >= 0);
+        const int number = ++m_clients;
+        client a = log_on_client("super", quint16(2 * number), case_.page);
+        client b = log_on_client("dbmanager", quint16(2 * number + 1), case_.page);
+        QVERIFY(a.page_widget && b.page_widget);
+        QSignalSpy messages(a.page_widget, SIGNAL(msg_display(QString)));
+        const QString before = zv_string(m_station.record(case_.table, case_.shown)).get_string(case_.tag);
+        const QString marker = "Beside " + QString::number(number);
+
+        case_.queue(a.page_widget, case_.other, case_.other_tag, marker);
+        QLineEdit* box = case_.open(a.page_widget, case_.shown);
+        QVERIFY(box);
+        box->setFocus();
+        type_into(box, typed);
+        const QString expected = case_.kept(box->text());
+        QVERIFY(case_.save(a.page_widget));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            zv_string(m_station.record(case_.table, case_.other)).get_string(case_.other_tag), marker,
+            k_wait);
+        QTRY_VERIFY_WITH_TIMEOUT(!case_.queued(a.page_widget), k_wait);
+
+        const QString stored = zv_string(m_station.record(case_.table, case_.shown)).get_string(case_.tag);
+        const QChar refused = zv_page_common::station_refused_character(expected);
+        if (refused.isNull()) {
+            QTRY_COMPARE_WITH_TIMEOUT(
+                zv_string(m_station.record(case_.table, case_.shown)).get_string(case_.tag), expected,
+                k_wait);
+            if (case_.shown_by)
+                QTRY_COMPARE_WITH_TIMEOUT(case_.shown_by(b.page_widget, case_.shown), expected, k_wait);
+            if (case_.heading) {
+                QLabel* heading = case_.heading(b.page_widget, case_.shown);
+                QCOMPARE(heading->text(), expected);
+                QCOMPARE(heading->textFormat(), Qt::PlainText);
+            }
+            return;
+        }
+        bool named = false;
+        for (const QList<QVariant>& message : qAsConst(messages))
+            named = named || message.at(0).toString().contains(QStringLiteral("\"") + refused + "\"");
+        QVERIFY(named);
+        QCOMPARE(stored, before);
+    }
+
     // A name from a station that looks like markup shows as the letters it is: the heading keeps the
     // height of one line of its own font, which the markup's large letters would not.
     void shows_a_users_name_as_plain_text()
@@ -251,7 +414,7 @@ private:
         return zvid;
     }
 
-    client log_on_client(const QString& user, quint16 number)
+    client log_on_client(const QString& user, quint16 number, const QString& page = "page_content")
     {
         client made;
         const QString folder = m_home.path() + "/data" + QString::number(number) + "/";
@@ -266,7 +429,8 @@ private:
             made.connection->m_connection.get_string("connection_id"), QString());
         if (made.view->m_connection_index < 0)
             made.view->make_connection(0);
-        made.page = qobject_cast<zv_page_content*>(made.view->page("page_content"));
+        made.page_widget = made.view->page(page);
+        made.page = qobject_cast<zv_page_content*>(made.page_widget);
         return made;
     }
 

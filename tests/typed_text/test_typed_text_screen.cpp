@@ -272,15 +272,15 @@ private:
         QTextDocument document;
         document.setHtml(page);
         QVERIFY(document.toPlainText().simplified().contains(typed_run.simplified()));
-        // The video link is the author's own embedding and stands in the page as typed; the audio link
-        // stands in an attribute, escaped. Beside the embedding nothing typed opens an element.
-        QString rest = page;
-        const int embedding = rest.indexOf(typed);
-        QVERIFY(embedding >= 0);
-        rest.remove(embedding, typed.size());
+        // The video link stands in the page as the escaped source of an element of ours, the audio link
+        // in an attribute, escaped; nothing typed opens an element.
         if (typed.contains(QLatin1Char('<')) && typed.size() > 1)
-            QVERIFY(!rest.contains(typed_run) && !rest.contains(typed));
-        QVERIFY(rest.contains(typed.toHtmlEscaped()));
+            QVERIFY(!page.contains(typed_run) && !page.contains(typed));
+        if (typed.contains(QLatin1Char('<')))
+            QVERIFY(!page.contains(QStringLiteral("<video")));
+        else
+            QVERIFY(page.contains("<video src=\"" + typed.trimmed().toHtmlEscaped() + "\"></video>"));
+        QVERIFY(page.contains(typed.toHtmlEscaped()));
         // The built screen information keeps its elements whatever the texts hold.
         const QStringList info = element_names(built.value(QStringLiteral("screens_info")));
         QVERIFY(info.contains(QStringLiteral("c_record")));

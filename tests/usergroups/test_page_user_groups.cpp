@@ -398,10 +398,12 @@ void test_page_user_groups::drops_short_names_and_markup()
     QSignalSpy sent(&page, &zv_page_user_groups::call_to_connection_signal);
     QSignalSpy messages(&page, &zv_page_user_groups::msg_display);
     fixture.log_on(5);
-    // A name that would end its element and add an account is not queued.
+    // A station keeps names as plain values: a name that would end its element and add an account is
+    // not queued, and the message names the character.
     page.m_found_table->item(fixture.found_row("Evening class"), 2)
         ->setText("X</name><account_id><a>any_account</a></account_id><name>");
-    QCOMPARE(messages.last().at(0).toString(), text("markup_not_allowed_warning"));
+    QCOMPARE(messages.last().at(0).toString(),
+             text("markup_not_allowed_warning").replace("__character__", "\"<\""));
     QVERIFY(page.changes().isEmpty());
 
     // A name too short goes, and an entry left empty is not sent at all.

@@ -366,9 +366,11 @@ void test_page_users::queues_checked_table_edits()
     table->item(bob, 5)->setText("x y");
     QCOMPARE(messages.last().at(0).toString(), text("password_length_warning"));
     table->item(bob, 3)->setText("<b>Dawson</b>");
-    QCOMPARE(messages.last().at(0).toString(), text("markup_not_allowed_warning"));
+    QCOMPARE(messages.last().at(0).toString(),
+             text("markup_not_allowed_warning").replace("__character__", "\"<\""));
     table->item(bob, 4)->setText("bob<x>");
-    QCOMPARE(messages.last().at(0).toString(), text("markup_not_allowed_warning"));
+    QCOMPARE(messages.last().at(0).toString(),
+             text("markup_not_allowed_warning").replace("__character__", "\"<\""));
     QCOMPARE(table->item(bob, 4)->text(), QString("bob"));
     QCOMPARE(page.changes().size(), 1);
 

@@ -288,7 +288,8 @@ void test_users_records::queues_normalised_field_edits()
     // Angle brackets are refused with a message.
     type_into(page.m_individual_last_name, "<user_type>5");
     QVERIFY(!queued(page, "u-1", "last_name").contains('<'));
-    QCOMPARE(messages.last().at(0).toString(), text("markup_not_allowed_warning"));
+    QCOMPARE(messages.last().at(0).toString(),
+             text("markup_not_allowed_warning").replace("__character__", "\"<\""));
 
     choose(page.m_individual_gender, "2");
     QCOMPARE(queued(page, "u-1", "gender"), QString("2"));
@@ -697,8 +698,9 @@ void test_users_records::marks_bad_rows_and_sends_nothing()
         const QStringList place = marked.section('=', 0, 0).split(',');
         QTableWidgetItem* cell_item = page.m_create_table->item(place.at(0).toInt(), place.at(1).toInt());
         QVERIFY(cell_item);
-        QVERIFY2(cell_item->toolTip().startsWith(text(marked.section('=', 1))),
-                 qPrintable(cell_item->toolTip()));
+        QVERIFY2(
+            cell_item->toolTip().startsWith(text(marked.section('=', 1)).replace("__character__", "\"<\"")),
+            qPrintable(cell_item->toolTip()));
         QVERIFY(cell_item->background().color() != QColor(Qt::transparent));
     }
     QVERIFY(page.m_create_button->isEnabled());

@@ -91,6 +91,41 @@ QString zv_build_text::html_text(const QString& stored)
     return zv_string::stored_text(zv_string::typed_text(stored));
 }
 
+QString zv_build_text::video_element(const QString& typed_link)
+{
+    QString source = typed_link.trimmed();
+    QString element = QStringLiteral("video");
+    if (source.contains(QLatin1Char('<'))) {
+        static const QRegularExpression tag(QStringLiteral("<\\s*([a-zA-Z]+)"));
+        static const QRegularExpression src(
+            QStringLiteral("\\bsrc\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>\"']+))"),
+            QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch opened = tag.match(source);
+        if (opened.hasMatch() &&
+            opened.captured(1).compare(QLatin1String("iframe"), Qt::CaseInsensitive) == 0)
+            element = QStringLiteral("iframe");
+        const QRegularExpressionMatch found = src.match(source);
+        if (!found.hasMatch())
+            return QString();
+        source = found.captured(1) + found.captured(2) + found.captured(3);
+        // The attribute's own escapes, read as the browser reads them.
+        source.replace(QLatin1String("&quot;"), QLatin1String("\""))
+            .replace(QLatin1String("&#39;"), QLatin1String("'"))
+            .replace(QLatin1String("&lt;"), QLatin1String("<"))
+            .replace(QLatin1String("&gt;"), QLatin1String(">"))
+            .replace(QLatin1String("&amp;"), QLatin1String("&"));
+        source = source.trimmed();
+    }
+    static const QRegularExpression scheme(QStringLiteral("^([a-zA-Z][a-zA-Z0-9+.-]*):"));
+    const QRegularExpressionMatch named = scheme.match(source);
+    if (source.isEmpty() ||
+        (named.hasMatch() && named.captured(1).compare(QLatin1String("http"), Qt::CaseInsensitive) != 0 &&
+         named.captured(1).compare(QLatin1String("https"), Qt::CaseInsensitive) != 0))
+        return QString();
+    return QLatin1Char('<') + element + QStringLiteral(" src=\"") + source.toHtmlEscaped() +
+           QStringLiteral("\"></") + element + QLatin1Char('>');
+}
+
 QString zv_build_text::zvml_runs(QString zvml)
 {
     zvml.remove(QLatin1String("<zvf>"));

@@ -39,6 +39,11 @@ QString image_suffix(const QByteArray& image);
 // A typed text held in its stored form (zv_string::stored_text) as HTML and as a value of a tagged
 // record take it: the stored form itself, with a value stored as typed before that form brought to it.
 QString html_text(const QString& stored);
+// The element a video's typed link puts into the page: its source (the link itself, or the first "src"
+// of an embedding the author pasted) escaped as the "src" of one element of ours, an "iframe" when the
+// embedding was one, else a "video". Only web addresses and relative ones are taken; for another
+// scheme (javascript:, data:) or no source at all the text is empty. Nothing typed opens an element.
+QString video_element(const QString& typed_link);
 // Each paragraph's runs after its last "<zvs>" as html_text, each followed by a line feed ("<zvf>"
 // removed).
 QString zvml_runs(QString zvml);

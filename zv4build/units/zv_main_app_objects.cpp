@@ -178,11 +178,11 @@ void zv_main_app::write_shape(s_screen_build& screen, const QString& id, const z
 {
     const bool audio = type == e_zvob::audio;
     const bool media = audio || type == e_zvob::video;
-    // The video link is the author's own embedding (an element of the page) and goes in as typed; the
-    // audio link stands in an attribute and goes in escaped.
+    // Each link stands in an attribute and goes in escaped: the video's as the source of an element of
+    // ours, so that no typed text opens an element of the page.
     const QString typed_link = zv_string::typed_text(
         data.get_string(audio ? QStringLiteral("remote_audio") : QStringLiteral("remote_video")));
-    const QString link = audio ? typed_link.toHtmlEscaped() : typed_link;
+    const QString link = audio ? typed_link.toHtmlEscaped() : zv_build_text::video_element(typed_link);
     if (media && link.isEmpty()) {
         return;
     }

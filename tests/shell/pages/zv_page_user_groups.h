@@ -7,6 +7,7 @@ class zv_page_user_groups : public stub_page
 
 public:
     using stub_page::stub_page;
+    bool m_station_connection = true;
     void update_settings(QString, e_user_type type, QString, zv_table*, zv_table*, zv_table*)
     {
         note(QStringLiteral("update_settings:") + QString::number(type));

@@ -349,8 +349,10 @@ void bind(QWidget* page, zv_connect* connection)
         p->m_connection_name = connection_name(connection);
 #endif
 #ifdef ZV_HAVE_ZV_PAGE_USER_GROUPS
-    if (auto* p = qobject_cast<zv_page_user_groups*>(page))
+    if (auto* p = qobject_cast<zv_page_user_groups*>(page)) {
         p->m_connection_name = connection_name(connection);
+        p->m_station_connection = !connection->m_database_cache.local_database;
+    }
 #endif
 #ifdef ZV_HAVE_ZV_PAGE_ACCOUNTS
     if (auto* p = qobject_cast<zv_page_accounts*>(page))

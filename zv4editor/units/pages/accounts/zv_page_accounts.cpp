@@ -133,6 +133,7 @@ zv_page_accounts::zv_page_accounts(QWidget* parent, QString spec, QString displa
     row_layout->addWidget(m_next_button);
     row_layout->addStretch(5);
     m_individual_title_label = new QLabel(view_tab);
+    m_individual_title_label->setTextFormat(Qt::PlainText);
     m_individual_title_label->setAttribute(Qt::WA_MacNormalSize);
     QFont title_font = m_individual_title_label->font();
     title_font.setPointSize(title_font.pointSize() + 4);

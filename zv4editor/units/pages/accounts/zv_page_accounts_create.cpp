@@ -104,9 +104,8 @@ void zv_page_accounts::create_accounts_slot()
         name_item->setText(name);
         id_item->setText(id_number);
         mark_cell(id_item, QString(), QString());
-        if (has_markup(id_number)) {
-            mark_cell(id_item, rejected_colour,
-                      m_spec.get_string(QStringLiteral("markup_not_allowed_warning")));
+        if (const QString refusal = station_refusal(m_spec, id_number); !refusal.isEmpty()) {
+            mark_cell(id_item, rejected_colour, refusal);
             row_ok = false;
         }
         if (!is_count(users)) {
@@ -125,9 +124,8 @@ void zv_page_accounts::create_accounts_slot()
         }
         if (long_enough) {
             const QString lower = name.toLower();
-            if (has_markup(name)) {
-                mark_cell(name_item, rejected_colour,
-                          m_spec.get_string(QStringLiteral("markup_not_allowed_warning")));
+            if (const QString refusal = station_refusal(m_spec, name); !refusal.isEmpty()) {
+                mark_cell(name_item, rejected_colour, refusal);
                 row_ok = false;
             } else if (known_names.contains(lower)) {
                 mark_cell(name_item, rejected_colour,

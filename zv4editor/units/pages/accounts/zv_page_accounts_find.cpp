@@ -326,9 +326,9 @@ void zv_page_accounts::user_cell_changed(int row, int column)
             return;
         add_change_to_queue(zvid, QStringLiteral("name"), capitalised(text));
     } else if (column == column_id_number) {
-        if (has_markup(text)) {
+        if (const QString refusal = station_refusal(m_spec, text); !refusal.isEmpty()) {
             m_save_queue->unqueue(zvid, QStringLiteral("id_number"));
-            emit msg_display(m_spec.get_string(QStringLiteral("markup_not_allowed_warning")));
+            emit msg_display(refusal);
             return;
         }
         add_change_to_queue(zvid, QStringLiteral("id_number"), text);

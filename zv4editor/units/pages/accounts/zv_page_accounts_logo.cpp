@@ -156,10 +156,13 @@ void zv_page_accounts::change_fav_icon()
     }
     const QFileInfo info(path);
     const QString name = info.baseName() + QStringLiteral(".") + info.suffix();
-    // The name becomes a file of the station's pages: one plain name, no markup.
-    if (has_markup(name) || name.contains(QLatin1Char('"')) || name.contains(QLatin1Char('\\'))) {
-        emit msg_display(m_spec.get_string(QStringLiteral("markup_not_allowed_warning")));
-        return;
+    // The name becomes a file of the station's pages: one plain name, no markup and no quote.
+    for (const QChar refused : {QLatin1Char('<'), QLatin1Char('>'), QLatin1Char('"'), QLatin1Char('\\')}) {
+        if (name.contains(refused)) {
+            emit msg_display(
+                refused_character_warning(m_spec, QStringLiteral("markup_not_allowed_warning"), refused));
+            return;
+        }
     }
     update_fav_icon(name);
     add_change_to_queue(zvid, QStringLiteral("fav_icon_name"), name);

@@ -50,8 +50,8 @@ bool zv_page_accounts::check_name(QString zvid, QString name, int row)
         put_back();
         return false;
     }
-    if (has_markup(name)) {
-        emit msg_display(m_spec.get_string(QStringLiteral("markup_not_allowed_warning")));
+    if (const QString refusal = station_refusal(m_spec, name); !refusal.isEmpty()) {
+        emit msg_display(refusal);
         put_back();
         return false;
     }

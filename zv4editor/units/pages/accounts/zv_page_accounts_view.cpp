@@ -159,9 +159,10 @@ void zv_page_accounts::individual_text_change(QString key, QString value)
         return;
     const QString zvid = account->zvid;
     const QString simplified = value.simplified();
-    if (has_markup(simplified)) {
+    // What the station cannot hold is not queued, and the field's earlier edit goes with it.
+    if (const QString refusal = station_refusal(m_spec, simplified); !refusal.isEmpty()) {
         m_save_queue->unqueue(zvid, key);
-        emit msg_display(m_spec.get_string(QStringLiteral("markup_not_allowed_warning")));
+        emit msg_display(refusal);
         return;
     }
     if (simplified == account->account_record.get_string(key)) {

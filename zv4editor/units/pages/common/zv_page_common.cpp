@@ -241,6 +241,14 @@ QString refused_character_warning(const zv_string& spec, const QString& key, QCh
     return warning;
 }
 
+QString station_refusal(const zv_string& spec, const QString& typed)
+{
+    const QChar refused = station_refused_character(typed);
+    return refused.isNull()
+               ? QString()
+               : refused_character_warning(spec, QStringLiteral("markup_not_allowed_warning"), refused);
+}
+
 QString stored_value(const QString& typed, bool station)
 {
     return station ? typed : zv_string::stored_text(typed);

@@ -51,6 +51,9 @@ bool has_markup(const QString& value);
 QChar station_refused_character(const QString& typed);
 // The page's warning (its text key, holding "__character__") with the refused character named.
 QString refused_character_warning(const zv_string& spec, const QString& key, QChar refused);
+// The page's "markup_not_allowed_warning" naming the character a station cannot hold in the typed
+// text; empty when it can hold the text exactly.
+QString station_refusal(const zv_string& spec, const QString& typed);
 // A typed value as a record of the connection holds it: a station keeps its plain form, the personal
 // database the typed-text stored form.
 QString stored_value(const QString& typed, bool station);

@@ -66,6 +66,8 @@ public:
 
     // The connection's name, written by the view; it ends the title of the page's questions.
     QString m_connection_name;
+    // A station keeps typed names as plain values; the personal database in the typed-text stored form.
+    bool m_station_connection = true;
     zv_string m_settings;
     zv_string m_spec;
     int m_my_type = 0;

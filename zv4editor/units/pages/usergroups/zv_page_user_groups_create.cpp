@@ -76,16 +76,16 @@ void zv_page_user_groups::create_user_groups_slot()
             mark_cell(name_item, rejected_colour,
                       m_spec.get_string(QStringLiteral("name_too_short_warning")));
             row_ok = false;
-        } else if (has_markup(name)) {
-            mark_cell(name_item, rejected_colour,
-                      m_spec.get_string(QStringLiteral("markup_not_allowed_warning")));
+        } else if (const QString refusal = m_station_connection ? station_refusal(m_spec, name) : QString();
+                   !refusal.isEmpty()) {
+            mark_cell(name_item, rejected_colour, refusal);
             row_ok = false;
         } else {
             mark_cell(name_item, QString(), QString());
         }
-        if (has_markup(description)) {
-            mark_cell(description_item, rejected_colour,
-                      m_spec.get_string(QStringLiteral("markup_not_allowed_warning")));
+        if (const QString refusal = m_station_connection ? station_refusal(m_spec, description) : QString();
+            !refusal.isEmpty()) {
+            mark_cell(description_item, rejected_colour, refusal);
             row_ok = false;
         }
         name = capitalised(name);
@@ -101,8 +101,9 @@ void zv_page_user_groups::create_user_groups_slot()
             name_item->setToolTip(m_spec.get_string(QStringLiteral("create_name_not_unique_warning")));
             not_unique = true;
         }
-        body += QStringLiteral("<user_group>\n\t<name>") + name + QStringLiteral("</name>\n\t<description>") +
-                description + QStringLiteral("</description>\n\t<account_id><a>") + account +
+        body += QStringLiteral("<user_group>\n\t<name>") + stored_value(name, m_station_connection) +
+                QStringLiteral("</name>\n\t<description>") + stored_value(description, m_station_connection) +
+                QStringLiteral("</description>\n\t<account_id><a>") + account +
                 QStringLiteral("</a></account_id>\n\t<status>1</status>\n</user_group>");
     }
     if (problems) {

@@ -148,19 +148,19 @@ void zv_page_user_groups::apply_group_tag(const zv_string& data, int index, cons
         if (shown)
             m_individual_status.set(tag, m_individual_record.get_string(tag));
     } else if (tag == QLatin1String("name")) {
-        group.name = data.get_string(tag);
+        group.name = zv_string::typed_text(data.get_string(tag));
         group.name_lower = group.name.toLower();
         update_table(2, zvid, group.name);
         if (shown) {
-            m_individual_name.set(tag, m_individual_record.get_string(tag));
-            m_individual_title_label->setText(m_individual_record.get_string(tag));
+            m_individual_name.set(tag, zv_string::typed_text(m_individual_record.get_string(tag)));
+            m_individual_title_label->setText(zv_string::typed_text(m_individual_record.get_string(tag)));
         }
     } else if (tag == QLatin1String("description")) {
-        group.description = data.get_string(tag);
+        group.description = zv_string::typed_text(data.get_string(tag));
         group.description_lower = group.description.toLower();
         update_table(3, zvid, group.description);
         if (shown)
-            m_individual_description.set(tag, m_individual_record.get_string(tag));
+            m_individual_description.set(tag, zv_string::typed_text(m_individual_record.get_string(tag)));
     } else if (tag == QLatin1String("account_id")) {
         group.account_id = data.get_string(tag);
         group.account_text = account_text(group.account_id);

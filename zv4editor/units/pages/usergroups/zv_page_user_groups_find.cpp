@@ -189,12 +189,13 @@ void zv_page_user_groups::user_cell_changed(int row, int column)
     else
         return;
     const QString value = capitalised(cell->text());
-    if (has_markup(value)) {
-        // A value with "<" or ">" would break the record's tags: it is not queued.
-        emit msg_display(m_spec.get_string(QStringLiteral("markup_not_allowed_warning")));
+    // What a station cannot hold is not queued.
+    const QString refusal = m_station_connection ? station_refusal(m_spec, value) : QString();
+    if (!refusal.isEmpty()) {
+        emit msg_display(refusal);
         return;
     }
-    add_change_to_queue(id->text(), tag, value);
+    add_change_to_queue(id->text(), tag, stored_value(value, m_station_connection));
 }
 
 void zv_page_user_groups::user_cell_clicked(int row, int column)

@@ -40,7 +40,7 @@ bool zv_page_user_groups::check_for_save(bool ask)
     for (const s_change& change : queued) {
         if (!change_tags(change).contains(QStringLiteral("name")))
             continue;
-        const QString name = change.change_data.get_string(QStringLiteral("name"));
+        const QString name = zv_string::typed_text(change.change_data.get_string(QStringLiteral("name")));
         if (name.size() < min_name_length) {
             m_save_queue->unqueue(change.zvid, QStringLiteral("name"));
             emit msg_display(m_spec.get_string(QStringLiteral("name_length_warning")) + QStringLiteral(" ") +

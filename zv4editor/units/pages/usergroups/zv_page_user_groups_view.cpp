@@ -66,10 +66,12 @@ void zv_page_user_groups::display_individual_group(QString zvid)
     m_individual_save_button->setDisabled(locked);
     m_tab_widget->setCurrentIndex(1);
 
-    m_individual_title_label->setText(m_individual_record.get_string(QStringLiteral("name")));
-    m_individual_name.set(QStringLiteral("name"), m_individual_record.get_string(QStringLiteral("name")));
-    m_individual_description.set(QStringLiteral("description"),
-                                 m_individual_record.get_string(QStringLiteral("description")));
+    const QString name = zv_string::typed_text(m_individual_record.get_string(QStringLiteral("name")));
+    m_individual_title_label->setText(name);
+    m_individual_name.set(QStringLiteral("name"), name);
+    m_individual_description.set(
+        QStringLiteral("description"),
+        zv_string::typed_text(m_individual_record.get_string(QStringLiteral("description"))));
     m_individual_status.set(QStringLiteral("status"),
                             m_individual_record.get_string(QStringLiteral("status")));
     m_individual_accounts.set(QStringLiteral("account_id"), account_id, QStringLiteral("a"));
@@ -113,16 +115,19 @@ void zv_page_user_groups::individual_text_change(QString key, QString value)
     const QString zvid = m_individual_record.get_string(QStringLiteral("zvid"));
     if (zvid.isEmpty())
         return;
-    const QString simplified = value.simplified();
+    QString simplified = value.simplified();
+    if (key == QLatin1String("name") || key == QLatin1String("description")) {
+        // What a station cannot hold is not queued, and the field's earlier edit goes with it.
+        const QString refusal = m_station_connection ? station_refusal(m_spec, simplified) : QString();
+        if (!refusal.isEmpty()) {
+            m_save_queue->unqueue(zvid, key);
+            emit msg_display(refusal);
+            return;
+        }
+        simplified = stored_value(simplified, m_station_connection);
+    }
     if (simplified == m_individual_record.get_string(key)) {
         m_save_queue->set_back(zvid, key, simplified);
-        return;
-    }
-    const bool typed = key == QLatin1String("name") || key == QLatin1String("description");
-    if (typed && has_markup(simplified)) {
-        // "<" or ">" would break the record's tags: the value is not queued, and a queued one goes.
-        m_save_queue->unqueue(zvid, key);
-        emit msg_display(m_spec.get_string(QStringLiteral("markup_not_allowed_warning")));
         return;
     }
     add_change_to_queue(zvid, key, simplified);

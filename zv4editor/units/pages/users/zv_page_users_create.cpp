@@ -239,11 +239,13 @@ void zv_page_users::create_users_slot()
              text("last_name_too_short_warning"));
         mark(m_create_table->item(row, 5), password.size() < 4, short_colour,
              text("password_too_short_warning"));
-        // Angle brackets would open or close an element of the command that carries the values.
+        // What the station cannot hold would open or close an element of the command that carries it.
         const QList<int> columns = {2, 3, 4, 5, 7};
         for (int column : columns) {
-            if (has_markup(cell_text(m_create_table, row, column)))
-                mark(m_create_table->item(row, column), true, short_colour, text("create_markup_warning"));
+            const QChar refused = station_refused_character(cell_text(m_create_table, row, column));
+            if (!refused.isNull())
+                mark(m_create_table->item(row, column), true, short_colour,
+                     refused_character_warning(m_spec, QStringLiteral("create_markup_warning"), refused));
         }
         // Only the titles that the type menu offers this viewer.
         int type = 0;
@@ -261,7 +263,7 @@ void zv_page_users::create_users_slot()
             mark(name_cell, true, short_colour, text("username_too_short_warning"));
             continue;
         }
-        if (has_markup(username))
+        if (!station_refused_character(username).isNull())
             continue;
         if (const s_user_details* holder = existing.value(username)) {
             mark(name_cell, true, not_unique_colour,

@@ -247,9 +247,9 @@ void zv_page_users::user_cell_changed(int row, int column)
 
     if (column == 2 || column == 3) {
         const QString value = capitalised(text);
-        if (has_markup(value)) {
-            // "<" or ">" would change the tagged record that carries the value.
-            emit msg_display(m_spec.get_string(QStringLiteral("markup_not_allowed_warning")));
+        // What the station cannot hold is not queued.
+        if (const QString refusal = station_refusal(m_spec, value); !refusal.isEmpty()) {
+            emit msg_display(refusal);
             return;
         }
         add_change_to_queue(zvid, column == 2 ? QStringLiteral("first_name") : QStringLiteral("last_name"),
@@ -272,8 +272,8 @@ void zv_page_users::user_cell_changed(int row, int column)
             put_back(stored);
             return;
         }
-        if (has_markup(username)) {
-            emit msg_display(m_spec.get_string(QStringLiteral("markup_not_allowed_warning")));
+        if (const QString refusal = station_refusal(m_spec, username); !refusal.isEmpty()) {
+            emit msg_display(refusal);
             put_back(stored);
             return;
         }
@@ -299,8 +299,8 @@ void zv_page_users::user_cell_changed(int row, int column)
             emit msg_display(m_spec.get_string(QStringLiteral("password_length_warning")));
             return;
         }
-        if (has_markup(password)) {
-            emit msg_display(m_spec.get_string(QStringLiteral("markup_not_allowed_warning")));
+        if (const QString refusal = station_refusal(m_spec, password); !refusal.isEmpty()) {
+            emit msg_display(refusal);
             return;
         }
         add_change_to_queue(zvid, QStringLiteral("password"), password);

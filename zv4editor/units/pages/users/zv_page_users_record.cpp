@@ -315,10 +315,14 @@ void zv_page_users::individual_text_change(QString tag, QString value)
     value = value.simplified();
     static const QStringList lists = {QStringLiteral("user_groups"), QStringLiteral("linked_content"),
                                       QStringLiteral("edit_rs"), QStringLiteral("email_results_to")};
-    // "<" or ">" in a typed value would change the tagged record that carries it.
-    if (!lists.contains(tag) && has_markup(value)) {
-        emit msg_display(m_spec.get_string(QStringLiteral("markup_not_allowed_warning")));
-        return;
+    // What the station cannot hold is not queued, and the field's earlier edit goes with it, so that no
+    // part of the text is saved; the other changes are saved as ever.
+    if (!lists.contains(tag)) {
+        if (const QString refusal = station_refusal(m_spec, value); !refusal.isEmpty()) {
+            m_save_queue->unqueue(zvid, tag);
+            emit msg_display(refusal);
+            return;
+        }
     }
     if (m_individual_record.get_string(tag) == value) {
         m_save_queue->set_back(zvid, tag, value);
@@ -489,8 +493,8 @@ void zv_page_users::ic_email_to_slot(int, int)
         const QString address = cell_text(table, row, 0);
         if (address.isEmpty())
             continue;
-        if (has_markup(address)) {
-            emit msg_display(m_spec.get_string(QStringLiteral("markup_not_allowed_warning")));
+        if (const QString refusal = station_refusal(m_spec, address); !refusal.isEmpty()) {
+            emit msg_display(refusal);
             return;
         }
         items += QStringLiteral("<e>") + address + QStringLiteral("</e>");
