@@ -4,6 +4,7 @@
 // the page, the clear, and the saved edit still there after a restart.
 #include "../common/zv_dialog_answers.h"
 #include "../common/zv_kill_child.h"
+#include "../common/zv_test_grab.h"
 #include "../common/zv_test_home.h"
 #include "editor_fixture.h"
 #include "zv_connect.h"
@@ -18,6 +19,7 @@
 #include "zv_tree_item.h"
 
 #include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -72,6 +74,7 @@ private slots:
     void cleanupTestCase() { zv_modal::set_handler(nullptr); }
 
     void edits_the_seed_content_in_the_screens_tab();
+    void draws_the_sample_screen_in_the_default_style();
     void keeps_the_saved_edit_after_a_restart();
     void refuses_what_a_station_refuses();
     void adds_and_deletes_screens_on_the_personal_database();
@@ -181,6 +184,49 @@ void test_edit_page::edits_the_seed_content_in_the_screens_tab()
     m_moved = moved;
     m_left_tag = left_tag;
     m_sample = sample;
+}
+
+// A new user's first screen: the seed's sample opened in a shown view loads the installed default
+// style, and its welcome text is drawn inside the text object's box.
+void test_edit_page::draws_the_sample_screen_in_the_default_style()
+{
+    local_view opened = open_local();
+    zv_page_content* page = opened.page;
+    QVERIFY(page);
+    zv_edit* editor = page->m_edit;
+    page->view_button_slot(page->m_found_table->item(0, 0)->text());
+    opened.view->m_stack->setCurrentWidget(page);
+    page->m_tabs->setCurrentIndex(3);
+    opened.view->resize(1200, 800);
+    opened.view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(opened.view.get()));
+    editor->m_tree->setCurrentItem(editor->m_tree->topLevelItem(0)->child(0));
+    editor->m_tabs->setCurrentIndex(2);
+    QTest::qWait(100);
+    QCOMPARE(editor->m_style.first_text, QString("zovira_default"));
+    QVERIFY(editor->m_style.style_folder.startsWith(opened.connection->m_database_cache.db_folder));
+
+    // The text object's box as drawn, once it has faded in: its text leaves darker pixels on the light
+    // page.
+    const QString object = editor->shown_screen()->m_object_list.first()->m_id;
+    QGraphicsItem* text = nullptr;
+    for (QGraphicsItem* scene_item : editor->m_layout_scene->items())
+        if (scene_item->data(0).toString() == object)
+            text = scene_item;
+    QVERIFY(text);
+    QTRY_COMPARE(text->opacity(), 1.0);
+    const QRectF drawn = text->sceneBoundingRect();
+    const QImage image = editor->m_layout_view->viewport()->grab().toImage();
+    QVERIFY(image.save(zv_test_grab_folder(QStringLiteral(ZV_BINARY_DIR), "editor_grabs") +
+                       "/sample_screen.png"));
+    const QRect box =
+        editor->m_layout_view->mapFromScene(drawn).boundingRect() & image.rect().adjusted(0, 0, -1, -1);
+    QVERIFY(!box.isEmpty());
+    int dark = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            dark += QColor(image.pixel(x, y)).lightness() < 180 ? 1 : 0;
+    QVERIFY2(dark > 50, qPrintable(QString::number(dark)));
 }
 
 void test_edit_page::keeps_the_saved_edit_after_a_restart()
