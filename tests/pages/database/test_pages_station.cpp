@@ -144,9 +144,15 @@ private slots:
         QVERIFY(m_manager->page->findChild<QCheckBox*>("editor_pages.tutor_access.users_page")->isHidden());
         QVERIFY(!m_super->page->findChild<QCheckBox*>("editor_pages.tutor_access.users_page")->isHidden());
 
+        // The message line says what went, then, once the station has stored it, that it is saved.
+        QSignalSpy said(m_super->page.get(), SIGNAL(msg_display(QString)));
         m_super->page->findChild<QLineEdit*>("service_name")->setText("Renamed station");
         m_super->page->m_save_button->click();
         QVERIFY(m_station->wait_for_request("db_settings_change"));
+        QVERIFY(!said.isEmpty());
+        QCOMPARE(said.first().first().toString(), QStringLiteral("Saving the changes of 1 settings..."));
+        QTRY_COMPARE_WITH_TIMEOUT(said.last().first().toString(),
+                                  QStringLiteral("The changes of the settings are saved."), k_wait);
         QTRY_COMPARE_WITH_TIMEOUT(m_manager->setting("service_name"), QStringLiteral("Renamed station"),
                                   k_wait);
         QTRY_COMPARE_WITH_TIMEOUT(name->text(), QStringLiteral("Renamed station"), k_wait);
