@@ -198,6 +198,45 @@ private slots:
         QCOMPARE(zv_build_text::strip_comments(text), expected);
     }
 
+    void fills_placeholders_as_replaces_in_order_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("pairs");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("each occurrence once")
+            << "a __x__ b __y__ __x__" << QStringList{"__x__", "1", "__y__", "22"} << "a 1 b 22 1";
+        QTest::newRow("absent placeholder") << "plain" << QStringList{"__x__", "1"} << "plain";
+        QTest::newRow("value holds a later key")
+            << "__a__ __b__" << QStringList{"__a__", "__b__", "__b__", "B"} << "B B";
+        QTest::newRow("value holds an earlier key")
+            << "__a__ __b__" << QStringList{"__a__", "x", "__b__", "__a__"} << "x __a__";
+        QTest::newRow("overlap, the later key first")
+            << "__a__b__" << QStringList{"__b__", "B", "__a__", "A"} << "__aB";
+        QTest::newRow("empty value joins a later key") << "_X_" << QStringList{"X", "", "__", "Y"} << "Y";
+        QTest::newRow("value forms a later key with the text")
+            << "a__" << QStringList{"a", "_", "___", "T"} << "T";
+        QTest::newRow("value and a key not yet replaced form a key")
+            << "AB" << QStringList{"A", "_", "_B", "X", "B", "q"} << "X";
+        QTest::newRow("value and an earlier value form a key")
+            << "AB" << QStringList{"A", "_", "B", "b", "_b", "X"} << "X";
+        QTest::newRow("dense placeholders, empty values")
+            << "__a____b__:__c__" << QStringList{"__a__", "", "__b__", "", "__c__", "3"} << ":3";
+        QTest::newRow("key repeats into itself") << "aaaa" << QStringList{"aa", "a"} << "aa";
+    }
+
+    void fills_placeholders_as_replaces_in_order()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, pairs);
+        QFETCH(QString, expected);
+        QList<QPair<QString, QString>> list;
+        for (int i = 0; i + 1 < pairs.size(); i += 2) {
+            list.append({pairs.at(i), pairs.at(i + 1)});
+        }
+        zv_build_text::replace_in_order(text, list);
+        QCOMPARE(text, expected);
+    }
+
     void applies_the_lists()
     {
         QString text = QStringLiteral("old var timer_list = {a:1}; var timer = {b:2}; var open = (");

@@ -8,6 +8,13 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringMatcher>
+#include <QVarLengthArray>
+#include <QVector>
+
+#include <array>
+
+#include <algorithm>
 
 int zv_build_text::bounded(long long value)
 {
@@ -142,11 +149,308 @@ QString zv_build_text::zvml_plain_text(const QString& zvml)
     return zvml_runs(zvml).simplified();
 }
 
-void zv_build_text::replace_in_order(QString& text, const QList<QPair<QString, QString>>& pairs)
+namespace {
+
+struct s_placeholder_hit
+{
+    int position;
+    int pair;
+};
+
+// Whether putting value into a text can make a new occurrence of key there: key inside value, value
+// inside key (an empty value joins its two neighbours), or the two overlapping at either end.
+bool holds(const QString& text, const QString& part)
+{
+    return part.size() <= text.size() && std::search(text.constBegin(), text.constEnd(), part.constBegin(),
+                                                     part.constEnd()) != text.constEnd();
+}
+
+bool may_form(const QString& value, const QString& key)
+{
+    if (value.isEmpty() || holds(value, key) || holds(key, value)) {
+        return true;
+    }
+    const int shorter = int(qMin(value.size(), key.size()));
+    const QChar* v = value.constData();
+    const QChar* k = key.constData();
+    const int vs = int(value.size());
+    const int ks = int(key.size());
+    for (int length = 1; length < shorter; ++length) {
+        if ((v[vs - length] == k[0] && std::equal(v + vs - length, v + vs, k)) ||
+            (v[0] == k[ks - length] && std::equal(v, v + length, k + ks - length))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void replace_in_sequence(QString& text, const QList<QPair<QString, QString>>& pairs)
 {
     for (const auto& pair : pairs) {
         text.replace(pair.first, pair.second);
     }
+}
+
+// The places of the keys in text, in order; false where two keys overlap (the order then matters).
+bool find_hits(const QString& text, const QList<QPair<QString, QString>>& pairs,
+               QVector<s_placeholder_hit>& hits)
+{
+    // One scan over the text: at each place, the keys that match there.
+    // A key found inside the last hit of the same key is the skipped overlap a replace skips too; any
+    // other two hits that overlap make the order matter.
+    // Keys go into buckets by their first three characters (shorter keys are tried everywhere).
+    const auto bucket_of = [](const QChar* c) {
+        return (c[0].unicode() * 31u + c[1].unicode() * 7u + c[2].unicode()) & 63u;
+    };
+    QVarLengthArray<int, 8> buckets[64];
+    QVarLengthArray<int, 4> short_keys;
+    for (int p = 0; p < pairs.size(); ++p) {
+        const QString& key = pairs.at(p).first;
+        if (key.isEmpty()) {
+            return false;
+        }
+        if (key.size() < 3) {
+            short_keys.append(p);
+        } else {
+            buckets[bucket_of(key.constData())].append(p);
+        }
+    }
+    const QChar* chars = text.constData();
+    const int size = int(text.size());
+    int end = 0;
+    int last_pair = -1;
+    // Whether pair p's key is at place at; false ends the fill in sequence.
+    const auto try_key = [&](int at, int p) {
+        const QString& key = pairs.at(p).first;
+        const int key_size = int(key.size());
+        if (key_size > size - at || !std::equal(chars + at, chars + at + key_size, key.constData())) {
+            return true;
+        }
+        if (at < end) {
+            return p == last_pair;
+        }
+        hits.append({at, p});
+        end = at + key_size;
+        last_pair = p;
+        return true;
+    };
+    // Jump from one place that starts with what every key starts with to the next.
+    int common = int(pairs.at(0).first.size());
+    for (const auto& pair : pairs) {
+        const QString& key = pair.first;
+        const QString& first_key = pairs.at(0).first;
+        common = int(std::mismatch(first_key.constBegin(),
+                                   first_key.constBegin() + qMin(common, int(key.size())), key.constBegin())
+                         .first -
+                     first_key.constBegin());
+    }
+    const QStringMatcher prefix(pairs.at(0).first.left(common));
+    const auto next = [&](int from) { return common == 0 ? from : int(prefix.indexIn(text, from)); };
+    for (int at = next(0); at >= 0 && at < size; at = next(at + 1)) {
+        for (const int p : short_keys) {
+            if (!try_key(at, p)) {
+                return false;
+            }
+        }
+        if (at + 2 < size) {
+            for (const int p : buckets[bucket_of(chars + at)]) {
+                if (!try_key(at, p)) {
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+// The places found last in the texts filled most often. A template's text is shared, not copied, by
+// every fill, so one held here is the same unchanged text while its data pointer matches.
+struct s_found_places
+{
+    QString text;
+    QStringList keys;
+    QVector<s_placeholder_hit> hits;
+    bool found = false;
+    // The characters of the keys: a value with none of them cannot form one.
+    quint64 key_chars[4] = {0, 0, 0, 0};
+};
+
+void find_places(s_found_places& entry, const QString& text, const QList<QPair<QString, QString>>& pairs)
+{
+    entry.hits.clear();
+    entry.found = find_hits(text, pairs, entry.hits);
+    std::fill(std::begin(entry.key_chars), std::end(entry.key_chars), 0);
+    for (const auto& pair : pairs) {
+        for (const QChar c : pair.first) {
+            if (c.unicode() <= 255) {
+                entry.key_chars[c.unicode() >> 6] |= quint64(1) << (c.unicode() & 63);
+            }
+        }
+    }
+}
+
+const s_found_places& found_places(const QString& text, const QList<QPair<QString, QString>>& pairs)
+{
+    // A text of its own (not a shared template) is scanned and not held.
+    thread_local s_found_places scratch;
+    if (text.isDetached()) {
+        find_places(scratch, text, pairs);
+        return scratch;
+    }
+    thread_local std::array<s_found_places, 32> cache;
+    thread_local int next_slot = 0;
+    const auto same_keys = [&](const QStringList& keys) {
+        if (keys.size() != pairs.size()) {
+            return false;
+        }
+        for (int i = 0; i < keys.size(); ++i) {
+            if (keys.at(i) != pairs.at(i).first) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (const s_found_places& entry : cache) {
+        if (entry.text.constData() == text.constData() && entry.text.size() == text.size() &&
+            same_keys(entry.keys)) {
+            return entry;
+        }
+    }
+    s_found_places& entry = cache[size_t(next_slot)];
+    next_slot = (next_slot + 1) % int(cache.size());
+    entry.text = text;
+    entry.keys.clear();
+    for (const auto& pair : pairs) {
+        entry.keys.append(pair.first);
+    }
+    find_places(entry, text, pairs);
+    return entry;
+}
+
+} // namespace
+
+// Finds each pair's occurrences in the original text once and builds the result once. That equals
+// replacing pair by pair unless occurrences of two keys overlap or an inserted value, with the text
+// beside it, forms a later key; in those cases the replaces run in sequence.
+void zv_build_text::replace_in_order(QString& text, const QList<QPair<QString, QString>>& pairs)
+{
+    const s_found_places& places = found_places(text, pairs);
+    if (!places.found) {
+        replace_in_sequence(text, pairs);
+        return;
+    }
+    const QVector<s_placeholder_hit>& hits = places.hits;
+    if (hits.isEmpty()) {
+        return;
+    }
+    // For each pair, the later keys its value may form (bit per key; more than 64 pairs: all of them).
+    const quint64* key_chars = places.key_chars;
+    QVarLengthArray<quint64, 32> forms(pairs.size());
+    QVarLengthArray<bool, 32> checked(pairs.size());
+    std::fill(checked.begin(), checked.end(), false);
+    int length = int(text.size());
+    bool any_forms = false;
+    for (const s_placeholder_hit& hit : hits) {
+        const QPair<QString, QString>& pair = pairs.at(hit.pair);
+        length += int(pair.second.size() - pair.first.size());
+        if (!checked[hit.pair]) {
+            checked[hit.pair] = true;
+            forms[hit.pair] = 0;
+            if (!pair.second.isEmpty() &&
+                std::none_of(pair.second.constBegin(), pair.second.constEnd(), [&](QChar c) {
+                    return c.unicode() > 255 ||
+                           (key_chars[c.unicode() >> 6] & (quint64(1) << (c.unicode() & 63)));
+                })) {
+                continue;
+            }
+            for (int later = hit.pair + 1; later < pairs.size(); ++later) {
+                if (may_form(pair.second, pairs.at(later).first)) {
+                    if (later >= 64) {
+                        replace_in_sequence(text, pairs);
+                        return;
+                    }
+                    forms[hit.pair] |= quint64(1) << later;
+                    any_forms = true;
+                }
+            }
+        }
+    }
+    QString result;
+    result.reserve(length);
+    const QStringView source(text);
+    int from = 0;
+    QVarLengthArray<int, 64> starts;
+    for (const s_placeholder_hit& hit : hits) {
+        const QPair<QString, QString>& pair = pairs.at(hit.pair);
+        result.append(source.mid(from, hit.position - from));
+        starts.append(int(result.size()));
+        result.append(pair.second);
+        from = hit.position + int(pair.first.size());
+    }
+    result.append(source.mid(from));
+    // Where a value may form a later key, look at the text around it as it stands when that value goes
+    // in: the original text, the values of the pairs up to its own, and the keys of the later ones.
+    const auto piece = [&](int h, int step) -> const QString& {
+        const QPair<QString, QString>& pair = pairs.at(hits[h].pair);
+        return hits[h].pair <= step ? pair.second : pair.first;
+    };
+    for (int h = 0; any_forms && h < hits.size(); ++h) {
+        const int step = hits[h].pair;
+        const quint64 later_keys = forms[step];
+        if (later_keys == 0) {
+            continue;
+        }
+        int reach = 0;
+        for (int later = step + 1; later < pairs.size(); ++later) {
+            if ((later_keys & (quint64(1) << later)) != 0) {
+                reach = qMax(reach, int(pairs.at(later).first.size()) - 1);
+            }
+        }
+        QString left;
+        for (int n = h, at = hits[h].position; int(left.size()) < reach;) {
+            const int gap_start =
+                n > 0 ? hits[n - 1].position + int(pairs.at(hits[n - 1].pair).first.size()) : 0;
+            left.prepend(source.mid(gap_start, at - gap_start));
+            if (n == 0) {
+                break;
+            }
+            --n;
+            left.prepend(piece(n, step));
+            at = hits[n].position;
+        }
+        QString right;
+        for (int n = h, at = hits[h].position + int(pairs.at(step).first.size());
+             int(right.size()) < reach;) {
+            const int gap_end = n + 1 < hits.size() ? hits[n + 1].position : int(source.size());
+            right.append(source.mid(at, gap_end - at));
+            if (n + 1 >= hits.size()) {
+                break;
+            }
+            ++n;
+            right.append(piece(n, step));
+            at = hits[n].position + int(pairs.at(hits[n].pair).first.size());
+        }
+        left = left.right(reach);
+        const QString local = left + pairs.at(step).second + right.left(reach);
+        const int value_size = int(pairs.at(step).second.size());
+        for (int later = step + 1; later < pairs.size(); ++later) {
+            if ((later_keys & (quint64(1) << later)) == 0) {
+                continue;
+            }
+            // Only occurrences that take in part of the value (or, for an empty value, its place).
+            const QString& key = pairs.at(later).first;
+            const int key_reach = int(key.size()) - 1;
+            const int from = qMax(0, int(left.size()) - key_reach);
+            const int to = qMin(int(local.size()), int(left.size()) + value_size + key_reach);
+            const QStringView window = QStringView(local).mid(from, to - from);
+            if (window.size() >= key.size() &&
+                std::search(window.begin(), window.end(), key.constBegin(), key.constEnd()) != window.end()) {
+                replace_in_sequence(text, pairs);
+                return;
+            }
+        }
+    }
+    text = std::move(result);
 }
 
 QStringList zv_build_text::list_entries(const QString& list_template)
@@ -156,12 +460,14 @@ QStringList zv_build_text::list_entries(const QString& list_template)
 
 void zv_build_text::apply_replacements(QString& text, const QStringList& entries)
 {
+    QList<QPair<QString, QString>> pairs;
     for (const QString& entry : entries) {
         const QStringList parts = entry.split(QLatin1Char(':'), Qt::SkipEmptyParts);
         if (parts.size() >= 2) {
-            text.replace(parts.at(0), parts.at(1));
+            pairs.append({parts.at(0), parts.at(1)});
         }
     }
+    replace_in_order(text, pairs);
 }
 
 void zv_build_text::remove_declarations(QString& text, const QStringList& names)
