@@ -9,7 +9,8 @@
 // the personal database of the temporary home, by the editor's own commands (a new exam, a screen from
 // the blank template, a true/false button, a menu and a field with their marks), saved, and
 // published from a second view opened after the first was closed: the saved content and its screens
-// must come back. Says "AUTHORED <screens> <objects of the new screen>" before the run starts.
+// must come back. Says "AUTHORED <screens> <objects of the new screen>", then exports the content
+// and says "EXPORTED <folder>" before the preview run starts.
 //
 // Usage: zv_editor_preview <fixture folder> | --author
 #include "../common/zv_test_home.h"
@@ -28,6 +29,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProgressDialog>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -167,9 +169,12 @@ int main(int argc, char** argv)
     QFile(log_path).open(QIODevice::WriteOnly);
     QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR "/bin"));
     // Every question of the checks is answered Yes; no dialog and no desktop link is ever opened.
-    zv_modal::set_handler([](const s_modal_request&) {
+    // The export's folder question is answered with the work folder's "exported".
+    const QString exported = work.path() + "/exported";
+    zv_modal::set_handler([exported](const s_modal_request&) {
         s_modal_answer answer;
         answer.button = QMessageBox::Yes;
+        answer.paths = QStringList{exported};
         return answer;
     });
 
@@ -265,6 +270,17 @@ int main(int argc, char** argv)
         QTcpServer probe;
         probe.listen(QHostAddress::LocalHost, 0);
         editor->m_texts.set(QStringLiteral("local_preview_port"), QString::number(probe.serverPort()));
+    }
+    if (authoring) {
+        // The same content exported first; the folder is announced once the run has ended.
+        editor->publish(pub_export, QString(), QString());
+        for (int waited = 0; waited < 120000 && !QFile::exists(exported + "/index.html"); waited += 50)
+            QTest::qWait(50);
+        for (int waited = 0;
+             waited < 20000 && (editor->m_build.build_process || editor->m_build.progress_dialog);
+             waited += 50)
+            QTest::qWait(50);
+        say(QStringLiteral("EXPORTED ") + exported);
     }
     editor->publish(pub_preview_content, QString(), recording);
 

@@ -6,6 +6,8 @@
 'use strict';
 
 const assert = require('assert');
+const fs = require('fs');
+const http = require('http');
 const path = require('path');
 const { spawn } = require('child_process');
 
@@ -19,7 +21,7 @@ const fixture = path.join(root, 'tests/browser/exam');
 function start_editor(source = fixture) {
     return new Promise((resolve, reject) => {
         const child = spawn(program, [source], { stdio: ['ignore', 'pipe', 'inherit'] });
-        const server = { child, url: '', finals: [], posted: [], missing: [], messages: [], authored: '' };
+        const server = { child, url: '', finals: [], posted: [], missing: [], messages: [], authored: '', exported: '' };
         let pending = '';
         const timer = setTimeout(() => reject(new Error('the editor started no browser within 180 s')), 180000);
         child.stdout.on('data', (chunk) => {
@@ -38,6 +40,8 @@ function start_editor(source = fixture) {
                     server.finals.push(line.slice(6));
                 } else if (line.startsWith('MISSING ')) {
                     server.missing.push(line.slice(8));
+                } else if (line.startsWith('EXPORTED ')) {
+                    server.exported = line.slice(9).trim();
                 } else if (line.startsWith('AUTHORED ')) {
                     server.authored = line.slice(9).trim();
                 } else if (line.startsWith('MESSAGE ') || line.startsWith('ERROR')) {
@@ -70,7 +74,7 @@ const authored_attempts = [
     { label: 'mixed', truth: '.zv_true', menu: 'Red', field: 'Paris', score: '2.00', percent: 66.67 },
 ];
 
-async function sit_authored(browser, url, attempt) {
+async function sit_authored(browser, url, attempt, exported = false) {
     const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
     const page = await context.newPage();
     const problems = [];
@@ -92,6 +96,13 @@ async function sit_authored(browser, url, attempt) {
     // A new exam has no finish button: going on from the last screen asks to finish.
     await control.locator('#zv_forward').click();
     await control.locator('#zv_finish_yes').click();
+    if (exported) {
+        // No server: the control page marks the attempt itself.
+        await screen.locator('.zv_local_result').waitFor();
+        const text = await screen.locator('.zv_local_result').innerText();
+        await context.close();
+        return { text, problems };
+    }
     await page.waitForSelector('#zv_overall_score', { timeout: 30000 });
     const result = await page.evaluate(() => ({
         score: document.getElementById('zv_overall_score').textContent.trim(),
@@ -111,6 +122,26 @@ async function wait_for_page(page, name) {
             f.document.getElementById('zv_screen');
     }, name);
     return page.frame({ name: 'zv_screen_frame' });
+}
+
+// A folder's files over loopback HTTP, with no other behaviour.
+function serve_folder(folder) {
+    const types = { '.html': 'text/html', '.css': 'text/css', '.png': 'image/png', '.js': 'text/javascript',
+        '.ico': 'image/x-icon', '.jpg': 'image/jpeg' };
+    const server = http.createServer((request, response) => {
+        const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
+        const file = path.join(folder, name);
+        if (request.method !== 'GET' || !file.startsWith(folder + path.sep) || !fs.existsSync(file) ||
+            fs.statSync(file).isDirectory()) {
+            response.writeHead(404);
+            response.end();
+            return;
+        }
+        response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+        response.end(fs.readFileSync(file));
+    });
+    return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({
+        url: 'http://127.0.0.1:' + server.address().port + '/', close: () => server.close() })));
 }
 
 // The whole loop: made, saved and reopened by the editor, then published and sat.
@@ -138,6 +169,29 @@ async function authored(browser) {
                 return result.score + ' of ' + result.max;
             });
         }
+        failures += await check('the made content exported: its pages without the answers', async () => {
+            assert(server.exported, 'the export ended');
+            for (const name of ['index.html', 'control.html', 'q0.html', 'q1.html', 'end_exam.html', 'favicon.ico']) {
+                assert(fs.existsSync(path.join(server.exported, name)), name);
+            }
+            assert(fs.statSync(path.join(server.exported, 'buttons')).isDirectory(), 'buttons/');
+            for (const name of ['screens_info', 'control_data.zvc']) {
+                assert(!fs.existsSync(path.join(server.exported, name)), name + ' is never exported');
+            }
+        });
+        // Served as plain files, as a web host would; nothing can be posted.
+        const files = await serve_folder(server.exported);
+        for (const attempt of authored_attempts) {
+            failures += await check('the exported pages, ' + attempt.label, async () => {
+                const url = files.url;
+                const { text, problems } = await sit_authored(browser, url, attempt, true);
+                assert.deepStrictEqual(problems, [], 'no script errors');
+                assert(!text.includes('__'), 'no marker is left: ' + text);
+                assert(text.includes('Score: ' + attempt.score + ' out of 3.00'), 'the pages\' own marking: ' + text);
+                return text.replace(/\n/g, ' ');
+            });
+        }
+        files.close();
         failures += await check('no page of the made content asked for a file that was not built', async () => {
             assert.deepStrictEqual(server.missing, []);
         });
