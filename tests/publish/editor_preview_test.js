@@ -12,7 +12,7 @@ const path = require('path');
 const { spawn } = require('child_process');
 
 const { launch } = require('../browser/driver');
-const { sit, attempts, tag, raw_get, check } = require('../browser/exam_test');
+const { sit, attempts, tag, raw_get, check, wait_for_page } = require('../browser/exam_test');
 
 const root = path.resolve(__dirname, '..', '..');
 const program = process.env.ZV_EDITOR_PREVIEW || path.join(root, 'build-test/tests/bin/zv_editor_preview');
@@ -113,15 +113,6 @@ async function sit_authored(browser, url, attempt, exported = false) {
     }));
     await context.close();
     return { result, problems };
-}
-
-async function wait_for_page(page, name) {
-    await page.waitForFunction((wanted) => {
-        const f = window.frames.zv_screen_frame;
-        return f && f.location.pathname.endsWith(wanted) && f.document.readyState === 'complete' &&
-            f.document.getElementById('zv_screen');
-    }, name);
-    return page.frame({ name: 'zv_screen_frame' });
 }
 
 // A folder's files over loopback HTTP, with no other behaviour.
