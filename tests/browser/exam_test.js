@@ -698,7 +698,7 @@ async function main() {
 }
 
 // The editor's own preview server is sat with the same attempts (tests/publish).
-module.exports = { sit, attempts, tag, raw_get, check };
+module.exports = { sit, attempts, tag, raw_get, check, wait_for_page };
 
 if (require.main === module) {
     main().catch((error) => {

@@ -48,6 +48,7 @@ private slots:
     void gives_sent_changes_back_at_the_time_out();
     void keeps_a_creation_in_flight_in_the_screen_order();
     void sends_typed_text_in_its_stored_form();
+    void confirms_the_marks_of_a_new_object_with_it();
 };
 
 void test_edit_save::keeps_unsaved_changes_for_the_same_database()
@@ -328,6 +329,38 @@ void test_edit_save::adds_created_screens_and_follows_the_screen_order()
     QCOMPARE(next->child(1)->text(0), QString("One"));
     QCOMPARE(l.editor->version_entry(-1)->screens.size(), 2);
     QCOMPARE(static_cast<zv_tree_item*>(l.editor->m_tree->currentItem())->m_id, QString("s-1"));
+}
+
+// The answers and marks of an object made since the last save go out inside the object list; the
+// feed's confirmation of the list confirms them too, and nothing is left waiting in flight.
+void test_edit_save::confirms_the_marks_of_a_new_object_with_it()
+{
+    loaded l;
+    l.editor->m_tabs->setCurrentIndex(0);
+    zv_screen* screen = l.editor->shown_screen();
+    QVERIFY(screen);
+    QVERIFY(QMetaObject::invokeMethod(l.editor, "create_menu"));
+    zv_object* menu = screen->m_object_list.last();
+    menu->paste_text("Red\nBlue");
+    menu->entry_changed(1, 1.0);
+    QVERIFY(l.editor->check_for_save(false));
+    QCOMPARE(l.editor->in_flight().size(), 1);
+    const s_change sent = l.editor->in_flight().first();
+    const QString marks = menu->m_id + ".marks_array";
+    QVERIFY(sent.change_list.contains("<tag>" + marks + "</tag>"));
+    const QString list = sent.change_data.get_string("object_list");
+    QVERIFY(zv_string(list).get_string(marks).contains("Blue<q3m>100"));
+    // The personal database reports every tag it stored, the list first.
+    QStringList tags;
+    for (const QString& part : sent.change_list.split("</tag>", Qt::SkipEmptyParts))
+        tags << part.mid(5);
+    l.editor->update_data(
+        feed(sent.zvid, tags,
+             item("object_list", list) +
+                 item("results_text_list", sent.change_data.get_string("results_text_list"))));
+    QVERIFY2(l.editor->in_flight().isEmpty(),
+             qPrintable(tags.join(" ") + " LEFT " + l.editor->in_flight().value(0).change_list));
+    QVERIFY(l.editor->m_changes.isEmpty());
 }
 
 QTEST_MAIN(test_edit_save)

@@ -5,10 +5,23 @@
 // the browser was started, "POSTED <answers>" and "FINAL <final result>" for each marked attempt, and
 // "MISSING <log line>" for every built file a page asked for that the build did not make.
 //
-// Usage: zv_editor_preview <fixture folder>
+// With --author in place of the folder, the content is made instead through a real content page on
+// the personal database of the temporary home, by the editor's own commands (a new exam, a screen from
+// the blank template, a true/false button, a menu and a field with their marks), saved, and
+// published from a second view opened after the first was closed: the saved content and its screens
+// must come back. Says "AUTHORED <screens> <objects of the new screen>", then exports the content
+// and says "EXPORTED <folder>" before the preview run starts.
+//
+// Usage: zv_editor_preview <fixture folder> | --author
 #include "../common/zv_test_home.h"
+#include "zv_connect.h"
+#include "zv_dock.h"
 #include "zv_edit.h"
 #include "zv_modal.h"
+#include "zv_object.h"
+#include "zv_page_content.h"
+#include "zv_password_store.h"
+#include "zv_screen.h"
 #include "zv_screen_tree.h"
 #include "zv_string.h"
 #include "zv_table.h"
@@ -16,9 +29,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProgressDialog>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <cstdio>
 #include <memory>
@@ -45,6 +60,93 @@ QString item(const QString& tag, const QString& value)
     return "<" + tag + ">" + value + "</" + tag + ">";
 }
 
+// A view of the personal database in the home's data folder, with its content page.
+struct local_view
+{
+    std::unique_ptr<zv_connect> connection;
+    std::unique_ptr<zv_dock> view;
+    zv_page_content* page = nullptr;
+
+    local_view(const QString& folder, const zv_string& specification)
+    {
+        QDir().mkpath(folder);
+        connection = std::make_unique<zv_connect>(
+            nullptr, "<connection_id>local_id</connection_id><connection_name>Mine</connection_name>", 0,
+            folder, specification.get_string(QStringLiteral("connection_strings")));
+        view = std::make_unique<zv_dock>(
+            QStringLiteral("View"), nullptr, specification.m_text, QList<zv_connect*>{connection.get()},
+            connection->m_connection.get_string(QStringLiteral("connection_id")), QString());
+        if (view->m_connection_index < 0)
+            view->make_connection(0);
+        page = qobject_cast<zv_page_content*>(view->page(QStringLiteral("page_content")));
+    }
+};
+
+// The newest object of the shown screen, made by one of the editor's creation commands.
+zv_object* create(zv_edit* editor, const char* command)
+{
+    zv_screen* screen = editor->shown_screen();
+    if (!screen || !QMetaObject::invokeMethod(editor, command) || screen->m_object_list.isEmpty())
+        return nullptr;
+    return screen->m_object_list.last();
+}
+
+// Makes the exam through the first view's page and editor and saves it; an empty id when a step failed.
+QString author_content(local_view& opened)
+{
+    const auto failed = [](const char* step) {
+        say(QStringLiteral("ERROR authoring: ") + QLatin1String(step));
+        return QString();
+    };
+    zv_page_content* page = opened.page;
+    if (!page)
+        return failed("no content page");
+    const QStringList before = opened.connection->m_content_records->zvids();
+    page->create_content(QStringLiteral("exam"), 0);
+    QString made;
+    for (const QString& zvid : opened.connection->m_content_records->zvids())
+        if (!before.contains(zvid))
+            made = zvid;
+    if (made.isEmpty())
+        return failed("no new content record");
+    page->view_button_slot(made);
+    zv_edit* editor = page->m_edit;
+    QTreeWidgetItem* next = editor->m_tree->topLevelItem(0);
+    if (!next || next->childCount() != 1)
+        return failed("not one screen in the new content");
+    editor->m_tree->setCurrentItem(next->child(0));
+    editor->create_screen(QString(), 0);
+    if (next->childCount() != 2)
+        return failed("no screen from the blank template");
+    editor->m_tree->setCurrentItem(next->child(1));
+    editor->m_tabs->setCurrentIndex(0);
+    zv_object* true_false = create(editor, "create_true_false_button");
+    zv_object* menu = create(editor, "create_menu");
+    zv_object* field = create(editor, "create_field");
+    if (!true_false || !menu || !field)
+        return failed("an object was not made");
+    // Each is made at the same place: moved apart as the arrow keys do.
+    zv_screen* screen = editor->shown_screen();
+    int down = 0;
+    for (zv_object* made : {true_false, menu, field}) {
+        screen->select_items({made->m_id});
+        screen->key_move(common_top_change, down);
+        screen->key_move_complete();
+        down += 80;
+    }
+    true_false->mark_if_true_selected_change(1.0);
+    menu->paste_text(QStringLiteral("Red\nBlue"));
+    menu->entry_changed(1, 1.0);
+    field->paste_text(QStringLiteral("Paris"));
+    field->entry_changed(0, 1.0);
+    page->save_button_slot();
+    for (int i = 0; i < 20 && !editor->in_flight().isEmpty(); ++i)
+        QTest::qWait(50);
+    if (!editor->m_changes.isEmpty() || !editor->in_flight().isEmpty())
+        return failed("changes left unsaved");
+    return made;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -56,6 +158,7 @@ int main(int argc, char** argv)
         say(QStringLiteral("ERROR usage: zv_editor_preview <fixture folder>"));
         return 2;
     }
+    const bool authoring = QString::fromLocal8Bit(argv[1]) == QLatin1String("--author");
     const QString fixture = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QTemporaryDir home;
     QTemporaryDir database;
@@ -66,9 +169,12 @@ int main(int argc, char** argv)
     QFile(log_path).open(QIODevice::WriteOnly);
     QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR "/bin"));
     // Every question of the checks is answered Yes; no dialog and no desktop link is ever opened.
-    zv_modal::set_handler([](const s_modal_request&) {
+    // The export's folder question is answered with the work folder's "exported".
+    const QString exported = work.path() + "/exported";
+    zv_modal::set_handler([exported](const s_modal_request&) {
         s_modal_answer answer;
         answer.button = QMessageBox::Yes;
+        answer.paths = QStringList{exported};
         return answer;
     });
 
@@ -78,44 +184,76 @@ int main(int argc, char** argv)
     const QString installed = QStringLiteral(ZV_SOURCE_DIR "/resources/pdb/styles/zovira_default/");
     for (const QString& name : QDir(installed).entryList(QDir::Files))
         QFile::copy(installed + name, style + name);
-    QString results_template =
-        read_text(QStringLiteral(ZV_SOURCE_DIR "/resources/results/results_template_t1.txt"));
-    results_template.replace(QLatin1Char('\n'), QLatin1String("zv44return67"));
-    QString text = read_text(fixture + "/start.txt");
-    text.replace(QLatin1String("__results_template__"), results_template);
-    const zv_string start(text);
-
     zv_string specification;
     specification.load_file(QStringLiteral(ZV_BINARY_DIR "/Resources/specification.txt"));
-    // The fixture's player and result texts come first, so that the pages read as the test expects.
-    const QString texts = "<application_title>Zovira Editor</application_title>" +
-                          start.get_string(QStringLiteral("specification")) + specification.m_text;
-    const QString folder = database.path() + "/";
-    auto table =
-        std::make_unique<zv_table>(nullptr, folder + "content_edit", 100, "screen", enc_plain, false);
-    const zv_string record(start.get_string(QStringLiteral("zv_content_record")));
-    const QString content_id = record.get_string(QStringLiteral("zvid"));
-    for (const QString& screen : start.get_string(QStringLiteral("zv_all_files"))
-                                     .split(QStringLiteral("zvv66qk"), Qt::SkipEmptyParts))
-        if (!screen.trimmed().isEmpty())
-            table->amend_record(screen + item("content_id", content_id) + item("status", "1"));
 
-    zv_edit editor(nullptr, texts, QString());
-    editor.resize(1200, 800);
-    editor.update_live_controls(false);
-    editor.update_settings(user_super_user,
-                           item("zvid", "u-1") + item("first_name", "Test") + item("last_name", "Candidate"),
-                           item("db_path", folder) + start.get_string(QStringLiteral("database_settings")),
-                           table.get(), {"zv_special_template", content_id});
-    editor.m_build_program = QStringLiteral(ZV_BINARY_DIR "/bin/zv4build");
-    editor.m_texts.set(QStringLiteral("local_preview_port"), QStringLiteral("0"));
-    editor.m_style.style_folder = style;
-    editor.m_style.style_settings.load_file(style + "style.txt");
-    editor.display_versions_and_questions(record.m_text);
-    editor.m_tree->setCurrentItem(editor.m_tree->topLevelItem(0));
-    QObject::connect(&editor, &zv_edit::check_for_content_save, &editor,
-                     [e = &editor]() { QTimer::singleShot(0, e, [e]() { e->publish(); }); });
-    QObject::connect(&editor, &zv_edit::msg_display, &editor, [](const QString& message) {
+    std::unique_ptr<zv_table> table;
+    std::unique_ptr<zv_edit> own_editor;
+    std::unique_ptr<local_view> reopened;
+    zv_edit* editor = nullptr;
+    if (authoring) {
+        zv_password_store::set_available(false);
+        const QString folder = home.path() + "/pdb_data/";
+        QString made;
+        {
+            local_view first(folder, specification);
+            made = author_content(first);
+        }
+        if (made.isEmpty()) {
+            say(QStringLiteral("ERROR the content could not be made by the editor's commands"));
+            return 3;
+        }
+        // A restart: a new view of the same database opens what the first one saved.
+        reopened = std::make_unique<local_view>(folder, specification);
+        reopened->page->view_button_slot(made);
+        editor = reopened->page->m_edit;
+        QTreeWidgetItem* next = editor->m_tree->topLevelItem(0);
+        const int screens = next ? next->childCount() : 0;
+        int objects = 0;
+        if (screens == 2) {
+            editor->m_tree->setCurrentItem(next->child(1));
+            if (zv_screen* screen = editor->shown_screen())
+                objects = screen->object_count();
+            editor->m_tree->setCurrentItem(next->child(0));
+        }
+        say(QStringLiteral("AUTHORED %1 %2").arg(screens).arg(objects));
+    } else {
+        QString results_template =
+            read_text(QStringLiteral(ZV_SOURCE_DIR "/resources/results/results_template_t1.txt"));
+        results_template.replace(QLatin1Char('\n'), QLatin1String("zv44return67"));
+        QString text = read_text(fixture + "/start.txt");
+        text.replace(QLatin1String("__results_template__"), results_template);
+        const zv_string start(text);
+        // The fixture's player and result texts come first, so that the pages read as the test expects.
+        const QString texts = "<application_title>Zovira Editor</application_title>" +
+                              start.get_string(QStringLiteral("specification")) + specification.m_text;
+        const QString folder = database.path() + "/";
+        table = std::make_unique<zv_table>(nullptr, folder + "content_edit", 100, "screen", enc_plain, false);
+        const zv_string record(start.get_string(QStringLiteral("zv_content_record")));
+        const QString content_id = record.get_string(QStringLiteral("zvid"));
+        for (const QString& screen : start.get_string(QStringLiteral("zv_all_files"))
+                                         .split(QStringLiteral("zvv66qk"), Qt::SkipEmptyParts))
+            if (!screen.trimmed().isEmpty())
+                table->amend_record(screen + item("content_id", content_id) + item("status", "1"));
+
+        own_editor = std::make_unique<zv_edit>(nullptr, texts, QString());
+        editor = own_editor.get();
+        editor->resize(1200, 800);
+        editor->update_live_controls(false);
+        editor->update_settings(
+            user_super_user,
+            item("zvid", "u-1") + item("first_name", "Test") + item("last_name", "Candidate"),
+            item("db_path", folder) + start.get_string(QStringLiteral("database_settings")), table.get(),
+            {"zv_special_template", content_id});
+        editor->display_versions_and_questions(record.m_text);
+        editor->m_tree->setCurrentItem(editor->m_tree->topLevelItem(0));
+        QObject::connect(editor, &zv_edit::check_for_content_save, editor,
+                         [e = editor]() { QTimer::singleShot(0, e, [e]() { e->publish(); }); });
+    }
+    editor->m_build_program = QStringLiteral(ZV_BINARY_DIR "/bin/zv4build");
+    editor->m_style.style_folder = style;
+    editor->m_style.style_settings.load_file(style + "style.txt");
+    QObject::connect(editor, &zv_edit::msg_display, editor, [](const QString& message) {
         if (!message.isEmpty())
             say(QStringLiteral("MESSAGE ") + message);
     });
@@ -131,9 +269,20 @@ int main(int argc, char** argv)
     {
         QTcpServer probe;
         probe.listen(QHostAddress::LocalHost, 0);
-        editor.m_texts.set(QStringLiteral("local_preview_port"), QString::number(probe.serverPort()));
+        editor->m_texts.set(QStringLiteral("local_preview_port"), QString::number(probe.serverPort()));
     }
-    editor.publish(pub_preview_content, QString(), recording);
+    if (authoring) {
+        // The same content exported first; the folder is announced once the run has ended.
+        editor->publish(pub_export, QString(), QString());
+        for (int waited = 0; waited < 120000 && !QFile::exists(exported + "/index.html"); waited += 50)
+            QTest::qWait(50);
+        for (int waited = 0;
+             waited < 20000 && (editor->m_build.build_process || editor->m_build.progress_dialog);
+             waited += 50)
+            QTest::qWait(50);
+        say(QStringLiteral("EXPORTED ") + exported);
+    }
+    editor->publish(pub_preview_content, QString(), recording);
 
     bool announced = false;
     QString last_final;
@@ -147,11 +296,11 @@ int main(int argc, char** argv)
                 say(QStringLiteral("URL ") + url);
             }
         }
-        const QString final_result = editor.m_individual_result.final_result.m_text;
+        const QString final_result = editor->m_individual_result.final_result.m_text;
         if (!final_result.isEmpty() && final_result != last_final) {
             last_final = final_result;
             say(QStringLiteral("POSTED ") +
-                QString(editor.m_individual_result.result.m_text).replace('\n', ' '));
+                QString(editor->m_individual_result.result.m_text).replace('\n', ' '));
             say(QStringLiteral("FINAL ") + QString(final_result).replace('\n', ' '));
         }
         const QString log = read_text(log_path);

@@ -6,20 +6,22 @@
 'use strict';
 
 const assert = require('assert');
+const fs = require('fs');
+const http = require('http');
 const path = require('path');
 const { spawn } = require('child_process');
 
 const { launch } = require('../browser/driver');
-const { sit, attempts, tag, raw_get, check } = require('../browser/exam_test');
+const { sit, attempts, tag, raw_get, check, wait_for_page } = require('../browser/exam_test');
 
 const root = path.resolve(__dirname, '..', '..');
 const program = process.env.ZV_EDITOR_PREVIEW || path.join(root, 'build-test/tests/bin/zv_editor_preview');
 const fixture = path.join(root, 'tests/browser/exam');
 
-function start_editor() {
+function start_editor(source = fixture) {
     return new Promise((resolve, reject) => {
-        const child = spawn(program, [fixture], { stdio: ['ignore', 'pipe', 'inherit'] });
-        const server = { child, url: '', finals: [], posted: [], missing: [], messages: [] };
+        const child = spawn(program, [source], { stdio: ['ignore', 'pipe', 'inherit'] });
+        const server = { child, url: '', finals: [], posted: [], missing: [], messages: [], authored: '', exported: '' };
         let pending = '';
         const timer = setTimeout(() => reject(new Error('the editor started no browser within 180 s')), 180000);
         child.stdout.on('data', (chunk) => {
@@ -38,6 +40,10 @@ function start_editor() {
                     server.finals.push(line.slice(6));
                 } else if (line.startsWith('MISSING ')) {
                     server.missing.push(line.slice(8));
+                } else if (line.startsWith('EXPORTED ')) {
+                    server.exported = line.slice(9).trim();
+                } else if (line.startsWith('AUTHORED ')) {
+                    server.authored = line.slice(9).trim();
                 } else if (line.startsWith('MESSAGE ') || line.startsWith('ERROR')) {
                     server.messages.push(line);
                     console.error(line);
@@ -58,6 +64,132 @@ async function until(condition, what) {
         await new Promise((done) => setTimeout(done, 50));
     }
     assert(condition(), what);
+}
+
+// The content made by the editor's own commands: a blank first screen, then a true/false button, a
+// menu (Blue right) and a field (Paris right), one mark each.
+const authored_attempts = [
+    { label: 'all right', truth: '.zv_true', menu: 'Blue', field: 'Paris', score: '3.00', percent: 100 },
+    { label: 'all wrong', truth: '.zv_false', menu: 'Red', field: 'London', score: '0.00', percent: 0 },
+    { label: 'mixed', truth: '.zv_true', menu: 'Red', field: 'Paris', score: '2.00', percent: 66.67 },
+];
+
+async function sit_authored(browser, url, attempt, exported = false) {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    const page = await context.newPage();
+    const problems = [];
+    page.on('pageerror', (error) => problems.push('script error: ' + error.message));
+    page.on('response', (response) => {
+        if (response.status() >= 400) {
+            problems.push('HTTP ' + response.status() + ' for ' + response.url());
+        }
+    });
+    await page.goto(url);
+    let screen = await wait_for_page(page, '/q0.html');
+    const control = page.frame({ name: 'zv_control_frame' });
+    await control.locator('#zv_forward').click();
+    screen = await wait_for_page(page, '/q1.html');
+    await screen.locator(attempt.truth).first().focus();
+    await page.keyboard.press('Enter');
+    await screen.locator('select').first().selectOption({ label: attempt.menu });
+    await screen.locator('input[type="text"]').first().fill(attempt.field);
+    // A new exam has no finish button: going on from the last screen asks to finish.
+    await control.locator('#zv_forward').click();
+    await control.locator('#zv_finish_yes').click();
+    if (exported) {
+        // No server: the control page marks the attempt itself.
+        await screen.locator('.zv_local_result').waitFor();
+        const text = await screen.locator('.zv_local_result').innerText();
+        await context.close();
+        return { text, problems };
+    }
+    await page.waitForSelector('#zv_overall_score', { timeout: 30000 });
+    const result = await page.evaluate(() => ({
+        score: document.getElementById('zv_overall_score').textContent.trim(),
+        max: document.getElementById('zv_overall_max').textContent.trim(),
+        percent: document.getElementById('zv_percent').textContent.trim(),
+        warning: document.getElementById('zv_warning').innerHTML.trim(),
+        text: document.body.innerText,
+    }));
+    await context.close();
+    return { result, problems };
+}
+
+// A folder's files over loopback HTTP, with no other behaviour.
+function serve_folder(folder) {
+    const types = { '.html': 'text/html', '.css': 'text/css', '.png': 'image/png', '.js': 'text/javascript',
+        '.ico': 'image/x-icon', '.jpg': 'image/jpeg' };
+    const server = http.createServer((request, response) => {
+        const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
+        const file = path.join(folder, name);
+        if (request.method !== 'GET' || !file.startsWith(folder + path.sep) || !fs.existsSync(file) ||
+            fs.statSync(file).isDirectory()) {
+            response.writeHead(404);
+            response.end();
+            return;
+        }
+        response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+        response.end(fs.readFileSync(file));
+    });
+    return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({
+        url: 'http://127.0.0.1:' + server.address().port + '/', close: () => server.close() })));
+}
+
+// The whole loop: made, saved and reopened by the editor, then published and sat.
+async function authored(browser) {
+    const server = await start_editor('--author');
+    let failures = 0;
+    try {
+        failures += await check('the made content and its screens are back after a restart', async () => {
+            assert.strictEqual(server.authored, '2 3', 'screens, and objects of the new screen');
+        });
+        for (const attempt of authored_attempts) {
+            failures += await check('made by the editor, ' + attempt.label, async () => {
+                const before = server.finals.length;
+                const { result, problems } = await sit_authored(browser, server.url, attempt);
+                assert.deepStrictEqual(problems, [], 'no script errors and no missing files');
+                assert.strictEqual(result.warning, '', 'no warning: the page scores equal the engine\'s');
+                assert(!result.text.includes('__'), 'no marker is left on the result page');
+                assert.strictEqual(result.max, '3.00');
+                assert.strictEqual(result.score, attempt.score);
+                assert(Math.abs(parseFloat(result.percent) - attempt.percent) < 0.1, 'percent ' + result.percent);
+                await until(() => server.finals.length === before + 1, 'the editor marked the attempt once');
+                const final = server.finals[server.finals.length - 1];
+                assert.strictEqual(tag(final, 'total'), result.score, 'the page shows the engine\'s total');
+                assert.strictEqual(tag(final, 'percent_str'), result.percent.replace('%', '').trim());
+                return result.score + ' of ' + result.max;
+            });
+        }
+        failures += await check('the made content exported: its pages without the answers', async () => {
+            assert(server.exported, 'the export ended');
+            for (const name of ['index.html', 'control.html', 'q0.html', 'q1.html', 'end_exam.html', 'favicon.ico']) {
+                assert(fs.existsSync(path.join(server.exported, name)), name);
+            }
+            assert(fs.statSync(path.join(server.exported, 'buttons')).isDirectory(), 'buttons/');
+            for (const name of ['screens_info', 'control_data.zvc']) {
+                assert(!fs.existsSync(path.join(server.exported, name)), name + ' is never exported');
+            }
+        });
+        // Served as plain files, as a web host would; nothing can be posted.
+        const files = await serve_folder(server.exported);
+        for (const attempt of authored_attempts) {
+            failures += await check('the exported pages, ' + attempt.label, async () => {
+                const url = files.url;
+                const { text, problems } = await sit_authored(browser, url, attempt, true);
+                assert.deepStrictEqual(problems, [], 'no script errors');
+                assert(!text.includes('__'), 'no marker is left: ' + text);
+                assert(text.includes('Score: ' + attempt.score + ' out of 3.00'), 'the pages\' own marking: ' + text);
+                return text.replace(/\n/g, ' ');
+            });
+        }
+        files.close();
+        failures += await check('no page of the made content asked for a file that was not built', async () => {
+            assert.deepStrictEqual(server.missing, []);
+        });
+    } finally {
+        server.child.kill();
+    }
+    return failures;
 }
 
 async function main() {
@@ -101,6 +233,7 @@ async function main() {
         failures += await check('no page asked for a file that was not built', async () => {
             assert.deepStrictEqual(server.missing.slice(refused), []);
         });
+        failures += await authored(browser);
     } finally {
         if (browser) {
             await browser.close();

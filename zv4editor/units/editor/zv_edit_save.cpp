@@ -79,7 +79,22 @@ void zv_edit::confirm_in_flight(const QString& zvid, const QString& tag, const Q
     if (!change.change_list.contains(item) || change.change_data.get_string(tag) != value)
         return;
     change.change_list.remove(item);
+    // Edits of a part made before its whole was sent (an object's mark before the object list) went
+    // out inside the whole's value and are confirmed with it; their data goes with the whole's, so
+    // their entries would otherwise wait in flight for ever.
+    QStringList inside;
+    const zv_string listed_tags(change.change_list);
+    long long position = 0;
+    for (QString listed = listed_tags.get_from_list(position, QStringLiteral("tag")); !listed.isEmpty();
+         listed = listed_tags.get_from_list(position, QStringLiteral("tag")))
+        if (!change.change_data.get_string(listed).isEmpty())
+            inside.append(listed);
     change.change_data.remove(tag);
+    for (const QString& listed : qAsConst(inside))
+        if (change.change_data.get_string(listed).isEmpty()) {
+            change.change_list.remove(QStringLiteral("<tag>") + listed + QStringLiteral("</tag>"));
+            forget_unsent(zvid, listed);
+        }
     if (change.change_list.isEmpty())
         m_in_flight.removeAt(index);
     forget_unsent(zvid, tag);
