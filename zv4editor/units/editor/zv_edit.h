@@ -677,8 +677,10 @@ private:
                            bool writable);
     void clear_category_row(int row, bool writable);
     bool rules_read_only() const;
-    // Ids that the 100 rows of a table cannot show, kept at the end of the order the rows give.
-    static QStringList beyond_rows(const QStringList& ids, const QStringList& shown);
+    // The ids of a table's ticked rows in the order the rows are shown, then the stored ids that the 100
+    // rows cannot show, kept at the end.
+    static QStringList table_order(const QTableWidget* table, int tick_column, int id_column,
+                                   const QStringList& stored);
     void place_rule_combo(zv_table_edit_combo& editor, int row, int column, const char* slot,
                           const QList<QPair<QString, QString>>& items, bool level_icons);
     void rule_combo_chosen(zv_table_edit_combo& editor, int selection, const QString& tag);

@@ -303,25 +303,9 @@ void zv_edit::read_in_category_order()
 {
     if (m_updating || m_read_only || !m_categories_table)
         return;
-    QVector<QString> at_position(m_categories_table->rowCount());
-    QStringList in_rows;
-    for (int row = 0; row < m_categories_table->rowCount(); ++row) {
-        QTableWidgetItem* name = m_categories_table->item(row, cc_name);
-        QTableWidgetItem* id = m_categories_table->item(row, cc_id);
-        if (id)
-            in_rows << id->text();
-        if (!name || name->checkState() == Qt::Unchecked || !id)
-            continue;
-        const int position = m_categories_table->verticalHeader()->visualIndex(row);
-        if (position >= 0 && position < at_position.size())
-            at_position[position] = id->text();
-    }
-    QStringList order = at_position.toList();
-    order.removeAll(QString());
     const QStringList stored = zv_string(working_record().get_string(QStringLiteral("zvcats")))
                                    .get_clean_list(QStringLiteral("cat_list"), QStringLiteral(","));
-    // Categories the rows could not show stay, after the shown ones.
-    order << beyond_rows(stored, in_rows);
+    const QStringList order = table_order(m_categories_table, cc_name, cc_id, stored);
     if (order != stored)
         send_content_change(QStringLiteral("zvcats.cat_list"), order.join(QLatin1Char(',')));
 }

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QPixmap>
+#include <QSet>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVector>
@@ -61,13 +62,31 @@ bool zv_edit::rules_read_only() const
            m_content_record.get_string(QStringLiteral("pass_rules_borrow")).size() >= 4;
 }
 
-QStringList zv_edit::beyond_rows(const QStringList& ids, const QStringList& shown)
+QStringList zv_edit::table_order(const QTableWidget* table, int tick_column, int id_column,
+                                 const QStringList& stored)
 {
-    QStringList kept;
-    for (const QString& id : ids)
-        if (!shown.contains(id) && !kept.contains(id))
-            kept << id;
-    return kept;
+    QVector<QString> at_position(table->rowCount());
+    QSet<QString> in_rows;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QTableWidgetItem* tick = table->item(row, tick_column);
+        const QTableWidgetItem* id = table->item(row, id_column);
+        if (id)
+            in_rows.insert(id->text());
+        if (!tick || tick->checkState() == Qt::Unchecked || !id)
+            continue;
+        const int position = table->verticalHeader()->visualIndex(row);
+        if (position >= 0 && position < at_position.size())
+            at_position[position] = id->text();
+    }
+    QStringList order = at_position.toList();
+    order.removeAll(QString());
+    QSet<QString> kept;
+    for (const QString& id : stored)
+        if (!in_rows.contains(id) && !kept.contains(id)) {
+            kept.insert(id);
+            order << id;
+        }
+    return order;
 }
 
 void zv_edit::clear_rule_row(int row, bool writable)
@@ -201,26 +220,10 @@ void zv_edit::read_in_rule_order()
 {
     if (m_updating || m_read_only || !m_rules_table)
         return;
-    QVector<QString> at_position(m_rules_table->rowCount());
-    QStringList in_rows;
-    for (int row = 0; row < m_rules_table->rowCount(); ++row) {
-        QTableWidgetItem* tick = m_rules_table->item(row, rc_tick);
-        QTableWidgetItem* id = m_rules_table->item(row, rc_id);
-        if (id)
-            in_rows << id->text();
-        if (!tick || tick->checkState() == Qt::Unchecked || !id)
-            continue;
-        const int position = m_rules_table->verticalHeader()->visualIndex(row);
-        if (position >= 0 && position < at_position.size())
-            at_position[position] = id->text();
-    }
-    QStringList placed = at_position.toList();
-    placed.removeAll(QString());
-    // Rules the rows could not show stay, after the shown ones.
-    placed << beyond_rows(zv_string(working_record().get_string(QStringLiteral("pass_rules")))
-                              .get_clean_list(QStringLiteral("rule_list"), QStringLiteral(",")),
-                          in_rows);
-    send_content_change(QStringLiteral("pass_rules.rule_list"), placed.join(QLatin1Char(',')));
+    const QStringList stored = zv_string(working_record().get_string(QStringLiteral("pass_rules")))
+                                   .get_clean_list(QStringLiteral("rule_list"), QStringLiteral(","));
+    send_content_change(QStringLiteral("pass_rules.rule_list"),
+                        table_order(m_rules_table, rc_tick, rc_id, stored).join(QLatin1Char(',')));
 }
 
 void zv_edit::rule_text_changed(int row, int column)
