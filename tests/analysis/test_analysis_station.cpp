@@ -3,6 +3,7 @@
 // tutor of another account refused, a late reply not shown, and an exam of 60 versions.
 #include "../common/zv_report_dump.h"
 #include "../common/zv_station_client.h"
+#include "../common/zv_station_view.h"
 #include "../common/zv_test_home.h"
 #include "station_process.h"
 #include "zv_connect.h"
@@ -25,10 +26,8 @@ namespace {
 
 const int k_wait = 30000;
 
-struct client
+struct client : zv_station_view
 {
-    std::unique_ptr<zv_connect> connection;
-    std::unique_ptr<zv_dock> view;
     zv_page_analysis* page = nullptr;
 };
 
@@ -76,19 +75,10 @@ private:
     client log_on_client(const QString& user, quint16 number)
     {
         client made;
-        const QString folder = m_home.path() + "/data" + QString::number(number) + "/";
-        QDir().mkpath(folder);
-        made.connection =
-            std::make_unique<zv_connect>(nullptr, m_station.connection_record(user, user + "-pass"), number,
-                                         folder, m_specification.get_string("connection_strings"));
-        if (!zv_log_on_and_wait(*made.connection))
-            return made;
-        made.view = std::make_unique<zv_dock>(
-            "View", nullptr, m_specification.m_text, QList<zv_connect*>{made.connection.get()},
-            made.connection->m_connection.get_string("connection_id"), QString());
-        if (made.view->m_connection_index < 0)
-            made.view->make_connection(0);
-        made.page = qobject_cast<zv_page_analysis*>(made.view->page("page_analysis"));
+        static_cast<zv_station_view&>(made) =
+            zv_view_on_station(m_station.connection_record(user, user + "-pass"), number,
+                               m_home.path() + "/data" + QString::number(number) + "/", m_specification);
+        made.page = made.find_page<zv_page_analysis>("page_analysis");
         return made;
     }
 

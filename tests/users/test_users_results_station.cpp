@@ -3,6 +3,7 @@
 // paused and finished from the users page (and its result then listed), and a viewer without the right
 // is refused by the station, whatever the client sends.
 #include "../common/zv_station_client.h"
+#include "../common/zv_station_view.h"
 #include "../common/zv_test_home.h"
 #include "station_process.h"
 #include "zv_connect.h"
@@ -34,10 +35,8 @@ QString item(const QString& tag, const QString& value)
 const QString candidate = zv_fixture_zvid("u", 400);
 const QString exam = zv_fixture_zvid("c", 400);
 
-struct client
+struct client : zv_station_view
 {
-    std::unique_ptr<zv_connect> connection;
-    std::unique_ptr<zv_dock> view;
     zv_page_users* page = nullptr;
 };
 
@@ -131,19 +130,10 @@ private:
     client log_on_client(const QString& user, quint16 number)
     {
         client made;
-        const QString folder = m_home.path() + "/data" + QString::number(number) + "/";
-        QDir().mkpath(folder);
-        made.connection =
-            std::make_unique<zv_connect>(nullptr, m_station.connection_record(user, user + "-pass"), number,
-                                         folder, m_specification.get_string("connection_strings"));
-        if (!zv_log_on_and_wait(*made.connection))
-            return made;
-        made.view = std::make_unique<zv_dock>(
-            "View", nullptr, m_specification.m_text, QList<zv_connect*>{made.connection.get()},
-            made.connection->m_connection.get_string("connection_id"), QString());
-        if (made.view->m_connection_index < 0)
-            made.view->make_connection(0);
-        made.page = qobject_cast<zv_page_users*>(made.view->page("page_users"));
+        static_cast<zv_station_view&>(made) =
+            zv_view_on_station(m_station.connection_record(user, user + "-pass"), number,
+                               m_home.path() + "/data" + QString::number(number) + "/", m_specification);
+        made.page = made.find_page<zv_page_users>("page_users");
         return made;
     }
 
