@@ -4,6 +4,7 @@
 // character named while the other changes are saved, and a text it can hold reaches a second client
 // exactly.
 #include "../common/zv_station_client.h"
+#include "../common/zv_station_view.h"
 #include "../common/zv_test_home.h"
 #include "../users/users_fixture.h"
 #include "station_process.h"
@@ -38,10 +39,8 @@ namespace {
 
 const int k_wait = 60000;
 
-struct client
+struct client : zv_station_view
 {
-    std::unique_ptr<zv_connect> connection;
-    std::unique_ptr<zv_dock> view;
     zv_page_content* page = nullptr;
     QWidget* page_widget = nullptr;
 };
@@ -417,19 +416,10 @@ private:
     client log_on_client(const QString& user, quint16 number, const QString& page = "page_content")
     {
         client made;
-        const QString folder = m_home.path() + "/data" + QString::number(number) + "/";
-        QDir().mkpath(folder);
-        made.connection =
-            std::make_unique<zv_connect>(nullptr, m_station.connection_record(user, user + "-pass"), number,
-                                         folder, m_specification.get_string("connection_strings"));
-        if (!zv_log_on_and_wait(*made.connection))
-            return made;
-        made.view = std::make_unique<zv_dock>(
-            "View", nullptr, m_specification.m_text, QList<zv_connect*>{made.connection.get()},
-            made.connection->m_connection.get_string("connection_id"), QString());
-        if (made.view->m_connection_index < 0)
-            made.view->make_connection(0);
-        made.page_widget = made.view->page(page);
+        static_cast<zv_station_view&>(made) =
+            zv_view_on_station(m_station.connection_record(user, user + "-pass"), number,
+                               m_home.path() + "/data" + QString::number(number) + "/", m_specification);
+        made.page_widget = made.find_page<QWidget>(page);
         made.page = qobject_cast<zv_page_content*>(made.page_widget);
         return made;
     }
