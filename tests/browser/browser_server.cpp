@@ -11,6 +11,7 @@
 #include "build_harness.h"
 #include "s_individual_result.h"
 #include "zv_exam_calc.h"
+#include "zv_result_page.h"
 #include "zv_rows.h"
 #include "zv_string.h"
 
@@ -337,28 +338,7 @@ private:
         for (const auto& step : steps) {
             page.replace(step.first, step.second);
         }
-        for (const char* tag :
-             {"<zv_all_scores>", "</zv_all_scores>", "<zv_results_detail>", "</zv_results_detail>",
-              "<zv_confidence_data>", "</zv_confidence_data>", "<zv_feedback_data>", "</zv_feedback_data>",
-              "<zv_max_min_data>", "</zv_max_min_data>"}) {
-            page.remove(QLatin1String(tag));
-        }
-        const QList<QPair<const char*, const char*>> texts{
-            {"__screen_score_mismatch__", "screen_score_mismatch"},
-            {"__selected__", "selected_bold"},
-            {"__true_selected__", "true_selected_bold"},
-            {"__false_selected__", "false_selected_bold"},
-            {"__not_selected__", "not_selected_italic"},
-            {"__no_answer__", "no_answer"},
-            {"__minimum__", "minimum"},
-            {"__limited_to__", "limited_to"},
-            {"__scaled_to__", "scaled_to"},
-            {"__no_answer__", "no_answer_italic"},
-            {"__confidence_text__", "confidence_text"},
-            {"__not_rated__", "not_rated"}};
-        for (const auto& step : texts) {
-            page.replace(QLatin1String(step.first), text(step.second));
-        }
+        zv_result_page::put_result_texts(page, m_texts);
         return page;
     }
 
