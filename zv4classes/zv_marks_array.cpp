@@ -49,7 +49,7 @@ QList<s_answer_entry> read_entries(const QString& marks_array, bool menu)
     for (const QString& piece : list) {
         const int split = piece.indexOf(mark_separator);
         s_answer_entry entry;
-        entry.answer = split < 0 ? piece : piece.left(split);
+        entry.answer = zv_string::typed_text(split < 0 ? piece : piece.left(split));
         if (split >= 0)
             entry.mark = hundredths(piece.mid(split + mark_separator.size()).section(mark_separator, 0, 0));
         if (menu && entry.answer.trimmed().isEmpty())
@@ -88,15 +88,14 @@ QString normalised_answer(const QString& text)
     return text.trimmed().replace(blanks, QStringLiteral(" "));
 }
 
-bool is_storable_answer(const QString& text)
+QString stored_answer(const QString& typed)
 {
-    return !text.contains(entry_separator) && !text.contains(mark_separator) &&
-           !text.contains(QLatin1String("</"));
+    return zv_string::stored_text(normalised_answer(typed));
 }
 
 QString write_row_answer(const QString& marks_array, int position, const QString& answer)
 {
-    return write_row(marks_array, position, 0, normalised_answer(answer));
+    return write_row(marks_array, position, 0, stored_answer(answer));
 }
 
 QString write_row_mark(const QString& marks_array, int position, double mark)

@@ -30,7 +30,9 @@ struct s_drag_record
 };
 
 // Menu and field entries: the first 100 non-empty pieces; for a menu those without blank answers, in
-// the drop-down's order. A mark that is not a number reads as 0.
+// the drop-down's order. Answers are stored in the typed-text form (zv_string::stored_text) and read
+// back as typed; one stored before that form, raw, reads the same unless it held an entity itself. A
+// mark that is not a number reads as 0.
 QList<s_answer_entry> read_entries(const QString& marks_array, bool menu);
 // The highest and lowest mark of the entries (0 and 0 when there are none).
 int highest_mark(const QList<s_answer_entry>& entries);
@@ -38,13 +40,14 @@ int lowest_mark(const QList<s_answer_entry>& entries);
 
 // A row's mark (shown in whole marks) as stored: times 100, ten significant digits ("29" for 0.29).
 QString mark_text(double mark);
-// A typed answer as stored: trimmed, runs of blanks made one blank.
+// A typed answer as it is kept: trimmed, runs of blanks made one blank (still typed text).
 QString normalised_answer(const QString& text);
-// Whether a typed answer would damage the stored form (it holds a separator or a closing tag opener).
-bool is_storable_answer(const QString& text);
+// A typed answer in its stored form: normalised, then zv_string::stored_text, so that no typed text
+// holds a separator or a tag.
+QString stored_answer(const QString& typed);
 
-// The row writer: row `position` (0 to 99) takes `answer` (when set) or `mark` (when set); rows past the
-// end append; empty entries are dropped. Returns the new "marks_array" text.
+// The row writer: row `position` (0 to 99) takes the typed `answer` (stored_answer) or `mark`; rows past
+// the end append; empty entries are dropped. Returns the new "marks_array" text.
 QString write_row_answer(const QString& marks_array, int position, const QString& answer);
 QString write_row_mark(const QString& marks_array, int position, double mark);
 // The pieces split at the entry separator, empty ones dropped (the rows as the writer sees them).

@@ -194,11 +194,12 @@ private slots:
         edit->m_unmatched_box->setValue(-1.5);
         QCOMPARE(object->m_working_data.get_string("mark_if_unmatched"), QStringLiteral("-150"));
 
-        // A whole separator would break the list: the box goes back to the answer typed before it.
+        // A separator typed into an answer is kept as typed; the stored list keeps its entries.
         QTest::keyClicks(edit->m_answer_boxes[0], QStringLiteral("<q3m>"));
-        QCOMPARE(edit->m_answer_boxes[0]->text(), QStringLiteral("Paris<q3m"));
-        QCOMPARE(preview->m_answers[0], QStringLiteral("Paris<q3m"));
+        QCOMPARE(edit->m_answer_boxes[0]->text(), QStringLiteral("Paris<q3m>"));
+        QCOMPARE(preview->m_answers[0], QStringLiteral("Paris<q3m>"));
         QCOMPARE(preview->m_marks[0], 100);
+        QVERIFY(stored(object).startsWith(QStringLiteral("Paris&lt;q3m&gt;<q3m>100<z6v>")));
 
         // A refill clears what the candidate typed.
         preview->m_entry_box->setText(QStringLiteral("typed"));

@@ -1,5 +1,5 @@
-// The stored form of accepted answers: reading menu, field and drag entries, the row writer and the
-// answers it refuses.
+// The stored form of accepted answers: reading menu, field and drag entries, and the row writer, which
+// keeps any typed answer exactly.
 #include "zv_marks_array.h"
 
 #include <QtTest>
@@ -30,6 +30,11 @@ private slots:
         QTest::newRow("decimal mark truncated")
             << "a<q3m>-150.7" << false << QStringList{"a"} << QList<int>{-150};
         QTest::newRow("empty") << "" << true << QStringList{} << QList<int>{};
+        QTest::newRow("stored form read as typed") << "x &lt;/y&gt;<q3m>5<z6v>&amp;lt;<q3m>1" << true
+                                                   << QStringList{"x </y>", "&lt;"} << QList<int>{5, 1};
+        // Stored raw before the stored form: the same unless it held an entity itself.
+        QTest::newRow("older raw answers") << "a < b<q3m>1<z6v><b>x</b><q3m>2<z6v>&amp;<q3m>3" << false
+                                           << QStringList{"a < b", "<b>x</b>", "&"} << QList<int>{1, 2, 3};
     }
     void reads_entries()
     {
@@ -117,21 +122,26 @@ private slots:
         QCOMPARE(write_row_mark("", 0, 2), QStringLiteral("<q3m>200"));
     }
 
-    void refuses_answers_that_damage_the_stored_form_data()
+    void keeps_any_typed_answer_data()
     {
         QTest::addColumn<QString>("answer");
-        QTest::addColumn<bool>("storable");
-        QTest::newRow("plain") << "a < b > c" << true;
-        QTest::newRow("entry separator") << "a<z6v>b" << false;
-        QTest::newRow("mark separator") << "a<q3m>b" << false;
-        QTest::newRow("closing tag") << "a</marks_array>" << false;
-        QTest::newRow("opening tag") << "<b>bold" << true;
+        QTest::newRow("angles") << "a < b > c";
+        QTest::newRow("entry separator") << "a<z6v>b";
+        QTest::newRow("mark separator") << "a<q3m>50";
+        QTest::newRow("closing tag") << "x </marks_array>";
+        QTest::newRow("markup") << "<b>bold</b>";
+        QTest::newRow("entities typed") << "&lt; &amp;amp;";
     }
-    void refuses_answers_that_damage_the_stored_form()
+    void keeps_any_typed_answer()
     {
         QFETCH(QString, answer);
-        QFETCH(bool, storable);
-        QCOMPARE(is_storable_answer(answer), storable);
+        const QString text = write_row_mark(write_row_answer("a<q3m>5", 1, answer), 1, 0.5);
+        QVERIFY2(!text.contains(QLatin1String("</")) && text.count(QLatin1Char('<')) == 3, qPrintable(text));
+        const QList<s_answer_entry> entries = read_entries(text, true);
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries[0].answer, QStringLiteral("a"));
+        QCOMPARE(entries[1].answer, answer);
+        QCOMPARE(entries[1].mark, 50);
     }
 
     void reads_drag_records_data()

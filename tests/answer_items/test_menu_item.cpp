@@ -223,27 +223,30 @@ private slots:
         QCOMPARE(preview_of(object)->m_marks, (QList<int>{5, 0, 29}));
     }
 
-    void refuses_answers_with_separators_data()
+    void keeps_answers_with_separators_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::newRow("entry separator") << "x<z6v>";
         QTest::newRow("mark separator") << "x<q3m>";
-        QTest::newRow("closing tag") << "x</";
+        QTest::newRow("closing tag") << "x </y>";
+        QTest::newRow("entity") << "&lt;";
     }
-    void refuses_answers_with_separators()
+    void keeps_answers_with_separators()
     {
         QFETCH(QString, typed);
         zv_object* object = add_menu(QStringLiteral("a<q3m>5"));
         zv_graphics_menu_item* item = edit_of(object);
         item->set_selected(true, true);
+        item->m_answer_boxes[0]->clear();
         QTest::keyClicks(item->m_answer_boxes[0], typed);
         const QString stored = object->m_working_data.get_string("marks_array");
-        QCOMPARE(stored.count("<z6v>"), 0);
-        QCOMPARE(stored.count("<q3m>"), 1);
-        QVERIFY(!item->m_answer_boxes[0]->text().contains(typed.right(2)));
-        // Applied data that holds damage cannot come through the owner's writer either.
-        object->entry_changed(0, QStringLiteral("y</marks_array>"));
-        QVERIFY(!object->m_working_data.get_string("marks_array").contains("y<"));
+        QCOMPARE(stored, zv_string::stored_text(typed) + QStringLiteral("<q3m>5"));
+        QCOMPARE(item->m_answer_boxes[0]->text(), typed);
+        QCOMPARE(preview_of(object)->m_drop_down->itemText(0), typed);
+        // The owner's writer takes a closing tag as typed too.
+        object->entry_changed(1, QStringLiteral("y</marks_array>"));
+        QCOMPARE(preview_of(object)->m_drop_down->itemText(1), QStringLiteral("y</marks_array>"));
+        QVERIFY(!object->m_working_data.get_string("marks_array").contains("</"));
     }
 
     void preview_drops_blank_answers_and_reads_at_most_hundred()

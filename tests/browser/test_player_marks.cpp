@@ -33,9 +33,11 @@ private slots:
         for (const QJsonValue& mark : row.value(QStringLiteral("marks")).toArray()) {
             marks.append(mark.toInt());
         }
+        // The player's script holds the correct answers as typed; the engine reads them from the results
+        // text, where the build writes them in the stored form.
         QStringList correct;
         for (const QJsonValue& answer : row.value(QStringLiteral("correct")).toArray()) {
-            correct.append(answer.toString());
+            correct.append(zv_string::stored_text(answer.toString()));
         }
         // A row with its posted form is marked as the engine reads the posted answer.
         const QString answer =

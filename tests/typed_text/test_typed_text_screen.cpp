@@ -1,22 +1,31 @@
 // What an author types or pastes into a screen is stored whole and read back exactly: for each hostile
 // text, the text typed in place and pasted into text and drag objects, a shape's name typed and
-// pasted, and the video and audio links are saved (the change as the station stores it), read into a
-// new screen and published with the build program. Each field must read back and show as typed, no
-// object or element may be gained or lost, and the pages must hold the text escaped.
+// pasted, the video and audio links, and a menu's and a field's answer typed into its answer box and
+// pasted are saved (the change as the station stores it), read into a new screen and published with
+// the build program. Each field must read back and show as typed, no object or element may be gained
+// or lost, and the pages must hold the text escaped. The typed answers must be marked right in the
+// preview and by the marking engine when the candidate gives exactly that text.
 #include "../build/build_harness.h"
 #include "../common/zv_test_home.h"
 #include "../screen/zv_screen_recorder.h"
 #include "typed_text_cases.h"
 
 #include "zv_answer_items.h"
+#include "zv_double_spin.h"
+#include "zv_exam_calc.h"
+#include "zv_graphics_field_item.h"
+#include "zv_graphics_menu_item.h"
 #include "zv_graphics_shape_item.h"
 #include "zv_graphics_text_item.h"
 #include "zv_line_edit.h"
+#include "zv_marking_format.h"
+#include "zv_marks_array.h"
 #include "zv_modal.h"
 #include "zv_text_edit.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFile>
 #include <QGraphicsView>
 #include <QTextDocument>
@@ -51,18 +60,23 @@ QString object(const QString& id, int type, const QString& data, int top)
 }
 
 // A screen with one object for each way of typing: t1 and d1 typed in place, t2 and d2 pasted through
-// the paste box, t3 pasted into the editor, h1 named in its box, h2 named through the paste box, and
-// a video and an audio object whose links are entered.
+// the paste box, t3 pasted into the editor, h1 named in its box, h2 named through the paste box, a
+// video and an audio object whose links are entered, m1 and f1 whose first answer is typed into its
+// box, m2 and f2 whose answers are pasted.
 QString screen_data()
 {
     const QString old = QStringLiteral("<zvml>0<zvs>0<zvs>old</zvml>");
+    const QString answers = QStringLiteral("<marks_array>old<q3m>0</marks_array>");
     return QStringLiteral("<zvid>sc1</zvid><screen_id>Only</screen_id><object_list>") +
            object("zv_object-t1", zvob_text, old, 10) + object("zv_object-t2", zvob_text, old, 60) +
            object("zv_object-t3", zvob_text, old, 110) + object("zv_object-d1", zvob_drag, old, 160) +
            object("zv_object-d2", zvob_drag, old, 210) + object("zv_object-h1", zvob_shape, QString(), 260) +
            object("zv_object-h2", zvob_shape, QString(), 310) +
            object("zv_object-v", zvob_video, QString(), 360) +
-           object("zv_object-a", zvob_audio, QString(), 410) + QStringLiteral("</object_list>");
+           object("zv_object-a", zvob_audio, QString(), 410) +
+           object("zv_object-m1", zvob_menu, answers, 460) + object("zv_object-m2", zvob_menu, answers, 510) +
+           object("zv_object-f1", zvob_field, answers, 560) +
+           object("zv_object-f2", zvob_field, answers, 610) + QStringLiteral("</object_list>");
 }
 
 QString screen_texts()
@@ -100,6 +114,43 @@ QString shown(zv_object* ob)
 {
     zv_graphics_text_item* item = ob->preview_text_item();
     return item ? item->document()->toPlainText() : QStringLiteral("(no preview)");
+}
+
+// The first answer box of a menu's or a field's edit view, its marks area open.
+QLineEdit* answer_box(zv_object* ob)
+{
+    if (auto* menu = dynamic_cast<zv_graphics_menu_item*>(ob->edit_item())) {
+        menu->set_selected(true, true);
+        return menu->m_answer_boxes.value(0);
+    }
+    auto* field = dynamic_cast<zv_graphics_field_item*>(ob->edit_item());
+    if (!field)
+        return nullptr;
+    field->set_selected(true, true);
+    return field->m_answer_boxes.value(0);
+}
+
+// The first answer's mark box.
+zv_double_spin* mark_box(zv_object* ob)
+{
+    if (auto* menu = dynamic_cast<zv_graphics_menu_item*>(ob->edit_item()))
+        return menu->m_mark_boxes.value(0);
+    auto* field = dynamic_cast<zv_graphics_field_item*>(ob->edit_item());
+    return field ? field->m_mark_boxes.value(0).data() : nullptr;
+}
+
+// An answer as the player posts it: the escapes the marking engine undoes.
+QString posted(const QString& typed)
+{
+    QString text = typed;
+    text.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+    text.replace(QLatin1Char('&'), QLatin1String("&amp;")).replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    text.replace(QLatin1Char(','), QLatin1String("__zv_comma__"))
+        .replace(QLatin1Char('"'), QLatin1String("__zv_d_quote__"))
+        .replace(QLatin1Char('\''), QLatin1String("__zv_s_quote__"))
+        .replace(QLatin1Char(' '), QLatin1String("__zv_space__"))
+        .replace(QLatin1Char('+'), QLatin1String("__zv_plus__"));
+    return text;
 }
 
 QString read_file(const QString& path)
@@ -143,7 +194,7 @@ private slots:
         author.screen->select(true);
         zv_screen& screen = *author.screen;
         const QStringList ids = author.ids();
-        QCOMPARE(ids.size(), 9);
+        QCOMPARE(ids.size(), 13);
 
         // Typing and pasting, as the author does.
         for (const char* id : {"zv_object-t1", "zv_object-t3", "zv_object-d1"}) {
@@ -171,6 +222,16 @@ private slots:
         screen.find_object(QStringLiteral("zv_object-v"))->edit_shape_item()->select_remote_video();
         screen.find_object(QStringLiteral("zv_object-a"))->edit_shape_item()->select_remote_audio();
         zv_modal::set_handler(nullptr);
+        // The first answer of m1 and f1 typed into its box and worth 1; m2's and f2's pasted.
+        for (const char* id : {"zv_object-m1", "zv_object-f1"}) {
+            zv_object* ob = screen.find_object(QString::fromLatin1(id));
+            QLineEdit* box = answer_box(ob);
+            QVERIFY2(box && mark_box(ob), id);
+            type_into(box, typed);
+            mark_box(ob)->setValue(1.0);
+        }
+        screen.paste_text(QStringLiteral("zv_object-m2"), typed);
+        screen.paste_text(QStringLiteral("zv_object-f2"), typed);
 
         // The save: each change stored in the screen record as the station stores it.
         zv_string saved(screen_data());
@@ -235,13 +296,53 @@ private slots:
         }
         zv_modal::set_handler(nullptr);
 
-        publish(saved.get_string("object_list"), typed, typed_run);
+        // The answers read back as typed (a typed answer trimmed and its blanks folded, a field's answer
+        // box takes 400 characters, a pasted line trimmed), in the boxes and in the preview.
+        const QString menu_answer = zv_marks_array::normalised_answer(typed);
+        const QString field_answer = zv_marks_array::normalised_answer(typed.left(400));
+        const QList<QPair<QString, QString>> answers{{"zv_object-m1", menu_answer},
+                                                     {"zv_object-f1", field_answer},
+                                                     {"zv_object-m2", typed.trimmed()},
+                                                     {"zv_object-f2", typed.trimmed()}};
+        for (const auto& answer : answers) {
+            zv_object* ob = reader.screen->find_object(answer.first);
+            QLineEdit* box = answer_box(ob);
+            QVERIFY(box);
+            // A field's box shows 400 characters of a longer pasted answer, which is kept whole.
+            QCOMPARE(box->text(), answer.second.left(box->maxLength()));
+            const QList<zv_marks_array::s_answer_entry> entries =
+                zv_marks_array::read_entries(ob->m_working_data.get_string("marks_array"), false);
+            QCOMPARE(entries.value(0).answer, answer.second);
+            QCOMPARE(entries.value(0).mark, answer.first.endsWith(QLatin1Char('1')) ? 100 : 0);
+        }
+        // The preview marks the typed answers right when the candidate gives exactly that text.
+        zv_object* menu = reader.screen->find_object(QStringLiteral("zv_object-m1"));
+        auto* menu_view = dynamic_cast<zv_graphics_menu_item*>(menu->preview_item());
+        QVERIFY(menu_view && menu_view->m_drop_down);
+        QCOMPARE(menu_view->m_drop_down->itemText(0), menu_answer);
+        menu_view->m_drop_down->setCurrentIndex(0);
+        QCOMPARE(menu->answer, 0);
+        zv_object* field = reader.screen->find_object(QStringLiteral("zv_object-f1"));
+        auto* field_view = dynamic_cast<zv_graphics_field_item*>(field->preview_item());
+        QVERIFY(field_view && field_view->m_entry_box);
+        QCOMPARE(field_view->m_answers.value(0), field_answer);
+        // The candidate's box takes 100 characters.
+        if (field_answer.size() <= field_view->m_entry_box->maxLength()) {
+            type_into(field_view->m_entry_box, field_answer);
+            QCOMPARE(field->answer, 0);
+        }
+        const QString results = reader.screen->mark_call(false, ps_none, false, false, false);
+        QVERIFY2(results.contains(QStringLiteral("<b>") + menu_answer.toHtmlEscaped() + QStringLiteral(" (")),
+                 qPrintable(results.left(3000)));
+
+        publish(saved.get_string("object_list"), typed, typed_run, menu_answer, field_answer);
     }
 
 private:
     // Publishes the saved objects as the one screen of a content whose name is the typed text too, and
     // checks the pages: the texts and links escaped and shown as typed, the screen information whole.
-    void publish(const QString& object_list, const QString& typed, const QString& typed_run)
+    void publish(const QString& object_list, const QString& typed, const QString& typed_run,
+                 const QString& menu_answer, const QString& field_answer)
     {
         QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR "/bin"));
         const QString folder = QStringLiteral(ZV_SOURCE_DIR "/tests/build/cases/publish_version");
@@ -252,6 +353,9 @@ private:
         screen.set(QStringLiteral("object_list"), object_list);
         files.set(QStringLiteral("zv_all_files"), screen.m_text);
         files.set(QStringLiteral("zv_content_record.name"), zv_string::stored_text(typed));
+        // The case's first results template, which the marking engine reads the fields' answers from.
+        files.set(QStringLiteral("zv_content_record.options_and_buttons.results_template"),
+                  QStringLiteral("1"));
 
         build_harness editor(QStringLiteral(ZV_SOURCE_DIR "/tests/build/templates"));
         editor.start(QStringList(), {QStringLiteral("ZV_BUILD_RANDOM_SEED=7")});
@@ -286,6 +390,60 @@ private:
         QVERIFY(info.contains(QStringLiteral("c_record")));
         for (const QString& name : info)
             QVERIFY2(!name.startsWith(QLatin1Char('?')), qPrintable(name));
+
+        // The menus' answers stand in the page's options in the stored form.
+        QVERIFY(page.contains(QStringLiteral("<option>") + zv_string::stored_text(menu_answer) +
+                              QStringLiteral("</option>")));
+        QVERIFY(page.contains(QStringLiteral("<option>") + zv_string::stored_text(typed.trimmed()) +
+                              QStringLiteral("</option>")));
+        mark_published(zv_string(built.value(QStringLiteral("screens_info"))), menu_answer, field_answer);
+    }
+
+    // The marking engine, given the candidate's answers as the player posts them, marks the typed
+    // answers right: the menu's first choice and the field's text.
+    void mark_published(const zv_string& info, const QString& menu_answer, const QString& field_answer)
+    {
+        // The engine (as the player) drops a double quote at either end of a candidate's answer: an
+        // answer with one there is given enclosed in one more pair.
+        QString given_text = field_answer;
+        if (given_text.startsWith(QLatin1Char('"')) || given_text.endsWith(QLatin1Char('"')))
+            given_text = QLatin1Char('"') + given_text + QLatin1Char('"');
+        QStringList given;
+        const QStringList names =
+            info.get_gap_list(QStringLiteral("object_names_list"), zv_marking::screen_separator)
+                .value(0)
+                .split(QLatin1Char(','));
+        // The two drags, two menus and two fields; the drags are not placed.
+        QCOMPARE(names.size(), 6);
+        for (const QString& name : names)
+            given << (name == QLatin1String("zvm1")           ? QStringLiteral("1")
+                      : name == QLatin1String("zvf1")         ? posted(given_text)
+                      : name == QLatin1String("zvm2")         ? QStringLiteral("0")
+                      : name.startsWith(QLatin1String("zvd")) ? QStringLiteral("-1")
+                                                              : QString());
+        zv_exam_calc engine(nullptr);
+        s_individual_result attempt;
+        engine.populate_result(
+            attempt,
+            QStringLiteral("<internal_exam_status>1</internal_exam_status><ruid>r-t</ruid>"
+                           "<screen_number_list>0</screen_number_list><start_time>20261216100000"
+                           "</start_time><end_time>20261216101000</end_time><user_display_name>Ann"
+                           "</user_display_name><finish_type>1</finish_type><content_record><name>Typed"
+                           "</name><zvid>c-t</zvid></content_record>"));
+        attempt.screens_info = info;
+        attempt.result =
+            zv_string(QStringLiteral("<screen_scores>[200,0,200]</screen_scores><screen_times>1000"
+                                     "</screen_times><screen_confidence></screen_confidence><qalist>[") +
+                      given.join(QLatin1Char(',')) +
+                      QStringLiteral("]</qalist><palist></palist><t_record>t</t_record>"));
+        engine.calc_result(false, attempt, s_user_details());
+        QVERIFY2(!attempt.final_result.is_empty(), qPrintable(given.join(QLatin1Char(','))));
+        QCOMPARE(attempt.final_result.get_string(QStringLiteral("max")), QStringLiteral("2.00"));
+        QCOMPARE(attempt.final_result.get_string(QStringLiteral("total")), QStringLiteral("2.00"));
+        const QString shown = attempt.results_text_passed + attempt.results_text_failed;
+        QVERIFY2(shown.contains(QStringLiteral("<b>") + zv_string::stored_text(menu_answer) +
+                                QStringLiteral("</b>")),
+                 qPrintable(shown.left(3000)));
     }
 };
 

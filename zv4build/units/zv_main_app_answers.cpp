@@ -34,8 +34,8 @@ struct s_answers
     QString best_text;
 };
 
-// The accepted answers of a menu or field with their marks; the best is the first with the highest
-// mark above the given floor.
+// The accepted answers of a field with their marks, each as typed; the best is the first with the
+// highest mark above the given floor.
 s_answers read_answers(const zv_string& data, long long floor)
 {
     s_answers answers;
@@ -47,7 +47,8 @@ s_answers read_answers(const zv_string& data, long long floor)
         if (parts.size() < 2) {
             continue;
         }
-        answers.texts.append(parts.at(0));
+        const QString answer = zv_string::typed_text(parts.at(0));
+        answers.texts.append(answer);
         // Written as the marking engine reads it, so that the script gets a number literal.
         answers.marks.append(number(parts.at(1).toInt()));
         bool ok = false;
@@ -55,14 +56,14 @@ s_answers read_answers(const zv_string& data, long long floor)
         if (ok && mark > best) {
             best = mark;
             answers.best_place = place;
-            answers.best_text = parts.at(0);
+            answers.best_text = answer;
         }
     }
     return answers;
 }
 
-// A menu's entries as the editor's drop-down lists them (the one reader: blank answers dropped, marks
-// in whole hundredths), so that a choice has the same place in the published page.
+// A menu's entries as the editor's drop-down lists them (the one reader: answers as typed, blank ones
+// dropped, marks in whole hundredths), so that a choice has the same place in the published page.
 s_answers read_menu_answers(const zv_string& data, long long floor)
 {
     s_answers answers;
@@ -201,7 +202,7 @@ void zv_main_app::write_menu(s_screen_build& screen, const QString& id, const zv
     // The page and the results show the answers as text; the script keeps them as typed.
     QStringList shown_choices;
     for (const QString& choice : qAsConst(choices)) {
-        shown_choices.append(zv_build_text::html_text(choice));
+        shown_choices.append(zv_string::stored_text(choice));
     }
     html.replace(QLatin1String("__options__"), QStringLiteral("<option>") +
                                                    shown_choices.join(QStringLiteral("</option>\n<option>")) +
@@ -266,11 +267,15 @@ void zv_main_app::write_field(s_screen_build& screen, const QString& id, const z
     add_element_entries(screen, id, types[field_type], QStringLiteral("''"), QStringLiteral("''"),
                         array_literal(quoted_all(all)),
                         array_literal(QStringList{number(not_selected), number(unmatched)} + answers.marks));
-    // The options text keeps the answers as the author wrote them: the marking engine compares them
-    // with the candidate's answer unchanged.
+    // The script keeps the answers as typed; the options text, a part of the results text, holds them in
+    // the stored form, which the marking engine reads back as typed to compare with the candidate's.
+    QStringList stored;
+    for (const QString& answer : all) {
+        stored.append(zv_string::stored_text(answer));
+    }
     add_results_entry(screen, id, data,
                       screen.is_prep() ? QStringLiteral("prep_field") : QStringLiteral("field"),
-                      element_number, all.join(zv_marking::choice_separator));
+                      element_number, stored.join(zv_marking::choice_separator));
     if (!screen.is_prep()) {
         add_element_tail(screen, left, top, width, height, id);
     }

@@ -82,7 +82,6 @@ protected:
 private:
     void build_preview();
     int menu_width() const;
-    void answer_edited(int row, const QString& text);
     void enable_rows(int entries);
 };
 

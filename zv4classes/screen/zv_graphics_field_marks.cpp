@@ -68,7 +68,6 @@ void zv_graphics_field_item::create_marks_area()
         } else {
             owner->link_up_entry_box(answer);
             owner->link_up_mark_list_box(mark);
-            connect(answer, &zv_line_edit::text_edited, this, &zv_graphics_field_item::answer_edited);
         }
         grid->addWidget(answer, row + 1, 0);
         grid->addWidget(mark, row + 1, 1);
@@ -95,18 +94,6 @@ void zv_graphics_field_item::create_marks_area()
     fill_marks_area(m_data.get_string(QStringLiteral("marks_array")));
     owner->m_blocked = was_blocked;
     position_edit_controls();
-}
-
-void zv_graphics_field_item::answer_edited(int row, const QString& typed)
-{
-    if (zv_marks_array::is_storable_answer(typed))
-        return;
-    // The separators and a closing tag would break the stored list: the box goes back to the answer.
-    if (QLineEdit* box = m_answer_boxes.value(row)) {
-        const QList<zv_marks_array::s_answer_entry> entries =
-            zv_marks_array::read_entries(m_data.get_string(QStringLiteral("marks_array")), false);
-        box->setText(row < entries.size() ? entries[row].answer : QString());
-    }
 }
 
 void zv_graphics_field_item::fill_marks_area(const QString& marks_array)

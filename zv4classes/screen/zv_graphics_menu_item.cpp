@@ -157,17 +157,6 @@ void zv_graphics_menu_item::answer_edited(int row, const QString& typed)
 {
     if (m_filling)
         return;
-    if (!zv_marks_array::is_storable_answer(typed)) {
-        // The separators and a closing tag would break the stored list: the box goes back to the answer.
-        QLineEdit* box = m_answer_boxes.value(row);
-        const QList<zv_marks_array::s_answer_entry> entries =
-            zv_marks_array::read_entries(m_data.get_string(QStringLiteral("marks_array")), false);
-        m_filling = true;
-        if (box)
-            box->setText(row < entries.size() ? entries[row].answer : QString());
-        m_filling = false;
-        return;
-    }
     emit entry_text_changed(row, typed);
 }
 

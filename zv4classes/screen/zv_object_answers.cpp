@@ -24,8 +24,6 @@ void zv_object::entry_changed(int array_position, QString text)
 {
     if (array_position < 0 || array_position >= zv_marks_array::max_entries || m_blocked)
         return;
-    if (!zv_marks_array::is_storable_answer(text))
-        return;
     write_marks_array(
         zv_marks_array::write_row_answer(m_working_data.get_string(marks_key), array_position, text));
 }
@@ -115,8 +113,9 @@ void zv_object::sort_object_answers()
     if (m_blocked)
         return;
     QStringList list = zv_marks_array::pieces(m_working_data.get_string(marks_key));
+    // In the order of the answers as typed, not of their stored form.
     std::sort(list.begin(), list.end(), [](const QString& a, const QString& b) {
-        return QString::compare(a, b, Qt::CaseSensitive) < 0;
+        return QString::compare(zv_string::typed_text(a), zv_string::typed_text(b), Qt::CaseSensitive) < 0;
     });
     const QString sorted = list.join(zv_marks_array::entry_separator);
     queue_marks_array(sorted);

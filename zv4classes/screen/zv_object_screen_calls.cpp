@@ -33,16 +33,12 @@ void zv_object::paste_text(QString text)
                 edit->refresh_data(QStringLiteral("name"), m_working_data);
         }
     } else if (m_type == zvob_menu || m_type == zvob_field) {
-        // A line holding a separator or a closing tag would break the stored list: it is left out, as an
-        // answer box refuses it.
-        QStringList answers;
-        for (const QString& line : lines) {
-            if (zv_marks_array::is_storable_answer(line))
-                answers.append(line.trimmed());
-        }
+        // Each line an answer of mark 0, in the stored form: no line can break the stored list.
         QStringList entries;
         for (int i = 0; i < zv_marks_array::max_entries; ++i)
-            entries.append(i < answers.size() ? answers.at(i) + QStringLiteral("<q3m>0") : QString());
-        write_marks_array(entries.join(QStringLiteral("<z6v>")));
+            entries.append(i < lines.size() ? zv_string::stored_text(lines.at(i).trimmed()) +
+                                                  zv_marks_array::mark_separator + QStringLiteral("0")
+                                            : QString());
+        write_marks_array(entries.join(zv_marks_array::entry_separator));
     }
 }

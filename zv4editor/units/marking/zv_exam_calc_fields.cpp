@@ -10,6 +10,12 @@ namespace {
 
 const QString case_sensitive = QStringLiteral("[CS]");
 
+// A published correct answer as typed; most hold no "&" and are taken as they stand.
+QString typed_answer(const QString& published)
+{
+    return published.contains(QLatin1Char('&')) ? zv_string::typed_text(published) : published;
+}
+
 // True when removing one character at a position from 1 on from longer gives shorter.
 bool one_removed(QStringView longer, QStringView shorter)
 {
@@ -137,7 +143,8 @@ s_field_mark zv_marking::field_mark(int type, const QString& answer, const QList
             return result;
         }
         for (int k = 2; k < count; ++k) {
-            if (marks.at(k) > result.mark && number_matches(result.shown, value, correct.at(k))) {
+            if (marks.at(k) > result.mark &&
+                number_matches(result.shown, value, typed_answer(correct.at(k)))) {
                 result.mark = marks.at(k);
             }
         }
@@ -146,7 +153,7 @@ s_field_mark zv_marking::field_mark(int type, const QString& answer, const QList
     const QString lower = result.shown.toLower();
     for (int k = 2; k < count; ++k) {
         if (marks.at(k) > result.mark && !correct.at(k).isEmpty() &&
-            text_matches(type, result.shown, lower, correct.at(k))) {
+            text_matches(type, result.shown, lower, typed_answer(correct.at(k)))) {
             result.mark = marks.at(k);
         }
     }

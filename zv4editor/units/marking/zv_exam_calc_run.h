@@ -89,7 +89,8 @@ struct s_field_mark
 
 namespace zv_marking {
 
-// The field answer rules: the mark that a typed answer earns against the field's correct answers.
+// The field answer rules: the mark that a typed answer earns against the field's correct answers, which
+// are published in the typed-text form (zv_string::stored_text) and compared as typed.
 s_field_mark field_mark(int type, const QString& answer, const QList<int>& marks, const QStringList& correct);
 
 // A percentage in hundredths of a percent as text: "0.00" when the range is empty.
