@@ -21,6 +21,8 @@ const fixture = path.join(__dirname, 'exam');
 
 // Text typed into the text field of the mixed attempt: markup, the answer separators and every escape.
 const hostile = '<b>x</b>, "q" + \'y\'';
+// The menu answer the mixed attempt chooses: markup and an ampersand, shown as written.
+const hostile_choice = "it's <green> & </select>";
 
 // The loopback servers still running. They share ctest's output pipe, so every way out of this program
 // (a skip, a failure, a signal) ends them first; otherwise ctest waits on the pipe until its time-out.
@@ -320,7 +322,7 @@ const attempts = [
             await page.keyboard.press('Space');
             await screen.locator('#zv1tf .zv_true').focus();
             await page.keyboard.press('Enter');
-            await screen.locator('#zv1m').selectOption({ label: "it's green" });
+            await screen.locator('#zv1m').selectOption({ label: hostile_choice });
             await screen.locator('#zv1f').focus();
             await page.keyboard.type(hostile);
             await screen.locator('#zv1i').focus();
@@ -609,6 +611,7 @@ async function sit_attempt(browser, server, attempt) {
         assert.strictEqual(answers.length, 6, 'the typed answer keeps the entries apart: ' + answers);
         assert(answers[4].includes('&lt;b>x&lt;/b>__zv_comma____zv_space____zv_d_quote__q'), answers[4]);
         assert(result.text.includes(hostile), 'the typed answer is shown exactly as typed');
+        assert(result.text.includes(hostile_choice), 'the chosen menu answer is shown exactly as written');
         assert(!result.text.includes('&lt;') && !result.text.includes('&amp;'), 'and escaped once only');
         assert(!result.bold.includes('x'), 'the typed markup made no element');
     }
