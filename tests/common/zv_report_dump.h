@@ -4,6 +4,7 @@
 #pragma once
 
 #include "zv_report_areas.h"
+#include "zv_shown_text.h"
 #include "zv_splitter.h"
 #include "zv_splitter_handle.h"
 
@@ -13,15 +14,6 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTextDocument>
-
-inline QString zv_dump_plain(const QString& text)
-{
-    if (!Qt::mightBeRichText(text))
-        return text;
-    QTextDocument document;
-    document.setHtml(text);
-    return document.toPlainText();
-}
 
 inline QString zv_dump_label(const QLabel* label)
 {

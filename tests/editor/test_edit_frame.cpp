@@ -2,6 +2,7 @@
 // the log-on, loading a content into the tree, switching rows, the change queue and undo routing, the
 // scenes' screen size, the screen property strip and object ids used twice.
 #include "../common/zv_dialog_answers.h"
+#include "../common/zv_shown_text.h"
 #include "editor_fixture.h"
 #include "zv_button_holder.h"
 #include "zv_screen_tree.h"
@@ -489,7 +490,7 @@ void test_edit_frame::fills_the_property_strip_and_queues_its_changes()
     f.m_table->amend_record(screen_record("s-1", "c-1", "One", QString(),
                                           item("max_selections", "80") + item("score_max_type", "1") +
                                               item("max_score_limit", "5.00") + item("flagged", "2") +
-                                              item("flagged_by", "Bob")));
+                                              item("flagged_by", "<b>Bob</b> & co")));
     f.m_table->amend_record(screen_record("s-2", "c-1", "Two"));
     f.log_on();
     zv_edit& editor = f.editor();
@@ -500,14 +501,20 @@ void test_edit_frame::fills_the_property_strip_and_queues_its_changes()
     QCOMPARE(editor.m_max_score_spin->value(), 1.0);
     QVERIFY(!editor.m_max_score_spin->isEnabled());
     QCOMPARE(editor.m_screen_type_combo->currentIndex(), -1);
-    QCOMPARE(editor.m_flagged_box->toolTip(), f.m_specification.get_string("ob_flagged.tooltip"));
+    QCOMPARE(zv_dump_plain(editor.m_flagged_box->toolTip()),
+             f.m_specification.get_string("ob_flagged.tooltip"));
     QVERIFY(editor.m_changes.isEmpty());
 
     editor.m_tree->setCurrentItem(child_row(editor, 0, 0));
     QCOMPARE(editor.m_max_selections_spin->value(), 50);
     QCOMPARE(editor.m_score_max_type_combo->currentIndex(), 1);
-    QVERIFY(editor.m_flagged_box->toolTip().endsWith(f.m_specification.get_string("ob_flagged.changed_by") +
-                                                     " Bob"));
+    // Who changed the flag is a station value: shown as text, whatever the tip's own text.
+    const QString changed_by = f.m_specification.get_string("ob_flagged.changed_by") + " <b>Bob</b> & co";
+    QVERIFY(zv_dump_plain(editor.m_flagged_box->toolTip()).endsWith(changed_by));
+    editor.m_texts.set("ob_flagged.tooltip", QString());
+    editor.m_tree->setCurrentItem(child_row(editor, 0, 1));
+    editor.m_tree->setCurrentItem(child_row(editor, 0, 0));
+    QCOMPARE(zv_dump_plain(editor.m_flagged_box->toolTip()).trimmed(), changed_by);
     QVERIFY(editor.m_changes.isEmpty());
     zv_screen* one = editor.m_screens.at(0).screens.at(0);
     editor.m_max_score_spin->setValue(7.5);

@@ -581,6 +581,8 @@ private:
     void build_layout_toolbar();
     void build_screen_controls();
     void build_preview_controls();
+    // The flagged box's tip: its text and who changed the flag last (a station value), shown as text.
+    QString flagged_tooltip(const QString& flagged_by) const;
     QPushButton* small_button(const QString& text, QWidget* parent);
     QAction* menu_action(QMenu* menu, const QString& key, const char* slot);
     void open_version_tabs();

@@ -191,14 +191,8 @@ void zv_edit::apply_screen_tag(zv_screen* screen, const QString& zvid, const QSt
             m_flagged_box->setCheckState(Qt::CheckState(qBound(0, state, 2)));
         get_screen_icon(screen->m_working_data, row);
     } else if (tag == QLatin1String("flagged_by")) {
-        if (m_flagged_box && shown) {
-            QString tooltip = m_texts.get_string(QStringLiteral("ob_flagged.tooltip"));
-            if (!value.isEmpty())
-                tooltip += QStringLiteral("\n\n") +
-                           m_texts.get_string(QStringLiteral("ob_flagged.changed_by")) + QLatin1Char(' ') +
-                           value;
-            m_flagged_box->setToolTip(tooltip);
-        }
+        if (m_flagged_box && shown)
+            m_flagged_box->setToolTip(flagged_tooltip(value));
     } else if (tag == QLatin1String("screen_type")) {
         get_screen_icon(screen->m_working_data, row);
         if (m_screen_type_combo && shown) {

@@ -55,12 +55,7 @@ void zv_edit::display_screen_settings(zv_string screen_data)
     if (m_flagged_box) {
         m_flagged_box->setCheckState(
             Qt::CheckState(qBound(0LL, screen_data.get_int(QStringLiteral("flagged"), 0), 2LL)));
-        QString tooltip = m_texts.get_string(QStringLiteral("ob_flagged.tooltip"));
-        const QString flagged_by = screen_data.get_string(QStringLiteral("flagged_by"));
-        if (!flagged_by.isEmpty())
-            tooltip += QStringLiteral("\n\n") + m_texts.get_string(QStringLiteral("ob_flagged.changed_by")) +
-                       QLatin1Char(' ') + flagged_by;
-        m_flagged_box->setToolTip(tooltip);
+        m_flagged_box->setToolTip(flagged_tooltip(screen_data.get_string(QStringLiteral("flagged_by"))));
     }
     if (m_tabs) {
         for (QWidget* page : {m_layout_tab.data(), m_preview_tab.data()})
@@ -80,6 +75,18 @@ zv_screen* zv_edit::property_target()
         if (screen && screen->m_selected && !screen->m_blocked)
             return screen;
     return nullptr;
+}
+
+QString zv_edit::flagged_tooltip(const QString& flagged_by) const
+{
+    QString tooltip = m_texts.get_string(QStringLiteral("ob_flagged.tooltip"));
+    if (!flagged_by.isEmpty())
+        tooltip += QStringLiteral("\n\n") + m_texts.get_string(QStringLiteral("ob_flagged.changed_by")) +
+                   QLatin1Char(' ') + flagged_by;
+    // A tip is read as markup when it looks like markup: it goes in escaped, its line breaks kept.
+    return QStringLiteral("<qt>") +
+           tooltip.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>")) +
+           QStringLiteral("</qt>");
 }
 
 void zv_edit::queue_property(const QString& key, const QString& value)
