@@ -438,8 +438,10 @@ private:
                       QStringLiteral("]</qalist><palist></palist><t_record>t</t_record>"));
         engine.calc_result(false, attempt, s_user_details());
         QVERIFY2(!attempt.final_result.is_empty(), qPrintable(given.join(QLatin1Char(','))));
+        // The page reported both marks; the engine's own marking agrees with it (no mismatch warning).
         QCOMPARE(attempt.final_result.get_string(QStringLiteral("max")), QStringLiteral("2.00"));
         QCOMPARE(attempt.final_result.get_string(QStringLiteral("total")), QStringLiteral("2.00"));
+        QCOMPARE(attempt.final_result.get_string(QStringLiteral("warning")), QString());
         const QString shown = attempt.results_text_passed + attempt.results_text_failed;
         QVERIFY2(shown.contains(QStringLiteral("<b>") + zv_string::stored_text(menu_answer) +
                                 QStringLiteral("</b>")),
