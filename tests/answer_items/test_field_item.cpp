@@ -8,7 +8,9 @@
 #include "zv_double_spin.h"
 #include "zv_graphics_field_item.h"
 #include "zv_graphics_menu_item.h"
+#include "zv_graphics_shape_item.h"
 #include "zv_line_edit.h"
+#include "zv_marks_array.h"
 #include "zv_score.h"
 #include "zv_text_link.h"
 
@@ -219,6 +221,48 @@ private slots:
         QCOMPARE(preview_of(object)->m_marks.last(), 99);
         edit_of(object)->set_selected(true, true);
         QCOMPARE(edit_of(object)->m_answer_boxes[99]->text(), QStringLiteral("e99"));
+    }
+
+    void edits_a_longer_pasted_text_whole_data()
+    {
+        QTest::addColumn<QString>("data");
+        QTest::newRow("field answer") << QStringLiteral("<otype>8</otype>");
+        QTest::newRow("shape name") << QStringLiteral("<otype>2</otype><name>Box</name>");
+    }
+
+    // A box takes 400 typed characters, a paste keeps a line whole: the box shows the whole stored
+    // text, and an edit of it changes only what was edited.
+    void edits_a_longer_pasted_text_whole()
+    {
+        QFETCH(QString, data);
+        zv_object* object = screen->add(QStringLiteral("zv_object-p"), data);
+        QString pasted;
+        for (int k = 0; pasted.size() < 1000; ++k)
+            pasted += QStringLiteral("w%1 & <b> ").arg(k);
+        pasted = pasted.trimmed();
+        object->paste_text(pasted);
+        object->edit_item()->set_selected(true, true);
+        zv_graphics_shape_item* shape = object->edit_shape_item();
+        zv_line_edit* box =
+            shape ? shape->m_name_box.data() : edit_of(object)->m_answer_boxes.value(0).data();
+        QVERIFY(box);
+        const auto stored_text = [object, shape]() {
+            return shape ? zv_string::typed_text(object->m_working_data.get_string("name"))
+                         : zv_marks_array::read_entries(stored(object), false).value(0).answer;
+        };
+        QCOMPARE(stored_text(), pasted);
+
+        box->setFocus();
+        box->setCursorPosition(1);
+        QTest::keyClick(box, Qt::Key_Delete);
+        QString edited = pasted;
+        edited.remove(1, 1);
+        QCOMPARE(stored_text(), edited);
+        QCOMPARE(box->text(), edited);
+        // New text is still typed up to the limit only.
+        box->show_text(QString());
+        QTest::keyClicks(box, QString(450, QLatin1Char('x')));
+        QCOMPARE(box->text().size(), 400);
     }
 
     void read_only_field_takes_no_edits()

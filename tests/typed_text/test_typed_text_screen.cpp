@@ -308,8 +308,8 @@ private slots:
             zv_object* ob = reader.screen->find_object(answer.first);
             QLineEdit* box = answer_box(ob);
             QVERIFY(box);
-            // A field's box shows 400 characters of a longer pasted answer, which is kept whole.
-            QCOMPARE(box->text(), answer.second.left(box->maxLength()));
+            // A longer pasted answer is kept whole and its box shows it whole.
+            QCOMPARE(box->text(), answer.second);
             const QList<zv_marks_array::s_answer_entry> entries =
                 zv_marks_array::read_entries(ob->m_working_data.get_string("marks_array"), false);
             QCOMPARE(entries.value(0).answer, answer.second);

@@ -106,8 +106,8 @@ void zv_graphics_field_item::fill_marks_area(const QString& marks_array)
         const bool filled = row < entries.size();
         const QString answer = filled ? entries[row].answer : QString();
         // A box that holds the typed text keeps its cursor: only differing text is rewritten.
-        if (QLineEdit* box = m_answer_boxes.value(row); box && box->text().trimmed() != answer)
-            box->setText(answer);
+        if (zv_line_edit* box = m_answer_boxes.value(row); box && box->text().trimmed() != answer)
+            box->show_text(answer);
         if (zv_double_spin* mark = m_mark_boxes.value(row))
             mark->setValue(filled ? entries[row].mark / hundredths : 0.0);
     }

@@ -346,6 +346,6 @@ void zv_graphics_shape_item::refresh_data(const QString& key, const zv_string& d
             m_title->setText(m_name.isEmpty() ? text("ob_graphic_shape.name") : m_name);
         // The program's text is no edit: the box reports typing only.
         if (m_name_box && m_name_box->text() != m_name)
-            m_name_box->setText(m_name);
+            m_name_box->show_text(m_name);
     }
 }

@@ -14,6 +14,10 @@ public:
 
     int index() const { return m_index; }
 
+    // The program's text, shown whole: typing stops at the box's limit, but a longer stored text (a
+    // pasted one) widens the limit to its own length, so that an edit of it cuts nothing.
+    void show_text(const QString& text);
+
 signals:
     void text_edited(int index, QString text);
 
