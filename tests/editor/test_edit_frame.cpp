@@ -1,10 +1,11 @@
 // The content editor on its own, offscreen and without a page: construction and its saved settings,
 // the log-on, loading a content into the tree, switching rows, the change queue and undo routing, the
-// scenes' screen size, the screen property strip and object ids used twice.
+// scenes' screen size, the screen property strip, object ids used twice, and names shown as text.
 #include "../common/zv_dialog_answers.h"
 #include "../common/zv_shown_text.h"
 #include "editor_fixture.h"
 #include "zv_button_holder.h"
+#include "zv_image_checker.h"
 #include "zv_screen_tree.h"
 #include "zv_splitter.h"
 #include "zv_tree_item.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QGraphicsLineItem>
 #include <QGraphicsScene>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -56,6 +58,8 @@ private slots:
     void loads_screens_in_list_order_data();
     void loads_screens_in_list_order();
     void lists_published_versions();
+    void shows_names_as_text_data();
+    void shows_names_as_text();
     void chooses_screen_icons_data();
     void chooses_screen_icons();
     void shows_a_chosen_screen_and_saves_on_leaving();
@@ -266,6 +270,93 @@ void test_edit_frame::lists_published_versions()
     QCOMPARE(first->checkState(0), Qt::Unchecked);
     QVERIFY(second->toolTip(0).endsWith("\n" + f.m_specification.get_string("publish.version") + " 2"));
     QVERIFY(second->toolTip(0).contains("Ada Lovelace - Monday"));
+}
+
+void test_edit_frame::shows_names_as_text_data()
+{
+    QTest::addColumn<QString>("place");
+    for (const char* place : {"version tip", "flag tip", "flag tip from the feed", "publish title",
+                              "publish question", "ids message", "image check"})
+        QTest::newRow(place) << QString(place);
+}
+
+// A user's name from the station, or a content or screen name in its stored form, holding markup, an
+// entity and a run of blanks: each place shows it exactly, as Qt shows it.
+void test_edit_frame::shows_names_as_text()
+{
+    QFETCH(QString, place);
+    const QString name = "<b>Ada</b> & <i>co</i>  &lt;x";
+    const QString stored = zv_string::stored_text(name);
+    const auto spec = [](const editor_fixture& f, const QString& key) {
+        return f.m_specification.get_string(key);
+    };
+    editor_fixture f;
+    zv_edit& editor = f.editor();
+    QString shown;
+    QString expected;
+    if (place == "version tip") {
+        f.log_on();
+        editor.display_versions_and_questions(
+            f.content("c-1", {},
+                      item("version0", item("version_name", "First") + item("version_file", "v-a") +
+                                           item("version_date", "Monday") + item("in_first_name", name) +
+                                           item("in_last_name", "Lovelace"))));
+        shown = zv_dump_plain(editor.m_tree->topLevelItem(1)->toolTip(0));
+        expected = spec(f, "old_version_tooltip") + name + " Lovelace - Monday\n" +
+                   spec(f, "publish.version") + " 1";
+    } else if (place.startsWith("flag tip")) {
+        const bool fed = place.endsWith("feed");
+        f.m_table->amend_record(
+            screen_record("s-1", "c-1", "One", QString(), fed ? QString() : item("flagged_by", name)));
+        f.log_on();
+        editor.display_versions_and_questions(f.content("c-1", {"s-1"}));
+        editor.m_tree->setCurrentItem(child_row(editor, 0, 0));
+        if (fed)
+            editor.update_data(feed("s-1", {"flagged_by"}, item("flagged_by", name)));
+        shown = zv_dump_plain(editor.m_flagged_box->toolTip());
+        expected = spec(f, "ob_flagged.tooltip") + "\n\n" + spec(f, "ob_flagged.changed_by") + " " + name;
+    } else if (place.startsWith("publish")) {
+        f.m_table->amend_record(screen_record("s-1", "c-1", "One"));
+        f.log_on();
+        zv_string record(f.content("c-1", {"s-1"}));
+        record.set("name", stored);
+        const auto rule = [](const QString& comp, const QString& num, const QString& level) {
+            return item("cat", "cat1") + item("comp", comp) + item("num", num) + item("level", level);
+        };
+        record.set("pass_rules", item("rule_list", "a,b") + item("a", rule("1", "49", "1")) +
+                                     item("b", rule("3", "50", "2")));
+        record.set("zvcats", item("cat_list", "cat1") + item("cat1", item("cat_name", stored)));
+        editor.display_versions_and_questions(record.m_text);
+        zv_dialog_answers answers;
+        answers.buttons << QMessageBox::No;
+        editor.m_build.save_requested = true;
+        editor.publish(pub_preview_all_screens, QString(), QString());
+        QCOMPARE(answers.asked.size(), 1);
+        if (place.endsWith("title")) {
+            shown = answers.asked.at(0).title;
+            expected = "Zovira Editor: " + name;
+        } else {
+            shown = zv_dump_plain(answers.asked.at(0).text);
+            expected = spec(f, "publish.category_rule_warning").replace("__cat_name__", name);
+        }
+    } else if (place == "ids message") {
+        f.m_table->amend_record(screen_record("s-a", "c-1", "A", text_object("zv_object-1", 0, 0)));
+        f.m_table->amend_record(screen_record("s-b", "c-1", stored, text_object("zv_object-1", 0, 0)));
+        f.log_on();
+        QSignalSpy messages(&editor, &zv_edit::msg_display);
+        editor.display_versions_and_questions(f.content("c-1", {"s-a", "s-b"}));
+        QCOMPARE(messages.size(), 1);
+        shown = zv_dump_plain(messages.first().at(0).toString());
+        expected = spec(f, "publish.duplicate_object_id_warning") + " ex " + name;
+    } else {
+        // The list as the publisher writes it: each picture named by its screen's reference.
+        const zv_image_checker checker(nullptr, "<i><n>ex " + stored + ": 1</n><d></d></i>", f.m_texts);
+        for (const QLabel* label : checker.findChildren<QLabel*>())
+            if (label->textFormat() == Qt::PlainText)
+                shown += label->text();
+        expected = "ex " + name + ": 1";
+    }
+    QCOMPARE(shown, expected);
 }
 
 void test_edit_frame::chooses_screen_icons_data()

@@ -2,6 +2,7 @@
 // arrival of a downloaded version, and object ids used twice across the next version's screens.
 #include "zv_edit.h"
 
+#include "zv_plain_text.h"
 #include "zv_screen_tree.h"
 #include "zv_sparkle.h"
 #include "zv_table.h"
@@ -166,9 +167,11 @@ void zv_edit::display_versions_and_questions(QString record)
                                 version.get_string(QStringLiteral("version_date")) + QLatin1Char('\n') +
                                 m_texts.get_string(QStringLiteral("publish.version")) + QLatin1Char(' ') +
                                 QString::number(n + 1);
-        auto* row = new zv_tree_item(m_icon_previous_version,
-                                     version.get_string(QStringLiteral("version_name")), tooltip, QString(),
-                                     n, held ? tree_previous_version_local : tree_previous_version_remote);
+        // Who published the version is a station value: shown as it stands.
+        auto* row =
+            new zv_tree_item(m_icon_previous_version, version.get_string(QStringLiteral("version_name")),
+                             zv_plain_text(tooltip), QString(), n,
+                             held ? tree_previous_version_local : tree_previous_version_remote);
         row->setCheckState(0, n == m_current_version_number ? Qt::Checked : Qt::Unchecked);
         m_tree->addTopLevelItem(row);
     }
@@ -373,11 +376,11 @@ bool zv_edit::check_for_duplicate_objects_across_screens()
                 ids.insert(ob->m_id);
         }
         if (repeated)
-            names << screen->m_screen_reference;
+            names << zv_string::typed_text(screen->m_screen_reference);
     }
     if (names.isEmpty())
         return false;
-    emit msg_display(m_texts.get_string(QStringLiteral("publish.duplicate_object_id_warning")) +
-                     QLatin1Char(' ') + names.join(QStringLiteral(", ")));
+    emit msg_display(zv_plain_text(m_texts.get_string(QStringLiteral("publish.duplicate_object_id_warning")) +
+                                   QLatin1Char(' ') + names.join(QStringLiteral(", "))));
     return true;
 }

@@ -2,6 +2,8 @@
 // each user change queued as one screen change with its undo data.
 #include "zv_edit.h"
 
+#include "zv_plain_text.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -83,10 +85,7 @@ QString zv_edit::flagged_tooltip(const QString& flagged_by) const
     if (!flagged_by.isEmpty())
         tooltip += QStringLiteral("\n\n") + m_texts.get_string(QStringLiteral("ob_flagged.changed_by")) +
                    QLatin1Char(' ') + flagged_by;
-    // A tip is read as markup when it looks like markup: it goes in escaped, its line breaks kept.
-    return QStringLiteral("<qt>") +
-           tooltip.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>")) +
-           QStringLiteral("</qt>");
+    return zv_plain_text(tooltip);
 }
 
 void zv_edit::queue_property(const QString& key, const QString& value)

@@ -4,6 +4,7 @@
 #include "zv_action.h"
 #include "zv_edit.h"
 #include "zv_modal.h"
+#include "zv_plain_text.h"
 #include "zv_screen_tree.h"
 #include "zv_server.h"
 #include "zv_sparkle.h"
@@ -72,7 +73,7 @@ int zv_edit::shown_version() const
 
 QString zv_edit::publish_title() const
 {
-    return question_title() + m_content_record.get_string(QStringLiteral("name"));
+    return question_title() + zv_string::typed_text(m_content_record.get_string(QStringLiteral("name")));
 }
 
 void zv_edit::create_publish_menu()
@@ -282,8 +283,8 @@ void zv_edit::publish(e_pub kind, QString item_id, QString browser)
     QString warnings;
     m_build.screen_index = -1;
     auto ask = [this](const QString& text) {
-        return zv_modal::question(this, publish_title(), text, QMessageBox::Yes | QMessageBox::No,
-                                  QMessageBox::No) == QMessageBox::Yes;
+        return zv_modal::question(this, publish_title(), zv_plain_text(text),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
     };
     s_screen_list* entry = version_entry(shown_version());
     if (all_screens) {
@@ -328,7 +329,8 @@ void zv_edit::publish(e_pub kind, QString item_id, QString browser)
                 continue;
             if (category.get_string(QStringLiteral("s_list")).isEmpty()) {
                 QString text = m_texts.get_string(QStringLiteral("publish.category_rule_warning"));
-                text.replace(QLatin1String("__cat_name__"), category.get_string(QStringLiteral("cat_name")));
+                text.replace(QLatin1String("__cat_name__"),
+                             zv_string::typed_text(category.get_string(QStringLiteral("cat_name"))));
                 if (!ask(text))
                     return;
                 break;

@@ -4,6 +4,7 @@
 #include "zv_edit.h"
 
 #include "zv_modal.h"
+#include "zv_plain_text.h"
 #include "zv_screen_transfer.h"
 #include "zv_screen_tree.h"
 #include "zv_sparkle.h"
@@ -190,8 +191,8 @@ void zv_edit::delete_screen()
     emit msg_display(QString());
     const auto answer = zv_modal::question(
         this, m_texts.get_string(QStringLiteral("application_title")) + QStringLiteral(": "),
-        m_texts.get_string(QStringLiteral("delete_screen_warning")) + QStringLiteral("\n\n") +
-            names.join(QStringLiteral(", ")),
+        zv_plain_text(m_texts.get_string(QStringLiteral("delete_screen_warning")) + QStringLiteral("\n\n") +
+                      names.join(QStringLiteral(", "))),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;

@@ -6,6 +6,7 @@
 
 #include "zv_action.h"
 #include "zv_modal.h"
+#include "zv_plain_text.h"
 #include "zv_screen_transfer.h"
 #include "zv_table.h"
 
@@ -128,10 +129,11 @@ void zv_edit::save_as_template()
         return;
     QString zvid = find_template(typed);
     if (!zvid.isEmpty()) {
-        const auto answer = zv_modal::question(
-            this, title,
-            m_texts.get_string(QStringLiteral("template_replace_question")) + QStringLiteral("\n\n") + typed,
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        const auto answer =
+            zv_modal::question(this, title,
+                               zv_plain_text(m_texts.get_string(QStringLiteral("template_replace_question")) +
+                                             QStringLiteral("\n\n") + typed),
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (answer != QMessageBox::Yes)
             return;
     } else {

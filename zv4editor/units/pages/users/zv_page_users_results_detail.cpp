@@ -2,6 +2,7 @@
 // duration and version, then force finish, categories, confidence, verification and completer.
 #include "zv_page_users.h"
 #include "zv_page_users_panel_rows.h"
+#include "zv_plain_text.h"
 
 #include <QDateTime>
 #include <QProgressBar>
@@ -33,11 +34,9 @@ void zv_page_users::add_attempt_rows(s_panel_rows& rows, const s_result_details&
     display.dates_title = rows.section("dates_title");
     display.started_value =
         rows.item("started_title", formatted(QString::number(result.start_time)), display.started_title);
-    // A tip is read as markup when it looks like markup: the station's text goes in escaped.
+    // The IP address is the station's text: shown as it stands.
     display.started_title->setToolTip(
-        QStringLiteral("<qt>") +
-        (rows.text("ip_address") + QStringLiteral(" ") + result.ip_address).toHtmlEscaped() +
-        QStringLiteral("</qt>"));
+        zv_plain_text(rows.text("ip_address") + QStringLiteral(" ") + result.ip_address));
 
     if (!result.pause_info.isEmpty()) {
         const zv_string pauses(result.pause_info);
