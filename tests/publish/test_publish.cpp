@@ -179,6 +179,7 @@ private slots:
     void asks_about_marks_without_a_pass_level();
     void finds_the_new_version_number_data();
     void finds_the_new_version_number();
+    void shows_names_in_the_result_page_as_text();
 };
 
 void test_publish::previews_serves_and_marks_an_attempt()
@@ -545,6 +546,23 @@ void test_publish::finds_the_new_version_number()
     editor_fixture f;
     f.editor().m_content_record = zv_string(record);
     QCOMPARE(f.editor().free_version_number(), number);
+}
+
+// Content, user and category names reach the result page as text, stored or plain.
+void test_publish::shows_names_in_the_result_page_as_text()
+{
+    editor_fixture f;
+    zv_edit& editor = f.editor();
+    editor.m_content_record.set("name", zv_string::stored_text("<b>Exam</b> & co"));
+    editor.m_rights.set("first_name", "<i>Ada</i>");
+    editor.m_rights.set("last_name", "&");
+    editor.m_individual_result.final_result.set(
+        "categories", item("category", item("cat_name", "<u>Verbs</u>") + item("cat_score", "1")));
+    const QString page =
+        editor.result_page(item("zv_main_page", "__title__|__user_display_name__|__category_scores__") +
+                           item("zv_category_template", "[__cat_name__ __cat_score__]"));
+    QCOMPARE(page, QStringLiteral("&lt;b&gt;Exam&lt;/b&gt; &amp; co|&lt;i&gt;Ada&lt;/i&gt; &amp;|"
+                                  "[&lt;u&gt;Verbs&lt;/u&gt; 1]"));
 }
 
 QTEST_MAIN(test_publish)

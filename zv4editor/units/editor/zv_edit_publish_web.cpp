@@ -162,6 +162,9 @@ QString zv_edit::result_page(QString end_page)
                    : time.toString(m_settings.get_string(QStringLiteral("date_format_long_no_day")));
     };
 
+    // Names are typed by users: shown as text, whether they arrive stored or plain.
+    auto html = [](const QString& value) { return zv_string::stored_text(zv_string::typed_text(value)); };
+
     QString rows;
     if (!row_template.isEmpty()) {
         const zv_string categories(result.get_string(QStringLiteral("categories")));
@@ -171,7 +174,8 @@ QString zv_edit::result_page(QString end_page)
             if (category.is_empty())
                 break;
             QString row = row_template;
-            for (const char* key : {"cat_name", "cat_score", "cat_max", "cat_min", "cat_percent", "cat_text"})
+            row.replace(QLatin1String("__cat_name__"), html(category.get_string(QStringLiteral("cat_name"))));
+            for (const char* key : {"cat_score", "cat_max", "cat_min", "cat_percent", "cat_text"})
                 row.replace(QStringLiteral("__") + QLatin1String(key) + QStringLiteral("__"),
                             category.get_string(QLatin1String(key)));
             rows += row;
@@ -197,16 +201,16 @@ QString zv_edit::result_page(QString end_page)
     note.replace(QLatin1String("zvsep62marker"), QLatin1String("<br/>"));
 
     const QList<QPair<QString, QString>> steps{
-        {QStringLiteral("__title__"), m_content_record.get_string(QStringLiteral("name"))},
+        {QStringLiteral("__title__"), html(m_content_record.get_string(QStringLiteral("name")))},
         {QStringLiteral("__result_description__"), result.get_string(QStringLiteral("result_description"))},
         {QStringLiteral("__custom_result_note__"), try_again ? QString() : note},
         {QStringLiteral("__overall_score__"), result.get_string(QStringLiteral("total"))},
         {QStringLiteral("__overall_max__"), result.get_string(QStringLiteral("max"))},
         {QStringLiteral("__overall_min__"), result.get_string(QStringLiteral("min"))},
         {QStringLiteral("__percent_str__"), result.get_string(QStringLiteral("percent_str"))},
-        {QStringLiteral("__user_display_name__"), m_rights.get_string(QStringLiteral("first_name")) +
-                                                      QLatin1Char(' ') +
-                                                      m_rights.get_string(QStringLiteral("last_name"))},
+        {QStringLiteral("__user_display_name__"),
+         html(m_rights.get_string(QStringLiteral("first_name")) + QLatin1Char(' ') +
+              m_rights.get_string(QStringLiteral("last_name")))},
         {QStringLiteral("__version_number__"), result.get_string(QStringLiteral("content_version"))},
         {QStringLiteral("__started__"), date(attempt.start_time)},
         {QStringLiteral("__ended__"), date(attempt.end_time)},
