@@ -123,9 +123,12 @@ inline QString dump_results(zv_page_users& page)
 // Runs the page's animations to their end.
 inline void finish_animations(zv_page_users& page)
 {
-    QParallelAnimationGroup* group = page.m_animation_group;
-    if (group->state() == QAbstractAnimation::Running)
-        group->setCurrentTime(group->totalDuration());
+    QList<QPointer<QParallelAnimationGroup>> groups = page.m_fill_groups;
+    groups << page.m_animation_group;
+    for (QParallelAnimationGroup* group : qAsConst(groups)) {
+        if (group && group->state() == QAbstractAnimation::Running)
+            group->setCurrentTime(group->totalDuration());
+    }
     QCoreApplication::processEvents();
 }
 
