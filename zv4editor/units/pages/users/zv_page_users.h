@@ -336,6 +336,9 @@ private:
     QList<s_listing_step> m_listing;
     int m_listing_next = 0;
     QPointer<QTimer> m_listing_timer;
+    // The columns of the slices made, in order, and the one being filled.
+    QList<QPointer<QWidget>> m_listing_chunks;
+    QPointer<QVBoxLayout> m_listing_column;
     QString m_listing_title_sheet;
     QString m_listing_bar_sheet;
     QString m_listing_line_sheet;

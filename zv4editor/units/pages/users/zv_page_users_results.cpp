@@ -157,6 +157,14 @@ void zv_page_users::clear_results_display()
         }
     }
     m_result_labels.clear();
+    for (const QPointer<QWidget>& chunk : qAsConst(m_listing_chunks)) {
+        if (chunk) {
+            m_results_list_layout->removeWidget(chunk);
+            chunk->hide();
+            chunk->deleteLater();
+        }
+    }
+    m_listing_chunks.clear();
     for (s_content_record_details& content : m_content_records)
         content.list_state = 0;
     for (s_result_details& result : m_results)
@@ -374,6 +382,13 @@ void zv_page_users::make_listing_slice()
         return;
     auto* fills = new QParallelAnimationGroup(this);
     m_fill_groups << fills;
+    // A slice's panels share a column of their own: a new slice lays out that column alone, not every
+    // panel made before it.
+    auto* chunk = new QWidget(this);
+    auto* column = new QVBoxLayout(chunk);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(m_results_list_layout->spacing());
+    m_listing_column = column;
     int made = 0;
     while (m_listing_next < m_listing.size() && (made < m_results_slice || m_results_slice <= 0)) {
         const s_listing_step& step = m_listing.at(m_listing_next++);
@@ -386,8 +401,8 @@ void zv_page_users::make_listing_slice()
             title->setFont(title_font);
             m_listing_title_font = title_font;
             m_result_labels.append(title);
-            m_results_list_layout->addSpacing(10);
-            m_results_list_layout->addWidget(title);
+            column->addSpacing(10);
+            column->addWidget(title);
             title->show();
             continue;
         }
@@ -398,6 +413,12 @@ void zv_page_users::make_listing_slice()
         ++made;
     }
     fills->start(QAbstractAnimation::DeleteWhenStopped);
+    if (column->count() > 0) {
+        m_listing_chunks << chunk;
+        m_results_list_layout->addWidget(chunk);
+    } else {
+        delete chunk;
+    }
     if (results_listing()) {
         m_listing_timer->start();
         return;
@@ -554,7 +575,7 @@ void zv_page_users::place_panel(s_result_display& display)
 {
     display.grid->setColumnMinimumWidth(0, 80);
     m_result_displays.append(display);
-    m_results_list_layout->addWidget(display.panel);
+    m_listing_column->addWidget(display.panel);
 }
 
 // ---- The filters --------------------------------------------------------------------------------------
