@@ -3,6 +3,7 @@
 // any-text search that reads whole records, and a change batch of one renamed group per entry.
 // ZV_BENCH_SMOKE=1 runs the smallest size only.
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -10,7 +11,8 @@
 #include <map>
 #include <memory>
 
-#include "zv_bench.h"
+#include "zv_bench_import.h"
+#include "zv_bench_ratios.h"
 #include "zv_page_user_groups.h"
 #include "zv_table.h"
 
@@ -119,8 +121,51 @@ void feed_batch(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * entries.size());
 }
 
+// Lines "name<tab>description"; every hundredth name is one the station already has.
+QByteArray import_lines(int rows)
+{
+    QByteArray lines;
+    for (int i = 0; i < rows; ++i)
+        lines += (i % 100 == 0 ? "Group " + QByteArray::number(i / 100)
+                               : "Imported group " + QByteArray::number(i)) +
+                 "\tYear " + QByteArray::number(i % 13) + "\n";
+    return lines;
+}
+
+constexpr int known_groups = 10000;
+
+void import_and_create(benchmark::State& state)
+{
+    station_copy& copy = copy_of(known_groups);
+    zv_page_user_groups page(nullptr, page_spec(), QString());
+    page.update_settings(QString(), user_super_user, super_user, copy.accounts.get(), copy.groups.get(),
+                         copy.contents.get());
+    QComboBox* accounts = page.m_create_account.m_combo_box;
+    for (int i = 0; accounts && i < accounts->count() && accounts->currentData().toString().isEmpty(); ++i)
+        accounts->setCurrentIndex(i);
+    zv_bench_show_create_tab(&page, page.m_tab_widget, page.m_create_table);
+    int sent = 0;
+    QObject::connect(&page, &zv_page_user_groups::call_to_connection_signal,
+                     [&sent](const QString& command, int) { sent = command.size(); });
+    zv_bench_import_and_create(
+        state, import_lines(int(state.range(0))), page.m_create_table, [&page] { page.create_import_slot(); },
+        [&page] { page.create_user_groups_slot(); }, [&page] { return page.m_create_run->running(); }, sent);
+}
+
+void anchor_import(benchmark::State& state)
+{
+    QSet<QString> known;
+    for (int i = 0; i < known_groups; ++i)
+        known.insert("group " + QString::number(i));
+    zv_bench_anchor_import(state, import_lines(int(state.range(0))), known);
+}
+
 } // namespace
 
+BENCHMARK(import_and_create)
+    ->ArgsProduct({zv_bench_sizes({1000, 10000, 100000})})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(anchor_import)->ArgsProduct({zv_bench_sizes({1000, 10000, 100000})})->Unit(benchmark::kMillisecond);
 BENCHMARK(log_on)->ArgsProduct({zv_bench_sizes({1000, 10000})})->Unit(benchmark::kMillisecond);
 BENCHMARK(search_by_form)->ArgsProduct({zv_bench_sizes({1000, 10000})})->Unit(benchmark::kMillisecond);
 BENCHMARK(search_any_text)->ArgsProduct({zv_bench_sizes({1000, 10000})})->Unit(benchmark::kMillisecond);
@@ -128,7 +173,9 @@ BENCHMARK(feed_batch)->ArgsProduct({zv_bench_sizes({1000, 10000})})->Unit(benchm
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
-    return zv_bench_run(argc, argv);
+    return zv_bench_run_with_ratios(argc, argv, {{"import_and_create", "anchor_import"}});
 }

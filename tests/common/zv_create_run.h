@@ -1,0 +1,71 @@
+// The create run of a records page over many imported rows, made in slices: the rows of a file
+// imported into the create table, the run started with a few rows to a slice and the event loop let
+// run until it ends. What it sent, the progress it showed and whether the table took no edits
+// meanwhile, for the page's own test to compare with the same run made in one go.
+#pragma once
+
+#include "zv_dialog_answers.h"
+#include "zv_row_run.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <functional>
+
+struct zv_create_run
+{
+    QStringList sent;
+    QStringList messages;
+    QString last_message;
+    // Whether the table was disabled between the first slice and the end.
+    bool locked_meanwhile = false;
+    int passes = 0;
+    // Every row's cells as "text|background|tool tip", so that the marks can be compared too.
+    QStringList cells;
+};
+
+// Writes the lines to a file, imports it through the page's import, then runs the create with slice
+// rows to a slice (0: in one go).
+inline zv_create_run zv_run_create(QObject* page, QTableWidget* table, zv_row_run* run, const QString& folder,
+                                   const QByteArray& lines, int slice, const std::function<void()>& import,
+                                   const std::function<void()>& create)
+{
+    zv_create_run made;
+    zv_dialog_answers answers;
+    const QString path = folder + "/rows.txt";
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return made;
+    file.write(lines);
+    file.close();
+    answers.paths << path;
+    import();
+    QSignalSpy sent(page, SIGNAL(call_to_connection_signal(QString, int)));
+    QSignalSpy messages(page, SIGNAL(msg_display(QString)));
+    run->m_slice_rows = slice;
+    create();
+    if (run->running())
+        made.locked_meanwhile = !table->isEnabled();
+    while (run->running() && made.passes < 10000) {
+        made.locked_meanwhile = made.locked_meanwhile && !table->isEnabled();
+        QCoreApplication::processEvents();
+        ++made.passes;
+    }
+    for (const QList<QVariant>& signal : qAsConst(sent))
+        made.sent << signal.at(0).toString();
+    for (const QList<QVariant>& signal : qAsConst(messages))
+        made.messages << signal.at(0).toString();
+    made.last_message = made.messages.isEmpty() ? QString() : made.messages.last();
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QStringList shown;
+        for (int column = 0; column < table->columnCount(); ++column) {
+            const QTableWidgetItem* item = table->item(row, column);
+            shown << (item ? item->text() + "|" + item->background().color().name() + "|" + item->toolTip()
+                           : QStringLiteral("-"));
+        }
+        made.cells << shown.join(QLatin1Char(' '));
+    }
+    return made;
+}
