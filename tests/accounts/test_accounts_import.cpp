@@ -130,13 +130,9 @@ void test_accounts_import::creates_many_imported_rows_in_slices()
     };
     const zv_create_run at_once = run(lines, 0);
     const zv_create_run sliced = run(lines, 5);
-    QCOMPARE(sliced.cells, at_once.cells);
-    QCOMPARE(sliced.sent, at_once.sent);
-    QCOMPARE(at_once.passes, 0);
-    QVERIFY(sliced.passes >= 4);
-    QVERIFY(sliced.locked_meanwhile);
-    QVERIFY(sliced.messages.contains(
-        text("create_checking_rows_message").replace("__done__", "10").replace("__rows__", "23")));
+    zv_compare_sliced_create(sliced, at_once, text("create_checking_rows_message"), 23);
+    if (QTest::currentTestFailed())
+        return;
     const QString block =
         "<account>\t<name>%1</name>\n\t<id_number></id_number>\n\t<expiry>" + expiry +
         "</expiry>\n\t<maximum_users>%2</maximum_users>\n\t<maximum_logged_on_users>10</"

@@ -69,3 +69,18 @@ inline zv_create_run zv_run_create(QObject* page, QTableWidget* table, zv_row_ru
     }
     return made;
 }
+
+// The run in slices of five against the same run in one go: the same marks and the same command,
+// locked and showing progress between the slices. Rows is how many the table had.
+inline void zv_compare_sliced_create(const zv_create_run& sliced, const zv_create_run& at_once,
+                                     const QString& progress_message, int rows)
+{
+    QCOMPARE(sliced.cells, at_once.cells);
+    QCOMPARE(sliced.sent, at_once.sent);
+    QCOMPARE(at_once.passes, 0);
+    QVERIFY(sliced.passes >= (rows - 1) / 5);
+    QVERIFY(sliced.locked_meanwhile);
+    QVERIFY(sliced.messages.contains(QString(progress_message)
+                                         .replace(QStringLiteral("__done__"), QStringLiteral("10"))
+                                         .replace(QStringLiteral("__rows__"), QString::number(rows))));
+}

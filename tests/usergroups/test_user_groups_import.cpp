@@ -183,13 +183,9 @@ void test_user_groups_import::creates_many_imported_rows_in_slices()
     };
     const zv_create_run at_once = run(lines, 0);
     const zv_create_run sliced = run(lines, 5);
-    QCOMPARE(sliced.cells, at_once.cells);
-    QCOMPARE(sliced.sent, at_once.sent);
-    QCOMPARE(at_once.passes, 0);
-    QVERIFY(sliced.passes >= 4);
-    QVERIFY(sliced.locked_meanwhile);
-    QVERIFY(sliced.messages.contains(
-        text("create_checking_rows_message").replace("__done__", "10").replace("__rows__", "23")));
+    zv_compare_sliced_create(sliced, at_once, text("create_checking_rows_message"), 23);
+    if (QTest::currentTestFailed())
+        return;
     const QString block =
         "<user_group>\n\t<name>%1</name>\n\t<description>%2</description>\n\t<account_id><a>" +
         zvid("ac", 1) + "</a></account_id>\n\t<status>1</status>\n</user_group>";

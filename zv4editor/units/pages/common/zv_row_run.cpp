@@ -33,18 +33,22 @@ void zv_row_run::stop()
         release();
 }
 
+void zv_row_run::lock(bool locked)
+{
+    m_disabled = locked;
+    if (m_table)
+        m_table->setEnabled(!locked);
+    for (const QPointer<QWidget>& control : qAsConst(m_controls)) {
+        if (control)
+            control->setEnabled(!locked);
+    }
+}
+
 void zv_row_run::release()
 {
     m_running = false;
-    if (m_disabled) {
-        m_disabled = false;
-        if (m_table)
-            m_table->setEnabled(true);
-        for (const QPointer<QWidget>& control : qAsConst(m_controls)) {
-            if (control)
-                control->setEnabled(true);
-        }
-    }
+    if (m_disabled)
+        lock(false);
     m_controls.clear();
     m_each = nullptr;
     m_progress = nullptr;
@@ -61,15 +65,8 @@ void zv_row_run::slice()
         m_each(m_next);
     if (m_next < rows) {
         // Nothing may change the rows while the rest are checked from the loop.
-        if (!m_disabled) {
-            m_disabled = true;
-            if (m_table)
-                m_table->setEnabled(false);
-            for (const QPointer<QWidget>& control : qAsConst(m_controls)) {
-                if (control)
-                    control->setEnabled(false);
-            }
-        }
+        if (!m_disabled)
+            lock(true);
         if (m_progress)
             m_progress(m_next, rows);
         m_timer.start();

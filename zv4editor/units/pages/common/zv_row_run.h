@@ -54,6 +54,7 @@ public:
 private:
     void slice();
     void release();
+    void lock(bool locked);
 
     QPointer<QTableWidget> m_table;
     QList<QPointer<QWidget>> m_controls;
