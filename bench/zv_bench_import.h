@@ -43,8 +43,8 @@ private:
     QString m_path;
 };
 
-// The page shown at the tab that holds its create table.
-inline void zv_bench_show_create_tab(QWidget* page, QTabWidget* tabs, QWidget* table)
+// The page shown at the tab that holds the table.
+inline void zv_bench_show_tab_of(QWidget* page, QTabWidget* tabs, QWidget* table)
 {
     for (int tab = 0; tabs && tab < tabs->count(); ++tab) {
         if (tabs->widget(tab)->isAncestorOf(table))
