@@ -133,31 +133,6 @@ const QStringList record_fields = {"zvid",          "name",           "id_number
                                    "maximum_users", "result_credits", "number_of_users", "number_of_results",
                                    "address_1",     "status"};
 
-// The anchors of the same size.
-void anchor_log_on(benchmark::State& state)
-{
-    station_copy& copy = copy_of(int(state.range(0)));
-    zv_bench_anchor_log_on(state, copy.accounts.get(), record_fields);
-}
-
-void anchor_search(benchmark::State& state)
-{
-    station_copy& copy = copy_of(int(state.range(0)));
-    zv_bench_anchor_search(state, copy.accounts.get(), record_fields, 6);
-}
-
-void anchor_any_text(benchmark::State& state)
-{
-    station_copy& copy = copy_of(int(state.range(0)));
-    zv_bench_anchor_any_text(state, copy.accounts.get(), record_fields, "street 7", 6);
-}
-
-void anchor_feed(benchmark::State& state)
-{
-    station_copy& copy = copy_of(int(state.range(0)));
-    zv_bench_anchor_feed(state, copy.accounts.get(), feed_entries(int(state.range(0))));
-}
-
 // Lines "name<tab>users", none of them a name the station has.
 QByteArray import_lines(int rows)
 {
@@ -167,11 +142,15 @@ QByteArray import_lines(int rows)
     return lines;
 }
 
-constexpr int known_accounts = 10000;
+// The station's records an import is checked against; a smoke run takes a small station.
+int known_accounts()
+{
+    return zv_bench_smoke() ? 100 : 10000;
+}
 
 void import_and_create(benchmark::State& state)
 {
-    station_copy& copy = copy_of(known_accounts);
+    station_copy& copy = copy_of(known_accounts());
     zv_page_accounts page(nullptr, page_spec(), QString());
     page.update_settings(QString(), user_super_user, super_user, copy.accounts.get());
     zv_bench_show_tab_of(&page, page.m_tab_widget, page.m_create_table);
@@ -186,7 +165,7 @@ void import_and_create(benchmark::State& state)
 void anchor_import(benchmark::State& state)
 {
     QSet<QString> known;
-    for (int i = 0; i < known_accounts; ++i)
+    for (int i = 0; i < known_accounts(); ++i)
         known.insert("account " + QString::number(i));
     zv_bench_anchor_import(state, import_lines(int(state.range(0))), known);
 }
@@ -201,16 +180,14 @@ BENCHMARK(log_on)->ArgsProduct({zv_bench_sizes({100, 1000, 10000})})->Unit(bench
 BENCHMARK(search_by_form)->ArgsProduct({zv_bench_sizes({100, 1000, 10000})})->Unit(benchmark::kMillisecond);
 BENCHMARK(search_any_text)->ArgsProduct({zv_bench_sizes({100, 1000, 10000})})->Unit(benchmark::kMillisecond);
 BENCHMARK(feed_batch)->ArgsProduct({zv_bench_sizes({100, 1000, 10000})})->Unit(benchmark::kMillisecond);
-BENCHMARK(anchor_log_on)->ArgsProduct({zv_bench_sizes({100, 1000, 10000})})->Unit(benchmark::kMillisecond);
-BENCHMARK(anchor_search)->ArgsProduct({zv_bench_sizes({100, 1000, 10000})})->Unit(benchmark::kMillisecond);
-BENCHMARK(anchor_any_text)->ArgsProduct({zv_bench_sizes({100, 1000, 10000})})->Unit(benchmark::kMillisecond);
-BENCHMARK(anchor_feed)->ArgsProduct({zv_bench_sizes({100, 1000, 10000})})->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    zv_bench_register_anchors([](int size) { return copy_of(size).accounts.get(); }, record_fields,
+                              "street 7", 6, feed_entries, zv_bench_sizes({100, 1000, 10000}));
     QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
     return zv_bench_run_with_ratios(argc, argv,
                                     {{"log_on", "anchor_log_on"},

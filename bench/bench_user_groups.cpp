@@ -138,31 +138,6 @@ void feed_batch(benchmark::State& state)
 
 const QStringList record_fields = {"zvid", "name", "description", "account_id", "status"};
 
-// The anchors of the same size.
-void anchor_log_on(benchmark::State& state)
-{
-    station_copy& copy = copy_of(int(state.range(0)));
-    zv_bench_anchor_log_on(state, copy.groups.get(), record_fields);
-}
-
-void anchor_search(benchmark::State& state)
-{
-    station_copy& copy = copy_of(int(state.range(0)));
-    zv_bench_anchor_search(state, copy.groups.get(), record_fields, 6);
-}
-
-void anchor_any_text(benchmark::State& state)
-{
-    station_copy& copy = copy_of(int(state.range(0)));
-    zv_bench_anchor_any_text(state, copy.groups.get(), record_fields, "year 7", 6);
-}
-
-void anchor_feed(benchmark::State& state)
-{
-    station_copy& copy = copy_of(int(state.range(0)));
-    zv_bench_anchor_feed(state, copy.groups.get(), feed_entries(int(state.range(0))));
-}
-
 // Lines "name<tab>description"; every hundredth name is one the station already has.
 QByteArray import_lines(int rows)
 {
@@ -174,11 +149,15 @@ QByteArray import_lines(int rows)
     return lines;
 }
 
-constexpr int known_groups = 10000;
+// The station's records an import is checked against; a smoke run takes a small station.
+int known_groups()
+{
+    return zv_bench_smoke() ? 100 : 10000;
+}
 
 void import_and_create(benchmark::State& state)
 {
-    station_copy& copy = copy_of(known_groups);
+    station_copy& copy = copy_of(known_groups());
     zv_page_user_groups page(nullptr, page_spec(), QString());
     page.update_settings(QString(), user_super_user, super_user, copy.accounts.get(), copy.groups.get(),
                          copy.contents.get());
@@ -197,7 +176,7 @@ void import_and_create(benchmark::State& state)
 void anchor_import(benchmark::State& state)
 {
     QSet<QString> known;
-    for (int i = 0; i < known_groups; ++i)
+    for (int i = 0; i < known_groups(); ++i)
         known.insert("group " + QString::number(i));
     zv_bench_anchor_import(state, import_lines(int(state.range(0))), known);
 }
@@ -212,16 +191,14 @@ BENCHMARK(log_on)->ArgsProduct({zv_bench_sizes({100, 1000, 10000})})->Unit(bench
 BENCHMARK(search_by_form)->ArgsProduct({zv_bench_sizes({100, 1000, 10000})})->Unit(benchmark::kMillisecond);
 BENCHMARK(search_any_text)->ArgsProduct({zv_bench_sizes({100, 1000, 10000})})->Unit(benchmark::kMillisecond);
 BENCHMARK(feed_batch)->ArgsProduct({zv_bench_sizes({100, 1000, 10000})})->Unit(benchmark::kMillisecond);
-BENCHMARK(anchor_log_on)->ArgsProduct({zv_bench_sizes({100, 1000, 10000})})->Unit(benchmark::kMillisecond);
-BENCHMARK(anchor_search)->ArgsProduct({zv_bench_sizes({100, 1000, 10000})})->Unit(benchmark::kMillisecond);
-BENCHMARK(anchor_any_text)->ArgsProduct({zv_bench_sizes({100, 1000, 10000})})->Unit(benchmark::kMillisecond);
-BENCHMARK(anchor_feed)->ArgsProduct({zv_bench_sizes({100, 1000, 10000})})->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    zv_bench_register_anchors([](int size) { return copy_of(size).groups.get(); }, record_fields, "year 7", 6,
+                              feed_entries, zv_bench_sizes({100, 1000, 10000}));
     QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
     return zv_bench_run_with_ratios(argc, argv,
                                     {{"log_on", "anchor_log_on"},

@@ -16,6 +16,7 @@
 #include <QTableWidget>
 
 #include <algorithm>
+#include <functional>
 
 constexpr int zv_bench_found_limit = 300;
 
@@ -122,6 +123,41 @@ inline void zv_bench_anchor_feed(benchmark::State& state, zv_table* table, const
         benchmark::DoNotOptimize(rows.size());
     }
     state.SetItemsProcessed(state.iterations() * entries.size());
+}
+
+// The four anchors registered for a page whose local table of a size comes from table_of, named
+// anchor_log_on, anchor_search, anchor_any_text and anchor_feed.
+inline void zv_bench_register_anchors(const std::function<zv_table*(int)>& table_of,
+                                      const QStringList& fields, const QString& any_text, int columns,
+                                      const std::function<QStringList(int)>& feed_entries,
+                                      const std::vector<int64_t>& sizes)
+{
+    auto size = [](const benchmark::State& state) { return int(state.range(0)); };
+    benchmark::RegisterBenchmark(
+        "anchor_log_on",
+        [=](benchmark::State& state) { zv_bench_anchor_log_on(state, table_of(size(state)), fields); })
+        ->ArgsProduct({sizes})
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("anchor_search",
+                                 [=](benchmark::State& state) {
+                                     zv_bench_anchor_search(state, table_of(size(state)), fields, columns);
+                                 })
+        ->ArgsProduct({sizes})
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("anchor_any_text",
+                                 [=](benchmark::State& state) {
+                                     zv_bench_anchor_any_text(state, table_of(size(state)), fields, any_text,
+                                                              columns);
+                                 })
+        ->ArgsProduct({sizes})
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("anchor_feed",
+                                 [=](benchmark::State& state) {
+                                     zv_bench_anchor_feed(state, table_of(size(state)),
+                                                          feed_entries(size(state)));
+                                 })
+        ->ArgsProduct({sizes})
+        ->Unit(benchmark::kMillisecond);
 }
 
 #endif // ZV_BENCH_RECORDS_H
