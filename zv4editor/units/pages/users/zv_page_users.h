@@ -285,8 +285,8 @@ public:
     // ---- The results area and the live exam panel ------------------------------------------------
 public:
     void clear_results_display();
-    void list_course_results(QList<int> indices, QString title, long long from, long long to,
-                             bool show_cancelled, e_result_type result_type);
+    void list_course_results(QList<int> indices, QString title, QString title_style_sheet, long long from,
+                             long long to, bool show_cancelled, e_result_type result_type);
     void animate_change(QWidget* widget, int collapsed_size, int expanded_size, e_animation_type type,
                         bool expand);
     // Readies the results column for a user just shown: a new, empty live panel and an empty area.
@@ -329,6 +329,7 @@ private:
     struct s_listing_step
     {
         QString title;
+        QString title_style_sheet;
         int content = -1;
         int result = -1;
         bool marks_hidden = false;
@@ -339,7 +340,6 @@ private:
     // The columns of the slices made, in order, and the one being filled.
     QList<QPointer<QWidget>> m_listing_chunks;
     QPointer<QVBoxLayout> m_listing_column;
-    QString m_listing_title_sheet;
     QString m_listing_bar_sheet;
     QString m_listing_line_sheet;
     QFont m_listing_title_font;

@@ -228,7 +228,7 @@ void zv_page_users::update_results_display()
         return;
     const bool show_cancelled = cancelled_box->checkState() == Qt::Checked;
     const e_result_type result_type = e_result_type(type);
-    m_listing_title_sheet =
+    const QString title_sheet =
         m_spec.get_string(QStringLiteral("results_display_style")).replace(colour_mark, group_colour);
     m_listing_bar_sheet = m_spec.get_string(QStringLiteral("progress_bar_style_sheet"));
     m_listing_line_sheet = m_spec.get_string(QStringLiteral("line_style_sheet"));
@@ -252,7 +252,7 @@ void zv_page_users::update_results_display()
                 members << m;
         }
         if (!members.isEmpty())
-            list_course_results(members, course.name, from, to, show_cancelled, result_type);
+            list_course_results(members, course.name, title_sheet, from, to, show_cancelled, result_type);
     }
 
     QList<int> unattached;
@@ -262,8 +262,8 @@ void zv_page_users::update_results_display()
             unattached << m;
     }
     if (!unattached.isEmpty())
-        list_course_results(unattached, m_spec.get_string(QStringLiteral("results_unattached")), from, to,
-                            show_cancelled, result_type);
+        list_course_results(unattached, m_spec.get_string(QStringLiteral("results_unattached")), title_sheet,
+                            from, to, show_cancelled, result_type);
 
     QList<int> outside;
     for (int m = 0; m < m_content_records.size(); ++m) {
@@ -278,8 +278,8 @@ void zv_page_users::update_results_display()
             outside << m;
     }
     if (!outside.isEmpty())
-        list_course_results(outside, m_spec.get_string(QStringLiteral("results_not_in_course")), from, to,
-                            show_cancelled, result_type);
+        list_course_results(outside, m_spec.get_string(QStringLiteral("results_not_in_course")), title_sheet,
+                            from, to, show_cancelled, result_type);
 
     // The panels are made in slices, the first at once: a long listing leaves the page usable while
     // its panels appear in order.
@@ -290,11 +290,13 @@ void zv_page_users::update_results_display()
 
 // Picks the results of each content of a group and plans its panels: the title, then one panel per
 // picked result or a no-result panel. The widgets are made later, in slices.
-void zv_page_users::list_course_results(QList<int> indices, QString title, long long from, long long to,
-                                        bool show_cancelled, e_result_type result_type)
+void zv_page_users::list_course_results(QList<int> indices, QString title, QString title_style_sheet,
+                                        long long from, long long to, bool show_cancelled,
+                                        e_result_type result_type)
 {
     s_listing_step title_step;
     title_step.title = title;
+    title_step.title_style_sheet = title_style_sheet;
     bool titled = false;
     for (int index : qAsConst(indices)) {
         s_content_record_details& content = m_content_records[index];
@@ -395,7 +397,7 @@ void zv_page_users::make_listing_slice()
         if (step.content < 0) {
             auto* title = new QLabel(step.title, this);
             title->setTextFormat(Qt::PlainText);
-            title->setStyleSheet(m_listing_title_sheet);
+            title->setStyleSheet(step.title_style_sheet);
             QFont title_font = title->font();
             title_font.setPointSize(title_font.pointSize() + 2);
             title->setFont(title_font);
