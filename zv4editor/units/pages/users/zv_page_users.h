@@ -344,6 +344,8 @@ private:
     QString m_listing_line_sheet;
     QFont m_listing_title_font;
     void make_listing_slice();
+    // Ends the making of a listing where it stands: the panels made stay, the rest are not made.
+    void stop_listing();
     void add_result_panel(const s_listing_step& step, QParallelAnimationGroup* fills);
     void add_no_result_panel(const s_content_record_details& content);
     void place_panel(s_result_display& display);

@@ -130,10 +130,7 @@ void zv_page_users::start_results_of(const QString& zvid)
 void zv_page_users::clear_results_display()
 {
     // A listing still being made stops here: its plan and its bars' fills go with its panels.
-    m_listing.clear();
-    m_listing_next = 0;
-    if (m_listing_timer)
-        m_listing_timer->stop();
+    stop_listing();
     for (const QPointer<QParallelAnimationGroup>& fills : qAsConst(m_fill_groups)) {
         if (fills) {
             fills->stop();
@@ -373,6 +370,14 @@ void zv_page_users::list_course_results(QList<int> indices, QString title, QStri
     }
 }
 
+void zv_page_users::stop_listing()
+{
+    m_listing.clear();
+    m_listing_next = 0;
+    if (m_listing_timer)
+        m_listing_timer->stop();
+}
+
 bool zv_page_users::results_listing() const
 {
     return m_listing_next < m_listing.size();
@@ -394,6 +399,9 @@ void zv_page_users::make_listing_slice()
     int made = 0;
     while (m_listing_next < m_listing.size() && (made < m_results_slice || m_results_slice <= 0)) {
         const s_listing_step& step = m_listing.at(m_listing_next++);
+        // The plan holds positions in the lists it was made from; a step they no longer reach is dropped.
+        if (step.content >= m_content_records.size() || step.result >= m_results.size())
+            continue;
         if (step.content < 0) {
             auto* title = new QLabel(step.title, this);
             title->setTextFormat(Qt::PlainText);
