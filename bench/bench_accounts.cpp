@@ -153,21 +153,14 @@ void import_and_create(benchmark::State& state)
     station_copy& copy = copy_of(known_accounts());
     zv_page_accounts page(nullptr, page_spec(), QString());
     page.update_settings(QString(), user_super_user, super_user, copy.accounts.get());
-    zv_bench_show_tab_of(&page, page.m_tab_widget, page.m_create_table);
-    int sent = 0;
-    QObject::connect(&page, &zv_page_accounts::call_to_connection_signal,
-                     [&sent](const QString& command, int) { sent = command.size(); });
-    zv_bench_import_and_create(
-        state, import_lines(int(state.range(0))), page.m_create_table, [&page] { page.create_import_slot(); },
-        [&page] { page.create_accounts_slot(); }, [&page] { return page.m_create_run->running(); }, sent);
+    zv_bench_import_and_create(state, page, import_lines(int(state.range(0))),
+                               &zv_page_accounts::create_accounts_slot);
 }
 
 void anchor_import(benchmark::State& state)
 {
-    QSet<QString> known;
-    for (int i = 0; i < known_accounts(); ++i)
-        known.insert("account " + QString::number(i));
-    zv_bench_anchor_import(state, import_lines(int(state.range(0))), known);
+    zv_bench_anchor_import(state, import_lines(int(state.range(0))),
+                           zv_bench_known_names("account ", known_accounts()));
 }
 
 } // namespace

@@ -164,21 +164,14 @@ void import_and_create(benchmark::State& state)
     QComboBox* accounts = page.m_create_account.m_combo_box;
     for (int i = 0; accounts && i < accounts->count() && accounts->currentData().toString().isEmpty(); ++i)
         accounts->setCurrentIndex(i);
-    zv_bench_show_tab_of(&page, page.m_tab_widget, page.m_create_table);
-    int sent = 0;
-    QObject::connect(&page, &zv_page_user_groups::call_to_connection_signal,
-                     [&sent](const QString& command, int) { sent = command.size(); });
-    zv_bench_import_and_create(
-        state, import_lines(int(state.range(0))), page.m_create_table, [&page] { page.create_import_slot(); },
-        [&page] { page.create_user_groups_slot(); }, [&page] { return page.m_create_run->running(); }, sent);
+    zv_bench_import_and_create(state, page, import_lines(int(state.range(0))),
+                               &zv_page_user_groups::create_user_groups_slot);
 }
 
 void anchor_import(benchmark::State& state)
 {
-    QSet<QString> known;
-    for (int i = 0; i < known_groups(); ++i)
-        known.insert("group " + QString::number(i));
-    zv_bench_anchor_import(state, import_lines(int(state.range(0))), known);
+    zv_bench_anchor_import(state, import_lines(int(state.range(0))),
+                           zv_bench_known_names("group ", known_groups()));
 }
 
 } // namespace

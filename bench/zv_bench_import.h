@@ -16,7 +16,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
-#include <functional>
+#include <algorithm>
 
 // The file to import, and every dialog answered: the file picked, each question answered Yes.
 class zv_bench_import_file
@@ -55,19 +55,24 @@ inline void zv_bench_show_tab_of(QWidget* page, QTabWidget* tabs, QWidget* table
     QCoreApplication::processEvents();
 }
 
-// One import and create per iteration, the table emptied between them; the longest blocked stretch,
-// of each and of both, and the size of the command sent.
-inline void zv_bench_import_and_create(benchmark::State& state, const QByteArray& lines, QTableWidget* table,
-                                       const std::function<void()>& import,
-                                       const std::function<void()>& create, const std::function<bool()>& busy,
-                                       const int& sent_size)
+// The page shown at its create tab, one import and create per iteration, the table emptied between
+// them; the longest blocked stretch of each and of both, and the size of the command sent.
+template <typename Page>
+void zv_bench_import_and_create(benchmark::State& state, Page& page, const QByteArray& lines,
+                                void (Page::*create)())
 {
+    zv_bench_show_tab_of(&page, page.m_tab_widget, page.m_create_table);
+    int sent = 0;
+    QObject::connect(&page, &Page::call_to_connection_signal,
+                     [&sent](const QString& command, int) { sent = command.size(); });
     zv_bench_import_file file(lines);
     zv_bench_blocks importing;
     zv_bench_blocks creating;
+    auto running = [&page] { return page.m_create_run->running(); };
+    QTableWidget* table = page.m_create_table;
     for (auto _ : state) {
-        importing.run_until(import, [&busy] { return !busy(); });
-        creating.run_until(create, [&busy] { return !busy(); });
+        importing.run_until([&page] { page.create_import_slot(); }, [&running] { return !running(); });
+        creating.run_until([&page, create] { (page.*create)(); }, [&running] { return !running(); });
         state.PauseTiming();
         table->clearContents();
         table->setRowCount(1);
@@ -78,8 +83,17 @@ inline void zv_bench_import_and_create(benchmark::State& state, const QByteArray
     state.counters["longest_block_ms"] = std::max(importing.longest_ms, creating.longest_ms);
     state.counters["import_block_ms"] = importing.longest_ms;
     state.counters["create_block_ms"] = creating.longest_ms;
-    state.counters["sent_MiB"] = double(sent_size) * 2 / (1024.0 * 1024.0);
+    state.counters["sent_MiB"] = double(sent) * 2 / (1024.0 * 1024.0);
     state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The names a station of count records holds, "prefix0" to "prefix<count - 1>", lower-cased.
+inline QSet<QString> zv_bench_known_names(const QString& prefix, int count)
+{
+    QSet<QString> known;
+    for (int i = 0; i < count; ++i)
+        known.insert(prefix + QString::number(i));
+    return known;
 }
 
 // The anchor: the file read and split, its two fields set as items of a shown plain table, each name

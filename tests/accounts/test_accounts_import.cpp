@@ -124,9 +124,8 @@ void test_accounts_import::creates_many_imported_rows_in_slices()
         fixture.log_on(5);
         zv_page_accounts& page = *fixture.m_page;
         expiry = page.m_create_expiry.m_date_edit->date().toString("yyyyMMdd");
-        return zv_run_create(
-            &page, page.m_create_table, page.m_create_run, fixture.m_home.path(), file_lines, slice,
-            [&page] { page.create_import_slot(); }, [&page] { page.create_accounts_slot(); });
+        return zv_run_create(page, fixture.m_home.path(), file_lines, slice,
+                             &zv_page_accounts::create_accounts_slot);
     };
     const zv_create_run at_once = run(lines, 0);
     const zv_create_run sliced = run(lines, 5);

@@ -12,8 +12,6 @@
 #include <QTableWidget>
 #include <QtTest>
 
-#include <functional>
-
 struct zv_create_run
 {
     QStringList sent;
@@ -26,11 +24,11 @@ struct zv_create_run
     QStringList cells;
 };
 
-// Writes the lines to a file, imports it through the page's import, then runs the create with slice
-// rows to a slice (0: in one go).
-inline zv_create_run zv_run_create(QObject* page, QTableWidget* table, zv_row_run* run, const QString& folder,
-                                   const QByteArray& lines, int slice, const std::function<void()>& import,
-                                   const std::function<void()>& create)
+// Writes the lines to a file, imports it through the page's import, then runs the page's create with
+// slice rows to a slice (0: in one go).
+template <typename Page>
+zv_create_run zv_run_create(Page& page, const QString& folder, const QByteArray& lines, int slice,
+                            void (Page::*create)())
 {
     zv_create_run made;
     zv_dialog_answers answers;
@@ -41,11 +39,13 @@ inline zv_create_run zv_run_create(QObject* page, QTableWidget* table, zv_row_ru
     file.write(lines);
     file.close();
     answers.paths << path;
-    import();
-    QSignalSpy sent(page, SIGNAL(call_to_connection_signal(QString, int)));
-    QSignalSpy messages(page, SIGNAL(msg_display(QString)));
+    page.create_import_slot();
+    QTableWidget* table = page.m_create_table;
+    zv_row_run* run = page.m_create_run;
+    QSignalSpy sent(&page, &Page::call_to_connection_signal);
+    QSignalSpy messages(&page, &Page::msg_display);
     run->m_slice_rows = slice;
-    create();
+    (page.*create)();
     if (run->running())
         made.locked_meanwhile = !table->isEnabled();
     while (run->running() && made.passes < 10000) {

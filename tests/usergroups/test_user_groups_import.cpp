@@ -177,9 +177,8 @@ void test_user_groups_import::creates_many_imported_rows_in_slices()
         zv_page_user_groups& page = *fixture.m_page;
         QComboBox* accounts = page.m_create_account.m_combo_box;
         accounts->setCurrentIndex(accounts->findData(zvid("ac", 1)));
-        return zv_run_create(
-            &page, page.m_create_table, page.m_create_run, fixture.m_home.path(), file_lines, slice,
-            [&page] { page.create_import_slot(); }, [&page] { page.create_user_groups_slot(); });
+        return zv_run_create(page, fixture.m_home.path(), file_lines, slice,
+                             &zv_page_user_groups::create_user_groups_slot);
     };
     const zv_create_run at_once = run(lines, 0);
     const zv_create_run sliced = run(lines, 5);
