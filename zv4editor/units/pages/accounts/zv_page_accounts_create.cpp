@@ -71,7 +71,7 @@ void zv_page_accounts::create_accounts_slot()
         QSet<QString> known_names;
         QSet<QString> run_names;
         bool problems = false;
-        zv_text_pieces body;
+        zv_text_chunks body;
     };
     auto check = std::make_shared<s_check>();
     for (const s_account_details& account : qAsConst(m_account_list)) {

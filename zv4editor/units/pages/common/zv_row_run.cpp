@@ -78,7 +78,7 @@ void zv_row_run::slice()
     release();
     if (end)
         end();
-    // What the run gathered (every name it checked, the pieces of its command) is let go in a pass
+    // What the run gathered (every name it checked, the parts of its command) is let go in a pass
     // of its own: for many rows that alone takes a while.
     QTimer::singleShot(0, this, [spent = std::make_pair(std::move(each), std::move(end))] {});
 }
@@ -90,27 +90,27 @@ QString zv_row_run::progress_text(const zv_string& spec, int done, int rows)
         .replace(QStringLiteral("__rows__"), QString::number(rows));
 }
 
-zv_text_pieces& zv_text_pieces::operator+=(const QString& text)
+zv_text_chunks& zv_text_chunks::operator+=(const QString& text)
 {
-    constexpr int piece_size = 1 << 20;
-    m_piece += text;
-    if (m_piece.size() >= piece_size) {
-        m_pieces << m_piece;
-        m_piece.clear();
+    constexpr int chunk_size = 1 << 20;
+    m_chunk += text;
+    if (m_chunk.size() >= chunk_size) {
+        m_chunks << m_chunk;
+        m_chunk.clear();
     }
     return *this;
 }
 
-QString zv_text_pieces::joined(const QString& prefix) const
+QString zv_text_chunks::joined(const QString& prefix) const
 {
-    int size = prefix.size() + m_piece.size();
-    for (const QString& piece : m_pieces)
-        size += piece.size();
+    int size = prefix.size() + m_chunk.size();
+    for (const QString& chunk : m_chunks)
+        size += chunk.size();
     QString text;
     text.reserve(size);
     text += prefix;
-    for (const QString& piece : m_pieces)
-        text += piece;
-    text += m_piece;
+    for (const QString& chunk : m_chunks)
+        text += chunk;
+    text += m_chunk;
     return text;
 }

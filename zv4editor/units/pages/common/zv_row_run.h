@@ -16,19 +16,19 @@
 
 #include <functional>
 
-// A long text written piece by piece, as a create run writes its command: kept in pieces of about a
+// A long text written bit by bit, as a create run writes its command: kept in chunks of about a
 // mebibyte and joined once, so that no growing copy of the whole text is made on the way.
-class zv_text_pieces
+class zv_text_chunks
 {
 public:
-    zv_text_pieces& operator+=(const QString& text);
-    bool isEmpty() const { return m_pieces.isEmpty() && m_piece.isEmpty(); }
-    // The prefix, then every piece in order.
+    zv_text_chunks& operator+=(const QString& text);
+    bool isEmpty() const { return m_chunks.isEmpty() && m_chunk.isEmpty(); }
+    // The prefix, then every chunk in order.
     QString joined(const QString& prefix) const;
 
 private:
-    QStringList m_pieces;
-    QString m_piece;
+    QStringList m_chunks;
+    QString m_chunk;
 };
 
 class zv_row_run : public QObject

@@ -57,7 +57,7 @@ void zv_page_user_groups::create_user_groups_slot()
         QSet<QString> known_names;
         bool problems = false;
         bool not_unique = false;
-        zv_text_pieces body;
+        zv_text_chunks body;
     };
     auto check = std::make_shared<s_check>();
     check->known_names.reserve(m_group_list.size());
