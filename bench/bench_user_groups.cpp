@@ -1,8 +1,12 @@
-// What the user groups page pays on large stations: the log-on that builds its lists from the local
-// tables (1,000 and 10,000 groups), the search that fills the found table (at most 300 rows), the
-// any-text search that reads whole records, and a change batch of one renamed group per entry.
+// What the user groups page pays on large stations (100, 1,000 and 10,000 groups): the log-on that
+// builds its lists from the local tables, the search that fills the found table (at most 300 rows),
+// the any-text search that reads whole records, a change batch of one renamed group per entry, and an
+// import of 1,000, 10,000 and 100,000 lines against 10,000 groups with the create run over them, the
+// page shown, with the longest stretch for which the event loop was blocked. Each beside its anchor
+// in plain Qt (zv_bench_records.h, zv_bench_import.h), with the ratio and its growth.
 // ZV_BENCH_SMOKE=1 runs the smallest size only.
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -10,7 +14,9 @@
 #include <map>
 #include <memory>
 
-#include "zv_bench.h"
+#include "zv_bench_import.h"
+#include "zv_bench_ratios.h"
+#include "zv_bench_records.h"
 #include "zv_page_user_groups.h"
 #include "zv_table.h"
 
@@ -68,9 +74,11 @@ void log_on(benchmark::State& state)
     zv_page_user_groups page(nullptr, page_spec(), QString());
     int settings = 0;
     for (auto _ : state) {
-        // A different settings text each time, so that the page does not skip a repeated log-on.
-        page.update_settings(element("run", QString::number(++settings)), user_super_user, super_user,
-                             copy.accounts.get(), copy.groups.get(), copy.contents.get());
+        // A different own record each time: the page skips a repeated log-on and takes a settings
+        // change in place.
+        page.update_settings(QString(), user_super_user,
+                             super_user + element("run", QString::number(++settings)), copy.accounts.get(),
+                             copy.groups.get(), copy.contents.get());
         benchmark::DoNotOptimize(page.m_group_list.size());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -83,9 +91,11 @@ void search(benchmark::State& state, const char* any_text)
     page.update_settings(QString(), user_super_user, super_user, copy.accounts.get(), copy.groups.get(),
                          copy.contents.get());
     page.m_find_any_text.m_line_edit->setText(QString::fromLatin1(any_text));
+    zv_bench_show_tab_of(&page, page.m_tab_widget, page.m_found_table);
     for (auto _ : state) {
         page.find_user_groups_slot();
         benchmark::DoNotOptimize(page.m_found_table->rowCount());
+        QCoreApplication::processEvents();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -100,6 +110,16 @@ void search_any_text(benchmark::State& state)
     search(state, "year 7");
 }
 
+// One renamed record for every tenth of the table.
+QStringList feed_entries(int records)
+{
+    QStringList entries;
+    for (int i = 0; i < records; i += 10)
+        entries << element("zvid", "ug-" + QString::number(i)) + element("tags_changed", "<tag>name</tag>") +
+                       element("data_changed", element("name", "Renamed " + QString::number(i)));
+    return entries;
+}
+
 void feed_batch(benchmark::State& state)
 {
     const int groups = int(state.range(0));
@@ -107,28 +127,76 @@ void feed_batch(benchmark::State& state)
     zv_page_user_groups page(nullptr, page_spec(), QString());
     page.update_settings(QString(), user_super_user, super_user, copy.accounts.get(), copy.groups.get(),
                          copy.contents.get());
+    const QStringList entries = feed_entries(groups);
     QStringList types;
-    QStringList entries;
-    for (int i = 0; i < groups; i += 10) {
-        types << "usergroups";
-        entries << element("zvid", "ug-" + QString::number(i)) + element("tags_changed", "<tag>name</tag>") +
-                       element("data_changed", element("name", "Renamed " + QString::number(i)));
-    }
+    for (int i = 0; i < entries.size(); ++i)
+        types << QStringLiteral("usergroups");
     for (auto _ : state)
         page.update_data(types, entries);
     state.SetItemsProcessed(state.iterations() * entries.size());
 }
 
+const QStringList record_fields = {"zvid", "name", "description", "account_id", "status"};
+
+// Lines "name<tab>description"; every hundredth name is one the station already has.
+QByteArray import_lines(int rows)
+{
+    QByteArray lines;
+    for (int i = 0; i < rows; ++i)
+        lines += (i % 100 == 0 ? "Group " + QByteArray::number(i / 100)
+                               : "Imported group " + QByteArray::number(i)) +
+                 "\tYear " + QByteArray::number(i % 13) + "\n";
+    return lines;
+}
+
+// The station's records an import is checked against; a smoke run takes a small station.
+int known_groups()
+{
+    return zv_bench_smoke() ? 100 : 10000;
+}
+
+void import_and_create(benchmark::State& state)
+{
+    station_copy& copy = copy_of(known_groups());
+    zv_page_user_groups page(nullptr, page_spec(), QString());
+    page.update_settings(QString(), user_super_user, super_user, copy.accounts.get(), copy.groups.get(),
+                         copy.contents.get());
+    QComboBox* accounts = page.m_create_account.m_combo_box;
+    for (int i = 0; accounts && i < accounts->count() && accounts->currentData().toString().isEmpty(); ++i)
+        accounts->setCurrentIndex(i);
+    zv_bench_import_and_create(state, page, import_lines(int(state.range(0))),
+                               &zv_page_user_groups::create_user_groups_slot);
+}
+
+void anchor_import(benchmark::State& state)
+{
+    zv_bench_anchor_import(state, import_lines(int(state.range(0))),
+                           zv_bench_known_names("group ", known_groups()));
+}
+
 } // namespace
 
-BENCHMARK(log_on)->ArgsProduct({zv_bench_sizes({1000, 10000})})->Unit(benchmark::kMillisecond);
-BENCHMARK(search_by_form)->ArgsProduct({zv_bench_sizes({1000, 10000})})->Unit(benchmark::kMillisecond);
-BENCHMARK(search_any_text)->ArgsProduct({zv_bench_sizes({1000, 10000})})->Unit(benchmark::kMillisecond);
-BENCHMARK(feed_batch)->ArgsProduct({zv_bench_sizes({1000, 10000})})->Unit(benchmark::kMillisecond);
+BENCHMARK(import_and_create)
+    ->ArgsProduct({zv_bench_sizes({1000, 10000, 100000})})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(anchor_import)->ArgsProduct({zv_bench_sizes({1000, 10000, 100000})})->Unit(benchmark::kMillisecond);
+BENCHMARK(log_on)->ArgsProduct({zv_bench_sizes({100, 1000, 10000})})->Unit(benchmark::kMillisecond);
+BENCHMARK(search_by_form)->ArgsProduct({zv_bench_sizes({100, 1000, 10000})})->Unit(benchmark::kMillisecond);
+BENCHMARK(search_any_text)->ArgsProduct({zv_bench_sizes({100, 1000, 10000})})->Unit(benchmark::kMillisecond);
+BENCHMARK(feed_batch)->ArgsProduct({zv_bench_sizes({100, 1000, 10000})})->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    zv_bench_register_anchors([](int size) { return copy_of(size).groups.get(); }, record_fields, "year 7", 6,
+                              feed_entries, zv_bench_sizes({100, 1000, 10000}));
     QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
-    return zv_bench_run(argc, argv);
+    return zv_bench_run_with_ratios(argc, argv,
+                                    {{"log_on", "anchor_log_on"},
+                                     {"search_by_form", "anchor_search"},
+                                     {"search_any_text", "anchor_any_text"},
+                                     {"feed_batch", "anchor_feed"},
+                                     {"import_and_create", "anchor_import"}});
 }

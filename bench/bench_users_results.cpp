@@ -1,8 +1,9 @@
 // What the users page's results area pays for a user with many results (10, 100 and 1,000 over 20
-// exams), the page shown: a results reply read and the whole area rebuilt (every panel, the bars'
-// animations; detail rows wait for a panel's opening), with the peak memory of a rebuild and the longest
-// stretch for which the event loop was blocked, beside the anchor of the same closed panels made as
-// plain widgets; and the opening and closing of one result's detail panel.
+// exams), the page shown: a results reply read and the whole area rebuilt (every panel in slices, the
+// bars' animations; detail rows wait for a panel's opening), with the peak memory of a rebuild, the
+// longest stretch for which the event loop was blocked and one step of the links' glow, beside the
+// anchor of the same closed panels made as plain widgets; and the opening and closing of one result's
+// detail panel.
 // ZV_BENCH_SMOKE=1 runs the smallest size only.
 #include <QApplication>
 #include <QDir>
@@ -112,7 +113,9 @@ void reply_and_rebuild(benchmark::State& state)
     double peak = 0;
     for (auto _ : state) {
         zv_bench_reset_peak();
-        made.run([&made] { made.page->data_available_slot("individual_results", made.reply); });
+        // The panels are made in slices: the rebuild ends when the last of them is made.
+        made.run_until([&made] { made.page->data_available_slot("individual_results", made.reply); },
+                       [&made] { return !made.page->results_listing(); });
         peak = qMax(peak, zv_bench_peak_mib());
         benchmark::DoNotOptimize(made.page->m_result_displays.size());
         // The panels leave by deferred deletion: let them go before the next round.
@@ -122,6 +125,12 @@ void reply_and_rebuild(benchmark::State& state)
     }
     state.counters["peak_MiB"] = peak;
     state.counters["longest_block_ms"] = made.longest_ms;
+    // One step of the glow that runs over every name link after the listing.
+    QElapsedTimer glow;
+    glow.start();
+    QMetaObject::invokeMethod(made.page.get(), "link_glow_slot");
+    QCoreApplication::processEvents();
+    state.counters["glow_step_ms"] = double(glow.nsecsElapsed()) / 1e6;
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

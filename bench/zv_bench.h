@@ -72,6 +72,21 @@ public:
         QCoreApplication::processEvents();
         longest_ms = std::max(longest_ms, double(timer.nsecsElapsed()) / 1e6);
     }
+
+    // Work that goes on in slices from the event loop: the work, then the loop pass by pass until
+    // done() holds and one pass more for what the last slice left to the loop, each pass one stretch.
+    template <typename Work, typename Done>
+    void run_until(Work work, Done done)
+    {
+        run(work);
+        QElapsedTimer timer;
+        for (bool last = false; !last;) {
+            last = done();
+            timer.start();
+            QCoreApplication::processEvents();
+            longest_ms = std::max(longest_ms, double(timer.nsecsElapsed()) / 1e6);
+        }
+    }
 };
 
 inline int zv_bench_run(int argc, char** argv)

@@ -4,8 +4,10 @@
 // "name|users|results|id number" ("-" for a cell without item) and the message key shown.
 #include "accounts_fixture.h"
 
+#include "../common/zv_create_run.h"
 #include "../common/zv_import_case.h"
 
+#include <QDateEdit>
 #include <QTableWidget>
 
 using namespace acc;
@@ -36,6 +38,7 @@ private slots:
     void imports_case_data();
     void imports_case();
     void creates_what_it_imported();
+    void creates_many_imported_rows_in_slices();
 };
 
 void test_accounts_import::imports_case_data()
@@ -105,6 +108,47 @@ void test_accounts_import::creates_what_it_imported()
     QCOMPARE(sent.size(), 1);
     QVERIFY(sent.last().at(0).toString().contains("<name>Lonely name</name>"));
     QVERIFY(sent.last().at(0).toString().contains("<maximum_users>25</maximum_users>"));
+}
+
+// More rows than a slice: the create run checks them a slice at a time from the event loop, the table
+// taking no edits meanwhile and the progress shown, and sends byte for byte what the run in one go
+// sends; a name that an earlier slice already had stops the whole command.
+void test_accounts_import::creates_many_imported_rows_in_slices()
+{
+    QByteArray lines;
+    for (int i = 0; i < 23; ++i)
+        lines += "imported account " + QByteArray::number(i) + "\t" + QByteArray::number(10 + i) + "\n";
+    QString expiry;
+    auto run = [&expiry](const QByteArray& file_lines, int slice) {
+        page_fixture fixture;
+        fixture.log_on(5);
+        zv_page_accounts& page = *fixture.m_page;
+        expiry = page.m_create_expiry.m_date_edit->date().toString("yyyyMMdd");
+        return zv_run_create(page, fixture.m_home.path(), file_lines, slice,
+                             &zv_page_accounts::create_accounts_slot);
+    };
+    const zv_create_run at_once = run(lines, 0);
+    const zv_create_run sliced = run(lines, 5);
+    zv_compare_sliced_create(sliced, at_once, text("create_checking_rows_message"), 23);
+    if (QTest::currentTestFailed())
+        return;
+    const QString block =
+        "<account>\t<name>%1</name>\n\t<id_number></id_number>\n\t<expiry>" + expiry +
+        "</expiry>\n\t<maximum_users>%2</maximum_users>\n\t<maximum_logged_on_users>10</"
+        "maximum_logged_on_users>\n\t<result_credits>0</result_credits>\n\t<number_of_users>0</"
+        "number_of_users>\n\t<number_of_results>0</number_of_results>\n\t<status>1</"
+        "status>\n</account>";
+    QString expected = "<cmd>editor_new_accounts</cmd>";
+    for (int i = 0; i < 23; ++i)
+        expected += block.arg("Imported account " + QString::number(i), QString::number(10 + i));
+    QCOMPARE(sliced.sent, QStringList{expected});
+
+    const QByteArray refused = lines + "imported account 2\t5\n";
+    const zv_create_run stopped = run(refused, 5);
+    QVERIFY(stopped.sent.isEmpty());
+    QCOMPARE(stopped.last_message, text("create_problems_warning"));
+    QVERIFY(stopped.cells.last().contains(text("create_name_not_unique_in_list_warning")));
+    QCOMPARE(stopped.cells, run(refused, 0).cells);
 }
 
 QTEST_MAIN(test_accounts_import)

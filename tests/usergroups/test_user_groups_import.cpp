@@ -3,9 +3,11 @@
 // and, in "expected.txt", the rows afterwards as "name|description" and the message shown.
 #include "usergroups_fixture.h"
 
+#include "../common/zv_create_run.h"
 #include "../common/zv_import_case.h"
 #include "zv_page_common.h"
 
+#include <QComboBox>
 #include <QDirIterator>
 #include <QTableWidget>
 
@@ -40,6 +42,7 @@ private slots:
     void imports_more_rows_than_typed_rows_reach();
     void refuses_a_file_it_cannot_open();
     void imports_its_own_export_back();
+    void creates_many_imported_rows_in_slices();
 };
 
 void test_user_groups_import::imports_case_data()
@@ -156,6 +159,46 @@ void test_user_groups_import::imports_its_own_export_back()
     QCOMPARE(messages.last().at(0).toString(), text("import_report_left_out") + " " +
                                                    text("import_report_line") + " 1 (" +
                                                    text("import_reason_column_names") + ").");
+}
+
+// More rows than a slice: the create run checks them a slice at a time from the event loop, the table
+// taking no edits meanwhile and the progress shown, and sends byte for byte what the run in one go
+// sends; a refused row in the last slice still stops the whole command.
+void test_user_groups_import::creates_many_imported_rows_in_slices()
+{
+    QByteArray lines;
+    for (int i = 0; i < 23; ++i)
+        lines += (i == 7 ? QByteArray("sales") : "imported group " + QByteArray::number(i)) + "\tyear " +
+                 QByteArray::number(i % 4) + (i == 11 ? " & more" : "") + "\n";
+    auto run = [](const QByteArray& file_lines, int slice) {
+        page_fixture fixture;
+        fixture.m_groups->amend_record(group(1, "Sales", account_item(1)));
+        fixture.log_on(5);
+        zv_page_user_groups& page = *fixture.m_page;
+        QComboBox* accounts = page.m_create_account.m_combo_box;
+        accounts->setCurrentIndex(accounts->findData(zvid("ac", 1)));
+        return zv_run_create(page, fixture.m_home.path(), file_lines, slice,
+                             &zv_page_user_groups::create_user_groups_slot);
+    };
+    const zv_create_run at_once = run(lines, 0);
+    const zv_create_run sliced = run(lines, 5);
+    zv_compare_sliced_create(sliced, at_once, text("create_checking_rows_message"), 23);
+    if (QTest::currentTestFailed())
+        return;
+    const QString block =
+        "<user_group>\n\t<name>%1</name>\n\t<description>%2</description>\n\t<account_id><a>" +
+        zvid("ac", 1) + "</a></account_id>\n\t<status>1</status>\n</user_group>";
+    QString expected = "<cmd>editor_new_user_groups</cmd>";
+    for (int i = 0; i < 23; ++i)
+        expected += block.arg(i == 7 ? QString("Sales") : "Imported group " + QString::number(i),
+                              "Year " + QString::number(i % 4) + (i == 11 ? " & more" : ""));
+    QCOMPARE(sliced.sent, QStringList{expected});
+
+    const QByteArray refused = lines + "x\tshort\n";
+    const zv_create_run stopped = run(refused, 5);
+    QVERIFY(stopped.sent.isEmpty());
+    QCOMPARE(stopped.last_message, text("create_problems_warning"));
+    QCOMPARE(stopped.cells, run(refused, 0).cells);
 }
 
 QTEST_MAIN(test_user_groups_import)

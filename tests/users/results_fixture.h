@@ -84,11 +84,20 @@ inline QString dump_results(zv_page_users& page)
         page.build_result_details(index);
     QStringList lines;
     lines << "heading " + page.m_results_heading->text();
+    // The titles and panels in order; the page makes them in columns of a slice each.
+    QList<QWidget*> shown_in_order;
     QVBoxLayout* list = page.m_results_list_layout;
     for (int i = 0; list && i < list->count(); ++i) {
         QWidget* widget = list->itemAt(i)->widget();
-        if (!widget)
-            continue;
+        auto* column = widget ? qobject_cast<QVBoxLayout*>(widget->layout()) : nullptr;
+        for (int c = 0; column && c < column->count(); ++c) {
+            if (column->itemAt(c)->widget())
+                shown_in_order << column->itemAt(c)->widget();
+        }
+        if (widget && !column)
+            shown_in_order << widget;
+    }
+    for (QWidget* widget : qAsConst(shown_in_order)) {
         auto* grid = qobject_cast<QGridLayout*>(widget->layout());
         if (!grid) {
             lines << "title " + describe(widget);
@@ -123,9 +132,12 @@ inline QString dump_results(zv_page_users& page)
 // Runs the page's animations to their end.
 inline void finish_animations(zv_page_users& page)
 {
-    QParallelAnimationGroup* group = page.m_animation_group;
-    if (group->state() == QAbstractAnimation::Running)
-        group->setCurrentTime(group->totalDuration());
+    QList<QPointer<QParallelAnimationGroup>> groups = page.m_fill_groups;
+    groups << page.m_animation_group;
+    for (QParallelAnimationGroup* group : qAsConst(groups)) {
+        if (group && group->state() == QAbstractAnimation::Running)
+            group->setCurrentTime(group->totalDuration());
+    }
     QCoreApplication::processEvents();
 }
 

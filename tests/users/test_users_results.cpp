@@ -98,6 +98,7 @@ private slots:
     void offers_the_force_links_by_rights();
     void asks_before_forcing();
     void grabs_an_opened_result_panel();
+    void lists_in_slices_and_a_new_reply_replaces_a_listing_midway();
     void draws_the_live_texts_clear_of_each_other();
 };
 
@@ -835,6 +836,76 @@ void test_users_results::grabs_an_opened_result_panel()
     QVERIFY(image.save(folder + "result_panel_open.png"));
     // The opened panel is drawn in full: it is far taller than the closed one below it.
     QVERIFY(display.panel->height() > 3 * made.display(1).panel->height());
+}
+
+// A listing longer than a slice: the first slice at once, the rest from the event loop, complete and
+// in the order of a listing made at once; a reply that comes while panels are still being made
+// replaces the listing, and nothing of the old one is left.
+void test_users_results::lists_in_slices_and_a_new_reply_replaces_a_listing_midway()
+{
+    const QStringList contents = {
+        content_record(course, "Spring course", 0,
+                       item("linked_content", "<c>" + exam + "</c><c>" + zvid("c", 12) + "</c>")),
+        content_record(exam, "Final exam", 1), content_record(zvid("c", 12), "Mid-term", 1),
+        content_record(zvid("c", 13), "Extra quiz", 1), content_record(zvid("c", 14), "Never taken", 1)};
+    QStringList first_results;
+    QStringList second_results;
+    for (int r = 0; r < 9; ++r) {
+        const QString cid = zvid("c", 11 + r % 3);
+        const QString start = "2020010" + QString::number(1 + r) + "100000";
+        first_results << result_record("r-" + QString::number(r), cid, 1000 * r, 1 + r % 3, start);
+        if (r % 2 == 0)
+            second_results << result_record("s-" + QString::number(r), cid, 900 * r, 1 + r % 2, start);
+    }
+    const QString first = first_results.join(delim);
+    const QString second = second_results.join(delim);
+    auto at_once = [&](const QString& reply) {
+        results_page made(5, QString(), contents, QString());
+        made.page.m_results_slice = 0;
+        made.page.data_available_slot("individual_results", item("zvid", zvid("u", 1)) + reply);
+        finish_animations(made.page);
+        QStringList ruids;
+        for (const s_result_display& display : qAsConst(made.page.m_result_displays))
+            ruids << display.ruid;
+        return qMakePair(ruids, dump_results(made.page));
+    };
+    const auto first_at_once = at_once(first);
+    const auto second_at_once = at_once(second);
+    QVERIFY(first_at_once.first.size() > 6);
+
+    results_page made(5, QString(), contents, QString());
+    zv_page_users& page = made.page;
+    page.m_results_slice = 3;
+    QSignalSpy listed(&page, &zv_page_users::results_listed);
+    auto ruids = [&page] {
+        QStringList shown;
+        for (const s_result_display& display : qAsConst(page.m_result_displays))
+            shown << display.ruid;
+        return shown;
+    };
+    auto settled = [&page] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        finish_animations(page);
+        return dump_results(page);
+    };
+    page.data_available_slot("individual_results", item("zvid", zvid("u", 1)) + first);
+    QVERIFY(page.results_listing());
+    QCOMPARE(ruids(), first_at_once.first.mid(0, 3));
+    QTRY_COMPARE(listed.size(), 1);
+    QVERIFY(!page.results_listing());
+    QCOMPARE(ruids(), first_at_once.first);
+    QCOMPARE(settled(), first_at_once.second);
+
+    // The first listing again, and while its panels are being made the second reply comes.
+    page.data_available_slot("individual_results", item("zvid", zvid("u", 1)) + first);
+    QCoreApplication::processEvents();
+    QVERIFY(page.results_listing());
+    page.data_available_slot("individual_results", item("zvid", zvid("u", 1)) + second);
+    QTRY_COMPARE(listed.size(), 2);
+    QTest::qWait(20);
+    QCOMPARE(listed.size(), 2);
+    QCOMPARE(ruids(), second_at_once.first);
+    QCOMPARE(settled(), second_at_once.second);
 }
 
 // The live bar's own text and the labels laid over the bar share no pixel column: a read-only viewer,

@@ -229,6 +229,7 @@ zv_page_accounts::zv_page_accounts(QWidget* parent, QString spec, QString displa
     connect(m_create_table, SIGNAL(currentCellChanged(int, int, int, int)), this,
             SLOT(create_table_cell_move(int, int, int, int)));
     create_grid->addWidget(m_create_table, 0, 0, 1, 4);
+    m_create_run = new zv_row_run(this);
     m_import_button = zv_page_common::page_button(text("create_import_button_label"), create_tab);
     m_import_button->setToolTip(text("create_import_button_tooltip"));
     connect(m_import_button, SIGNAL(clicked()), this, SLOT(create_import_slot()));
@@ -438,6 +439,9 @@ QString zv_page_accounts::find_display_level()
 
 void zv_page_accounts::clear()
 {
+    // A check still going belongs to the user who started it.
+    if (m_create_run)
+        m_create_run->stop();
     m_settings = zv_string();
     m_my_record = zv_string();
     m_individual_index = -1;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "zv_change.h"
+#include "zv_row_run.h"
 #include "zv_rows.h"
 #include "zv_save_queue.h"
 #include "zv_string.h"
@@ -160,6 +161,8 @@ public:
     int m_individual_display_level = 0;
     zv_table_widget* m_create_table = nullptr;
     QPushButton* m_import_button = nullptr;
+    // The create run's check of the table's rows, in slices.
+    zv_row_run* m_create_run = nullptr;
     zv_widget m_create_expiry;
     QPushButton* m_create_button = nullptr;
     QString m_last_import_directory;

@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QTableWidget>
 
+#include <memory>
+
 using namespace zv_page_common;
 
 namespace {
@@ -55,7 +57,7 @@ void zv_page_accounts::create_table_cell_move(int new_row, int, int, int)
 
 void zv_page_accounts::create_accounts_slot()
 {
-    if (m_read_only || !m_create_table)
+    if (m_read_only || !m_create_table || m_create_run->running())
         return;
     if (m_create_table->rowCount() > 0) {
         m_create_table->setCurrentCell(0, users_column);
@@ -64,29 +66,34 @@ void zv_page_accounts::create_accounts_slot()
     const QString expiry = m_create_expiry.m_date_edit
                                ? m_create_expiry.m_date_edit->date().toString(QStringLiteral("yyyyMMdd"))
                                : QString();
-    QSet<QString> known_names;
+    struct s_check
+    {
+        QSet<QString> known_names;
+        QSet<QString> run_names;
+        bool problems = false;
+        zv_text_chunks body;
+    };
+    auto check = std::make_shared<s_check>();
     for (const s_account_details& account : qAsConst(m_account_list)) {
         if (!account.zvid.isEmpty())
-            known_names.insert(account.name_lower);
+            check->known_names.insert(account.name_lower);
     }
 
-    bool problems = false;
-    QSet<QString> run_names;
-    QString body;
-    for (int row = 0; row < m_create_table->rowCount(); ++row) {
-        QString name = simplified_cell_text(m_create_table, row, name_column);
-        const QString id_number = simplified_cell_text(m_create_table, row, id_number_column);
+    QTableWidget* table = m_create_table;
+    auto each = [this, table, check, expiry](int row) {
+        QString name = simplified_cell_text(table, row, name_column);
+        const QString id_number = simplified_cell_text(table, row, id_number_column);
         if (name.isEmpty() && id_number.isEmpty()) {
             for (int column : {name_column, id_number_column}) {
-                if (QTableWidgetItem* item = m_create_table->item(row, column))
+                if (QTableWidgetItem* item = table->item(row, column))
                     item->setBackground(QBrush(Qt::transparent));
             }
-            continue;
+            return;
         }
-        QTableWidgetItem* name_item = cell_item(m_create_table, row, name_column);
-        QTableWidgetItem* users_item = cell_item(m_create_table, row, users_column, QStringLiteral("0"));
-        QTableWidgetItem* results_item = cell_item(m_create_table, row, results_column, QStringLiteral("0"));
-        QTableWidgetItem* id_item = cell_item(m_create_table, row, id_number_column);
+        QTableWidgetItem* name_item = cell_item(table, row, name_column);
+        QTableWidgetItem* users_item = cell_item(table, row, users_column, QStringLiteral("0"));
+        QTableWidgetItem* results_item = cell_item(table, row, results_column, QStringLiteral("0"));
+        QTableWidgetItem* id_item = cell_item(table, row, id_number_column);
         // The numbers as shown: a cell made here shows 0, as a clicked row's cells do, and holds it.
         const QString users = users_item->text().simplified();
         const QString results = results_item->text().simplified();
@@ -127,22 +134,22 @@ void zv_page_accounts::create_accounts_slot()
             if (const QString refusal = station_refusal(m_spec, name); !refusal.isEmpty()) {
                 mark_cell(name_item, rejected_colour, refusal);
                 row_ok = false;
-            } else if (known_names.contains(lower)) {
+            } else if (check->known_names.contains(lower)) {
                 mark_cell(name_item, rejected_colour,
                           m_spec.get_string(QStringLiteral("create_name_not_unique_warning")));
                 row_ok = false;
-            } else if (run_names.contains(lower)) {
+            } else if (check->run_names.contains(lower)) {
                 mark_cell(name_item, rejected_colour,
                           m_spec.get_string(QStringLiteral("create_name_not_unique_in_list_warning")));
                 row_ok = false;
             }
-            run_names.insert(lower);
+            check->run_names.insert(lower);
         }
         if (!row_ok) {
-            problems = true;
-            continue;
+            check->problems = true;
+            return;
         }
-        body +=
+        check->body +=
             QStringLiteral("<account>\t<name>") + name + QStringLiteral("</name>\n\t<id_number>") +
             id_number + QStringLiteral("</id_number>\n\t<expiry>") + expiry +
             QStringLiteral("</expiry>\n\t<maximum_users>") + users +
@@ -151,20 +158,25 @@ void zv_page_accounts::create_accounts_slot()
             results +
             QStringLiteral("</result_credits>\n\t<number_of_users>0</number_of_users>\n"
                            "\t<number_of_results>0</number_of_results>\n\t<status>1</status>\n</account>");
-    }
-    if (problems) {
-        emit msg_display(m_spec.get_string(QStringLiteral("create_problems_warning")));
-        return;
-    }
-    if (body.isEmpty()) {
-        emit msg_display(m_spec.get_string(QStringLiteral("create_no_accounts_warning")));
-        return;
-    }
-    m_create_table->setDisabled(true);
-    m_import_button->setDisabled(true);
-    m_create_button->setDisabled(true);
-    emit call_to_connection_signal(QStringLiteral("<cmd>editor_new_accounts</cmd>") + body,
-                                   create_time_out_ms);
+    };
+    auto end = [this, check] {
+        if (check->problems) {
+            emit msg_display(m_spec.get_string(QStringLiteral("create_problems_warning")));
+            return;
+        }
+        if (check->body.isEmpty()) {
+            emit msg_display(m_spec.get_string(QStringLiteral("create_no_accounts_warning")));
+            return;
+        }
+        m_create_table->setDisabled(true);
+        m_import_button->setDisabled(true);
+        m_create_button->setDisabled(true);
+        emit call_to_connection_signal(check->body.joined(QStringLiteral("<cmd>editor_new_accounts</cmd>")),
+                                       create_time_out_ms);
+    };
+    m_create_run->start(
+        table, {m_import_button, m_create_button}, each,
+        [this](int done, int rows) { emit msg_display(zv_row_run::progress_text(m_spec, done, rows)); }, end);
 }
 
 void zv_page_accounts::create_import_slot()

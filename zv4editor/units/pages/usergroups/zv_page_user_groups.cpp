@@ -188,6 +188,7 @@ zv_page_user_groups::zv_page_user_groups(QWidget* parent, QString spec, QString 
     connect(m_create_table, SIGNAL(currentCellChanged(int, int, int, int)), this,
             SLOT(create_table_cell_move(int, int, int, int)));
     create_grid->addWidget(m_create_table, 0, 0, 1, 4);
+    m_create_run = new zv_row_run(this);
     m_import_button = zv_page_common::page_button(
         m_spec.get_string(QStringLiteral("create_import_button_label")), create_tab);
     m_import_button->setToolTip(m_spec.get_string(QStringLiteral("create_import_button_tooltip")));
@@ -372,6 +373,9 @@ void zv_page_user_groups::read_levels()
 
 void zv_page_user_groups::clear()
 {
+    // A check still going belongs to the user who started it.
+    if (m_create_run)
+        m_create_run->stop();
     m_settings = zv_string();
     m_my_record = zv_string();
     m_individual_record = zv_string();

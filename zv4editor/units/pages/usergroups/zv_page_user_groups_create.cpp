@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QTableWidget>
 
+#include <memory>
+
 using namespace zv_page_common;
 
 namespace {
@@ -36,7 +38,7 @@ void zv_page_user_groups::create_table_cell_move(int new_row, int new_column, in
 
 void zv_page_user_groups::create_user_groups_slot()
 {
-    if (m_read_only || !m_create_table)
+    if (m_read_only || !m_create_table || m_create_run->running())
         return;
     if (m_create_table->rowCount() > 0) {
         m_create_table->setCurrentCell(0, description_column);
@@ -50,26 +52,31 @@ void zv_page_user_groups::create_user_groups_slot()
     }
 
     // A set: an import of many rows against many groups looks each name up at once.
-    QSet<QString> known_names;
-    known_names.reserve(m_group_list.size());
+    struct s_check
+    {
+        QSet<QString> known_names;
+        bool problems = false;
+        bool not_unique = false;
+        zv_text_chunks body;
+    };
+    auto check = std::make_shared<s_check>();
+    check->known_names.reserve(m_group_list.size());
     for (const s_usergroup_details& group : qAsConst(m_group_list))
-        known_names.insert(group.name_lower);
+        check->known_names.insert(group.name_lower);
 
-    bool problems = false;
-    bool not_unique = false;
-    QString body;
-    for (int row = 0; row < m_create_table->rowCount(); ++row) {
-        QString name = simplified_cell_text(m_create_table, row, name_column);
-        QString description = simplified_cell_text(m_create_table, row, description_column);
+    QTableWidget* table = m_create_table;
+    auto each = [this, table, check, account](int row) {
+        QString name = simplified_cell_text(table, row, name_column);
+        QString description = simplified_cell_text(table, row, description_column);
         if (name.isEmpty() && description.isEmpty()) {
             for (int column : {name_column, description_column}) {
-                if (QTableWidgetItem* item = m_create_table->item(row, column))
+                if (QTableWidgetItem* item = table->item(row, column))
                     item->setBackground(QBrush(Qt::transparent));
             }
-            continue;
+            return;
         }
-        QTableWidgetItem* name_item = cell_item(m_create_table, row, name_column);
-        QTableWidgetItem* description_item = cell_item(m_create_table, row, description_column);
+        QTableWidgetItem* name_item = cell_item(table, row, name_column);
+        QTableWidgetItem* description_item = cell_item(table, row, description_column);
         mark_cell(description_item, QString(), QString());
         bool row_ok = true;
         if (name.size() < min_name_length) {
@@ -93,39 +100,45 @@ void zv_page_user_groups::create_user_groups_slot()
         name_item->setText(name);
         description_item->setText(description);
         if (!row_ok) {
-            problems = true;
-            continue;
+            check->problems = true;
+            return;
         }
-        if (known_names.contains(name.toLower())) {
+        if (check->known_names.contains(name.toLower())) {
             name_item->setBackground(QBrush(Qt::yellow));
             name_item->setToolTip(m_spec.get_string(QStringLiteral("create_name_not_unique_warning")));
-            not_unique = true;
+            check->not_unique = true;
         }
-        body += QStringLiteral("<user_group>\n\t<name>") + stored_value(name, m_station_connection) +
-                QStringLiteral("</name>\n\t<description>") + stored_value(description, m_station_connection) +
-                QStringLiteral("</description>\n\t<account_id><a>") + account +
-                QStringLiteral("</a></account_id>\n\t<status>1</status>\n</user_group>");
-    }
-    if (problems) {
-        emit msg_display(m_spec.get_string(QStringLiteral("create_problems_warning")));
-        return;
-    }
-    if (not_unique) {
-        emit msg_display(QString());
-        if (zv_modal::question(this, question_title(m_spec, m_connection_name),
-                               m_spec.get_string(QStringLiteral("create_problem_not_unique")),
-                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        check->body += QStringLiteral("<user_group>\n\t<name>") + stored_value(name, m_station_connection) +
+                       QStringLiteral("</name>\n\t<description>") +
+                       stored_value(description, m_station_connection) +
+                       QStringLiteral("</description>\n\t<account_id><a>") + account +
+                       QStringLiteral("</a></account_id>\n\t<status>1</status>\n</user_group>");
+    };
+    auto end = [this, check] {
+        if (check->problems) {
+            emit msg_display(m_spec.get_string(QStringLiteral("create_problems_warning")));
             return;
-    }
-    if (body.isEmpty()) {
-        emit msg_display(m_spec.get_string(QStringLiteral("create_no_user_groups_warning")));
-        return;
-    }
-    m_create_table->setDisabled(true);
-    m_import_button->setDisabled(true);
-    m_create_button->setDisabled(true);
-    emit call_to_connection_signal(QStringLiteral("<cmd>editor_new_user_groups</cmd>") + body,
-                                   create_time_out_ms);
+        }
+        if (check->not_unique) {
+            emit msg_display(QString());
+            if (zv_modal::question(this, question_title(m_spec, m_connection_name),
+                                   m_spec.get_string(QStringLiteral("create_problem_not_unique")),
+                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+                return;
+        }
+        if (check->body.isEmpty()) {
+            emit msg_display(m_spec.get_string(QStringLiteral("create_no_user_groups_warning")));
+            return;
+        }
+        m_create_table->setDisabled(true);
+        m_import_button->setDisabled(true);
+        m_create_button->setDisabled(true);
+        emit call_to_connection_signal(
+            check->body.joined(QStringLiteral("<cmd>editor_new_user_groups</cmd>")), create_time_out_ms);
+    };
+    m_create_run->start(
+        table, {m_import_button, m_create_button}, each,
+        [this](int done, int rows) { emit msg_display(zv_row_run::progress_text(m_spec, done, rows)); }, end);
 }
 
 void zv_page_user_groups::create_import_slot()

@@ -204,6 +204,11 @@ zv_page_users::zv_page_users(QWidget* parent, QString spec, QString display_leve
     connect(m_glow_timer, SIGNAL(timeout()), this, SLOT(link_glow_slot()));
     m_glow_timer->setInterval(glow_interval_ms);
     m_glow_step = 0;
+
+    m_listing_timer = new QTimer(this);
+    m_listing_timer->setSingleShot(true);
+    m_listing_timer->setInterval(0);
+    connect(m_listing_timer, &QTimer::timeout, this, &zv_page_users::make_listing_slice);
 }
 
 zv_page_users::~zv_page_users()

@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QFont>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -293,6 +294,13 @@ public:
 
     zv_user_result_display m_live_result;
     QList<s_result_display> m_result_displays;
+    // The panels of a listing are made this many at a time, the first slice at once and the rest from
+    // the event loop, so that a long listing never freezes the page; results_listed() follows the last.
+    int m_results_slice = 40;
+    // Whether panels of the current listing are still to be made.
+    bool results_listing() const;
+    // The fills of the shown bars, one group per slice; they run on when a panel opens.
+    QList<QPointer<QParallelAnimationGroup>> m_fill_groups;
     // Builds the detail rows of a result panel, hidden, once; an opening builds them.
     void build_result_details(int index);
     // Today, for the date shortcut and the live panel's last contact; a test may move it.
@@ -316,9 +324,31 @@ private:
     void add_amend_rows(s_panel_rows& rows, const s_result_details& result,
                         const s_content_record_details& content);
     void add_cancel_rows(s_panel_rows& rows, s_result_details& result);
-    void add_no_result_panel(const s_content_record_details& content, const QFont& title_font,
-                             QPointer<QLabel>& pending_title);
-    void place_panel(s_result_display& display, QPointer<QLabel>& pending_title);
+    // One step of a listing: a group's title (no content), a content's no-result panel (no result)
+    // or one result's panel.
+    struct s_listing_step
+    {
+        QString title;
+        QString title_style_sheet;
+        int content = -1;
+        int result = -1;
+        bool marks_hidden = false;
+    };
+    QList<s_listing_step> m_listing;
+    int m_listing_next = 0;
+    QPointer<QTimer> m_listing_timer;
+    // The columns of the slices made, in order, and the one being filled.
+    QList<QPointer<QWidget>> m_listing_chunks;
+    QPointer<QVBoxLayout> m_listing_column;
+    QString m_listing_bar_sheet;
+    QString m_listing_line_sheet;
+    QFont m_listing_title_font;
+    void make_listing_slice();
+    // Ends the making of a listing where it stands: the panels made stay, the rest are not made.
+    void stop_listing();
+    void add_result_panel(const s_listing_step& step, QParallelAnimationGroup* fills);
+    void add_no_result_panel(const s_content_record_details& content);
+    void place_panel(s_result_display& display);
     // The display a link names; none while the page fills its controls or for a link of no display.
     const s_result_display* resolve_display(const QString& link) const;
     s_result_details* result_by_ruid(const QString& ruid);
@@ -342,6 +372,8 @@ signals:
     void msg_display(QString text);
     void get_live_user_info(QString zvid);
     void text_pulse(QString text);
+    // The last panel of a listing is made.
+    void results_listed();
 
 public slots:
     void update_data(QStringList type_list, QStringList data_list);

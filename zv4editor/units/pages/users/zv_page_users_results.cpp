@@ -129,6 +129,15 @@ void zv_page_users::start_results_of(const QString& zvid)
 
 void zv_page_users::clear_results_display()
 {
+    // A listing still being made stops here: its plan and its bars' fills go with its panels.
+    stop_listing();
+    for (const QPointer<QParallelAnimationGroup>& fills : qAsConst(m_fill_groups)) {
+        if (fills) {
+            fills->stop();
+            fills->deleteLater();
+        }
+    }
+    m_fill_groups.clear();
     if (!m_results_layout || !m_results_list_layout)
         return;
     for (const s_result_display& display : qAsConst(m_result_displays)) {
@@ -145,6 +154,14 @@ void zv_page_users::clear_results_display()
         }
     }
     m_result_labels.clear();
+    for (const QPointer<QWidget>& chunk : qAsConst(m_listing_chunks)) {
+        if (chunk) {
+            m_results_list_layout->removeWidget(chunk);
+            chunk->hide();
+            chunk->deleteLater();
+        }
+    }
+    m_listing_chunks.clear();
     for (s_content_record_details& content : m_content_records)
         content.list_state = 0;
     for (s_result_details& result : m_results)
@@ -210,6 +227,8 @@ void zv_page_users::update_results_display()
     const e_result_type result_type = e_result_type(type);
     const QString title_sheet =
         m_spec.get_string(QStringLiteral("results_display_style")).replace(colour_mark, group_colour);
+    m_listing_bar_sheet = m_spec.get_string(QStringLiteral("progress_bar_style_sheet"));
+    m_listing_line_sheet = m_spec.get_string(QStringLiteral("line_style_sheet"));
     const QString account = m_individual_record.get_string(QStringLiteral("account_id"));
     const QString any_account = QStringLiteral("any_account");
     auto in_account = [&](const s_content_record_details& content) {
@@ -259,33 +278,23 @@ void zv_page_users::update_results_display()
         list_course_results(outside, m_spec.get_string(QStringLiteral("results_not_in_course")), title_sheet,
                             from, to, show_cancelled, result_type);
 
-    m_results_list_layout->addStretch();
-    m_animation_group->start(QAbstractAnimation::KeepWhenStopped);
-    start_glow();
+    // The panels are made in slices, the first at once: a long listing leaves the page usable while
+    // its panels appear in order.
+    make_listing_slice();
 }
 
 // ---- One group ----------------------------------------------------------------------------------------
 
+// Picks the results of each content of a group and plans its panels: the title, then one panel per
+// picked result or a no-result panel. The widgets are made later, in slices.
 void zv_page_users::list_course_results(QList<int> indices, QString title, QString title_style_sheet,
                                         long long from, long long to, bool show_cancelled,
                                         e_result_type result_type)
 {
-    if (!m_results_list_layout)
-        return;
-    const QString bar_sheet = m_spec.get_string(QStringLiteral("progress_bar_style_sheet"));
-    const QString line_sheet = m_spec.get_string(QStringLiteral("line_style_sheet"));
-    QPointer<QLabel> pending_title = new QLabel(title, this);
-    pending_title->setTextFormat(Qt::PlainText);
-    pending_title->setStyleSheet(title_style_sheet);
-    QFont title_font = pending_title->font();
-    title_font.setPointSize(title_font.pointSize() + 2);
-    pending_title->setFont(title_font);
-    pending_title->hide();
-    if (indices.isEmpty()) {
-        pending_title->deleteLater();
-        return;
-    }
-
+    s_listing_step title_step;
+    title_step.title = title;
+    title_step.title_style_sheet = title_style_sheet;
+    bool titled = false;
     for (int index : qAsConst(indices)) {
         s_content_record_details& content = m_content_records[index];
         content.list_state = 2;
@@ -342,86 +351,169 @@ void zv_page_users::list_course_results(QList<int> indices, QString title, QStri
                 m_individual_record.get_string(QStringLiteral("linked_content")).contains(content.zvid);
         }
 
-        if (picks.isEmpty()) {
-            if (available)
-                add_no_result_panel(content, title_font, pending_title);
+        if (picks.isEmpty() && !available)
             continue;
+        // A title comes only above a group that shows a panel.
+        if (!titled) {
+            m_listing << title_step;
+            titled = true;
         }
+        s_listing_step step;
+        step.content = index;
+        step.marks_hidden = marks_hidden;
+        if (picks.isEmpty())
+            m_listing << step;
         for (int i : qAsConst(picks)) {
-            s_result_details& result = m_results[i];
-            s_result_display display;
-            display.result_index = i;
-            display.ruid = result.ruid;
-            display.panel = new QWidget(this);
-            display.grid = new QGridLayout(display.panel);
-            const QString link_id = QString::number(m_result_displays.size());
-            display.name_link = new zv_label(content.name, display.panel, link_id);
-            connect(display.name_link, SIGNAL(clicked(QString)), this,
-                    SLOT(individual_result_expand(QString)));
-            display.name_link->setFont(title_font);
-            display.grid->addWidget(display.name_link, 0, 0, 1, 3);
-
-            QString percent_text;
-            int bar_value = 0;
-            if (marks_hidden) {
-                percent_text = QStringLiteral("--");
-            } else if (result.percent_int_manual >= 0) {
-                percent_text = result.percent_str_manual + QStringLiteral("*");
-                bar_value = result.percent_int_manual;
-            } else {
-                percent_text = result.percent_str;
-                bar_value = result.percent_int;
-            }
-            const QString level = QString::number(shown_level(result));
-            display.percent_label = new QLabel(percent_text + QStringLiteral(" %"), display.panel);
-            display.grid->addWidget(display.percent_label, 1, 0);
-            const QString colour = bar_colour(result, &content);
-            if (colour.isEmpty())
-                zv_string().log_event(sev_warning,
-                                      QStringLiteral("Error - Result colour for result empty. Content: ") +
-                                          content.name,
-                                      event_editor);
-            const QString description = marks_hidden ? QStringLiteral("--")
-                                                     : zv_string::typed_text(content.record.get_string(
-                                                           QStringLiteral("pass_category.level_") + level +
-                                                           QStringLiteral(".result_description")));
-            display.progress_bar = new QProgressBar(display.panel);
-            display.progress_bar->setRange(0, bar_maximum);
-            display.progress_bar->setFormat(QString());
-            display.progress_bar->setValue(0);
-            display.progress_bar->setMaximumHeight(bar_height);
-            display.progress_bar->setStyleSheet(QString(bar_sheet).replace(colour_mark, colour));
-            display.grid->addWidget(display.progress_bar, 1, 1);
-            auto* fill = new QPropertyAnimation(display.progress_bar, QByteArrayLiteral("value"));
-            fill->setStartValue(0);
-            fill->setEndValue(bar_value);
-            fill->setDuration(bar_fill_ms);
-            fill->setEasingCurve(QEasingCurve::OutCubic);
-            m_animation_group->addAnimation(fill);
-
-            display.description_label = new QLabel(description, display.panel);
-            display.description_label->setTextFormat(Qt::PlainText);
-            QFont bold = display.description_label->font();
-            bold.setWeight(75);
-            display.description_label->setFont(bold);
-            display.grid->addWidget(display.description_label, 2, 0);
-            display.date_label = new QLabel(long_date(result.start_time), display.panel);
-            display.grid->addWidget(display.date_label, 2, 1);
-
-            display.marks_hidden = marks_hidden;
-            display.link_id = link_id;
-            // The line under the panel moves below the detail rows when they are built.
-            display.frame = new QFrame(display.panel);
-            display.frame->setFrameShape(QFrame::NoFrame);
-            display.frame->setMinimumHeight(1);
-            display.frame->setStyleSheet(line_sheet);
-            display.grid->addWidget(display.frame, 3, 0, 1, 3);
-            place_panel(display, pending_title);
+            step.result = i;
+            m_listing << step;
         }
     }
-    // A title that no panel came under would otherwise linger on the page, unplaced.
-    if (pending_title)
-        pending_title->deleteLater();
+}
+
+void zv_page_users::stop_listing()
+{
+    m_listing.clear();
+    m_listing_next = 0;
+    if (m_listing_timer)
+        m_listing_timer->stop();
+}
+
+bool zv_page_users::results_listing() const
+{
+    return m_listing_next < m_listing.size();
+}
+
+void zv_page_users::make_listing_slice()
+{
+    if (!m_results_list_layout)
+        return;
+    auto* fills = new QParallelAnimationGroup(this);
+    m_fill_groups << fills;
+    // A slice's panels share a column of their own: a new slice lays out that column alone, not every
+    // panel made before it.
+    auto* chunk = new QWidget(this);
+    auto* column = new QVBoxLayout(chunk);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(m_results_list_layout->spacing());
+    m_listing_column = column;
+    int made = 0;
+    while (m_listing_next < m_listing.size() && (made < m_results_slice || m_results_slice <= 0)) {
+        const s_listing_step& step = m_listing.at(m_listing_next++);
+        // The plan holds positions in the lists it was made from; a step they no longer reach is dropped.
+        if (step.content >= m_content_records.size() || step.result >= m_results.size())
+            continue;
+        if (step.content < 0) {
+            auto* title = new QLabel(step.title, this);
+            title->setTextFormat(Qt::PlainText);
+            title->setStyleSheet(step.title_style_sheet);
+            QFont title_font = title->font();
+            title_font.setPointSize(title_font.pointSize() + 2);
+            title->setFont(title_font);
+            m_listing_title_font = title_font;
+            m_result_labels.append(title);
+            column->addSpacing(10);
+            column->addWidget(title);
+            title->show();
+            continue;
+        }
+        if (step.result < 0)
+            add_no_result_panel(m_content_records.at(step.content));
+        else
+            add_result_panel(step, fills);
+        ++made;
+    }
+    fills->start(QAbstractAnimation::DeleteWhenStopped);
+    if (column->count() > 0) {
+        m_listing_chunks << chunk;
+        m_results_list_layout->addWidget(chunk);
+    } else {
+        delete chunk;
+    }
+    if (results_listing()) {
+        m_listing_timer->start();
+        return;
+    }
+    m_listing.clear();
+    m_listing_next = 0;
+    m_results_list_layout->addStretch();
+    m_animation_group->start(QAbstractAnimation::KeepWhenStopped);
+    start_glow();
+    emit results_listed();
+}
+
+void zv_page_users::add_result_panel(const s_listing_step& step, QParallelAnimationGroup* fills)
+{
+    const s_content_record_details& content = m_content_records.at(step.content);
+    const s_result_details& result = m_results.at(step.result);
+    const bool marks_hidden = step.marks_hidden;
+    const QFont& title_font = m_listing_title_font;
+    s_result_display display;
+    display.result_index = step.result;
+    display.ruid = result.ruid;
+    display.panel = new QWidget(this);
+    display.grid = new QGridLayout(display.panel);
+    const QString link_id = QString::number(m_result_displays.size());
+    display.name_link = new zv_label(content.name, display.panel, link_id);
+    connect(display.name_link, SIGNAL(clicked(QString)), this, SLOT(individual_result_expand(QString)));
+    display.name_link->setFont(title_font);
+    display.grid->addWidget(display.name_link, 0, 0, 1, 3);
+
+    QString percent_text;
+    int bar_value = 0;
+    if (marks_hidden) {
+        percent_text = QStringLiteral("--");
+    } else if (result.percent_int_manual >= 0) {
+        percent_text = result.percent_str_manual + QStringLiteral("*");
+        bar_value = result.percent_int_manual;
+    } else {
+        percent_text = result.percent_str;
+        bar_value = result.percent_int;
+    }
+    const QString level = QString::number(shown_level(result));
+    display.percent_label = new QLabel(percent_text + QStringLiteral(" %"), display.panel);
+    display.grid->addWidget(display.percent_label, 1, 0);
+    const QString colour = bar_colour(result, &content);
+    if (colour.isEmpty())
+        zv_string().log_event(
+            sev_warning, QStringLiteral("Error - Result colour for result empty. Content: ") + content.name,
+            event_editor);
+    const QString description =
+        marks_hidden
+            ? QStringLiteral("--")
+            : zv_string::typed_text(content.record.get_string(QStringLiteral("pass_category.level_") + level +
+                                                              QStringLiteral(".result_description")));
+    display.progress_bar = new QProgressBar(display.panel);
+    display.progress_bar->setRange(0, bar_maximum);
+    display.progress_bar->setFormat(QString());
+    display.progress_bar->setValue(0);
+    display.progress_bar->setMaximumHeight(bar_height);
+    display.progress_bar->setStyleSheet(QString(m_listing_bar_sheet).replace(colour_mark, colour));
+    display.grid->addWidget(display.progress_bar, 1, 1);
+    auto* fill = new QPropertyAnimation(display.progress_bar, QByteArrayLiteral("value"));
+    fill->setStartValue(0);
+    fill->setEndValue(bar_value);
+    fill->setDuration(bar_fill_ms);
+    fill->setEasingCurve(QEasingCurve::OutCubic);
+    fills->addAnimation(fill);
+
+    display.description_label = new QLabel(description, display.panel);
+    display.description_label->setTextFormat(Qt::PlainText);
+    QFont bold = display.description_label->font();
+    bold.setWeight(75);
+    display.description_label->setFont(bold);
+    display.grid->addWidget(display.description_label, 2, 0);
+    display.date_label = new QLabel(long_date(result.start_time), display.panel);
+    display.grid->addWidget(display.date_label, 2, 1);
+
+    display.marks_hidden = marks_hidden;
+    display.link_id = link_id;
+    // The line under the panel moves below the detail rows when they are built.
+    display.frame = new QFrame(display.panel);
+    display.frame->setFrameShape(QFrame::NoFrame);
+    display.frame->setMinimumHeight(1);
+    display.frame->setStyleSheet(m_listing_line_sheet);
+    display.grid->addWidget(display.frame, 3, 0, 1, 3);
+    place_panel(display);
 }
 
 void zv_page_users::build_result_details(int index)
@@ -460,9 +552,9 @@ void zv_page_users::build_result_details(int index)
     }
 }
 
-void zv_page_users::add_no_result_panel(const s_content_record_details& content, const QFont& title_font,
-                                        QPointer<QLabel>& pending_title)
+void zv_page_users::add_no_result_panel(const s_content_record_details& content)
 {
+    const QFont& title_font = m_listing_title_font;
     s_result_display display;
     display.panel = new QWidget(this);
     display.grid = new QGridLayout(display.panel);
@@ -478,29 +570,22 @@ void zv_page_users::add_no_result_panel(const s_content_record_details& content,
     display.progress_bar->setFormat(QString());
     display.progress_bar->setValue(0);
     display.progress_bar->setMaximumHeight(bar_height);
-    display.progress_bar->setStyleSheet(m_spec.get_string(QStringLiteral("progress_bar_style_sheet"))
-                                            .replace(colour_mark, m_colours.value(QStringLiteral("grey"))));
+    display.progress_bar->setStyleSheet(
+        QString(m_listing_bar_sheet).replace(colour_mark, m_colours.value(QStringLiteral("grey"))));
     display.grid->addWidget(display.progress_bar, 1, 1);
     display.frame = new QFrame(display.panel);
     display.frame->setFrameShape(QFrame::NoFrame);
     display.frame->setMinimumHeight(1);
-    display.frame->setStyleSheet(m_spec.get_string(QStringLiteral("line_style_sheet")));
+    display.frame->setStyleSheet(m_listing_line_sheet);
     display.grid->addWidget(display.frame, 2, 0, 1, 3);
-    place_panel(display, pending_title);
+    place_panel(display);
 }
 
-void zv_page_users::place_panel(s_result_display& display, QPointer<QLabel>& pending_title)
+void zv_page_users::place_panel(s_result_display& display)
 {
     display.grid->setColumnMinimumWidth(0, 80);
     m_result_displays.append(display);
-    if (pending_title) {
-        m_result_labels.append(pending_title);
-        m_results_list_layout->addSpacing(10);
-        m_results_list_layout->addWidget(pending_title);
-        pending_title->show();
-        pending_title.clear();
-    }
-    m_results_list_layout->addWidget(display.panel);
+    m_listing_column->addWidget(display.panel);
 }
 
 // ---- The filters --------------------------------------------------------------------------------------

@@ -217,6 +217,8 @@ void zv_page_users::apply_settings(const QString& settings)
 
 void zv_page_users::read_lists()
 {
+    // A listing still being made holds positions in the lists read here.
+    stop_listing();
     const int my_type = m_my_details.user_type;
     const QString own = m_my_record.get_string(QStringLiteral("account_id"));
 
