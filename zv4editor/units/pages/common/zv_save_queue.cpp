@@ -378,9 +378,23 @@ void zv_save_queue::time_out()
 void zv_save_queue::apply_entry(e_op op, const QString& zvid, const QString& tag, const QString& value)
 {
     switch (op) {
-    case op_set:
-        m_on_disk[zvid].insert(tag, value);
+    case op_set: {
+        // A part set inside a value on file, or a whole value over parts on file: each entry keeps the
+        // newest value the user set, so the feed's value confirms it and a later run replays no stale one.
+        QHash<QString, QString>& record = m_on_disk[zvid];
+        const QString inner = tag + QLatin1Char('.');
+        for (auto held = record.begin(); held != record.end(); ++held) {
+            if (held.key().startsWith(inner)) {
+                held.value() = zv_string(value).get_string(held.key().mid(inner.size()));
+            } else if (tag.startsWith(held.key() + QLatin1Char('.'))) {
+                zv_string whole(held.value());
+                whole.set(tag.mid(held.key().size() + 1), value);
+                held.value() = whole.m_text;
+            }
+        }
+        record.insert(tag, value);
         break;
+    }
     case op_confirm: {
         auto record = m_on_disk.find(zvid);
         if (record != m_on_disk.end() && record->value(tag) == value)
