@@ -12,6 +12,7 @@
 #include "zv_server.h"
 #include "zv_tree_item.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -176,6 +177,7 @@ private slots:
     void drops_frames_of_a_program_it_did_not_start();
     void uploads_a_preview_and_a_new_version();
     void checks_the_published_images_before_an_upload();
+    void lists_at_most_300_images_and_takes_escape_as_no();
     void measures_the_style_images();
     void offers_the_menu_by_connection_and_rights();
     void adds_and_removes_a_chosen_browser();
@@ -458,7 +460,7 @@ void test_publish::checks_the_published_images_before_an_upload()
     QStringList names;
     for (QString entry; !(entry = list.get_from_list(position, "i")).isEmpty();) {
         const zv_string image(entry);
-        names << image.get_string("n");
+        names << zv_string::typed_text(image.get_string("n"));
         QVERIFY(!QImage::fromData(QByteArray::fromBase64(image.get_bytes("d"))).isNull());
     }
     QVERIFY2(!names.isEmpty() && names.first().endsWith(": 1"), qPrintable(names.join('|')));
@@ -473,6 +475,39 @@ void test_publish::checks_the_published_images_before_an_upload()
     QCOMPARE(shown.last().list, first.list);
     QVERIFY(
         zv_string(sent.first().at(0).toString()).get_string("all_pack_files").contains("<pack_zv287files>"));
+}
+
+void test_publish::lists_at_most_300_images_and_takes_escape_as_no()
+{
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    // One entry that is no picture keeps its name; a name (a screen reference in its stored form) is
+    // shown as typed, never as markup.
+    QString list = item("i", item("n", "S &lt;b&gt;: 1") + item("d", "not a picture"));
+    for (int i = 2; i <= 301; ++i)
+        list +=
+            item("i", item("n", "S: " + QString::number(i)) + item("d", QString::fromLatin1(png.toBase64())));
+    zv_image_checker dialog(nullptr, list,
+                            zv_string("<check_images_window>Check</check_images_window>").m_text);
+    QCOMPARE(dialog.windowTitle(), QString("Check"));
+    int pictures = 0;
+    QStringList names;
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (!label->pixmap(Qt::ReturnByValue).isNull())
+            ++pictures;
+        else if (label->text().startsWith("S"))
+            names << label->text();
+    }
+    QCOMPARE(pictures, 299);
+    QCOMPARE(names.size(), 300);
+    QCOMPARE(names.first(), QString("S <b>: 1"));
+    QCOMPARE(names.last(), QString("S: 300"));
+    QTimer::singleShot(0, &dialog, [&dialog]() { QTest::keyClick(&dialog, Qt::Key_Escape); });
+    QCOMPARE(dialog.exec(), int(QDialog::Rejected));
 }
 
 void test_publish::measures_the_style_images()
