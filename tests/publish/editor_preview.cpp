@@ -11,8 +11,8 @@
 // marks; a category and two pass rules through the settings tab's tables), saved, and published from
 // a second view opened after the first was closed: the saved content and its screens must come back.
 // Says "DRAG <published key> <target x> <target y>", then "AUTHORED <screens> <objects of the new
-// screen> <categories> <first category's name> <its screens> <the rules' levels>", then exports the
-// content and says "EXPORTED <folder>" before the preview run starts.
+// screen> <the drag's mark> <categories> <first category's name> <its screens> <the rules' levels>",
+// then exports the content and says "EXPORTED <folder>" before the preview run starts.
 //
 // Usage: zv_editor_preview <fixture folder> | --author
 #include "../common/zv_test_home.h"
@@ -286,10 +286,15 @@ int main(int argc, char** argv)
         QTreeWidgetItem* next = editor->m_tree->topLevelItem(0);
         const int screens = next ? next->childCount() : 0;
         int objects = 0;
+        QString drag_marks;
         if (screens == 2) {
             editor->m_tree->setCurrentItem(next->child(1));
-            if (zv_screen* screen = editor->shown_screen())
+            if (zv_screen* screen = editor->shown_screen()) {
                 objects = screen->object_count();
+                for (zv_object* ob : screen->m_object_list)
+                    if (ob && ob->m_type == zvob_drag)
+                        drag_marks = ob->m_working_data.get_string(QStringLiteral("marks_array"));
+            }
             editor->m_tree->setCurrentItem(next->child(0));
         }
         // The category with its screen and the two rules, as they came back.
@@ -300,9 +305,12 @@ int main(int argc, char** argv)
         QStringList rule_texts;
         for (const QString& id : rules.get_clean_list(QStringLiteral("rule_list"), ","))
             rule_texts << zv_string(rules.get_string(id)).get_string(QStringLiteral("level"));
-        say(QStringLiteral("AUTHORED %1 %2 %3 %4 %5 %6")
+        // The drag's mark on the shape made after it, in hundredths.
+        const QString drag_mark = zv_string(drag_marks).get_string(QStringLiteral("mk"));
+        say(QStringLiteral("AUTHORED %1 %2 %3 %4 %5 %6 %7")
                 .arg(screens)
                 .arg(objects)
+                .arg(drag_mark.isEmpty() ? QStringLiteral("-") : drag_mark)
                 .arg(category_ids.size())
                 .arg(category.get_string(QStringLiteral("cat_name")))
                 .arg(category.get_string(QStringLiteral("s_list")).split(',', Qt::SkipEmptyParts).size())

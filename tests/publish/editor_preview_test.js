@@ -144,8 +144,8 @@ async function authored(browser) {
     let failures = 0;
     try {
         failures += await check('the made content and its screens are back after a restart', async () => {
-            assert.strictEqual(server.authored, '2 5 1 Authored 1 1,4',
-                'screens, objects of the new screen, categories, its name and screens, the rules\' levels');
+            assert.strictEqual(server.authored, '2 5 100 1 Authored 1 1,4', 'screens, objects of the new ' +
+                'screen, the drag\'s mark on its target, categories, its name and screens, the rules\' levels');
             assert(server.drag, 'the drag\'s published key and target');
         });
         for (const attempt of authored_attempts) {
