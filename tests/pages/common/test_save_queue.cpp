@@ -239,8 +239,9 @@ void test_save_queue::forgets_a_value_whose_parts_were_set_before_its_save()
     queue.queue("r1", "zvcats.cat_list", "c1");
     queue.queue("r1", "zvcats.c1.cat_name", "Authored");
     queue.queue("r1", "zvcats.c1.s_list", "s-1");
-    // A whole group set over a part already on file: the part takes the group's value.
+    // A whole group set over parts already on file: it holds them, or their removal.
     queue.queue("r1", "pass_rules.p1.level", "3");
+    queue.queue("r1", "pass_rules.p2.level", "2");
     queue.queue("r1", "pass_rules", "<p1><level>1</level></p1><rule_list>p1</rule_list>");
     QVERIFY(queue.send());
     const zv_string category(held(queue.in_flight(), "r1", "zvcats.c1"));
@@ -254,6 +255,18 @@ void test_save_queue::forgets_a_value_whose_parts_were_set_before_its_save()
     QVERIFY2(!QFile::exists(path), "every entry of the file was confirmed");
     zv_save_queue later("content", command, element);
     QVERIFY(later.open(folder.path(), "u1").isEmpty());
+
+    // Unsaved at a crash, the next run gets the group as it was last set, whatever order it reads in:
+    // the removed rule does not come back.
+    {
+        zv_save_queue crashed("content", command, element);
+        QVERIFY(crashed.open(folder.path(), "u1").isEmpty());
+        crashed.queue("r1", "pass_rules.p2.level", "2");
+        crashed.queue("r1", "pass_rules", "<p1><level>1</level></p1><rule_list>p1</rule_list>");
+    }
+    const QList<s_change> offered = later.open(folder.path(), "u1");
+    QCOMPARE(change_tags(offered.value(0)), QStringList({"pass_rules"}));
+    QVERIFY(!held(offered, "r1", "pass_rules").contains("p2"));
 }
 
 void test_save_queue::cuts_off_a_torn_last_entry()
