@@ -6,7 +6,6 @@
 #include "../screen/zv_screen_recorder.h"
 #include "../screen_media/zv_scene_mouse.h"
 #include "zv_answer_item_texts.h"
-#include "zv_answer_items.h"
 #include "zv_graphics_drag_item.h"
 #include "zv_graphics_menu_item.h"
 #include "zv_graphics_true_false_item.h"
@@ -78,8 +77,8 @@ class test_answer_screen : public QObject
 private slots:
     void initTestCase()
     {
+        // Nothing is registered: the answer objects' views are the factory's own, as in the program.
         qRegisterMetaType<e_zvob_type>("e_zvob_type");
-        zv_answer_items::register_kinds();
     }
     void cleanup()
     {

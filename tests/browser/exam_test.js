@@ -169,6 +169,25 @@ async function drag_to(page, screen, id, x, y) {
     await assert_on_top(screen, id);
 }
 
+// The figures of a result page: totals, pass text, warning, category rows and the text as shown.
+async function read_result(page) {
+    await page.waitForSelector('#zv_overall_score', { timeout: 30000 });
+    return page.evaluate(() => ({
+        score: document.getElementById('zv_overall_score').textContent.trim(),
+        max: document.getElementById('zv_overall_max').textContent.trim(),
+        min: document.getElementById('zv_overall_min').textContent.trim(),
+        percent: document.getElementById('zv_percent').textContent.trim(),
+        description: document.getElementById('zv_result_description').textContent.trim(),
+        warning: document.getElementById('zv_warning').innerHTML.trim(),
+        categories: Array.from(document.querySelectorAll('.zv_category')).map((row) => ({
+            name: row.querySelector('.zv_cat_name').textContent.trim(),
+            score: row.querySelector('.zv_cat_score').textContent.trim(),
+        })),
+        text: document.body.innerText,
+        bold: Array.from(document.querySelectorAll('#zv_results_text b')).map((b) => b.textContent),
+    }));
+}
+
 async function sit(browser, url, attempt) {
     const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
     const page = await context.newPage();
@@ -256,21 +275,7 @@ async function sit(browser, url, attempt) {
         await control.locator('#zv_finish').click();
         await control.locator('#zv_finish_yes').click();
     }
-    await page.waitForSelector('#zv_overall_score', { timeout: 30000 });
-    const result = await page.evaluate(() => ({
-        score: document.getElementById('zv_overall_score').textContent.trim(),
-        max: document.getElementById('zv_overall_max').textContent.trim(),
-        min: document.getElementById('zv_overall_min').textContent.trim(),
-        percent: document.getElementById('zv_percent').textContent.trim(),
-        description: document.getElementById('zv_result_description').textContent.trim(),
-        warning: document.getElementById('zv_warning').innerHTML.trim(),
-        categories: Array.from(document.querySelectorAll('.zv_category')).map((row) => ({
-            name: row.querySelector('.zv_cat_name').textContent.trim(),
-            score: row.querySelector('.zv_cat_score').textContent.trim(),
-        })),
-        text: document.body.innerText,
-        bold: Array.from(document.querySelectorAll('#zv_results_text b')).map((b) => b.textContent),
-    }));
+    const result = await read_result(page);
     if (attempt.screenshot) {
         await page.screenshot({ path: path.join(out, 'result_page.png'), fullPage: true });
     }
@@ -701,7 +706,7 @@ async function main() {
 }
 
 // The editor's own preview server is sat with the same attempts (tests/publish).
-module.exports = { sit, attempts, tag, raw_get, check, wait_for_page };
+module.exports = { sit, attempts, tag, raw_get, check, wait_for_page, read_result, drag_to };
 
 if (require.main === module) {
     main().catch((error) => {

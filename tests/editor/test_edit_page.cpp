@@ -130,6 +130,8 @@ void test_edit_page::edits_the_seed_content_in_the_screens_tab()
         QVERIFY2(!editor->m_texts.get_string(QString::fromLatin1(key)).isEmpty(), key);
     QVERIFY(!editor->m_station_connection);
     QVERIFY(!editor->m_read_only);
+    // The new-version question is titled with it.
+    QCOMPARE(editor->m_connection_name, QString("Mine"));
 
     // The seed's sample content: its screen in the tree under the next version.
     QCOMPARE(page->m_found_table->rowCount(), 1);

@@ -7,13 +7,16 @@
 //
 // With --author in place of the folder, the content is made instead through a real content page on
 // the personal database of the temporary home, by the editor's own commands (a new exam, a screen from
-// the blank template, a true/false button, a menu and a field with their marks), saved, and
-// published from a second view opened after the first was closed: the saved content and its screens
-// must come back. Says "AUTHORED <screens> <objects of the new screen>", then exports the content
-// and says "EXPORTED <folder>" before the preview run starts.
+// the blank template, a true/false button, a menu, a field and a text drag onto a shape, with their
+// marks; a category and two pass rules through the settings tab's tables), saved, and published from
+// a second view opened after the first was closed: the saved content and its screens must come back.
+// Says "DRAG <published key> <target x> <target y>", then "AUTHORED <screens> <objects of the new
+// screen> <the drag's mark> <categories> <first category's name> <its screens> <the rules' levels>",
+// then exports the content and says "EXPORTED <folder>" before the preview run starts.
 //
 // Usage: zv_editor_preview <fixture folder> | --author
 #include "../common/zv_test_home.h"
+#include "zv_check_box.h"
 #include "zv_connect.h"
 #include "zv_dock.h"
 #include "zv_edit.h"
@@ -27,9 +30,11 @@
 #include "zv_table.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QProgressDialog>
+#include <QSpinBox>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -91,6 +96,67 @@ zv_object* create(zv_edit* editor, const char* command)
     return screen->m_object_list.last();
 }
 
+// A click on a table cell as the table reports it: a tick is turned over before the click arrives.
+void click(QTableWidget* table, int row, int column, bool tick = false)
+{
+    if (tick)
+        table->item(row, column)->setCheckState(Qt::Checked);
+    emit table->cellClicked(row, column);
+}
+
+// Through the settings tab's tables, as the author does it: a category "Authored" holding the made
+// screen, and two pass rules: a percentage of at least 50 in it gives level 1 ("Pass"), below 50 in
+// all categories level 4 ("Fail").
+bool author_category_and_rules(zv_page_content* page, QTreeWidgetItem* screen_row)
+{
+    zv_edit* editor = page->m_edit;
+    QTableWidget* categories = editor->m_categories_table;
+    QTableWidget* rules = editor->m_rules_table;
+    if (!categories || !rules)
+        return false;
+    click(categories, 0, 1, true);
+    categories->item(0, 1)->setText(QStringLiteral("Authored"));
+    // A new category gets its tick box beside the tree once the database has it.
+    page->save_button_slot();
+    for (int i = 0; i < 100 && editor->m_category_tick_boxes.isEmpty(); ++i)
+        QTest::qWait(50);
+    editor->m_tree->setCurrentItem(screen_row);
+    if (editor->m_category_tick_boxes.isEmpty() || !editor->m_category_tick_boxes.first())
+        return false;
+    editor->m_category_tick_boxes.first()->setChecked(true);
+
+    const auto choose = [rules](int row, int column, zv_table_edit_combo& combo, int index) {
+        click(rules, row, column);
+        if (!combo.combo)
+            return false;
+        combo.combo->setCurrentIndex(index);
+        return true;
+    };
+    enum
+    {
+        comparison = 5,
+        number = 6,
+        level = 7,
+        category = 4,
+        below = 0,
+        at_least = 3
+    };
+    for (int row : {0, 1}) {
+        click(rules, row, 1, true);
+        const bool first = row == 0;
+        if (!choose(row, comparison, editor->m_rule_comparison_combo, first ? at_least : below) ||
+            !choose(row, level, editor->m_rule_level_combo, first ? 1 : 4) ||
+            (first && !choose(row, category, editor->m_rule_category_combo, 1)))
+            return false;
+        click(rules, row, number);
+        if (!editor->m_rule_number_combo.spin)
+            return false;
+        editor->m_rule_number_combo.spin->setValue(50);
+    }
+    editor->remove_all_cell_widgets();
+    return true;
+}
+
 // Makes the exam through the first view's page and editor and saves it; an empty id when a step failed.
 QString author_content(local_view& opened)
 {
@@ -123,12 +189,14 @@ QString author_content(local_view& opened)
     zv_object* true_false = create(editor, "create_true_false_button");
     zv_object* menu = create(editor, "create_menu");
     zv_object* field = create(editor, "create_field");
-    if (!true_false || !menu || !field)
+    zv_object* drag = create(editor, "create_drag");
+    zv_object* shape = create(editor, "create_shape");
+    if (!true_false || !menu || !field || !drag || !shape)
         return failed("an object was not made");
     // Each is made at the same place: moved apart as the arrow keys do.
     zv_screen* screen = editor->shown_screen();
     int down = 0;
-    for (zv_object* made : {true_false, menu, field}) {
+    for (zv_object* made : {true_false, menu, field, drag, shape}) {
         screen->select_items({made->m_id});
         screen->key_move(common_top_change, down);
         screen->key_move_complete();
@@ -139,6 +207,14 @@ QString author_content(local_view& opened)
     menu->entry_changed(1, 1.0);
     field->paste_text(QStringLiteral("Paris"));
     field->entry_changed(0, 1.0);
+    drag->entry_changed(shape->m_id, 1.0);
+    if (!author_category_and_rules(page, next->child(1)))
+        return failed("the category or the pass rules were not set through their tables");
+    const zv_string placed(shape->m_working_data.get_string(QStringLiteral("position")));
+    say(QStringLiteral("DRAG %1 %2 %3")
+            .arg(zv_object::published_key(drag->m_id))
+            .arg(placed.get_int(QStringLiteral("left")) + placed.get_int(QStringLiteral("width")) / 2)
+            .arg(placed.get_int(QStringLiteral("top")) + placed.get_int(QStringLiteral("height")) / 2));
     page->save_button_slot();
     for (int i = 0; i < 20 && !editor->in_flight().isEmpty(); ++i)
         QTest::qWait(50);
@@ -210,13 +286,35 @@ int main(int argc, char** argv)
         QTreeWidgetItem* next = editor->m_tree->topLevelItem(0);
         const int screens = next ? next->childCount() : 0;
         int objects = 0;
+        QString drag_marks;
         if (screens == 2) {
             editor->m_tree->setCurrentItem(next->child(1));
-            if (zv_screen* screen = editor->shown_screen())
+            if (zv_screen* screen = editor->shown_screen()) {
                 objects = screen->object_count();
+                for (zv_object* ob : screen->m_object_list)
+                    if (ob && ob->m_type == zvob_drag)
+                        drag_marks = ob->m_working_data.get_string(QStringLiteral("marks_array"));
+            }
             editor->m_tree->setCurrentItem(next->child(0));
         }
-        say(QStringLiteral("AUTHORED %1 %2").arg(screens).arg(objects));
+        // The category with its screen and the two rules, as they came back.
+        const zv_string categories(editor->m_content_record.get_string(QStringLiteral("zvcats")));
+        const QStringList category_ids = categories.get_clean_list(QStringLiteral("cat_list"), ",");
+        const zv_string category(categories.get_string(category_ids.value(0)));
+        const zv_string rules(editor->m_content_record.get_string(QStringLiteral("pass_rules")));
+        QStringList rule_texts;
+        for (const QString& id : rules.get_clean_list(QStringLiteral("rule_list"), ","))
+            rule_texts << zv_string(rules.get_string(id)).get_string(QStringLiteral("level"));
+        // The drag's mark on the shape made after it, in hundredths.
+        const QString drag_mark = zv_string(drag_marks).get_string(QStringLiteral("mk"));
+        say(QStringLiteral("AUTHORED %1 %2 %3 %4 %5 %6 %7")
+                .arg(screens)
+                .arg(objects)
+                .arg(drag_mark.isEmpty() ? QStringLiteral("-") : drag_mark)
+                .arg(category_ids.size())
+                .arg(category.get_string(QStringLiteral("cat_name")))
+                .arg(category.get_string(QStringLiteral("s_list")).split(',', Qt::SkipEmptyParts).size())
+                .arg(rule_texts.join(',')));
     } else {
         QString results_template =
             read_text(QStringLiteral(ZV_SOURCE_DIR "/resources/results/results_template_t1.txt"));

@@ -12,7 +12,7 @@ const path = require('path');
 const { spawn } = require('child_process');
 
 const { launch } = require('../browser/driver');
-const { sit, attempts, tag, raw_get, check, wait_for_page } = require('../browser/exam_test');
+const { sit, attempts, tag, raw_get, check, wait_for_page, read_result, drag_to } = require('../browser/exam_test');
 
 const root = path.resolve(__dirname, '..', '..');
 const program = process.env.ZV_EDITOR_PREVIEW || path.join(root, 'build-test/tests/bin/zv_editor_preview');
@@ -21,7 +21,7 @@ const fixture = path.join(root, 'tests/browser/exam');
 function start_editor(source = fixture) {
     return new Promise((resolve, reject) => {
         const child = spawn(program, [source], { stdio: ['ignore', 'pipe', 'inherit'] });
-        const server = { child, url: '', finals: [], posted: [], missing: [], messages: [], authored: '', exported: '' };
+        const server = { child, url: '', finals: [], posted: [], missing: [], messages: [], authored: '', exported: '', drag: null };
         let pending = '';
         const timer = setTimeout(() => reject(new Error('the editor started no browser within 180 s')), 180000);
         child.stdout.on('data', (chunk) => {
@@ -42,6 +42,9 @@ function start_editor(source = fixture) {
                     server.missing.push(line.slice(8));
                 } else if (line.startsWith('EXPORTED ')) {
                     server.exported = line.slice(9).trim();
+                } else if (line.startsWith('DRAG ')) {
+                    const [id, x, y] = line.slice(5).trim().split(' ');
+                    server.drag = { id, x: Number(x), y: Number(y) };
                 } else if (line.startsWith('AUTHORED ')) {
                     server.authored = line.slice(9).trim();
                 } else if (line.startsWith('MESSAGE ') || line.startsWith('ERROR')) {
@@ -67,14 +70,18 @@ async function until(condition, what) {
 }
 
 // The content made by the editor's own commands: a blank first screen, then a true/false button, a
-// menu (Blue right) and a field (Paris right), one mark each.
+// menu (Blue right), a field (Paris right) and a text drag (right on the shape), one mark each; the
+// screen in the category "Authored"; at least 50 % in it passes ("Pass"), below 50 % fails ("Fail").
 const authored_attempts = [
-    { label: 'all right', truth: '.zv_true', menu: 'Blue', field: 'Paris', score: '3.00', percent: 100 },
-    { label: 'all wrong', truth: '.zv_false', menu: 'Red', field: 'London', score: '0.00', percent: 0 },
-    { label: 'mixed', truth: '.zv_true', menu: 'Red', field: 'Paris', score: '2.00', percent: 66.67 },
+    { label: 'all right', truth: '.zv_true', menu: 'Blue', field: 'Paris', drag: true, score: '4.00', percent: 100,
+        description: 'Pass' },
+    { label: 'all wrong', truth: '.zv_false', menu: 'Red', field: 'London', drag: false, score: '0.00', percent: 0,
+        description: 'Fail' },
+    { label: 'mixed', truth: '.zv_true', menu: 'Red', field: 'Paris', drag: true, score: '3.00', percent: 75,
+        description: 'Pass' },
 ];
 
-async function sit_authored(browser, url, attempt, exported = false) {
+async function sit_authored(browser, url, attempt, drag, exported = false) {
     const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
     const page = await context.newPage();
     const problems = [];
@@ -93,6 +100,9 @@ async function sit_authored(browser, url, attempt, exported = false) {
     await page.keyboard.press('Enter');
     await screen.locator('select').first().selectOption({ label: attempt.menu });
     await screen.locator('input[type="text"]').first().fill(attempt.field);
+    if (attempt.drag) {
+        await drag_to(page, screen, drag.id, drag.x, drag.y);
+    }
     // A new exam has no finish button: going on from the last screen asks to finish.
     await control.locator('#zv_forward').click();
     await control.locator('#zv_finish_yes').click();
@@ -103,14 +113,7 @@ async function sit_authored(browser, url, attempt, exported = false) {
         await context.close();
         return { text, problems };
     }
-    await page.waitForSelector('#zv_overall_score', { timeout: 30000 });
-    const result = await page.evaluate(() => ({
-        score: document.getElementById('zv_overall_score').textContent.trim(),
-        max: document.getElementById('zv_overall_max').textContent.trim(),
-        percent: document.getElementById('zv_percent').textContent.trim(),
-        warning: document.getElementById('zv_warning').innerHTML.trim(),
-        text: document.body.innerText,
-    }));
+    const result = await read_result(page);
     await context.close();
     return { result, problems };
 }
@@ -141,23 +144,30 @@ async function authored(browser) {
     let failures = 0;
     try {
         failures += await check('the made content and its screens are back after a restart', async () => {
-            assert.strictEqual(server.authored, '2 3', 'screens, and objects of the new screen');
+            assert.strictEqual(server.authored, '2 5 100 1 Authored 1 1,4', 'screens, objects of the new ' +
+                'screen, the drag\'s mark on its target, categories, its name and screens, the rules\' levels');
+            assert(server.drag, 'the drag\'s published key and target');
         });
         for (const attempt of authored_attempts) {
             failures += await check('made by the editor, ' + attempt.label, async () => {
                 const before = server.finals.length;
-                const { result, problems } = await sit_authored(browser, server.url, attempt);
+                const { result, problems } = await sit_authored(browser, server.url, attempt, server.drag);
                 assert.deepStrictEqual(problems, [], 'no script errors and no missing files');
                 assert.strictEqual(result.warning, '', 'no warning: the page scores equal the engine\'s');
                 assert(!result.text.includes('__'), 'no marker is left on the result page');
-                assert.strictEqual(result.max, '3.00');
+                assert.strictEqual(result.max, '4.00');
                 assert.strictEqual(result.score, attempt.score);
+                assert.strictEqual(result.description, attempt.description);
+                assert.deepStrictEqual(result.categories, [{ name: 'Authored', score: attempt.score }]);
                 assert(Math.abs(parseFloat(result.percent) - attempt.percent) < 0.1, 'percent ' + result.percent);
                 await until(() => server.finals.length === before + 1, 'the editor marked the attempt once');
                 const final = server.finals[server.finals.length - 1];
                 assert.strictEqual(tag(final, 'total'), result.score, 'the page shows the engine\'s total');
                 assert.strictEqual(tag(final, 'percent_str'), result.percent.replace('%', '').trim());
-                return result.score + ' of ' + result.max;
+                assert.strictEqual(tag(final, 'result_description'), result.description, 'the engine\'s pass text');
+                assert.strictEqual(tag(final, 'cat_name'), 'Authored');
+                assert.strictEqual(tag(final, 'cat_score'), result.categories[0].score, 'the engine\'s category score');
+                return result.score + ' of ' + result.max + ', ' + result.description;
             });
         }
         failures += await check('the made content exported: its pages without the answers', async () => {
@@ -175,10 +185,10 @@ async function authored(browser) {
         for (const attempt of authored_attempts) {
             failures += await check('the exported pages, ' + attempt.label, async () => {
                 const url = files.url;
-                const { text, problems } = await sit_authored(browser, url, attempt, true);
+                const { text, problems } = await sit_authored(browser, url, attempt, server.drag, true);
                 assert.deepStrictEqual(problems, [], 'no script errors');
                 assert(!text.includes('__'), 'no marker is left: ' + text);
-                assert(text.includes('Score: ' + attempt.score + ' out of 3.00'), 'the pages\' own marking: ' + text);
+                assert(text.includes('Score: ' + attempt.score + ' out of 4.00'), 'the pages\' own marking: ' + text);
                 return text.replace(/\n/g, ' ');
             });
         }

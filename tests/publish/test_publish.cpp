@@ -6,12 +6,15 @@
 #include "connection_handler.h"
 #include "zv_action.h"
 #include "zv_exam_calc.h"
+#include "zv_image_checker.h"
 #include "zv_rows.h"
 #include "zv_screen_tree.h"
 #include "zv_server.h"
 #include "zv_tree_item.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -173,8 +176,11 @@ private slots:
     void ends_every_run_that_cannot_finish();
     void drops_frames_of_a_program_it_did_not_start();
     void uploads_a_preview_and_a_new_version();
+    void checks_the_published_images_before_an_upload();
+    void lists_at_most_300_images_and_takes_escape_as_no();
     void measures_the_style_images();
     void offers_the_menu_by_connection_and_rights();
+    void adds_and_removes_a_chosen_browser();
     void asks_about_marks_without_a_pass_level_data();
     void asks_about_marks_without_a_pass_level();
     void finds_the_new_version_number_data();
@@ -397,6 +403,114 @@ void test_publish::uploads_a_preview_and_a_new_version()
     QCOMPARE(sent.count(), 3);
 }
 
+void test_publish::checks_the_published_images_before_an_upload()
+{
+    zv_dialog_answers answers;
+    publishing p(true);
+    p.editor->m_content_record.set("current_version", "2");
+    QSignalSpy sent(p.editor, &zv_edit::call_to_connection_signal);
+    // The real dialog, answered by a click on one of its buttons once it runs.
+    struct s_shown
+    {
+        QString list;
+        QStringList names;
+        int pictures = 0;
+    };
+    QList<s_shown> shown;
+    QString button_text;
+    p.editor->m_image_check = [&](const QString& images) {
+        zv_image_checker dialog(p.editor, images, p.editor->m_texts.m_text);
+        s_shown seen{images, {}, 0};
+        for (QLabel* label : dialog.findChildren<QLabel*>()) {
+            if (!label->pixmap(Qt::ReturnByValue).isNull())
+                ++seen.pictures;
+            else if (label->text().contains(": "))
+                seen.names << label->text();
+        }
+        shown << seen;
+        QTimer::singleShot(0, &dialog, [&dialog, &button_text]() {
+            for (QPushButton* button : dialog.findChildren<QPushButton*>())
+                if (button->text() == button_text)
+                    button->click();
+        });
+        return dialog.exec();
+    };
+
+    // Off for the connection: no dialog, the upload goes.
+    p.editor->m_check_published_images = false;
+    p.editor->publish(pub_publish_preview, QString(), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(sent.count() == 1, 120000);
+    QVERIFY(shown.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!p.editor->m_build.build_process, 20000);
+    p.editor->upload_complete();
+    QVERIFY(!p.running());
+    sent.clear();
+
+    // On: every drag and picture image of the version, named by screen and number; "No" ends the run
+    // before anything is built or sent.
+    p.editor->m_check_published_images = true;
+    button_text = p.editor->m_texts.get_string("check_images_no_button");
+    p.editor->publish(pub_publish_preview, QString(), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(shown.size() == 1, 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
+    QTest::qWait(300);
+    QCOMPARE(sent.count(), 0);
+    const s_shown first = shown.first();
+    const zv_string list(first.list);
+    long long position = 0;
+    QStringList names;
+    for (QString entry; !(entry = list.get_from_list(position, "i")).isEmpty();) {
+        const zv_string image(entry);
+        names << zv_string::typed_text(image.get_string("n"));
+        QVERIFY(!QImage::fromData(QByteArray::fromBase64(image.get_bytes("d"))).isNull());
+    }
+    QVERIFY2(!names.isEmpty() && names.first().endsWith(": 1"), qPrintable(names.join('|')));
+    QCOMPARE(first.names, names);
+    QCOMPARE(first.pictures, names.size());
+
+    // "Yes" lets the build go on to its upload; the next run is accepted.
+    button_text = p.editor->m_texts.get_string("check_images_yes_button");
+    p.editor->publish(pub_publish_preview, QString(), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(sent.count() == 1, 120000);
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.last().list, first.list);
+    QVERIFY(
+        zv_string(sent.first().at(0).toString()).get_string("all_pack_files").contains("<pack_zv287files>"));
+}
+
+void test_publish::lists_at_most_300_images_and_takes_escape_as_no()
+{
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    // One entry that is no picture keeps its name; a name (a screen reference in its stored form) is
+    // shown as typed, never as markup.
+    QString list = item("i", item("n", "S &lt;b&gt;: 1") + item("d", "not a picture"));
+    for (int i = 2; i <= 301; ++i)
+        list +=
+            item("i", item("n", "S: " + QString::number(i)) + item("d", QString::fromLatin1(png.toBase64())));
+    zv_image_checker dialog(nullptr, list,
+                            zv_string("<check_images_window>Check</check_images_window>").m_text);
+    QCOMPARE(dialog.windowTitle(), QString("Check"));
+    int pictures = 0;
+    QStringList names;
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (!label->pixmap(Qt::ReturnByValue).isNull())
+            ++pictures;
+        else if (label->text().startsWith("S"))
+            names << label->text();
+    }
+    QCOMPARE(pictures, 299);
+    QCOMPARE(names.size(), 300);
+    QCOMPARE(names.first(), QString("S <b>: 1"));
+    QCOMPARE(names.last(), QString("S: 300"));
+    QTimer::singleShot(0, &dialog, [&dialog]() { QTest::keyClick(&dialog, Qt::Key_Escape); });
+    QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+}
+
 void test_publish::measures_the_style_images()
 {
     editor_fixture f;
@@ -483,6 +597,87 @@ void test_publish::offers_the_menu_by_connection_and_rights()
         }
         QCOMPARE(values, c.values);
     }
+}
+
+void test_publish::adds_and_removes_a_chosen_browser()
+{
+    zv_dialog_answers answers;
+    editor_fixture f;
+    zv_edit& editor = f.editor();
+    f.log_on(QString(), QString(), true);
+    const QString split = QStringLiteral("<zvspec_split_3562>");
+    const QString kept_bare = QStringLiteral("bare");
+    editor.m_texts.set("browser_list", kept_bare);
+    editor.m_connection_name = QStringLiteral("Station A");
+    const auto entry = [&editor](int value) -> zv_action* {
+        for (QAction* action : editor.m_publish_menu->actions())
+            if (auto* found = qobject_cast<zv_action*>(action); found && found->m_number == value)
+                return found;
+        return nullptr;
+    };
+    // The browsers of the first preview entry's submenu, as the menu shows them.
+    const auto listed = [&editor]() {
+        QStringList names;
+        for (QAction* action : editor.m_publish_menu->actions())
+            if (action->menu()) {
+                for (QAction* browser : action->menu()->actions())
+                    names << browser->text() + "=" + qobject_cast<zv_action*>(browser)->m_id;
+                break;
+            }
+        return names;
+    };
+    editor.create_publish_menu();
+    QSignalSpy messages(&editor, &zv_edit::msg_display);
+
+    // No current item in the tree: a plain message, and no dialog.
+    editor.m_tree->setCurrentItem(nullptr);
+    entry(10)->trigger();
+    QVERIFY(answers.asked.isEmpty());
+    QVERIFY(messages.last().at(0).toString().contains("not clear what to build"));
+
+    editor.display_versions_and_questions(editor_fixture::content("c-1", {}));
+    editor.m_tree->setCurrentItem(editor.m_tree->topLevelItem(0));
+    struct s_choice
+    {
+        QString path;
+        QStringList menu;
+    };
+    const QString firefox = "Firefox=/Applications/firefox.app";
+    const QString other_case = "Firefox=/Applications/Firefox.app";
+    for (const s_choice& choice :
+         {s_choice{"/Applications/firefox.app", {firefox}},
+          s_choice{"/Applications/Firefox.app", {firefox, other_case}},
+          s_choice{"/usr/bin/web.app.tool.exe", {firefox, other_case, "Web.tool=/usr/bin/web.app.tool.exe"}},
+          // Chosen again: taken off the list; cancelled: nothing changes.
+          s_choice{"/Applications/firefox.app", {other_case, "Web.tool=/usr/bin/web.app.tool.exe"}},
+          s_choice{"", {other_case, "Web.tool=/usr/bin/web.app.tool.exe"}},
+          s_choice{"/Applications/firefox.app",
+                   {other_case, "Web.tool=/usr/bin/web.app.tool.exe", firefox}}}) {
+        answers.asked.clear();
+        answers.paths = QStringList{choice.path};
+        entry(10)->trigger();
+        QCOMPARE(answers.asked.size(), 1);
+        const s_modal_request& asked = answers.asked.first();
+        QCOMPARE(asked.kind, modal_open_file);
+        QCOMPARE(asked.title, editor.m_texts.get_string("select_browser_title"));
+        QVERIFY(
+            asked.filter.startsWith(editor.m_texts.get_string("select_browser_types") + " (*.exe *.app)"));
+        // Any executable on this system: the filter also offers every file.
+        QVERIFY(asked.filter.endsWith(";;(*)"));
+        QCOMPARE(listed(), choice.menu);
+    }
+    // An entry without a path is never a browser, but it stays in the stored list.
+    QVERIFY(editor.m_texts.get_string("browser_list").startsWith(kept_bare + "<zvbrowser_5522>"));
+    QVERIFY(editor.m_texts.get_string("browser_list").contains(split + "/usr/bin/web.app.tool.exe"));
+
+    // A new version is asked about first, titled with the connection's name; No requests nothing.
+    answers.asked.clear();
+    answers.buttons = {QMessageBox::No};
+    entry(9)->trigger();
+    QCOMPARE(answers.asked.size(), 1);
+    QCOMPARE(answers.asked.first().title, editor.m_texts.get_string("application_title") + ": Station A");
+    QCOMPARE(answers.asked.first().text, editor.m_texts.get_string("publish_check"));
+    QVERIFY(!editor.m_build.progress_dialog && !editor.m_build.request_waiting);
 }
 
 void test_publish::asks_about_marks_without_a_pass_level_data()

@@ -1,4 +1,5 @@
 #include "../common/zv_test_home.h"
+#include "zv_answer_items.h"
 #include "zv_background.h"
 #include "zv_item_kinds.h"
 #include "zv_screen_recorder.h"
@@ -232,7 +233,7 @@ private slots:
         QVERIFY(!r.screen->get_drag_images().isEmpty());
         QCOMPARE(r.preview_scene.items().size(), items);
         QVERIFY(!r.screen->m_object_list.first()->m_blocked);
-        zv_item_kinds::register_kind(zvob_drag, s_item_kind());
+        zv_answer_items::register_kinds();
     }
 
     void hide_object_controls_only_on_change()

@@ -42,26 +42,27 @@ s_item_kind styled_kind(bool sized)
 
 namespace zv_answer_items {
 
-void register_kinds()
+QList<QPair<int, s_item_kind>> kinds()
 {
+    QList<QPair<int, s_item_kind>> kinds;
     s_item_kind menu;
     menu.make = [](zv_object* owner, bool edit) -> QObject* {
         return new zv_graphics_menu_item(owner, owner->m_id, owner->m_working_data.m_text, owner->m_style,
                                          owner->m_grid, owner->m_settings.m_text, edit, owner->m_read_only);
     };
     menu.numbered = true;
-    zv_item_kinds::register_kind(zvob_menu, menu);
-    zv_item_kinds::register_kind(zvob_button, styled_kind<zv_graphics_button_item>(false));
+    kinds.append({zvob_menu, menu});
+    kinds.append({zvob_button, styled_kind<zv_graphics_button_item>(false)});
     // The hotspot and the drag animate their edit view alone.
     s_item_kind hotspot = styled_kind<zv_graphics_hotspot_item>(true);
     hotspot.animate_edit_only = true;
-    zv_item_kinds::register_kind(zvob_hotspot, hotspot);
-    zv_item_kinds::register_kind(zvob_true_false, styled_kind<zv_graphics_true_false_item>(false));
+    kinds.append({zvob_hotspot, hotspot});
+    kinds.append({zvob_true_false, styled_kind<zv_graphics_true_false_item>(false)});
 
     s_item_kind field;
     field.make = make_view<zv_graphics_field_item>;
     field.numbered = true;
-    zv_item_kinds::register_kind(zvob_field, field);
+    kinds.append({zvob_field, field});
 
     s_item_kind drag;
     drag.make = make_view<zv_graphics_drag_item>;
@@ -73,7 +74,7 @@ void register_kinds()
     drag.animate_height = false;
     drag.preview_follows_height = false;
     drag.edit_change_key = QStringLiteral("zvml");
-    zv_item_kinds::register_kind(zvob_drag, drag);
+    kinds.append({zvob_drag, drag});
 
     s_item_kind feedback;
     feedback.make = [](zv_object* owner, bool edit) -> QObject* {
@@ -87,14 +88,21 @@ void register_kinds()
     feedback.animate_width = false;
     feedback.animate_height = false;
     feedback.compares_size = false;
-    zv_item_kinds::register_kind(zvob_feedback, feedback);
+    kinds.append({zvob_feedback, feedback});
 
     s_item_kind start_button;
     start_button.make = make_view<zv_graphics_start_button_item>;
     start_button.animate_width = false;
     start_button.animate_height = false;
     start_button.compares_size = false;
-    zv_item_kinds::register_kind(zvob_start_button, start_button);
+    kinds.append({zvob_start_button, start_button});
+    return kinds;
+}
+
+void register_kinds()
+{
+    for (const auto& kind : kinds())
+        zv_item_kinds::register_kind(kind.first, kind.second);
 }
 
 } // namespace zv_answer_items

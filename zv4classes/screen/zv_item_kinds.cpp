@@ -2,6 +2,7 @@
 #include "zv_button_holder.h"
 #include "zv_text_edit.h"
 
+#include "zv_answer_items.h"
 #include "zv_graphics_shape_item.h"
 #include "zv_graphics_text_item.h"
 #include "zv_media_kinds.h"
@@ -54,6 +55,12 @@ QHash<int, std::shared_ptr<s_item_kind>>& kinds()
         {zvob_picture, std::make_shared<s_item_kind>(zv_media_kinds::picture_kind())},
         {zvob_video, std::make_shared<s_item_kind>(zv_media_kinds::video_kind())},
         {zvob_audio, std::make_shared<s_item_kind>(zv_media_kinds::audio_kind())}};
+    static const bool answers_added = [] {
+        for (const auto& kind : zv_answer_items::kinds())
+            table.insert(kind.first, std::make_shared<s_item_kind>(kind.second));
+        return true;
+    }();
+    Q_UNUSED(answers_added)
     return table;
 }
 

@@ -1,5 +1,6 @@
 // The factory of views by object type: how each type's edit and preview items are made, placed, animated
-// and measured. The text and shape types are built in; other item classes register their own kind.
+// and measured. The text, shape, media and answer types are built in;
+// a test may register a kind of its own in place of one.
 #ifndef ZV_ITEM_KINDS_H
 #define ZV_ITEM_KINDS_H
 

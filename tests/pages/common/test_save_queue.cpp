@@ -54,6 +54,7 @@ private slots:
     void gives_changes_back_at_the_time_out();
     void keeps_unconfirmed_changes_in_an_enciphered_file();
     void cuts_off_a_torn_last_entry();
+    void forgets_a_value_whose_parts_were_set_before_its_save();
     void sends_the_records_of_one_settings_record_as_one();
 };
 
@@ -224,6 +225,48 @@ void test_save_queue::keeps_unconfirmed_changes_in_an_enciphered_file()
     later.keep();
     QVERIFY(later.queued().isEmpty());
     QCOMPARE(held(later.open(folder.path(), "u1"), "r5", "name"), QString("Kept"));
+}
+
+void test_save_queue::forgets_a_value_whose_parts_were_set_before_its_save()
+{
+    // A new category, then its name typed and the screens ticked before the save: the feed brings
+    // the category whole with its parts in it. The file must forget it, or the next run would send the
+    // first value again over what was saved.
+    QTemporaryDir folder;
+    zv_save_queue queue("content", command, element);
+    QVERIFY(queue.open(folder.path(), "u1").isEmpty());
+    queue.queue("r1", "zvcats.c1", "<cat_name>New category</cat_name><s_list></s_list>");
+    queue.queue("r1", "zvcats.cat_list", "c1");
+    queue.queue("r1", "zvcats.c1.cat_name", "Authored");
+    queue.queue("r1", "zvcats.c1.s_list", "s-1");
+    // A whole group set over parts already on file: it holds them, or their removal.
+    queue.queue("r1", "pass_rules.p1.level", "3");
+    queue.queue("r1", "pass_rules.p2.level", "2");
+    queue.queue("r1", "pass_rules", "<p1><level>1</level></p1><rule_list>p1</rule_list>");
+    QVERIFY(queue.send());
+    const zv_string category(held(queue.in_flight(), "r1", "zvcats.c1"));
+    QCOMPARE(category.get_string("cat_name"), QString("Authored"));
+    const QString path = queue.file_path();
+    QVERIFY(QFile::exists(path));
+    QSignalSpy confirmed(&queue, &zv_save_queue::confirmed_signal);
+    for (const QString& tag : change_tags(queue.in_flight().first()))
+        queue.confirm("r1", tag, queue.in_flight().first().change_data.get_string(tag));
+    QCOMPARE(confirmed.count(), 1);
+    QVERIFY2(!QFile::exists(path), "every entry of the file was confirmed");
+    zv_save_queue later("content", command, element);
+    QVERIFY(later.open(folder.path(), "u1").isEmpty());
+
+    // Unsaved at a crash, the next run gets the group as it was last set, whatever order it reads in:
+    // the removed rule does not come back.
+    {
+        zv_save_queue crashed("content", command, element);
+        QVERIFY(crashed.open(folder.path(), "u1").isEmpty());
+        crashed.queue("r1", "pass_rules.p2.level", "2");
+        crashed.queue("r1", "pass_rules", "<p1><level>1</level></p1><rule_list>p1</rule_list>");
+    }
+    const QList<s_change> offered = later.open(folder.path(), "u1");
+    QCOMPARE(change_tags(offered.value(0)), QStringList({"pass_rules"}));
+    QVERIFY(!held(offered, "r1", "pass_rules").contains("p2"));
 }
 
 void test_save_queue::cuts_off_a_torn_last_entry()

@@ -63,6 +63,7 @@ public:
     bool m_station_connection = false;
     bool m_check_published_images = false;
     QString m_database_folder;
+    QString m_connection_name;
 };
 
 class zv_log_view : public QWidget

@@ -42,7 +42,8 @@ zv_image_checker::zv_image_checker(QWidget* parent, QString image_list, QString 
         if (pixmap.loadFromData(QByteArray::fromBase64(entry.get_bytes(QStringLiteral("d")))))
             picture->setPixmap(pixmap);
         inner_layout->addWidget(picture);
-        // The name comes from the author's screen: shown as plain text.
+        // The name comes from the author's screen reference, kept in its stored form: shown as typed,
+        // as plain text.
         auto* name = new QLabel(zv_string::typed_text(entry.get_string(QStringLiteral("n"))), inner);
         name->setTextFormat(Qt::PlainText);
         inner_layout->addWidget(name);

@@ -368,6 +368,7 @@ void bind(QWidget* page, zv_connect* connection)
 #ifdef ZV_HAVE_ZV_EDIT
         if (p->m_edit) {
             p->m_edit->m_station_connection = !personal;
+            p->m_edit->m_connection_name = p->m_connection_name;
             p->m_edit->m_check_published_images =
                 connection->m_connection.get_int(QStringLiteral("check_published_images")) == 2;
             p->m_edit->m_database_folder = connection->m_database_cache.db_folder;
@@ -413,8 +414,10 @@ void unbind(QWidget* page)
         p->m_connection_name.clear();
         p->m_screens_available = false;
 #ifdef ZV_HAVE_ZV_EDIT
-        if (p->m_edit)
+        if (p->m_edit) {
             p->m_edit->m_database_folder.clear();
+            p->m_edit->m_connection_name.clear();
+        }
 #endif
     }
 #endif

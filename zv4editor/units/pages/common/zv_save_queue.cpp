@@ -378,9 +378,27 @@ void zv_save_queue::time_out()
 void zv_save_queue::apply_entry(e_op op, const QString& zvid, const QString& tag, const QString& value)
 {
     switch (op) {
-    case op_set:
-        m_on_disk[zvid].insert(tag, value);
+    case op_set: {
+        // The file holds each value as the user last set it, so that the feed's value confirms it and a
+        // later run replays nothing stale: a part set inside a value on file is set in that value too,
+        // and a whole value set over parts on file replaces them (it holds them, or their removal).
+        QHash<QString, QString>& record = m_on_disk[zvid];
+        const QString inner = tag + QLatin1Char('.');
+        for (auto held = record.begin(); held != record.end();) {
+            if (held.key().startsWith(inner)) {
+                held = record.erase(held);
+                continue;
+            }
+            if (tag.startsWith(held.key() + QLatin1Char('.'))) {
+                zv_string whole(held.value());
+                whole.set(tag.mid(held.key().size() + 1), value);
+                held.value() = whole.m_text;
+            }
+            ++held;
+        }
+        record.insert(tag, value);
         break;
+    }
     case op_confirm: {
         auto record = m_on_disk.find(zvid);
         if (record != m_on_disk.end() && record->value(tag) == value)
