@@ -87,10 +87,6 @@ void BM_station_summary(benchmark::State& state)
         benchmark::DoNotOptimize(station_report_figures::summary(content, stored, settings));
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_station_summary)
-    ->ArgsProduct({zv_bench_sizes({40, 400, 4000})})
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
 
 void BM_station_question_analysis(benchmark::State& state)
 {
@@ -100,10 +96,6 @@ void BM_station_question_analysis(benchmark::State& state)
         benchmark::DoNotOptimize(station_report_figures::question_analysis(content, stored));
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_station_question_analysis)
-    ->ArgsProduct({zv_bench_sizes({40, 400, 4000})})
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
 
 // The eight groups of the summary, computed plainly: current version or all, and all, latest, best or
 // first attempts; for each the average score, the pass rate and the count at each level.
@@ -206,10 +198,6 @@ void BM_bare_summary(benchmark::State& state)
         benchmark::DoNotOptimize(bare_summary(content, stored));
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_bare_summary)
-    ->ArgsProduct({zv_bench_sizes({40, 400, 4000})})
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
 
 void BM_bare_question_analysis(benchmark::State& state)
 {
@@ -218,10 +206,6 @@ void BM_bare_question_analysis(benchmark::State& state)
         benchmark::DoNotOptimize(bare_question_analysis(stored));
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_bare_question_analysis)
-    ->ArgsProduct({zv_bench_sizes({40, 400, 4000})})
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
 
 struct analysis_page
 {
@@ -265,10 +249,6 @@ void BM_page_summary(benchmark::State& state)
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_page_summary)
-    ->ArgsProduct({zv_bench_sizes({40, 400, 4000})})
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
 
 void BM_page_question_analysis(benchmark::State& state)
 {
@@ -279,10 +259,6 @@ void BM_page_question_analysis(benchmark::State& state)
         page.show(page.page->m_qa_browser.selector, "questions", fields);
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_page_question_analysis)
-    ->ArgsProduct({zv_bench_sizes({40, 400, 4000})})
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
 
 // The reply's top-level fields, each as its tag and its text.
 QList<QPair<QString, QString>> fields_of(const QString& reply)
@@ -345,10 +321,6 @@ void BM_plain_summary(benchmark::State& state)
         plain_build(fields, QString());
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_plain_summary)
-    ->ArgsProduct({zv_bench_sizes({40, 400, 4000})})
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
 
 void BM_plain_question_analysis(benchmark::State& state)
 {
@@ -358,10 +330,6 @@ void BM_plain_question_analysis(benchmark::State& state)
         plain_build(fields, QStringLiteral("version_"));
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_plain_question_analysis)
-    ->ArgsProduct({zv_bench_sizes({40, 400, 4000})})
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
 
 } // namespace
 
@@ -369,6 +337,21 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    for (const auto& family : std::vector<std::pair<const char*, void (*)(benchmark::State&)>>{
+             {"BM_station_summary", BM_station_summary},
+             {"BM_station_question_analysis", BM_station_question_analysis},
+             {"BM_bare_summary", BM_bare_summary},
+             {"BM_bare_question_analysis", BM_bare_question_analysis},
+             {"BM_page_summary", BM_page_summary},
+             {"BM_page_question_analysis", BM_page_question_analysis},
+             {"BM_plain_summary", BM_plain_summary},
+             {"BM_plain_question_analysis", BM_plain_question_analysis},
+         })
+        for (const int64_t candidates : zv_bench_sizes({40, 400, 4000}))
+            benchmark::RegisterBenchmark(family.first, family.second)
+                ->Arg(candidates)
+                ->Unit(benchmark::kMillisecond)
+                ->Complexity(benchmark::oN);
     return zv_bench_run_with_ratios(argc, argv,
                                     {{"BM_station_summary", "BM_bare_summary"},
                                      {"BM_station_question_analysis", "BM_bare_question_analysis"},
