@@ -49,15 +49,8 @@ class test_edit_station : public QObject
 private slots:
     void initTestCase()
     {
-        zv_password_store::set_available(false);
-        QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
-        zv_test_point_home(m_home.path());
-        QVERIFY(m_specification.load_file(QStringLiteral(ZV_BINARY_DIR "/Resources/specification.txt")));
-        zv_modal::set_handler([](const s_modal_request&) {
-            s_modal_answer answer;
-            answer.button = QMessageBox::Yes;
-            return answer;
-        });
+        QVERIFY(zv_station_test_setup(m_home.path(), m_specification));
+        zv_answer_every_question_yes();
         QVERIFY(m_station.start("127.0.0.1"));
         QVERIFY(
             m_station.put_record("users", "<zvid>" + zv_fixture_zvid("u", 130) +
@@ -71,14 +64,7 @@ private slots:
         QVERIFY(ok);
     }
     void cleanupTestCase() { zv_modal::set_handler(nullptr); }
-    void cleanup()
-    {
-        zv_modal::set_handler([](const s_modal_request&) {
-            s_modal_answer answer;
-            answer.button = QMessageBox::Yes;
-            return answer;
-        });
-    }
+    void cleanup() { zv_answer_every_question_yes(); }
 
     void shows_a_saved_screen_change_in_a_second_client();
     void refuses_a_read_only_users_change();
