@@ -29,6 +29,7 @@
 
 #include <map>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -54,34 +55,15 @@ quint16 free_port()
     return probe.serverPort();
 }
 
-// The peak resident memory of a process in MiB, 0 once it is gone.
-double peak_mib_of(qint64 pid)
+// The largest peak memory of any child that ended so far, in MiB. The sizes run from small to large and
+// each size's editor runs come before its anchor's, so beside each benchmark it is the peak of the build
+// programs of that size's runs (a sampled figure would miss the growth just before the program ends).
+double ended_children_peak_mib()
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (pid <= 0 || !status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
 }
-
-// Keeps the highest peak memory of a child while it runs, read every millisecond.
-class child_peak
-{
-public:
-    explicit child_peak(std::function<qint64()> pid)
-    {
-        QObject::connect(&m_timer, &QTimer::timeout,
-                         [this, pid]() { m_peak = qMax(m_peak, peak_mib_of(pid())); });
-        m_timer.start(1);
-    }
-    double peak() const { return m_peak; }
-
-private:
-    QTimer m_timer;
-    double m_peak = 0;
-};
 
 // Runs the event loop until done() holds or the wait is over; whether it holds.
 bool wait_until(const std::function<bool()>& done, int wait_ms = run_wait_ms)
@@ -273,13 +255,11 @@ void publish_preview(benchmark::State& state)
 {
     s_publishing& p = publishing(int(state.range(0)));
     double editor_peak = 0;
-    double program_peak = 0;
+    double editor_growth = 0;
     for (auto _ : state) {
         answer_everything();
-        child_peak child([&p]() {
-            return p.editor->m_build.build_process ? p.editor->m_build.build_process->processId() : 0;
-        });
         zv_bench_reset_peak();
+        const double resident = zv_bench_memory_mib("VmRSS:");
         browser().at = -1;
         browser().clock.start();
         p.editor->publish_slot(QString(), pub_preview_content);
@@ -289,14 +269,16 @@ void publish_preview(benchmark::State& state)
         }
         state.SetIterationTime(double(browser().at) / 1e9);
         editor_peak = qMax(editor_peak, zv_bench_peak_mib());
+        editor_growth = qMax(editor_growth, zv_bench_peak_mib() - resident);
         // The build program ends on the close-down that came before the browser's start.
         wait_until([&p]() { return p.idle(); });
-        program_peak = qMax(program_peak, child.peak());
     }
     if (browser().url != QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(p.editor->m_build.port)))
         state.SkipWithError("the browser was sent elsewhere");
+    // The editor's process (the benchmark's other sizes included) and what one run adds to it.
     state.counters["editor_peak_MiB"] = editor_peak;
-    state.counters["program_peak_MiB"] = program_peak;
+    state.counters["editor_run_MiB"] = editor_growth;
+    state.counters["program_peak_MiB"] = ended_children_peak_mib();
     qint64 bytes = 0;
     for (const QByteArray& data : p.editor->m_build.file_data)
         bytes += data.size();
@@ -315,7 +297,6 @@ void build_alone(benchmark::State& state)
     zv_encrypt cipher;
     cipher.initialize();
     const QByteArray end = zv_local_message::end_marker.toUtf8();
-    double program_peak = 0;
     for (auto _ : state) {
         QTcpServer host;
         host.listen(QHostAddress::LocalHost, 0);
@@ -352,7 +333,6 @@ void build_alone(benchmark::State& state)
         environment.insert(QStringLiteral("ZV_BUILD_TOKEN"), QStringLiteral("bench"));
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::MergedChannels);
-        child_peak child([&program]() { return program.processId(); });
         clock.start();
         program.start(build_program,
                       {QString::number(host.serverPort()), p.home.path() + "/data/Zovira/logs/"});
@@ -362,9 +342,8 @@ void build_alone(benchmark::State& state)
         }
         state.SetIterationTime(double(finished_at) / 1e9);
         wait_until([&program]() { return program.state() == QProcess::NotRunning; });
-        program_peak = qMax(program_peak, child.peak());
     }
-    state.counters["program_peak_MiB"] = program_peak;
+    state.counters["program_peak_MiB"] = ended_children_peak_mib();
 }
 
 QByteArray page(int kib)
