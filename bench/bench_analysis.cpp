@@ -2,9 +2,9 @@
 // and of a question analysis over 50 versions, both growing with the number of candidates (40, 400 and
 // 4,000), each beside the bare computation over the same results (the eight groups' averages, pass rates
 // and levels; each version's questions' difficulty and item-rest correlation); and the analysis page's
-// display of each reply (eight panels with their bar animations; 50 version panes) beside a plain widget
-// build of the same reply (a label per field). Ratios and growth follow the figures.
-// ZV_BENCH_SMOKE=1 runs the smallest size only.
+// display of each reply, shown (eight panels with their bar animations; 50 version panes), beside a plain
+// widget build of the same reply, shown (a label per figure), each with its longest blocked stretch. Ratios
+// and growth follow the figures. ZV_BENCH_SMOKE=1 runs the smallest size only.
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -223,6 +223,8 @@ struct analysis_page
         contents->amend_record(exam(49).m_text);
         page = std::make_unique<zv_page_analysis>(nullptr, file.get_string("analysis_spec"));
         page->update_db_settings(QString(), QString(), user_super_user, contents.get());
+        page->resize(1000, 700);
+        page->show();
     }
 
     // Asks as a user would and shows the reply.
@@ -243,10 +245,14 @@ void BM_page_summary(benchmark::State& state)
     analysis_page page;
     const QString fields =
         station_report_figures::summary(exam(1), results(int(state.range(0)), 2), zv_string());
+    zv_bench_blocks blocks;
     for (auto _ : state) {
-        page.show(page.page->m_results_browser.selector, "results", fields);
-        page.page->m_animation_group->setCurrentTime(page.page->m_animation_group->duration());
+        blocks.run([&]() {
+            page.show(page.page->m_results_browser.selector, "results", fields);
+            page.page->m_animation_group->setCurrentTime(page.page->m_animation_group->duration());
+        });
     }
+    state.counters["longest_block_ms"] = blocks.longest_ms;
     state.SetComplexityN(state.range(0));
 }
 
@@ -255,8 +261,10 @@ void BM_page_question_analysis(benchmark::State& state)
     analysis_page page;
     const QString fields =
         station_report_figures::question_analysis(exam(49), results(int(state.range(0)), 50));
+    zv_bench_blocks blocks;
     for (auto _ : state)
-        page.show(page.page->m_qa_browser.selector, "questions", fields);
+        blocks.run([&]() { page.show(page.page->m_qa_browser.selector, "questions", fields); });
+    state.counters["longest_block_ms"] = blocks.longest_ms;
     state.SetComplexityN(state.range(0));
 }
 
@@ -294,13 +302,16 @@ void add_labels(QLayout* layout, const QString& text)
         add_labels(layout, field.second);
 }
 
-// A plain widget build of a reply: a label per figure, in a column for each field, or with `panes` the
-// fields whose tag starts so as the pages of a stack.
-void plain_build(const QString& reply, const QString& panes)
+// A plain widget build of a reply inside a shown window, as the page fills itself: a label per figure, in
+// a column for each field, or with `panes` the fields whose tag starts so as the pages of a stack; the
+// window's previous build is replaced.
+void plain_build(QWidget& window, const QString& reply, const QString& panes)
 {
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* stack = new QStackedWidget(&window);
+    delete window.findChild<QWidget*>(QStringLiteral("reply"), Qt::FindDirectChildrenOnly);
+    auto* built = new QWidget(&window);
+    built->setObjectName(QStringLiteral("reply"));
+    auto* layout = new QVBoxLayout(built);
+    auto* stack = new QStackedWidget(built);
     layout->addWidget(stack);
     for (const auto& field : fields_of(reply)) {
         auto* column = new QWidget;
@@ -310,25 +321,35 @@ void plain_build(const QString& reply, const QString& panes)
         else
             layout->addWidget(column);
     }
+    window.layout()->addWidget(built);
     QCoreApplication::sendPostedEvents();
+}
+
+void plain_builds(benchmark::State& state, const QString& reply, const QString& panes)
+{
+    QWidget window;
+    new QVBoxLayout(&window);
+    window.resize(1000, 700);
+    window.show();
+    zv_bench_blocks blocks;
+    for (auto _ : state)
+        blocks.run([&]() { plain_build(window, reply, panes); });
+    state.counters["longest_block_ms"] = blocks.longest_ms;
+    state.SetComplexityN(state.range(0));
 }
 
 void BM_plain_summary(benchmark::State& state)
 {
     const QString fields =
         station_report_figures::summary(exam(1), results(int(state.range(0)), 2), zv_string());
-    for (auto _ : state)
-        plain_build(fields, QString());
-    state.SetComplexityN(state.range(0));
+    plain_builds(state, fields, QString());
 }
 
 void BM_plain_question_analysis(benchmark::State& state)
 {
     const QString fields =
         station_report_figures::question_analysis(exam(49), results(int(state.range(0)), 50));
-    for (auto _ : state)
-        plain_build(fields, QStringLiteral("version_"));
-    state.SetComplexityN(state.range(0));
+    plain_builds(state, fields, QStringLiteral("version_"));
 }
 
 } // namespace
