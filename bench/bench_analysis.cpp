@@ -1,17 +1,26 @@
 // What the reports cost: the station's computation of a results summary (candidates of 3 attempts each)
-// and of a question analysis over 50 versions, both growing with the number of candidates; and the
-// analysis page's display of each reply (eight panels with their bar animations; 50 version panes).
-// ZV_BENCH_SMOKE=1 runs the smallest size only.
+// and of a question analysis over 50 versions, both growing with the number of candidates (40, 400 and
+// 4,000), each beside the bare computation over the same results (the eight groups' averages, pass rates
+// and levels; each version's questions' difficulty and item-rest correlation); and the analysis page's
+// display of each reply, shown (eight panels with their bar animations; 50 version panes), beside a plain
+// widget build of the same reply, shown (a label per figure), each with its longest blocked stretch. Ratios
+// and growth follow the figures. ZV_BENCH_SMOKE=1 runs the smallest size only.
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QHash>
+#include <QLabel>
+#include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
+#include <cmath>
 #include <memory>
 #include <random>
 
 #include "station_report_figures.h"
 #include "zv_bench.h"
+#include "zv_bench_ratios.h"
 #include "zv_page_analysis.h"
 #include "zv_table.h"
 
@@ -78,10 +87,6 @@ void BM_station_summary(benchmark::State& state)
         benchmark::DoNotOptimize(station_report_figures::summary(content, stored, settings));
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_station_summary)
-    ->ArgsProduct({zv_bench_sizes({100, 1000, 4000})})
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
 
 void BM_station_question_analysis(benchmark::State& state)
 {
@@ -91,10 +96,116 @@ void BM_station_question_analysis(benchmark::State& state)
         benchmark::DoNotOptimize(station_report_figures::question_analysis(content, stored));
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_station_question_analysis)
-    ->ArgsProduct({zv_bench_sizes({100, 1000, 4000})})
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+
+// The eight groups of the summary, computed plainly: current version or all, and all, latest, best or
+// first attempts; for each the average score, the pass rate and the count at each level.
+QString bare_summary(const zv_string& content, const QList<s_report_result>& stored)
+{
+    const long long current = content.get_int(QStringLiteral("current_version"), 0);
+    QString figures;
+    for (const bool current_only : {true, false}) {
+        for (int choice = 0; choice < 4; ++choice) {
+            QHash<QString, const zv_string*> chosen;
+            QList<const zv_string*> all;
+            for (const s_report_result& result : stored) {
+                const zv_string& record = result.record;
+                if (current_only && record.get_int(QStringLiteral("version"), -1) != current)
+                    continue;
+                if (choice == 0) {
+                    all << &record;
+                    continue;
+                }
+                const zv_string*& kept = chosen[result.user];
+                const auto key = [choice](const zv_string& r) {
+                    return choice == 2 ? double(r.get_int(QStringLiteral("percent_int"), 0))
+                                       : double(r.get_int(QStringLiteral("end_time"), 0));
+                };
+                if (!kept || (choice == 3 ? key(record) < key(*kept) : key(record) > key(*kept)))
+                    kept = &record;
+            }
+            if (choice != 0)
+                all = chosen.values();
+            long long total = 0;
+            long long max = 0;
+            long long passed = 0;
+            QVector<long long> levels(4, 0);
+            for (const zv_string* record : qAsConst(all)) {
+                total += record->get_int(QStringLiteral("total"), 0);
+                max += record->get_int(QStringLiteral("max"), 0);
+                const long long level = record->get_int(QStringLiteral("pass_level"), 0);
+                passed += level >= 2 ? 1 : 0;
+                levels[int(qBound(0LL, level, 3LL))] += 1;
+            }
+            figures += QString::number(max > 0 ? 100.0 * double(total) / double(max) : 0.0, 'f', 1) +
+                       QLatin1Char(' ') +
+                       QString::number(all.isEmpty() ? 0.0 : 100.0 * double(passed) / all.size(), 'f', 1);
+            for (const long long count : levels)
+                figures += QLatin1Char(' ') + QString::number(count);
+            figures += QLatin1Char('\n');
+        }
+    }
+    return figures;
+}
+
+// Each version's questions computed plainly: the difficulty (marks over marks available among those who
+// saw the question) and the item-rest correlation.
+QString bare_question_analysis(const QList<s_report_result>& stored)
+{
+    struct s_sums
+    {
+        double n = 0, mark = 0, max = 0, xx = 0, rest = 0, rr = 0, xr = 0;
+    };
+    QHash<QString, s_sums> sums;
+    for (const s_report_result& result : stored) {
+        const QString version = result.record.get_string(QStringLiteral("version"));
+        const zv_string answers(result.record.get_string(QStringLiteral("answers")));
+        const double total = double(result.record.get_int(QStringLiteral("total"), 0));
+        long long position = 0;
+        for (;;) {
+            const zv_string question(answers.get_from_list(position, QStringLiteral("q")));
+            if (question.is_empty())
+                break;
+            s_sums& sum = sums[version + QLatin1Char('/') + question.get_string(QStringLiteral("id"))];
+            const double mark = double(question.get_int(QStringLiteral("mark"), 0));
+            const double rest = total - mark;
+            sum.n += 1;
+            sum.mark += mark;
+            sum.max += double(question.get_int(QStringLiteral("max"), 0));
+            sum.xx += mark * mark;
+            sum.rest += rest;
+            sum.rr += rest * rest;
+            sum.xr += mark * rest;
+        }
+    }
+    QString figures;
+    for (auto it = sums.constBegin(); it != sums.constEnd(); ++it) {
+        const s_sums& s = it.value();
+        const double cov = s.xr - s.mark * s.rest / s.n;
+        const double spread = std::sqrt((s.xx - s.mark * s.mark / s.n) * (s.rr - s.rest * s.rest / s.n));
+        figures += it.key() + QLatin1Char(' ') + QString::number(s.max > 0 ? s.mark / s.max : 0.0, 'f', 2) +
+                   QLatin1Char(' ') +
+                   (spread > 0 ? QString::number(cov / spread, 'f', 2) : QStringLiteral("-")) +
+                   QLatin1Char('\n');
+    }
+    return figures;
+}
+
+void BM_bare_summary(benchmark::State& state)
+{
+    const zv_string content = exam(1);
+    const QList<s_report_result> stored = results(int(state.range(0)), 2);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bare_summary(content, stored));
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_bare_question_analysis(benchmark::State& state)
+{
+    const QList<s_report_result> stored = results(int(state.range(0)), 50);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bare_question_analysis(stored));
+    state.SetComplexityN(state.range(0));
+}
 
 struct analysis_page
 {
@@ -112,6 +223,8 @@ struct analysis_page
         contents->amend_record(exam(49).m_text);
         page = std::make_unique<zv_page_analysis>(nullptr, file.get_string("analysis_spec"));
         page->update_db_settings(QString(), QString(), user_super_user, contents.get());
+        page->resize(1000, 700);
+        page->show();
     }
 
     // Asks as a user would and shows the reply.
@@ -132,30 +245,112 @@ void BM_page_summary(benchmark::State& state)
     analysis_page page;
     const QString fields =
         station_report_figures::summary(exam(1), results(int(state.range(0)), 2), zv_string());
+    zv_bench_blocks blocks;
     for (auto _ : state) {
-        page.show(page.page->m_results_browser.selector, "results", fields);
-        page.page->m_animation_group->setCurrentTime(page.page->m_animation_group->duration());
+        blocks.run([&]() {
+            page.show(page.page->m_results_browser.selector, "results", fields);
+            page.page->m_animation_group->setCurrentTime(page.page->m_animation_group->duration());
+        });
     }
+    state.counters["longest_block_ms"] = blocks.longest_ms;
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_page_summary)
-    ->ArgsProduct({zv_bench_sizes({100, 1000, 4000})})
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
 
 void BM_page_question_analysis(benchmark::State& state)
 {
     analysis_page page;
     const QString fields =
         station_report_figures::question_analysis(exam(49), results(int(state.range(0)), 50));
+    zv_bench_blocks blocks;
     for (auto _ : state)
-        page.show(page.page->m_qa_browser.selector, "questions", fields);
+        blocks.run([&]() { page.show(page.page->m_qa_browser.selector, "questions", fields); });
+    state.counters["longest_block_ms"] = blocks.longest_ms;
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_page_question_analysis)
-    ->ArgsProduct({zv_bench_sizes({100, 1000, 4000})})
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+
+// The reply's top-level fields, each as its tag and its text.
+QList<QPair<QString, QString>> fields_of(const QString& reply)
+{
+    QList<QPair<QString, QString>> fields;
+    int at = 0;
+    while ((at = reply.indexOf(QLatin1Char('<'), at)) >= 0) {
+        const int close = reply.indexOf(QLatin1Char('>'), at);
+        if (close < 0)
+            break;
+        const QString tag = reply.mid(at + 1, close - at - 1);
+        const int end = reply.indexOf(QStringLiteral("</") + tag + QLatin1Char('>'), close);
+        if (end < 0)
+            break;
+        fields << qMakePair(tag, reply.mid(close + 1, end - close - 1));
+        at = end + tag.size() + 3;
+    }
+    return fields;
+}
+
+// Labels for every figure of a field: its text, or each of its own fields in turn.
+void add_labels(QLayout* layout, const QString& text)
+{
+    const QList<QPair<QString, QString>> inner =
+        text.startsWith(QLatin1Char('<')) ? fields_of(text) : QList<QPair<QString, QString>>();
+    if (inner.isEmpty()) {
+        auto* label = new QLabel(text);
+        label->setTextFormat(Qt::PlainText);
+        layout->addWidget(label);
+        return;
+    }
+    for (const auto& field : inner)
+        add_labels(layout, field.second);
+}
+
+// A plain widget build of a reply inside a shown window, as the page fills itself: a label per figure, in
+// a column for each field, or with `panes` the fields whose tag starts so as the pages of a stack; the
+// window's previous build is replaced.
+void plain_build(QWidget& window, const QString& reply, const QString& panes)
+{
+    delete window.findChild<QWidget*>(QStringLiteral("reply"), Qt::FindDirectChildrenOnly);
+    auto* built = new QWidget(&window);
+    built->setObjectName(QStringLiteral("reply"));
+    auto* layout = new QVBoxLayout(built);
+    auto* stack = new QStackedWidget(built);
+    layout->addWidget(stack);
+    for (const auto& field : fields_of(reply)) {
+        auto* column = new QWidget;
+        add_labels(new QVBoxLayout(column), field.second);
+        if (!panes.isEmpty() && field.first.startsWith(panes))
+            stack->addWidget(column);
+        else
+            layout->addWidget(column);
+    }
+    window.layout()->addWidget(built);
+    QCoreApplication::sendPostedEvents();
+}
+
+void plain_builds(benchmark::State& state, const QString& reply, const QString& panes)
+{
+    QWidget window;
+    new QVBoxLayout(&window);
+    window.resize(1000, 700);
+    window.show();
+    zv_bench_blocks blocks;
+    for (auto _ : state)
+        blocks.run([&]() { plain_build(window, reply, panes); });
+    state.counters["longest_block_ms"] = blocks.longest_ms;
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_plain_summary(benchmark::State& state)
+{
+    const QString fields =
+        station_report_figures::summary(exam(1), results(int(state.range(0)), 2), zv_string());
+    plain_builds(state, fields, QString());
+}
+
+void BM_plain_question_analysis(benchmark::State& state)
+{
+    const QString fields =
+        station_report_figures::question_analysis(exam(49), results(int(state.range(0)), 50));
+    plain_builds(state, fields, QStringLiteral("version_"));
+}
 
 } // namespace
 
@@ -163,5 +358,24 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    return zv_bench_run(argc, argv);
+    for (const auto& family : std::vector<std::pair<const char*, void (*)(benchmark::State&)>>{
+             {"BM_station_summary", BM_station_summary},
+             {"BM_station_question_analysis", BM_station_question_analysis},
+             {"BM_bare_summary", BM_bare_summary},
+             {"BM_bare_question_analysis", BM_bare_question_analysis},
+             {"BM_page_summary", BM_page_summary},
+             {"BM_page_question_analysis", BM_page_question_analysis},
+             {"BM_plain_summary", BM_plain_summary},
+             {"BM_plain_question_analysis", BM_plain_question_analysis},
+         })
+        for (const int64_t candidates : zv_bench_sizes({40, 400, 4000}))
+            benchmark::RegisterBenchmark(family.first, family.second)
+                ->Arg(candidates)
+                ->Unit(benchmark::kMillisecond)
+                ->Complexity(benchmark::oN);
+    return zv_bench_run_with_ratios(argc, argv,
+                                    {{"BM_station_summary", "BM_bare_summary"},
+                                     {"BM_station_question_analysis", "BM_bare_question_analysis"},
+                                     {"BM_page_summary", "BM_plain_summary"},
+                                     {"BM_page_question_analysis", "BM_plain_question_analysis"}});
 }

@@ -1,12 +1,17 @@
-// Marking a finished attempt of 25 to 200 screens with 20 marked elements each (time per attempt, which
+// Marking a finished attempt of 20 to 2,000 screens with 20 marked elements each (time per attempt, which
 // must grow linearly with the screens), the same with every screen's reported score disagreeing with the
-// engine's (a warning line per screen, 250 to 4,000 screens), and selecting 50 screens from a pool of
-// 1,000.
-// ZV_BENCH_SMOKE=1 runs the smallest sizes only.
+// engine's (a warning line per screen, 40 to 4,000 screens), and selecting 50 screens from a pool of 100
+// to 10,000. Each beside its anchor, the bare computation over the same data: the stored lists split and
+// every element's mark looked up and summed into the total and percent (and a line per disagreeing
+// screen), or the pool's lists split and shuffled for the forced and the free screens; ratios and growth
+// follow the figures. ZV_BENCH_SMOKE=1 runs the smallest sizes only.
 #include "zv_bench.h"
+#include "zv_bench_ratios.h"
 #include "zv_exam_calc.h"
 #include "zv_random.h"
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 namespace {
@@ -98,6 +103,81 @@ s_individual_result attempt_of(int screens, bool mismatching = false)
     return attempt;
 }
 
+// The bare marking of the attempt's stored lists: each element's mark by its answer (a tick's first or
+// second mark, a choice's mark by its number, a typed answer's best mark), summed with the best marks into
+// the percent; with `warnings`, a line for each screen whose reported score differs.
+QString bare_marking(const s_individual_result& attempt, bool warnings, int& warned)
+{
+    const QString marker = QStringLiteral("zvsrn86marker");
+    const QStringList types =
+        attempt.screens_info.get_string(QStringLiteral("g_element_types_list")).split(marker);
+    const QStringList marks =
+        attempt.screens_info.get_string(QStringLiteral("g_screen_marks_list")).split(marker);
+    const QString all_answers = attempt.result.get_string(QStringLiteral("qalist"));
+    const QStringList answers = all_answers.mid(1, all_answers.size() - 2).split(QStringLiteral("],["));
+    const QStringList scores =
+        attempt.result.get_string(QStringLiteral("screen_scores")).split(QLatin1Char(','));
+    long long total = 0;
+    long long best = 0;
+    QString lines;
+    warned = 0;
+    for (int screen = 0; screen < types.size(); ++screen) {
+        const QStringList element_types = types.at(screen).split(QLatin1Char(','));
+        const QStringList element_marks = marks.value(screen).split(QStringLiteral("zvelmk"));
+        const QStringList given = answers.value(screen).split(QLatin1Char(','));
+        long long screen_total = 0;
+        for (int e = 0; e < element_types.size(); ++e) {
+            const QStringList values = element_marks.value(e).split(QLatin1Char(','));
+            int top = 0;
+            for (const QString& value : values)
+                top = std::max(top, value.toInt());
+            const QString& answer = given.value(e);
+            const int type = element_types.at(e).toInt();
+            int mark = 0;
+            if (type == 1)
+                mark = values.value(answer == QLatin1String("1") ? 0 : 1).toInt();
+            else if (type == 5)
+                mark = answer.isEmpty() ? 0 : top;
+            else
+                mark = values.value(answer.toInt()).toInt();
+            screen_total += mark;
+            best += top;
+        }
+        total += screen_total;
+        if (warnings && scores.value(screen * 3 + 2).chopped(1).toLongLong() != screen_total) {
+            lines += QStringLiteral("__screen_score_mismatch__ %1\n").arg(screen);
+            ++warned;
+        }
+    }
+    return QString::number(best > 0 ? 100.0 * double(total) / double(best) : 0.0, 'f', 2) + lines;
+}
+
+void mark_bare(benchmark::State& state)
+{
+    const s_individual_result attempt = attempt_of(int(state.range(0)));
+    int warned = 0;
+    QString percent;
+    for (auto _ : state) {
+        percent = bare_marking(attempt, false, warned);
+        benchmark::DoNotOptimize(percent);
+    }
+    if (percent != QLatin1String("75.00"))
+        state.SkipWithError("the bare marking did not find the attempt's percent");
+    state.SetComplexityN(state.range(0));
+}
+
+void mark_mismatching_bare(benchmark::State& state)
+{
+    const int screens = int(state.range(0));
+    const s_individual_result attempt = attempt_of(screens, true);
+    int warned = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bare_marking(attempt, true, warned));
+    if (warned != screens)
+        state.SkipWithError("the bare marking did not warn of every screen");
+    state.SetComplexityN(screens);
+}
+
 void mark_attempt(benchmark::State& state)
 {
     s_individual_result attempt = attempt_of(int(state.range(0)));
@@ -127,20 +207,32 @@ void mark_mismatching_attempt(benchmark::State& state)
     state.SetComplexityN(screens);
 }
 
+// A pool of half uncategorised screens and half of one category that forces 10 of its screens.
+struct s_pool
+{
+    QStringList uncategorised;
+    QStringList category;
+};
+
+s_pool pool_of(int pool)
+{
+    s_pool made;
+    for (int screen = 0; screen < pool; ++screen)
+        (screen % 2 == 0 ? made.uncategorised : made.category) << QString::number(screen);
+    return made;
+}
+
 void select_from_pool(benchmark::State& state)
 {
     const int pool = int(state.range(0));
-    QStringList uncategorised, category;
-    for (int screen = 0; screen < pool; ++screen) {
-        (screen % 2 == 0 ? uncategorised : category) << QString::number(screen);
-    }
+    const s_pool lists = pool_of(pool);
     s_individual_result attempt;
     attempt.screens_info = zv_string(
         QStringLiteral(
             "<screen_selection_type>1</screen_selection_type><random_select_number>50</random_select_number>"
             "<non_category_screens>%1</non_category_screens><screen_cats><cat><cat_force>10</cat_force>"
             "<s_list>%2</s_list></cat></screen_cats><random_order>1</random_order>")
-            .arg(uncategorised.join(QLatin1Char(',')), category.join(QLatin1Char(','))));
+            .arg(lists.uncategorised.join(QLatin1Char(',')), lists.category.join(QLatin1Char(','))));
     zv_random::seed(1);
     zv_exam_calc engine(nullptr);
     for (auto _ : state) {
@@ -150,29 +242,60 @@ void select_from_pool(benchmark::State& state)
     state.SetComplexityN(pool);
 }
 
+// The bare selection from the same stored lists: 10 forced screens of the category, the other 40 from
+// every screen left, in a shuffled order.
+void select_bare(benchmark::State& state)
+{
+    const int pool = int(state.range(0));
+    const s_pool lists = pool_of(pool);
+    const zv_string info(
+        QStringLiteral("<non_category_screens>%1</non_category_screens><s_list>%2</s_list>")
+            .arg(lists.uncategorised.join(QLatin1Char(',')), lists.category.join(QLatin1Char(','))));
+    std::mt19937 random(1);
+    QString chosen;
+    for (auto _ : state) {
+        QStringList category = info.get_string(QStringLiteral("s_list")).split(QLatin1Char(','));
+        QStringList rest = info.get_string(QStringLiteral("non_category_screens")).split(QLatin1Char(','));
+        std::shuffle(category.begin(), category.end(), random);
+        rest << category.mid(10);
+        std::shuffle(rest.begin(), rest.end(), random);
+        QStringList selected = category.mid(0, 10) + rest.mid(0, 40);
+        std::shuffle(selected.begin(), selected.end(), random);
+        chosen = selected.join(QLatin1Char(','));
+        benchmark::DoNotOptimize(chosen);
+    }
+    if (chosen.count(QLatin1Char(',')) != 49)
+        state.SkipWithError("the bare selection did not choose 50 screens");
+    state.SetComplexityN(pool);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const bool smoke = zv_bench_smoke();
-    auto* marking = benchmark::RegisterBenchmark("mark_attempt", mark_attempt)->Unit(benchmark::kMicrosecond);
-    for (const int64_t screens : zv_bench_sizes({25, 50, 100, 200})) {
-        marking->Arg(screens);
-    }
-    auto* mismatching = benchmark::RegisterBenchmark("mark_mismatching_attempt", mark_mismatching_attempt)
-                            ->Unit(benchmark::kMillisecond);
-    for (const int64_t screens : zv_bench_sizes({250, 1000, 4000})) {
-        mismatching->Arg(screens);
-    }
-    auto* selection =
-        benchmark::RegisterBenchmark("select_screens", select_from_pool)->Unit(benchmark::kMicrosecond);
-    for (const int64_t pool : zv_bench_sizes({100, 1000})) {
-        selection->Arg(pool);
-    }
-    if (!smoke) {
-        marking->Complexity(benchmark::oN);
-        mismatching->Complexity(benchmark::oN);
-        selection->Complexity(benchmark::oN);
-    }
-    return zv_bench_run(argc, argv);
+    const auto sized = [smoke](benchmark::internal::Benchmark* benchmark, const std::vector<int64_t>& sizes) {
+        for (const int64_t size : zv_bench_sizes(sizes))
+            benchmark->Arg(size);
+        if (!smoke)
+            benchmark->Complexity(benchmark::oN);
+    };
+    sized(benchmark::RegisterBenchmark("mark_attempt", mark_attempt)->Unit(benchmark::kMicrosecond),
+          {20, 200, 2000});
+    sized(benchmark::RegisterBenchmark("mark_bare", mark_bare)->Unit(benchmark::kMicrosecond),
+          {20, 200, 2000});
+    sized(benchmark::RegisterBenchmark("mark_mismatching_attempt", mark_mismatching_attempt)
+              ->Unit(benchmark::kMillisecond),
+          {40, 400, 4000});
+    sized(benchmark::RegisterBenchmark("mark_mismatching_bare", mark_mismatching_bare)
+              ->Unit(benchmark::kMillisecond),
+          {40, 400, 4000});
+    sized(benchmark::RegisterBenchmark("select_screens", select_from_pool)->Unit(benchmark::kMicrosecond),
+          {100, 1000, 10000});
+    sized(benchmark::RegisterBenchmark("select_bare", select_bare)->Unit(benchmark::kMicrosecond),
+          {100, 1000, 10000});
+    return zv_bench_run_with_ratios(argc, argv,
+                                    {{"mark_attempt", "mark_bare"},
+                                     {"mark_mismatching_attempt", "mark_mismatching_bare"},
+                                     {"select_screens", "select_bare"}});
 }

@@ -1,20 +1,350 @@
-// The editor's preview web server: a built page served from memory over loopback, one request after
-// another on a kept connection, beside a plain static server answering the same bytes (the anchor).
+// Publishing a preview from the content editor with the real build program: the whole run from the
+// menu's publish slot to the browser's start URL (the default browser's seam), for 5, 50 and 500 screens,
+// with the peak memory of the editor and of the build program; beside the anchor of the build program's
+// own run on the same build specification (started, handed the specification, until its result is in),
+// so that the time beyond the anchor is the editor's part. Then the editor's preview web server: a built
+// page served from memory over loopback, one request after another on a kept connection, beside a plain
+// static server answering the same bytes (the anchor).
 #include "zv_bench.h"
 #include "zv_bench_ratios.h"
 #include "zv_edit.h"
+#include "zv_encrypt.h"
+#include "zv_local_message.h"
+#include "zv_modal.h"
+#include "zv_screen_tree.h"
 #include "zv_server.h"
+#include "zv_table.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProgressDialog>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
 
+#include <map>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
+
+const QString case_folder = QStringLiteral(ZV_SOURCE_DIR "/tests/build/cases/preview_all_types");
+const QString build_program = QStringLiteral(ZV_BINARY_DIR "/bin/zv4build");
+const int run_wait_ms = 300000;
+
+QString read_text(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString element(const QString& tag, const QString& value)
+{
+    return QLatin1Char('<') + tag + QLatin1Char('>') + value + QStringLiteral("</") + tag + QLatin1Char('>');
+}
+
+quint16 free_port()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// The largest peak memory of any child that ended so far, in MiB. The sizes run from small to large and
+// each size's editor runs come before its anchor's, so beside each benchmark it is the peak of the build
+// programs of that size's runs (a sampled figure would miss the growth just before the program ends).
+double ended_children_peak_mib()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// Runs the event loop until done() holds or the wait is over; whether it holds.
+bool wait_until(const std::function<bool()>& done, int wait_ms = run_wait_ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < wait_ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    return done();
+}
+
+// The case's screens of every kind as a content of the given number of screens: its preparation screen
+// first, its end screen last, and copies of its two question screens between them, each copy with
+// screen and object ids of its own.
+struct s_content
+{
+    QStringList screens;
+    QString record;
+};
+
+s_content content_of(int count)
+{
+    const zv_string start(read_text(case_folder + "/start.txt"));
+    QHash<QString, QString> by_zvid;
+    for (const QString& screen :
+         start.get_string("zv_all_files").split(QStringLiteral("zvv66qk"), Qt::SkipEmptyParts))
+        if (!screen.trimmed().isEmpty())
+            by_zvid.insert(zv_string(screen).get_string("zvid"), screen);
+    s_content content;
+    QStringList order{QStringLiteral("sp")};
+    content.screens << by_zvid.value("sp");
+    for (int i = 0; i < count - 2; ++i) {
+        const bool first = i % 2 == 0;
+        QString screen = by_zvid.value(first ? "sq1" : "sq2");
+        const QString objects = first ? "zv_object-1-" : "zv_object-2-";
+        screen.replace(objects, QStringLiteral("zv_object-%1x%2-").arg(first ? 1 : 2).arg(i));
+        screen.replace(element("zvid", first ? "sq1" : "sq2"), element("zvid", QStringLiteral("q%1").arg(i)));
+        content.screens << screen;
+        order << QStringLiteral("q%1").arg(i);
+    }
+    content.screens << by_zvid.value("sq3");
+    order << QStringLiteral("sq3");
+    zv_string record(start.get_string("zv_content_record"));
+    record.set("screen_list", order.join(','));
+    content.record = record.m_text;
+    return content;
+}
+
+// An editor logged on to a personal database that shows the content, with the case's style, the real
+// build program and a preview port of its own. The page's save handshake is played: nothing to save.
+struct s_publishing
+{
+    QTemporaryDir home;
+    QTemporaryDir folder;
+    QTemporaryDir style;
+    std::unique_ptr<zv_table> table;
+    std::unique_ptr<zv_edit> editor;
+    QByteArray specification;
+
+    explicit s_publishing(int screens)
+    {
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+        QDir().mkpath(home.path() + "/data/Zovira/logs");
+        for (const QString& name : QDir(case_folder + "/style").entryList(QDir::Files))
+            QFile::copy(case_folder + "/style/" + name, style.path() + "/" + name);
+        const s_content content = content_of(screens);
+        table = std::make_unique<zv_table>(nullptr, folder.path() + "/content_edit", 100, "screen", enc_plain,
+                                           false);
+        for (const QString& screen : content.screens)
+            table->amend_record(screen + element("content_id", "c-1") + element("status", "1"));
+        static zv_string texts;
+        if (texts.m_text.isEmpty())
+            texts.load_file(QStringLiteral(ZV_BINARY_DIR "/Resources/specification.txt"));
+        editor = std::make_unique<zv_edit>(
+            nullptr, "<application_title>Bench</application_title>" + texts.m_text, QString());
+        editor->update_live_controls(false);
+        const zv_string start(read_text(case_folder + "/start.txt"));
+        editor->update_settings(user_super_user,
+                                element("zvid", "u-1") + element("first_name", "Ada") +
+                                    element("last_name", "Bench") + element("username", "ada"),
+                                element("db_path", folder.path() + "/") +
+                                    element("date_format_long_day", "yyyy-MM-dd") +
+                                    start.get_string("database_settings"),
+                                table.get(), {QStringLiteral("zv_special_template"), QStringLiteral("c-1")});
+        editor->m_build_program = build_program;
+        editor->m_texts.set("local_preview_port", QString::number(free_port()));
+        editor->m_style.style_folder = style.path() + "/";
+        editor->m_style.style_settings.load_file(style.path() + "/style.txt");
+        editor->display_versions_and_questions(content.record);
+        editor->m_tree->setCurrentItem(editor->m_tree->topLevelItem(0));
+        zv_edit* shown = editor.get();
+        QObject::connect(shown, &zv_edit::check_for_content_save, shown,
+                         [shown]() { QTimer::singleShot(0, shown, [shown]() { shown->publish(); }); });
+        // What the message line says goes to the error stream: a refused run shows why.
+        QObject::connect(shown, &zv_edit::msg_display, shown, [](const QString& text) {
+            if (!text.isEmpty())
+                qWarning("message line: %s", qPrintable(text));
+        });
+    }
+
+    bool idle() const { return !editor->m_build.build_process && !editor->m_build.progress_dialog; }
+};
+
+// What the browser seam saw: the start URL, and when.
+struct s_browser
+{
+    QUrl url;
+    QElapsedTimer clock;
+    qint64 at = -1;
+};
+
+s_browser& browser()
+{
+    static s_browser seen;
+    return seen;
+}
+
+void answer_everything()
+{
+    zv_modal::set_handler([](const s_modal_request& request) {
+        s_modal_answer answer;
+        answer.button = QMessageBox::Yes;
+        if (request.kind == modal_open_url) {
+            browser().at = browser().clock.nsecsElapsed();
+            browser().url = request.url;
+            answer.opened = true;
+        }
+        return answer;
+    });
+}
+
+std::map<int, std::unique_ptr<s_publishing>>& publishings()
+{
+    static std::map<int, std::unique_ptr<s_publishing>> made;
+    return made;
+}
+
+// The first frame the editor sent to the build program, caught by a relay between the two that a
+// script puts there by handing the build program the relay's port.
+QByteArray catch_specification(s_publishing& p, const QString& script_folder)
+{
+    QTcpServer relay;
+    relay.listen(QHostAddress::LocalHost, 0);
+    const QString script = script_folder + "/relayed_build.sh";
+    QFile file(script);
+    file.open(QIODevice::WriteOnly);
+    file.write("#!/bin/sh\ncd '" + QFileInfo(build_program).absolutePath().toUtf8() +
+               "' && exec ./zv4build " + QByteArray::number(relay.serverPort()) + " \"$2\"\n");
+    file.close();
+    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    QByteArray sent;
+    QObject::connect(&relay, &QTcpServer::newConnection, [&]() {
+        QTcpSocket* program = relay.nextPendingConnection();
+        auto* editor_side = new QTcpSocket(program);
+        editor_side->connectToHost(QHostAddress::LocalHost, p.editor->m_build.port);
+        QObject::connect(program, &QTcpSocket::readyRead,
+                         [program, editor_side]() { editor_side->write(program->readAll()); });
+        QObject::connect(editor_side, &QTcpSocket::readyRead, [program, editor_side, &sent]() {
+            const QByteArray bytes = editor_side->readAll();
+            sent += bytes;
+            program->write(bytes);
+        });
+    });
+    p.editor->m_build_program = script;
+    browser().at = -1;
+    browser().clock.start();
+    p.editor->publish_slot(QString(), pub_preview_content);
+    wait_until([&]() { return browser().at >= 0 && p.idle(); });
+    p.editor->m_build_program = build_program;
+    const int end = sent.indexOf(zv_local_message::end_marker.toUtf8());
+    return end < 0 ? QByteArray() : sent.left(end + zv_local_message::end_marker.size());
+}
+
+s_publishing& publishing(int screens)
+{
+    auto& made = publishings();
+    if (!made.count(screens)) {
+        answer_everything();
+        made[screens] = std::make_unique<s_publishing>(screens);
+        QTemporaryDir scripts;
+        made[screens]->specification = catch_specification(*made[screens], scripts.path());
+    }
+    return *made[screens];
+}
+
+// From the menu's publish slot to the browser's start URL, the build program's run inside it.
+void publish_preview(benchmark::State& state)
+{
+    s_publishing& p = publishing(int(state.range(0)));
+    double editor_peak = 0;
+    double editor_growth = 0;
+    for (auto _ : state) {
+        answer_everything();
+        zv_bench_reset_peak();
+        const double resident = zv_bench_memory_mib("VmRSS:");
+        browser().at = -1;
+        browser().clock.start();
+        p.editor->publish_slot(QString(), pub_preview_content);
+        if (!wait_until([]() { return browser().at >= 0; })) {
+            state.SkipWithError("no browser start");
+            break;
+        }
+        state.SetIterationTime(double(browser().at) / 1e9);
+        editor_peak = qMax(editor_peak, zv_bench_peak_mib());
+        editor_growth = qMax(editor_growth, zv_bench_peak_mib() - resident);
+        // The build program ends on the close-down that came before the browser's start.
+        wait_until([&p]() { return p.idle(); });
+    }
+    if (browser().url != QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(p.editor->m_build.port)))
+        state.SkipWithError("the browser was sent elsewhere");
+    // The editor's process (the benchmark's other sizes included) and what one run adds to it.
+    state.counters["editor_peak_MiB"] = editor_peak;
+    state.counters["editor_run_MiB"] = editor_growth;
+    state.counters["program_peak_MiB"] = ended_children_peak_mib();
+    qint64 bytes = 0;
+    for (const QByteArray& data : p.editor->m_build.file_data)
+        bytes += data.size();
+    state.counters["built_KiB"] = double(bytes) / 1024.0;
+}
+
+// The anchor: the build program alone, started as the editor starts it, handed the same specification,
+// until its result is in.
+void build_alone(benchmark::State& state)
+{
+    s_publishing& p = publishing(int(state.range(0)));
+    if (p.specification.isEmpty()) {
+        state.SkipWithError("no specification caught");
+        return;
+    }
+    zv_encrypt cipher;
+    cipher.initialize();
+    const QByteArray end = zv_local_message::end_marker.toUtf8();
+    for (auto _ : state) {
+        QTcpServer host;
+        host.listen(QHostAddress::LocalHost, 0);
+        QElapsedTimer clock;
+        qint64 finished_at = -1;
+        QByteArray received;
+        QTcpSocket* program_socket = nullptr;
+        QObject::connect(&host, &QTcpServer::newConnection, [&]() {
+            program_socket = host.nextPendingConnection();
+            QObject::connect(program_socket, &QTcpSocket::readyRead, [&]() {
+                received += program_socket->readAll();
+                for (int at = received.indexOf(end); at >= 0; at = received.indexOf(end)) {
+                    const qint64 arrived = clock.nsecsElapsed();
+                    const QByteArray frame = received.left(at + end.size());
+                    received.remove(0, at + end.size());
+                    const int open = frame.indexOf("<zv_message>") + 12;
+                    const zv_string body(
+                        cipher.decrypt_to_string(frame.mid(open, frame.indexOf("</zv_message>") - open)));
+                    const QString command = body.get_string("cmd");
+                    if (command == QLatin1String("build_ready")) {
+                        program_socket->write(p.specification);
+                    } else if (command == QLatin1String("build_finished") ||
+                               command == QLatin1String("build_failed")) {
+                        finished_at = command == QLatin1String("build_finished") ? arrived : -2;
+                        program_socket->write(
+                            zv_local_message::frame(cipher.encrypt_array("<cmd>close_down</cmd>")));
+                    }
+                }
+            });
+        });
+        QProcess program;
+        program.setWorkingDirectory(QFileInfo(build_program).absolutePath());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ZV_BUILD_TOKEN"), QStringLiteral("bench"));
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        clock.start();
+        program.start(build_program,
+                      {QString::number(host.serverPort()), p.home.path() + "/data/Zovira/logs/"});
+        if (!wait_until([&]() { return finished_at != -1; }) || finished_at < 0) {
+            state.SkipWithError("the build program gave no result");
+            break;
+        }
+        state.SetIterationTime(double(finished_at) / 1e9);
+        wait_until([&program]() { return program.state() == QProcess::NotRunning; });
+    }
+    state.counters["program_peak_MiB"] = ended_children_peak_mib();
+}
 
 QByteArray page(int kib)
 {
@@ -94,6 +424,18 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR "/bin"));
+    for (int64_t screens : zv_bench_sizes({5, 50, 500})) {
+        benchmark::RegisterBenchmark("publish_preview", publish_preview)
+            ->Arg(screens)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Complexity(benchmark::oN);
+        benchmark::RegisterBenchmark("build_alone", build_alone)
+            ->Arg(screens)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Complexity(benchmark::oN);
+    }
     for (int64_t kib : zv_bench_sizes({16, 256, 2048})) {
         benchmark::RegisterBenchmark("serve_from_editor", serve_from_editor)
             ->Arg(kib)
@@ -104,5 +446,10 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMicrosecond)
             ->Complexity(benchmark::oN);
     }
-    return zv_bench_run_with_ratios(argc, argv, {{"serve_from_editor", "serve_static"}});
+    const int result = zv_bench_run_with_ratios(
+        argc, argv, {{"publish_preview", "build_alone"}, {"serve_from_editor", "serve_static"}},
+        {{"publish_preview", "build_alone"}});
+    publishings().clear();
+    zv_modal::set_handler(nullptr);
+    return result;
 }

@@ -47,6 +47,30 @@ public:
         std::fflush(stdout);
     }
 
+    // For each pair (whole, part) of family names, every size that both ran: whole - part, the time
+    // that the whole spends beyond its part (in the families' own time unit), and its share of the whole.
+    void print_differences(const std::vector<std::pair<std::string, std::string>>& pairs) const
+    {
+        if (pairs.empty()) {
+            return;
+        }
+        std::printf("\n%-64s %10s %8s\n", "beyond the anchor (time - anchor's time)", "time", "share");
+        for (const auto& pair : pairs) {
+            for (const auto& entry : m_times) {
+                if (entry.first.compare(0, pair.first.size() + 1, pair.first + "/") != 0) {
+                    continue;
+                }
+                const auto found = m_times.find(pair.second + entry.first.substr(pair.first.size()));
+                if (found != m_times.end() && entry.second > 0) {
+                    std::printf("%-64s %10.2f %7.0f%%\n", (entry.first + " - " + pair.second).c_str(),
+                                entry.second - found->second,
+                                100.0 * (entry.second - found->second) / entry.second);
+                }
+            }
+        }
+        std::fflush(stdout);
+    }
+
     // For each family, its time at every size as a multiple of its time at the smallest size, beside
     // how many times larger the size is: linear work grows as fast as the size, no faster.
     void print_growth(const std::vector<std::string>& families) const
@@ -75,14 +99,17 @@ private:
     std::map<std::string, double> m_times;
 };
 
-// Runs what was registered with the ratio reporter and prints the ratios of the pairs.
+// Runs what was registered with the ratio reporter and prints the ratios of the pairs, and for the
+// pairs of `differences` the time beyond the anchor.
 inline int zv_bench_run_with_ratios(int argc, char** argv,
-                                    const std::vector<std::pair<std::string, std::string>>& pairs)
+                                    const std::vector<std::pair<std::string, std::string>>& pairs,
+                                    const std::vector<std::pair<std::string, std::string>>& differences = {})
 {
     benchmark::Initialize(&argc, argv);
     zv_ratio_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.print_ratios(pairs);
+    reporter.print_differences(differences);
     std::vector<std::string> families;
     for (const auto& pair : pairs) {
         for (const std::string& family : {pair.first, pair.second}) {

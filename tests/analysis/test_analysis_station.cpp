@@ -54,10 +54,7 @@ class test_analysis_station : public QObject
 private slots:
     void initTestCase()
     {
-        zv_password_store::set_available(false);
-        QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
-        zv_test_point_home(m_home.path());
-        QVERIFY(m_specification.load_file(QStringLiteral(ZV_BINARY_DIR "/Resources/specification.txt")));
+        QVERIFY(zv_station_test_setup(m_home.path(), m_specification));
         QVERIFY(m_station.start("127.0.0.1"));
         bool ok = false;
         m_exam = m_station.command({"report_fixtures"}, &ok);

@@ -4,8 +4,11 @@
 #pragma once
 
 #include "zv_kill_child.h"
+#include "zv_test_home.h"
 
 #include "zv_dock.h"
+#include "zv_modal.h"
+#include "zv_password_store.h"
 #include "zv_station_client.h"
 
 #include <QDir>
@@ -13,6 +16,27 @@
 
 #include <functional>
 #include <memory>
+
+// What a station test does first: no password store, the tests' program folder as the working folder,
+// the home at `home`, and the installed specification loaded into `specification` (false when it does
+// not load).
+inline bool zv_station_test_setup(const QString& home, zv_string& specification)
+{
+    zv_password_store::set_available(false);
+    QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
+    zv_test_point_home(home);
+    return specification.load_file(QStringLiteral(ZV_BINARY_DIR "/Resources/specification.txt"));
+}
+
+// Every question of the modal seam is answered Yes, and nothing else is chosen.
+inline void zv_answer_every_question_yes()
+{
+    zv_modal::set_handler([](const s_modal_request&) {
+        s_modal_answer answer;
+        answer.button = QMessageBox::Yes;
+        return answer;
+    });
+}
 
 struct zv_station_view
 {

@@ -34,15 +34,6 @@ namespace {
 
 const int k_wait = 60000;
 
-void answer_every_question_yes()
-{
-    zv_modal::set_handler([](const s_modal_request&) {
-        s_modal_answer answer;
-        answer.button = QMessageBox::Yes;
-        return answer;
-    });
-}
-
 struct client : zv_station_view
 {
     zv_page_content* page = nullptr;
@@ -57,11 +48,8 @@ class test_page_content_station : public QObject
 private slots:
     void initTestCase()
     {
-        zv_password_store::set_available(false);
-        QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
-        zv_test_point_home(m_home.path());
-        QVERIFY(m_specification.load_file(QStringLiteral(ZV_BINARY_DIR "/Resources/specification.txt")));
-        answer_every_question_yes();
+        QVERIFY(zv_station_test_setup(m_home.path(), m_specification));
+        zv_answer_every_question_yes();
         QVERIFY(m_station.start("127.0.0.1"));
         QVERIFY(m_station.put_record(
                     "users", "<zvid>" + zv_fixture_zvid("u", 120) +
@@ -457,7 +445,7 @@ void test_page_content_station::saves_the_other_changes_when_one_is_refused()
              tutor.page->m_spec.get_string("content_deleted_changes_dropped_warning"));
     QVERIFY(!tutor.page->check_for_save(false));
     answers.reset();
-    answer_every_question_yes();
+    zv_answer_every_question_yes();
 }
 
 // A value set back to the stored one while the first save is still out is a change of its own; a
@@ -524,7 +512,7 @@ void test_page_content_station::takes_a_settings_change_in_place_mid_edit()
     QCOMPARE(a.page->changes().size(), 1);
     QVERIFY(!a.page->m_settings.get_string("db_path").isEmpty());
     answers.reset();
-    answer_every_question_yes();
+    zv_answer_every_question_yes();
     QVERIFY(a.page->check_for_save(false));
     QTRY_COMPARE_WITH_TIMEOUT(zv_string(m_station.record("content_records", zvid)).get_string("description"),
                               QString("Typed while the settings change"), k_wait);

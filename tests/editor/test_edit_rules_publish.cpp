@@ -3,6 +3,7 @@
 // the station saved is published by the real build program, and the marking engine marks attempts
 // from the built screen data: no rule lost, every category counted.
 #include "../common/zv_station_client.h"
+#include "../common/zv_station_view.h"
 #include "../common/zv_test_home.h"
 #include "build_harness.h"
 #include "station_process.h"
@@ -65,15 +66,8 @@ class test_edit_rules_publish : public QObject
 private slots:
     void initTestCase()
     {
-        zv_password_store::set_available(false);
-        QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
-        zv_test_point_home(m_home.path());
-        QVERIFY(m_specification.load_file(QStringLiteral(ZV_BINARY_DIR "/Resources/specification.txt")));
-        zv_modal::set_handler([](const s_modal_request&) {
-            s_modal_answer answer;
-            answer.button = QMessageBox::Yes;
-            return answer;
-        });
+        QVERIFY(zv_station_test_setup(m_home.path(), m_specification));
+        zv_answer_every_question_yes();
         QVERIFY(m_station.start("127.0.0.1"));
     }
     void cleanupTestCase() { zv_modal::set_handler(nullptr); }

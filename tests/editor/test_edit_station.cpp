@@ -49,15 +49,8 @@ class test_edit_station : public QObject
 private slots:
     void initTestCase()
     {
-        zv_password_store::set_available(false);
-        QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
-        zv_test_point_home(m_home.path());
-        QVERIFY(m_specification.load_file(QStringLiteral(ZV_BINARY_DIR "/Resources/specification.txt")));
-        zv_modal::set_handler([](const s_modal_request&) {
-            s_modal_answer answer;
-            answer.button = QMessageBox::Yes;
-            return answer;
-        });
+        QVERIFY(zv_station_test_setup(m_home.path(), m_specification));
+        zv_answer_every_question_yes();
         QVERIFY(m_station.start("127.0.0.1"));
         QVERIFY(
             m_station.put_record("users", "<zvid>" + zv_fixture_zvid("u", 130) +
@@ -71,14 +64,7 @@ private slots:
         QVERIFY(ok);
     }
     void cleanupTestCase() { zv_modal::set_handler(nullptr); }
-    void cleanup()
-    {
-        zv_modal::set_handler([](const s_modal_request&) {
-            s_modal_answer answer;
-            answer.button = QMessageBox::Yes;
-            return answer;
-        });
-    }
+    void cleanup() { zv_answer_every_question_yes(); }
 
     void shows_a_saved_screen_change_in_a_second_client();
     void refuses_a_read_only_users_change();
@@ -89,12 +75,15 @@ private slots:
     void refuses_a_template_change_below_the_template_right();
     void shows_new_screens_in_both_clients();
     void publishes_a_new_version_for_a_second_client();
+    void numbers_new_versions_in_a_row();
     void carries_the_default_style_to_station_clients();
     void shows_another_clients_options_rules_and_order();
     void makes_a_published_version_current();
     void shows_screens_that_arrived_while_logged_off();
 
 private:
+    void ready_to_publish(client& c, QTemporaryDir& style);
+    bool publish_new_version(client& c, int number);
     client log_on(const QString& user, quint16 number)
     {
         client made;
@@ -380,51 +369,81 @@ void test_edit_station::shows_new_screens_in_both_clients()
     QFile::remove(zv_screen_transfer::clipboard_path());
 }
 
+// Readies a client's editor to publish: the default style in a folder of its own, the real build
+// program and a free preview port.
+void test_edit_station::ready_to_publish(client& c, QTemporaryDir& style)
+{
+    const QString installed = QStringLiteral(ZV_SOURCE_DIR "/resources/pdb/styles/zovira_default/");
+    for (const QString& name : QDir(installed).entryList(QDir::Files))
+        QFile::copy(installed + name, style.path() + "/" + name);
+    c.editor->m_style.style_folder = style.path() + "/";
+    c.editor->m_style.style_settings.load_file(style.path() + "/style.txt");
+    c.editor->m_build_program = QStringLiteral(ZV_BINARY_DIR "/bin/zv4build");
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    c.editor->m_texts.set("local_preview_port", QString::number(probe.serverPort()));
+    probe.close();
+}
+
+// Publishes a new version from the client's editor and waits until the station records it as the
+// content's version `number` and current version and the editor says so; false otherwise.
+bool test_edit_station::publish_new_version(client& c, int number)
+{
+    const QString content = zv_fixture_zvid("c", 1);
+    const QString prefix = QString(content).replace('-', '_') + "_v" + QString::number(number) + "__";
+    QSignalSpy messages(c.page, SIGNAL(msg_display(QString)));
+    // A published version rebuilds the tree and its screens: the next version is chosen again, and the
+    // fixture's preparation screen (it has no start button) goes out as a question screen.
+    c.editor->m_tree->setCurrentItem(c.editor->m_tree->topLevelItem(0));
+    for (const QPointer<zv_screen>& screen : c.editor->version_entry(-1)->screens)
+        if (screen)
+            screen->m_working_data.set("screen_type", "0");
+    c.editor->publish_slot(QString(), 9);
+    const QString confirmed = c.editor->m_texts.get_string("publish.publish_confirm");
+    QElapsedTimer clock;
+    clock.start();
+    const auto done = [&] {
+        const zv_string record(m_station.record("content_records", content));
+        return zv_string(record.get_string("version" + QString::number(number)))
+                   .get_string("version_file")
+                   .startsWith(prefix) &&
+               record.get_string("current_version") == QString::number(number) &&
+               !c.editor->m_build.progress_dialog &&
+               std::any_of(messages.begin(), messages.end(), [&](const QList<QVariant>& m) {
+                   return m.at(0).toString().startsWith(confirmed);
+               });
+    };
+    while (clock.elapsed() < k_wait && !done())
+        QTest::qWait(50);
+    return done();
+}
+
 // The editor builds the fixture content with the real build program, uploads the pack in parts, and
 // once the station has all of it sends the version's settings; the station records the version with
-// its uploaded pack, and the second client's page is told of the new current version.
+// its uploaded pack, and the second client's page is told of the new current version and downloads
+// the version's file, which the station serves from the uploaded pack.
 void test_edit_station::publishes_a_new_version_for_a_second_client()
 {
+    // The tree lists versions from 0 up to the first missing one: the fixture content gets its first.
+    const QString content = zv_fixture_zvid("c", 1);
+    QVERIFY(m_station.change_record("content_records", content,
+                                    {"version0",
+                                     "<version_number>0</version_number><version_name>First</version_name>"
+                                     "<version_file>v-fixture-0</version_file>",
+                                     "current_version", "0"}) >= 0);
     client first = log_on("super", 1);
     client second = log_on("dbmanager", 2);
     QVERIFY(first.editor && second.editor && first.page && second.page);
     QTemporaryDir style;
-    const QString installed = QStringLiteral(ZV_SOURCE_DIR "/resources/pdb/styles/zovira_default/");
-    for (const QString& name : QDir(installed).entryList(QDir::Files))
-        QFile::copy(installed + name, style.path() + "/" + name);
-    first.editor->m_style.style_folder = style.path() + "/";
-    first.editor->m_style.style_settings.load_file(style.path() + "/style.txt");
-    first.editor->m_build_program = QStringLiteral(ZV_BINARY_DIR "/bin/zv4build");
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    first.editor->m_texts.set("local_preview_port", QString::number(probe.serverPort()));
-    probe.close();
+    ready_to_publish(first, style);
     const int number = first.editor->free_version_number();
     QVERIFY(number >= 0);
-    QSignalSpy messages(first.page, SIGNAL(msg_display(QString)));
-    first.editor->m_tree->setCurrentItem(first.editor->m_tree->topLevelItem(0));
-    // The fixture's preparation screen has no start button: published here as a question screen.
-    for (const QPointer<zv_screen>& screen : first.editor->version_entry(-1)->screens)
-        if (screen)
-            screen->m_working_data.set("screen_type", "0");
-    first.editor->publish_slot(QString(), 9);
-    const QString content = zv_fixture_zvid("c", 1);
-    const QString prefix = QString(content).replace('-', '_') + "_v" + QString::number(number) + "__";
-    auto version = [&]() {
-        return zv_string(zv_string(m_station.record("content_records", content))
-                             .get_string("version" + QString::number(number)));
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(version().get_string("version_file").startsWith(prefix), 4 * k_wait);
-    QCOMPARE(zv_string(m_station.record("content_records", content)).get_string("current_version"),
-             QString::number(number));
-    QVERIFY(QFile::exists(first.editor->m_database_folder + "zvcontent/" +
-                          version().get_string("version_file") + ".zvef"));
-    const QString confirmed = first.editor->m_texts.get_string("publish.publish_confirm");
-    QTRY_VERIFY_WITH_TIMEOUT(
-        std::any_of(messages.begin(), messages.end(),
-                    [&](const QList<QVariant>& m) { return m.at(0).toString().startsWith(confirmed); }),
-        k_wait);
-    QVERIFY(!first.editor->m_build.progress_dialog);
+    QVERIFY(publish_new_version(first, number));
+    const QString file = zv_string(zv_string(m_station.record("content_records", content))
+                                       .get_string("version" + QString::number(number)))
+                             .get_string("version_file");
+    QVERIFY(QFile::exists(first.editor->m_database_folder + "zvcontent/" + file + ".zvef"));
+    const int published_screens = first.editor->version_entry(-1)->screens.size();
     // The second client's page holds the record with its new current version.
     QTRY_VERIFY_WITH_TIMEOUT(second.page->m_content_records.size() > 0, k_wait);
     bool seen = false;
@@ -437,6 +456,35 @@ void test_edit_station::publishes_a_new_version_for_a_second_client()
             QTest::qWait(100);
     }
     QVERIFY(seen);
+    // It downloads the new version's file from the station, which serves it from the uploaded pack.
+    second.page->view_button_slot(content);
+    zv_tree_item* row = nullptr;
+    for (int i = 0; i < second.editor->m_tree->topLevelItemCount(); ++i) {
+        auto* item = static_cast<zv_tree_item*>(second.editor->m_tree->topLevelItem(i));
+        if (item->m_kind != tree_next_version && item->m_number == number)
+            row = item;
+    }
+    QVERIFY(row);
+    QCOMPARE(int(row->m_kind), int(tree_previous_version_remote));
+    second.editor->m_tree->setCurrentItem(row);
+    QTRY_COMPARE_WITH_TIMEOUT(int(row->m_kind), int(tree_previous_version_local), k_wait);
+    QVERIFY(QFile::exists(second.editor->m_database_folder + "zvcontent/" + file + ".zvef"));
+    QCOMPARE(row->childCount(), published_screens);
+    QCOMPARE(row->child(0)->text(0), first.editor->m_tree->topLevelItem(0)->child(0)->text(0));
+}
+
+// The station's push of each new version reaches the editor's record, from which the next number comes.
+void test_edit_station::numbers_new_versions_in_a_row()
+{
+    client writer = log_on("super", 40);
+    QVERIFY(writer.editor);
+    QTemporaryDir style;
+    ready_to_publish(writer, style);
+    const int number = writer.editor->free_version_number();
+    QVERIFY(number >= 0);
+    QVERIFY(publish_new_version(writer, number));
+    QTRY_COMPARE_WITH_TIMEOUT(writer.editor->free_version_number(), number + 1, k_wait);
+    QVERIFY(publish_new_version(writer, number + 1));
 }
 
 void test_edit_station::carries_the_default_style_to_station_clients()

@@ -1,8 +1,9 @@
 // The stand-in station's screens: changes ("editor_c_edit_change", blocks from 0 to the first missing),
 // creations ("editor_c_edit_create_screen") and the download of a published version
-// ("editor_content_download"), each checked against the writer's rights on the screen's content, stored
-// key by key and pushed to every client, the sender's too. Control commands put a version file there
-// ("put_version") and load the editor's fixtures ("editor_fixtures").
+// ("editor_content_download", from a file put there or the pack uploaded under its name), each checked
+// against the writer's rights on the screen's content, stored key by key and pushed to every client, the
+// sender's too. Control commands put a version file there ("put_version") and load the editor's fixtures
+// ("editor_fixtures").
 #include "station_area.h"
 
 #include "zv_encrypt.h"
@@ -21,6 +22,16 @@ QHash<QString, QString>& version_files()
 {
     static QHash<QString, QString> files;
     return files;
+}
+
+// The text of a published version's file: one that "put_version" put there, else the edit files of the
+// pack uploaded whole under that name; empty when the station holds neither.
+QString version_file(const station_server& server, const QString& file)
+{
+    if (version_files().contains(file))
+        return version_files().value(file);
+    const auto upload = server.uploads().constFind(file);
+    return upload == server.uploads().constEnd() ? QString() : zv_string(*upload).get_string("edit_46files");
 }
 
 // Why this session's user may not change or create the screens of the content (content_id names it);
@@ -148,15 +159,17 @@ QList<station_server::reply_frame> content_download(station_server& server, stat
     bool number = false;
     version.toInt(&number);
     const zv_string published(content.get_string("version" + version));
-    if (!number || file.isEmpty() || published.get_string("version_file") != file ||
-        !version_files().contains(file))
+    const QString held = number && !file.isEmpty() && published.get_string("version_file") == file
+                             ? version_file(server, file)
+                             : QString();
+    if (held.isEmpty())
         return {{error_reply("The station holds no file " + file + " of that version.")}};
     static zv_encrypt cipher;
     if (cipher.m_not_initialised)
         cipher.initialize();
-    return {{reply("ed_content_download",
-                   element("cid", cid) + element("version", version) + element("ctnt_file", file) +
-                       element("package", cipher.encrypt_string(version_files().value(file))))}};
+    return {{reply("ed_content_download", element("cid", cid) + element("version", version) +
+                                              element("ctnt_file", file) +
+                                              element("package", cipher.encrypt_string(held)))}};
 }
 
 // put_version <file name> <text>: the file a download of that version hands out.

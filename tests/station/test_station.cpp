@@ -594,7 +594,8 @@ private slots:
                  QString("error"));
     }
 
-    // A published version is recorded only with a pack that came whole under its file name.
+    // A published version is recorded only with a pack that came whole under its file name, and its
+    // download hands out the pack's edit files.
     void records_a_published_version_only_with_its_upload()
     {
         raw_client client(m_cipher);
@@ -613,8 +614,12 @@ private slots:
         QCOMPARE(answer.get_string("cmd"), QString("new_version_feedback"));
         QCOMPARE(answer.get_string("success"), QString("0"));
         QVERIFY(zv_string(m_station.record("content_records", content)).get_string("current_version") != "7");
+        const QString edit_files = "<content_record><cuid>v7</cuid></content_record><screen_list_data>"
+                                   "<zvid>s-7</zvid></screen_list_data>";
         const QString upload = "<upload_command>new_version</upload_command><file_name>" + file +
-                               "</file_name><all_pack_files>" + QString(200, 'p') + "</all_pack_files>";
+                               "</file_name><all_pack_files><pack_zv287files>" + QString(200, 'p') +
+                               "</pack_zv287files><edit_46files>" + edit_files +
+                               "</edit_46files></all_pack_files>";
         for (int part = 0; part < 100; ++part)
             client.reply("<cmd>editor_c_edit_upload_part</cmd><part_number>" + QString::number(part) +
                          "</part_number><zv44pack>" + upload.mid(part * 4, part == 99 ? -1 : 4) +
@@ -624,6 +629,13 @@ private slots:
         const zv_string stored(m_station.record("content_records", content));
         QCOMPARE(stored.get_string("current_version"), QString("7"));
         QCOMPARE(stored.get_string("version7.version_file"), file);
+        const QString download = "<cmd>editor_content_download</cmd><version>%1</version><ctnt_file>" + file +
+                                 "</ctnt_file><cid>" + content + "</cid>";
+        answer = client.reply(download.arg(7));
+        QCOMPARE(answer.get_string("cmd"), QString("ed_content_download"));
+        QCOMPARE(m_cipher.decrypt_to_string(answer.get_string("package").toUtf8()), edit_files);
+        // The file is handed out only as the version that names it.
+        QCOMPARE(client.reply(download.arg(6)).get_string("cmd"), QString("error"));
     }
 
     void answers_a_plain_client_in_plain_text()

@@ -172,6 +172,13 @@ s_row& heard(s_row& row, const QStringList& who, const QString& marker)
     return row;
 }
 
+// A row the station refuses: what the check's answer shows stays as it was.
+s_row& refuses(s_rows& t, const QString& name, const QString& sender, const QString& request,
+               const QStringList& check)
+{
+    return stores(t.add(name, sender, request, false), check, QString());
+}
+
 const QStringList user_a = {"get", "users", "%cand_a%"};
 const QStringList user_b = {"get", "users", "%cand_b%"};
 const QStringList settings_record = {"get", "settings", "settings"};
@@ -182,15 +189,12 @@ void users_rows(s_rows& t)
                        users_change("%cand_a%", "first_name", "Renamed"), true),
                  user_a, "<first_name>Renamed</first_name>"),
           {"w_super", "w_tut_a"}, "%cand_a%");
-    stores(t.add("tutor renames a candidate of another account", "t_a",
-                 users_change("%cand_b%", "first_name", "Taken"), false),
-           user_b, QString());
-    stores(t.add("tutor sets the password of a candidate of another account", "t_a",
-                 users_change("%cand_b%", "password", "taken-over"), false),
-           user_b, QString());
-    stores(t.add("manager renames a tutor of another account", "lm_a",
-                 users_change("%tut_b%", "last_name", "Taken"), false),
-           {"get", "users", "%tut_b%"}, QString());
+    refuses(t, "tutor renames a candidate of another account", "t_a",
+            users_change("%cand_b%", "first_name", "Taken"), user_b);
+    refuses(t, "tutor sets the password of a candidate of another account", "t_a",
+            users_change("%cand_b%", "password", "taken-over"), user_b);
+    refuses(t, "manager renames a tutor of another account", "lm_a",
+            users_change("%tut_b%", "last_name", "Taken"), {"get", "users", "%tut_b%"});
     heard(stores(t.add("manager renames a tutor of its account", "lm_a",
                        users_change("%tut_a2%", "last_name", "Moved"), true),
                  {"get", "users", "%tut_a2%"}, "<last_name>Moved</last_name>"),
@@ -200,36 +204,31 @@ void users_rows(s_rows& t)
                  {"get", "users", "%tut_b%"}, "<last_name>Moved</last_name>"),
           {"w_super"}, "%tut_b%");
     for (const char* sender : {"t_a_ro", "lm_a_ro", "dm_ro", "su_ro"})
-        stores(t.add(QStringLiteral("read-only %1 renames a candidate").arg(sender), sender,
-                     users_change("%cand_a%", "first_name", "Taken"), false),
-               user_a, QString());
-    stores(t.add("database manager changes its own record", "dbmanager",
-                 users_change("%dbmanager%", "last_name", "Self"), false),
-           {"get", "users", "%dbmanager%"}, QString());
+        refuses(t, QStringLiteral("read-only %1 renames a candidate").arg(sender), sender,
+                users_change("%cand_a%", "first_name", "Taken"), user_a);
+    refuses(t, "database manager changes its own record", "dbmanager",
+            users_change("%dbmanager%", "last_name", "Self"), {"get", "users", "%dbmanager%"});
     const QList<QPair<QString, QString>> details = {{"user_email_address", "moved@example.org"},
                                                     {"extra_time", "30"},
                                                     {"linked_content", "<c>%cr_a%</c>"},
                                                     {"title", "Dr"}};
     for (const auto& field : details)
-        stores(t.add("details lock holds the " + field.first, "lm_a_dr",
-                     users_change("%cand_a%", field.first, field.second), false),
-               user_a, QString());
+        refuses(t, "details lock holds the " + field.first, "lm_a_dr",
+                users_change("%cand_a%", field.first, field.second), user_a);
     heard(stores(t.add("details lock leaves the user name", "lm_a_dr",
                        users_change("%cand_a%", "username", "cand_a_new"), true),
                  user_a, "<username>cand_a_new</username>"),
           {"w_super", "w_tut_a"}, "%cand_a%");
-    stores(t.add("a group list carrying a user type", "super",
-                 users_change("%cand_a%", "user_groups", "<g>%ug_a%</g><user_type>5</user_type>"), false),
-           user_a, QString());
+    refuses(t, "a group list carrying a user type", "super",
+            users_change("%cand_a%", "user_groups", "<g>%ug_a%</g><user_type>5</user_type>"), user_a);
     heard(stores(t.add("the rights editor's whole rights record", "super",
                        users_change("%cand_a%", "edit_rs",
                                     "<read_only>0</read_only> <view_change_history>1</view_change_history>"),
                        true),
                  user_a, "<view_change_history>1</view_change_history>"),
           {"w_super", "w_tut_a"}, "%cand_a%");
-    stores(t.add("a whole rights record giving a right the manager lacks", "lm_a",
-                 users_change("%cand_a%", "edit_rs", "<global_edit>1</global_edit>"), false),
-           user_a, QString());
+    refuses(t, "a whole rights record giving a right the manager lacks", "lm_a",
+            users_change("%cand_a%", "edit_rs", "<global_edit>1</global_edit>"), user_a);
     s_row& kept = stores(t.add("a whole rights record keeps a right another user gave", "lm_a",
                                users_change("%cand_a%", "edit_rs",
                                             "<global_edit>1</global_edit><user_details_r>1</user_details_r>"),
@@ -240,9 +239,8 @@ void users_rows(s_rows& t)
                  users_change("%cand_a%", "edit_rs", "<read_only><user_type>5</user_type></read_only>"),
                  false),
            user_a, QString());
-    stores(t.add("a manager lifts a restriction that holds it", "lm_a_cc",
-                 users_change("%tut_a2%", "edit_rs.cannot_create_users", "0"), false),
-           {"get", "users", "%tut_a2%"}, QString());
+    refuses(t, "a manager lifts a restriction that holds it", "lm_a_cc",
+            users_change("%tut_a2%", "edit_rs.cannot_create_users", "0"), {"get", "users", "%tut_a2%"});
     heard(stores(t.add("a manager gives a restriction", "lm_a",
                        users_change("%tut_a2%", "edit_rs.cannot_create_users", "1"), true),
                  {"get", "users", "%tut_a2%"}, "<cannot_create_users>1</cannot_create_users>"),
@@ -271,9 +269,8 @@ void new_users_rows(s_rows& t)
         created, QString());
     const QString amending = "<user_type>3</user_type><status>1</status><edit_rs><can_amend_results>1"
                              "</can_amend_results></edit_rs>";
-    stores(t.add("a manager without the amending right creates a manager holding it", "lm_a",
-                 new_user("newlm", 3, "%ac_a%", amending), false),
-           {"user_named", "newlm"}, QString());
+    refuses(t, "a manager without the amending right creates a manager holding it", "lm_a",
+            new_user("newlm", 3, "%ac_a%", amending), {"user_named", "newlm"});
     heard(stores(t.add("a manager holding the amending right gives it", "lm_a_amend",
                        new_user("newlm", 3, "%ac_a%", amending), true),
                  {"user_named", "newlm"}, "<can_amend_results>1</can_amend_results>"),
@@ -305,10 +302,8 @@ void new_users_rows(s_rows& t)
                  new_user("newcand", 1, "%ac_a%", "<user_type>1</user_type><extra_time>ten</extra_time>"),
                  false),
            created, QString());
-    stores(t.add("read-only tutor creates a candidate", "t_a_ro", new_user("newcand", 1, "%ac_a%"), false),
-           created, QString());
-    stores(t.add("tutor creates a tutor", "t_a", new_user("newtut", 2, "%ac_a%"), false),
-           {"user_named", "newtut"}, QString());
+    refuses(t, "read-only tutor creates a candidate", "t_a_ro", new_user("newcand", 1, "%ac_a%"), created);
+    refuses(t, "tutor creates a tutor", "t_a", new_user("newtut", 2, "%ac_a%"), {"user_named", "newtut"});
 }
 
 void mail_rows(s_rows& t)
@@ -326,8 +321,8 @@ void mail_rows(s_rows& t)
         t.add("the station mails the address it holds", "t_a", mail("cand_a", "thief@example.com"), true),
         {"outbox"}, "<to>cand_a@example.org</to>");
     own_address.absent = QStringList{"thief@example.com"};
-    stores(t.add("read-only tutor mails a candidate", "t_a_ro", mail("cand_a", "cand_a@example.org"), false),
-           {"outbox"}, QString());
+    refuses(t, "read-only tutor mails a candidate", "t_a_ro", mail("cand_a", "cand_a@example.org"),
+            {"outbox"});
 }
 
 void group_and_account_rows(s_rows& t)
@@ -353,12 +348,10 @@ void group_and_account_rows(s_rows& t)
                        groups_change("%ug_a%", "name", "Renamed group"), true),
                  {"get", "usergroups", "%ug_a%"}, "<name>Renamed group</name>"),
           {"w_super", "w_tut_a"}, "%ug_a%");
-    stores(t.add("manager renames a group of another account", "lm_a",
-                 groups_change("%ug_b%", "name", "Taken group"), false),
-           {"get", "usergroups", "%ug_b%"}, QString());
-    stores(t.add("read-only manager renames a group", "lm_a_ro",
-                 groups_change("%ug_a%", "name", "Taken group"), false),
-           {"get", "usergroups", "%ug_a%"}, QString());
+    refuses(t, "manager renames a group of another account", "lm_a",
+            groups_change("%ug_b%", "name", "Taken group"), {"get", "usergroups", "%ug_b%"});
+    refuses(t, "read-only manager renames a group", "lm_a_ro", groups_change("%ug_a%", "name", "Taken group"),
+            {"get", "usergroups", "%ug_a%"});
     heard(t.add("manager creates a group of its account", "lm_a", new_group("Fresh group", "%ac_a%"), true),
           {"w_super", "w_tut_a"}, "Fresh group");
     stores(t.add("manager creates a group of another account", "lm_a", new_group("Fresh group", "%ac_b%"),
@@ -371,9 +364,8 @@ void group_and_account_rows(s_rows& t)
     stores(t.add("manager renames its account", "lm_a", accounts_change("%ac_a%", "name", "Taken account"),
                  false),
            {"get", "accounts", "%ac_a%"}, QString());
-    stores(t.add("read-only database manager renames an account", "dm_ro",
-                 accounts_change("%ac_b%", "name", "Taken account"), false),
-           {"get", "accounts", "%ac_b%"}, QString());
+    refuses(t, "read-only database manager renames an account", "dm_ro",
+            accounts_change("%ac_b%", "name", "Taken account"), {"get", "accounts", "%ac_b%"});
     heard(t.add("database manager creates an account", "dbmanager", new_account, true), {"w_super"},
           "Fresh account");
     stores(t.add("manager creates an account", "lm_a", new_account, false), {"table_max", "accounts"},
@@ -389,9 +381,8 @@ void content_rows(s_rows& t)
                        content_change("%cr_a%", "name", "Renamed exam"), true),
                  {"get", "content_records", "%cr_a%"}, "<name>Renamed exam</name>"),
           watchers, "%cr_a%");
-    stores(t.add("tutor renames content of another account", "t_a",
-                 content_change("%cr_other%", "name", "Taken exam"), false),
-           {"get", "content_records", "%cr_other%"}, QString());
+    refuses(t, "tutor renames content of another account", "t_a",
+            content_change("%cr_other%", "name", "Taken exam"), {"get", "content_records", "%cr_other%"});
     stores(t.add("read-only tutor renames content", "t_a_ro", content_change("%cr_a%", "name", "Taken exam"),
                  false),
            {"get", "content_records", "%cr_a%"}, QString());
@@ -419,16 +410,13 @@ void screen_rows(s_rows& t)
                            screen_change("%se_1%", "screen_id", "Renamed screen"), true),
                      first, "<screen_id>Renamed screen</screen_id>"),
               watchers, "Renamed screen"));
-    row(stores(t.add("tutor renames a screen of another account's content", "t_a",
-                     screen_change("%se_3%", "screen_id", "Taken"), false),
-               {"get", "content_edit", "%se_3%"}, QString()));
+    row(refuses(t, "tutor renames a screen of another account's content", "t_a",
+                screen_change("%se_3%", "screen_id", "Taken"), {"get", "content_edit", "%se_3%"}));
     for (const char* sender : {"t_a_ro", "dm_ce"})
-        row(stores(t.add(QStringLiteral("%1 renames a screen").arg(sender), sender,
-                         screen_change("%se_1%", "screen_id", "Taken"), false),
-                   first, QString()));
-    row(stores(t.add("a screen moved to other content", "super",
-                     screen_change("%se_1%", "content_id", "%ce_2%"), false),
-               first, QString()));
+        row(refuses(t, QStringLiteral("%1 renames a screen").arg(sender), sender,
+                    screen_change("%se_1%", "screen_id", "Taken"), first));
+    row(refuses(t, "a screen moved to other content", "super",
+                screen_change("%se_1%", "content_id", "%ce_2%"), first));
     // One forbidden block refuses the whole request: the allowed block before it is not stored either.
     row(stores(t.add("a request whose second block names no record", "super",
                      "<cmd>editor_c_edit_change</cmd>" + change("c_edit", "%se_1%", "screen_id", "Taken") +
@@ -448,12 +436,12 @@ void screen_rows(s_rows& t)
     row(stores(t.add("tutor creates a screen of another account's content", "t_a", create("%se_9%", "%ce_2%"),
                      false),
                made, QString()));
-    row(stores(t.add("a creation over a screen of other content", "super", create("%se_3%", "%ce_1%"), false),
-               {"get", "content_edit", "%se_3%"}, QString()));
+    row(refuses(t, "a creation over a screen of other content", "super", create("%se_3%", "%ce_1%"),
+                {"get", "content_edit", "%se_3%"}));
     row(stores(t.add("a creation naming no content", "super", create("%se_9%", "c-none"), false), made,
                QString()));
-    row(stores(t.add("manager creates a template", "lm_a", create("%st_9%", "zv_special_template"), false),
-               {"get", "content_edit", "%st_9%"}, QString()));
+    row(refuses(t, "manager creates a template", "lm_a", create("%st_9%", "zv_special_template"),
+                {"get", "content_edit", "%st_9%"}));
     row(stores(t.add("database manager creates a template", "dbmanager",
                      create("%st_9%", "zv_special_template"), true),
                {"get", "content_edit", "%st_9%"}, "<screen_id>Made</screen_id>"));
@@ -464,9 +452,8 @@ void screen_rows(s_rows& t)
         t.add("a published version made current", "super", content_change("current_version", "1"), true),
         exam, "<current_version>1</current_version>"));
     for (const char* version : {"2", "-1", "x"})
-        row(stores(t.add(QStringLiteral("version %1 made current").arg(version), "super",
-                         content_change("current_version", version), false),
-                   exam, QString()));
+        row(refuses(t, QStringLiteral("version %1 made current").arg(version), "super",
+                    content_change("current_version", version), exam));
     const QString download =
         "<cmd>editor_content_download</cmd><version>%1</version><ctnt_file>%2</ctnt_file>"
         "<cid>%3</cid><client_db_path>/tmp/x/</client_db_path>";
@@ -507,17 +494,14 @@ void settings_rows(s_rows& t)
          "<status>1</status><user_type>2</user_type><edit_rs><global_edit>1</global_edit></edit_rs>"},
     };
     for (const auto& entry : refused)
-        stores(t.add("database manager writes " + entry.first + " = " + entry.second, "dbmanager",
-                     settings_change(entry.first, entry.second), false),
-               settings_record, QString());
-    stores(t.add("super user rewrites the list of super-user settings", "super",
-                 settings_change("super_user_keys", "guest_title"), false),
-           settings_record, QString());
-    stores(t.add("manager changes a setting", "lm_a", settings_change("guest_title", "Visitor"), false),
-           settings_record, QString());
-    stores(t.add("read-only database manager changes a setting", "dm_ro",
-                 settings_change("guest_title", "Visitor"), false),
-           settings_record, QString());
+        refuses(t, "database manager writes " + entry.first + " = " + entry.second, "dbmanager",
+                settings_change(entry.first, entry.second), settings_record);
+    refuses(t, "super user rewrites the list of super-user settings", "super",
+            settings_change("super_user_keys", "guest_title"), settings_record);
+    refuses(t, "manager changes a setting", "lm_a", settings_change("guest_title", "Visitor"),
+            settings_record);
+    refuses(t, "read-only database manager changes a setting", "dm_ro",
+            settings_change("guest_title", "Visitor"), settings_record);
     heard(stores(t.add("database manager sets a colour", "dbmanager",
                        settings_change("highlight_colour", "<value>ff0000</value><label>Red</label>"), true),
                  settings_record, "<label>Red</label>"),
@@ -553,8 +537,7 @@ void results_and_live_rows(s_rows& t)
     const QString cancel =
         "<cmd>cancel_resurrect_result</cmd><action>1</action><uzvid>%cand_a%</uzvid><ruid>r-1"
         "</ruid><explanation>Cancelled after a review</explanation>";
-    stores(t.add("tutor cancels a result", "t_a", cancel, false), result, QString()).setup =
-        QStringList{result_setup};
+    refuses(t, "tutor cancels a result", "t_a", cancel, result).setup = QStringList{result_setup};
     stores(t.add("database manager cancels a result", "dbmanager", cancel, true), result,
            "<cancelled>1</cancelled>")
         .setup = QStringList{result_setup};

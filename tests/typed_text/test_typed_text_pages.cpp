@@ -162,15 +162,8 @@ class test_typed_text_pages : public QObject
 private slots:
     void initTestCase()
     {
-        zv_password_store::set_available(false);
-        QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
-        zv_test_point_home(m_home.path());
-        QVERIFY(m_specification.load_file(QStringLiteral(ZV_BINARY_DIR "/Resources/specification.txt")));
-        zv_modal::set_handler([](const s_modal_request&) {
-            s_modal_answer answer;
-            answer.button = QMessageBox::Yes;
-            return answer;
-        });
+        QVERIFY(zv_station_test_setup(m_home.path(), m_specification));
+        zv_answer_every_question_yes();
     }
     void cleanupTestCase() { zv_modal::set_handler(nullptr); }
 

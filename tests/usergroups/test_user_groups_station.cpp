@@ -41,10 +41,7 @@ class test_user_groups_station : public QObject
 private slots:
     void initTestCase()
     {
-        zv_password_store::set_available(false);
-        QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
-        zv_test_point_home(m_home.path());
-        QVERIFY(m_specification.load_file(QStringLiteral(ZV_BINARY_DIR "/Resources/specification.txt")));
+        QVERIFY(zv_station_test_setup(m_home.path(), m_specification));
         zv_modal::set_handler([this](const s_modal_request& request) {
             s_modal_answer answer;
             answer.button = QMessageBox::Yes;

@@ -104,15 +104,8 @@ class test_users_station : public QObject
 private slots:
     void initTestCase()
     {
-        zv_password_store::set_available(false);
-        QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
-        zv_test_point_home(m_home.path());
-        QVERIFY(m_specification.load_file(QStringLiteral(ZV_BINARY_DIR "/Resources/specification.txt")));
-        zv_modal::set_handler([](const s_modal_request&) {
-            s_modal_answer answer;
-            answer.button = QMessageBox::Yes;
-            return answer;
-        });
+        QVERIFY(zv_station_test_setup(m_home.path(), m_specification));
+        zv_answer_every_question_yes();
         QVERIFY(m_station.start("127.0.0.1"));
         auto user = [this](int number, const QString& username, int type, const QString& rights) {
             return m_station.put_record(
@@ -340,11 +333,7 @@ void test_users_station::creates_users_by_hand_and_by_import_for_every_client()
     file.close();
     answer_with_paths({file.fileName()});
     page.m_create_import_button->click();
-    zv_modal::set_handler([](const s_modal_request&) {
-        s_modal_answer answer;
-        answer.button = QMessageBox::Yes;
-        return answer;
-    });
+    zv_answer_every_question_yes();
     QCOMPARE(page.m_create_table->rowCount(), 2);
     QCOMPARE(page.m_create_table->item(1, 3)->text(), QString("Import, Jr"));
     page.m_create_button->click();
