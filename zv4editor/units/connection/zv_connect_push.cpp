@@ -1,0 +1,58 @@
+// The station's pushes are stored in the local tables a slice at a time, one slice per turn of the
+// event loop, so that a push of many thousand records never holds the window. Whatever arrives
+// behind a push waits in the receive buffer until the push is stored, so every reply and every
+// change keeps its order. A log-off drops the rest of a push: the sync position stays at the last
+// change stored, and the next log-on asks the station for what follows.
+#include "zv_connect.h"
+
+#include <QTimer>
+
+void zv_connect::take_pushed_package(QString package)
+{
+    std::unique_ptr<s_push_work> work = open_package(std::move(package));
+    if (!work) {
+        request_missing_sync_data();
+        return;
+    }
+    const quint64 generation = m_receive_generation;
+    const bool done = apply_package(*work, m_push_slice_items);
+    // Cleared meanwhile (the user's own record was made inactive, and the connection logged off).
+    if (generation != m_receive_generation)
+        return;
+    if (done) {
+        end_push(std::move(work));
+        return;
+    }
+    m_push_work = std::move(work);
+    QTimer::singleShot(0, this, &zv_connect::continue_push);
+}
+
+void zv_connect::continue_push()
+{
+    if (!m_push_work)
+        return;
+    std::unique_ptr<s_push_work> work = std::move(m_push_work);
+    // Held while its slice runs: what arrives meanwhile still waits behind it.
+    m_push_work = std::make_unique<s_push_work>();
+    const quint64 generation = m_receive_generation;
+    const bool done = apply_package(*work, m_push_slice_items);
+    if (generation != m_receive_generation)
+        return;
+    if (!done) {
+        m_push_work = std::move(work);
+        QTimer::singleShot(0, this, &zv_connect::continue_push);
+        return;
+    }
+    m_push_work.reset();
+    end_push(std::move(work));
+    // What arrived behind the push, in order.
+    if (!m_receive_buffer.isEmpty() && m_socket && m_state != cs_deleted && m_state != cs_quit)
+        take_bytes(QByteArray());
+}
+
+void zv_connect::end_push(std::unique_ptr<s_push_work> work)
+{
+    finish_package(*work);
+    work.reset();
+    request_missing_sync_data();
+}
