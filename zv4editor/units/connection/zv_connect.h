@@ -136,7 +136,7 @@ public:
     qint64 m_reply_job_bytes = 8 * 1024 * 1024;
     int m_replies_decoded_apart = 0; // tests read it
     // A push applies at most this many of its items per turn of the event loop. Tests lower it.
-    int m_push_slice_items = 2000;
+    int m_push_slice_items = 1000;
 
 public slots:
     void send(const QString msg, const int timeout);

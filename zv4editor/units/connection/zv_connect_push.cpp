@@ -7,6 +7,13 @@
 
 #include <QTimer>
 
+namespace {
+
+// About a thousand records.
+constexpr int k_push_at_once_chars = 512 * 1024;
+
+} // namespace
+
 void zv_connect::take_pushed_package(QString package)
 {
     std::unique_ptr<s_push_work> work = open_package(std::move(package));
@@ -14,14 +21,17 @@ void zv_connect::take_pushed_package(QString package)
         request_missing_sync_data();
         return;
     }
-    const quint64 generation = m_receive_generation;
-    const bool done = apply_package(*work, m_push_slice_items);
-    // Cleared meanwhile (the user's own record was made inactive, and the connection logged off).
-    if (generation != m_receive_generation)
-        return;
-    if (done) {
-        end_push(std::move(work));
-        return;
+    // A small push is stored at once; a large one, whose reading took its turn already, from the next.
+    if (work->text.m_text.size() < k_push_at_once_chars) {
+        const quint64 generation = m_receive_generation;
+        const bool done = apply_package(*work, m_push_slice_items);
+        // Cleared meanwhile (the user's own record was made inactive, and the connection logged off).
+        if (generation != m_receive_generation)
+            return;
+        if (done) {
+            end_push(std::move(work));
+            return;
+        }
     }
     m_push_work = std::move(work);
     QTimer::singleShot(0, this, &zv_connect::continue_push);
