@@ -230,9 +230,10 @@ void station_push(benchmark::State& state)
         qint64 longest = 0;
         QTimer ticker;
         ticker.setInterval(1);
+        ticker.setTimerType(Qt::PreciseTimer);
         QObject::connect(&ticker, &QTimer::timeout, [&]() {
             const qint64 now = clock.nsecsElapsed();
-            if (first_byte >= 0 && last_tick >= 0)
+            if (first_byte >= 0)
                 longest = qMax(longest, now - qMax(last_tick, first_byte));
             last_tick = now;
         });
