@@ -206,6 +206,12 @@ void station_push(benchmark::State& state)
         }
         zv_station_view client = zv_view_on_station(station.connection_record("super", "super-pass"), 1,
                                                     home.path() + "/data/", specification());
+        if (client.view) {
+            // Shown first: a view may build its pages when they are first shown.
+            client.view->combo_change(QStringLiteral("page_users"));
+            client.view->show();
+            QTest::qWait(200);
+        }
         auto* page = client.find_page<zv_page_users>("page_users");
         if (!page || !client.connection->m_socket) {
             state.SkipWithError(page          ? "no socket"
@@ -213,8 +219,6 @@ void station_push(benchmark::State& state)
                                               : "the client did not log on");
             return;
         }
-        client.view->combo_change(QStringLiteral("page_users"));
-        client.view->show();
         const int known = page->m_users.size();
         QElapsedTimer clock;
         qint64 first_byte = -1;
