@@ -23,11 +23,14 @@ void zv_connect::take_pushed_package(QString package)
     }
     // A small push is stored at once; a large one, whose reading took its turn already, from the next.
     if (work->text.m_text.size() < k_push_at_once_chars) {
+        // Held while its slice runs: bytes read meanwhile (a receiver that lets the loop turn) wait.
+        m_push_work = std::make_unique<s_push_work>();
         const quint64 generation = m_receive_generation;
         const bool done = apply_package(*work, m_push_slice_items);
         // Cleared meanwhile (the user's own record was made inactive, and the connection logged off).
         if (generation != m_receive_generation)
             return;
+        m_push_work.reset();
         if (done) {
             end_push(std::move(work));
             return;
@@ -39,7 +42,8 @@ void zv_connect::take_pushed_package(QString package)
 
 void zv_connect::continue_push()
 {
-    if (!m_push_work)
+    // None, or a slice is running (its own turn goes on after it).
+    if (!m_push_work || m_push_work->text.is_empty())
         return;
     std::unique_ptr<s_push_work> work = std::move(m_push_work);
     // Held while its slice runs: what arrives meanwhile still waits behind it.
