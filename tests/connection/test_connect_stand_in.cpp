@@ -188,13 +188,17 @@ void tst_connect_stand_in::fills_a_gap_in_pushed_changes()
 void tst_connect_stand_in::stores_a_large_push_a_slice_at_a_time_data()
 {
     QTest::addColumn<bool>("log_off_mid_way");
-    QTest::newRow("a second push arrives mid-way") << false;
-    QTest::newRow("a log-off mid-way") << true;
+    QTest::addColumn<bool>("decoded_apart");
+    QTest::newRow("a second push arrives mid-way") << false << false;
+    QTest::newRow("a log-off mid-way") << true << false;
+    QTest::newRow("decoded apart, a second push arrives meanwhile") << false << true;
+    QTest::newRow("decoded apart, a log-off mid-way") << true << true;
 }
 
 void tst_connect_stand_in::stores_a_large_push_a_slice_at_a_time()
 {
     QFETCH(bool, log_off_mid_way);
+    QFETCH(bool, decoded_apart);
     const int pushed = 400;
     connect_fixture fixture;
     station_process station;
@@ -202,6 +206,8 @@ void tst_connect_stand_in::stores_a_large_push_a_slice_at_a_time()
     auto connection = fixture.station(station.connection_record("super", "super-pass", "Stand-in"));
     QVERIFY(log_on(*connection));
     connection->m_push_slice_items = 50;
+    if (decoded_apart)
+        connection->m_push_apart_chars = 1000;
     const int rows_before = connection->m_users->m_row_count;
     const qint64 first = station.table_max("users") + 1;
     const QString zvid = zv_fixture_zvid("u", 2);
@@ -255,6 +261,7 @@ void tst_connect_stand_in::stores_a_large_push_a_slice_at_a_time()
     QCOMPARE(connection->m_users->m_row_count, rows_before + pushed);
     const int state = connection->find_sync_state(connection->m_database_cache.db_name, "users");
     QCOMPARE(connection->m_database_cache.sync_states.at(state).max, first + pushed);
+    QCOMPARE(connection->m_pushes_decoded_apart > 0, decoded_apart);
 }
 
 void tst_connect_stand_in::keeps_alive_and_loses_contact()

@@ -208,13 +208,23 @@ std::unique_ptr<s_push_work> zv_connect::open_package(QString package)
 {
     if (refuse_local("process_download_package"))
         return nullptr;
+    return open_decoded(decode_package(std::move(package)));
+}
+
+zv_string zv_connect::decode_package(QString package)
+{
     QByteArray expanded = qUncompress(QByteArray::fromBase64(package.toLatin1()));
     package.clear();
     const int zero = expanded.indexOf('\0');
     if (zero >= 0)
         expanded.truncate(zero);
+    return zv_string(QString::fromUtf8(expanded));
+}
+
+std::unique_ptr<s_push_work> zv_connect::open_decoded(zv_string text)
+{
     auto work = std::make_unique<s_push_work>();
-    work->text = zv_string(QString::fromUtf8(expanded));
+    work->text = std::move(text);
     if (work->text.is_empty()) {
         log_warning("process_download_package sent NULL data or data that failed to uncompress.");
         // A refused package counts, or a download would ask for an undecodable one for ever.
