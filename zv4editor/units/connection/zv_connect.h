@@ -312,5 +312,4 @@ private:
     std::unique_ptr<s_push_work> m_push_work; // the push being applied a slice at a time, if any
     quint64 m_receive_generation = 0;         // counts the clearings of what was received
     QPointer<QThread> m_reply_thread;
-    QPointer<QThread> m_push_thread; // decodes a large push apart, if any
 };

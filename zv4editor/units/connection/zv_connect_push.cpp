@@ -47,7 +47,6 @@ void zv_connect::decode_push_apart(QString package)
     QThread* thread = QThread::create(
         [text, package = std::move(package)]() mutable { *text = decode_package(std::move(package)); });
     thread->setParent(this);
-    m_push_thread = thread;
     const quint64 generation = m_receive_generation;
     connect(thread, &QThread::finished, this, [this, text, thread, generation]() {
         thread->deleteLater();
