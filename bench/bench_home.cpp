@@ -1,13 +1,19 @@
 // What the home page pays for the station's pushes: a feed of live exam updates (each exam started,
 // then updated again and again) into a page that already shows 2,000 logged-on users, measured per
 // update at growing numbers of running exams, and one status message with 2,000 users. Rows are
-// refreshed in place, so the time per update must stay flat as the feed goes on.
+// refreshed in place, so the time per update must stay flat as the feed goes on. The page is shown;
+// each figure stands beside a plain widget update of the same rows (a shown grid of labels and a
+// bar per row, their texts set), with the ratio and its growth.
 // ZV_BENCH_SMOKE=1 runs the smallest sizes only.
 #include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QProgressBar>
 
 #include <memory>
+#include <vector>
 
-#include "zv_bench.h"
+#include "zv_bench_ratios.h"
 #include "zv_page_me.h"
 
 namespace {
@@ -52,8 +58,62 @@ std::unique_ptr<zv_page_me> logged_on_page()
                              element("date_format_time_only", "hh:mm") + element("show_live_button", "1") +
                              element("show_status_button", "1"));
     page->display_main_screen();
+    page->resize(1200, 800);
+    page->show();
     return page;
 }
+
+// The anchor: a shown grid whose rows are a bar and five labels, set as the page sets an exam's row.
+class plain_rows
+{
+public:
+    explicit plain_rows(int rows)
+    {
+        auto* grid = new QGridLayout(&m_widget);
+        for (int i = 0; i < rows; ++i)
+            add_row(grid);
+        m_widget.resize(1200, 800);
+        m_widget.show();
+    }
+
+    int size() const { return int(m_rows.size()); }
+
+    void add_row(QGridLayout* grid = nullptr)
+    {
+        if (!grid)
+            grid = static_cast<QGridLayout*>(m_widget.layout());
+        row made;
+        const int at = int(m_rows.size());
+        for (int column = 0; column < 5; ++column) {
+            made.labels[column] = new QLabel(&m_widget);
+            grid->addWidget(made.labels[column], at, column);
+        }
+        made.bar = new QProgressBar(&m_widget);
+        grid->addWidget(made.bar, at, 5);
+        m_rows.push_back(made);
+    }
+
+    // The row's texts from the same update text the page reads.
+    void set(int index, const zv_string& update)
+    {
+        row& target = m_rows.at(std::size_t(index));
+        target.labels[0]->setText(update.get_string("exam_name"));
+        target.labels[1]->setText(update.get_string("udn"));
+        target.labels[2]->setText(update.get_string("logged_in"));
+        target.labels[3]->setText(update.get_string("last_contact"));
+        target.labels[4]->setText(update.get_string("c_percent"));
+        target.bar->setValue(int(update.get_string("progress").remove('%').toDouble()));
+    }
+
+private:
+    struct row
+    {
+        QLabel* labels[5] = {};
+        QProgressBar* bar = nullptr;
+    };
+    QWidget m_widget;
+    std::vector<row> m_rows;
+};
 
 // Exams: the number of running exams; each iteration is one update of one of them.
 void live_updates(benchmark::State& state)
@@ -75,6 +135,26 @@ void live_updates(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+int step_row(int step, int exams)
+{
+    return step * 7919 % exams;
+}
+
+void plain_update(benchmark::State& state)
+{
+    const int exams = int(state.range(0));
+    plain_rows rows(exams);
+    std::vector<zv_string> feed;
+    for (int step = 0; step < 100; ++step)
+        feed.emplace_back(exam(step_row(step, exams), step));
+    int next = 0;
+    for (auto _ : state) {
+        rows.set(step_row(next, exams), feed.at(std::size_t(next)));
+        next = (next + 1) % int(feed.size());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 // One status message with 2,000 users, into a page that already shows them.
 void status_message(benchmark::State& state)
 {
@@ -84,6 +164,25 @@ void status_message(benchmark::State& state)
     for (auto _ : state)
         page->data_available_slot("status_information", text);
     state.counters["rows"] = double(page->m_users.size());
+}
+
+// The anchor: every row the page shows for that many users set again, as one status message
+// refreshes them.
+void plain_status(benchmark::State& state)
+{
+    int users = 0;
+    {
+        auto page = logged_on_page();
+        page->data_available_slot("status_information", status(int(state.range(0))));
+        users = page->m_users.size();
+    }
+    plain_rows rows(users);
+    std::vector<zv_string> texts;
+    for (int i = 0; i < users; ++i)
+        texts.emplace_back(exam(i, i));
+    for (auto _ : state)
+        for (int i = 0; i < users; ++i)
+            rows.set(i, texts.at(std::size_t(i)));
 }
 
 // The whole feed of 10,000 updates over 1,000 exams, started from an empty monitor.
@@ -105,19 +204,55 @@ void whole_feed(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * updates);
 }
 
+// The anchor: the same feed into a grid that gains a row for each exam it has not shown yet.
+void plain_feed(benchmark::State& state)
+{
+    const int updates = int(state.range(0));
+    std::vector<zv_string> feed;
+    for (int i = 0; i < updates; ++i)
+        feed.emplace_back(exam(i % 1000, i / 1000));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto rows = std::make_unique<plain_rows>(0);
+        state.ResumeTiming();
+        for (int i = 0; i < updates; ++i) {
+            if (i % 1000 >= rows->size())
+                rows->add_row();
+            rows->set(i % 1000, feed.at(std::size_t(i)));
+        }
+        state.PauseTiming();
+        rows.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * updates);
+}
+
 void register_benchmarks()
 {
-    for (int64_t exams : zv_bench_sizes({10, 100, 1000}))
+    for (int64_t exams : zv_bench_sizes({10, 100, 1000})) {
         benchmark::RegisterBenchmark("live_update", live_updates)->Arg(exams)->Unit(benchmark::kMicrosecond);
-    for (int64_t users : zv_bench_sizes({200, 2000}))
+        benchmark::RegisterBenchmark("plain_row_update", plain_update)
+            ->Arg(exams)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    for (int64_t users : zv_bench_sizes({200, 2000})) {
         benchmark::RegisterBenchmark("status_with_users", status_message)
             ->Arg(users)
             ->Unit(benchmark::kMillisecond);
-    for (int64_t updates : zv_bench_sizes({1000, 10000}))
+        benchmark::RegisterBenchmark("plain_rows_update", plain_status)
+            ->Arg(users)
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (int64_t updates : zv_bench_sizes({1000, 10000})) {
         benchmark::RegisterBenchmark("whole_feed", whole_feed)
             ->Arg(updates)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
+        benchmark::RegisterBenchmark("plain_feed", plain_feed)
+            ->Arg(updates)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    }
 }
 
 } // namespace
@@ -128,5 +263,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     register_benchmarks();
-    return zv_bench_run(argc, argv);
+    return zv_bench_run_with_ratios(argc, argv,
+                                    {{"live_update", "plain_row_update"},
+                                     {"status_with_users", "plain_rows_update"},
+                                     {"whole_feed", "plain_feed"}});
 }

@@ -2,8 +2,10 @@
 // arriving over loopback in 64 KiB pieces, as a logged-on connection reassembles, deciphers and hands
 // it to the pages: the peak memory beside the reply's size, the longest event-loop stall while the
 // pieces arrive and until the reply is handled, and the time from its last byte to its handling.
+// The time reported runs from the first piece written to the reply handled, beside a plain socket
+// reading the same bytes in the same pieces (the anchor), with the ratio and its growth.
 // ZV_BENCH_SMOKE=1 runs the smallest sizes only.
-#include "zv_bench.h"
+#include "zv_bench_ratios.h"
 #include "zv_connect.h"
 
 #include <QCoreApplication>
@@ -53,7 +55,50 @@ struct s_figures
     double receive_stall_ms = 0;
     double longest_stall_ms = 0;
     double reply_ms = 0;
+    double whole_s = 0; // from the first piece written to the reply handled
     bool handled = false;
+};
+
+// The station's side: writes the bytes to the peer in pieces, one each turn of the event loop, while
+// the peer keeps up.
+class piece_writer
+{
+public:
+    explicit piece_writer(const QByteArray& bytes) : m_bytes(bytes)
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this]() { write_piece(); });
+    }
+
+    void start(QTcpSocket* peer, QElapsedTimer& clock)
+    {
+        m_peer = peer;
+        m_clock = &clock;
+        m_timer.start();
+    }
+
+    qint64 first_written_at = -1;
+    qint64 last_written_at = -1;
+
+private:
+    void write_piece()
+    {
+        if (!m_peer || m_written >= m_bytes.size() || m_peer->bytesToWrite() > 4 * k_piece)
+            return;
+        if (first_written_at < 0)
+            first_written_at = m_clock->nsecsElapsed();
+        const int size = qMin(k_piece, int(m_bytes.size()) - m_written);
+        m_peer->write(m_bytes.constData() + m_written, size);
+        m_written += size;
+        if (m_written >= m_bytes.size())
+            last_written_at = m_clock->nsecsElapsed();
+    }
+
+    const QByteArray& m_bytes;
+    QPointer<QTcpSocket> m_peer;
+    QElapsedTimer* m_clock = nullptr;
+    QTimer m_timer;
+    int m_written = 0;
 };
 
 s_figures receive_once(const QByteArray& reply, const QString& folder, bool encrypted)
@@ -89,26 +134,13 @@ s_figures receive_once(const QByteArray& reply, const QString& folder, bool encr
     // The station writes one piece each turn of the event loop; the ticks show how long the client
     // held it between pieces.
     QPointer<QTcpSocket> peer;
-    int written = 0;
-    qint64 last_written_at = -1;
-    QTimer writer;
-    writer.setInterval(0);
-    QObject::connect(&writer, &QTimer::timeout, [&]() {
-        if (!peer || written >= reply.size())
-            return;
-        if (peer->bytesToWrite() > 4 * k_piece)
-            return;
-        const int size = qMin(k_piece, int(reply.size()) - written);
-        peer->write(reply.constData() + written, size);
-        written += size;
-        if (written >= reply.size())
-            last_written_at = handled_clock.nsecsElapsed();
-    });
+    piece_writer writer(reply);
+    qint64& last_written_at = writer.last_written_at;
     QObject::connect(&server, &QTcpServer::newConnection, [&]() {
         peer = server.nextPendingConnection();
         QObject::connect(peer, &QTcpSocket::readyRead, [&]() {
             peer->readAll();
-            writer.start();
+            writer.start(peer, handled_clock);
         });
     });
 
@@ -145,7 +177,46 @@ s_figures receive_once(const QByteArray& reply, const QString& folder, bool encr
     figures.receive_stall_ms = double(longest_tick_gap) / 1e6;
     figures.longest_stall_ms = double(longest_gap) / 1e6;
     figures.reply_ms = last_written_at < 0 || handled_at < 0 ? 0 : double(handled_at - last_written_at) / 1e6;
+    figures.whole_s = writer.first_written_at < 0 || handled_at < 0
+                          ? 0
+                          : double(handled_at - writer.first_written_at) / 1e9;
     return figures;
+}
+
+// The anchor: a plain socket reads the same bytes, written the same way, into one buffer.
+void socket_read(benchmark::State& state)
+{
+    const QByteArray bytes(int(state.range(0) * 1000 * 1000), 'a');
+    for (auto _ : state) {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost, 0);
+        QTcpSocket client;
+        QByteArray received;
+        QElapsedTimer clock;
+        qint64 read_at = -1;
+        QObject::connect(&client, &QTcpSocket::readyRead, [&]() {
+            received += client.readAll();
+            if (received.size() >= bytes.size() && read_at < 0)
+                read_at = clock.nsecsElapsed();
+        });
+        piece_writer writer(bytes);
+        QPointer<QTcpSocket> peer;
+        QObject::connect(&server, &QTcpServer::newConnection, [&]() {
+            peer = server.nextPendingConnection();
+            writer.start(peer, clock);
+        });
+        clock.start();
+        client.connectToHost(QHostAddress::LocalHost, server.serverPort());
+        QElapsedTimer limit;
+        limit.start();
+        while (read_at < 0 && limit.elapsed() < 300000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (read_at < 0 || writer.first_written_at < 0) {
+            state.SkipWithError("the bytes did not arrive");
+            return;
+        }
+        state.SetIterationTime(double(read_at - writer.first_written_at) / 1e9);
+    }
 }
 
 void reply_path(benchmark::State& state, bool encrypted)
@@ -169,6 +240,7 @@ void reply_path(benchmark::State& state, bool encrypted)
         worst.receive_stall_ms = qMax(worst.receive_stall_ms, figures.receive_stall_ms);
         worst.longest_stall_ms = qMax(worst.longest_stall_ms, figures.longest_stall_ms);
         worst.reply_ms = qMax(worst.reply_ms, figures.reply_ms);
+        state.SetIterationTime(figures.whole_s);
     }
     state.counters["reply_mb"] = double(reply.size()) / 1e6;
     state.counters["peak_x_reply"] = worst.peak_ratio;
@@ -209,16 +281,29 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark("reply_path", reply_path, true)
             ->Arg(size)
             ->Iterations(1)
+            ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     for (const int64_t size : zv_bench_sizes({10, 200}))
         benchmark::RegisterBenchmark("plain_reply_path", reply_path, false)
             ->Arg(size)
             ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    std::vector<int64_t> read_sizes = zv_bench_sizes({1, 10, 50});
+    for (const int64_t size : zv_bench_sizes({10, 200}))
+        if (std::find(read_sizes.begin(), read_sizes.end(), size) == read_sizes.end())
+            read_sizes.push_back(size);
+    for (const int64_t size : read_sizes)
+        benchmark::RegisterBenchmark("socket_read", socket_read)
+            ->Arg(size)
+            ->Iterations(1)
+            ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     for (const int64_t size : zv_bench_sizes({10, 90}))
         benchmark::RegisterBenchmark("default_keys_decipher", default_keys_decipher)
             ->Arg(size)
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
-    return zv_bench_run(argc, argv);
+    return zv_bench_run_with_ratios(argc, argv,
+                                    {{"reply_path", "socket_read"}, {"plain_reply_path", "socket_read"}});
 }

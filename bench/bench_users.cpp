@@ -3,6 +3,9 @@
 // user per entry (1,000 and 10,000 entries), whose time should grow linearly with the batch.
 // A push of 5,000 and 20,000 new users, whole and through the feed's slices (the longest slice is the
 // longest the window waits), beside SQLite storing the same rows in one transaction.
+// The same push end to end: the stand-in station creates the users and pushes them to a logged-on
+// client whose view shows the users page; from the push's first byte to the page holding every new
+// user, with the longest stretch the event loop was held (a timer of 1 ms counts the gaps).
 // ZV_BENCH_SMOKE=1 runs the smallest size only.
 #include <QApplication>
 #include <QDir>
@@ -17,9 +20,13 @@
 
 #include <QElapsedTimer>
 
+#include "../tests/common/zv_station_view.h"
+#include "../tests/common/zv_test_home.h"
+#include "station_process.h"
 #include "zv_bench_ratios.h"
 #include "zv_feed_slices.h"
 #include "zv_page_users.h"
+#include "zv_password_store.h"
 #include "zv_table.h"
 
 namespace {
@@ -178,6 +185,82 @@ void push_longest_slice(benchmark::State& state)
         double((state.range(0) + zv_feed_slices::slice_entries - 1) / zv_feed_slices::slice_entries);
 }
 
+const zv_string& specification()
+{
+    static zv_string loaded;
+    if (loaded.is_empty())
+        loaded.load_file(QStringLiteral(ZV_BINARY_DIR "/Resources/specification.txt"));
+    return loaded;
+}
+
+void station_push(benchmark::State& state)
+{
+    const int users = int(state.range(0));
+    double longest_ms = 0;
+    for (auto _ : state) {
+        station_process station;
+        QTemporaryDir home;
+        if (!station.start("127.0.0.1")) {
+            state.SkipWithError("the stand-in station did not start");
+            return;
+        }
+        zv_station_view client = zv_view_on_station(station.connection_record("super", "super-pass"), 1,
+                                                    home.path() + "/data/", specification());
+        if (client.view) {
+            // Shown first: a view may build its pages when they are first shown.
+            client.view->combo_change(QStringLiteral("page_users"));
+            client.view->show();
+            QTest::qWait(200);
+        }
+        auto* page = client.find_page<zv_page_users>("page_users");
+        if (!page || !client.connection->m_socket) {
+            state.SkipWithError(page          ? "no socket"
+                                : client.view ? "no users page"
+                                              : "the client did not log on");
+            return;
+        }
+        const int known = page->m_users.size();
+        QElapsedTimer clock;
+        qint64 first_byte = -1;
+        // Heard before the connection reads the bytes: its own reader is connected again behind.
+        QTcpSocket* socket = client.connection->m_socket;
+        QObject::disconnect(socket, SIGNAL(readyRead()), client.connection.get(), SLOT(socket_read()));
+        QObject::connect(socket, &QTcpSocket::readyRead, page, [&]() {
+            if (first_byte < 0)
+                first_byte = clock.nsecsElapsed();
+        });
+        QObject::connect(socket, SIGNAL(readyRead()), client.connection.get(), SLOT(socket_read()));
+        qint64 last_tick = -1;
+        qint64 longest = 0;
+        QTimer ticker;
+        ticker.setInterval(1);
+        ticker.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&ticker, &QTimer::timeout, [&]() {
+            const qint64 now = clock.nsecsElapsed();
+            if (first_byte >= 0)
+                longest = qMax(longest, now - qMax(last_tick, first_byte));
+            last_tick = now;
+        });
+        clock.start();
+        ticker.start();
+        station.generate_users(users);
+        const bool shown = zv_wait_until([&]() { return page->m_users.size() >= known + users; }, 600000);
+        const qint64 end = clock.nsecsElapsed();
+        longest = qMax(longest, end - qMax(last_tick, first_byte));
+        ticker.stop();
+        if (!shown || first_byte < 0) {
+            state.SkipWithError("the page did not show every pushed user");
+            return;
+        }
+        state.SetIterationTime(double(end - first_byte) / 1e9);
+        longest_ms = qMax(longest_ms, double(longest) / 1e6);
+        client.view.reset();
+        client.connection.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.counters["longest_block_ms"] = longest_ms;
+}
+
 void sqlite_insert(benchmark::State& state)
 {
     QStringList types;
@@ -212,6 +295,11 @@ void sqlite_insert(benchmark::State& state)
 
 } // namespace
 
+BENCHMARK(station_push)
+    ->ArgsProduct({zv_bench_sizes({200, 2000, 5000, 20000})})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
 BENCHMARK(push_whole)
     ->ArgsProduct({zv_bench_sizes({5000, 20000})})
     ->Unit(benchmark::kMillisecond)
@@ -221,7 +309,7 @@ BENCHMARK(push_longest_slice)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 BENCHMARK(sqlite_insert)
-    ->ArgsProduct({zv_bench_sizes({5000, 20000})})
+    ->ArgsProduct({zv_bench_sizes({200, 2000, 5000, 20000})})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(search)->ArgsProduct({zv_bench_sizes({10000, 100000})})->Unit(benchmark::kMillisecond);
@@ -229,8 +317,13 @@ BENCHMARK(feed_batch)->ArgsProduct({zv_bench_sizes({1000, 10000})})->Unit(benchm
 
 int main(int argc, char** argv)
 {
+    QTemporaryDir home;
+    zv_test_point_home(home.path());
+    zv_password_store::set_available(false);
     QApplication app(argc, argv);
     QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
-    return zv_bench_run_with_ratios(
-        argc, argv, {{"push_whole", "sqlite_insert"}, {"push_longest_slice", "sqlite_insert"}});
+    return zv_bench_run_with_ratios(argc, argv,
+                                    {{"station_push", "sqlite_insert"},
+                                     {"push_whole", "sqlite_insert"},
+                                     {"push_longest_slice", "sqlite_insert"}});
 }

@@ -21,10 +21,30 @@ public:
     {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+                m_times[plain_name(run.benchmark_name())] = run.GetAdjustedRealTime();
             }
         }
         ConsoleReporter::ReportRuns(runs);
+    }
+
+    // A run's family and sizes, without the options of how it was timed ("iterations:1",
+    // "real_time", "manual_time"), so that a benchmark pairs with an anchor timed another way.
+    static std::string plain_name(const std::string& name)
+    {
+        std::string plain;
+        std::size_t from = 0;
+        while (from <= name.size()) {
+            std::size_t to = name.find('/', from);
+            if (to == std::string::npos)
+                to = name.size();
+            const std::string part = name.substr(from, to - from);
+            const bool option = part.find(':') != std::string::npos || part == "real_time" ||
+                                part == "manual_time" || part == "process_time";
+            if (!option && !part.empty())
+                plain += (plain.empty() ? "" : "/") + part;
+            from = to + 1;
+        }
+        return plain;
     }
 
     // For each pair (ours, anchor) of family names, every size that both ran: ours / anchor.

@@ -1,6 +1,6 @@
 // The connection against the stand-in station through real sockets: log-on and its refusals, whole
-// and incremental synchronisation, gaps, keep-alive, lost contact, uploads, quitting, misbehaviour
-// and two stations kept apart.
+// and incremental synchronisation, gaps, a large push stored over several turns of the event loop,
+// keep-alive, lost contact, uploads, quitting, misbehaviour and two stations kept apart.
 #include "../common/zv_station_client.h"
 #include "connect_fixture.h"
 #include "station_process.h"
@@ -17,6 +17,32 @@ bool log_on(zv_connect& connection)
 {
     return zv_log_on_and_wait(connection, k_wait);
 }
+
+// The log numbers of the changes a connection hands to the pages, each with the turn of the event loop
+// it was handed on in.
+struct fed_changes
+{
+    QList<qint64> log_numbers;
+    QList<int> turns;
+    int turn = 0;
+    QTimer turner;
+
+    explicit fed_changes(zv_connect& connection)
+    {
+        turner.setInterval(0);
+        QObject::connect(&turner, &QTimer::timeout, [this]() { ++turn; });
+        turner.start();
+        QObject::connect(&connection, &zv_connect::data_change_signal, &turner,
+                         [this](const QStringList& types, const QStringList& entries) {
+                             for (int i = 0; i < entries.size(); ++i) {
+                                 if (types.value(i) != "users")
+                                     continue;
+                                 log_numbers << zv_string(entries.at(i)).get_int("log_num", -1);
+                                 turns << turn;
+                             }
+                         });
+    }
+};
 
 void tick_wait_out(zv_connect& connection)
 {
@@ -36,6 +62,8 @@ private slots:
     void refuses_log_on();
     void synchronises_whole_then_changes();
     void fills_a_gap_in_pushed_changes();
+    void stores_a_large_push_a_slice_at_a_time_data();
+    void stores_a_large_push_a_slice_at_a_time();
     void keeps_alive_and_loses_contact();
     void uploads_in_parts_and_quits();
     void survives_misbehaviour_data();
@@ -155,6 +183,85 @@ void tst_connect_stand_in::fills_a_gap_in_pushed_changes()
     QCOMPARE(record.get_string("first_name"), QString("One"));
     for (const s_sync_state& state : connection->m_database_cache.sync_states)
         QVERIFY(state.queue.isEmpty());
+}
+
+void tst_connect_stand_in::stores_a_large_push_a_slice_at_a_time_data()
+{
+    QTest::addColumn<bool>("log_off_mid_way");
+    QTest::addColumn<bool>("decoded_apart");
+    QTest::newRow("a second push arrives mid-way") << false << false;
+    QTest::newRow("a log-off mid-way") << true << false;
+    QTest::newRow("decoded apart, a second push arrives meanwhile") << false << true;
+    QTest::newRow("decoded apart, a log-off mid-way") << true << true;
+}
+
+void tst_connect_stand_in::stores_a_large_push_a_slice_at_a_time()
+{
+    QFETCH(bool, log_off_mid_way);
+    QFETCH(bool, decoded_apart);
+    const int pushed = 400;
+    connect_fixture fixture;
+    station_process station;
+    QVERIFY(station.start("127.0.0.1"));
+    auto connection = fixture.station(station.connection_record("super", "super-pass", "Stand-in"));
+    QVERIFY(log_on(*connection));
+    connection->m_push_slice_items = 50;
+    if (decoded_apart)
+        connection->m_push_apart_chars = 1000;
+    const int rows_before = connection->m_users->m_row_count;
+    const qint64 first = station.table_max("users") + 1;
+    const QString zvid = zv_fixture_zvid("u", 2);
+    station.clear_received();
+
+    // Both pushes are in before the client reads a byte: the second waits behind the first.
+    QTcpSocket* socket = connection->m_socket;
+    QObject::disconnect(socket, SIGNAL(readyRead()), connection.get(), SLOT(socket_read()));
+    QVERIFY(station.generate_users(pushed) == first + pushed - 1);
+    QVERIFY(station.change_record("users", zvid, {"first_name", "After"}) == first + pushed);
+    qint64 available = -1;
+    while (socket->bytesAvailable() != available) {
+        available = socket->bytesAvailable();
+        QTest::qWait(100);
+    }
+    fed_changes fed(*connection);
+    QObject::connect(socket, SIGNAL(readyRead()), connection.get(), SLOT(socket_read()));
+    if (log_off_mid_way) {
+        QObject::connect(connection.get(), &zv_connect::data_change_signal, connection.get(), [&]() {
+            if (connection->m_state == cs_connected)
+                QTimer::singleShot(0, connection.get(), [&]() { connection->change_state(cs_disconnected); });
+        });
+    }
+    QMetaObject::invokeMethod(connection.get(), "socket_read");
+
+    if (log_off_mid_way) {
+        QTRY_COMPARE_WITH_TIMEOUT(connection->m_state, cs_disconnected, k_wait);
+        // Stopped mid-way; the next log-on asks for what follows the last change handed on.
+        QVERIFY2(fed.log_numbers.size() < pushed, qPrintable(QString::number(fed.log_numbers.size())));
+        QVERIFY(!fed.log_numbers.isEmpty());
+        const qint64 handed_on = fed.log_numbers.last();
+        disconnect(connection.get(), &zv_connect::data_change_signal, connection.get(), nullptr);
+        QVERIFY(log_on(*connection));
+        QVERIFY(
+            station.last_request("sync_database")
+                .contains("<table_name>users</table_name>\n<max>" + QString::number(handed_on) + "</max>"));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(zv_string(connection->m_users->get_record(zvid)).get_string("first_name"),
+                              QString("After"), k_wait);
+
+    // Every change handed on once, in the station's order, the push over several turns.
+    QList<qint64> expected;
+    for (qint64 n = first; n <= first + pushed; ++n)
+        expected << n;
+    QCOMPARE(fed.log_numbers, expected);
+    // Taken in order as they came: nothing was asked for again but what the log-off left.
+    QCOMPARE(station.request_count("sync_database"), log_off_mid_way ? 1 : 0);
+    QCOMPARE(station.request_count("missing_sync_data"), 0);
+    QVERIFY(fed.turns.first() < fed.turns.at(pushed - 1));
+    QVERIFY(fed.turns.at(pushed - 1) <= fed.turns.last());
+    QCOMPARE(connection->m_users->m_row_count, rows_before + pushed);
+    const int state = connection->find_sync_state(connection->m_database_cache.db_name, "users");
+    QCOMPARE(connection->m_database_cache.sync_states.at(state).max, first + pushed);
+    QCOMPARE(connection->m_pushes_decoded_apart > 0, decoded_apart);
 }
 
 void tst_connect_stand_in::keeps_alive_and_loses_contact()

@@ -172,9 +172,10 @@ zv_connect::zv_connect(QObject* parent, QString connection_record, quint16 conne
 
 zv_connect::~zv_connect()
 {
-    // A long reply being deciphered apart reads nothing of the connection, but its thread is a child.
-    if (m_reply_thread)
-        m_reply_thread->wait();
+    // A long reply being deciphered apart, or a push decoded apart, reads nothing of the connection,
+    // but its thread is a child; one whose result was dropped may still run beside a newer one.
+    for (QThread* thread : findChildren<QThread*>(QString(), Qt::FindDirectChildrenOnly))
+        thread->wait();
 }
 
 void zv_connect::purge_deleted_rows(zv_table* table)

@@ -135,6 +135,12 @@ public:
     // once the session keys are in use. Tests lower it.
     qint64 m_reply_job_bytes = 8 * 1024 * 1024;
     int m_replies_decoded_apart = 0; // tests read it
+    // A push applies at most this many of its items per turn of the event loop. Tests lower it.
+    int m_push_slice_items = 1000;
+    // From this many characters on (about a thousand records), a push is decoded apart from the
+    // event loop and stored from the turn after. Tests lower it.
+    int m_push_apart_chars = 512 * 1024;
+    int m_pushes_decoded_apart = 0; // tests read it
 
 public slots:
     void send(const QString msg, const int timeout);
@@ -258,7 +264,23 @@ private:
     bool apply_table_part(const zv_string& chunk, QStringList& table_types, bool& stop);
     bool write_table_block(const QString& table, qint64 block, const QString& table_data, bool& stop);
     bool apply_settings(const QString& record);
-    bool apply_sync_chunk(const zv_string& chunk, QStringList& data_types, QStringList& data_list);
+    // The chunk's items from where the work stands until the slice is spent; true when the chunk is
+    // done.
+    bool apply_sync_chunk(s_push_work& work, QStringList& data_types, QStringList& data_list);
+    // A package read in: its text, or nullptr when it cannot be decoded.
+    std::unique_ptr<s_push_work> open_package(QString package);
+    static zv_string decode_package(QString package);
+    std::unique_ptr<s_push_work> open_decoded(zv_string text);
+    // Applies what is left of the package, or one slice of it when item_budget is not -1, and hands
+    // what it stored to the pages; true when the package is done.
+    bool apply_package(s_push_work& work, int item_budget);
+    bool finish_package(s_push_work& work);
+    // A push of the station: applied a slice at a time, every reply behind it waiting its turn.
+    void take_pushed_package(QString package);
+    void continue_push();
+    void end_push(std::unique_ptr<s_push_work> work);
+    void decode_push_apart(QString package);
+    void push_decoded(zv_string text);
     void hold_sync_item(int state_index, const QString& item_text, qint64 log_num);
     void release_ready_items();
     void drop_applied_items();
@@ -287,5 +309,7 @@ private:
     e_ed_call m_arriving_call = ed_empty;
     QByteArray m_answered_command;            // the request that the reply being handled answers
     std::shared_ptr<s_reply_job> m_reply_job; // the long reply being deciphered apart, if any
+    std::unique_ptr<s_push_work> m_push_work; // the push being applied a slice at a time, if any
+    quint64 m_receive_generation = 0;         // counts the clearings of what was received
     QPointer<QThread> m_reply_thread;
 };

@@ -160,8 +160,9 @@ void zv_connect::take_bytes(QByteArray incoming)
     // Replies are text; a zero byte would end the decoding of everything behind it.
     incoming.replace('\0', QByteArray());
     const bool incoming_empty = incoming.isEmpty();
-    if (m_reply_job) {
-        // A long reply is being deciphered apart; what comes behind it waits, in order.
+    if (m_reply_job || m_push_work) {
+        // A long reply is being deciphered apart, or a push stored; what comes behind it waits, in
+        // order.
         hold_behind_reply_job(std::move(incoming));
         return;
     }
@@ -253,6 +254,13 @@ void zv_connect::take_bytes(QByteArray incoming)
         take_reply(std::move(piece));
         if (!m_socket || m_state == cs_deleted || m_state == cs_quit)
             return;
+        if (m_push_work) {
+            // The rest waits until the push is stored, and is searched again then.
+            m_receive_buffer.remove(0, from);
+            m_end_scanned = 0;
+            m_page_scanned = 0;
+            return;
+        }
     }
     if (from > 0)
         m_receive_buffer.remove(0, from);
@@ -386,8 +394,11 @@ void zv_connect::clear_receive()
     m_end_scanned = 0;
     m_page_scanned = 0;
     m_arriving_known = false;
-    // A long reply still being deciphered apart belonged to what is cleared: its result is dropped.
+    // A long reply still being deciphered apart, or a push still being stored, belonged to what is
+    // cleared: the reply's result is dropped, and the push's rest comes again with the next sync.
     m_reply_job.reset();
+    m_push_work.reset();
+    ++m_receive_generation;
 }
 
 void zv_connect::show_page_while_logged_on(const QByteArray& page)
@@ -463,8 +474,7 @@ bool zv_connect::dispatch_reply(const QString& command, zv_string reply)
             on_error(reply);
             break;
         case ed_sync_update:
-            process_download_package(reply.get_string("zv_data"));
-            request_missing_sync_data();
+            take_pushed_package(reply.get_string("zv_data"));
             break;
         case ed_sync_missing_data:
             release_held_items(reply);

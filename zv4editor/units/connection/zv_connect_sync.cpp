@@ -197,50 +197,114 @@ zv_connect::e_sync_verdict zv_connect::accept_sync_item(int state_index, const z
 
 bool zv_connect::process_download_package(QString package)
 {
-    if (refuse_local("process_download_package"))
+    std::unique_ptr<s_push_work> work = open_package(std::move(package));
+    if (!work)
         return false;
+    apply_package(*work, -1);
+    return finish_package(*work);
+}
+
+std::unique_ptr<s_push_work> zv_connect::open_package(QString package)
+{
+    if (refuse_local("process_download_package"))
+        return nullptr;
+    return open_decoded(decode_package(std::move(package)));
+}
+
+zv_string zv_connect::decode_package(QString package)
+{
     QByteArray expanded = qUncompress(QByteArray::fromBase64(package.toLatin1()));
+    package.clear();
     const int zero = expanded.indexOf('\0');
     if (zero >= 0)
         expanded.truncate(zero);
-    const zv_string text(QString::fromUtf8(expanded));
-    if (text.is_empty()) {
+    return zv_string(QString::fromUtf8(expanded));
+}
+
+std::unique_ptr<s_push_work> zv_connect::open_decoded(zv_string text)
+{
+    auto work = std::make_unique<s_push_work>();
+    work->text = std::move(text);
+    if (work->text.is_empty()) {
         log_warning("process_download_package sent NULL data or data that failed to uncompress.");
         // A refused package counts, or a download would ask for an undecodable one for ever.
         ++m_failed_packs;
-        return false;
+        return nullptr;
     }
     get_database_path();
     m_resync_wanted = false;
+    return work;
+}
 
+bool zv_connect::apply_package(s_push_work& work, int item_budget)
+{
+    QElapsedTimer clock;
+    clock.start();
+    work.budget = item_budget;
+    work.items_this_slice = 0;
+    work.slice_clock = &clock;
     QStringList table_types;
     QStringList data_types;
     QStringList data_list;
-    bool result = true;
-    long long position = 0;
-    for (int i = 0; i < k_max_chunks && result; ++i) {
-        const zv_string chunk(text.get_from_list(position, "zv_chunk"));
-        if (chunk.is_empty())
+    bool finished = false;
+    for (;;) {
+        if (!work.result || (work.chunk.is_empty() && work.chunks_read >= k_max_chunks)) {
+            finished = true;
             break;
-        const QString transfer = chunk.get_string("transfer");
+        }
+        if (work.chunk.is_empty()) {
+            if (work.slice_spent())
+                break;
+            work.chunk = zv_string(work.text.get_from_list(work.position, "zv_chunk"));
+            ++work.chunks_read;
+            work.item_position = 0;
+            work.item_index = 0;
+            if (work.chunk.is_empty()) {
+                finished = true;
+                break;
+            }
+        }
+        const QString transfer = work.chunk.get_string("transfer");
         if (transfer == "table") {
             bool stop = false;
-            result = apply_table_part(chunk, table_types, stop);
-            if (stop)
+            work.result = apply_table_part(work.chunk, table_types, stop);
+            ++work.items_this_slice;
+            work.chunk = zv_string();
+            if (stop) {
+                finished = true;
                 break;
+            }
         } else if (transfer == "sync") {
-            result = apply_sync_chunk(chunk, data_types, data_list);
+            if (apply_sync_chunk(work, data_types, data_list))
+                work.chunk = zv_string();
+            else if (work.result)
+                break; // the slice is spent inside the chunk
         } else {
             log_warning("Transfer type in data download processing not recognized: " + transfer.left(40));
-            result = false;
+            work.result = false;
+            work.chunk = zv_string();
         }
     }
+    work.slice_clock = nullptr;
 
     // Whole tables are announced apart, without entries; the pages read the record changes pairwise.
-    for (const QString& table : qAsConst(table_types))
-        emit data_change_signal(QStringList{table}, QStringList());
-    if (!data_types.isEmpty() || table_types.isEmpty())
+    for (const QString& table : qAsConst(table_types)) {
+        if (!work.announced_tables.contains(table)) {
+            work.announced_tables << table;
+            emit data_change_signal(QStringList{table}, QStringList());
+        }
+    }
+    // A package that changed nothing still says so once, at its end.
+    if (!data_types.isEmpty() || (finished && !work.announced_changes && work.announced_tables.isEmpty())) {
+        work.announced_changes = true;
         emit data_change_signal(data_types, data_list);
+    }
+    return finished;
+}
+
+bool zv_connect::finish_package(s_push_work& work)
+{
+    const bool result = work.result;
     if (!result)
         ++m_failed_packs;
     if (m_resync_wanted) {
@@ -363,16 +427,18 @@ void zv_connect::add_changed_object(const QString& zvid, const QString& record)
     }
 }
 
-bool zv_connect::apply_sync_chunk(const zv_string& chunk, QStringList& data_types, QStringList& data_list)
+bool zv_connect::apply_sync_chunk(s_push_work& work, QStringList& data_types, QStringList& data_list)
 {
+    const zv_string& chunk = work.chunk;
     const QString table_name = chunk.get_string("sync_type");
     const QString db_name = chunk.get_string("zv_db_name");
     const int index = find_sync_state(db_name, table_name);
     const bool is_table = k_table_names.contains(table_name);
     const bool is_settings = table_name == "settings";
     bool result = true;
+    bool chunk_done = true;
 
-    long long position = 0;
+    long long& position = work.item_position;
     // A change that cannot be stored waits in the queue with every later one of the chunk.
     const auto hold_rest = [&](int i, const QString& failed) {
         const s_sync_state& state = m_database_cache.sync_states.at(index);
@@ -386,7 +452,12 @@ bool zv_connect::apply_sync_chunk(const zv_string& chunk, QStringList& data_type
                 hold_sync_item(index, later, later_num);
         }
     };
-    for (int i = 0; i < k_max_items; ++i) {
+    for (int& i = work.item_index; i < k_max_items; ++i) {
+        if (work.slice_spent()) {
+            chunk_done = false;
+            break;
+        }
+        ++work.items_this_slice;
         const QString item_text = chunk.get_from_list(position, "zv_sync_data");
         if (item_text.isEmpty())
             break;
@@ -476,7 +547,9 @@ bool zv_connect::apply_sync_chunk(const zv_string& chunk, QStringList& data_type
     }
     if (!store_sync_state())
         result = false;
-    return result;
+    if (!result)
+        work.result = false;
+    return chunk_done;
 }
 
 void zv_connect::hold_sync_item(int state_index, const QString& item_text, qint64 log_num)

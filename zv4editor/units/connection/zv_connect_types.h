@@ -5,6 +5,7 @@
 #include "zv_string.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -91,6 +92,32 @@ struct s_sync_state
     QString table_name;
     QString db_name;
     QList<s_sync_queue_item> queue;
+};
+
+// A package of the station being applied to the local tables, one slice per turn of the event loop
+// when it is a push: where its reading stands between slices and what it has announced so far.
+struct s_push_work
+{
+    zv_string text;         // the package's text
+    long long position = 0; // of the next chunk in the text
+    int chunks_read = 0;
+    zv_string chunk;              // the chunk being applied; empty between chunks
+    long long item_position = 0;  // of the next item in the chunk
+    int item_index = 0;           // the items of the chunk read so far
+    bool result = true;           // false once a part could not be applied
+    QStringList announced_tables; // the whole tables announced to the pages
+    bool announced_changes = false;
+    // The slice under way: at most `budget` items (none when -1) and a few tens of milliseconds.
+    int budget = -1;
+    int items_this_slice = 0;
+    const QElapsedTimer* slice_clock = nullptr;
+    static constexpr qint64 slice_ms = 40;
+
+    bool slice_spent() const
+    {
+        return budget >= 0 &&
+               (items_this_slice >= budget || (slice_clock && slice_clock->elapsed() >= slice_ms));
+    }
 };
 
 // What a connection knows of the station database it works on.
