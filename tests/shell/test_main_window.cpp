@@ -745,7 +745,7 @@ private slots:
         auto window = make_window();
         window->show();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        QWidget* content = window->m_views.first()->m_content;
+        QWidget* content = window->m_views.first()->page(QStringLiteral("page_content"));
         QVERIFY(content);
         auto* editor = content->findChild<zv_edit*>();
         editor->setObjectName(QStringLiteral("edit_class"));
@@ -815,7 +815,8 @@ private slots:
         auto window = make_window();
         window->m_quit_wait_ms = 300;
         window->m_views.first()->combo_change(QStringLiteral("page_me"));
-        auto* content = qobject_cast<stub_page*>(window->m_views.first()->m_content);
+        auto* content =
+            qobject_cast<stub_page*>(window->m_views.first()->page(QStringLiteral("page_content")));
         content->m_save_answer = true;
         m_answer = QMessageBox::Yes;
         window->close();
@@ -835,7 +836,8 @@ private slots:
         QCOMPARE(m_asked.size(), 1);
         QCOMPARE(m_asked.first().default_button, QMessageBox::Yes);
         QVERIFY(page_calls().contains(QStringLiteral("page_content.display_previous_content")));
-        auto* content = qobject_cast<zv_page_content*>(window->m_views.first()->m_content);
+        auto* content = qobject_cast<zv_page_content*>(
+            window->m_views.first()->made_page(QStringLiteral("page_content")));
         QCOMPARE(content->m_shown_record, 1);
         QCOMPARE(content->m_tabs->currentIndex(), 1);
     }
