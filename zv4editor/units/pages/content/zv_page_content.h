@@ -252,6 +252,8 @@ private:
     QString account_text(const QString& account_id) const;
     bool row_read_only(const s_content_record_details& content) const;
     void fill_row(int row, int index, bool grouped);
+    // The view button of a found row, made when the row comes into view; null for a heading row.
+    QWidget* make_view_button(int row);
     QList<int> course_grouped_order() const;
     void set_save_buttons();
     void place_cell_combo(zv_table_edit_combo& editor, int row, int column, const QStringList& names,

@@ -333,6 +333,7 @@ void zv_page_content::display_search_result()
     disconnect(m_found_table, SIGNAL(cellChanged(int, int)), this,
                SLOT(found_content_cell_changed(int, int)));
     remove_all_cell_widgets();
+    m_found_table->clear_lazy_cell_widgets();
     m_found_table->clearContents();
     m_found_table->setSortingEnabled(false);
     const QList<int> order = grouped ? course_grouped_order() : m_found;
@@ -343,6 +344,8 @@ void zv_page_content::display_search_result()
     if (!grouped)
         m_found_table->setSortingEnabled(true);
     connect(m_found_table, SIGNAL(cellChanged(int, int)), this, SLOT(found_content_cell_changed(int, int)));
+    // The buttons that sparkle and those in view now; the rest as they come into view.
+    m_found_table->make_cell_widgets_in_view(20);
     sparkle();
     m_updating = false;
 }
@@ -364,6 +367,9 @@ void zv_page_content::fill_row(int row, int index, bool grouped)
 
     auto* zvid_item = new QTableWidgetItem(content.zvid);
     zvid_item->setFlags(Qt::NoItemFlags);
+    // What the row's view button, made when it comes into view, will carry.
+    if (index >= 0)
+        zvid_item->setData(Qt::UserRole, grouped ? QString::number(m_course_order.size() - 1) : content.zvid);
     m_found_table->setItem(row, 0, zvid_item);
     auto* tick = new QTableWidgetItem;
     tick->setCheckState(Qt::Unchecked);
@@ -402,12 +408,18 @@ void zv_page_content::fill_row(int row, int index, bool grouped)
         auto* none = new QTableWidgetItem;
         none->setFlags(Qt::NoItemFlags);
         m_found_table->setItem(row, 6, none);
-        return;
     }
-    const QString id = grouped ? QString::number(m_course_order.size() - 1) : content.zvid;
-    auto* button = new zv_view_button(QString(), nullptr, id);
+}
+
+QWidget* zv_page_content::make_view_button(int row)
+{
+    const QTableWidgetItem* zvid_item = m_found_table->item(row, 0);
+    const QVariant id = zvid_item ? zvid_item->data(Qt::UserRole) : QVariant();
+    if (!id.isValid())
+        return nullptr;
+    auto* button = new zv_view_button(QString(), nullptr, id.toString());
     connect(button, SIGNAL(view_user_signal(QString)), this, SLOT(view_button_slot(QString)));
-    m_found_table->setCellWidget(row, 6, button);
+    return button;
 }
 
 void zv_page_content::header_clicked(int index)
