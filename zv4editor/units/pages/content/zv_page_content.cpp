@@ -310,6 +310,7 @@ void zv_page_content::upload_refused(QString reason)
 
 void zv_page_content::clear()
 {
+    stop_listing();
     // What is not confirmed yet survives a dropped connection (and a quit, in the database folder's
     // file) and goes again after the next log-on to the same database.
     m_save_queue->keep();

@@ -320,4 +320,33 @@ private:
 
     QString m_last_log_on;
     QString m_last_settings;
+
+public:
+    // A log-on over more records than this reads them, and a search over more lists them, a slice at a
+    // time with the event loop running between slices and progress shown; fewer go at once.
+    static constexpr int sliced_rows = 5000;
+    // True while a sliced log-on reads the records or a sliced search lists its rows.
+    bool listing() const { return m_listing || m_filling; }
+
+private:
+    // Reads the record list of the content records table: at once, or begins the sliced reading.
+    void read_content_records(zv_table* content_records);
+    bool keep_record(const s_content_record_details& content) const;
+    void read_records_slice(int generation);
+    // After the last slice: borrowing, the content boxes, the search and the feed held meanwhile.
+    void finish_reading();
+    void fill_rows_slice(int generation);
+    void finish_filling();
+    void stop_listing();
+
+    bool m_listing = false;
+    qint64 m_listing_row = 0;
+    int m_listing_generation = 0;
+    bool m_filling = false;
+    QList<int> m_fill_order;
+    int m_fill_row = 0;
+    bool m_fill_grouped = false;
+    int m_filling_generation = 0;
+    // Feed batches that came while the records were being read, taken in after the last slice.
+    QList<QPair<QStringList, QStringList>> m_held_feed;
 };
