@@ -226,19 +226,29 @@ void zv_page_content::read_records_slice(int generation)
                 m_content_records << content;
         }
     }
-    if (table && m_listing_row < table->m_row_count) {
+    if (table)
         emit move_progress(int(m_listing_row));
-        QTimer::singleShot(0, this, [this, generation]() { read_records_slice(generation); });
-        return;
-    }
-    finish_reading();
+    // Borrowing over the whole list, then the search, each in a turn of its own.
+    QTimer::singleShot(0, this, [this, generation]() {
+        if (generation != m_listing_generation || !m_listing)
+            return;
+        zv_table* table = m_content_records_table;
+        if (table && m_listing_row < table->m_row_count) {
+            read_records_slice(generation);
+            return;
+        }
+        zv_content_records::apply_borrowing(m_content_records);
+        QTimer::singleShot(0, this, [this, generation]() {
+            if (generation == m_listing_generation && m_listing)
+                finish_reading();
+        });
+    });
 }
 
 void zv_page_content::finish_reading()
 {
     m_listing = false;
     emit move_progress(-1);
-    zv_content_records::apply_borrowing(m_content_records);
     populate_content_boxes();
     find_content_slot();
     if (restore_kept_changes())
@@ -439,12 +449,20 @@ void zv_page_content::fill_rows_slice(int generation)
         if (m_filling && (m_fill_row & 63) == 0 && clock.elapsed() >= slice_ms)
             break;
     }
-    if (m_fill_row < m_fill_order.size()) {
-        emit move_progress(m_fill_row);
-        QTimer::singleShot(0, this, [this, generation]() { fill_rows_slice(generation); });
+    if (!m_filling) {
+        finish_filling();
         return;
     }
-    finish_filling();
+    emit move_progress(m_fill_row);
+    // The sort of the whole list has a turn of its own.
+    QTimer::singleShot(0, this, [this, generation]() {
+        if (generation != m_filling_generation)
+            return;
+        if (m_fill_row < m_fill_order.size())
+            fill_rows_slice(generation);
+        else
+            finish_filling();
+    });
 }
 
 void zv_page_content::finish_filling()
