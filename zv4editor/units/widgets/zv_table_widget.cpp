@@ -156,10 +156,11 @@ void zv_table_widget::make_cell_widgets_in_view(int leading)
     };
     for (int row = 0; row < qMin(leading, rowCount()); ++row)
         make(row);
-    int first = rowAt(0);
-    int last = rowAt(qMax(0, viewport()->height() - 1));
-    if (first < 0)
-        first = 0;
+    // No row at the top: nothing is in view. No row at the bottom: the rows end above it.
+    const int first = rowAt(0);
+    if (first < 0 || viewport()->height() <= 0)
+        return;
+    int last = rowAt(viewport()->height() - 1);
     if (last < 0)
         last = rowCount() - 1;
     for (int row = first; row <= last; ++row)
