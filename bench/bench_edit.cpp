@@ -310,9 +310,9 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)
             ->Complexity(benchmark::oN);
     }
-    // The sizes asked of the editor: 500 changed objects on 50 screens in one request, and a feed
-    // batch of 1,000 screen changes.
-    for (int64_t n : zv_bench_sizes({5, 50, 500})) {
+    // Up to 1,000 changed objects on 100 screens in one request, and a feed batch of 1,000 screen
+    // changes.
+    for (int64_t n : zv_bench_sizes({10, 100, 1000})) {
         benchmark::RegisterBenchmark("save_changes", save_changes)
             ->Arg(n)
             ->Unit(benchmark::kMillisecond)
