@@ -181,6 +181,9 @@ public:
     void reset_results_tab();
     // Empties the results tab for the next user of the view.
     void clear_results_tab();
+    // The summary's panels and the question-analysis panes, made when a report is first chosen.
+    void build_report_areas();
+    bool m_report_areas_built = false;
 
 signals:
     void call_to_connection_signal(QString command, int time_out_ms);
@@ -265,6 +268,7 @@ private:
     void build_view_tab(QWidget* tab);
     void build_access_tab(QWidget* tab);
     void build_results_tab();
+    bool m_report_links_shown = false;
     void report_reply(const zv_string& reply);
     void publish_feedback(const QString& type, const zv_string& reply);
     QString shown_zvid() const;
