@@ -603,6 +603,25 @@ private slots:
         QCOMPARE(window->m_local_server.data(), server);
     }
 
+    // The window starts with the summary page alone; the content page of the personal database is made,
+    // and logged on, when it is first shown.
+    void start_up_makes_only_the_page_on_display()
+    {
+        m_fixture->set_specification(QStringLiteral("content_spec"), QStringLiteral("<form/>"));
+        page_calls().clear();
+        auto window = make_window();
+        zv_dock* view = window->m_views.first();
+        QCOMPARE(view->m_stack->count(), 1);
+        QCOMPARE(view->m_stack->currentWidget()->objectName(), QStringLiteral("page_me"));
+        QVERIFY(view->has_page(QStringLiteral("page_content")));
+        QVERIFY(!view->made_page(QStringLiteral("page_content")));
+        QVERIFY(page_calls().filter(QStringLiteral("page_content.")).isEmpty());
+        view->combo_change(QStringLiteral("page_content"));
+        QVERIFY(view->made_page(QStringLiteral("page_content")));
+        QCOMPARE(view->m_stack->currentWidget(), view->made_page(QStringLiteral("page_content")));
+        QCOMPARE(page_calls().filter(QStringLiteral("page_content.update_settings")).size(), 1);
+    }
+
     void start_up_logs_on_the_connections_marked_for_it()
     {
         station_process station;
