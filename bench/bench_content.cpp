@@ -1,12 +1,16 @@
 // What the content page pays on large stations: the whole log-on list from a local table and borrowing
 // over it, a search by name and by any text over it (5,000 and 50,000 records), and a change batch of
 // 5,000 renames.
+// The log-on runs with the page shown, beside a plain table view over a model of the same rows, each
+// with the longest stretch the event loop could not turn; ratios and growth follow the figures.
 // ZV_BENCH_SMOKE=1 runs the smallest size only.
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QDir>
+#include <QTableView>
 #include <QTemporaryDir>
 
-#include "zv_bench.h"
+#include "zv_bench_ratios.h"
 #include "zv_content_records.h"
 #include "zv_page_content.h"
 #include "zv_table.h"
@@ -48,8 +52,9 @@ void log_on_borrowing(benchmark::State& state)
     }
 }
 
-// update_settings as a log-on runs it: the table read, visibility, borrowing, the lists of the view and
-// access tabs and the first search.
+// update_settings as a log-on runs it, the page shown: the table read, visibility, borrowing, the lists
+// of the view and access tabs and the first search, until its last slice has run and the rows are
+// painted. longest_block_ms is the longest the event loop could not turn meanwhile.
 void log_on_list(benchmark::State& state)
 {
     QTemporaryDir folder;
@@ -57,17 +62,94 @@ void log_on_list(benchmark::State& state)
     for (const s_content_record_details& content : records(int(state.range(0))))
         table.amend_record(content.record.m_text);
     zv_page_content page(nullptr, QString(), QString());
+    page.resize(1100, 800);
+    page.show();
+    QCoreApplication::processEvents();
     int round = 0;
+    zv_bench_loop_gaps gaps;
     for (auto _ : state) {
         // A different rights text each round, so the page does not skip a repeated log-on.
-        page.update_settings(QString(), e_user_type(5), "<round>" + QString::number(++round) + "</round>",
-                             &table, nullptr, nullptr, nullptr);
-        // What the event loop does next (the rows' former buttons deleted, the new ones polished) belongs to
-        // the log-on too.
-        QCoreApplication::sendPostedEvents();
+        gaps.run(
+            [&]() {
+                page.update_settings(QString(), e_user_type(5),
+                                     "<round>" + QString::number(++round) + "</round>", &table, nullptr,
+                                     nullptr, nullptr);
+            },
+            [&]() { return !page.listing(); });
+        // The rows' former buttons deleted belong to the log-on too.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         benchmark::DoNotOptimize(page.m_content_records.size());
     }
+    state.counters["longest_block_ms"] = gaps.longest_ms;
+    state.counters["rows"] = page.m_found_table->rowCount();
+}
+
+// The anchor: a plain table view over a model of the same rows and columns, filled from the same table
+// and shown at the same size.
+class anchor_model : public QAbstractTableModel
+{
+public:
+    QList<s_content_record_details> rows;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : rows.size();
+    }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : 7;
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return QVariant();
+        const s_content_record_details& row = rows.at(index.row());
+        switch (index.column()) {
+        case 0:
+            return row.zvid;
+        case 2:
+            return row.name;
+        case 3:
+            return row.c_type;
+        case 4:
+            return row.status;
+        case 5:
+            return row.account_id;
+        default:
+            return QVariant();
+        }
+    }
+    void fill(QList<s_content_record_details> list)
+    {
+        beginResetModel();
+        rows = std::move(list);
+        endResetModel();
+    }
+};
+
+void anchor_table_view(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    zv_table table(nullptr, folder.path() + "/content_records", 100, "co", enc_plain, false);
+    for (const s_content_record_details& content : records(int(state.range(0))))
+        table.amend_record(content.record.m_text);
+    anchor_model model;
+    QTableView view;
+    view.setModel(&model);
+    view.resize(1100, 800);
+    view.show();
+    QCoreApplication::processEvents();
+    zv_bench_loop_gaps gaps;
+    for (auto _ : state) {
+        gaps.run(
+            [&]() {
+                QList<s_content_record_details> list;
+                for (qint64 row = 0; row < table.m_row_count; ++row)
+                    list << content_details_from_record(zv_string(table.get_record_at(row)));
+                model.fill(std::move(list));
+            },
+            []() { return true; });
+    }
+    state.counters["longest_block_ms"] = gaps.longest_ms;
 }
 
 void search(benchmark::State& state)
@@ -102,7 +184,10 @@ void feed_batch(benchmark::State& state)
 } // namespace
 
 BENCHMARK(log_on_borrowing)->ArgsProduct({zv_bench_sizes({5000, 50000})})->Unit(benchmark::kMillisecond);
-BENCHMARK(log_on_list)->ArgsProduct({zv_bench_sizes({5000, 50000})})->Unit(benchmark::kMillisecond);
+BENCHMARK(log_on_list)->ArgsProduct({zv_bench_sizes({500, 5000, 50000})})->Unit(benchmark::kMillisecond);
+BENCHMARK(anchor_table_view)
+    ->ArgsProduct({zv_bench_sizes({500, 5000, 50000})})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(search)->ArgsProduct({zv_bench_sizes({5000, 50000}), {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(feed_batch)->ArgsProduct({zv_bench_sizes({5000, 50000})})->Unit(benchmark::kMillisecond);
 
@@ -110,5 +195,5 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
-    return zv_bench_run(argc, argv);
+    return zv_bench_run_with_ratios(argc, argv, {{"log_on_list", "anchor_table_view"}});
 }

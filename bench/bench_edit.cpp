@@ -1,5 +1,6 @@
 // The content editor: opening a content of many screens from the local content_edit table, beside the
-// floor of reading and parsing the same records alone, and switching between two large screens; saving
+// floor of reading and parsing the same records alone, and switching between two large screens beside
+// the same texts shown as bare scene items; saving
 // many changed objects in one request and a feed batch of screen changes, each beside the floor of
 // building or reading the same texts alone.
 #include "zv_bench.h"
@@ -11,6 +12,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QHash>
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
@@ -146,6 +149,37 @@ void switch_screens(benchmark::State& state)
     state.SetComplexityN(objects);
 }
 
+// The floor of a switch: each screen's record read and its objects' texts put as bare text items into
+// a scene, the other screen's taken out.
+void switch_floor(benchmark::State& state)
+{
+    const int objects = int(state.range(0));
+    s_content content(2, objects);
+    QGraphicsScene scene;
+    const auto show = [&](const QString& zvid) {
+        scene.clear();
+        const zv_string record(content.table->get_record(zvid));
+        const zv_string list(record.get_string(QStringLiteral("object_list")));
+        long long position = 0;
+        for (;;) {
+            QString prefix = QStringLiteral("zv_object");
+            const zv_string object(list.get_string_part_tag(position, prefix));
+            if (object.m_text.isEmpty())
+                break;
+            QGraphicsTextItem* item = scene.addText(QString());
+            item->setPos(object.get_int(QStringLiteral("position.left"), 0),
+                         object.get_int(QStringLiteral("position.top"), 0));
+            item->setTextWidth(object.get_int(QStringLiteral("position.width"), 100));
+            item->setHtml(object.get_string(QStringLiteral("zvml")));
+        }
+    };
+    for (auto _ : state) {
+        show(content.zvids.at(0));
+        show(content.zvids.at(1));
+    }
+    state.SetComplexityN(objects);
+}
+
 // Saving: n changed objects, ten on each screen, then one request built and sent.
 void save_changes(benchmark::State& state)
 {
@@ -256,7 +290,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR "/bin"));
-    for (int64_t n : zv_bench_sizes({20, 60, 200})) {
+    for (int64_t n : zv_bench_sizes({2, 20, 200})) {
         benchmark::RegisterBenchmark("open_content", open_content)
             ->Arg(n)
             ->Unit(benchmark::kMillisecond)
@@ -266,14 +300,19 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)
             ->Complexity(benchmark::oN);
     }
-    for (int64_t n : zv_bench_sizes({25, 100}))
+    for (int64_t n : zv_bench_sizes({5, 50, 500})) {
         benchmark::RegisterBenchmark("switch_screens", switch_screens)
             ->Arg(n)
             ->Unit(benchmark::kMillisecond)
             ->Complexity(benchmark::oN);
-    // The sizes asked of the editor: 500 changed objects on 50 screens in one request, and a feed
-    // batch of 1,000 screen changes.
-    for (int64_t n : zv_bench_sizes({50, 500})) {
+        benchmark::RegisterBenchmark("switch_floor", switch_floor)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond)
+            ->Complexity(benchmark::oN);
+    }
+    // Up to 1,000 changed objects on 100 screens in one request, and a feed batch of 1,000 screen
+    // changes.
+    for (int64_t n : zv_bench_sizes({10, 100, 1000})) {
         benchmark::RegisterBenchmark("save_changes", save_changes)
             ->Arg(n)
             ->Unit(benchmark::kMillisecond)
@@ -283,7 +322,7 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)
             ->Complexity(benchmark::oN);
     }
-    for (int64_t n : zv_bench_sizes({100, 1000})) {
+    for (int64_t n : zv_bench_sizes({10, 100, 1000})) {
         benchmark::RegisterBenchmark("feed_batch", feed_batch)
             ->Arg(n)
             ->Unit(benchmark::kMillisecond)
@@ -295,6 +334,7 @@ int main(int argc, char** argv)
     }
     return zv_bench_run_with_ratios(argc, argv,
                                     {{"open_content", "read_records"},
+                                     {"switch_screens", "switch_floor"},
                                      {"save_changes", "save_request_floor"},
                                      {"feed_batch", "feed_floor"}});
 }

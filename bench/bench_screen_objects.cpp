@@ -1,12 +1,14 @@
-// Building, showing and restyling a screen of text objects in the editing and preview scenes, and how
-// the time grows from 30 to 300 objects.
-#include "zv_bench.h"
+// Building, showing and restyling a screen of text objects in the editing and preview scenes, beside
+// bare scene text items given the same text as HTML in both scenes, with ratios and growth over 5, 50
+// and 500 objects.
+#include "zv_bench_ratios.h"
 #include "zv_object.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGraphicsScene>
+#include <QGraphicsTextItem>
 
 #include <memory>
 #include <vector>
@@ -107,17 +109,77 @@ void restyle_text_screen(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 
+// The anchor: one bare text item per object in each scene, placed as the object is and given its text
+// as styled HTML.
+QString anchor_html(int index, int variant)
+{
+    return QStringLiteral("<p style=\"font-size:%1px; margin:0\">Question %2 reads <span style=\"color:#%3\">"
+                          "like this</span></p>")
+        .arg(12 + (index + variant) % 8)
+        .arg(index)
+        .arg((index + variant) * 111111 % 1000000, 6, 10, QLatin1Char('0'));
+}
+
+struct s_anchor_screen
+{
+    QGraphicsScene edit_scene;
+    QGraphicsScene preview_scene;
+    std::vector<QGraphicsTextItem*> items;
+
+    void build(int count)
+    {
+        for (int index = 0; index < count; ++index) {
+            for (QGraphicsScene* scene : {&edit_scene, &preview_scene}) {
+                auto* item = scene->addText(QString());
+                item->setTextWidth(180);
+                item->setPos(index % 4 * 200, index / 4 * 30);
+                item->setHtml(anchor_html(index, 0));
+                items.push_back(item);
+            }
+        }
+    }
+};
+
+void anchor_show_items(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        auto screen = std::make_unique<s_anchor_screen>();
+        screen->build(count);
+        state.PauseTiming();
+        screen.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+void anchor_restyle_items(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    s_anchor_screen screen;
+    screen.build(count);
+    int variant = 0;
+    for (auto _ : state) {
+        ++variant;
+        for (std::size_t i = 0; i < screen.items.size(); ++i)
+            screen.items[i]->setHtml(anchor_html(int(i / 2), variant));
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
 void register_benchmarks()
 {
-    const std::vector<int64_t> sizes = zv_bench_sizes({30, 100, 300});
-    auto* show = benchmark::RegisterBenchmark("show_text_screen", show_text_screen);
-    auto* restyle = benchmark::RegisterBenchmark("restyle_text_screen", restyle_text_screen);
-    for (int64_t size : sizes) {
-        show->Arg(size);
-        restyle->Arg(size);
+    const std::vector<int64_t> sizes = zv_bench_sizes({5, 50, 500});
+    for (const auto& family : std::vector<std::pair<const char*, void (*)(benchmark::State&)>>{
+             {"show_text_screen", show_text_screen},
+             {"anchor_show_items", anchor_show_items},
+             {"restyle_text_screen", restyle_text_screen},
+             {"anchor_restyle_items", anchor_restyle_items}}) {
+        auto* bench = benchmark::RegisterBenchmark(family.first, family.second);
+        for (int64_t size : sizes)
+            bench->Arg(size);
+        bench->Unit(benchmark::kMillisecond);
     }
-    for (auto* bench : {show, restyle})
-        bench->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 }
 
 } // namespace
@@ -128,5 +190,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     register_benchmarks();
-    return zv_bench_run(argc, argv);
+    return zv_bench_run_with_ratios(
+        argc, argv,
+        {{"show_text_screen", "anchor_show_items"}, {"restyle_text_screen", "anchor_restyle_items"}});
 }

@@ -1,7 +1,8 @@
 // Start-up of the real client to a shown, responsive main window on the personal database, beside the
-// floor: a bare Qt Widgets program that only opens a window. Both are timed from the process start to
-// the first answer on their local port, which comes only once the window is up and the event loop runs.
-#include "zv_bench.h"
+// floor: a bare Qt Widgets program that only opens a main window; the ratio follows the figures. Both are
+// timed from the process start to the first answer on their local port, which comes only once the window is
+// up and the event loop runs.
+#include "zv_bench_ratios.h"
 #include "zv_encrypt.h"
 #include "zv_string.h"
 
@@ -10,12 +11,12 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMainWindow>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QWidget>
 
 namespace {
 
@@ -124,11 +125,11 @@ void BM_editor_startup(benchmark::State& state)
     run(state, true);
 }
 
-// The floor: a window and a server that answers once the event loop runs.
+// The floor: a bare main window and a server that answers once the event loop runs.
 int floor_window(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QWidget window;
+    QMainWindow window;
     window.resize(1130, 870);
     window.show();
     QTcpServer server;
@@ -156,5 +157,5 @@ int main(int argc, char* argv[])
         ->UseManualTime()
         ->Iterations(iterations)
         ->Unit(benchmark::kMillisecond);
-    return zv_bench_run(argc, argv);
+    return zv_bench_run_with_ratios(argc, argv, {{"editor_startup", "floor_window"}});
 }

@@ -1,12 +1,24 @@
 // What a page pays for its forms and lists: building form controls from specification records (a mix
 // of the kinds the pages use, 500 at full size), filling a found-records table of 10,000 rows the way
-// the pages do, and filling a tick list of the same size. ZV_BENCH_SMOKE=1 runs the smallest sizes only.
+// the pages do, and filling a tick list of the same size, each beside plain Qt doing the same (controls,
+// a table view over a model, a list widget), with ratios and growth. ZV_BENCH_SMOKE=1 runs the smallest
+// sizes only.
+#include <QAbstractTableModel>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QTableView>
 #include <QTableWidget>
+#include <QTextEdit>
 
 #include <memory>
 
-#include "zv_bench.h"
+#include "zv_bench_ratios.h"
 #include "zv_table_widget.h"
 #include "zv_view_button.h"
 #include "zv_widget.h"
@@ -86,6 +98,123 @@ void fill_found_table(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
+// The anchor of the form controls: plain Qt controls of the same kinds with their labels, made in the
+// same page, each given a value and hidden again.
+void anchor_form_controls(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    QStringList options;
+    for (int index = 0; index < 20; ++index)
+        options << QStringLiteral("Option %1").arg(index);
+    for (auto _ : state) {
+        auto page = std::make_unique<QWidget>();
+        for (int index = 0; index < count; ++index) {
+            new QLabel(QStringLiteral("Label"), page.get());
+            QWidget* control = nullptr;
+            switch (index % 8) {
+            case 0:
+                control = new QLabel(QStringLiteral("Saved"), page.get());
+                break;
+            case 1: {
+                auto* edit = new QLineEdit(page.get());
+                edit->setMaxLength(40);
+                edit->setToolTip(QStringLiteral("Log-on name"));
+                control = edit;
+                break;
+            }
+            case 2: {
+                auto* combo = new QComboBox(page.get());
+                for (int option = 0; option < options.size(); ++option)
+                    combo->addItem(options.at(option), QStringLiteral("v%1").arg(option));
+                combo->setCurrentIndex(3);
+                control = combo;
+                break;
+            }
+            case 3: {
+                auto* spin = new QSpinBox(page.get());
+                spin->setRange(1, 600);
+                spin->setSuffix(QStringLiteral(" min"));
+                control = spin;
+                break;
+            }
+            case 4: {
+                auto* date = new QDateEdit(page.get());
+                date->setDisplayFormat(QStringLiteral("dd MMM yyyy"));
+                control = date;
+                break;
+            }
+            case 5:
+                control = new QCheckBox(QStringLiteral("Show results"), page.get());
+                break;
+            case 6: {
+                auto* list = new QListWidget(page.get());
+                for (const QString& option : qAsConst(options)) {
+                    auto* item = new QListWidgetItem(option, list);
+                    item->setCheckState(Qt::Unchecked);
+                }
+                control = list;
+                break;
+            }
+            default:
+                control = new QTextEdit(page.get());
+                break;
+            }
+            control->hide();
+        }
+        benchmark::DoNotOptimize(page->children().size());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+// The anchor of the found table: a plain table view over a model of the same texts.
+class text_rows : public QAbstractTableModel
+{
+public:
+    QVector<QStringList> rows;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : rows.size();
+    }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : 9;
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid() || index.column() >= rows.at(index.row()).size())
+            return QVariant();
+        return rows.at(index.row()).at(index.column());
+    }
+    void fill(QVector<QStringList> list)
+    {
+        beginResetModel();
+        rows = std::move(list);
+        endResetModel();
+    }
+};
+
+void anchor_table_model(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    QWidget page;
+    for (auto _ : state) {
+        text_rows model;
+        QTableView view(&page);
+        view.setModel(&model);
+        QVector<QStringList> list;
+        list.reserve(rows);
+        for (int row = 0; row < rows; ++row) {
+            QStringList cells{QStringLiteral("user-%1").arg(row), QString()};
+            for (int column = 2; column < 8; ++column)
+                cells << QStringLiteral("text %1").arg(row);
+            list << cells;
+        }
+        model.fill(std::move(list));
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
 void populate_tick_list(benchmark::State& state)
 {
     const int rows = int(state.range(0));
@@ -106,19 +235,35 @@ void populate_tick_list(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
+// The anchor of the tick list: a plain list widget of checkable items, every tenth ticked.
+void anchor_tick_list(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    QWidget page;
+    QListWidget list(&page);
+    for (auto _ : state) {
+        list.clear();
+        for (int row = 0; row < rows; ++row) {
+            auto* item = new QListWidgetItem(QStringLiteral("Group %1").arg(row), &list);
+            item->setData(Qt::UserRole, QStringLiteral("g-%1").arg(row));
+            item->setCheckState(row % 10 == 0 ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
 void register_benchmarks()
 {
-    const bool smoke = zv_bench_smoke();
-    auto* build = benchmark::RegisterBenchmark("build_form_controls", build_form_controls);
-    auto* fill = benchmark::RegisterBenchmark("fill_found_table", fill_found_table);
-    auto* tick = benchmark::RegisterBenchmark("populate_tick_list", populate_tick_list);
-    build->Arg(16)->Unit(benchmark::kMillisecond);
-    fill->Arg(100)->Unit(benchmark::kMillisecond);
-    tick->Arg(100)->Unit(benchmark::kMillisecond);
-    if (!smoke) {
-        build->Arg(500);
-        fill->Arg(10000);
-        tick->Arg(10000);
+    const std::vector<std::pair<const char*, void (*)(benchmark::State&)>> families = {
+        {"build_form_controls", build_form_controls}, {"anchor_form_controls", anchor_form_controls},
+        {"fill_found_table", fill_found_table},       {"anchor_table_model", anchor_table_model},
+        {"populate_tick_list", populate_tick_list},   {"anchor_tick_list", anchor_tick_list}};
+    for (std::size_t i = 0; i < families.size(); ++i) {
+        auto* bench = benchmark::RegisterBenchmark(families[i].first, families[i].second);
+        for (int64_t size : zv_bench_sizes(i < 2 ? std::vector<int64_t>{5, 50, 500}
+                                                 : std::vector<int64_t>{100, 1000, 10000}))
+            bench->Arg(size);
+        bench->Unit(benchmark::kMillisecond);
     }
 }
 
@@ -130,5 +275,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     register_benchmarks();
-    return zv_bench_run(argc, argv);
+    return zv_bench_run_with_ratios(argc, argv,
+                                    {{"build_form_controls", "anchor_form_controls"},
+                                     {"fill_found_table", "anchor_table_model"},
+                                     {"populate_tick_list", "anchor_tick_list"}});
 }

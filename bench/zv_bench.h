@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
 #include <QtGlobal>
 
 #include <benchmark/benchmark.h>
@@ -86,6 +87,39 @@ public:
             QCoreApplication::processEvents();
             longest_ms = std::max(longest_ms, double(timer.nsecsElapsed()) / 1e6);
         }
+    }
+};
+
+// The longest time the event loop could not turn while work went on, also when the work runs in slices
+// between turns: starts the work, then runs the loop until done() with a timer that ticks on every
+// turn, and notes the longest gap between ticks (the first piece of the work and the last paint among
+// them).
+class zv_bench_loop_gaps
+{
+public:
+    double longest_ms = 0;
+
+    template <typename Start, typename Done>
+    void run(Start start, Done done, qint64 limit_ms = 120000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        const auto note = [&]() {
+            const qint64 now = clock.nsecsElapsed();
+            longest_ms = std::max(longest_ms, double(now - last) / 1e6);
+            last = now;
+        };
+        start();
+        QTimer tick;
+        tick.setInterval(0);
+        QObject::connect(&tick, &QTimer::timeout, note);
+        tick.start();
+        while (!done() && clock.elapsed() < limit_ms)
+            QCoreApplication::processEvents();
+        // What the end posted, the paint among it.
+        QCoreApplication::processEvents();
+        note();
     }
 };
 

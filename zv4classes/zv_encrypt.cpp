@@ -304,8 +304,54 @@ void zv_encrypt::initialize()
     m_not_initialised = false;
 }
 
+namespace {
+
+// The table file as it is written: lines of hex numbers of at most 8 digits, one space apart. Reads it
+// without a list or a conversion per number; false for anything else, which the checking reader then
+// reports.
+bool read_plain_tables(const QByteArray& table_text, QList<unsigned char> (&tables)[k_table_count])
+{
+    const char* at = table_text.constData();
+    const char* const end = at + table_text.size();
+    for (int t = 0; t < k_table_count; ++t) {
+        QList<unsigned char>& table = tables[t];
+        table.reserve(k_table_size);
+        for (int e = 0; e < k_table_size; ++e) {
+            uint value = 0;
+            int digits = 0;
+            for (; at < end && digits <= 8; ++at, ++digits) {
+                const char c = *at;
+                if (c >= '0' && c <= '9')
+                    value = value * 16 + uint(c - '0');
+                else if (c >= 'a' && c <= 'f')
+                    value = value * 16 + uint(c - 'a' + 10);
+                else if (c >= 'A' && c <= 'F')
+                    value = value * 16 + uint(c - 'A' + 10);
+                else
+                    break;
+            }
+            if (digits == 0 || digits > 8)
+                return false;
+            table.append(static_cast<unsigned char>(value & 0xff));
+            const char separator = e + 1 < k_table_size ? ' ' : '\n';
+            if (at == end && e + 1 == k_table_size && t + 1 == k_table_count)
+                return true;
+            if (at == end || *at != separator)
+                return false;
+            ++at;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 bool zv_encrypt::load_tables(const QByteArray& table_text)
 {
+    if (read_plain_tables(table_text, m_tables))
+        return true;
+    for (QList<unsigned char>& table : m_tables)
+        table.clear();
     const QList<QByteArray> lines = table_text.split('\n');
     if (lines.size() != k_table_count) {
         log_cipher(sev_critical, QStringLiteral("The number of lines in the encryption table is wrong: ") +

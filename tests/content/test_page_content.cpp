@@ -98,6 +98,7 @@ private slots:
     void keeps_the_activation_rule_in_the_status_cell();
     void read_only_user_queues_nothing();
     void shows_the_find_tab_on_screen();
+    void lists_many_records_in_slices_with_the_feed_of_meanwhile();
 };
 
 void test_page_content::starts_empty_and_inert()
@@ -709,6 +710,45 @@ void test_page_content::shows_the_find_tab_on_screen()
     QVERIFY(page.grab().save(folder + "/find.png"));
     QVERIFY(page.m_found_table->isVisible());
     QCOMPARE(page.m_found_number_label->text(), text("found_number_label") + " 9");
+}
+
+// Over the sliced size the log-on returns before every record is read: the event loop turns between
+// slices, the table takes no edits until it is whole, a rename of a record read already comes in after
+// the last slice, and only the rows in view get their view buttons.
+void test_page_content::lists_many_records_in_slices_with_the_feed_of_meanwhile()
+{
+    page_fixture fixture;
+    const int count = zv_page_content::sliced_rows + 1500;
+    for (int i = 0; i < count; ++i)
+        fixture.add(content(QString("c-%1").arg(i, 5, 10, QChar('0')),
+                            QString("Exam %1").arg(i, 5, 10, QChar('0')), 1, 1, account_item("ac-1")));
+    zv_page_content& page = fixture.page();
+    page.show();
+    QSignalSpy progress(&page, &zv_page_content::move_progress);
+    fixture.log_on(user_super_user);
+    QVERIFY(page.listing());
+    QCOMPARE(page.m_found_table->rowCount(), 0);
+    page.update_data({"content_records"},
+                     {feed_entry("c-00000", {"name"}, item("name", "Renamed meanwhile"))});
+    // A record created meanwhile is in the table, which the slices still read, and in the feed.
+    const QString created = content("c-new", "Created meanwhile", 1, 1, account_item("ac-1"));
+    fixture.add(created);
+    page.update_data({"content_records"}, {feed_entry("c-new", {"create"}, created)});
+    QTRY_VERIFY_WITH_TIMEOUT(!page.listing(), 20000);
+    QVERIFY(page.m_found_table->isEnabled());
+    QCOMPARE(page.m_content_records.size(), count + 1);
+    QCOMPARE(page.m_found_table->rowCount(), count + 1);
+    QCOMPARE(page.m_content_records.at(page.content_index("c-00000")).name, QString("Renamed meanwhile"));
+    QVERIFY(progress.count() >= 2);
+    QCOMPARE(progress.last().at(0).toInt(), -1);
+    // Sorted by name: the renamed record is last.
+    QCOMPARE(page.m_found_table->item(count, 2)->text(), QString("Renamed meanwhile"));
+    QCOMPARE(page.m_found_table->item(0, 2)->text(), QString("Created meanwhile"));
+    QVERIFY(page.m_found_table->cellWidget(0, 6));
+    // A button goes with its row: the renamed record's, made while it was first, went down with it.
+    QVERIFY(!page.m_found_table->cellWidget(count - 1, 6));
+    page.m_found_table->scrollToBottom();
+    QTRY_VERIFY(page.m_found_table->cellWidget(count - 1, 6));
 }
 
 QTEST_MAIN(test_page_content)

@@ -83,6 +83,9 @@ void test_page_content_reports::offers_the_reports_by_rights()
     log_on(fixture, type, reports);
     zv_page_content& page = fixture.page();
     QCOMPARE(page.m_results_combo->count(), choices);
+    // Made later, the panels take the links as the log-on set them.
+    QVERIFY(!page.m_report_areas_built);
+    page.build_report_areas();
     for (int index = 0; index < s_results_browser::panel_count; ++index)
         QCOMPARE(!page.m_results_browser.panel(index).results_button->isHidden(), links);
     QVERIFY(sent.isEmpty());

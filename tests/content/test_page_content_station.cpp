@@ -75,6 +75,7 @@ private slots:
     void takes_a_settings_change_in_place_mid_edit();
     void keeps_unsent_changes_through_a_kill_on_the_personal_database();
     void keeps_unsent_changes_through_a_kill_on_a_station();
+    void shows_a_push_that_came_before_the_page_was_first_shown();
 
 private:
     client log_on_client(const QString& user, quint16 number, bool with_view = true)
@@ -561,6 +562,34 @@ void test_page_content_station::keeps_unsent_changes_through_a_kill_on_a_station
         m_station, m_specification,
         {"page_content", "content_records", "editor_content_change", "content", {}}, "dbmanager",
         m_home.path() + "/data27/", 27, zv_fixture_zvid("cr", 3), zv_fixture_zvid("cr", 1), k_wait);
+}
+
+// The view makes the content page only when it is first shown; a change pushed before then is on it,
+// read from the local tables at the page's log-on step.
+void test_page_content_station::shows_a_push_that_came_before_the_page_was_first_shown()
+{
+    client viewer = log_on_client("super", 9, false);
+    QVERIFY(viewer.connection);
+    zv_dock view("View", nullptr, m_specification.m_text, QList<zv_connect*>{viewer.connection.get()},
+                 viewer.connection->m_connection.get_string("connection_id"), QString());
+    QCOMPARE(view.m_connection_index, qint16(0));
+    QVERIFY(!view.made_page("page_content"));
+    QVERIFY(view.has_page("page_content"));
+
+    const QString zvid = zv_fixture_zvid("cr", 6);
+    QVERIFY(m_station.change_record("content_records", zvid, {"name", "Pushed before shown"}) >= 0);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        zv_string(viewer.connection->m_content_records->get_record(zvid)).get_string("name") ==
+            "Pushed before shown",
+        k_wait);
+    QVERIFY(!view.made_page("page_content"));
+
+    view.combo_change("page_content");
+    auto* page = qobject_cast<zv_page_content*>(view.made_page("page_content"));
+    QVERIFY(page);
+    QCOMPARE(view.m_stack->currentWidget(), page);
+    QVERIFY(zv_found_row(page->m_found_table, "Pushed before shown") >= 0);
+    QCOMPARE(page->m_connection_name, viewer.connection->m_connection.get_string("connection_name"));
 }
 
 QTEST_MAIN(test_page_content_station)

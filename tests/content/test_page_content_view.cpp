@@ -744,6 +744,10 @@ void test_page_content_view::builds_the_results_tab_idle()
         QCOMPARE(combo->itemData(i).toString(), QString(choices[i][1]));
     }
     QCOMPARE(combo->currentIndex(), 0);
+    // The report areas are made when a report is first chosen.
+    QVERIFY(!page.m_report_areas_built);
+    QCOMPARE(page.m_results_stack->count(), 1);
+    page.build_report_areas();
     QCOMPARE(page.m_results_stack->count(), 3);
     QCOMPARE(page.m_results_stack->currentIndex(), 0);
 
@@ -830,6 +834,7 @@ void test_page_content_view::names_the_version_handles()
     QVERIFY(spec.contains(stored));
     spec.replace(stored, item("qa_version", name));
     zv_page_content page(nullptr, spec, QString());
+    page.build_report_areas();
     QSplitter* analysis = page.m_qa_splitter;
     QCOMPARE(handle(analysis, 2)->m_name, first);
     QCOMPARE(handle(analysis, 51)->m_name, last);

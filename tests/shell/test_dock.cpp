@@ -33,6 +33,22 @@ QStringList combo_pages(const zv_dock& view)
     return pages;
 }
 
+// The pages the view offers to make, in stack order.
+QStringList listed_pages(const zv_dock& view)
+{
+    QStringList pages;
+    for (const s_view_pair& pair : view.m_page_list)
+        pages << pair.page;
+    return pages;
+}
+
+// Makes every page the view lists, as showing each in turn would.
+void make_every_page(zv_dock& view)
+{
+    for (const QString& name : listed_pages(view))
+        QVERIFY(view.page(name));
+}
+
 QStringList stack_pages(const zv_dock& view)
 {
     QStringList pages;
@@ -131,11 +147,18 @@ private slots:
         if (!missing.isEmpty())
             m_specification.set(missing, QString());
         auto view = make_view({});
-        QCOMPARE(stack_pages(*view), expected);
+        QCOMPARE(listed_pages(*view), expected);
+        // Only the first page is made at once; the others when first shown or asked for.
+        QCOMPARE(stack_pages(*view), QStringList{expected.first()});
+        for (const QString& name : expected.mid(1))
+            QVERIFY(!view->made_page(name));
         QCOMPARE(view->m_view_combo->count(), 1);
         QCOMPARE(view->m_connection_combo->count(), 0);
         QCOMPARE(view->m_connection_index, qint16(-1));
-        auto* content = qobject_cast<zv_page_content*>(view->m_content);
+        auto* content = qobject_cast<zv_page_content*>(view->page(QStringLiteral("page_content")));
+        QVERIFY(content);
+        QVERIFY(stack_pages(*view).contains(QStringLiteral("page_content")));
+        QCOMPARE(view->page(QStringLiteral("page_content")), content);
         QVERIFY(content->m_form_text.startsWith(
             QStringLiteral("<form>content_spec</form><form>analysis_spec</form>"
                            "<application_title>Zovira Editor</application_title>")));
@@ -151,11 +174,11 @@ private slots:
     {
         m_specification.set(QStringLiteral("user_spec"), QString());
         auto view = make_view({logged_on(user_super_user, QString())});
-        view->m_stack->setCurrentWidget(view->m_user_groups);
+        view->m_stack->setCurrentWidget(view->page(QStringLiteral("page_user_groups")));
         page_calls().clear();
         QVERIFY(!view->check_for_save(true));
         QCOMPARE(page_calls(), QStringList{QStringLiteral("page_user_groups.check_for_save:ask")});
-        view->m_stack->setCurrentWidget(view->m_analysis);
+        view->m_stack->setCurrentWidget(view->page(QStringLiteral("page_analysis")));
         page_calls().clear();
         QVERIFY(!view->check_for_save(true));
         QVERIFY(page_calls().isEmpty());
@@ -216,7 +239,8 @@ private slots:
         QCOMPARE(home->m_views, (QStringList{"page_me", "page_content", "help_links", "page_help"}));
         QVERIFY(page_calls().contains(QStringLiteral("page_me.display_main_screen")));
         QCOMPARE(view->windowTitle(), QStringLiteral("Mine"));
-        auto* content = qobject_cast<zv_page_content*>(view->m_content);
+        QVERIFY(!page_calls().contains(QStringLiteral("page_content.update_settings:4")));
+        auto* content = qobject_cast<zv_page_content*>(view->page(QStringLiteral("page_content")));
         QVERIFY(!content->m_station_connection);
         QVERIFY(content->m_screens_available);
         QVERIFY(page_calls().contains(QStringLiteral("page_content.update_settings:4")));
@@ -226,6 +250,7 @@ private slots:
     {
         zv_connect* connection = station(QStringLiteral("Station"), QStringLiteral("cnid-s"));
         auto view = make_view({connection});
+        make_every_page(*view);
         page_calls().clear();
         view->get_connection_state();
         QCOMPARE(combo_pages(*view), (QStringList{"page_me", "page_help"}));
@@ -240,8 +265,9 @@ private slots:
     {
         zv_connect* connection = logged_on(user_super_user, QString());
         auto view = make_view({connection});
-        QCOMPARE(page_calls().count(QStringLiteral("page_users.update_settings:5")), 1);
+        QCOMPARE(page_calls().count(QStringLiteral("page_users.update_settings:5")), 0);
         view->combo_change(QStringLiteral("page_users"));
+        QCOMPARE(page_calls().count(QStringLiteral("page_users.update_settings:5")), 1);
         QCOMPARE(view->m_stack->currentWidget(), view->m_users.data());
         page_calls().clear();
 
@@ -323,6 +349,7 @@ private slots:
             m_specification.set(QStringLiteral("database_spec"), QString());
         zv_connect* connection = logged_on(user_super_user, QString());
         auto view = make_view({connection});
+        make_every_page(*view);
         page_calls().clear();
         emit connection->data_change_signal(types, {"a", "b", "c"});
         QCOMPARE(page_calls(), expected);
@@ -358,6 +385,7 @@ private slots:
         zv_connect* first = logged_on(user_super_user, QString());
         zv_connect* second = station(QStringLiteral("Other"), QStringLiteral("cnid-o"));
         auto view = make_view({first, second});
+        make_every_page(*view);
         view->make_connection(0);
         qobject_cast<stub_page*>(view->m_users)->m_received.clear();
         qobject_cast<zv_page_logs*>(view->m_logs)->m_log_views.first()->m_received.clear();
@@ -404,7 +432,7 @@ private slots:
         QVERIFY(page_calls().contains(QStringLiteral("page_accounts.view_button_slot:ac-1")));
 
         QCOMPARE(view->get_display_levels(),
-                 QStringLiteral("<help_splitter>1,2</help_splitter><page_content_dl/><page_user_groups_dl/>"
+                 QStringLiteral("<help_splitter>1,2</help_splitter><content_dl>3</content_dl>\n"
                                 "<page_users_dl/><page_accounts_dl/>"));
     }
 
@@ -434,7 +462,7 @@ private slots:
         QFETCH(QString, shown);
         auto view = make_view({personal()});
         view->combo_change(shown);
-        auto* content = qobject_cast<stub_page*>(view->m_content);
+        auto* content = qobject_cast<stub_page*>(view->page(QStringLiteral("page_content")));
         content->m_save_answer = true;
         QSignalSpy closed(view.get(), &zv_dock::zv_dock_closed);
         view->show();

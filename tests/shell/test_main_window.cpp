@@ -603,6 +603,25 @@ private slots:
         QCOMPARE(window->m_local_server.data(), server);
     }
 
+    // The window starts with the summary page alone; the content page of the personal database is made,
+    // and logged on, when it is first shown.
+    void start_up_makes_only_the_page_on_display()
+    {
+        m_fixture->set_specification(QStringLiteral("content_spec"), QStringLiteral("<form/>"));
+        page_calls().clear();
+        auto window = make_window();
+        zv_dock* view = window->m_views.first();
+        QCOMPARE(view->m_stack->count(), 1);
+        QCOMPARE(view->m_stack->currentWidget()->objectName(), QStringLiteral("page_me"));
+        QVERIFY(view->has_page(QStringLiteral("page_content")));
+        QVERIFY(!view->made_page(QStringLiteral("page_content")));
+        QVERIFY(page_calls().filter(QStringLiteral("page_content.")).isEmpty());
+        view->combo_change(QStringLiteral("page_content"));
+        QVERIFY(view->made_page(QStringLiteral("page_content")));
+        QCOMPARE(view->m_stack->currentWidget(), view->made_page(QStringLiteral("page_content")));
+        QCOMPARE(page_calls().filter(QStringLiteral("page_content.update_settings")).size(), 1);
+    }
+
     void start_up_logs_on_the_connections_marked_for_it()
     {
         station_process station;
@@ -745,7 +764,7 @@ private slots:
         auto window = make_window();
         window->show();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        QWidget* content = window->m_views.first()->m_content;
+        QWidget* content = window->m_views.first()->page(QStringLiteral("page_content"));
         QVERIFY(content);
         auto* editor = content->findChild<zv_edit*>();
         editor->setObjectName(QStringLiteral("edit_class"));
@@ -815,7 +834,8 @@ private slots:
         auto window = make_window();
         window->m_quit_wait_ms = 300;
         window->m_views.first()->combo_change(QStringLiteral("page_me"));
-        auto* content = qobject_cast<stub_page*>(window->m_views.first()->m_content);
+        auto* content =
+            qobject_cast<stub_page*>(window->m_views.first()->page(QStringLiteral("page_content")));
         content->m_save_answer = true;
         m_answer = QMessageBox::Yes;
         window->close();
@@ -835,7 +855,8 @@ private slots:
         QCOMPARE(m_asked.size(), 1);
         QCOMPARE(m_asked.first().default_button, QMessageBox::Yes);
         QVERIFY(page_calls().contains(QStringLiteral("page_content.display_previous_content")));
-        auto* content = qobject_cast<zv_page_content*>(window->m_views.first()->m_content);
+        auto* content = qobject_cast<zv_page_content*>(
+            window->m_views.first()->made_page(QStringLiteral("page_content")));
         QCOMPARE(content->m_shown_record, 1);
         QCOMPARE(content->m_tabs->currentIndex(), 1);
     }

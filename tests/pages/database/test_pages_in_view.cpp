@@ -79,9 +79,11 @@ private slots:
     {
         zv_connect* connection = logged_on_super_user();
         zv_dock view("View", nullptr, m_specification.m_text, {connection}, QString(), QString());
-        auto* database = qobject_cast<zv_page_database*>(view.m_database);
-        auto* logs = qobject_cast<zv_page_logs*>(view.m_logs);
-        auto* help = qobject_cast<zv_page_help*>(view.m_help);
+        // Made when first asked for, each bound and logged on then.
+        QVERIFY(!view.made_page("page_database"));
+        auto* database = qobject_cast<zv_page_database*>(view.page("page_database"));
+        auto* logs = qobject_cast<zv_page_logs*>(view.page("page_logs"));
+        auto* help = qobject_cast<zv_page_help*>(view.page("page_help"));
         QVERIFY(database && logs && help);
         QCOMPARE(database->m_connection_name, QStringLiteral("Station"));
         QCOMPARE(database->m_database_folder, connection->m_database_cache.db_folder);

@@ -295,15 +295,17 @@ void zv4editor::show_log_file()
 void zv4editor::ask_about_editing()
 {
     // Without a content page in the base view a Yes could not be acted on, so nothing is asked.
-    if (m_views.isEmpty() || !m_views.first()->m_content)
+    if (m_views.isEmpty() || !m_views.first()->has_page(QStringLiteral("page_content")))
         return;
     const auto answer =
         zv_modal::question(this, m_specification.get_string(QStringLiteral("application_title")),
                            m_specification.get_string(QStringLiteral("ask_about_editing")),
                            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-    if (answer != QMessageBox::Yes || m_views.isEmpty() || !m_views.first()->m_content)
+    if (answer != QMessageBox::Yes || m_views.isEmpty() ||
+        !m_views.first()->has_page(QStringLiteral("page_content")))
         return;
     zv_dock* base = m_views.first();
     base->combo_change(QStringLiteral("page_content"));
-    zv_pages::content_show_previous(base->m_content);
+    if (QWidget* content = base->page(QStringLiteral("page_content")))
+        zv_pages::content_show_previous(content);
 }

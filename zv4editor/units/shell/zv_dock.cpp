@@ -79,29 +79,14 @@ zv_dock::zv_dock(const QString& title, QWidget* parent, QString specification, Q
     setWidget(m_content_widget);
     m_page_list.clear();
 
-    const QString extras = QStringLiteral("<application_title>") + spec("application_title") +
-                           QStringLiteral("</application_title><shading_opacity>") + spec("shading_opacity") +
-                           QStringLiteral("</shading_opacity>");
-
+    m_display_levels = display_levels;
     m_message = new zv_message(nullptr, spec("application_title") + QStringLiteral(": "), spec("ok_button"));
 
-    QPointer<QWidget>* made_pages[] = {&m_home,     &m_content,  &m_users, &m_user_groups, &m_accounts,
-                                       &m_analysis, &m_database, &m_logs,  &m_help};
-    for (int i = 0; i < 9; ++i) {
-        const s_page_spec& entry = page_table[i];
-        const QString text = spec(entry.spec_key);
-        if (text.isEmpty())
-            continue;
+    // The pages are listed now and made when first shown: only the first, the summary, is made at once.
+    for (const s_page_spec& entry : page_table) {
         const QString name = QString::fromLatin1(entry.object_name);
-        QString form = text + extras;
-        if (name == QLatin1String("page_content"))
-            form = text + spec("analysis_spec") + extras + QStringLiteral("<local_preview_port>") +
-                   spec("local_preview_port") + QStringLiteral("</local_preview_port>") +
-                   editor_texts(m_specification);
-        QWidget* made = zv_pages::make(name, this, form, display_levels);
-        if (!made)
+        if (spec(entry.spec_key).isEmpty() || !zv_pages::available(name))
             continue;
-        *made_pages[i] = made;
         s_view_pair pair;
         pair.page = name;
         pair.name = spec(entry.name_key);
@@ -109,26 +94,9 @@ zv_dock::zv_dock(const QString& title, QWidget* parent, QString specification, Q
         m_page_list.append(pair);
     }
 
-    for (const s_view_pair& pair : qAsConst(m_page_list))
-        connect(page(pair.page), SIGNAL(msg_display(QString)), this, SLOT(display_message(QString)));
-    if (m_home) {
-        connect(m_home, SIGNAL(view_change_button(QString)), this, SLOT(combo_change(QString)));
-        connect(m_home, SIGNAL(user_link(QString)), this, SLOT(user_link(QString)));
-    }
-    if (m_content) {
-        connect(m_content, SIGNAL(show_progress(int, QString)), this,
-                SLOT(show_progress_window(int, QString)));
-        connect(m_content, SIGNAL(move_progress(int)), this, SLOT(move_progress_window(int)));
-    }
-    if (m_home && m_users) {
-        connect(m_home, SIGNAL(live_user_info(QString, QString)), m_users,
-                SLOT(live_user_info_slot(QString, QString)));
-        connect(m_users, SIGNAL(get_live_user_info(QString)), m_home, SLOT(get_live_user_info_slot(QString)));
-    }
-
     m_stack = new QStackedWidget(this);
-    for (const s_view_pair& pair : qAsConst(m_page_list))
-        m_stack->addWidget(page(pair.page));
+    if (!m_page_list.isEmpty())
+        build_page(m_page_list.first().page);
     // A build without page classes still shows a calm view rather than a bare grey area.
     if (m_page_list.isEmpty()) {
         auto* empty = new QLabel(m_stack);
@@ -224,7 +192,7 @@ QString zv_dock::spec(const char* key) const
     return m_specification.get_string(QString::fromLatin1(key));
 }
 
-QWidget* zv_dock::page(const QString& object_name) const
+QWidget* zv_dock::made_page(const QString& object_name) const
 {
     const QPointer<QWidget>* pages[] = {&m_home,     &m_content,  &m_users, &m_user_groups, &m_accounts,
                                         &m_analysis, &m_database, &m_logs,  &m_help};
@@ -233,6 +201,71 @@ QWidget* zv_dock::page(const QString& object_name) const
             return *candidate;
     }
     return nullptr;
+}
+
+bool zv_dock::has_page(const QString& object_name) const
+{
+    return std::any_of(m_page_list.cbegin(), m_page_list.cend(),
+                       [&object_name](const s_view_pair& pair) { return pair.page == object_name; });
+}
+
+QWidget* zv_dock::page(const QString& object_name)
+{
+    if (QWidget* made = made_page(object_name))
+        return made;
+    return has_page(object_name) ? build_page(object_name) : nullptr;
+}
+
+QWidget* zv_dock::build_page(const QString& object_name)
+{
+    QPointer<QWidget>* targets[] = {&m_home,     &m_content,  &m_users, &m_user_groups, &m_accounts,
+                                    &m_analysis, &m_database, &m_logs,  &m_help};
+    int index = 0;
+    while (index < 9 && QLatin1String(page_table[index].object_name) != object_name)
+        ++index;
+    if (index == 9 || !m_stack)
+        return nullptr;
+    const QString extras = QStringLiteral("<application_title>") + spec("application_title") +
+                           QStringLiteral("</application_title><shading_opacity>") + spec("shading_opacity") +
+                           QStringLiteral("</shading_opacity>");
+    const QString text = spec(page_table[index].spec_key);
+    QString form = text + extras;
+    if (object_name == QLatin1String("page_content"))
+        form = text + spec("analysis_spec") + extras + QStringLiteral("<local_preview_port>") +
+               spec("local_preview_port") + QStringLiteral("</local_preview_port>") +
+               editor_texts(m_specification);
+    QWidget* made = zv_pages::make(object_name, this, form, m_display_levels);
+    if (!made)
+        return nullptr;
+    *targets[index] = made;
+
+    connect(made, SIGNAL(msg_display(QString)), this, SLOT(display_message(QString)));
+    if (made == m_home) {
+        connect(m_home, SIGNAL(view_change_button(QString)), this, SLOT(combo_change(QString)));
+        connect(m_home, SIGNAL(user_link(QString)), this, SLOT(user_link(QString)));
+    }
+    if (made == m_content) {
+        connect(m_content, SIGNAL(show_progress(int, QString)), this,
+                SLOT(show_progress_window(int, QString)));
+        connect(m_content, SIGNAL(move_progress(int)), this, SLOT(move_progress_window(int)));
+    }
+    if (m_home && m_users && (made == m_home || made == m_users)) {
+        connect(m_home, SIGNAL(live_user_info(QString, QString)), m_users,
+                SLOT(live_user_info_slot(QString, QString)));
+        connect(m_users, SIGNAL(get_live_user_info(QString)), m_home, SLOT(get_live_user_info_slot(QString)));
+    }
+    m_stack->addWidget(made);
+
+    // A page made after the view was bound joins the binding, and its log-on step runs now when the
+    // connection offers it: it reads the local tables, which already hold every change pushed before.
+    if (m_connection_index >= 0 && m_connection_index < m_connections.size()) {
+        zv_connect* connection = m_connections.at(m_connection_index);
+        wire_page(made, connection, true);
+        zv_pages::bind(made, connection);
+        if (m_view_combo && m_view_combo->findData(object_name) >= 0)
+            log_on_page(object_name, connection);
+    }
+    return made;
 }
 
 void zv_dock::update_connections(zv_connect* connection)
@@ -328,7 +361,7 @@ void zv_dock::closeEvent(QCloseEvent* event)
 
 void zv_dock::show_help(QString topic)
 {
-    if (!m_help)
+    if (!page(QStringLiteral("page_help")))
         return;
     if (topic == QLatin1String("context")) {
         QWidget* shown = m_stack->currentWidget();
@@ -372,11 +405,27 @@ void zv_dock::show_summary()
 
 QString zv_dock::get_display_levels()
 {
+    // Each page's own part, in this order; a page not made yet gives back the part it was given.
+    static const char* const parts[][2] = {{"page_help", "help_splitter"},
+                                           {"page_content", "content_dl"},
+                                           {"page_user_groups", "user_groups_dl"},
+                                           {"page_users", "users_dl"},
+                                           {"page_accounts", "account_dl"}};
+    const zv_string given(m_display_levels);
     QString levels;
-    for (QWidget* target :
-         {m_help.data(), m_content.data(), m_user_groups.data(), m_users.data(), m_accounts.data()}) {
-        if (target)
+    for (const auto& part : parts) {
+        const QString name = QString::fromLatin1(part[0]);
+        if (QWidget* target = made_page(name)) {
             levels += zv_pages::display_level(target);
+            continue;
+        }
+        const QString tag = QString::fromLatin1(part[1]);
+        if (!has_page(name) || !m_display_levels.contains(QLatin1Char('<') + tag + QLatin1Char('>')))
+            continue;
+        levels += QLatin1Char('<') + tag + QLatin1Char('>') + given.get_string(tag) + QStringLiteral("</") +
+                  tag + QLatin1Char('>');
+        if (name != QLatin1String("page_help"))
+            levels += QLatin1Char('\n');
     }
     return levels;
 }

@@ -50,8 +50,13 @@ public:
     void clear_pages();
     void make_connection(short index);
 
-    // The page of that object name, when this view made it.
-    QWidget* page(const QString& object_name) const;
+    // The page of that object name, made now when the view offers it and has not made it yet: a page
+    // is made when it is first shown or asked for, bound, wired and logged on as its neighbours were.
+    QWidget* page(const QString& object_name);
+    // The same without making it: null while the page has not been made.
+    QWidget* made_page(const QString& object_name) const;
+    // Whether the view has a page of that object name, made or not.
+    bool has_page(const QString& object_name) const;
 
     QString last_connection;
     // The page the view showed when the layout was last written: shown again once it is offered.
@@ -68,6 +73,9 @@ public:
     QPointer<QProgressBar> m_progress_bar;
     QPointer<QLabel> m_status_label;
     QList<s_view_pair> m_page_list;
+    // The display levels the view was made with: pages made later start from them, and a page not made
+    // yet writes its own part of them back unchanged.
+    QString m_display_levels;
     QPointer<zv_message> m_message;
     // Large pushes reach the pages a slice at a time.
     zv_feed_slices* m_feed = nullptr;
@@ -112,6 +120,10 @@ protected:
 
 private:
     void wire(zv_connect* connection, bool attach);
+    void wire_page(QWidget* target, zv_connect* connection, bool attach);
+    QWidget* build_page(const QString& object_name);
+    // The log-on step of an offered page that has not had it for this log-on.
+    void log_on_page(const QString& object_name, zv_connect* connection);
     void update_title(zv_connect* connection);
     QString spec(const char* key) const;
 };

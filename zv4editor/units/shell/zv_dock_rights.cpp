@@ -49,6 +49,12 @@ void offer_by_rights(QStringList& offered, const zv_string& settings, const s_ri
     }
 }
 
+bool logged_on_state(zv_connect* connection)
+{
+    return connection->m_database_cache.local_database ||
+           (connection->m_state >= cs_connected && !connection->m_display.downloading);
+}
+
 } // namespace
 
 // The pages that the bound connection's state and the user's rights offer, in combo order.
@@ -86,6 +92,17 @@ static QStringList offered_pages(zv_connect* connection, bool& clear)
     return offered;
 }
 
+void zv_dock::log_on_page(const QString& object_name, zv_connect* connection)
+{
+    QWidget* target = made_page(object_name);
+    if (!target || m_logged_on_pages.contains(object_name))
+        return;
+    zv_pages::log_on(target, connection);
+    // While the station is being checked a step may hold back data: it runs again later.
+    if (logged_on_state(connection) && connection->m_state != cs_checking)
+        m_logged_on_pages << object_name;
+}
+
 void zv_dock::get_connection_state()
 {
     if (m_connection_index < 0 || m_connection_index >= m_connections.size())
@@ -111,8 +128,7 @@ void zv_dock::get_connection_state()
         clear_pages();
 
     // A log-on ends when the station's pages are withdrawn; the next one runs every step again.
-    const bool logged_on = connection->m_database_cache.local_database ||
-                           (connection->m_state >= cs_connected && !connection->m_display.downloading);
+    const bool logged_on = logged_on_state(connection);
     if (!logged_on || connection->m_database_cache.db_settings.m_text != m_logged_on_settings)
         m_logged_on_pages.clear();
 
@@ -128,12 +144,9 @@ void zv_dock::get_connection_state()
             if (name == shown_page)
                 kept = m_view_combo->count();
             m_view_combo->addItem(pair.icon, pair.name, pair.page);
-            if (!m_logged_on_pages.contains(name)) {
-                zv_pages::log_on(page(name), connection);
-                // While the station is being checked a step may hold back data: it runs again later.
-                if (logged_on && connection->m_state != cs_checking)
-                    m_logged_on_pages << name;
-            }
+            // A page not made yet has its step when it is made.
+            if (made_page(name))
+                log_on_page(name, connection);
             break;
         }
     }
@@ -144,7 +157,7 @@ void zv_dock::get_connection_state()
     // The page of the last written layout comes back once, as soon as it is offered.
     if (!restored_page.isEmpty()) {
         const int index = m_view_combo->findData(restored_page);
-        QWidget* target = page(restored_page);
+        QWidget* target = index >= 0 ? page(restored_page) : nullptr;
         if (index >= 0 && target) {
             kept = index;
             m_stack->setCurrentWidget(target);

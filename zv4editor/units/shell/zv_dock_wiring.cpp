@@ -51,7 +51,16 @@ void zv_dock::wire(zv_connect* connection, bool attach)
     link(connection, SIGNAL(time_out_pulse(int)), m_progress_bar, SLOT(setValue(int)), attach);
     link(connection, SIGNAL(data_change_signal(QStringList, QStringList)), this,
          SLOT(data_change_slot(QStringList, QStringList)), attach);
+    for (QWidget* target : {m_home.data(), m_help.data(), m_database.data(), m_logs.data(), m_users.data(),
+                            m_user_groups.data(), m_accounts.data(), m_content.data(), m_analysis.data()})
+        wire_page(target, connection, attach);
+}
 
+// The links of one made page to the connection.
+void zv_dock::wire_page(QWidget* target, zv_connect* connection, bool attach)
+{
+    if (!target)
+        return;
     const char* request = SIGNAL(call_to_connection_signal(QString, int));
     const char* send = SLOT(send(QString, int));
     const char* data = SIGNAL(data_available_signal(QString, QString));
@@ -59,34 +68,26 @@ void zv_dock::wire(zv_connect* connection, bool attach)
     const char* pulse = SIGNAL(text_pulse(QString));
     const char* info = SLOT(connection_info(QString));
 
-    if (m_home) {
-        link(m_home, request, connection, send, attach);
+    link(target, request, connection, send, attach);
+    if (target == m_home) {
         link(connection, SIGNAL(time_out_pulse(int)), m_home, SLOT(connection_progress(int)), attach);
         link(connection, pulse, m_home, info, attach);
         link(connection, data, m_home, take, attach);
-    }
-    link(m_help, request, connection, send, attach);
-    link(m_database, request, connection, send, attach);
-    if (m_logs) {
-        link(m_logs, request, connection, send, attach);
+    } else if (target == m_logs) {
         for (QObject* view : zv_pages::log_views(m_logs))
             link(connection, data, view, take, attach);
-    }
-    for (QWidget* target : {m_users.data(), m_user_groups.data(), m_accounts.data()}) {
-        link(target, request, connection, send, attach);
+    } else if (target == m_users || target == m_user_groups || target == m_accounts) {
         link(connection, data, target, take, attach);
         link(target, pulse, m_home, info, attach);
-    }
-    if (m_content) {
-        link(m_content, request, connection, send, attach);
+    } else if (target == m_content) {
         link(m_content, SIGNAL(call_to_sync_update()), connection, SLOT(activity_timer_slot()), attach);
         link(connection, data, m_content, take, attach);
         link(connection, SIGNAL(upload_change(int)), m_content, SLOT(upload_update(int)), attach);
         link(connection, SIGNAL(upload_refused(QString)), m_content, SLOT(upload_refused(QString)), attach);
         link(m_content, pulse, m_home, info, attach);
+    } else if (target == m_analysis) {
+        link(connection, data, m_analysis, take, attach);
     }
-    link(m_analysis, request, connection, send, attach);
-    link(connection, data, m_analysis, take, attach);
 }
 
 void zv_dock::make_connection(short index)

@@ -104,6 +104,40 @@ QWidget* make(const QString& object_name, QWidget* parent, const QString& form_t
     return page;
 }
 
+bool available(const QString& object_name)
+{
+    static const QStringList built = {
+#ifdef ZV_HAVE_ZV_PAGE_ME
+        QStringLiteral("page_me"),
+#endif
+#ifdef ZV_HAVE_ZV_PAGE_CONTENT
+        QStringLiteral("page_content"),
+#endif
+#ifdef ZV_HAVE_ZV_PAGE_USERS
+        QStringLiteral("page_users"),
+#endif
+#ifdef ZV_HAVE_ZV_PAGE_USER_GROUPS
+        QStringLiteral("page_user_groups"),
+#endif
+#ifdef ZV_HAVE_ZV_PAGE_ACCOUNTS
+        QStringLiteral("page_accounts"),
+#endif
+#ifdef ZV_HAVE_ZV_PAGE_ANALYSIS
+        QStringLiteral("page_analysis"),
+#endif
+#ifdef ZV_HAVE_ZV_PAGE_DATABASE
+        QStringLiteral("page_database"),
+#endif
+#ifdef ZV_HAVE_ZV_PAGE_LOGS
+        QStringLiteral("page_logs"),
+#endif
+#ifdef ZV_HAVE_ZV_PAGE_HELP
+        QStringLiteral("page_help"),
+#endif
+    };
+    return built.contains(object_name);
+}
+
 void clear(QWidget* page)
 {
     Q_UNUSED(page)

@@ -43,6 +43,8 @@ namespace zv_pages {
 // Makes the page of that object name, or returns null when its class is not part of this build.
 QWidget* make(const QString& object_name, QWidget* parent, const QString& form_text,
               const QString& display_levels);
+// Whether make can make the page of that object name, without making it.
+bool available(const QString& object_name);
 
 void clear(QWidget* page);
 // True when the page sent changes to the station just now, so a close must wait.

@@ -2,6 +2,8 @@
 
 #include <QHeaderView>
 #include <QResizeEvent>
+#include <QScrollBar>
+#include <QTimer>
 
 #include "zv_string.h"
 
@@ -111,6 +113,71 @@ void zv_table_widget::set_up_view(QTableView* view, const QList<int>& widths)
 void zv_table_widget::resizeEvent(QResizeEvent*)
 {
     lay_out_columns(this, m_column_widths, m_table_type == tt_pass_categories ? 0 : 1);
+    make_cell_widgets_later();
+}
+
+void zv_table_widget::set_lazy_cell_widgets(int column, std::function<QWidget*(int row)> maker)
+{
+    const bool first = m_lazy_column < 0;
+    m_lazy_column = column;
+    m_lazy_maker = std::move(maker);
+    if (!first)
+        return;
+    const auto later = [this]() { make_cell_widgets_later(); };
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, later);
+    connect(model(), &QAbstractItemModel::layoutChanged, this, later);
+    connect(model(), &QAbstractItemModel::modelReset, this, later);
+    connect(model(), &QAbstractItemModel::rowsInserted, this, later);
+    connect(model(), &QAbstractItemModel::rowsRemoved, this, later);
+}
+
+void zv_table_widget::make_cell_widgets_later()
+{
+    if (m_lazy_column < 0 || m_lazy_pending)
+        return;
+    m_lazy_pending = true;
+    QTimer::singleShot(0, this, [this]() {
+        m_lazy_pending = false;
+        make_cell_widgets_in_view();
+    });
+}
+
+void zv_table_widget::make_cell_widgets_in_view(int leading)
+{
+    if (m_lazy_column < 0 || !m_lazy_maker || rowCount() == 0)
+        return;
+    const auto make = [this](int row) {
+        if (cellWidget(row, m_lazy_column))
+            return;
+        if (QWidget* widget = m_lazy_maker(row)) {
+            setCellWidget(row, m_lazy_column, widget);
+            ++m_lazy_made;
+        }
+    };
+    for (int row = 0; row < qMin(leading, rowCount()); ++row)
+        make(row);
+    // No row at the top: nothing is in view. No row at the bottom: the rows end above it.
+    const int first = rowAt(0);
+    if (first < 0 || viewport()->height() <= 0)
+        return;
+    int last = rowAt(viewport()->height() - 1);
+    if (last < 0)
+        last = rowCount() - 1;
+    for (int row = first; row <= last; ++row)
+        make(row);
+}
+
+void zv_table_widget::clear_lazy_cell_widgets()
+{
+    if (m_lazy_column < 0)
+        return;
+    for (int row = 0; row < rowCount() && m_lazy_made > 0; ++row) {
+        if (cellWidget(row, m_lazy_column)) {
+            removeCellWidget(row, m_lazy_column);
+            --m_lazy_made;
+        }
+    }
+    m_lazy_made = 0;
 }
 
 void zv_table_widget::lay_out_columns(QTableView* view, const QList<int>& column_widths, int first)

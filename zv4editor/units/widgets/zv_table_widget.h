@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QTableWidget>
 
+#include <functional>
+
 enum e_tt : int
 {
     tt_found_users = 1,
@@ -45,9 +47,26 @@ public:
     QList<int> m_column_widths;
     e_tt m_table_type;
 
+    // The cell widgets of one column made only for the rows in view, as they come into view (scrolled
+    // to, sorted or resized into it): a list of tens of thousands of rows pays for the rows shown. The
+    // maker gives the widget of a row, or null for a row without one.
+    void set_lazy_cell_widgets(int column, std::function<QWidget*(int row)> maker);
+    // Makes the missing widgets of the rows in view and of the first `leading` rows now.
+    void make_cell_widgets_in_view(int leading = 0);
+    // Removes every widget made so far, for rows filled anew.
+    void clear_lazy_cell_widgets();
+
 protected:
     // Lays the widths out again; the base's resize handling is not run.
     void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void make_cell_widgets_later();
+
+    int m_lazy_column = -1;
+    std::function<QWidget*(int)> m_lazy_maker;
+    int m_lazy_made = 0;
+    bool m_lazy_pending = false;
 };
 
 // The one in-cell editor that an owner of a table keeps per editable column. The editor widgets belong

@@ -106,6 +106,7 @@ zv_page_content::zv_page_content(QWidget* parent, QString spec, QString display_
                                         m_spec.get_string(QStringLiteral("find_content_table_widths")));
     connect(m_found_table->horizontalHeader(), SIGNAL(sectionClicked(int)), this, SLOT(header_clicked(int)));
     connect(m_found_table, SIGNAL(cellClicked(int, int)), this, SLOT(found_content_cell_clicked(int, int)));
+    m_found_table->set_lazy_cell_widgets(6, [this](int row) { return make_view_button(row); });
     m_save_button = make_button(m_spec.get_string(QStringLiteral("save_button_label")), find_tab);
     connect(m_save_button, SIGNAL(clicked()), this, SLOT(save_button_slot()));
     auto* find_layout = new QVBoxLayout(find_tab);
@@ -309,6 +310,7 @@ void zv_page_content::upload_refused(QString reason)
 
 void zv_page_content::clear()
 {
+    stop_listing();
     // What is not confirmed yet survives a dropped connection (and a quit, in the database folder's
     // file) and goes again after the next log-on to the same database.
     m_save_queue->keep();

@@ -181,6 +181,9 @@ public:
     void reset_results_tab();
     // Empties the results tab for the next user of the view.
     void clear_results_tab();
+    // The summary's panels and the question-analysis panes, made when a report is first chosen.
+    void build_report_areas();
+    bool m_report_areas_built = false;
 
 signals:
     void call_to_connection_signal(QString command, int time_out_ms);
@@ -252,6 +255,8 @@ private:
     QString account_text(const QString& account_id) const;
     bool row_read_only(const s_content_record_details& content) const;
     void fill_row(int row, int index, bool grouped);
+    // The view button of a found row, made when the row comes into view; null for a heading row.
+    QWidget* make_view_button(int row);
     QList<int> course_grouped_order() const;
     void set_save_buttons();
     void place_cell_combo(zv_table_edit_combo& editor, int row, int column, const QStringList& names,
@@ -263,6 +268,7 @@ private:
     void build_view_tab(QWidget* tab);
     void build_access_tab(QWidget* tab);
     void build_results_tab();
+    bool m_report_links_shown = false;
     void report_reply(const zv_string& reply);
     void publish_feedback(const QString& type, const zv_string& reply);
     QString shown_zvid() const;
@@ -318,4 +324,33 @@ private:
 
     QString m_last_log_on;
     QString m_last_settings;
+
+public:
+    // A log-on over more records than this reads them, and a search over more lists them, a slice at a
+    // time with the event loop running between slices and progress shown; fewer go at once.
+    static constexpr int sliced_rows = 5000;
+    // True while a sliced log-on reads the records or a sliced search lists its rows.
+    bool listing() const { return m_listing || m_filling; }
+
+private:
+    // Reads the record list of the content records table: at once, or begins the sliced reading.
+    void read_content_records(zv_table* content_records);
+    bool keep_record(const s_content_record_details& content) const;
+    void read_records_slice(int generation);
+    // After the last slice: borrowing, the content boxes, the search and the feed held meanwhile.
+    void finish_reading();
+    void fill_rows_slice(int generation);
+    void finish_filling();
+    void stop_listing();
+
+    bool m_listing = false;
+    qint64 m_listing_row = 0;
+    int m_listing_generation = 0;
+    bool m_filling = false;
+    QList<int> m_fill_order;
+    int m_fill_row = 0;
+    bool m_fill_grouped = false;
+    int m_filling_generation = 0;
+    // Feed batches that came while the records were being read, taken in after the last slice.
+    QList<QPair<QStringList, QStringList>> m_held_feed;
 };

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QIcon>
 #include <QLabel>
@@ -21,6 +22,8 @@ using namespace zv_page_common;
 namespace {
 
 constexpr int many_records = 1000;
+// How long one slice of a sliced reading or listing runs before the event loop has its turn.
+constexpr qint64 slice_ms = 40;
 const QString icon_folder = QStringLiteral("../Resources/resources/");
 
 QString combo_value(const zv_widget& field)
@@ -94,21 +97,9 @@ void zv_page_content::update_settings(QString settings, e_user_type my_type, QSt
     adjust_find_display();
 
     // The record list: every record with a zvid, lower types only those of their account.
-    m_content_records.clear();
-    if (content_records) {
-        if (content_records->m_row_count > many_records)
-            emit text_pulse(m_spec.get_string(QStringLiteral("preparing_content_table")));
-        for (qint64 row = 0; row < content_records->m_row_count; ++row) {
-            const zv_string record(content_records->get_record_at(row));
-            const s_content_record_details content = content_details_from_record(record);
-            if (content.zvid.isEmpty())
-                continue;
-            if (my_type <= user_learning_manager && !visible_to(my_type, m_rights, content.account_id))
-                continue;
-            m_content_records << content;
-        }
-    }
-    zv_content_records::apply_borrowing(m_content_records);
+    if (content_records && content_records->m_row_count > many_records)
+        emit text_pulse(m_spec.get_string(QStringLiteral("preparing_content_table")));
+    read_content_records(content_records);
 
     // The accounts: special ones first, then by name.
     m_account_names.clear();
@@ -180,10 +171,105 @@ void zv_page_content::update_settings(QString settings, e_user_type my_type, QSt
     set_save_buttons();
     close_shown_record();
     editor_log_on(my_type, my_record, settings, content_edit);
+    // A sliced reading searches after its last slice.
+    if (m_listing)
+        return;
     find_content_slot();
     // Restored after the search, which would otherwise ask about them at once.
     if (restore_kept_changes())
         display_search_result();
+}
+
+bool zv_page_content::keep_record(const s_content_record_details& content) const
+{
+    if (content.zvid.isEmpty())
+        return false;
+    const auto my_type = e_user_type(m_user_type);
+    return my_type > user_learning_manager || visible_to(my_type, m_rights, content.account_id);
+}
+
+void zv_page_content::read_content_records(zv_table* content_records)
+{
+    stop_listing();
+    m_content_records.clear();
+    if (content_records && content_records->m_row_count > sliced_rows) {
+        m_listing = true;
+        m_listing_row = 0;
+        emit show_progress(int(content_records->m_row_count),
+                           m_spec.get_string(QStringLiteral("preparing_content_table")));
+        read_records_slice(m_listing_generation);
+        return;
+    }
+    if (content_records) {
+        for (qint64 row = 0; row < content_records->m_row_count; ++row) {
+            const s_content_record_details content =
+                content_details_from_record(zv_string(content_records->get_record_at(row)));
+            if (keep_record(content))
+                m_content_records << content;
+        }
+    }
+    zv_content_records::apply_borrowing(m_content_records);
+}
+
+void zv_page_content::read_records_slice(int generation)
+{
+    if (generation != m_listing_generation || !m_listing)
+        return;
+    zv_table* table = m_content_records_table;
+    QElapsedTimer clock;
+    clock.start();
+    while (table && m_listing_row < table->m_row_count && clock.elapsed() < slice_ms) {
+        for (int i = 0; i < 64 && m_listing_row < table->m_row_count; ++i, ++m_listing_row) {
+            const s_content_record_details content =
+                content_details_from_record(zv_string(table->get_record_at(m_listing_row)));
+            if (keep_record(content))
+                m_content_records << content;
+        }
+    }
+    if (table)
+        emit move_progress(int(m_listing_row));
+    // Borrowing over the whole list, then the search, each in a turn of its own.
+    QTimer::singleShot(0, this, [this, generation]() {
+        if (generation != m_listing_generation || !m_listing)
+            return;
+        zv_table* table = m_content_records_table;
+        if (table && m_listing_row < table->m_row_count) {
+            read_records_slice(generation);
+            return;
+        }
+        zv_content_records::apply_borrowing(m_content_records);
+        QTimer::singleShot(0, this, [this, generation]() {
+            if (generation == m_listing_generation && m_listing)
+                finish_reading();
+        });
+    });
+}
+
+void zv_page_content::finish_reading()
+{
+    m_listing = false;
+    emit move_progress(-1);
+    populate_content_boxes();
+    find_content_slot();
+    if (restore_kept_changes())
+        display_search_result();
+    const QList<QPair<QStringList, QStringList>> held = m_held_feed;
+    m_held_feed.clear();
+    for (const auto& batch : held)
+        update_data(batch.first, batch.second);
+}
+
+void zv_page_content::stop_listing()
+{
+    ++m_listing_generation;
+    ++m_filling_generation;
+    m_held_feed.clear();
+    if (m_listing || m_filling)
+        emit move_progress(-1);
+    m_listing = false;
+    if (m_filling && m_found_table)
+        m_found_table->setEnabled(true);
+    m_filling = false;
 }
 
 void zv_page_content::find_button_slot(bool)
@@ -333,16 +419,65 @@ void zv_page_content::display_search_result()
     disconnect(m_found_table, SIGNAL(cellChanged(int, int)), this,
                SLOT(found_content_cell_changed(int, int)));
     remove_all_cell_widgets();
+    m_found_table->clear_lazy_cell_widgets();
     m_found_table->clearContents();
     m_found_table->setSortingEnabled(false);
-    const QList<int> order = grouped ? course_grouped_order() : m_found;
-    m_found_table->setRowCount(order.size());
+    m_fill_order = grouped ? course_grouped_order() : m_found;
+    m_fill_grouped = grouped;
+    m_fill_row = 0;
+    m_found_table->setRowCount(m_fill_order.size());
     m_found_table->scrollToTop();
-    for (int row = 0; row < order.size(); ++row)
-        fill_row(row, order.at(row), grouped);
-    if (!grouped)
+    const int generation = ++m_filling_generation;
+    if (m_fill_order.size() > sliced_rows) {
+        // The table takes no edits until every row is in it.
+        m_filling = true;
+        m_found_table->setEnabled(false);
+        emit show_progress(m_fill_order.size(), m_spec.get_string(QStringLiteral("preparing_content_table")));
+    }
+    fill_rows_slice(generation);
+}
+
+void zv_page_content::fill_rows_slice(int generation)
+{
+    if (generation != m_filling_generation)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    while (m_fill_row < m_fill_order.size()) {
+        fill_row(m_fill_row, m_fill_order.at(m_fill_row), m_fill_grouped);
+        ++m_fill_row;
+        if (m_filling && (m_fill_row & 63) == 0 && clock.elapsed() >= slice_ms)
+            break;
+    }
+    if (!m_filling) {
+        finish_filling();
+        return;
+    }
+    emit move_progress(m_fill_row);
+    // The sort of the whole list has a turn of its own.
+    QTimer::singleShot(0, this, [this, generation]() {
+        if (generation != m_filling_generation)
+            return;
+        if (m_fill_row < m_fill_order.size())
+            fill_rows_slice(generation);
+        else
+            finish_filling();
+    });
+}
+
+void zv_page_content::finish_filling()
+{
+    if (!m_fill_grouped)
         m_found_table->setSortingEnabled(true);
     connect(m_found_table, SIGNAL(cellChanged(int, int)), this, SLOT(found_content_cell_changed(int, int)));
+    if (m_filling) {
+        m_filling = false;
+        m_found_table->setEnabled(true);
+        emit move_progress(-1);
+    }
+    m_fill_order.clear();
+    // The buttons that sparkle and those in view now; the rest as they come into view.
+    m_found_table->make_cell_widgets_in_view(20);
     sparkle();
     m_updating = false;
 }
@@ -364,6 +499,9 @@ void zv_page_content::fill_row(int row, int index, bool grouped)
 
     auto* zvid_item = new QTableWidgetItem(content.zvid);
     zvid_item->setFlags(Qt::NoItemFlags);
+    // What the row's view button, made when it comes into view, will carry.
+    if (index >= 0)
+        zvid_item->setData(Qt::UserRole, grouped ? QString::number(m_course_order.size() - 1) : content.zvid);
     m_found_table->setItem(row, 0, zvid_item);
     auto* tick = new QTableWidgetItem;
     tick->setCheckState(Qt::Unchecked);
@@ -402,12 +540,18 @@ void zv_page_content::fill_row(int row, int index, bool grouped)
         auto* none = new QTableWidgetItem;
         none->setFlags(Qt::NoItemFlags);
         m_found_table->setItem(row, 6, none);
-        return;
     }
-    const QString id = grouped ? QString::number(m_course_order.size() - 1) : content.zvid;
-    auto* button = new zv_view_button(QString(), nullptr, id);
+}
+
+QWidget* zv_page_content::make_view_button(int row)
+{
+    const QTableWidgetItem* zvid_item = m_found_table->item(row, 0);
+    const QVariant id = zvid_item ? zvid_item->data(Qt::UserRole) : QVariant();
+    if (!id.isValid())
+        return nullptr;
+    auto* button = new zv_view_button(QString(), nullptr, id.toString());
     connect(button, SIGNAL(view_user_signal(QString)), this, SLOT(view_button_slot(QString)));
-    m_found_table->setCellWidget(row, 6, button);
+    return button;
 }
 
 void zv_page_content::header_clicked(int index)

@@ -1,5 +1,6 @@
 // The results tab of the content page: the report choice, the eight results panels of the summary and
-// the question-analysis panes, built once; the report requests of the tab and the report replies.
+// the question-analysis panes, built when a report is first chosen; the report requests of the tab and
+// the report replies.
 #include "zv_page_content.h"
 
 #include "zv_splitter.h"
@@ -58,7 +59,16 @@ void zv_page_content::build_results_tab()
     m_results_stack->addWidget(new QWidget);
 
     m_results = new zv_results(this);
+    m_results_tab->setLayout(layout);
+}
 
+// The summary's eight panels and the question-analysis panes are most of the page's making: they are
+// made when a report is first chosen.
+void zv_page_content::build_report_areas()
+{
+    if (m_report_areas_built || !m_results_stack)
+        return;
+    m_report_areas_built = true;
     // The summary: a heading over the eight panels.
     QScrollArea* summary = zv_report_areas::make_scroll_area(m_results_stack, m_results_splitter);
     m_results_animation = new QParallelAnimationGroup;
@@ -83,12 +93,15 @@ void zv_page_content::build_results_tab()
     m_qa_splitter->addWidget(m_qa_browser.header);
     zv_report_areas::build_panes(m_qa_browser, m_qa_splitter, m_spec);
     m_results_stack->addWidget(m_qa_browser.scroll_area);
-    m_results_tab->setLayout(layout);
+    // As a log-on leaves them.
+    zv_report_areas::show_panels(m_results_browser, false);
+    zv_report_areas::show_panel_links(m_results_browser, m_report_links_shown);
 }
 
 void zv_page_content::show_results_splitters(bool show)
 {
-    zv_report_areas::show_panels(m_results_browser, show);
+    if (m_report_areas_built)
+        zv_report_areas::show_panels(m_results_browser, show);
 }
 
 QString zv_page_content::shown_zvid() const
@@ -113,9 +126,10 @@ void zv_page_content::apply_report_rights()
     }
     if (m_results_stack)
         m_results_stack->setCurrentIndex(0);
-    zv_report_areas::show_panel_links(
-        m_results_browser,
-        m_settings.get_int(QStringLiteral("reports.show_individual_links"), 0) <= m_user_type);
+    m_report_links_shown =
+        m_settings.get_int(QStringLiteral("reports.show_individual_links"), 0) <= m_user_type;
+    if (m_report_areas_built)
+        zv_report_areas::show_panel_links(m_results_browser, m_report_links_shown);
     m_updating = was_updating;
 }
 
@@ -133,8 +147,10 @@ void zv_page_content::reset_results_tab()
 
 void zv_page_content::clear_results_tab()
 {
-    zv_report_areas::clear_summary(m_results_browser, m_results_animation);
-    zv_report_areas::clear_question_analysis(m_qa_browser);
+    if (m_report_areas_built) {
+        zv_report_areas::clear_summary(m_results_browser, m_results_animation);
+        zv_report_areas::clear_question_analysis(m_qa_browser);
+    }
     m_report_subjects.clear();
     if (m_results_title_label)
         m_results_title_label->clear();
@@ -145,10 +161,14 @@ void zv_page_content::clear_results_tab()
 
 void zv_page_content::results_report_select(int index)
 {
-    if (m_updating || !m_results_stack || index < 0 || index >= m_results_stack->count())
+    if (m_updating || !m_results_stack || index < 0)
         return;
     const QString zvid = shown_zvid();
     if (zvid.isEmpty())
+        return;
+    if (index > 0)
+        build_report_areas();
+    if (index >= m_results_stack->count())
         return;
     m_results_stack->setCurrentIndex(index);
     show_results_splitters(false);
@@ -209,6 +229,7 @@ void zv_page_content::report_reply(const zv_string& reply)
     QString subject;
     if (!m_report_subjects.answered(reply, subject) || subject != shown_zvid())
         return;
+    build_report_areas();
     if (folder == QLatin1String("questions")) {
         zv_report_areas::show_question_analysis(m_qa_browser, reply, m_spec);
         return;

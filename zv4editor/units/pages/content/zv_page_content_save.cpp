@@ -415,6 +415,11 @@ void zv_page_content::refresh_found_rows()
 
 void zv_page_content::update_data(QStringList type_list, QStringList data_list)
 {
+    // The rows not read yet will hold the change; those read already take it after the last slice.
+    if (m_listing) {
+        m_held_feed << qMakePair(type_list, data_list);
+        return;
+    }
     const bool was_updating = m_updating;
     m_updating = true;
     bool refused = false;
