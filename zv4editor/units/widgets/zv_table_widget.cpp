@@ -124,11 +124,18 @@ void zv_table_widget::set_lazy_cell_widgets(int column, std::function<QWidget*(i
     if (!first)
         return;
     const auto later = [this]() { make_cell_widgets_later(); };
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, later);
-    connect(model(), &QAbstractItemModel::layoutChanged, this, later);
-    connect(model(), &QAbstractItemModel::modelReset, this, later);
-    connect(model(), &QAbstractItemModel::rowsInserted, this, later);
-    connect(model(), &QAbstractItemModel::rowsRemoved, this, later);
+    m_lazy_connections = {connect(verticalScrollBar(), &QScrollBar::valueChanged, this, later),
+                          connect(model(), &QAbstractItemModel::layoutChanged, this, later),
+                          connect(model(), &QAbstractItemModel::modelReset, this, later),
+                          connect(model(), &QAbstractItemModel::rowsInserted, this, later),
+                          connect(model(), &QAbstractItemModel::rowsRemoved, this, later)};
+}
+
+// The base's destructor empties the model and the scroll bar: no call may reach this table then.
+zv_table_widget::~zv_table_widget()
+{
+    for (const QMetaObject::Connection& connection : m_lazy_connections)
+        disconnect(connection);
 }
 
 void zv_table_widget::make_cell_widgets_later()

@@ -34,6 +34,7 @@ class zv_table_widget : public QTableWidget
 public:
     zv_table_widget(int row_count, int column_count, QWidget* parent, QStringList labels, e_tt table_type,
                     QString width_text);
+    ~zv_table_widget() override;
 
     // The widths of a width text: "mac" when not empty, else "default"; fewer than nine numbers give
     // the fixed default list.
@@ -67,6 +68,7 @@ private:
     std::function<QWidget*(int)> m_lazy_maker;
     int m_lazy_made = 0;
     bool m_lazy_pending = false;
+    QList<QMetaObject::Connection> m_lazy_connections;
 };
 
 // The one in-cell editor that an owner of a table keeps per editable column. The editor widgets belong
