@@ -398,18 +398,23 @@ private slots:
     {
         // Long enough for a busy machine to send the start in time, short beside the build.
         const int watchdog = 1000;
-        build_harness editor(test_templates);
-        editor.start(QStringList(), {QStringLiteral("ZV_BUILD_WATCHDOG_MS=%1").arg(watchdog)});
-        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 20000));
-        QElapsedTimer clock;
-        clock.start();
-        editor.send(start_body(8000));
-        QVERIFY(editor.wait_for(QStringLiteral("build_finished"), 120000));
         // The build itself must outlast the watchdog by half as much again, or the test would prove
-        // nothing: a watchdog left running ends the program one interval after the start arrived.
-        QVERIFY2(clock.elapsed() > watchdog * 3 / 2, qPrintable(QString::number(clock.elapsed())));
-        // Once the result is out, a silent editor ends the process again.
-        QCOMPARE(editor.wait_exit(20000), 0);
+        // nothing: a watchdog left running ends the program one interval after the start arrived. A
+        // fast (optimised) build gets more screens until it does.
+        qint64 elapsed = 0;
+        for (int screens = 8000; elapsed <= watchdog * 3 / 2 && screens <= 128000; screens *= 4) {
+            build_harness editor(test_templates);
+            editor.start(QStringList(), {QStringLiteral("ZV_BUILD_WATCHDOG_MS=%1").arg(watchdog)});
+            QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 20000));
+            QElapsedTimer clock;
+            clock.start();
+            editor.send(start_body(screens));
+            QVERIFY(editor.wait_for(QStringLiteral("build_finished"), 120000));
+            elapsed = clock.elapsed();
+            // Once the result is out, a silent editor ends the process again.
+            QCOMPARE(editor.wait_exit(20000), 0);
+        }
+        QVERIFY2(elapsed > watchdog * 3 / 2, qPrintable(QString::number(elapsed)));
     }
 
     void ends_a_build_at_close_down_without_sending_more()

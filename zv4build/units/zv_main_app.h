@@ -4,6 +4,7 @@
 #ifndef ZV_MAIN_APP_H
 #define ZV_MAIN_APP_H
 
+#include "zv_build_settings.h"
 #include "zv_build_types.h"
 #include "zv_encrypt.h"
 #include "zv_string.h"
@@ -38,7 +39,8 @@ public:
     zv_string m_content_record;
     zv_string m_database_settings;
     QString m_style_folder;
-    zv_string m_style_settings;
+    // Read once per run: the elements look their style up again and again.
+    zv_build_settings m_style_settings;
     zv_string m_specification;
     zv_string m_template_set;
     int m_publish_type = 0;
