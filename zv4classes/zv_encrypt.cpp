@@ -13,7 +13,10 @@
 #include <QMutexLocker>
 #include <QtGlobal>
 
+#include <climits>
 #include <cstring>
+#include <mutex>
+#include <numeric>
 #include <utility>
 
 namespace {
@@ -53,20 +56,31 @@ QByteArray to_bytes(const QList<unsigned char>& key)
 
 const char k_alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-// QByteArray::toBase64 at the speed of a table lookup per character.
-QByteArray to_base64(const QByteArray& data)
+// The two Base64 characters of every 12 bits: a group of three bytes is two look-ups.
+struct s_base64_pairs
 {
-    const auto* in = reinterpret_cast<const unsigned char*>(data.constData());
-    const int size = data.size();
-    QByteArray text(4 * ((size + 2) / 3), Qt::Uninitialized);
-    char* out = text.data();
+    char pair[4096][2];
+    s_base64_pairs()
+    {
+        for (int i = 0; i < 4096; ++i) {
+            pair[i][0] = k_alphabet[i >> 6];
+            pair[i][1] = k_alphabet[i & 63];
+        }
+    }
+};
+
+// QByteArray::toBase64 of size bytes into out, which has room for 4 * ((size + 2) / 3) characters;
+// returns that number.
+int encode_base64(const unsigned char* in, int size, char* out)
+{
+    static const s_base64_pairs table;
+    char* const start = out;
     int i = 0;
     for (; i + 2 < size; i += 3) {
         const quint32 group = (quint32(in[i]) << 16) | (quint32(in[i + 1]) << 8) | in[i + 2];
-        *out++ = k_alphabet[(group >> 18) & 63];
-        *out++ = k_alphabet[(group >> 12) & 63];
-        *out++ = k_alphabet[(group >> 6) & 63];
-        *out++ = k_alphabet[group & 63];
+        memcpy(out, table.pair[group >> 12], 2);
+        memcpy(out + 2, table.pair[group & 4095], 2);
+        out += 4;
     }
     if (i < size) {
         const quint32 group = (quint32(in[i]) << 16) | (i + 1 < size ? quint32(in[i + 1]) << 8 : 0);
@@ -75,6 +89,13 @@ QByteArray to_base64(const QByteArray& data)
         *out++ = i + 1 < size ? k_alphabet[(group >> 6) & 63] : '=';
         *out++ = '=';
     }
+    return int(out - start);
+}
+
+QByteArray to_base64(const QByteArray& data)
+{
+    QByteArray text(4 * ((data.size() + 2) / 3), Qt::Uninitialized);
+    encode_base64(reinterpret_cast<const unsigned char*>(data.constData()), data.size(), text.data());
     return text;
 }
 
@@ -220,6 +241,10 @@ struct s_cipher_data
     // The default keys as bytes, made once instead of on every call.
     QByteArray key_a_bytes;
     QByteArray key_b_bytes;
+    // The default keys' table entries in order over one period of both keys (their least common
+    // multiple), made when a first long text is transformed with them.
+    mutable std::once_flag stream_once;
+    mutable QByteArray stream;
 };
 
 namespace {
@@ -242,6 +267,114 @@ QString cache_key()
     }
     return key;
 }
+
+// Texts shorter than this are transformed from the keys: the default keys' stream is not worth making.
+const int k_stream_min_size = 16384;
+// A period of the default keys longer than this is never made into a stream.
+const int k_stream_max_size = 8 * 1024 * 1024;
+// The bytes enciphered at a time: their Base64 text (12,288 characters) is whole groups of three, so the
+// outer Base64 of the blocks one after another is that of the whole text.
+const int k_block_size = 9216;
+
+void add_entries(unsigned char* text, const unsigned char* entries, int size, bool forward)
+{
+    if (forward) {
+        for (int i = 0; i < size; ++i) {
+            text[i] = static_cast<unsigned char>(text[i] + entries[i]);
+        }
+    } else {
+        for (int i = 0; i < size; ++i) {
+            text[i] = static_cast<unsigned char>(text[i] - entries[i]);
+        }
+    }
+}
+
+// The table entries of one transform: character i takes entry key_a[i mod length_a] of table
+// key_b[i mod length_b], read from the default keys' stream where there is one.
+class s_entries
+{
+public:
+    s_entries(const s_cipher_data& data, const QByteArray& a, const QByteArray& b, qint64 size)
+        : m_table(reinterpret_cast<const unsigned char*>(data.flat.constData())),
+          m_a(reinterpret_cast<const unsigned char*>(a.constData())),
+          m_b(reinterpret_cast<const unsigned char*>(b.constData())), m_length_a(a.size()),
+          m_length_b(b.size())
+    {
+        if (size >= k_stream_min_size && a.constData() == data.key_a_bytes.constData() &&
+            b.constData() == data.key_b_bytes.constData()) {
+            std::call_once(data.stream_once, [this, &data] { data.stream = make_stream(); });
+            if (!data.stream.isEmpty()) {
+                m_stream = reinterpret_cast<const unsigned char*>(data.stream.constData());
+                m_period = data.stream.size();
+            }
+        }
+    }
+
+    // Adds (or takes away) the entries of positions offset .. offset + size - 1 to text.
+    void apply(unsigned char* text, int size, qint64 offset, bool forward) const
+    {
+        if (m_stream) {
+            int position = int(offset % m_period);
+            while (size > 0) {
+                const int run = qMin(size, m_period - position);
+                add_entries(text, m_stream + position, run, forward);
+                text += run;
+                size -= run;
+                position = 0;
+            }
+            return;
+        }
+        int position_a = int(offset % m_length_a);
+        int position_b = int(offset % m_length_b);
+        while (size > 0) {
+            // A run in which neither key starts again.
+            const int run = qMin(size, qMin(m_length_a - position_a, m_length_b - position_b));
+            const unsigned char* entry_key = m_a + position_a;
+            const unsigned char* table_key = m_b + position_b;
+            unsigned char entries[256];
+            for (int done = 0; done < run; done += 256) {
+                const int part = qMin(256, run - done);
+                for (int i = 0; i < part; ++i) {
+                    entries[i] = m_table[table_key[done + i] * k_table_size + entry_key[done + i]];
+                }
+                add_entries(text + done, entries, part, forward);
+            }
+            text += run;
+            size -= run;
+            position_a += run;
+            position_b += run;
+            if (position_a == m_length_a) {
+                position_a = 0;
+            }
+            if (position_b == m_length_b) {
+                position_b = 0;
+            }
+        }
+    }
+
+private:
+    QByteArray make_stream() const
+    {
+        const qint64 period = qint64(m_length_a) / std::gcd(m_length_a, m_length_b) * m_length_b;
+        if (period > k_stream_max_size) {
+            return QByteArray();
+        }
+        QByteArray stream(int(period), '\0');
+        auto* out = reinterpret_cast<unsigned char*>(stream.data());
+        s_entries from_keys(*this);
+        from_keys.m_stream = nullptr;
+        from_keys.apply(out, int(period), 0, true);
+        return stream;
+    }
+
+    const unsigned char* m_table;
+    const unsigned char* m_a;
+    const unsigned char* m_b;
+    int m_length_a;
+    int m_length_b;
+    const unsigned char* m_stream = nullptr;
+    int m_period = 0;
+};
 
 } // namespace
 
@@ -350,24 +483,25 @@ bool zv_encrypt::ready() const
 // takes them away.
 void zv_encrypt::transform(QByteArray& text, const QByteArray& a, const QByteArray& b, bool forward) const
 {
-    const auto* table = reinterpret_cast<const unsigned char*>(m_data->flat.constData());
-    const auto* entry_key = reinterpret_cast<const unsigned char*>(a.constData());
-    const auto* table_key = reinterpret_cast<const unsigned char*>(b.constData());
-    const int length_a = a.size();
-    const int length_b = b.size();
-    auto* data = reinterpret_cast<unsigned char*>(text.data());
-    const int size = text.size();
-    int position_a = 0;
-    int position_b = 0;
-    for (int i = 0; i < size; ++i) {
-        const unsigned char entry = table[table_key[position_b] * k_table_size + entry_key[position_a]];
-        data[i] = static_cast<unsigned char>(forward ? data[i] + entry : data[i] - entry);
-        if (++position_a == length_a) {
-            position_a = 0;
-        }
-        if (++position_b == length_b) {
-            position_b = 0;
-        }
+    const s_entries entries(*m_data, a, b, text.size());
+    entries.apply(reinterpret_cast<unsigned char*>(text.data()), text.size(), 0, forward);
+}
+
+// Base64, the transform and Base64 again, a block at a time, into out: the Base64 text between is never
+// held whole.
+void zv_encrypt::encipher(const QByteArray& data, const QByteArray& a, const QByteArray& b, char* out) const
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(data.constData());
+    const int size = data.size();
+    const s_entries entries(*m_data, a, b, 4 * ((qint64(size) + 2) / 3));
+    unsigned char text[4 * k_block_size / 3];
+    qint64 offset = 0;
+    for (int done = 0; done < size; done += k_block_size) {
+        const int length =
+            encode_base64(in + done, qMin(k_block_size, size - done), reinterpret_cast<char*>(text));
+        entries.apply(text, length, offset, true);
+        out += encode_base64(text, length, out);
+        offset += length;
     }
 }
 
@@ -387,16 +521,43 @@ QByteArray zv_encrypt::key_bytes(const QList<unsigned char>& key, int slot) cons
     return m_last_key_bytes[slot];
 }
 
+qint64 zv_encrypt::ciphertext_size(qint64 size)
+{
+    return 4 * ((4 * ((size + 2) / 3) + 2) / 3);
+}
+
 QByteArray zv_encrypt::encrypt(QByteArray data, QList<unsigned char> key_a, QList<unsigned char> key_b) const
+{
+    return encrypt_between(QByteArray(), data, QByteArray(), key_a, key_b);
+}
+
+QByteArray zv_encrypt::encrypt_between(const QByteArray& head, const QByteArray& data, const QByteArray& tail,
+                                       const QList<unsigned char>& key_a,
+                                       const QList<unsigned char>& key_b) const
 {
     if (!ready()) {
         return QByteArray();
     }
-    QByteArray text = to_base64(data);
+    const qint64 size = head.size() + ciphertext_size(data.size()) + tail.size();
+    if (size > INT_MAX - 64) {
+        log_cipher(sev_critical, QStringLiteral("A text too large to encipher was refused: ") +
+                                     QString::number(data.size()));
+        return QByteArray();
+    }
     const QList<unsigned char>& a = usable_key(key_a, m_default_key_a, true);
     const QList<unsigned char>& b = usable_key(key_b, m_default_key_b, true);
-    transform(text, key_bytes(a, 0), key_bytes(b, 1), true);
-    return to_base64(text);
+    QByteArray out(int(size), Qt::Uninitialized);
+    char* at = out.data();
+    memcpy(at, head.constData(), size_t(head.size()));
+    encipher(data, key_bytes(a, 0), key_bytes(b, 1), at + head.size());
+    memcpy(at + size - tail.size(), tail.constData(), size_t(tail.size()));
+    return out;
+}
+
+QByteArray zv_encrypt::encrypt_array_between(const QByteArray& head, const QByteArray& data,
+                                             const QByteArray& tail) const
+{
+    return encrypt_between(head, data, tail, m_default_key_a, m_default_key_b);
 }
 
 QByteArray zv_encrypt::decrypt(QByteArray ciphertext, QList<unsigned char> key_a,

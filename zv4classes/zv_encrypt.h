@@ -29,6 +29,9 @@ public:
 
     // With the default keys.
     QByteArray encrypt_array(QByteArray data) const;
+    // head, the ciphertext of data and tail in one buffer: a long message is not copied to be framed.
+    QByteArray encrypt_array_between(const QByteArray& head, const QByteArray& data,
+                                     const QByteArray& tail) const;
     QByteArray decrypt_to_array(QByteArray ciphertext) const;
     QString encrypt_string(QString text) const;
     QString decrypt_to_string(QByteArray ciphertext) const;
@@ -49,6 +52,11 @@ private:
     // False, with a log entry, until initialize has succeeded.
     bool ready() const;
     void transform(QByteArray& text, const QByteArray& key_a, const QByteArray& key_b, bool forward) const;
+    void encipher(const QByteArray& data, const QByteArray& key_a, const QByteArray& key_b, char* out) const;
+    QByteArray encrypt_between(const QByteArray& head, const QByteArray& data, const QByteArray& tail,
+                               const QList<unsigned char>& key_a, const QList<unsigned char>& key_b) const;
+    // The length of the ciphertext of size bytes.
+    static qint64 ciphertext_size(qint64 size);
     QByteArray key_bytes(const QList<unsigned char>& key, int slot) const;
 
     // The process-wide copy of what initialize loaded; the transforms read its flat table.

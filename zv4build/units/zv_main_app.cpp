@@ -106,7 +106,8 @@ void zv_main_app::send_body(const QByteArray& body)
     if (m_stopping) {
         return;
     }
-    m_client->send(zv_local_message::frame(m_encrypt.encrypt_array(body)));
+    m_client->send(m_encrypt.encrypt_array_between(zv_local_message::frame_head(), body,
+                                                   zv_local_message::frame_tail()));
 }
 
 void zv_main_app::send_failure(const QString& info)
