@@ -487,6 +487,21 @@ void zv_encrypt::transform(QByteArray& text, const QByteArray& a, const QByteArr
     entries.apply(reinterpret_cast<unsigned char*>(text.data()), text.size(), 0, forward);
 }
 
+namespace {
+
+// Base64 of at most k_block_size bytes, the transform at offset and Base64 again into out; returns the
+// characters written and moves offset on.
+int encipher_block(const s_entries& entries, const unsigned char* in, int size, qint64& offset, char* out)
+{
+    unsigned char text[4 * k_block_size / 3];
+    const int length = encode_base64(in, size, reinterpret_cast<char*>(text));
+    entries.apply(text, length, offset, true);
+    offset += length;
+    return encode_base64(text, length, out);
+}
+
+} // namespace
+
 // Base64, the transform and Base64 again, a block at a time, into out: the Base64 text between is never
 // held whole.
 void zv_encrypt::encipher(const QByteArray& data, const QByteArray& a, const QByteArray& b, char* out) const
@@ -494,15 +509,121 @@ void zv_encrypt::encipher(const QByteArray& data, const QByteArray& a, const QBy
     const auto* in = reinterpret_cast<const unsigned char*>(data.constData());
     const int size = data.size();
     const s_entries entries(*m_data, a, b, 4 * ((qint64(size) + 2) / 3));
-    unsigned char text[4 * k_block_size / 3];
     qint64 offset = 0;
     for (int done = 0; done < size; done += k_block_size) {
-        const int length =
-            encode_base64(in + done, qMin(k_block_size, size - done), reinterpret_cast<char*>(text));
-        entries.apply(text, length, offset, true);
-        out += encode_base64(text, length, out);
-        offset += length;
+        out += encipher_block(entries, in + done, qMin(k_block_size, size - done), offset, out);
     }
+}
+
+struct s_encipher_stream
+{
+    s_entries entries;
+    QByteArray out;
+    unsigned char block[k_block_size];
+    int filled = 0;
+    qint64 offset = 0;
+    // Set when the ciphertext would outgrow a byte array; nothing more is written.
+    bool too_large = false;
+
+    explicit s_encipher_stream(const s_cipher_data& data) : entries(data, data.key_a_bytes, data.key_b_bytes, INT_MAX)
+    {}
+
+    void flush()
+    {
+        const int room = 4 * (4 * k_block_size / 3) / 3;
+        const int at = out.size();
+        if (too_large || at > INT_MAX - 1024 - room) {
+            too_large = true;
+            filled = 0;
+            return;
+        }
+        out.resize(at + room);
+        out.resize(at + encipher_block(entries, block, filled, offset, out.data() + at));
+        filled = 0;
+    }
+};
+
+zv_encipher_stream::zv_encipher_stream(const zv_encrypt& cipher, const QByteArray& head, qint64 size_hint)
+{
+    if (!cipher.ready()) {
+        return;
+    }
+    m_state = std::make_unique<s_encipher_stream>(*cipher.m_data);
+    const qint64 expected = head.size() + zv_encrypt::ciphertext_size(qMax<qint64>(size_hint, 0)) + 64;
+    m_state->out.reserve(int(qMin<qint64>(expected, INT_MAX / 2)));
+    m_state->out.append(head);
+}
+
+zv_encipher_stream::~zv_encipher_stream() = default;
+
+void zv_encipher_stream::append(const char* data, qint64 size)
+{
+    if (!m_state) {
+        return;
+    }
+    s_encipher_stream& state = *m_state;
+    while (size > 0) {
+        const int part = int(qMin<qint64>(size, k_block_size - state.filled));
+        memcpy(state.block + state.filled, data, size_t(part));
+        state.filled += part;
+        data += part;
+        size -= part;
+        if (state.filled == k_block_size) {
+            state.flush();
+        }
+    }
+}
+
+void zv_encipher_stream::append_base64(const QByteArray& data)
+{
+    if (!m_state) {
+        return;
+    }
+    s_encipher_stream& state = *m_state;
+    const auto* in = reinterpret_cast<const unsigned char*>(data.constData());
+    int left = data.size();
+    while (left >= 3) {
+        // Whole groups straight into the block, as many as fit.
+        const int groups = qMin(left / 3, (k_block_size - state.filled) / 4);
+        if (groups == 0) {
+            char text[4];
+            encode_base64(in, 3, text);
+            append(text, 4);
+        } else {
+            encode_base64(in, 3 * groups, reinterpret_cast<char*>(state.block + state.filled));
+            state.filled += 4 * groups;
+            if (state.filled == k_block_size) {
+                state.flush();
+            }
+        }
+        const int used = groups == 0 ? 3 : 3 * groups;
+        in += used;
+        left -= used;
+    }
+    if (left > 0) {
+        char text[4];
+        encode_base64(in, left, text);
+        append(text, 4);
+    }
+}
+
+QByteArray zv_encipher_stream::finish(const QByteArray& tail)
+{
+    if (!m_state) {
+        return QByteArray();
+    }
+    if (m_state->filled > 0) {
+        m_state->flush();
+    }
+    if (m_state->too_large) {
+        m_state.reset();
+        log_cipher(sev_critical, QStringLiteral("A message too large to encipher was refused."));
+        return QByteArray();
+    }
+    QByteArray out = std::move(m_state->out);
+    m_state.reset();
+    out += tail;
+    return out;
 }
 
 // The bytes of a key given as a list: the default keys' bytes are made once, and the last other key

@@ -147,6 +147,59 @@ private slots:
         }
     }
 
+    // Plain pieces and pieces given for their Base64 text, in sizes around the groups and the blocks: the
+    // framed ciphertext is the one of the pieces joined.
+    void enciphers_a_message_in_pieces_as_one()
+    {
+        QFETCH(QList<int>, sizes);
+        const QByteArray head("<head>");
+        const QByteArray tail("</tail>");
+        zv_encipher_stream stream(m_cipher, head, 1000);
+        QByteArray joined;
+        for (int i = 0; i < sizes.size(); ++i) {
+            const QByteArray piece = noise(qAbs(sizes.at(i)), quint32(i));
+            if (sizes.at(i) < 0) {
+                stream.append_base64(piece);
+                joined += piece.toBase64();
+            } else {
+                stream.append(piece);
+                joined += piece;
+            }
+        }
+        QCOMPARE(stream.finish(tail), head + m_cipher.encrypt_array(joined) + tail);
+    }
+    void enciphers_a_message_in_pieces_as_one_data()
+    {
+        // A negative size stands for a piece given for its Base64 text.
+        QTest::addColumn<QList<int>>("sizes");
+        QTest::newRow("nothing") << QList<int>();
+        QTest::newRow("empty pieces") << QList<int>{0, -0, 0};
+        QTest::newRow("one byte") << QList<int>{1};
+        QTest::newRow("one block") << QList<int>{9216};
+        QTest::newRow("block and one") << QList<int>{9216, 1};
+        QTest::newRow("Base64 of 1, 2, 3, 4 bytes") << QList<int>{-1, -2, -3, -4, 5};
+        QTest::newRow("Base64 across blocks") << QList<int>{9215, -7, -30001, 2, -6911};
+        QTest::newRow("Base64 filling a block to 1, 2, 3 short")
+            << QList<int>{9213, -3, 9214, -3, 9215, -3, -9};
+        QTest::newRow("long Base64 and plain") << QList<int>{-400001, 17, 100000, -1};
+        QList<int> many;
+        for (int i = 0; i < 300; ++i) {
+            many.append(i % 2 ? -(i * 37 % 101) : i * 53 % 97);
+        }
+        QTest::newRow("many small") << many;
+    }
+
+    void refuses_to_stream_uninitialised()
+    {
+        zv_encrypt cipher;
+        zv_log_watch log;
+        zv_encipher_stream stream(cipher, "head", 10);
+        stream.append("text");
+        stream.append_base64("text");
+        QVERIFY(stream.finish("tail").isEmpty());
+        QVERIFY(log.has(QLatin1String(k_not_initialised)));
+    }
+
     void round_trips_and_lengths()
     {
         QFETCH(int, size);

@@ -106,8 +106,15 @@ void zv_main_app::send_body(const QByteArray& body)
     if (m_stopping) {
         return;
     }
-    m_client->send(m_encrypt.encrypt_array_between(zv_local_message::frame_head(), body,
-                                                   zv_local_message::frame_tail()));
+    send_framed(m_encrypt.encrypt_array_between(zv_local_message::frame_head(), body,
+                                                zv_local_message::frame_tail()));
+}
+
+void zv_main_app::send_framed(const QByteArray& message)
+{
+    if (!m_stopping) {
+        m_client->send(message);
+    }
 }
 
 void zv_main_app::send_failure(const QString& info)

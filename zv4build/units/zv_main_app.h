@@ -76,6 +76,8 @@ private:
     s_build_run m_run;
 
     void send_body(const QByteArray& body);
+    // A message already enciphered and framed.
+    void send_framed(const QByteArray& message);
     void send_failure(const QString& info);
     void finish_sending();
     QString template_text(const QString& name) const;
