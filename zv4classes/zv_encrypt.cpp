@@ -525,7 +525,8 @@ struct s_encipher_stream
     // Set when the ciphertext would outgrow a byte array; nothing more is written.
     bool too_large = false;
 
-    explicit s_encipher_stream(const s_cipher_data& data) : entries(data, data.key_a_bytes, data.key_b_bytes, INT_MAX)
+    explicit s_encipher_stream(const s_cipher_data& data)
+        : entries(data, data.key_a_bytes, data.key_b_bytes, INT_MAX)
     {}
 
     void flush()
@@ -605,6 +606,22 @@ void zv_encipher_stream::append_base64(const QByteArray& data)
         encode_base64(in, left, text);
         append(text, 4);
     }
+}
+
+QByteArray zv_encipher_stream::take()
+{
+    if (!m_state) {
+        return QByteArray();
+    }
+    QByteArray part = std::move(m_state->out);
+    m_state->out = QByteArray();
+    m_state->out.reserve(part.capacity());
+    return part;
+}
+
+int zv_encipher_stream::ready_size() const
+{
+    return m_state ? m_state->out.size() : 0;
 }
 
 QByteArray zv_encipher_stream::finish(const QByteArray& tail)

@@ -84,7 +84,11 @@ public:
     void append(const QByteArray& data) { append(data.constData(), data.size()); }
     // data's Base64 text, as QByteArray::toBase64 gives it, as the next piece.
     void append_base64(const QByteArray& data);
-    // head, the ciphertext and tail; empty when the cipher was not initialised.
+    // The ciphertext made so far, taken out (the first part starts with head); how many bytes that is.
+    // The parts taken and what finish returns, one after another, are the whole.
+    QByteArray take();
+    int ready_size() const;
+    // The rest: the ciphertext not yet taken and tail; empty when the cipher was not initialised.
     QByteArray finish(const QByteArray& tail);
 
 private:

@@ -115,6 +115,44 @@ private slots:
         QCOMPARE(editor.wait_exit(20000), 0);
     }
 
+    // A result of many megabytes goes out in parts as it is enciphered: the editor reads it whole, every
+    // screen in place, as a file list and as a pack.
+    void sends_a_long_result_whole()
+    {
+        QFETCH(int, kind);
+        const int screens = 3000;
+        build_harness editor(test_templates);
+        editor.start();
+        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 20000));
+        editor.send(start_body(screens, kind));
+        QVERIFY(editor.wait_for(QStringLiteral("build_finished"), 120000));
+        const built_files files = build_harness::files_of(*editor.last(QStringLiteral("build_finished")));
+        qint64 size = 0;
+        int found = 0;
+        for (const auto& file : files) {
+            size += file.second.size();
+            const QRegularExpressionMatch page =
+                QRegularExpression(QStringLiteral("^q(\\d+)\\.html$")).match(file.first);
+            if (page.hasMatch()) {
+                QVERIFY2(file.second.contains("zv" + page.captured(1).toLatin1() + "a"),
+                         qPrintable(file.first));
+                ++found;
+            }
+        }
+        QCOMPARE(found, screens);
+        QCOMPARE(files.last().first, QStringLiteral("screens_info"));
+        // Its ciphertext is more than twice as long: several parts.
+        QVERIFY2(size > 2 * 1024 * 1024, qPrintable(QString::number(size)));
+        editor.send(QStringLiteral("<cmd>close_down</cmd>"));
+        QCOMPARE(editor.wait_exit(20000), 0);
+    }
+    void sends_a_long_result_whole_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("file list") << 3;
+        QTest::newRow("pack") << 8;
+    }
+
     void packs_an_upload_with_its_index_style_and_screens()
     {
         build_harness editor(test_templates);

@@ -155,18 +155,29 @@ private slots:
         const QByteArray head("<head>");
         const QByteArray tail("</tail>");
         zv_encipher_stream stream(m_cipher, head, 1000);
+        // The same pieces, the ciphertext taken out after each.
+        zv_encipher_stream in_parts(m_cipher, head, 0);
+        QByteArray parts;
         QByteArray joined;
         for (int i = 0; i < sizes.size(); ++i) {
             const QByteArray piece = noise(qAbs(sizes.at(i)), quint32(i));
             if (sizes.at(i) < 0) {
                 stream.append_base64(piece);
+                in_parts.append_base64(piece);
                 joined += piece.toBase64();
             } else {
                 stream.append(piece);
+                in_parts.append(piece);
                 joined += piece;
             }
+            const int ready = in_parts.ready_size();
+            const QByteArray part = in_parts.take();
+            QCOMPARE(part.size(), ready);
+            parts += part;
         }
-        QCOMPARE(stream.finish(tail), head + m_cipher.encrypt_array(joined) + tail);
+        const QByteArray expected = head + m_cipher.encrypt_array(joined) + tail;
+        QCOMPARE(stream.finish(tail), expected);
+        QCOMPARE(parts + in_parts.finish(tail), expected);
     }
     void enciphers_a_message_in_pieces_as_one_data()
     {

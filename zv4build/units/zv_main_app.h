@@ -91,7 +91,7 @@ private:
     // The steps of the run, in order.
     bool load_template_set();
     void prepare_run();
-    void add_file(const QString& name, const QByteArray& data);
+    void add_file(const QString& name, QByteArray data);
     void add_style_resources();
     QStringList style_folder_files() const;
     bool build_screens();

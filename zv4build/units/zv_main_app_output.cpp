@@ -1,5 +1,6 @@
 // The screen data "screens_info" and the build_finished message with the file list or the pack.
 #include "zv_build_text.h"
+#include "zv_client.h"
 #include "zv_local_message.h"
 #include "zv_main_app.h"
 #include "zv_marking_format.h"
@@ -44,6 +45,8 @@ const char* const administrative_keys[] = {"name",
 
 const int max_versions = 1000;
 const int pack_header_size = 80;
+// The parts the finished message goes out in.
+const int part_size = 1 << 20;
 
 QString joined(const QStringList& list, const QString& separator)
 {
@@ -188,7 +191,14 @@ void zv_main_app::send_output()
     for (int i = 0; i < built_file_names.size(); ++i) {
         size += built_file_names.at(i).size() * 3 + (built_file_data.at(i).size() + 2) / 3 * 4 + 96;
     }
-    zv_encipher_stream message(m_encrypt, zv_local_message::frame_head(), size);
+    // With the link up, the message goes out in parts as it is made.
+    const bool in_parts = m_client->is_linked();
+    zv_encipher_stream message(m_encrypt, zv_local_message::frame_head(), in_parts ? part_size : size);
+    const auto pass_on = [&] {
+        if (in_parts && message.ready_size() >= part_size) {
+            m_client->send_part(message.take());
+        }
+    };
     if (e_pub::is_upload(m_publish_type)) {
         // The pack: its header with the index's place written over the start, each file's Base64 text,
         // then the index's. The places follow from the files' sizes.
@@ -216,6 +226,7 @@ void zv_main_app::send_output()
         for (int i = 0; i < built_file_names.size(); ++i) {
             if (built_file_names.at(i).size() >= 3) {
                 message.append_base64(built_file_data.at(i));
+                pass_on();
             }
         }
         message.append(index_text);
@@ -228,6 +239,7 @@ void zv_main_app::send_output()
                 message.append("<zvf><zv_nme>" + name.toUtf8() + "</zv_nme><zv_fdata>");
                 message.append_base64(file.readAll());
                 message.append("</zv_fdata></zvf>");
+                pass_on();
             }
         }
         message.append("</style_data><screen_list_data>");
@@ -240,9 +252,15 @@ void zv_main_app::send_output()
             message.append("zv392_f_name_mrker");
             message.append_base64(built_file_data.at(i));
             message.append("zv954_f_marker");
+            pass_on();
         }
         message.append("</all_zv792files>");
     }
-    send_framed(message.finish(zv_local_message::frame_tail()));
+    const QByteArray rest = message.finish(zv_local_message::frame_tail());
+    if (in_parts) {
+        m_client->send_part(rest);
+    } else {
+        send_framed(rest);
+    }
     finish_sending();
 }
