@@ -75,6 +75,8 @@ private:
     QString m_token;
     s_build_run m_run;
 
+    // One message from the editor: its fields taken into the run or its command carried out.
+    e_editor_comms read_command(QByteArray cipher_text);
     void send_body(const QByteArray& body);
     // A message already enciphered and framed.
     void send_framed(const QByteArray& message);

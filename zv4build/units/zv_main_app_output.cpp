@@ -193,7 +193,9 @@ void zv_main_app::send_output()
     }
     // With the link up, the message goes out in parts as it is made.
     const bool in_parts = m_client->is_linked();
-    zv_encipher_stream message(m_encrypt, zv_local_message::frame_head(), in_parts ? part_size : size);
+    // A part's ciphertext is about 2.4 times the bytes it enciphers.
+    zv_encipher_stream message(m_encrypt, zv_local_message::frame_head(),
+                               in_parts ? qMin<qint64>(size, part_size / 2) : size);
     const auto pass_on = [&] {
         if (in_parts && message.ready_size() >= part_size) {
             m_client->send_part(message.take());
