@@ -524,6 +524,8 @@ struct s_encipher_stream
     qint64 offset = 0;
     // Set when the ciphertext would outgrow a byte array; nothing more is written.
     bool too_large = false;
+    // What the buffer is made for, again after each part taken.
+    int capacity = 0;
 
     explicit s_encipher_stream(const s_cipher_data& data)
         : entries(data, data.key_a_bytes, data.key_b_bytes, INT_MAX)
@@ -551,7 +553,8 @@ zv_encipher_stream::zv_encipher_stream(const zv_encrypt& cipher, const QByteArra
     }
     m_state = std::make_unique<s_encipher_stream>(*cipher.m_data);
     const qint64 expected = head.size() + zv_encrypt::ciphertext_size(qMax<qint64>(size_hint, 0)) + 64;
-    m_state->out.reserve(int(qMin<qint64>(expected, INT_MAX / 2)));
+    m_state->capacity = int(qMin<qint64>(expected, INT_MAX / 2));
+    m_state->out.reserve(m_state->capacity);
     m_state->out.append(head);
 }
 
@@ -615,7 +618,7 @@ QByteArray zv_encipher_stream::take()
     }
     QByteArray part = std::move(m_state->out);
     m_state->out = QByteArray();
-    m_state->out.reserve(part.capacity());
+    m_state->out.reserve(m_state->capacity);
     return part;
 }
 

@@ -201,6 +201,15 @@ void zv_main_app::send_output()
             m_client->send_part(message.take());
         }
     };
+    // A long file in slices of whole Base64 groups, each passed on.
+    const auto append_file = [&](const QByteArray& data) {
+        const int slice = 3 * (part_size / 8);
+        for (int at = 0; at < data.size(); at += slice) {
+            message.append_base64(
+                QByteArray::fromRawData(data.constData() + at, qMin(slice, data.size() - at)));
+            pass_on();
+        }
+    };
     if (e_pub::is_upload(m_publish_type)) {
         // The pack: its header with the index's place written over the start, each file's Base64 text,
         // then the index's. The places follow from the files' sizes.
@@ -227,8 +236,7 @@ void zv_main_app::send_output()
         message.append(header);
         for (int i = 0; i < built_file_names.size(); ++i) {
             if (built_file_names.at(i).size() >= 3) {
-                message.append_base64(built_file_data.at(i));
-                pass_on();
+                append_file(built_file_data.at(i));
             }
         }
         message.append(index_text);
@@ -252,9 +260,8 @@ void zv_main_app::send_output()
         for (int i = 0; i < built_file_names.size(); ++i) {
             message.append(built_file_names.at(i).toUtf8());
             message.append("zv392_f_name_mrker");
-            message.append_base64(built_file_data.at(i));
+            append_file(built_file_data.at(i));
             message.append("zv954_f_marker");
-            pass_on();
         }
         message.append("</all_zv792files>");
     }
