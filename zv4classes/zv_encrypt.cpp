@@ -268,8 +268,8 @@ QString cache_key()
     return key;
 }
 
-// Texts shorter than this are transformed from the keys: the default keys' stream is not worth making.
-const int k_stream_min_size = 16384;
+// Texts shorter than this (a table row has 512 characters) are transformed from the keys directly.
+const int k_stream_min_size = 512;
 // A period of the default keys longer than this is never made into a stream.
 const int k_stream_max_size = 8 * 1024 * 1024;
 // The bytes enciphered at a time: their Base64 text (12,288 characters) is whole groups of three, so the
