@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QtEndian>
 #include <QtGlobal>
 
 #include <climits>
@@ -76,6 +77,17 @@ int encode_base64(const unsigned char* in, int size, char* out)
     static const s_base64_pairs table;
     char* const start = out;
     int i = 0;
+    // Two groups at a time from one load of eight bytes, while eight are there to read.
+    for (; i + 8 <= size; i += 6) {
+        quint64 word;
+        memcpy(&word, in + i, sizeof(word));
+        word = qFromBigEndian(word);
+        memcpy(out, table.pair[word >> 52], 2);
+        memcpy(out + 2, table.pair[(word >> 40) & 4095], 2);
+        memcpy(out + 4, table.pair[(word >> 28) & 4095], 2);
+        memcpy(out + 6, table.pair[(word >> 16) & 4095], 2);
+        out += 8;
+    }
     for (; i + 2 < size; i += 3) {
         const quint32 group = (quint32(in[i]) << 16) | (quint32(in[i + 1]) << 8) | in[i + 2];
         memcpy(out, table.pair[group >> 12], 2);
@@ -102,11 +114,19 @@ QByteArray to_base64(const QByteArray& data)
 struct s_base64_values
 {
     unsigned char value[256];
+    // The value of a character in each of the four places of a group, shifted into place; a character not
+    // of the alphabet sets the top bit.
+    quint32 placed[4][256];
     s_base64_values()
     {
         memset(value, 0xff, sizeof(value));
         for (int i = 0; i < 64; ++i) {
             value[static_cast<unsigned char>(k_alphabet[i])] = static_cast<unsigned char>(i);
+        }
+        for (int c = 0; c < 256; ++c) {
+            for (int place = 0; place < 4; ++place) {
+                placed[place][c] = value[c] & 0x80 ? 0x80000000u : quint32(value[c]) << (18 - 6 * place);
+            }
         }
     }
 };
@@ -132,15 +152,12 @@ void from_base64_in_place(QByteArray& text)
     int i = 0;
     bool canonical = true;
     for (; i < whole; i += 4) {
-        const unsigned char a = table.value[in[i]];
-        const unsigned char b = table.value[in[i + 1]];
-        const unsigned char c = table.value[in[i + 2]];
-        const unsigned char d = table.value[in[i + 3]];
-        if ((a | b | c | d) & 0x80) {
+        const quint32 group = table.placed[0][in[i]] | table.placed[1][in[i + 1]] |
+                              table.placed[2][in[i + 2]] | table.placed[3][in[i + 3]];
+        if (group & 0x80000000u) {
             canonical = false;
             break;
         }
-        const quint32 group = (quint32(a) << 18) | (quint32(b) << 12) | (quint32(c) << 6) | d;
         *out++ = static_cast<unsigned char>(group >> 16);
         *out++ = static_cast<unsigned char>(group >> 8);
         *out++ = static_cast<unsigned char>(group);
