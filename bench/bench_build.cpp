@@ -111,7 +111,13 @@ quint16 editor_port()
         server->moveToThread(thread);
         QObject::connect(server, &QTcpServer::newConnection, server, [server] {
             while (QTcpSocket* socket = server->nextPendingConnection()) {
-                QObject::connect(socket, &QIODevice::readyRead, socket, [socket] { socket->readAll(); });
+                // Read and dropped a little at a time: the editor's memory is not the build program's.
+                socket->setReadBufferSize(64 * 1024);
+                QObject::connect(socket, &QIODevice::readyRead, socket, [socket] {
+                    char chunk[16 * 1024];
+                    while (socket->read(chunk, sizeof(chunk)) > 0) {
+                    }
+                });
             }
         });
         std::promise<quint16> listening;
