@@ -12,9 +12,14 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdlib>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <fstream>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -86,30 +91,50 @@ long peak_rss_kib()
     return 0;
 }
 
+// Freed heap goes back to the system first, or a run would reuse what the one before left and its peak
+// would show only what it needed beyond that.
 void reset_peak_rss()
 {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-// The editor's end of the link: accepts the build program and drops what it sends.
-QTcpServer& editor()
+// The editor's end of the link: accepts the build program and drops what it sends. It reads in a thread of
+// its own, as the editor, a process of its own, reads while the build program writes.
+quint16 editor_port()
 {
-    static QTcpServer server;
-    if (!server.isListening()) {
-        server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server, &QTcpServer::newConnection, [] {
-            while (QTcpSocket* socket = server.nextPendingConnection()) {
-                QObject::connect(socket, &QIODevice::readyRead, socket, [socket] { socket->readAll(); });
+    static quint16 port = [] {
+        auto* thread = new QThread;
+        auto* server = new QTcpServer;
+        server->moveToThread(thread);
+        QObject::connect(server, &QTcpServer::newConnection, server, [server] {
+            while (QTcpSocket* socket = server->nextPendingConnection()) {
+                // Read and dropped a little at a time: the editor's memory is not the build program's.
+                socket->setReadBufferSize(64 * 1024);
+                QObject::connect(socket, &QIODevice::readyRead, socket, [socket] {
+                    char chunk[16 * 1024];
+                    while (socket->read(chunk, sizeof(chunk)) > 0) {
+                    }
+                });
             }
         });
-    }
-    return server;
+        std::promise<quint16> listening;
+        QObject::connect(thread, &QThread::started, server, [server, &listening] {
+            server->listen(QHostAddress::LocalHost, 0);
+            listening.set_value(server->serverPort());
+        });
+        thread->start();
+        return listening.get_future().get();
+    }();
+    return port;
 }
 
 // One build against a listening editor; the application object keeps the built files.
 std::unique_ptr<zv_main_app> run_build(const QByteArray& frame)
 {
-    auto app = std::make_unique<zv_main_app>(editor().serverPort());
+    auto app = std::make_unique<zv_main_app>(editor_port());
     app->msg_received(frame);
     return app;
 }

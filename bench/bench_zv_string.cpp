@@ -1,8 +1,10 @@
-// Reads and writes of the tagged text on records of 1 KB, 100 KB and 10 MB, beside a bare
-// QString::indexOf of the same tag (the floor), and walking a list with a position, which must stay
-// linear in the length of the list; splitting a receive buffer and decoding a posted form of the same
-// sizes. ZV_BENCH_SMOKE=1 runs the smallest size only.
-#include "zv_bench.h"
+// Reads and writes of the tagged text on records of 1 KB, 100 KB and 10 MB, and walking a list with a
+// position, which must stay linear in the length of the list; splitting a receive buffer and decoding a
+// posted form of the same sizes. Each beside its floor made of bare QString calls over the same text (a
+// read: indexOf of the tag; a write: indexOf of both tags and replace between them; a walk: indexOf from
+// tag to tag; a split: the UTF-8 decoding and indexOf of every end marker), with ratios and growth.
+// ZV_BENCH_SMOKE=1 runs the smallest size only.
+#include "zv_bench_ratios.h"
 #include "zv_string.h"
 
 #include <vector>
@@ -40,6 +42,55 @@ void floor_index_of(benchmark::State& state)
         benchmark::DoNotOptimize(record.m_text.indexOf(tag));
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void floor_replace(benchmark::State& state)
+{
+    zv_string record = record_of(int(state.range(0)));
+    const QString open = QStringLiteral("<target>");
+    const QString close = QStringLiteral("</target>");
+    int value = 0;
+    for (auto _ : state) {
+        const int begin = record.m_text.indexOf(open) + open.size();
+        const int end = record.m_text.indexOf(close, begin);
+        record.m_text.replace(begin, end - begin, QString::number(++value));
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void floor_walk(benchmark::State& state)
+{
+    const zv_string list = list_of(int(state.range(0)));
+    const QString open = QStringLiteral("<i>");
+    const QString close = QStringLiteral("</i>");
+    long long elements = 0;
+    for (auto _ : state) {
+        elements = 0;
+        int pos = 0;
+        while ((pos = list.m_text.indexOf(open, pos)) >= 0) {
+            const int end = list.m_text.indexOf(close, pos);
+            benchmark::DoNotOptimize(list.m_text.mid(pos + open.size(), end - pos - open.size()));
+            pos = end + close.size();
+            ++elements;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * elements);
+}
+
+void floor_split(benchmark::State& state)
+{
+    const QByteArray message = "<zv_message>" + QByteArray(100, 'Q') + "</zv_message><zvend>";
+    const QByteArray stream = message.repeated(int(state.range(0) / message.size()) + 1);
+    const QString marker = QStringLiteral("<zvend>");
+    for (auto _ : state) {
+        const QString text = QString::fromUtf8(stream);
+        int found = 0;
+        for (int pos = text.indexOf(marker); pos >= 0; pos = text.indexOf(marker, pos + marker.size())) {
+            ++found;
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetBytesProcessed(state.iterations() * stream.size());
 }
 
 void get_string(benchmark::State& state)
@@ -136,6 +187,9 @@ int main(int argc, char** argv)
     const std::vector<int64_t> sizes = zv_bench_sizes({1 << 10, 100 << 10, 10 << 20});
     for (const int64_t size : sizes) {
         benchmark::RegisterBenchmark("floor_index_of", floor_index_of)->Arg(size);
+        benchmark::RegisterBenchmark("floor_replace", floor_replace)->Arg(size);
+        benchmark::RegisterBenchmark("floor_walk", floor_walk)->Arg(size);
+        benchmark::RegisterBenchmark("floor_split", floor_split)->Arg(size);
         benchmark::RegisterBenchmark("get_string", get_string)->Arg(size);
         benchmark::RegisterBenchmark("get_string_dotted", get_string_dotted)->Arg(size);
         benchmark::RegisterBenchmark("set_existing", set_existing)->Arg(size);
@@ -149,5 +203,12 @@ int main(int argc, char** argv)
     }
     walk->Complexity(benchmark::oN);
 
-    return zv_bench_run(argc, argv);
+    return zv_bench_run_with_ratios(argc, argv,
+                                    {{"get_string", "floor_index_of"},
+                                     {"get_string_dotted", "floor_index_of"},
+                                     {"set_existing", "floor_replace"},
+                                     {"set_dotted", "floor_replace"},
+                                     {"walk_list", "floor_walk"},
+                                     {"split_messages", "floor_split"},
+                                     {"decode_form", "floor_index_of"}});
 }

@@ -11,9 +11,13 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QtEndian>
 #include <QtGlobal>
 
+#include <climits>
 #include <cstring>
+#include <mutex>
+#include <numeric>
 #include <utility>
 
 namespace {
@@ -53,20 +57,42 @@ QByteArray to_bytes(const QList<unsigned char>& key)
 
 const char k_alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-// QByteArray::toBase64 at the speed of a table lookup per character.
-QByteArray to_base64(const QByteArray& data)
+// The two Base64 characters of every 12 bits: a group of three bytes is two look-ups.
+struct s_base64_pairs
 {
-    const auto* in = reinterpret_cast<const unsigned char*>(data.constData());
-    const int size = data.size();
-    QByteArray text(4 * ((size + 2) / 3), Qt::Uninitialized);
-    char* out = text.data();
+    char pair[4096][2];
+    s_base64_pairs()
+    {
+        for (int i = 0; i < 4096; ++i) {
+            pair[i][0] = k_alphabet[i >> 6];
+            pair[i][1] = k_alphabet[i & 63];
+        }
+    }
+};
+
+// QByteArray::toBase64 of size bytes into out, which has room for 4 * ((size + 2) / 3) characters;
+// returns that number.
+int encode_base64(const unsigned char* in, int size, char* out)
+{
+    static const s_base64_pairs table;
+    char* const start = out;
     int i = 0;
+    // Two groups at a time from one load of eight bytes, while eight are there to read.
+    for (; i + 8 <= size; i += 6) {
+        quint64 word;
+        memcpy(&word, in + i, sizeof(word));
+        word = qFromBigEndian(word);
+        memcpy(out, table.pair[word >> 52], 2);
+        memcpy(out + 2, table.pair[(word >> 40) & 4095], 2);
+        memcpy(out + 4, table.pair[(word >> 28) & 4095], 2);
+        memcpy(out + 6, table.pair[(word >> 16) & 4095], 2);
+        out += 8;
+    }
     for (; i + 2 < size; i += 3) {
         const quint32 group = (quint32(in[i]) << 16) | (quint32(in[i + 1]) << 8) | in[i + 2];
-        *out++ = k_alphabet[(group >> 18) & 63];
-        *out++ = k_alphabet[(group >> 12) & 63];
-        *out++ = k_alphabet[(group >> 6) & 63];
-        *out++ = k_alphabet[group & 63];
+        memcpy(out, table.pair[group >> 12], 2);
+        memcpy(out + 2, table.pair[group & 4095], 2);
+        out += 4;
     }
     if (i < size) {
         const quint32 group = (quint32(in[i]) << 16) | (i + 1 < size ? quint32(in[i + 1]) << 8 : 0);
@@ -75,17 +101,32 @@ QByteArray to_base64(const QByteArray& data)
         *out++ = i + 1 < size ? k_alphabet[(group >> 6) & 63] : '=';
         *out++ = '=';
     }
+    return int(out - start);
+}
+
+QByteArray to_base64(const QByteArray& data)
+{
+    QByteArray text(4 * ((data.size() + 2) / 3), Qt::Uninitialized);
+    encode_base64(reinterpret_cast<const unsigned char*>(data.constData()), data.size(), text.data());
     return text;
 }
 
 struct s_base64_values
 {
     unsigned char value[256];
+    // The value of a character in each of the four places of a group, shifted into place; a character not
+    // of the alphabet sets the top bit.
+    quint32 placed[4][256];
     s_base64_values()
     {
         memset(value, 0xff, sizeof(value));
         for (int i = 0; i < 64; ++i) {
             value[static_cast<unsigned char>(k_alphabet[i])] = static_cast<unsigned char>(i);
+        }
+        for (int c = 0; c < 256; ++c) {
+            for (int place = 0; place < 4; ++place) {
+                placed[place][c] = value[c] & 0x80 ? 0x80000000u : quint32(value[c]) << (18 - 6 * place);
+            }
         }
     }
 };
@@ -111,15 +152,12 @@ void from_base64_in_place(QByteArray& text)
     int i = 0;
     bool canonical = true;
     for (; i < whole; i += 4) {
-        const unsigned char a = table.value[in[i]];
-        const unsigned char b = table.value[in[i + 1]];
-        const unsigned char c = table.value[in[i + 2]];
-        const unsigned char d = table.value[in[i + 3]];
-        if ((a | b | c | d) & 0x80) {
+        const quint32 group = table.placed[0][in[i]] | table.placed[1][in[i + 1]] |
+                              table.placed[2][in[i + 2]] | table.placed[3][in[i + 3]];
+        if (group & 0x80000000u) {
             canonical = false;
             break;
         }
-        const quint32 group = (quint32(a) << 18) | (quint32(b) << 12) | (quint32(c) << 6) | d;
         *out++ = static_cast<unsigned char>(group >> 16);
         *out++ = static_cast<unsigned char>(group >> 8);
         *out++ = static_cast<unsigned char>(group);
@@ -220,6 +258,10 @@ struct s_cipher_data
     // The default keys as bytes, made once instead of on every call.
     QByteArray key_a_bytes;
     QByteArray key_b_bytes;
+    // The default keys' table entries in order over one period of both keys (their least common
+    // multiple), made when a first long text is transformed with them.
+    mutable std::once_flag stream_once;
+    mutable QByteArray stream;
 };
 
 namespace {
@@ -242,6 +284,114 @@ QString cache_key()
     }
     return key;
 }
+
+// Texts shorter than this (a table row has 512 characters) are transformed from the keys directly.
+const int k_stream_min_size = 512;
+// A period of the default keys longer than this is never made into a stream.
+const int k_stream_max_size = 8 * 1024 * 1024;
+// The bytes enciphered at a time: their Base64 text (12,288 characters) is whole groups of three, so the
+// outer Base64 of the blocks one after another is that of the whole text.
+const int k_block_size = 9216;
+
+void add_entries(unsigned char* text, const unsigned char* entries, int size, bool forward)
+{
+    if (forward) {
+        for (int i = 0; i < size; ++i) {
+            text[i] = static_cast<unsigned char>(text[i] + entries[i]);
+        }
+    } else {
+        for (int i = 0; i < size; ++i) {
+            text[i] = static_cast<unsigned char>(text[i] - entries[i]);
+        }
+    }
+}
+
+// The table entries of one transform: character i takes entry key_a[i mod length_a] of table
+// key_b[i mod length_b], read from the default keys' stream where there is one.
+class s_entries
+{
+public:
+    s_entries(const s_cipher_data& data, const QByteArray& a, const QByteArray& b, qint64 size)
+        : m_table(reinterpret_cast<const unsigned char*>(data.flat.constData())),
+          m_a(reinterpret_cast<const unsigned char*>(a.constData())),
+          m_b(reinterpret_cast<const unsigned char*>(b.constData())), m_length_a(a.size()),
+          m_length_b(b.size())
+    {
+        if (size >= k_stream_min_size && a.constData() == data.key_a_bytes.constData() &&
+            b.constData() == data.key_b_bytes.constData()) {
+            std::call_once(data.stream_once, [this, &data] { data.stream = make_stream(); });
+            if (!data.stream.isEmpty()) {
+                m_stream = reinterpret_cast<const unsigned char*>(data.stream.constData());
+                m_period = data.stream.size();
+            }
+        }
+    }
+
+    // Adds (or takes away) the entries of positions offset .. offset + size - 1 to text.
+    void apply(unsigned char* text, int size, qint64 offset, bool forward) const
+    {
+        if (m_stream) {
+            int position = int(offset % m_period);
+            while (size > 0) {
+                const int run = qMin(size, m_period - position);
+                add_entries(text, m_stream + position, run, forward);
+                text += run;
+                size -= run;
+                position = 0;
+            }
+            return;
+        }
+        int position_a = int(offset % m_length_a);
+        int position_b = int(offset % m_length_b);
+        while (size > 0) {
+            // A run in which neither key starts again.
+            const int run = qMin(size, qMin(m_length_a - position_a, m_length_b - position_b));
+            const unsigned char* entry_key = m_a + position_a;
+            const unsigned char* table_key = m_b + position_b;
+            unsigned char entries[256];
+            for (int done = 0; done < run; done += 256) {
+                const int part = qMin(256, run - done);
+                for (int i = 0; i < part; ++i) {
+                    entries[i] = m_table[table_key[done + i] * k_table_size + entry_key[done + i]];
+                }
+                add_entries(text + done, entries, part, forward);
+            }
+            text += run;
+            size -= run;
+            position_a += run;
+            position_b += run;
+            if (position_a == m_length_a) {
+                position_a = 0;
+            }
+            if (position_b == m_length_b) {
+                position_b = 0;
+            }
+        }
+    }
+
+private:
+    QByteArray make_stream() const
+    {
+        const qint64 period = qint64(m_length_a) / std::gcd(m_length_a, m_length_b) * m_length_b;
+        if (period > k_stream_max_size) {
+            return QByteArray();
+        }
+        QByteArray stream(int(period), '\0');
+        auto* out = reinterpret_cast<unsigned char*>(stream.data());
+        s_entries from_keys(*this);
+        from_keys.m_stream = nullptr;
+        from_keys.apply(out, int(period), 0, true);
+        return stream;
+    }
+
+    const unsigned char* m_table;
+    const unsigned char* m_a;
+    const unsigned char* m_b;
+    int m_length_a;
+    int m_length_b;
+    const unsigned char* m_stream = nullptr;
+    int m_period = 0;
+};
 
 } // namespace
 
@@ -396,25 +546,167 @@ bool zv_encrypt::ready() const
 // takes them away.
 void zv_encrypt::transform(QByteArray& text, const QByteArray& a, const QByteArray& b, bool forward) const
 {
-    const auto* table = reinterpret_cast<const unsigned char*>(m_data->flat.constData());
-    const auto* entry_key = reinterpret_cast<const unsigned char*>(a.constData());
-    const auto* table_key = reinterpret_cast<const unsigned char*>(b.constData());
-    const int length_a = a.size();
-    const int length_b = b.size();
-    auto* data = reinterpret_cast<unsigned char*>(text.data());
-    const int size = text.size();
-    int position_a = 0;
-    int position_b = 0;
-    for (int i = 0; i < size; ++i) {
-        const unsigned char entry = table[table_key[position_b] * k_table_size + entry_key[position_a]];
-        data[i] = static_cast<unsigned char>(forward ? data[i] + entry : data[i] - entry);
-        if (++position_a == length_a) {
-            position_a = 0;
+    const s_entries entries(*m_data, a, b, text.size());
+    entries.apply(reinterpret_cast<unsigned char*>(text.data()), text.size(), 0, forward);
+}
+
+namespace {
+
+// Base64 of at most k_block_size bytes, the transform at offset and Base64 again into out; returns the
+// characters written and moves offset on.
+int encipher_block(const s_entries& entries, const unsigned char* in, int size, qint64& offset, char* out)
+{
+    unsigned char text[4 * k_block_size / 3];
+    const int length = encode_base64(in, size, reinterpret_cast<char*>(text));
+    entries.apply(text, length, offset, true);
+    offset += length;
+    return encode_base64(text, length, out);
+}
+
+} // namespace
+
+// Base64, the transform and Base64 again, a block at a time, into out: the Base64 text between is never
+// held whole.
+void zv_encrypt::encipher(const QByteArray& data, const QByteArray& a, const QByteArray& b, char* out) const
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(data.constData());
+    const int size = data.size();
+    const s_entries entries(*m_data, a, b, 4 * ((qint64(size) + 2) / 3));
+    qint64 offset = 0;
+    for (int done = 0; done < size; done += k_block_size) {
+        out += encipher_block(entries, in + done, qMin(k_block_size, size - done), offset, out);
+    }
+}
+
+struct s_encipher_stream
+{
+    s_entries entries;
+    QByteArray out;
+    unsigned char block[k_block_size];
+    int filled = 0;
+    qint64 offset = 0;
+    // Set when the ciphertext would outgrow a byte array; nothing more is written.
+    bool too_large = false;
+    // What the buffer is made for, again after each part taken.
+    int capacity = 0;
+
+    explicit s_encipher_stream(const s_cipher_data& data)
+        : entries(data, data.key_a_bytes, data.key_b_bytes, INT_MAX)
+    {}
+
+    void flush()
+    {
+        const int room = 4 * (4 * k_block_size / 3) / 3;
+        const int at = out.size();
+        if (too_large || at > INT_MAX - 1024 - room) {
+            too_large = true;
+            filled = 0;
+            return;
         }
-        if (++position_b == length_b) {
-            position_b = 0;
+        out.resize(at + room);
+        out.resize(at + encipher_block(entries, block, filled, offset, out.data() + at));
+        filled = 0;
+    }
+};
+
+zv_encipher_stream::zv_encipher_stream(const zv_encrypt& cipher, const QByteArray& head, qint64 size_hint)
+{
+    if (!cipher.ready()) {
+        return;
+    }
+    m_state = std::make_unique<s_encipher_stream>(*cipher.m_data);
+    const qint64 expected = head.size() + zv_encrypt::ciphertext_size(qMax<qint64>(size_hint, 0)) + 64;
+    m_state->capacity = int(qMin<qint64>(expected, INT_MAX / 2));
+    m_state->out.reserve(m_state->capacity);
+    m_state->out.append(head);
+}
+
+zv_encipher_stream::~zv_encipher_stream() = default;
+
+void zv_encipher_stream::append(const char* data, qint64 size)
+{
+    if (!m_state) {
+        return;
+    }
+    s_encipher_stream& state = *m_state;
+    while (size > 0) {
+        const int part = int(qMin<qint64>(size, k_block_size - state.filled));
+        memcpy(state.block + state.filled, data, size_t(part));
+        state.filled += part;
+        data += part;
+        size -= part;
+        if (state.filled == k_block_size) {
+            state.flush();
         }
     }
+}
+
+void zv_encipher_stream::append_base64(const QByteArray& data)
+{
+    if (!m_state) {
+        return;
+    }
+    s_encipher_stream& state = *m_state;
+    const auto* in = reinterpret_cast<const unsigned char*>(data.constData());
+    int left = data.size();
+    while (left >= 3) {
+        // Whole groups straight into the block, as many as fit.
+        const int groups = qMin(left / 3, (k_block_size - state.filled) / 4);
+        if (groups == 0) {
+            char text[4];
+            encode_base64(in, 3, text);
+            append(text, 4);
+        } else {
+            encode_base64(in, 3 * groups, reinterpret_cast<char*>(state.block + state.filled));
+            state.filled += 4 * groups;
+            if (state.filled == k_block_size) {
+                state.flush();
+            }
+        }
+        const int used = groups == 0 ? 3 : 3 * groups;
+        in += used;
+        left -= used;
+    }
+    if (left > 0) {
+        char text[4];
+        encode_base64(in, left, text);
+        append(text, 4);
+    }
+}
+
+QByteArray zv_encipher_stream::take()
+{
+    if (!m_state) {
+        return QByteArray();
+    }
+    QByteArray part = std::move(m_state->out);
+    m_state->out = QByteArray();
+    m_state->out.reserve(m_state->capacity);
+    return part;
+}
+
+int zv_encipher_stream::ready_size() const
+{
+    return m_state ? m_state->out.size() : 0;
+}
+
+QByteArray zv_encipher_stream::finish(const QByteArray& tail)
+{
+    if (!m_state) {
+        return QByteArray();
+    }
+    if (m_state->filled > 0) {
+        m_state->flush();
+    }
+    if (m_state->too_large) {
+        m_state.reset();
+        log_cipher(sev_critical, QStringLiteral("A message too large to encipher was refused."));
+        return QByteArray();
+    }
+    QByteArray out = std::move(m_state->out);
+    m_state.reset();
+    out += tail;
+    return out;
 }
 
 // The bytes of a key given as a list: the default keys' bytes are made once, and the last other key
@@ -433,16 +725,43 @@ QByteArray zv_encrypt::key_bytes(const QList<unsigned char>& key, int slot) cons
     return m_last_key_bytes[slot];
 }
 
+qint64 zv_encrypt::ciphertext_size(qint64 size)
+{
+    return 4 * ((4 * ((size + 2) / 3) + 2) / 3);
+}
+
 QByteArray zv_encrypt::encrypt(QByteArray data, QList<unsigned char> key_a, QList<unsigned char> key_b) const
+{
+    return encrypt_between(QByteArray(), data, QByteArray(), key_a, key_b);
+}
+
+QByteArray zv_encrypt::encrypt_between(const QByteArray& head, const QByteArray& data, const QByteArray& tail,
+                                       const QList<unsigned char>& key_a,
+                                       const QList<unsigned char>& key_b) const
 {
     if (!ready()) {
         return QByteArray();
     }
-    QByteArray text = to_base64(data);
+    const qint64 size = head.size() + ciphertext_size(data.size()) + tail.size();
+    if (size > INT_MAX - 64) {
+        log_cipher(sev_critical, QStringLiteral("A text too large to encipher was refused: ") +
+                                     QString::number(data.size()));
+        return QByteArray();
+    }
     const QList<unsigned char>& a = usable_key(key_a, m_default_key_a, true);
     const QList<unsigned char>& b = usable_key(key_b, m_default_key_b, true);
-    transform(text, key_bytes(a, 0), key_bytes(b, 1), true);
-    return to_base64(text);
+    QByteArray out(int(size), Qt::Uninitialized);
+    char* at = out.data();
+    memcpy(at, head.constData(), size_t(head.size()));
+    encipher(data, key_bytes(a, 0), key_bytes(b, 1), at + head.size());
+    memcpy(at + size - tail.size(), tail.constData(), size_t(tail.size()));
+    return out;
+}
+
+QByteArray zv_encrypt::encrypt_array_between(const QByteArray& head, const QByteArray& data,
+                                             const QByteArray& tail) const
+{
+    return encrypt_between(head, data, tail, m_default_key_a, m_default_key_b);
 }
 
 QByteArray zv_encrypt::decrypt(QByteArray ciphertext, QList<unsigned char> key_a,

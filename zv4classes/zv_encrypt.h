@@ -10,6 +10,7 @@
 #include <memory>
 
 struct s_cipher_data;
+struct s_encipher_stream;
 
 class zv_encrypt
 {
@@ -29,6 +30,9 @@ public:
 
     // With the default keys.
     QByteArray encrypt_array(QByteArray data) const;
+    // head, the ciphertext of data and tail in one buffer: a long message is not copied to be framed.
+    QByteArray encrypt_array_between(const QByteArray& head, const QByteArray& data,
+                                     const QByteArray& tail) const;
     QByteArray decrypt_to_array(QByteArray ciphertext) const;
     QString encrypt_string(QString text) const;
     QString decrypt_to_string(QByteArray ciphertext) const;
@@ -45,10 +49,16 @@ public:
     QList<unsigned char> m_default_key_b;
 
 private:
+    friend class zv_encipher_stream;
     bool load_tables(const QByteArray& table_text);
     // False, with a log entry, until initialize has succeeded.
     bool ready() const;
     void transform(QByteArray& text, const QByteArray& key_a, const QByteArray& key_b, bool forward) const;
+    void encipher(const QByteArray& data, const QByteArray& key_a, const QByteArray& key_b, char* out) const;
+    QByteArray encrypt_between(const QByteArray& head, const QByteArray& data, const QByteArray& tail,
+                               const QList<unsigned char>& key_a, const QList<unsigned char>& key_b) const;
+    // The length of the ciphertext of size bytes.
+    static qint64 ciphertext_size(qint64 size);
     QByteArray key_bytes(const QList<unsigned char>& key, int slot) const;
 
     // The process-wide copy of what initialize loaded; the transforms read its flat table.
@@ -56,6 +66,33 @@ private:
     // The last key other than the default one of each slot (A, B), with its bytes.
     mutable QList<unsigned char> m_last_keys[2];
     mutable QByteArray m_last_key_bytes[2];
+};
+
+// A long message enciphered with the default keys as its pieces come: the ciphertext is the one
+// encrypt_array gives for the pieces joined, but the joined message is never held. Everything goes into
+// one buffer that starts with head and ends with the tail given to finish.
+class zv_encipher_stream
+{
+public:
+    // size_hint: about how many bytes the message will have, so the buffer is made once.
+    zv_encipher_stream(const zv_encrypt& cipher, const QByteArray& head, qint64 size_hint);
+    ~zv_encipher_stream();
+    zv_encipher_stream(const zv_encipher_stream&) = delete;
+    zv_encipher_stream& operator=(const zv_encipher_stream&) = delete;
+
+    void append(const char* data, qint64 size);
+    void append(const QByteArray& data) { append(data.constData(), data.size()); }
+    // data's Base64 text, as QByteArray::toBase64 gives it, as the next piece.
+    void append_base64(const QByteArray& data);
+    // The ciphertext made so far, taken out (the first part starts with head); how many bytes that is.
+    // The parts taken and what finish returns, one after another, are the whole.
+    QByteArray take();
+    int ready_size() const;
+    // The rest: the ciphertext not yet taken and tail; empty when the cipher was not initialised.
+    QByteArray finish(const QByteArray& tail);
+
+private:
+    std::unique_ptr<s_encipher_stream> m_state;
 };
 
 #endif // ZV_ENCRYPT_H

@@ -11,10 +11,20 @@ namespace zv_local_message {
 inline const QString end_marker = QStringLiteral("<zvend>");
 inline const QString frame_tag = QStringLiteral("zv_message");
 
+// What stands before and after the enciphered body.
+inline QByteArray frame_head()
+{
+    return QByteArrayLiteral("<zv_message>");
+}
+inline QByteArray frame_tail()
+{
+    return QByteArrayLiteral("</zv_message><zvend>");
+}
+
 // The frame around an already enciphered body.
 inline QByteArray frame(const QByteArray& cipher_text)
 {
-    return QByteArrayLiteral("<zv_message>") + cipher_text + QByteArrayLiteral("</zv_message><zvend>");
+    return frame_head() + cipher_text + frame_tail();
 }
 
 } // namespace zv_local_message

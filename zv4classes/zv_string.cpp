@@ -39,13 +39,19 @@ QString zv_string::get_string(QString key) const
         return m_text.mid(element.value_begin, element.value_end - element.value_begin);
     }
     // Each name is looked for inside the value of the one before it.
-    const QStringList parts = key.split(QLatin1Char('.'), Qt::KeepEmptyParts);
-    for (const QString& part : parts) {
+    const QStringView names(key);
+    qsizetype from = 0;
+    while (from <= names.size()) {
+        qsizetype dot = names.indexOf(QLatin1Char('.'), from);
+        if (dot < 0) {
+            dot = names.size();
+        }
         zv_text::element element;
-        if (!zv_text::find_element(m_text, found, part, element)) {
+        if (!zv_text::find_element(m_text, found, names.mid(from, dot - from), element)) {
             return QString();
         }
         found = {element.value_begin, element.value_end};
+        from = dot + 1;
     }
     return m_text.mid(found.begin, found.end - found.begin);
 }

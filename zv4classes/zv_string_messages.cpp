@@ -41,26 +41,31 @@ QStringList zv_string::process_message_queue(QByteArray& buffer, QString end_mar
         length -= tail;
     }
     const QString text = QString::fromUtf8(buffer.constData(), length);
-    const QStringList pieces = end_marker.isEmpty()
-                                   ? QStringList{text}
-                                   : text.split(end_marker, Qt::KeepEmptyParts, Qt::CaseSensitive);
     buffer.clear();
 
+    // The pieces between end markers are read in place: a long message is not copied once more.
     QStringList bodies;
-    for (const QString& piece : pieces) {
-        int pos = 0;
+    int piece_begin = 0;
+    while (piece_begin < text.size()) {
+        int piece_end = end_marker.isEmpty() ? -1 : text.indexOf(end_marker, piece_begin, Qt::CaseSensitive);
+        const int next = piece_end < 0 ? text.size() + 1 : piece_end + end_marker.size();
+        if (piece_end < 0) {
+            piece_end = text.size();
+        }
+        int pos = piece_begin;
         zv_text::element element;
-        while (zv_text::find_element(piece, {pos, piece.size()}, tag, element)) {
+        while (zv_text::find_element(text, {pos, piece_end}, tag, element)) {
             // An empty body ends the piece; the position has then moved past it already.
             pos = element.end;
             if (element.value_end == element.value_begin) {
                 break;
             }
-            bodies << piece.mid(element.value_begin, element.value_end - element.value_begin);
+            bodies << text.mid(element.value_begin, element.value_end - element.value_begin);
         }
-        if (pos < piece.size()) {
-            buffer += QStringView(piece).mid(pos).toUtf8();
+        if (pos < piece_end) {
+            buffer += QStringView(text).mid(pos, piece_end - pos).toUtf8();
         }
+        piece_begin = next;
     }
     buffer += unfinished_character;
     return bodies;

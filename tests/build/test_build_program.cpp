@@ -115,6 +115,44 @@ private slots:
         QCOMPARE(editor.wait_exit(20000), 0);
     }
 
+    // A result of many megabytes goes out in parts as it is enciphered: the editor reads it whole, every
+    // screen in place, as a file list and as a pack.
+    void sends_a_long_result_whole()
+    {
+        QFETCH(int, kind);
+        const int screens = 3000;
+        build_harness editor(test_templates);
+        editor.start();
+        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 20000));
+        editor.send(start_body(screens, kind));
+        QVERIFY(editor.wait_for(QStringLiteral("build_finished"), 120000));
+        const built_files files = build_harness::files_of(*editor.last(QStringLiteral("build_finished")));
+        qint64 size = 0;
+        int found = 0;
+        for (const auto& file : files) {
+            size += file.second.size();
+            const QRegularExpressionMatch page =
+                QRegularExpression(QStringLiteral("^q(\\d+)\\.html$")).match(file.first);
+            if (page.hasMatch()) {
+                QVERIFY2(file.second.contains("zv" + page.captured(1).toLatin1() + "a"),
+                         qPrintable(file.first));
+                ++found;
+            }
+        }
+        QCOMPARE(found, screens);
+        QCOMPARE(files.last().first, QStringLiteral("screens_info"));
+        // Its ciphertext is more than twice as long: several parts.
+        QVERIFY2(size > 2 * 1024 * 1024, qPrintable(QString::number(size)));
+        editor.send(QStringLiteral("<cmd>close_down</cmd>"));
+        QCOMPARE(editor.wait_exit(20000), 0);
+    }
+    void sends_a_long_result_whole_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("file list") << 3;
+        QTest::newRow("pack") << 8;
+    }
+
     void packs_an_upload_with_its_index_style_and_screens()
     {
         build_harness editor(test_templates);
@@ -398,18 +436,23 @@ private slots:
     {
         // Long enough for a busy machine to send the start in time, short beside the build.
         const int watchdog = 1000;
-        build_harness editor(test_templates);
-        editor.start(QStringList(), {QStringLiteral("ZV_BUILD_WATCHDOG_MS=%1").arg(watchdog)});
-        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 20000));
-        QElapsedTimer clock;
-        clock.start();
-        editor.send(start_body(8000));
-        QVERIFY(editor.wait_for(QStringLiteral("build_finished"), 120000));
         // The build itself must outlast the watchdog by half as much again, or the test would prove
-        // nothing: a watchdog left running ends the program one interval after the start arrived.
-        QVERIFY2(clock.elapsed() > watchdog * 3 / 2, qPrintable(QString::number(clock.elapsed())));
-        // Once the result is out, a silent editor ends the process again.
-        QCOMPARE(editor.wait_exit(20000), 0);
+        // nothing: a watchdog left running ends the program one interval after the start arrived. A
+        // fast (optimised) build gets more screens until it does.
+        qint64 elapsed = 0;
+        for (int screens = 8000; elapsed <= watchdog * 3 / 2 && screens <= 128000; screens *= 4) {
+            build_harness editor(test_templates);
+            editor.start(QStringList(), {QStringLiteral("ZV_BUILD_WATCHDOG_MS=%1").arg(watchdog)});
+            QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 20000));
+            QElapsedTimer clock;
+            clock.start();
+            editor.send(start_body(screens));
+            QVERIFY(editor.wait_for(QStringLiteral("build_finished"), 120000));
+            elapsed = clock.elapsed();
+            // Once the result is out, a silent editor ends the process again.
+            QCOMPARE(editor.wait_exit(20000), 0);
+        }
+        QVERIFY2(elapsed > watchdog * 3 / 2, qPrintable(QString::number(elapsed)));
     }
 
     void ends_a_build_at_close_down_without_sending_more()

@@ -45,6 +45,32 @@ QList<unsigned char> mask_bytes()
     return mask;
 }
 
+// The transforms as first written: Qt's Base64, the table entry of key B's byte and key A's byte added to
+// each character with both key positions taken modulo their lengths, Qt's Base64 again. Every stored file
+// and message was made this way, so the fast transforms must give its output byte for byte.
+QByteArray plain_encrypt(const zv_encrypt& cipher, const QByteArray& data, const QList<unsigned char>& key_a,
+                         const QList<unsigned char>& key_b)
+{
+    QByteArray text = data.toBase64();
+    for (int i = 0; i < text.size(); ++i) {
+        const unsigned char entry =
+            cipher.m_tables[key_b.at(i % key_b.size())].at(key_a.at(i % key_a.size()));
+        text[i] = char(static_cast<unsigned char>(text.at(i)) + entry);
+    }
+    return text.toBase64();
+}
+
+// Bytes of no pattern a table or a key could hide, the same on every run.
+QByteArray noise(int size, quint32 seed)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    QRandomGenerator generator(seed);
+    for (int i = 0; i < size; ++i) {
+        data[i] = char(generator.bounded(256));
+    }
+    return data;
+}
+
 const char k_not_initialised[] = "Encrypt called before initialize.";
 const char k_size_warning[] = "The default key has been substituted. Wrong key size: ";
 
@@ -83,6 +109,106 @@ private slots:
             "Ul8snKosAI37VlRSuV0jUQI0DwKHGhJa9PGMwq5J0Arbw5AXM+WzVqi/i8aDf+aeI7mKBnEGKz5iyGAV");
         QCOMPARE(m_cipher.encrypt(data, key_a, key_b), expected);
         QCOMPARE(m_cipher.decrypt(expected, key_a, key_b), data);
+    }
+
+    // Sizes around the Base64 groups, the blocks the transforms work in and the default keys' common
+    // period (334,242 characters), with the default keys and with others.
+    void gives_the_plain_transforms_output()
+    {
+        QFETCH(int, size);
+        QFETCH(int, key_a_length);
+        QFETCH(int, key_b_length);
+        const QList<unsigned char> key_a =
+            key_a_length == 0 ? m_cipher.m_default_key_a : make_key(key_a_length, 7);
+        const QList<unsigned char> key_b =
+            key_b_length == 0 ? m_cipher.m_default_key_b : make_key(key_b_length, 13);
+        const QByteArray data = noise(size, quint32(size + key_a_length));
+        const QByteArray expected = plain_encrypt(m_cipher, data, key_a, key_b);
+        QCOMPARE(m_cipher.encrypt(data, key_a, key_b), expected);
+        QCOMPARE(m_cipher.decrypt(expected, key_a, key_b), data);
+        if (key_a_length == 0 && key_b_length == 0) {
+            QCOMPARE(m_cipher.encrypt_array(data), expected);
+            QCOMPARE(m_cipher.decrypt_to_array(expected), data);
+        }
+    }
+    void gives_the_plain_transforms_output_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("key_a_length");
+        QTest::addColumn<int>("key_b_length");
+        for (const int size :
+             {0, 1, 2, 3, 4, 5, 17, 9215, 9216, 9217, 12288, 12289, 250681, 250682, 250683, 1000003}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 default").arg(size))) << size << 0 << 0;
+        }
+        for (const int size : {1, 5, 9217, 100001}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 keys 50 51").arg(size))) << size << 50 << 51;
+            QTest::newRow(qPrintable(QStringLiteral("%1 keys 1999 1998").arg(size))) << size << 1999 << 1998;
+            QTest::newRow(qPrintable(QStringLiteral("%1 keys 558 599").arg(size))) << size << 558 << 599;
+        }
+    }
+
+    // Plain pieces and pieces given for their Base64 text, in sizes around the groups and the blocks: the
+    // framed ciphertext is the one of the pieces joined.
+    void enciphers_a_message_in_pieces_as_one()
+    {
+        QFETCH(QList<int>, sizes);
+        const QByteArray head("<head>");
+        const QByteArray tail("</tail>");
+        zv_encipher_stream stream(m_cipher, head, 1000);
+        // The same pieces, the ciphertext taken out after each.
+        zv_encipher_stream in_parts(m_cipher, head, 0);
+        QByteArray parts;
+        QByteArray joined;
+        for (int i = 0; i < sizes.size(); ++i) {
+            const QByteArray piece = noise(qAbs(sizes.at(i)), quint32(i));
+            if (sizes.at(i) < 0) {
+                stream.append_base64(piece);
+                in_parts.append_base64(piece);
+                joined += piece.toBase64();
+            } else {
+                stream.append(piece);
+                in_parts.append(piece);
+                joined += piece;
+            }
+            const int ready = in_parts.ready_size();
+            const QByteArray part = in_parts.take();
+            QCOMPARE(part.size(), ready);
+            parts += part;
+        }
+        const QByteArray expected = head + m_cipher.encrypt_array(joined) + tail;
+        QCOMPARE(stream.finish(tail), expected);
+        QCOMPARE(parts + in_parts.finish(tail), expected);
+    }
+    void enciphers_a_message_in_pieces_as_one_data()
+    {
+        // A negative size stands for a piece given for its Base64 text.
+        QTest::addColumn<QList<int>>("sizes");
+        QTest::newRow("nothing") << QList<int>();
+        QTest::newRow("empty pieces") << QList<int>{0, -0, 0};
+        QTest::newRow("one byte") << QList<int>{1};
+        QTest::newRow("one block") << QList<int>{9216};
+        QTest::newRow("block and one") << QList<int>{9216, 1};
+        QTest::newRow("Base64 of 1, 2, 3, 4 bytes") << QList<int>{-1, -2, -3, -4, 5};
+        QTest::newRow("Base64 across blocks") << QList<int>{9215, -7, -30001, 2, -6911};
+        QTest::newRow("Base64 filling a block to 1, 2, 3 short")
+            << QList<int>{9213, -3, 9214, -3, 9215, -3, -9};
+        QTest::newRow("long Base64 and plain") << QList<int>{-400001, 17, 100000, -1};
+        QList<int> many;
+        for (int i = 0; i < 300; ++i) {
+            many.append(i % 2 ? -(i * 37 % 101) : i * 53 % 97);
+        }
+        QTest::newRow("many small") << many;
+    }
+
+    void refuses_to_stream_uninitialised()
+    {
+        zv_encrypt cipher;
+        zv_log_watch log;
+        zv_encipher_stream stream(cipher, "head", 10);
+        stream.append("text");
+        stream.append_base64("text");
+        QVERIFY(stream.finish("tail").isEmpty());
+        QVERIFY(log.has(QLatin1String(k_not_initialised)));
     }
 
     void round_trips_and_lengths()

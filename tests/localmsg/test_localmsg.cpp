@@ -8,11 +8,14 @@
 #include "zv_server.h"
 #include "zv_string.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
 
 // Stands in for a server's owner: records each announcement and, when told, takes the bytes.
 class owner : public QObject
@@ -23,6 +26,8 @@ public:
     QList<QByteArray> announced;
     QPointer<connection_handler> last;
     bool take = true;
+    // Runs inside the announcement, as a receiver's progress step does.
+    std::function<void(connection_handler*)> on_arrival;
 
 public slots:
     void message_from_local_client(connection_handler* handler)
@@ -31,6 +36,8 @@ public slots:
         announced << handler->m_buffer;
         if (take)
             handler->m_buffer.clear();
+        if (on_arrival)
+            on_arrival(handler);
     }
 };
 
@@ -212,6 +219,35 @@ private slots:
         receiver.last = nullptr;
         connection_handler gone(nullptr, nullptr, true);
         gone.send("nothing happens"); // no socket: nothing written, nothing fails
+    }
+
+    // A receiver that lets events through while it handles a message (the editor's progress steps) sees
+    // the peer go meanwhile: the socket, still inside its own readyRead, stays until the handling ends.
+    void keeps_the_socket_while_its_message_is_handled()
+    {
+        listening_pair pair;
+        QVERIFY(pair.open());
+        bool alive_after_the_close = false;
+        QPointer<QTcpSocket> socket;
+        pair.receiver.on_arrival = [&](connection_handler* handler) {
+            socket = handler->m_socket.data();
+            pair.peer.disconnectFromHost();
+            QElapsedTimer clock;
+            clock.start();
+            while (socket && socket->state() == QAbstractSocket::ConnectedState && clock.elapsed() < 5000) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            alive_after_the_close = socket && socket->state() != QAbstractSocket::ConnectedState;
+        };
+        pair.peer.write("x<zvend>");
+        QTRY_COMPARE(pair.receiver.announced.size(), 1);
+        QVERIFY(alive_after_the_close);
+        QTRY_VERIFY(!pair.receiver.last);
+        // Once the handling is over, the close it waited for removes both.
+        QTRY_VERIFY(!socket);
     }
 
     void logs_socket_errors_data()

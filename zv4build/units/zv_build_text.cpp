@@ -1,4 +1,6 @@
 #include "zv_build_text.h"
+
+#include "zv_build_settings.h"
 #include "zv_numbers.h"
 
 #include "zv_random.h"
@@ -25,6 +27,11 @@ int zv_build_text::bounded(long long value)
 int zv_build_text::bounded_int(const zv_string& record, const QString& key, long long fallback)
 {
     return bounded(record.get_int(key, fallback));
+}
+
+int zv_build_text::bounded_int(const zv_build_settings& settings, const QString& key, long long fallback)
+{
+    return bounded(settings.get_int(key, fallback));
 }
 
 int zv_build_text::hundredths(double value)

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 class zv_string;
+class zv_build_settings;
 
 namespace zv_build_text {
 
@@ -17,6 +18,7 @@ namespace zv_build_text {
 // overflow: pixels, counts and offsets beyond ten million are cut to it.
 int bounded(long long value);
 int bounded_int(const zv_string& record, const QString& key, long long fallback);
+int bounded_int(const zv_build_settings& settings, const QString& key, long long fallback);
 // A limit in hundredths, truncated toward zero and bounded like the pixels.
 int hundredths(double value);
 

@@ -49,12 +49,24 @@ void zv_client::send(QString msg)
 
 void zv_client::send(const QByteArray& msg)
 {
-    if (m_socket->state() == QAbstractSocket::ConnectedState && m_socket->peerName() == m_host &&
-        m_socket->peerPort() == m_port) {
+    if (is_linked()) {
         m_socket->write(msg);
         return;
     }
     send(m_host, m_port, QString::fromUtf8(msg));
+}
+
+bool zv_client::is_linked() const
+{
+    return m_socket->state() == QAbstractSocket::ConnectedState && m_socket->peerName() == m_host &&
+           m_socket->peerPort() == m_port;
+}
+
+void zv_client::send_part(const QByteArray& part)
+{
+    m_socket->write(part);
+    // What the system takes now is not held twice.
+    m_socket->flush();
 }
 
 void zv_client::read()

@@ -28,6 +28,10 @@ public:
     // The same for a message that is already bytes (a framed message is ASCII): a large result is
     // written without a text copy of it when the link is up.
     void send(const QByteArray& msg);
+    // True when the link to the editor is up, so that a long message can go out in parts.
+    bool is_linked() const;
+    // One part of a message, handed to the system at once when it takes it.
+    void send_part(const QByteArray& part);
 
 signals:
     void finished(QByteArray data);

@@ -60,38 +60,48 @@ void zv_main_app::msg_received(QByteArray msg)
     if (m_end_matcher.indexIn(m_receive_buffer) < 0) {
         return;
     }
-    const QStringList frames = zv_string().process_message_queue(
-        m_receive_buffer, zv_local_message::end_marker, zv_local_message::frame_tag);
-    for (const QString& frame : frames) {
-        const zv_string body(m_encrypt.decrypt_to_string(frame.toUtf8()));
-        const e_editor_comms code =
-            m_commands.value(body.get_string(QStringLiteral("cmd")), e_editor_comms::none);
-        if (code == e_editor_comms::start) {
-            m_all_files = body.get_clean_list(QStringLiteral("zv_all_files"), QStringLiteral("zvv66qk"));
-            m_content_record = zv_string(body.get_string(QStringLiteral("zv_content_record")));
-            m_style_folder = body.get_string(QStringLiteral("style_folder"));
-            m_style_settings = zv_string(body.get_string(QStringLiteral("style_settings")));
-            m_database_settings = zv_string(body.get_string(QStringLiteral("database_settings")));
-            m_specification = zv_string(body.get_string(QStringLiteral("specification")));
-            m_publish_type = int(body.get_int(QStringLiteral("publish_type")));
-            m_content_version.clear();
-            if (body.m_text.contains(QLatin1String("<content_version>"))) {
-                bool ok = false;
-                const int version = body.get_string(QStringLiteral("content_version")).toInt(&ok);
-                if (ok && version >= 0) {
-                    m_content_version = QString::number(version);
-                }
-            }
+    QStringList frames = zv_string().process_message_queue(m_receive_buffer, zv_local_message::end_marker,
+                                                           zv_local_message::frame_tag);
+    for (QString& frame : frames) {
+        QByteArray cipher_text = frame.toUtf8();
+        frame = QString();
+        // The message is read into the run's fields and let go before the build, which can be long.
+        if (read_command(std::move(cipher_text)) == e_editor_comms::start) {
             build();
-        } else if (code == e_editor_comms::close_down) {
-            m_stopping = true;
-            m_client->m_socket->close();
-            QCoreApplication::quit();
-        } else {
-            m_database_settings.log_event(sev_warning, QStringLiteral("Unrecognized message: ") + body.m_text,
-                                          event_editor);
         }
     }
+}
+
+e_editor_comms zv_main_app::read_command(QByteArray cipher_text)
+{
+    const zv_string body(m_encrypt.decrypt_to_string(std::move(cipher_text)));
+    const e_editor_comms code =
+        m_commands.value(body.get_string(QStringLiteral("cmd")), e_editor_comms::none);
+    if (code == e_editor_comms::start) {
+        m_all_files = body.get_clean_list(QStringLiteral("zv_all_files"), QStringLiteral("zvv66qk"));
+        m_content_record = zv_string(body.get_string(QStringLiteral("zv_content_record")));
+        m_style_folder = body.get_string(QStringLiteral("style_folder"));
+        m_style_settings = zv_string(body.get_string(QStringLiteral("style_settings")));
+        m_database_settings = zv_string(body.get_string(QStringLiteral("database_settings")));
+        m_specification = zv_string(body.get_string(QStringLiteral("specification")));
+        m_publish_type = int(body.get_int(QStringLiteral("publish_type")));
+        m_content_version.clear();
+        if (body.m_text.contains(QLatin1String("<content_version>"))) {
+            bool ok = false;
+            const int version = body.get_string(QStringLiteral("content_version")).toInt(&ok);
+            if (ok && version >= 0) {
+                m_content_version = QString::number(version);
+            }
+        }
+    } else if (code == e_editor_comms::close_down) {
+        m_stopping = true;
+        m_client->m_socket->close();
+        QCoreApplication::quit();
+    } else {
+        m_database_settings.log_event(sev_warning, QStringLiteral("Unrecognized message: ") + body.m_text,
+                                      event_editor);
+    }
+    return code;
 }
 
 void zv_main_app::shut_down()
@@ -106,7 +116,15 @@ void zv_main_app::send_body(const QByteArray& body)
     if (m_stopping) {
         return;
     }
-    m_client->send(zv_local_message::frame(m_encrypt.encrypt_array(body)));
+    send_framed(m_encrypt.encrypt_array_between(zv_local_message::frame_head(), body,
+                                                zv_local_message::frame_tail()));
+}
+
+void zv_main_app::send_framed(const QByteArray& message)
+{
+    if (!m_stopping) {
+        m_client->send(message);
+    }
 }
 
 void zv_main_app::send_failure(const QString& info)

@@ -4,6 +4,7 @@
 #ifndef ZV_MAIN_APP_H
 #define ZV_MAIN_APP_H
 
+#include "zv_build_settings.h"
 #include "zv_build_types.h"
 #include "zv_encrypt.h"
 #include "zv_string.h"
@@ -38,7 +39,8 @@ public:
     zv_string m_content_record;
     zv_string m_database_settings;
     QString m_style_folder;
-    zv_string m_style_settings;
+    // Read once per run: the elements look their style up again and again.
+    zv_build_settings m_style_settings;
     zv_string m_specification;
     zv_string m_template_set;
     int m_publish_type = 0;
@@ -73,7 +75,11 @@ private:
     QString m_token;
     s_build_run m_run;
 
+    // One message from the editor: its fields taken into the run or its command carried out.
+    e_editor_comms read_command(QByteArray cipher_text);
     void send_body(const QByteArray& body);
+    // A message already enciphered and framed.
+    void send_framed(const QByteArray& message);
     void send_failure(const QString& info);
     void finish_sending();
     QString template_text(const QString& name) const;
@@ -87,7 +93,7 @@ private:
     // The steps of the run, in order.
     bool load_template_set();
     void prepare_run();
-    void add_file(const QString& name, const QByteArray& data);
+    void add_file(const QString& name, QByteArray data);
     void add_style_resources();
     QStringList style_folder_files() const;
     bool build_screens();

@@ -130,10 +130,14 @@ void zv_main_app::prepare_run()
     m_run.control_button_height = int(m_style_settings.get_int(QStringLiteral("control_button.height"), 26));
 }
 
-void zv_main_app::add_file(const QString& name, const QByteArray& data)
+void zv_main_app::add_file(const QString& name, QByteArray data)
 {
+    // A page made from text has room for three bytes a character; the files stay until the end of the run.
+    if (data.capacity() - data.size() > data.size() / 8 + 64) {
+        data.squeeze();
+    }
     built_file_names.append(name);
-    built_file_data.append(data);
+    built_file_data.append(std::move(data));
 }
 
 QStringList zv_main_app::style_folder_files() const

@@ -1,5 +1,7 @@
 // The screen data "screens_info" and the build_finished message with the file list or the pack.
 #include "zv_build_text.h"
+#include "zv_client.h"
+#include "zv_local_message.h"
 #include "zv_main_app.h"
 #include "zv_marking_format.h"
 
@@ -43,6 +45,8 @@ const char* const administrative_keys[] = {"name",
 
 const int max_versions = 1000;
 const int pack_header_size = 80;
+// The parts the finished message goes out in.
+const int part_size = 1 << 20;
 
 QString joined(const QStringList& list, const QString& separator)
 {
@@ -182,57 +186,90 @@ void zv_main_app::send_output()
     if (m_stopping) {
         return;
     }
-    QByteArray body;
+    // The message is enciphered as its pieces come: the built files are the only whole copy of it.
+    qint64 size = 256;
+    for (int i = 0; i < built_file_names.size(); ++i) {
+        size += built_file_names.at(i).size() * 3 + (built_file_data.at(i).size() + 2) / 3 * 4 + 96;
+    }
+    // With the link up, the message goes out in parts as it is made.
+    const bool in_parts = m_client->is_linked();
+    // A part's ciphertext is about 2.4 times the bytes it enciphers.
+    zv_encipher_stream message(m_encrypt, zv_local_message::frame_head(),
+                               in_parts ? qMin<qint64>(size, part_size / 2) : size);
+    const auto pass_on = [&] {
+        if (in_parts && message.ready_size() >= part_size) {
+            m_client->send_part(message.take());
+        }
+    };
+    // A long file in slices of whole Base64 groups, each passed on.
+    const auto append_file = [&](const QByteArray& data) {
+        const int slice = 3 * (part_size / 8);
+        for (int at = 0; at < data.size(); at += slice) {
+            message.append_base64(
+                QByteArray::fromRawData(data.constData() + at, qMin(slice, data.size() - at)));
+            pass_on();
+        }
+    };
     if (e_pub::is_upload(m_publish_type)) {
-        QByteArray pack = QByteArray("zvpck653").repeated(pack_header_size / 8);
+        // The pack: its header with the index's place written over the start, each file's Base64 text,
+        // then the index's. The places follow from the files' sizes.
+        QByteArray header = QByteArray("zvpck653").repeated(pack_header_size / 8);
         QByteArray index;
+        qint64 offset = header.size();
         for (int i = 0; i < built_file_names.size(); ++i) {
             const QString& name = built_file_names.at(i);
             if (name.size() < 3) {
                 continue;
             }
-            const QByteArray data = built_file_data.at(i).toBase64();
-            index += "<zvf><f>" + name.toUtf8() + "</f><s>" + QByteArray::number(pack.size()) + "</s><l>" +
-                     QByteArray::number(data.size()) + "</l></zvf>";
-            pack += data;
+            const qint64 length = (qint64(built_file_data.at(i).size()) + 2) / 3 * 4;
+            index += "<zvf><f>" + name.toUtf8() + "</f><s>" + QByteArray::number(offset) + "</s><l>" +
+                     QByteArray::number(length) + "</l></zvf>";
+            offset += length;
         }
-        const int index_offset = pack.size();
         const QByteArray index_text = index.toBase64();
-        pack += index_text;
         const QByteArray locator =
-            (QByteArray::number(index_offset) + ";" + QByteArray::number(index_text.size())).toBase64() +
+            (QByteArray::number(offset) + ";" + QByteArray::number(index_text.size())).toBase64() +
             "zvpckge281163";
-        pack.replace(0, locator.size(), locator);
+        header.replace(0, locator.size(), locator);
 
-        QByteArray style_data;
+        message.append("<cmd>build_finished</cmd><all_pack_files><pack_zv287files>");
+        message.append(header);
+        for (int i = 0; i < built_file_names.size(); ++i) {
+            if (built_file_names.at(i).size() >= 3) {
+                append_file(built_file_data.at(i));
+            }
+        }
+        message.append(index_text);
+        message.append("</pack_zv287files><edit_46files><content_record>");
+        message.append(m_run.reduced_content_record.m_text.toUtf8());
+        message.append("</content_record><style_data>");
         for (const QString& name : style_folder_files()) {
             QFile file(m_style_folder + name);
             if (file.open(QIODevice::ReadOnly)) {
-                style_data += "<zvf><zv_nme>" + name.toUtf8() + "</zv_nme><zv_fdata>" +
-                              file.readAll().toBase64() + "</zv_fdata></zvf>";
+                message.append("<zvf><zv_nme>" + name.toUtf8() + "</zv_nme><zv_fdata>");
+                message.append_base64(file.readAll());
+                message.append("</zv_fdata></zvf>");
+                pass_on();
             }
         }
-        body = "<cmd>build_finished</cmd><all_pack_files><pack_zv287files>" + pack +
-               "</pack_zv287files><edit_46files><content_record>" +
-               m_run.reduced_content_record.m_text.toUtf8() + "</content_record><style_data>" + style_data +
-               "</style_data><screen_list_data>" + m_all_files.join(QStringLiteral("zvv66qk")).toUtf8() +
-               "</screen_list_data></edit_46files></all_pack_files>";
+        message.append("</style_data><screen_list_data>");
+        message.append(m_all_files.join(QStringLiteral("zvv66qk")).toUtf8());
+        message.append("</screen_list_data></edit_46files></all_pack_files>");
     } else {
-        // Made in place: the file list is the largest text of the run.
-        qsizetype size = 64;
+        message.append("<cmd>build_finished</cmd><all_zv792files>");
         for (int i = 0; i < built_file_names.size(); ++i) {
-            size += built_file_names.at(i).size() * 3 + (built_file_data.at(i).size() + 2) / 3 * 4 + 32;
+            message.append(built_file_names.at(i).toUtf8());
+            message.append("zv392_f_name_mrker");
+            append_file(built_file_data.at(i));
+            message.append("zv954_f_marker");
         }
-        body.reserve(size);
-        body += "<cmd>build_finished</cmd><all_zv792files>";
-        for (int i = 0; i < built_file_names.size(); ++i) {
-            body += built_file_names.at(i).toUtf8();
-            body += "zv392_f_name_mrker";
-            body += built_file_data.at(i).toBase64();
-            body += "zv954_f_marker";
-        }
-        body += "</all_zv792files>";
+        message.append("</all_zv792files>");
     }
-    send_body(body);
+    const QByteArray rest = message.finish(zv_local_message::frame_tail());
+    if (in_parts) {
+        m_client->send_part(rest);
+    } else {
+        send_framed(rest);
+    }
     finish_sending();
 }

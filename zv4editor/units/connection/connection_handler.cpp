@@ -60,13 +60,34 @@ void connection_handler::read_socket_data()
     // Search from just before the new bytes, so that a marker split over two reads is found.
     const int search_from = qMax(0, m_buffer.size() - (end_marker.size() - 1));
     m_buffer.append(bytes);
-    if (!m_wait_for_end || m_end_matcher.indexIn(m_buffer, search_from) >= 0)
+    if (!m_wait_for_end || m_end_matcher.indexIn(m_buffer, search_from) >= 0) {
+        const QPointer<connection_handler> self(this);
+        ++m_handling;
         emit message_arrived(this);
+        if (!self)
+            return;
+        if (--m_handling == 0 && m_close_waiting)
+            finish_close();
+    }
 }
 
 void connection_handler::close_connection()
 {
-    if (live_socket() && m_socket) {
+    if (!live_socket() || !m_socket) {
+        deleteLater();
+        return;
+    }
+    if (m_handling > 0) {
+        m_close_waiting = true;
+        return;
+    }
+    finish_close();
+}
+
+void connection_handler::finish_close()
+{
+    m_close_waiting = false;
+    if (m_socket) {
         if (m_socket->state() == QAbstractSocket::ConnectedState)
             m_socket->close();
         m_socket->deleteLater();

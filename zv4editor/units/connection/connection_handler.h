@@ -42,6 +42,12 @@ protected slots:
 
 private:
     QTcpSocket* live_socket();
+    void finish_close();
+
+    // While an arrival is being handled the socket is inside its own readyRead: a receiver that lets
+    // events through must not get it deleted there, so a close that comes meanwhile waits for the end.
+    int m_handling = 0;
+    bool m_close_waiting = false;
 };
 
 #endif // CONNECTION_HANDLER_H
