@@ -128,6 +128,7 @@ private:
     // Lines as stored, whether in a block file or in the journal.
     s_block_lines* block_lines(qint64 block);
     s_block_lines* map_block_bytes(qint64 block, QByteArray bytes);
+    bool hold_block_bytes(qint64 block);
     bool stored_line(qint64 row, QByteArray& bytes);
     QString decode_stored(const QByteArray& bytes);
     QString record_at(qint64 row, bool& readable);
@@ -190,6 +191,9 @@ private:
     qint64 m_journal_size = 0;
     // False while the journal's name in the folder may not survive a power loss.
     bool m_journal_name_synced = true;
+    // Block files put in place since the folder was last synced: their names may not survive a power
+    // loss, so the journal, which holds every change they carry, stays until the folder is synced.
+    int m_unsynced_renames = 0;
     QStringList m_set_aside;
     // The row count and index files that the journal's changes apply to.
     qint64 m_base_row_count = 0;

@@ -31,6 +31,14 @@ const int k_header_size = 36;
 // Past this size the journal is applied at once instead of when the event loop is free.
 const qint64 k_journal_limit = 256LL * 1024 * 1024;
 qint64 g_journal_limit = k_journal_limit;
+// Block files put in place at most before the folder is synced.
+const int k_unsynced_renames = 8;
+
+// The size up to which the journal stays across checkpoints of replacements; past it, it is emptied.
+qint64 kept_journal_limit()
+{
+    return qMin<qint64>(1024 * 1024, g_journal_limit / 2);
+}
 
 enum e_entry_kind
 {
@@ -553,7 +561,6 @@ void zv_table::checkpoint_later()
 
 bool zv_table::checkpoint(bool final)
 {
-    Q_UNUSED(final)
     m_checkpoint_timer.stop();
     if (!may_write()) {
         return false;
@@ -586,24 +593,19 @@ bool zv_table::checkpoint(bool final)
             return false;
         }
         const qint64 count = lines->lines;
-        QList<QByteArray> parts;
-        parts.reserve(int(count));
-        qint64 size = 0;
+        // One read of the block's file instead of one for each of its lines.
+        hold_block_bytes(block);
+        QByteArray content;
+        content.reserve(m_bytes_block == block ? m_block_bytes.size() + 4096 : 0);
+        QByteArray bytes;
         for (qint64 i = 0; i < count; ++i) {
-            QByteArray bytes;
             if (!stored_line(block * m_rows_per_block + i, bytes)) {
                 return false;
             }
-            size += bytes.size() + separator_bytes().size();
-            parts.append(bytes);
-        }
-        QByteArray content;
-        content.reserve(int(size));
-        for (int i = 0; i < parts.size(); ++i) {
             if (i > 0) {
                 content.append(separator_bytes());
             }
-            content.append(parts.at(i));
+            content.append(bytes);
         }
         if (!write_beside(block_path(block), content, true)) {
             log_table(QStringLiteral("Table write_block asked to write a file that could not be written: ") +
@@ -619,6 +621,11 @@ bool zv_table::checkpoint(bool final)
         log_table(QStringLiteral("Table could not sync its journal before a checkpoint: ") + m_table_path);
         return false;
     }
+    // Few names wait for a folder sync at a time, so that what a power loss may leave stays in bounds.
+    if (m_unsynced_renames > 0 && m_unsynced_renames + contents.size() > k_unsynced_renames) {
+        sync_folder(folder);
+        m_unsynced_renames = 0;
+    }
     for (auto it = contents.constBegin(); it != contents.constEnd(); ++it) {
         const qint64 block = it.key();
         if (!put_in_place(block_path(block))) {
@@ -626,6 +633,7 @@ bool zv_table::checkpoint(bool final)
                       m_table_path + QString::number(block));
             return false;
         }
+        ++m_unsynced_renames;
         const qint64 count = m_blocks[block].lines;
         for (qint64 i = 0; i < count; ++i) {
             m_journal_lines.remove(block * m_rows_per_block + i);
@@ -636,7 +644,14 @@ bool zv_table::checkpoint(bool final)
             m_block_count = block + 1;
         }
     }
+    if (!final && m_index_written && !m_index_incomplete && m_journal_fd >= 0 &&
+        m_unsynced_renames <= k_unsynced_renames && m_journal_size <= kept_journal_limit()) {
+        // Replacements in place only: the journal stays and holds every change of the blocks whose new
+        // names may not yet survive a power loss; the folder is synced once for several checkpoints.
+        return true;
+    }
     sync_folder(folder);
+    m_unsynced_renames = 0;
 
     if (m_index_incomplete) {
         // An index that lacks the records of unreadable lines is never written: the next open rebuilds.
@@ -650,6 +665,13 @@ bool zv_table::checkpoint(bool final)
     if (m_index_written) {
         // Every change replaced a record in its row: the index files already say where each one is,
         // and a journal found again after a crash starts from them and brings the same lines back.
+        // Until the table closes the journal is emptied, not removed: its header still names the index
+        // files, and its name needs no new folder sync.
+        if (!final && m_journal_fd >= 0 && truncate_file(m_journal_fd, k_header_size)) {
+            m_journal_size = k_header_size;
+            m_journal_lines.clear();
+            return true;
+        }
         discard_journal();
         return true;
     }
