@@ -6,11 +6,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace zv_table_files {
 
@@ -153,6 +156,87 @@ bool write_beside(const QString& path, const QByteArray& data, bool sync)
         return false;
     }
     return true;
+}
+
+bool write_beside_all(const std::vector<std::pair<QString, QByteArray>>& files)
+{
+    if (files.size() < 2) {
+        return files.empty() || write_beside(files.front().first, files.front().second, true);
+    }
+    // Each file's fate: 0 not begun, 1 created, 2 written, 3 synced and closed.
+    std::vector<int> done(files.size(), 0);
+    std::vector<QByteArray> names(files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        const QFileInfo info(files[i].first);
+        if (info.exists() && (!info.isFile() || !info.isWritable())) {
+            return false;
+        }
+        names[i] = QFile::encodeName(files[i].first + QLatin1String(temporary_suffix));
+    }
+    std::atomic<size_t> next(0);
+    const auto work = [&]() {
+        for (size_t i = next++; i < files.size(); i = next++) {
+            const int fd = ::open(names[i].constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (fd < 0) {
+                continue;
+            }
+            done[i] = 1;
+            const QByteArray& bytes = files[i].second;
+            const char* at = bytes.constData();
+            qint64 left = bytes.size();
+            while (left > 0) {
+                const ssize_t written = ::write(fd, at, size_t(left));
+                if (written < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (written <= 0) {
+                    break;
+                }
+                at += written;
+                left -= written;
+            }
+            if (left == 0) {
+                done[i] = 2;
+                if (::fdatasync(fd) == 0) {
+                    done[i] = 3;
+                }
+            }
+            if (::close(fd) != 0 && done[i] == 3) {
+                done[i] = 2;
+            }
+        }
+    };
+    // The syncs wait on the disk, not on the processor: several at once let it take them together.
+    const size_t count = qMin<size_t>(files.size(), 8);
+    std::vector<std::thread> workers;
+    for (size_t t = 1; t < count; ++t) {
+        workers.emplace_back(work);
+    }
+    work();
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    bool ok = true;
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (ok && g_observer && done[i] >= 1) {
+            tell(file_create, names[i]);
+            if (done[i] >= 2) {
+                tell(file_write, names[i], QByteArray(), 0, &files[i].second);
+            }
+            if (done[i] >= 3) {
+                tell(file_sync, names[i]);
+            }
+        }
+        ok = ok && done[i] == 3;
+    }
+    if (!ok) {
+        for (size_t i = 0; i < files.size(); ++i) {
+            if (done[i] >= 1) {
+                remove_file(QFile::decodeName(names[i]));
+            }
+        }
+    }
+    return ok;
 }
 
 bool put_in_place(const QString& path)

@@ -6,6 +6,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 namespace zv_table_files {
 
 // Never destroyed: a table held in static storage elsewhere still writes its journal out while the
@@ -86,6 +89,9 @@ bool replace_file(const QString& path, const QByteArray& data, bool sync);
 // The two halves of replace_file for many files at once: write each beside its place (synced), then
 // put each in its place.
 bool write_beside(const QString& path, const QByteArray& data, bool sync = false);
+// Each file (path, content) written beside its place and synced, several at a time; on a failure none
+// is left beside.
+bool write_beside_all(const std::vector<std::pair<QString, QByteArray>>& files);
 bool put_in_place(const QString& path);
 // Makes the folder's list of names (a rename, a removal) last through a power loss.
 bool sync_folder(const QString& folder);

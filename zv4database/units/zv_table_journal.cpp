@@ -607,12 +607,17 @@ bool zv_table::checkpoint(bool final)
             }
             content.append(bytes);
         }
-        if (!write_beside(block_path(block), content, true)) {
-            log_table(QStringLiteral("Table write_block asked to write a file that could not be written: ") +
-                      m_table_path + QString::number(block));
-            return false;
-        }
         contents.insert(block, content);
+    }
+    std::vector<std::pair<QString, QByteArray>> files;
+    files.reserve(size_t(contents.size()));
+    for (auto it = contents.constBegin(); it != contents.constEnd(); ++it) {
+        files.emplace_back(block_path(it.key()), it.value());
+    }
+    if (!write_beside_all(files)) {
+        log_table(QStringLiteral("Table write_block asked to write a file that could not be written: ") +
+                  m_table_path);
+        return false;
     }
     const QString folder = QFileInfo(m_table_path).path();
     // The journal lasts before the first block takes its place: a power loss from here on leaves blocks
