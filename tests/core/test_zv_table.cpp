@@ -327,11 +327,17 @@ private slots:
         const QString text = record("odd", name);
         QCOMPARE(table->amend_record(text), QStringLiteral("odd"));
         table->amend_record(record("after", "x"));
-        table.reset();
-        table = open(100, enc_plain);
-        QCOMPARE(table->m_row_count, qint64(3));
-        QCOMPARE(table->get_record(QStringLiteral("odd")), read_back.isEmpty() ? text : read_back);
-        QCOMPARE(table->get_record(QStringLiteral("after")), record("after", "x"));
+        // Read as the files give them, once the checkpoint has written them and once they are opened.
+        QVERIFY(table->flush());
+        for (int opened = 0; opened < 2; ++opened) {
+            if (opened == 1) {
+                table.reset();
+                table = open(100, enc_plain);
+            }
+            QCOMPARE(table->m_row_count, qint64(3));
+            QCOMPARE(table->get_record(QStringLiteral("odd")), read_back.isEmpty() ? text : read_back);
+            QCOMPARE(table->get_record(QStringLiteral("after")), record("after", "x"));
+        }
     }
     void keeps_plain_lines_from_breaking_their_block_data()
     {
@@ -340,6 +346,7 @@ private slots:
         QTest::newRow("separator") << QStringLiteral("azvv66qk\n\nb") << QString();
         QTest::newRow("cipher marker") << QStringLiteral("zv8e334bjn") << QString();
         QTest::newRow("zero character") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << QString();
+        QTest::newRow("carriage return") << QStringLiteral("a\r\nb") << record("odd", "a\nb");
     }
 
     void stores_a_record_without_zvid_under_a_new_one()

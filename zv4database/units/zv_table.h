@@ -128,6 +128,8 @@ private:
     // Lines as stored, whether in a block file or in the journal.
     s_block_lines* block_lines(qint64 block);
     s_block_lines* map_block_bytes(qint64 block, QByteArray bytes);
+    static bool reads_back_whole(const QByteArray& line);
+    void map_known_lines(qint64 block, const QByteArray& bytes, const std::vector<qint32>& lengths);
     bool hold_block_bytes(qint64 block);
     bool stored_line(qint64 row, QByteArray& bytes);
     QString decode_stored(const QByteArray& bytes);

@@ -586,6 +586,7 @@ bool zv_table::checkpoint(bool final)
     // Every changed block is written beside its file and synced first; once all of them are on the
     // disk, each takes its file's place. Only the files written are synced, never the file system.
     QMap<qint64, QByteArray> contents;
+    std::unordered_map<qint64, std::vector<qint32>> line_lengths;
     for (auto it = blocks.constBegin(); it != blocks.constEnd(); ++it) {
         const qint64 block = it.key();
         s_block_lines* lines = block_lines(block);
@@ -597,15 +598,25 @@ bool zv_table::checkpoint(bool final)
         hold_block_bytes(block);
         QByteArray content;
         content.reserve(m_bytes_block == block ? m_block_bytes.size() + 4096 : 0);
+        // Where the new file's lines lie, known as it is made unless a line might not read back as
+        // written; lines from the file are known to.
+        std::vector<qint32>& lengths = line_lengths[block];
+        bool known = !lines->is_held;
         QByteArray bytes;
         for (qint64 i = 0; i < count; ++i) {
-            if (!stored_line(block * m_rows_per_block + i, bytes)) {
+            const qint64 row = block * m_rows_per_block + i;
+            if (!stored_line(row, bytes)) {
                 return false;
             }
             if (i > 0) {
                 content.append(separator_bytes());
             }
             content.append(bytes);
+            lengths.push_back(bytes.size());
+            known = known && (!m_journal_lines.contains(row) || reads_back_whole(bytes));
+        }
+        if (!known) {
+            line_lengths.erase(block);
         }
         contents.insert(block, content);
     }
@@ -644,7 +655,12 @@ bool zv_table::checkpoint(bool final)
             m_journal_lines.remove(block * m_rows_per_block + i);
         }
         close_block_fd(block);
-        map_block_bytes(block, it.value());
+        const auto known = line_lengths.find(block);
+        if (known != line_lengths.end()) {
+            map_known_lines(block, it.value(), known->second);
+        } else {
+            map_block_bytes(block, it.value());
+        }
         if (block >= m_block_count) {
             m_block_count = block + 1;
         }

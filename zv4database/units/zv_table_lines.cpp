@@ -191,6 +191,34 @@ zv_table::s_block_lines* zv_table::map_block_bytes(qint64 block, QByteArray byte
     return &stored;
 }
 
+// A line that reading finds again as it is: no zero byte, no carriage return, no separator.
+bool zv_table::reads_back_whole(const QByteArray& line)
+{
+    const char* data = line.constData();
+    const size_t size = size_t(line.size());
+    return !std::memchr(data, '\0', size) && !std::memchr(data, '\r', size) &&
+           find_separator(data, line.size(), 0) < 0;
+}
+
+// Where the lines of a block's new text lie, from the lengths of the lines it was made of (each one
+// that reads back whole, joined by separators); the bytes stay at hand as the current block's.
+void zv_table::map_known_lines(qint64 block, const QByteArray& bytes, const std::vector<qint32>& lengths)
+{
+    s_block_lines lines;
+    lines.starts.reserve(lengths.size());
+    lines.lengths = lengths;
+    qint64 start = 0;
+    for (const qint32 length : lengths) {
+        lines.starts.push_back(start);
+        start += length + separator_bytes().size();
+    }
+    lines.file_lines = qint64(lengths.size());
+    lines.lines = lines.file_lines;
+    m_bytes_block = block;
+    m_block_bytes = bytes;
+    m_blocks[block] = std::move(lines);
+}
+
 // The bytes of a block's file at hand as the current block's, read whole once instead of line by line;
 // false when the block is held in memory, has no file or the file is no longer the one its lines were
 // mapped from.
