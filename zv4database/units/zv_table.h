@@ -151,7 +151,6 @@ private:
     void replay_journal();
     bool apply_journal_entry(const QByteArray& journal, qint64 payload, qint32 length, bool exact);
     void set_aside(const QString& path, const QString& reason, const QByteArray* copy = nullptr);
-    bool sync_journal(const QString& folder);
     bool checkpoint(bool final);
     void discard_journal();
     void checkpoint_later();

@@ -158,11 +158,15 @@ bool write_beside(const QString& path, const QByteArray& data, bool sync)
     return true;
 }
 
-bool write_beside_all(const std::vector<std::pair<QString, QByteArray>>& files)
+bool write_beside_all(const std::vector<std::pair<QString, QByteArray>>& files, int also_sync)
 {
-    if (files.size() < 2) {
+    if (also_sync < 0 && files.size() < 2) {
         return files.empty() || write_beside(files.front().first, files.front().second, true);
     }
+    if (files.empty()) {
+        return sync_data(also_sync);
+    }
+    bool also_synced = also_sync < 0;
     // Each file's fate: 0 not begun, 1 created, 2 written, 3 synced and closed.
     std::vector<int> done(files.size(), 0);
     std::vector<QByteArray> names(files.size());
@@ -174,8 +178,13 @@ bool write_beside_all(const std::vector<std::pair<QString, QByteArray>>& files)
         names[i] = QFile::encodeName(files[i].first + QLatin1String(temporary_suffix));
     }
     std::atomic<size_t> next(0);
+    const size_t jobs = files.size() + (also_sync < 0 ? 0 : 1);
     const auto work = [&]() {
-        for (size_t i = next++; i < files.size(); i = next++) {
+        for (size_t i = next++; i < jobs; i = next++) {
+            if (i == files.size()) {
+                also_synced = ::fdatasync(also_sync) == 0;
+                continue;
+            }
             const int fd = ::open(names[i].constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
             if (fd < 0) {
                 continue;
@@ -207,7 +216,7 @@ bool write_beside_all(const std::vector<std::pair<QString, QByteArray>>& files)
         }
     };
     // The syncs wait on the disk, not on the processor: several at once let it take them together.
-    const size_t count = qMin<size_t>(files.size(), 8);
+    const size_t count = qMin<size_t>(jobs, 8);
     std::vector<std::thread> workers;
     for (size_t t = 1; t < count; ++t) {
         workers.emplace_back(work);
@@ -228,6 +237,12 @@ bool write_beside_all(const std::vector<std::pair<QString, QByteArray>>& files)
             }
         }
         ok = ok && done[i] == 3;
+    }
+    if (ok && also_sync >= 0) {
+        ok = also_synced;
+        if (ok && g_observer) {
+            tell(file_sync, path_of_fd(also_sync));
+        }
     }
     if (!ok) {
         for (size_t i = 0; i < files.size(); ++i) {

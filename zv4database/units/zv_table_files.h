@@ -89,9 +89,9 @@ bool replace_file(const QString& path, const QByteArray& data, bool sync);
 // The two halves of replace_file for many files at once: write each beside its place (synced), then
 // put each in its place.
 bool write_beside(const QString& path, const QByteArray& data, bool sync = false);
-// Each file (path, content) written beside its place and synced, several at a time; on a failure none
-// is left beside.
-bool write_beside_all(const std::vector<std::pair<QString, QByteArray>>& files);
+// Each file (path, content) written beside its place and synced, several at a time, and the open file
+// also_sync synced meanwhile when given; on a failure none is left beside.
+bool write_beside_all(const std::vector<std::pair<QString, QByteArray>>& files, int also_sync = -1);
 bool put_in_place(const QString& path);
 // Makes the folder's list of names (a rename, a removal) last through a power loss.
 bool sync_folder(const QString& folder);

@@ -513,19 +513,6 @@ void zv_table::replay_journal()
     m_base_row_count = m_row_count;
 }
 
-bool zv_table::sync_journal(const QString& folder)
-{
-    if (!sync_data(m_journal_fd)) {
-        return false;
-    }
-    // A journal made since the folder was last synced might otherwise be lost with its name.
-    if (!m_journal_name_synced && !sync_folder(folder)) {
-        return false;
-    }
-    m_journal_name_synced = true;
-    return true;
-}
-
 void zv_table::set_journal_limit(qint64 bytes)
 {
     g_journal_limit = bytes > 0 ? bytes : k_journal_limit;
@@ -625,17 +612,24 @@ bool zv_table::checkpoint(bool final)
     for (auto it = contents.constBegin(); it != contents.constEnd(); ++it) {
         files.emplace_back(block_path(it.key()), it.value());
     }
-    if (!write_beside_all(files)) {
-        log_table(QStringLiteral("Table write_block asked to write a file that could not be written: ") +
+    // The journal lasts before the first block takes its place: a power loss from here on leaves blocks
+    // that the journal can bring back to the index files or carry forward from them. It is synced while
+    // the blocks are.
+    const bool journal_too = !contents.isEmpty() && m_journal_fd >= 0;
+    if (!write_beside_all(files, journal_too ? m_journal_fd : -1)) {
+        log_table(QStringLiteral("Table could not write and sync its blocks and journal at a checkpoint: ") +
                   m_table_path);
         return false;
     }
     const QString folder = QFileInfo(m_table_path).path();
-    // The journal lasts before the first block takes its place: a power loss from here on leaves blocks
-    // that the journal can bring back to the index files or carry forward from them.
-    if (!contents.isEmpty() && m_journal_fd >= 0 && !sync_journal(folder)) {
-        log_table(QStringLiteral("Table could not sync its journal before a checkpoint: ") + m_table_path);
-        return false;
+    // A journal made since the folder was last synced might otherwise be lost with its name.
+    if (journal_too && !m_journal_name_synced) {
+        if (!sync_folder(folder)) {
+            log_table(QStringLiteral("Table could not sync its journal before a checkpoint: ") +
+                      m_table_path);
+            return false;
+        }
+        m_journal_name_synced = true;
     }
     // Few names wait for a folder sync at a time, so that what a power loss may leave stays in bounds.
     if (m_unsynced_renames > 0 && m_unsynced_renames + contents.size() > k_unsynced_renames) {
