@@ -592,11 +592,18 @@ bool zv_table::checkpoint(bool final)
         QByteArray bytes;
         for (qint64 i = 0; i < count; ++i) {
             const qint64 row = block * m_rows_per_block + i;
-            if (!stored_line(row, bytes)) {
-                return false;
-            }
             if (i > 0) {
                 content.append(separator_bytes());
+            }
+            if (m_bytes_block == block && i < lines->file_lines && !m_journal_lines.contains(row)) {
+                // Unchanged: straight from the file's bytes.
+                const qint32 length = lines->lengths[size_t(i)];
+                content.append(m_block_bytes.constData() + lines->starts[size_t(i)], length);
+                lengths.push_back(length);
+                continue;
+            }
+            if (!stored_line(row, bytes)) {
+                return false;
             }
             content.append(bytes);
             lengths.push_back(bytes.size());
