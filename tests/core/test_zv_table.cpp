@@ -84,6 +84,14 @@ bool make_unreadable(const QString& path)
 
 // The names of the files the table wrote (created, written or synced) while recording.
 QStringList g_written;
+int g_folder_syncs = 0;
+int g_journal_removals = 0;
+void count_folder_syncs(const zv_table_files::s_file_operation& operation)
+{
+    g_folder_syncs += operation.kind == zv_table_files::file_sync_folder ? 1 : 0;
+    g_journal_removals +=
+        operation.kind == zv_table_files::file_remove && operation.path.endsWith("dbjournal");
+}
 void record_written(const zv_table_files::s_file_operation& operation)
 {
     using namespace zv_table_files;
@@ -415,6 +423,37 @@ private slots:
         QCOMPARE(table->find_row_number(QStringLiteral("new")), qint64(7));
         QVERIFY(table->get_record(QStringLiteral("r7")).isEmpty());
         QCOMPARE(table->get_record(QStringLiteral("r29")), record("r29", "n29"));
+    }
+
+    // Checkpoints of records replaced in their rows keep the journal, which holds what each block put in
+    // place carries, and sync the folder once for several of them; closing removes the journal.
+    void syncs_the_folder_once_for_several_checkpoints_of_replacements()
+    {
+        make_table(30, 3, enc_cipher);
+        auto table = open(3, enc_cipher);
+        g_folder_syncs = 0;
+        g_journal_removals = 0;
+        zv_table_files::set_file_observer(count_folder_syncs);
+        for (int i = 0; i < 12; ++i) {
+            const QString zvid = QStringLiteral("r") + QString::number(3 * i % 30);
+            QVERIFY(
+                !table->amend_record(record(zvid, QStringLiteral("edit ") + QString::number(i))).isEmpty());
+            QVERIFY(table->flush());
+        }
+        zv_table_files::set_file_observer(nullptr);
+        // One for the new journal's name, one before a ninth block name waits.
+        QCOMPARE(g_folder_syncs, 2);
+        QCOMPARE(g_journal_removals, 0);
+        QVERIFY(QFileInfo::exists(file(QStringLiteral("dbjournal"))));
+        table.reset();
+        QVERIFY(!QFileInfo::exists(file(QStringLiteral("dbjournal"))));
+        table = open(3, enc_cipher);
+        for (int i = 0; i < 12; ++i) {
+            const QString zvid = QStringLiteral("r") + QString::number(3 * i % 30);
+            const int last = i < 10 && i + 10 < 12 ? i + 10 : i;
+            QCOMPARE(table->get_record(zvid), record(zvid, QStringLiteral("edit ") + QString::number(last)));
+        }
+        QCOMPARE(table->get_record(QStringLiteral("r1")), record("r1", "n1"));
     }
 
     void reuses_freed_rows_oldest_first()
