@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -219,7 +220,12 @@ bool write_beside_all(const std::vector<std::pair<QString, QByteArray>>& files, 
     const size_t count = qMin<size_t>(jobs, 8);
     std::vector<std::thread> workers;
     for (size_t t = 1; t < count; ++t) {
-        workers.emplace_back(work);
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error&) {
+            // No more threads to be had: those there are take the rest.
+            break;
+        }
     }
     work();
     for (std::thread& worker : workers) {
