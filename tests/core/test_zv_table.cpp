@@ -456,6 +456,39 @@ private slots:
         QCOMPARE(table->get_record(QStringLiteral("r1")), record("r1", "n1"));
     }
 
+    // A checkpoint that cannot write its blocks (a full disk) leaves nothing beside them and keeps every
+    // change in the journal for the next one.
+    void keeps_the_changes_of_a_checkpoint_that_could_not_write()
+    {
+        QFETCH(int, blocks);
+        make_table(30, 3);
+        auto table = open(3);
+        for (int b = 0; b < blocks; ++b) {
+            QVERIFY(!table->amend_record(record(QStringLiteral("r") + QString::number(3 * b), "changed"))
+                         .isEmpty());
+        }
+        {
+            zv_write_failure failure;
+            QVERIFY(!table->flush());
+        }
+        QCOMPARE(QDir(m_folder).entryList({QStringLiteral("*.zvtmp")}, QDir::Files), QStringList());
+        QVERIFY(table->flush());
+        table.reset();
+        table = open(3);
+        for (int b = 0; b < 10; ++b) {
+            const QString zvid = QStringLiteral("r") + QString::number(3 * b);
+            QCOMPARE(table->get_record(zvid),
+                     record(zvid, b < blocks ? QStringLiteral("changed")
+                                             : QStringLiteral("n") + QString::number(3 * b)));
+        }
+    }
+    void keeps_the_changes_of_a_checkpoint_that_could_not_write_data()
+    {
+        QTest::addColumn<int>("blocks");
+        QTest::newRow("one block") << 1;
+        QTest::newRow("several blocks") << 5;
+    }
+
     void reuses_freed_rows_oldest_first()
     {
         make_table(7, 3);
