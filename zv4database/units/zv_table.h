@@ -7,7 +7,9 @@
 // files are brought up to date from the journal (a checkpoint) when the event loop is idle, when the
 // journal grows large, by flush() and when the table is released; after a checkpoint they are exactly the
 // files that every other reader expects. A checkpoint syncs what it wrote before the journal goes, so
-// after a power loss the table opens as it was at a moment no earlier than the last checkpoint.
+// after a power loss the table opens as it was at a moment no earlier than the last checkpoint. After
+// checkpoints of records replaced in their rows the journal stays (emptied now and then) until the folder
+// has been synced for the blocks put in place; closing the table removes it.
 // A second process that opens the folder meanwhile only reads, and refuses every change.
 #ifndef ZV_TABLE_H
 #define ZV_TABLE_H
