@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -159,101 +158,147 @@ bool write_beside(const QString& path, const QByteArray& data, bool sync)
     return true;
 }
 
-bool write_beside_all(const std::vector<std::pair<QString, QByteArray>>& files, int also_sync)
+namespace {
+
+// Creates, writes, syncs and closes one file; how far it got: 0 not begun, 1 created, 2 written, 3 synced
+// and closed.
+int write_and_sync(const QByteArray& name, const QByteArray& bytes)
 {
-    if (also_sync < 0 && files.size() < 2) {
-        return files.empty() || write_beside(files.front().first, files.front().second, true);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return 0;
     }
-    if (files.empty()) {
-        return sync_data(also_sync);
-    }
-    bool also_synced = also_sync < 0;
-    // Each file's fate: 0 not begun, 1 created, 2 written, 3 synced and closed.
-    std::vector<int> done(files.size(), 0);
-    std::vector<QByteArray> names(files.size());
-    for (size_t i = 0; i < files.size(); ++i) {
-        const QFileInfo info(files[i].first);
-        if (info.exists() && (!info.isFile() || !info.isWritable())) {
-            return false;
+    int done = 1;
+    const char* at = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, at, size_t(left));
+        if (written < 0 && errno == EINTR) {
+            continue;
         }
-        names[i] = QFile::encodeName(files[i].first + QLatin1String(temporary_suffix));
-    }
-    std::atomic<size_t> next(0);
-    const size_t jobs = files.size() + (also_sync < 0 ? 0 : 1);
-    const auto work = [&]() {
-        for (size_t i = next++; i < jobs; i = next++) {
-            if (i == files.size()) {
-                also_synced = ::fdatasync(also_sync) == 0;
-                continue;
-            }
-            const int fd = ::open(names[i].constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-            if (fd < 0) {
-                continue;
-            }
-            done[i] = 1;
-            const QByteArray& bytes = files[i].second;
-            const char* at = bytes.constData();
-            qint64 left = bytes.size();
-            while (left > 0) {
-                const ssize_t written = ::write(fd, at, size_t(left));
-                if (written < 0 && errno == EINTR) {
-                    continue;
-                }
-                if (written <= 0) {
-                    break;
-                }
-                at += written;
-                left -= written;
-            }
-            if (left == 0) {
-                done[i] = 2;
-                if (::fdatasync(fd) == 0) {
-                    done[i] = 3;
-                }
-            }
-            if (::close(fd) != 0 && done[i] == 3) {
-                done[i] = 2;
-            }
-        }
-    };
-    // The syncs wait on the disk, not on the processor: several at once let it take them together.
-    const size_t count = qMin<size_t>(jobs, 8);
-    std::vector<std::thread> workers;
-    for (size_t t = 1; t < count; ++t) {
-        try {
-            workers.emplace_back(work);
-        } catch (const std::system_error&) {
-            // No more threads to be had: those there are take the rest.
+        if (written <= 0) {
             break;
         }
+        at += written;
+        left -= written;
     }
+    if (left == 0) {
+        done = 2;
+        if (::fdatasync(fd) == 0) {
+            done = 3;
+        }
+    }
+    if (::close(fd) != 0 && done == 3) {
+        done = 2;
+    }
+    return done;
+}
+
+// At most this many threads write files at once.
+const size_t k_writers = 8;
+
+} // namespace
+
+beside_writer::beside_writer(int also_sync) : m_also_sync(also_sync)
+{
+    if (also_sync >= 0) {
+        try {
+            m_also_thread = std::thread([this]() { m_also_synced = ::fdatasync(m_also_sync) == 0; });
+        } catch (const std::system_error&) {
+            m_also_synced = ::fdatasync(m_also_sync) == 0;
+        }
+    }
+}
+
+beside_writer::~beside_writer()
+{
+    if (!m_finished) {
+        finish(false);
+    }
+}
+
+bool beside_writer::add(const QString& path, const QByteArray& data)
+{
+    const QFileInfo info(path);
+    if (info.exists() && (!info.isFile() || !info.isWritable())) {
+        m_refused = true;
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_files.push_back(s_file{QFile::encodeName(path + QLatin1String(temporary_suffix)), data, 0});
+    }
+    m_more.notify_one();
+    // The first file waits for a second or for finish(): a single one is written by the caller.
+    if (m_files.size() > 1 && m_workers.size() + 1 < k_writers) {
+        try {
+            m_workers.emplace_back([this]() { work(); });
+        } catch (const std::system_error&) {
+            // No more threads to be had: those there are take the rest.
+        }
+    }
+    return true;
+}
+
+void beside_writer::work()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        if (m_next < m_files.size()) {
+            s_file& file = m_files[m_next++];
+            const bool abandoned = m_abandoned;
+            lock.unlock();
+            const int done = abandoned ? 0 : write_and_sync(file.name, file.bytes);
+            lock.lock();
+            file.done = done;
+            continue;
+        }
+        if (m_closed) {
+            return;
+        }
+        m_more.wait(lock);
+    }
+}
+
+bool beside_writer::finish(bool keep)
+{
+    m_finished = true;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_closed = true;
+        m_abandoned = !keep || m_refused;
+    }
+    m_more.notify_all();
     work();
-    for (std::thread& worker : workers) {
+    for (std::thread& worker : m_workers) {
         worker.join();
     }
-    bool ok = true;
-    for (size_t i = 0; i < files.size(); ++i) {
-        if (ok && g_observer && done[i] >= 1) {
-            tell(file_create, names[i]);
-            if (done[i] >= 2) {
-                tell(file_write, names[i], QByteArray(), 0, &files[i].second);
+    if (m_also_thread.joinable()) {
+        m_also_thread.join();
+    }
+    bool ok = keep && !m_refused;
+    for (const s_file& file : m_files) {
+        if (ok && g_observer && file.done >= 1) {
+            tell(file_create, file.name);
+            if (file.done >= 2) {
+                tell(file_write, file.name, QByteArray(), 0, &file.bytes);
             }
-            if (done[i] >= 3) {
-                tell(file_sync, names[i]);
+            if (file.done >= 3) {
+                tell(file_sync, file.name);
             }
         }
-        ok = ok && done[i] == 3;
+        ok = ok && file.done == 3;
     }
-    if (ok && also_sync >= 0) {
-        ok = also_synced;
+    if (ok && m_also_sync >= 0) {
+        ok = m_also_synced;
         if (ok && g_observer) {
-            tell(file_sync, path_of_fd(also_sync));
+            tell(file_sync, path_of_fd(m_also_sync));
         }
     }
     if (!ok) {
-        for (size_t i = 0; i < files.size(); ++i) {
-            if (done[i] >= 1) {
-                remove_file(QFile::decodeName(names[i]));
+        for (const s_file& file : m_files) {
+            if (file.done >= 1) {
+                remove_file(QFile::decodeName(file.name));
             }
         }
     }

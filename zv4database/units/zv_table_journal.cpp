@@ -574,6 +574,11 @@ bool zv_table::checkpoint(bool final)
     // disk, each takes its file's place. Only the files written are synced, never the file system.
     QMap<qint64, QByteArray> contents;
     std::unordered_map<qint64, std::vector<qint32>> line_lengths;
+    // The journal lasts before the first block takes its place: a power loss from here on leaves blocks
+    // that the journal can bring back to the index files or carry forward from them. It is synced while
+    // the blocks are made and written.
+    const bool journal_too = !blocks.isEmpty() && m_journal_fd >= 0;
+    beside_writer writer(journal_too ? m_journal_fd : -1);
     for (auto it = blocks.constBegin(); it != blocks.constEnd(); ++it) {
         const qint64 block = it.key();
         s_block_lines* lines = block_lines(block);
@@ -613,17 +618,11 @@ bool zv_table::checkpoint(bool final)
             line_lengths.erase(block);
         }
         contents.insert(block, content);
+        if (!writer.add(block_path(block), content)) {
+            break;
+        }
     }
-    std::vector<std::pair<QString, QByteArray>> files;
-    files.reserve(size_t(contents.size()));
-    for (auto it = contents.constBegin(); it != contents.constEnd(); ++it) {
-        files.emplace_back(block_path(it.key()), it.value());
-    }
-    // The journal lasts before the first block takes its place: a power loss from here on leaves blocks
-    // that the journal can bring back to the index files or carry forward from them. It is synced while
-    // the blocks are.
-    const bool journal_too = !contents.isEmpty() && m_journal_fd >= 0;
-    if (!write_beside_all(files, journal_too ? m_journal_fd : -1)) {
+    if (!writer.finish()) {
         log_table(QStringLiteral("Table could not write and sync its blocks and journal at a checkpoint: ") +
                   m_table_path);
         return false;
