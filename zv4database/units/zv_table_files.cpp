@@ -112,7 +112,10 @@ void log_table(const QString& text)
     log.log_event(sev_critical, text, event_shared_classes);
 }
 
-bool write_all(int fd, const QByteArray& bytes)
+namespace {
+
+// All of bytes to the open file, untold; false on any failure.
+bool write_fully(int fd, const QByteArray& bytes)
 {
     const char* next = bytes.constData();
     qint64 left = bytes.size();
@@ -126,6 +129,16 @@ bool write_all(int fd, const QByteArray& bytes)
         }
         next += written;
         left -= written;
+    }
+    return true;
+}
+
+} // namespace
+
+bool write_all(int fd, const QByteArray& bytes)
+{
+    if (!write_fully(fd, bytes)) {
+        return false;
     }
     if (g_observer) {
         const qint64 end = qint64(::lseek(fd, 0, SEEK_CUR));
@@ -169,20 +182,7 @@ int write_and_sync(const QByteArray& name, const QByteArray& bytes)
         return 0;
     }
     int done = 1;
-    const char* at = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, at, size_t(left));
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            break;
-        }
-        at += written;
-        left -= written;
-    }
-    if (left == 0) {
+    if (write_fully(fd, bytes)) {
         done = 2;
         if (::fdatasync(fd) == 0) {
             done = 3;
