@@ -441,7 +441,7 @@ private slots:
             QVERIFY(table->flush());
         }
         zv_table_files::set_file_observer(nullptr);
-        // One for the new journal's name, one before a ninth block name waits.
+        // One for the new journal's name, one once eight block names wait (and the journal is emptied).
         QCOMPARE(g_folder_syncs, 2);
         QCOMPARE(g_journal_removals, 0);
         QVERIFY(QFileInfo::exists(file(QStringLiteral("dbjournal"))));

@@ -20,11 +20,10 @@ namespace {
 // Few rows a block, so that a checkpoint puts many blocks in place.
 const qint64 k_rows_per_block = 3;
 // Changes 0 to 39 then a flush (the first checkpoint), to 51 (records replaced in their rows only, so
-// that the index files stay as they are) each with a flush, which keep the journal, sync the folder
-// before a ninth block goes in place and empty the journal once it passes half its limit, to 65 with a
-// journal small enough to pass its limit twice, to 73, and the table is closed.
+// that the index files stay as they are) each with a flush, which keep the journal and, once eight blocks
+// wait for a folder sync, sync the folder and empty the journal, to 65 with a journal small enough to pass
+// its limit twice, to 73, and the table is closed.
 const char* const k_script = "40,52,66,74";
-const char* const k_replace_journal_limit = "19000";
 const char* const k_journal_limit = "6000";
 const char* const k_table = "users";
 
@@ -107,9 +106,7 @@ QStringList script(qint64 first = 0, qint64 rows_per_block = k_rows_per_block)
             QStringLiteral("--script"),
             first == 0 ? QLatin1String(k_script) : QStringList{end, end, end, end}.join(QLatin1Char(',')),
             QStringLiteral("--journal-limit"),
-            QLatin1String(k_journal_limit),
-            QStringLiteral("--replace-journal-limit"),
-            QLatin1String(k_replace_journal_limit)};
+            QLatin1String(k_journal_limit)};
 }
 
 // Starts the scripted writer on folder, killed after kill_after file operations when that is not 0.
@@ -397,31 +394,18 @@ private slots:
         m_whole = read_log(m_dir.path() + QStringLiteral("/whole.log"));
         QVERIFY(m_whole.finished && m_whole.acknowledged.back() == 74);
         // The run holds the steps the sweeps are to cut through: a block put in place with no folder
-        // sync before the next change, a folder sync right before a block goes in place, and the
-        // journal emptied to its header.
+        // sync before the next change, and the journal emptied to its header.
         bool kept = false;
-        bool synced_first = false;
         bool emptied = false;
-        bool journal_named = true;
         const QList<s_operation>& operations = m_whole.operations;
         for (int i = 0; i + 1 < operations.size(); ++i) {
             const s_operation& operation = operations.at(i);
-            const s_operation& next = operations.at(i + 1);
-            const bool next_is_block_rename = next.kind == "rename" && next.name.endsWith(".zvdb.zvtmp");
             kept = kept || (operation.kind == "rename" && operation.name.endsWith(".zvdb.zvtmp") &&
-                            next.kind == "write");
-            // Not the sync that makes a new journal's name last.
-            synced_first =
-                synced_first || (operation.kind == "sync_folder" && journal_named && next_is_block_rename);
+                            operations.at(i + 1).kind == "write");
             emptied = emptied || (operation.kind == "truncate" && operation.name.endsWith("dbjournal") &&
                                   operation.offset > 0);
-            if (operation.kind == "create" && operation.name.endsWith("dbjournal")) {
-                journal_named = false;
-            } else if (operation.kind == "sync_folder") {
-                journal_named = true;
-            }
         }
-        QVERIFY(kept && synced_first && emptied);
+        QVERIFY(kept && emptied);
         for (qint64 n = 0; n <= 74; ++n) {
             m_expected.push_back(zv_table_workload::expected(n));
         }

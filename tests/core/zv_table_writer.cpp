@@ -1,11 +1,10 @@
 // A writer for the crash tests: applies the table changes numbered from <first> on to the table in
 // <folder> and prints each change's number once its call has returned, until it is killed.
 //
-// With --script a,b,c,d it makes changes first to a - 1 and flushes, then to b - 1 with the journal limit
-// of --replace-journal-limit, flushing after each, then to c - 1 with the journal limit of
-// --journal-limit, then to d - 1, and closes the table. --log names a
-// file that receives every file operation of the table, each change begun and acknowledged, and each
-// completed flush; --kill-after n kills the writer right after the table's n-th file operation.
+// With --script a,b,c,d it makes changes first to a - 1 and flushes, then to b - 1 flushing after each, then
+// to c - 1 with the journal limit of --journal-limit, then to d - 1, and closes the table. --log names a file
+// that receives every file operation of the table, each change begun and acknowledged, and each completed
+// flush; --kill-after n kills the writer right after the table's n-th file operation.
 #include "zv_table_files.h"
 #include "zv_table_workload.h"
 
@@ -72,7 +71,6 @@ int main(int argc, char** argv)
     QStringList arguments = app.arguments().mid(1);
     QList<qint64> script;
     qint64 journal_limit = 0;
-    qint64 replace_journal_limit = 0;
     for (int i = 0; i + 1 < arguments.size();) {
         const QString option = arguments.at(i);
         const QString value = arguments.at(i + 1);
@@ -87,8 +85,6 @@ int main(int argc, char** argv)
             g_kill_after = value.toLongLong();
         } else if (option == QLatin1String("--journal-limit")) {
             journal_limit = value.toLongLong();
-        } else if (option == QLatin1String("--replace-journal-limit")) {
-            replace_journal_limit = value.toLongLong();
         } else {
             ++i;
             continue;
@@ -96,10 +92,9 @@ int main(int argc, char** argv)
         arguments.erase(arguments.begin() + i, arguments.begin() + i + 2);
     }
     if (arguments.size() < 3 || (!script.isEmpty() && script.size() != 4)) {
-        std::fprintf(
-            stderr,
-            "usage: zv_table_writer <folder> <first change> <rows per block> [--script a,b,c,d] "
-            "[--journal-limit bytes] [--replace-journal-limit bytes] [--log file] [--kill-after n]\n");
+        std::fprintf(stderr,
+                     "usage: zv_table_writer <folder> <first change> <rows per block> [--script a,b,c,d] "
+                     "[--journal-limit bytes] [--log file] [--kill-after n]\n");
         return 2;
     }
     QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR "/bin"));
@@ -123,7 +118,7 @@ int main(int argc, char** argv)
         zv_table table(nullptr, folder, rows_per_block, QStringLiteral("k"), enc_cipher, true);
         qint64 n = first;
         for (int phase = 0; phase < 4; ++phase) {
-            zv_table::set_journal_limit(phase == 2 ? journal_limit : phase == 1 ? replace_journal_limit : 0);
+            zv_table::set_journal_limit(phase == 2 ? journal_limit : 0);
             for (; n < script.at(phase); ++n) {
                 change(table, n);
                 // Replacements one checkpoint each: the journal stays across them, and the folder is

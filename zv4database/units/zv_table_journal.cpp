@@ -31,7 +31,7 @@ const int k_header_size = 36;
 // Past this size the journal is applied at once instead of when the event loop is free.
 const qint64 k_journal_limit = 256LL * 1024 * 1024;
 qint64 g_journal_limit = k_journal_limit;
-// Block files put in place at most before the folder is synced.
+// Block files put in place, across checkpoints that keep the journal, before the folder is synced.
 const int k_unsynced_renames = 8;
 
 // The size up to which the journal stays across checkpoints of replacements; past it, it is emptied.
@@ -637,11 +637,6 @@ bool zv_table::checkpoint(bool final)
         }
         m_journal_name_synced = true;
     }
-    // Few names wait for a folder sync at a time, so that what a power loss may leave stays in bounds.
-    if (m_unsynced_renames > 0 && m_unsynced_renames + contents.size() > k_unsynced_renames) {
-        sync_folder(folder);
-        m_unsynced_renames = 0;
-    }
     for (auto it = contents.constBegin(); it != contents.constEnd(); ++it) {
         const qint64 block = it.key();
         if (!put_in_place(block_path(block))) {
@@ -666,9 +661,10 @@ bool zv_table::checkpoint(bool final)
         }
     }
     if (!final && m_index_written && !m_index_incomplete && m_journal_fd >= 0 &&
-        m_unsynced_renames <= k_unsynced_renames && m_journal_size <= kept_journal_limit()) {
+        m_unsynced_renames < k_unsynced_renames && m_journal_size <= kept_journal_limit()) {
         // Replacements in place only: the journal stays and holds every change of the blocks whose new
-        // names may not yet survive a power loss; the folder is synced once for several checkpoints.
+        // names may not yet survive a power loss; the folder is synced once for several checkpoints, and
+        // then the journal is emptied, so that an opening after a crash has few changes to bring in again.
         return true;
     }
     sync_folder(folder);
