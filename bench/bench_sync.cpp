@@ -1,7 +1,7 @@
 // Whole synchronisation of generated user records from the stand-in station into a connection's
 // local tables: records per second, the client's own processor time (the stand-in station, a process of
 // its own, packs and compresses the download apart) and the growth of memory over the resident size at
-// the start, from 10,000 to 100,000 records, beside loading records of the station's own shape into
+// the start, at 1,000, 10,000 and 100,000 records, beside loading records of the station's own shape into
 // SQLite in one transaction. ZV_BENCH_SMOKE=1 runs the smallest size only.
 #include "station_process.h"
 #include "zv_bench_ratios.h"
@@ -193,7 +193,7 @@ void sqlite_load(benchmark::State& state)
 void sizes(benchmark::internal::Benchmark* bench)
 {
     bench->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-    for (const int64_t records : zv_bench_sizes({10000, 30000, 100000}))
+    for (const int64_t records : zv_bench_sizes({1000, 10000, 100000}))
         bench->Arg(records);
 }
 

@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -232,7 +233,10 @@ void table_replace(benchmark::State& state)
         const size_t n = order.next();
         benchmark::DoNotOptimize(table->amend_record(record_of(f.zvids[n], fresh_serial())));
         if (last_iteration(state, done)) {
+            QElapsedTimer clock;
+            clock.start();
             table->flush();
+            state.counters["flush_ms"] = double(clock.nsecsElapsed()) / 1e6;
         }
     }
     state.SetComplexityN(state.range(0));

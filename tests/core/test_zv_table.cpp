@@ -84,6 +84,14 @@ bool make_unreadable(const QString& path)
 
 // The names of the files the table wrote (created, written or synced) while recording.
 QStringList g_written;
+int g_folder_syncs = 0;
+int g_journal_removals = 0;
+void count_folder_syncs(const zv_table_files::s_file_operation& operation)
+{
+    g_folder_syncs += operation.kind == zv_table_files::file_sync_folder ? 1 : 0;
+    g_journal_removals +=
+        operation.kind == zv_table_files::file_remove && operation.path.endsWith("dbjournal");
+}
 void record_written(const zv_table_files::s_file_operation& operation)
 {
     using namespace zv_table_files;
@@ -327,11 +335,17 @@ private slots:
         const QString text = record("odd", name);
         QCOMPARE(table->amend_record(text), QStringLiteral("odd"));
         table->amend_record(record("after", "x"));
-        table.reset();
-        table = open(100, enc_plain);
-        QCOMPARE(table->m_row_count, qint64(3));
-        QCOMPARE(table->get_record(QStringLiteral("odd")), read_back.isEmpty() ? text : read_back);
-        QCOMPARE(table->get_record(QStringLiteral("after")), record("after", "x"));
+        // Read as the files give them, once the checkpoint has written them and once they are opened.
+        QVERIFY(table->flush());
+        for (int opened = 0; opened < 2; ++opened) {
+            if (opened == 1) {
+                table.reset();
+                table = open(100, enc_plain);
+            }
+            QCOMPARE(table->m_row_count, qint64(3));
+            QCOMPARE(table->get_record(QStringLiteral("odd")), read_back.isEmpty() ? text : read_back);
+            QCOMPARE(table->get_record(QStringLiteral("after")), record("after", "x"));
+        }
     }
     void keeps_plain_lines_from_breaking_their_block_data()
     {
@@ -340,6 +354,7 @@ private slots:
         QTest::newRow("separator") << QStringLiteral("azvv66qk\n\nb") << QString();
         QTest::newRow("cipher marker") << QStringLiteral("zv8e334bjn") << QString();
         QTest::newRow("zero character") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << QString();
+        QTest::newRow("carriage return") << QStringLiteral("a\r\nb") << record("odd", "a\nb");
     }
 
     void stores_a_record_without_zvid_under_a_new_one()
@@ -408,6 +423,70 @@ private slots:
         QCOMPARE(table->find_row_number(QStringLiteral("new")), qint64(7));
         QVERIFY(table->get_record(QStringLiteral("r7")).isEmpty());
         QCOMPARE(table->get_record(QStringLiteral("r29")), record("r29", "n29"));
+    }
+
+    // Checkpoints of records replaced in their rows keep the journal, which holds what each block put in
+    // place carries, and sync the folder once for several of them; closing removes the journal.
+    void syncs_the_folder_once_for_several_checkpoints_of_replacements()
+    {
+        make_table(30, 3, enc_cipher);
+        auto table = open(3, enc_cipher);
+        g_folder_syncs = 0;
+        g_journal_removals = 0;
+        zv_table_files::set_file_observer(count_folder_syncs);
+        for (int i = 0; i < 12; ++i) {
+            const QString zvid = QStringLiteral("r") + QString::number(3 * i % 30);
+            QVERIFY(
+                !table->amend_record(record(zvid, QStringLiteral("edit ") + QString::number(i))).isEmpty());
+            QVERIFY(table->flush());
+        }
+        zv_table_files::set_file_observer(nullptr);
+        // One for the new journal's name, one once eight block names wait (and the journal is emptied).
+        QCOMPARE(g_folder_syncs, 2);
+        QCOMPARE(g_journal_removals, 0);
+        QVERIFY(QFileInfo::exists(file(QStringLiteral("dbjournal"))));
+        table.reset();
+        QVERIFY(!QFileInfo::exists(file(QStringLiteral("dbjournal"))));
+        table = open(3, enc_cipher);
+        for (int i = 0; i < 12; ++i) {
+            const QString zvid = QStringLiteral("r") + QString::number(3 * i % 30);
+            const int last = i < 10 && i + 10 < 12 ? i + 10 : i;
+            QCOMPARE(table->get_record(zvid), record(zvid, QStringLiteral("edit ") + QString::number(last)));
+        }
+        QCOMPARE(table->get_record(QStringLiteral("r1")), record("r1", "n1"));
+    }
+
+    // A checkpoint that cannot write its blocks (a full disk) leaves nothing beside them and keeps every
+    // change in the journal for the next one.
+    void keeps_the_changes_of_a_checkpoint_that_could_not_write()
+    {
+        QFETCH(int, blocks);
+        make_table(30, 3);
+        auto table = open(3);
+        for (int b = 0; b < blocks; ++b) {
+            QVERIFY(!table->amend_record(record(QStringLiteral("r") + QString::number(3 * b), "changed"))
+                         .isEmpty());
+        }
+        {
+            zv_write_failure failure;
+            QVERIFY(!table->flush());
+        }
+        QCOMPARE(QDir(m_folder).entryList({QStringLiteral("*.zvtmp")}, QDir::Files), QStringList());
+        QVERIFY(table->flush());
+        table.reset();
+        table = open(3);
+        for (int b = 0; b < 10; ++b) {
+            const QString zvid = QStringLiteral("r") + QString::number(3 * b);
+            QCOMPARE(table->get_record(zvid),
+                     record(zvid, b < blocks ? QStringLiteral("changed")
+                                             : QStringLiteral("n") + QString::number(3 * b)));
+        }
+    }
+    void keeps_the_changes_of_a_checkpoint_that_could_not_write_data()
+    {
+        QTest::addColumn<int>("blocks");
+        QTest::newRow("one block") << 1;
+        QTest::newRow("several blocks") << 5;
     }
 
     void reuses_freed_rows_oldest_first()

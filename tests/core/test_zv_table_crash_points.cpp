@@ -20,8 +20,9 @@ namespace {
 // Few rows a block, so that a checkpoint puts many blocks in place.
 const qint64 k_rows_per_block = 3;
 // Changes 0 to 39 then a flush (the first checkpoint), to 51 (records replaced in their rows only, so
-// that the index files stay as they are) then a flush, to 65 with a journal small enough to pass its
-// limit twice, to 73, and the table is closed.
+// that the index files stay as they are) each with a flush, which keep the journal and, once eight blocks
+// wait for a folder sync, sync the folder and empty the journal, to 65 with a journal small enough to pass
+// its limit twice, to 73, and the table is closed.
 const char* const k_script = "40,52,66,74";
 const char* const k_journal_limit = "6000";
 const char* const k_table = "users";
@@ -392,6 +393,19 @@ private slots:
                  qPrintable(error));
         m_whole = read_log(m_dir.path() + QStringLiteral("/whole.log"));
         QVERIFY(m_whole.finished && m_whole.acknowledged.back() == 74);
+        // The run holds the steps the sweeps are to cut through: a block put in place with no folder
+        // sync before the next change, and the journal emptied to its header.
+        bool kept = false;
+        bool emptied = false;
+        const QList<s_operation>& operations = m_whole.operations;
+        for (int i = 0; i + 1 < operations.size(); ++i) {
+            const s_operation& operation = operations.at(i);
+            kept = kept || (operation.kind == "rename" && operation.name.endsWith(".zvdb.zvtmp") &&
+                            operations.at(i + 1).kind == "write");
+            emptied = emptied || (operation.kind == "truncate" && operation.name.endsWith("dbjournal") &&
+                                  operation.offset > 0);
+        }
+        QVERIFY(kept && emptied);
         for (qint64 n = 0; n <= 74; ++n) {
             m_expected.push_back(zv_table_workload::expected(n));
         }

@@ -1,10 +1,10 @@
 // A writer for the crash tests: applies the table changes numbered from <first> on to the table in
 // <folder> and prints each change's number once its call has returned, until it is killed.
 //
-// With --script a,b,c,d it makes changes first to a - 1 and flushes, then to b - 1 and flushes, then to
-// c - 1 with the journal limit of --journal-limit, then to d - 1, and closes the table. --log names a
-// file that receives every file operation of the table, each change begun and acknowledged, and each
-// completed flush; --kill-after n kills the writer right after the table's n-th file operation.
+// With --script a,b,c,d it makes changes first to a - 1 and flushes, then to b - 1 flushing after each, then
+// to c - 1 with the journal limit of --journal-limit, then to d - 1, and closes the table. --log names a file
+// that receives every file operation of the table, each change begun and acknowledged, and each completed
+// flush; --kill-after n kills the writer right after the table's n-th file operation.
 #include "zv_table_files.h"
 #include "zv_table_workload.h"
 
@@ -121,6 +121,11 @@ int main(int argc, char** argv)
             zv_table::set_journal_limit(phase == 2 ? journal_limit : 0);
             for (; n < script.at(phase); ++n) {
                 change(table, n);
+                // Replacements one checkpoint each: the journal stays across them, and the folder is
+                // synced for several at once.
+                if (phase == 1 && table.flush()) {
+                    log_line("flushed");
+                }
             }
             if (phase < 2 && table.flush()) {
                 log_line("flushed");

@@ -7,7 +7,9 @@
 // files are brought up to date from the journal (a checkpoint) when the event loop is idle, when the
 // journal grows large, by flush() and when the table is released; after a checkpoint they are exactly the
 // files that every other reader expects. A checkpoint syncs what it wrote before the journal goes, so
-// after a power loss the table opens as it was at a moment no earlier than the last checkpoint.
+// after a power loss the table opens as it was at a moment no earlier than the last checkpoint. After
+// checkpoints of records replaced in their rows the journal stays (emptied now and then) until the folder
+// has been synced for the blocks put in place; closing the table removes it.
 // A second process that opens the folder meanwhile only reads, and refuses every change.
 #ifndef ZV_TABLE_H
 #define ZV_TABLE_H
@@ -128,6 +130,9 @@ private:
     // Lines as stored, whether in a block file or in the journal.
     s_block_lines* block_lines(qint64 block);
     s_block_lines* map_block_bytes(qint64 block, QByteArray bytes);
+    static bool reads_back_whole(const QByteArray& line);
+    void map_known_lines(qint64 block, const QByteArray& bytes, const std::vector<qint32>& lengths);
+    bool hold_block_bytes(qint64 block);
     bool stored_line(qint64 row, QByteArray& bytes);
     QString decode_stored(const QByteArray& bytes);
     QString record_at(qint64 row, bool& readable);
@@ -148,7 +153,6 @@ private:
     void replay_journal();
     bool apply_journal_entry(const QByteArray& journal, qint64 payload, qint32 length, bool exact);
     void set_aside(const QString& path, const QString& reason, const QByteArray* copy = nullptr);
-    bool sync_journal(const QString& folder);
     bool checkpoint(bool final);
     void discard_journal();
     void checkpoint_later();
@@ -190,6 +194,9 @@ private:
     qint64 m_journal_size = 0;
     // False while the journal's name in the folder may not survive a power loss.
     bool m_journal_name_synced = true;
+    // Block files put in place since the folder was last synced: their names may not survive a power
+    // loss, so the journal, which holds every change they carry, stays until the folder is synced.
+    int m_unsynced_renames = 0;
     QStringList m_set_aside;
     // The row count and index files that the journal's changes apply to.
     qint64 m_base_row_count = 0;

@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace zv_table_files {
 
@@ -109,7 +112,10 @@ void log_table(const QString& text)
     log.log_event(sev_critical, text, event_shared_classes);
 }
 
-bool write_all(int fd, const QByteArray& bytes)
+namespace {
+
+// All of bytes to the open file, untold; false on any failure.
+bool write_fully(int fd, const QByteArray& bytes)
 {
     const char* next = bytes.constData();
     qint64 left = bytes.size();
@@ -123,6 +129,16 @@ bool write_all(int fd, const QByteArray& bytes)
         }
         next += written;
         left -= written;
+    }
+    return true;
+}
+
+} // namespace
+
+bool write_all(int fd, const QByteArray& bytes)
+{
+    if (!write_fully(fd, bytes)) {
+        return false;
     }
     if (g_observer) {
         const qint64 end = qint64(::lseek(fd, 0, SEEK_CUR));
@@ -153,6 +169,140 @@ bool write_beside(const QString& path, const QByteArray& data, bool sync)
         return false;
     }
     return true;
+}
+
+namespace {
+
+// Creates, writes, syncs and closes one file; how far it got: 0 not begun, 1 created, 2 written, 3 synced
+// and closed.
+int write_and_sync(const QByteArray& name, const QByteArray& bytes)
+{
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return 0;
+    }
+    int done = 1;
+    if (write_fully(fd, bytes)) {
+        done = 2;
+        if (::fdatasync(fd) == 0) {
+            done = 3;
+        }
+    }
+    if (::close(fd) != 0 && done == 3) {
+        done = 2;
+    }
+    return done;
+}
+
+// At most this many threads write files at once.
+const size_t k_writers = 8;
+
+} // namespace
+
+beside_writer::beside_writer(int also_sync) : m_also_sync(also_sync)
+{
+    if (also_sync >= 0) {
+        try {
+            m_also_thread = std::thread([this]() { m_also_synced = ::fdatasync(m_also_sync) == 0; });
+        } catch (const std::system_error&) {
+            m_also_synced = ::fdatasync(m_also_sync) == 0;
+        }
+    }
+}
+
+beside_writer::~beside_writer()
+{
+    if (!m_finished) {
+        finish(false);
+    }
+}
+
+bool beside_writer::add(const QString& path, const QByteArray& data)
+{
+    const QFileInfo info(path);
+    if (info.exists() && (!info.isFile() || !info.isWritable())) {
+        m_refused = true;
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_files.push_back(s_file{QFile::encodeName(path + QLatin1String(temporary_suffix)), data, 0});
+    }
+    m_more.notify_one();
+    // The first file waits for a second or for finish(): a single one is written by the caller.
+    if (m_files.size() > 1 && m_workers.size() + 1 < k_writers) {
+        try {
+            m_workers.emplace_back([this]() { work(); });
+        } catch (const std::system_error&) {
+            // No more threads to be had: those there are take the rest.
+        }
+    }
+    return true;
+}
+
+void beside_writer::work()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        if (m_next < m_files.size()) {
+            s_file& file = m_files[m_next++];
+            const bool abandoned = m_abandoned;
+            lock.unlock();
+            const int done = abandoned ? 0 : write_and_sync(file.name, file.bytes);
+            lock.lock();
+            file.done = done;
+            continue;
+        }
+        if (m_closed) {
+            return;
+        }
+        m_more.wait(lock);
+    }
+}
+
+bool beside_writer::finish(bool keep)
+{
+    m_finished = true;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_closed = true;
+        m_abandoned = !keep || m_refused;
+    }
+    m_more.notify_all();
+    work();
+    for (std::thread& worker : m_workers) {
+        worker.join();
+    }
+    if (m_also_thread.joinable()) {
+        m_also_thread.join();
+    }
+    bool ok = keep && !m_refused;
+    for (const s_file& file : m_files) {
+        if (ok && g_observer && file.done >= 1) {
+            tell(file_create, file.name);
+            if (file.done >= 2) {
+                tell(file_write, file.name, QByteArray(), 0, &file.bytes);
+            }
+            if (file.done >= 3) {
+                tell(file_sync, file.name);
+            }
+        }
+        ok = ok && file.done == 3;
+    }
+    if (ok && m_also_sync >= 0) {
+        ok = m_also_synced;
+        if (ok && g_observer) {
+            tell(file_sync, path_of_fd(m_also_sync));
+        }
+    }
+    if (!ok) {
+        for (const s_file& file : m_files) {
+            if (file.done >= 1) {
+                remove_file(QFile::decodeName(file.name));
+            }
+        }
+    }
+    return ok;
 }
 
 bool put_in_place(const QString& path)

@@ -6,6 +6,12 @@
 #include <QByteArray>
 #include <QString>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 namespace zv_table_files {
 
 // Never destroyed: a table held in static storage elsewhere still writes its journal out while the
@@ -86,6 +92,45 @@ bool replace_file(const QString& path, const QByteArray& data, bool sync);
 // The two halves of replace_file for many files at once: write each beside its place (synced), then
 // put each in its place.
 bool write_beside(const QString& path, const QByteArray& data, bool sync = false);
+// Files written beside their places and synced on helper threads, several at a time, while the caller
+// makes the next ones; the open file also_sync, when given, is synced meanwhile. finish() waits for them
+// and tells the observer of every operation in the files' order, as one at a time would have made them.
+class beside_writer
+{
+public:
+    explicit beside_writer(int also_sync = -1);
+    ~beside_writer();
+    beside_writer(const beside_writer&) = delete;
+    beside_writer& operator=(const beside_writer&) = delete;
+
+    // False when path may not be replaced (not a file, or not writable); finish() then fails.
+    bool add(const QString& path, const QByteArray& data);
+    // True when every file is written and synced, and also_sync synced; when not, or without keep, none
+    // of the files is left beside.
+    bool finish(bool keep = true);
+
+private:
+    struct s_file
+    {
+        QByteArray name;
+        QByteArray bytes;
+        int done = 0;
+    };
+    void work();
+
+    std::deque<s_file> m_files;
+    size_t m_next = 0;
+    bool m_closed = false;
+    bool m_abandoned = false;
+    bool m_refused = false;
+    bool m_finished = false;
+    std::mutex m_mutex;
+    std::condition_variable m_more;
+    std::vector<std::thread> m_workers;
+    int m_also_sync = -1;
+    bool m_also_synced = true;
+    std::thread m_also_thread;
+};
 bool put_in_place(const QString& path);
 // Makes the folder's list of names (a rename, a removal) last through a power loss.
 bool sync_folder(const QString& folder);

@@ -31,6 +31,14 @@ const int k_header_size = 36;
 // Past this size the journal is applied at once instead of when the event loop is free.
 const qint64 k_journal_limit = 256LL * 1024 * 1024;
 qint64 g_journal_limit = k_journal_limit;
+// Block files put in place, across checkpoints that keep the journal, before the folder is synced.
+const int k_unsynced_renames = 8;
+
+// The size up to which the journal stays across checkpoints of replacements; past it, it is emptied.
+qint64 kept_journal_limit()
+{
+    return qMin<qint64>(1024 * 1024, g_journal_limit / 2);
+}
 
 enum e_entry_kind
 {
@@ -505,19 +513,6 @@ void zv_table::replay_journal()
     m_base_row_count = m_row_count;
 }
 
-bool zv_table::sync_journal(const QString& folder)
-{
-    if (!sync_data(m_journal_fd)) {
-        return false;
-    }
-    // A journal made since the folder was last synced might otherwise be lost with its name.
-    if (!m_journal_name_synced && !sync_folder(folder)) {
-        return false;
-    }
-    m_journal_name_synced = true;
-    return true;
-}
-
 void zv_table::set_journal_limit(qint64 bytes)
 {
     g_journal_limit = bytes > 0 ? bytes : k_journal_limit;
@@ -553,7 +548,6 @@ void zv_table::checkpoint_later()
 
 bool zv_table::checkpoint(bool final)
 {
-    Q_UNUSED(final)
     m_checkpoint_timer.stop();
     if (!may_write()) {
         return false;
@@ -579,6 +573,12 @@ bool zv_table::checkpoint(bool final)
     // Every changed block is written beside its file and synced first; once all of them are on the
     // disk, each takes its file's place. Only the files written are synced, never the file system.
     QMap<qint64, QByteArray> contents;
+    std::unordered_map<qint64, std::vector<qint32>> line_lengths;
+    // The journal lasts before the first block takes its place: a power loss from here on leaves blocks
+    // that the journal can bring back to the index files or carry forward from them. It is synced while
+    // the blocks are made and written.
+    const bool journal_too = !blocks.isEmpty() && m_journal_fd >= 0;
+    beside_writer writer(journal_too ? m_journal_fd : -1);
     for (auto it = blocks.constBegin(); it != blocks.constEnd(); ++it) {
         const qint64 block = it.key();
         s_block_lines* lines = block_lines(block);
@@ -586,38 +586,56 @@ bool zv_table::checkpoint(bool final)
             return false;
         }
         const qint64 count = lines->lines;
-        QList<QByteArray> parts;
-        parts.reserve(int(count));
-        qint64 size = 0;
-        for (qint64 i = 0; i < count; ++i) {
-            QByteArray bytes;
-            if (!stored_line(block * m_rows_per_block + i, bytes)) {
-                return false;
-            }
-            size += bytes.size() + separator_bytes().size();
-            parts.append(bytes);
-        }
+        // One read of the block's file instead of one for each of its lines.
+        hold_block_bytes(block);
         QByteArray content;
-        content.reserve(int(size));
-        for (int i = 0; i < parts.size(); ++i) {
+        content.reserve(m_bytes_block == block ? m_block_bytes.size() + 4096 : 0);
+        // Where the new file's lines lie, known as it is made unless a line might not read back as
+        // written; lines from the file are known to.
+        std::vector<qint32>& lengths = line_lengths[block];
+        bool known = !lines->is_held;
+        QByteArray bytes;
+        for (qint64 i = 0; i < count; ++i) {
+            const qint64 row = block * m_rows_per_block + i;
             if (i > 0) {
                 content.append(separator_bytes());
             }
-            content.append(parts.at(i));
+            if (m_bytes_block == block && i < lines->file_lines && !m_journal_lines.contains(row)) {
+                // Unchanged: straight from the file's bytes.
+                const qint32 length = lines->lengths[size_t(i)];
+                content.append(m_block_bytes.constData() + lines->starts[size_t(i)], length);
+                lengths.push_back(length);
+                continue;
+            }
+            if (!stored_line(row, bytes)) {
+                return false;
+            }
+            content.append(bytes);
+            lengths.push_back(bytes.size());
+            known = known && (!m_journal_lines.contains(row) || reads_back_whole(bytes));
         }
-        if (!write_beside(block_path(block), content, true)) {
-            log_table(QStringLiteral("Table write_block asked to write a file that could not be written: ") +
-                      m_table_path + QString::number(block));
-            return false;
+        if (!known) {
+            line_lengths.erase(block);
         }
         contents.insert(block, content);
+        if (!writer.add(block_path(block), content)) {
+            break;
+        }
+    }
+    if (!writer.finish()) {
+        log_table(QStringLiteral("Table could not write and sync its blocks and journal at a checkpoint: ") +
+                  m_table_path);
+        return false;
     }
     const QString folder = QFileInfo(m_table_path).path();
-    // The journal lasts before the first block takes its place: a power loss from here on leaves blocks
-    // that the journal can bring back to the index files or carry forward from them.
-    if (!contents.isEmpty() && m_journal_fd >= 0 && !sync_journal(folder)) {
-        log_table(QStringLiteral("Table could not sync its journal before a checkpoint: ") + m_table_path);
-        return false;
+    // A journal made since the folder was last synced might otherwise be lost with its name.
+    if (journal_too && !m_journal_name_synced) {
+        if (!sync_folder(folder)) {
+            log_table(QStringLiteral("Table could not sync its journal before a checkpoint: ") +
+                      m_table_path);
+            return false;
+        }
+        m_journal_name_synced = true;
     }
     for (auto it = contents.constBegin(); it != contents.constEnd(); ++it) {
         const qint64 block = it.key();
@@ -626,17 +644,31 @@ bool zv_table::checkpoint(bool final)
                       m_table_path + QString::number(block));
             return false;
         }
+        ++m_unsynced_renames;
         const qint64 count = m_blocks[block].lines;
         for (qint64 i = 0; i < count; ++i) {
             m_journal_lines.remove(block * m_rows_per_block + i);
         }
         close_block_fd(block);
-        map_block_bytes(block, it.value());
+        const auto known = line_lengths.find(block);
+        if (known != line_lengths.end()) {
+            map_known_lines(block, it.value(), known->second);
+        } else {
+            map_block_bytes(block, it.value());
+        }
         if (block >= m_block_count) {
             m_block_count = block + 1;
         }
     }
+    if (!final && m_index_written && !m_index_incomplete && m_journal_fd >= 0 &&
+        m_unsynced_renames < k_unsynced_renames && m_journal_size <= kept_journal_limit()) {
+        // Replacements in place only: the journal stays and holds every change of the blocks whose new
+        // names may not yet survive a power loss; the folder is synced once for several checkpoints, and
+        // then the journal is emptied, so that an opening after a crash has few changes to bring in again.
+        return true;
+    }
     sync_folder(folder);
+    m_unsynced_renames = 0;
 
     if (m_index_incomplete) {
         // An index that lacks the records of unreadable lines is never written: the next open rebuilds.
@@ -650,6 +682,13 @@ bool zv_table::checkpoint(bool final)
     if (m_index_written) {
         // Every change replaced a record in its row: the index files already say where each one is,
         // and a journal found again after a crash starts from them and brings the same lines back.
+        // Until the table closes the journal is emptied, not removed: its header still names the index
+        // files, and its name needs no new folder sync.
+        if (!final && m_journal_fd >= 0 && truncate_file(m_journal_fd, k_header_size)) {
+            m_journal_size = k_header_size;
+            m_journal_lines.clear();
+            return true;
+        }
         discard_journal();
         return true;
     }

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -37,6 +38,29 @@ bool read_at(int fd, qint64 offset, qint32 length, QByteArray& bytes)
         done += got;
     }
     return true;
+}
+
+// The first separator at or after from, or -1. Lines of ciphered or Base64 text hold no line feed, so
+// the search runs from line feed to line feed (memchr) instead of matching at every byte.
+qint64 find_separator(const char* data, qint64 size, qint64 from)
+{
+    const QByteArray& separator = separator_bytes();
+    const qint64 length = separator.size();
+    // The separator's first line feed lies this far into it.
+    const qint64 feed = separator.indexOf('\n');
+    qint64 at = from + feed;
+    while (at + (length - feed) <= size) {
+        const void* found = std::memchr(data + at, '\n', size_t(size - at - (length - feed) + 1));
+        if (!found) {
+            return -1;
+        }
+        const qint64 start = static_cast<const char*>(found) - data - feed;
+        if (std::memcmp(data + start, separator.constData(), size_t(length)) == 0) {
+            return start;
+        }
+        at = start + feed + 1;
+    }
+    return -1;
 }
 
 } // namespace
@@ -120,11 +144,10 @@ zv_table::s_block_lines* zv_table::map_block_bytes(qint64 block, QByteArray byte
 {
     s_block_lines lines;
     // The text ends at its first zero byte.
-    const int zero = bytes.indexOf('\0');
-    if (zero >= 0) {
-        bytes.truncate(zero);
+    if (const void* zero = std::memchr(bytes.constData(), '\0', size_t(bytes.size()))) {
+        bytes.truncate(int(static_cast<const char*>(zero) - bytes.constData()));
     }
-    if (bytes.contains('\r')) {
+    if (std::memchr(bytes.constData(), '\r', size_t(bytes.size()))) {
         // Reading drops carriage returns, so the lines are not where they are in the file.
         bytes.replace("\r", "");
         lines.is_held = true;
@@ -140,13 +163,12 @@ zv_table::s_block_lines* zv_table::map_block_bytes(qint64 block, QByteArray byte
         }
         lines.file_lines = lines.held.size();
     } else {
-        const QByteArrayMatcher matcher(separator_bytes());
         const int step = separator_bytes().size();
         lines.starts.reserve(size_t(qMin<qint64>(m_rows_per_block, 1 << 20)));
         lines.lengths.reserve(size_t(qMin<qint64>(m_rows_per_block, 1 << 20)));
         int start = 0;
         for (;;) {
-            const int next = matcher.indexIn(bytes, start);
+            const int next = int(find_separator(bytes.constData(), bytes.size(), start));
             lines.starts.push_back(start);
             if (next < 0) {
                 lines.lengths.push_back(bytes.size() - start);
@@ -167,6 +189,62 @@ zv_table::s_block_lines* zv_table::map_block_bytes(qint64 block, QByteArray byte
     s_block_lines& stored = m_blocks[block];
     stored = std::move(lines);
     return &stored;
+}
+
+// A line that reading finds again as it is: no zero byte, no carriage return, no separator.
+bool zv_table::reads_back_whole(const QByteArray& line)
+{
+    const char* data = line.constData();
+    const size_t size = size_t(line.size());
+    return !std::memchr(data, '\0', size) && !std::memchr(data, '\r', size) &&
+           find_separator(data, line.size(), 0) < 0;
+}
+
+// Where the lines of a block's new text lie, from the lengths of the lines it was made of (each one
+// that reads back whole, joined by separators); the bytes stay at hand as the current block's.
+void zv_table::map_known_lines(qint64 block, const QByteArray& bytes, const std::vector<qint32>& lengths)
+{
+    s_block_lines lines;
+    lines.starts.reserve(lengths.size());
+    lines.lengths = lengths;
+    qint64 start = 0;
+    for (const qint32 length : lengths) {
+        lines.starts.push_back(start);
+        start += length + separator_bytes().size();
+    }
+    lines.file_lines = qint64(lengths.size());
+    lines.lines = lines.file_lines;
+    m_bytes_block = block;
+    m_block_bytes = bytes;
+    m_blocks[block] = std::move(lines);
+}
+
+// The bytes of a block's file at hand as the current block's, read whole once instead of line by line;
+// false when the block is held in memory, has no file or the file is no longer the one its lines were
+// mapped from.
+bool zv_table::hold_block_bytes(qint64 block)
+{
+    if (m_bytes_block == block) {
+        return true;
+    }
+    const auto it = m_blocks.find(block);
+    if (it == m_blocks.end() || it->second.is_held || it->second.starts.empty()) {
+        return false;
+    }
+    QByteArray bytes;
+    if (!read_whole_file(block_path(block), bytes)) {
+        return false;
+    }
+    if (const void* zero = std::memchr(bytes.constData(), '\0', size_t(bytes.size()))) {
+        bytes.truncate(int(static_cast<const char*>(zero) - bytes.constData()));
+    }
+    const s_block_lines& lines = it->second;
+    if (bytes.size() != lines.starts.back() + lines.lengths.back()) {
+        return false;
+    }
+    m_bytes_block = block;
+    m_block_bytes = bytes;
+    return true;
 }
 
 // The stored bytes of a row's line: from the journal when it changed since the last checkpoint, else from
