@@ -247,7 +247,7 @@ void test_page_analysis::fits_the_tabs_and_links_to_the_rights()
         QCOMPARE(!f.page->m_results_browser.panel(index).message_label->isHidden(), links);
     }
     // Tabs taken out come back last, in their order, when a later log-on allows them.
-    for (const QString& tab : {"qa", "security", "database"})
+    for (const char* tab : {"qa", "security", "database"})
         if (!tabs.contains(tab))
             expected << titles.value(tab);
     f.log_on(5, QString());

@@ -77,7 +77,7 @@ void test_edit_grab::grabs_a_screen_restyled_by_a_loaded_style()
     f.m_table->amend_record(screen_record("s-1", "c-1", "One", text_object("zv_object-t", 40, 40)));
     // The installed default, and a dark style of a temporary folder made from it.
     const QString installed = QStringLiteral(ZV_BINARY_DIR "/Resources/resources/pdb/styles/zovira_default/");
-    for (const QString& name : {"zovira_default", "dark"}) {
+    for (const char* name : {"zovira_default", "dark"}) {
         QDir().mkpath(f.m_folder + "styles/" + name);
         zv_string style;
         QVERIFY(style.load_file(installed + "style.txt"));

@@ -68,7 +68,7 @@ class shown_content
 public:
     explicit shown_content(const QString& extra, bool live = true, const QString& borrow = QString())
     {
-        for (const QString& screen : {"s-1", "s-2", "s-3"})
+        for (const QString screen : {"s-1", "s-2", "s-3"})
             f.m_table->amend_record(screen_record(screen, "c-1", screen.toUpper()));
         f.log_on(QString(),
                  item("colour_2", item("value", "d62728")) + item("colour_3", item("value", "2ca02c")), live);

@@ -90,7 +90,7 @@ void test_edit_save::keeps_unsaved_changes_for_the_same_database()
     QCOMPARE(l.editor->m_changes.size(), 2);
     l.editor->display_versions_and_questions(l.f.content("c-1", {"s-1", "s-2"}));
     QVERIFY(l.editor->check_for_save(false));
-    for (const QString& zvid : {"s-1", "s-2"}) {
+    for (const QString zvid : {"s-1", "s-2"}) {
         const QString value = zvid == QLatin1String("s-1") ? "4" : "5";
         l.editor->update_data(item("zvid", zvid) + item("tags_changed", item("tag", "max_selections")) +
                               item("data_changed", item("max_selections", value)));
