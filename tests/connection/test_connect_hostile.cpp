@@ -548,12 +548,14 @@ void tst_connect_hostile::decodes_a_long_reply_apart_in_order()
         whole.prepend(other.left(other.size() / 2));
     }
     const QByteArray behind = station.reply("<cmd>status_information</cmd><servers>2</servers>", false);
-    // In pieces, the short reply written just behind the long one's last piece.
+    // In pieces, the short reply written once the long one has gone apart: read together with its
+    // last piece, it would keep the long one on the usual road.
     for (int at = 0; at < whole.size(); at += 20000) {
         station.write_raw(whole.mid(at, 20000));
         station.m_last->flush();
         QTest::qWait(1);
     }
+    QTRY_COMPARE_WITH_TIMEOUT(connection->m_replies_decoded_apart, 1, k_wait);
     station.write_raw(behind);
     QTRY_VERIFY_WITH_TIMEOUT(!pages.isEmpty() && pages.last().at(1).toString() == "<servers>2</servers>",
                              k_wait);
