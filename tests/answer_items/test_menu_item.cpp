@@ -55,8 +55,8 @@ class test_menu_item : public QObject
         const QPoint point = view->mapFromScene(scene_point);
         const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
         QMouseEvent event(type, point, view->viewport()->mapToGlobal(point), button,
-                          type == QEvent::MouseButtonRelease ? Qt::NoButton
-                                                             : Qt::MouseButtons(Qt::LeftButton),
+                          type == QEvent::MouseButtonRelease || !held ? Qt::NoButton
+                                                                      : Qt::MouseButtons(Qt::LeftButton),
                           Qt::NoModifier);
         QApplication::sendEvent(view->viewport(), &event);
     }

@@ -570,13 +570,13 @@ void test_home_feed::hostile_data_stays_plain_text()
     QCOMPARE(user_row.name_label->textFormat(), Qt::PlainText);
     QCOMPARE(user_row.account_label->textFormat(), Qt::PlainText);
     QCOMPARE(user_row.type_label->text(), QStringLiteral("Guest"));
-    QVERIFY(user_row.type_icon->pixmap() == nullptr || user_row.type_icon->pixmap()->isNull());
+    QVERIFY(user_row.type_icon->pixmap(Qt::ReturnByValue).isNull());
     QVERIFY(user_row.name_label->toolTip().contains("&lt;img"));
     QVERIFY(user_row.inactivity_label->text().isEmpty() || user_row.inactivity_label->text().contains("min"));
 
     // Short, malformed and unknown pushes change nothing.
     const int rows = page->m_live_results.size();
-    for (const QString& type :
+    for (const char* type :
          {"live_result_info", "db_user_pause", "db_force_finish", "status_information", "x"}) {
         page->data_available_slot(type, QStringLiteral("<zvid>u-1</zvid>"));
         page->data_available_slot(type, QStringLiteral("<<<<<<<<<<>>>>>>>>>>></zvid><zvid>garbage"));

@@ -300,7 +300,7 @@ QString script_report(station_server&, const QStringList& words, bool& ok)
 }
 
 // The five candidates whose figures are checked by hand, on "Algebra check" of the active account.
-void hand_checked_results(station_server& server, const QString& cid)
+void hand_checked_results(const QString& cid)
 {
     struct s_hand
     {
@@ -419,7 +419,7 @@ QString report_fixtures(station_server& server, const QStringList& words, bool& 
     content(41, "Sixty versions", account_a, 59);
     content(42, "Account B exam", account_b, 0);
     server.push_changes(content_table, contents);
-    hand_checked_results(server, fixture_zvid("c", 40));
+    hand_checked_results(fixture_zvid("c", 40));
     return fixture_zvid("c", 40);
 }
 
