@@ -306,7 +306,6 @@ void zv_connect::get_database_path()
 
 void zv_connect::create_table(QString table)
 {
-    wait_for_index_thread();
     get_database_path();
     if (table == "all") {
         for (const s_table_kind& kind : k_tables)
@@ -330,61 +329,6 @@ void zv_connect::create_table(QString table)
         }
         return;
     }
-}
-
-bool zv_connect::index_tables_apart()
-{
-    if (m_tables_indexed) {
-        m_tables_indexed = false;
-        return false;
-    }
-    get_database_path();
-    if (m_database_cache.local_database || m_database_cache.db_folder.isEmpty())
-        return false;
-    struct s_closed_table
-    {
-        QString folder;
-        qint64 rows_per_block;
-        QString prefix;
-    };
-    QList<s_closed_table> closed;
-    for (const s_table_kind& kind : k_tables)
-        if (!*table_pointer(kind.name))
-            closed << s_closed_table{m_database_cache.db_folder + kind.name, kind.rows_per_block,
-                                     kind.prefix};
-    if (closed.isEmpty())
-        return false;
-    // A table opened and closed apart indexes the blocks a download wrote and saves its index; the
-    // table opened here then reads that index. What arrives meanwhile waits, in order.
-    m_push_work = std::make_unique<s_push_work>();
-    const quint64 generation = m_receive_generation;
-    QThread* thread = QThread::create([closed]() {
-        for (const s_closed_table& table : closed)
-            zv_table opened(nullptr, table.folder, table.rows_per_block, table.prefix, enc_cipher, true);
-    });
-    thread->setParent(this);
-    m_index_thread = thread;
-    connect(thread, &QThread::finished, this, [this, thread, generation]() {
-        thread->deleteLater();
-        // A connection cleared meanwhile opens its tables when it next needs them.
-        if (generation != m_receive_generation)
-            return;
-        m_push_work.reset();
-        m_tables_indexed = true;
-        finish_download();
-        if (generation == m_receive_generation && !m_receive_buffer.isEmpty() && m_socket &&
-            m_state != cs_deleted && m_state != cs_quit)
-            take_bytes(QByteArray());
-    });
-    thread->start();
-    return true;
-}
-
-void zv_connect::wait_for_index_thread()
-{
-    // The folders of the tables being indexed apart are that thread's until it ends.
-    if (m_index_thread && m_index_thread->isRunning())
-        m_index_thread->wait();
 }
 
 void zv_connect::remove_table(QString name)

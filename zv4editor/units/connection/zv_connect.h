@@ -231,10 +231,6 @@ private:
     void send_download_request(const QString& msg, int timeout);
     void start_resync();
     void finish_download();
-    // Indexes the closed tables that a download wrote on a thread of their own, then finishes the
-    // download; false when there is nothing to index, or it has just been done.
-    bool index_tables_apart();
-    void wait_for_index_thread();
     void on_log_on_successful(zv_string& reply);
     void on_log_on_failed(e_ed_call call);
     void on_log_off(e_ed_call call);
@@ -320,6 +316,4 @@ private:
     std::unique_ptr<s_push_work> m_push_work; // the push being applied a slice at a time, if any
     quint64 m_receive_generation = 0;         // counts the clearings of what was received
     QPointer<QThread> m_reply_thread;
-    QPointer<QThread> m_index_thread; // indexing the tables a download wrote, if any
-    bool m_tables_indexed = false;    // and done: the download finishes with them
 };

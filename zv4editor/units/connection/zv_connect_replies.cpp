@@ -833,9 +833,6 @@ void zv_connect::start_resync()
 
 void zv_connect::finish_download()
 {
-    // A table of many blocks takes a while to index: that happens apart, and this comes back here.
-    if (index_tables_apart())
-        return;
     end_download();
     m_download_request.clear();
     if (m_resync_after_download) {

@@ -351,7 +351,6 @@ bool zv_connect::write_table_block(const QString& table, qint64 block, const QSt
         return false;
     }
     // The table object that still has the folder (waiting for its deletion) writes what it holds first.
-    wait_for_index_thread();
     zv_table::release_folder(folder + table);
     QFile::remove(folder + table + "dbhash");
     QFile::remove(folder + table + "dbunused");
