@@ -2,7 +2,8 @@
 // local tables: records per second, the client's own processor time (the stand-in station, a process of
 // its own, packs and compresses the download apart) and the growth of memory over the resident size at
 // the start, at 1,000, 10,000 and 100,000 records, beside loading records of the station's own shape into
-// SQLite in one transaction. ZV_BENCH_SMOKE=1 runs the smallest size only.
+// SQLite in one transaction, and the longest stretch for which the sync held the event loop.
+// ZV_BENCH_SMOKE=1 runs the smallest size only.
 #include "station_process.h"
 #include "zv_bench_ratios.h"
 #include "zv_connect.h"
@@ -69,10 +70,19 @@ double cpu_seconds()
 }
 
 // Waits in the event loop, without spinning, until the download has ended one way or the other.
-bool wait_for_download(zv_connect& connection)
+// `longest_ms` grows to the longest stretch for which the loop did not run: a precise 1 ms timer
+// whose ticks should follow each other closely.
+bool wait_for_download(zv_connect& connection, double& longest_ms)
 {
     QEventLoop loop;
     QTimer check;
+    QTimer tick;
+    QElapsedTimer gap;
+    tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&]() {
+        longest_ms = qMax(longest_ms, double(gap.nsecsElapsed()) / 1e6);
+        gap.restart();
+    });
     bool done = false;
     QObject::connect(&check, &QTimer::timeout, &loop, [&]() {
         if (connection.m_state == cs_connected && !connection.m_display.downloading &&
@@ -85,7 +95,10 @@ bool wait_for_download(zv_connect& connection)
     });
     QTimer::singleShot(600000, &loop, &QEventLoop::quit);
     check.start(5);
+    gap.start();
+    tick.start(1);
     loop.exec();
+    longest_ms = qMax(longest_ms, double(gap.nsecsElapsed()) / 1e6);
     return done;
 }
 
@@ -100,6 +113,7 @@ void whole_sync(benchmark::State& state)
     station.generate_users(records);
     double growth = 0;
     double client_cpu = 0;
+    double longest_block = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir data;
@@ -109,7 +123,7 @@ void whole_sync(benchmark::State& state)
         const double cpu_start = cpu_seconds();
         state.ResumeTiming();
         connection->change_state(cs_connected);
-        const bool done = wait_for_download(*connection);
+        const bool done = wait_for_download(*connection, longest_block);
         state.PauseTiming();
         client_cpu += cpu_seconds() - cpu_start;
         growth = qMax(growth, peak_mib() - start);
@@ -127,6 +141,7 @@ void whole_sync(benchmark::State& state)
     state.counters["records_per_s"] =
         benchmark::Counter(double(records) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["growth_mib"] = growth;
+    state.counters["longest_block_ms"] = longest_block;
     state.counters["client_cpu_ms"] = 1000.0 * client_cpu / double(qMax<int64_t>(state.iterations(), 1));
 }
 

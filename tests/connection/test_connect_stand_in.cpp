@@ -1,11 +1,13 @@
 // The connection against the stand-in station through real sockets: log-on and its refusals, whole
 // and incremental synchronisation, gaps, a large push stored over several turns of the event loop,
-// keep-alive, lost contact, uploads, quitting, misbehaviour and two stations kept apart.
+// a whole sync and a sync of changes stored the same way, keep-alive, lost contact, uploads, quitting,
+// misbehaviour and two stations kept apart.
 #include "../common/zv_station_client.h"
 #include "connect_fixture.h"
 #include "station_process.h"
 
 #include <QElapsedTimer>
+#include <QMap>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -44,6 +46,26 @@ struct fed_changes
     }
 };
 
+// Everything a connection hands to the pages, flattened to one line per table announced or change
+// stored (a signal that names nothing stands as "none"), and the most changes one signal carried.
+struct handed_on
+{
+    QStringList lines;
+    int most_in_one = 0;
+
+    explicit handed_on(zv_connect& connection)
+    {
+        QObject::connect(&connection, &zv_connect::data_change_signal, &connection,
+                         [this](const QStringList& types, const QStringList& entries) {
+                             if (types.isEmpty())
+                                 lines << "none";
+                             for (int i = 0; i < types.size(); ++i)
+                                 lines << types.at(i) + " " + entries.value(i);
+                             most_in_one = qMax(most_in_one, entries.size());
+                         });
+    }
+};
+
 void tick_wait_out(zv_connect& connection)
 {
     connection.m_visible_timer->stop();
@@ -64,6 +86,8 @@ private slots:
     void fills_a_gap_in_pushed_changes();
     void stores_a_large_push_a_slice_at_a_time_data();
     void stores_a_large_push_a_slice_at_a_time();
+    void stores_a_sync_a_slice_at_a_time_data();
+    void stores_a_sync_a_slice_at_a_time();
     void keeps_alive_and_loses_contact();
     void uploads_in_parts_and_quits();
     void survives_misbehaviour_data();
@@ -262,6 +286,123 @@ void tst_connect_stand_in::stores_a_large_push_a_slice_at_a_time()
     const int state = connection->find_sync_state(connection->m_database_cache.db_name, "users");
     QCOMPARE(connection->m_database_cache.sync_states.at(state).max, first + pushed);
     QCOMPARE(connection->m_pushes_decoded_apart > 0, decoded_apart);
+}
+
+void tst_connect_stand_in::stores_a_sync_a_slice_at_a_time_data()
+{
+    QTest::addColumn<bool>("whole");
+    QTest::addColumn<bool>("log_off_mid_way");
+    QTest::addColumn<int>("apart_chars");
+    QTest::newRow("whole tables") << true << false << 512 * 1024;
+    QTest::newRow("whole tables, decoded apart") << true << false << 1000;
+    QTest::newRow("changes since the last log-on") << false << false << 512 * 1024;
+    QTest::newRow("changes, a log-off mid-way") << false << true << 512 * 1024;
+    QTest::newRow("changes decoded apart, a log-off mid-way") << false << true << 1000;
+}
+
+void tst_connect_stand_in::stores_a_sync_a_slice_at_a_time()
+{
+    QFETCH(bool, whole);
+    QFETCH(bool, log_off_mid_way);
+    QFETCH(int, apart_chars);
+    const int generated = whole ? 2000 : 400;
+    station_process station;
+    QVERIFY(station.start("127.0.0.1"));
+    // One client stores each package at once, the other a few items a turn; both start alike.
+    connect_fixture whole_fixture;
+    connect_fixture sliced_fixture;
+    const QString record = station.connection_record("dbmanager", "dbmanager-pass", "Stand-in");
+    auto at_once = whole_fixture.station(record);
+    auto sliced = sliced_fixture.station(record);
+    at_once->m_push_slice_items = -1;
+    sliced->m_push_slice_items = whole ? 3 : 50;
+    sliced->m_push_apart_chars = apart_chars;
+    if (whole) {
+        QVERIFY(station.generate_users(generated) > 0);
+    } else {
+        for (zv_connect* connection : {at_once.get(), sliced.get()}) {
+            QVERIFY(log_on(*connection));
+            connection->change_state(cs_disconnected);
+            QTRY_COMPARE_WITH_TIMEOUT(connection->m_state, cs_disconnected, k_wait);
+        }
+        QVERIFY(station.generate_users(generated) > 0);
+    }
+    const qint64 last = station.table_max("users");
+    station.clear_received();
+
+    // What the first stored, taken before it logs off so that the same user can log on again.
+    handed_on at_once_fed(*at_once);
+    QVERIFY(log_on(*at_once));
+    QCOMPARE(at_once->m_slices_resumed, 0);
+    const qint64 at_once_rows = at_once->m_users->m_row_count;
+    QMap<QString, QString> at_once_records;
+    for (const QString& zvid : at_once->m_users->zvids())
+        at_once_records.insert(zvid, at_once->m_users->get_record(zvid));
+    const QList<s_sync_state> at_once_states = at_once->m_database_cache.sync_states;
+    at_once->change_state(cs_disconnected);
+    QTRY_COMPARE_WITH_TIMEOUT(at_once->m_state, cs_disconnected, k_wait);
+
+    handed_on sliced_fed(*sliced);
+    qint64 stopped_at = -2;
+    if (log_off_mid_way) {
+        // Logged off in the turn after the first slice of changes.
+        QObject::connect(
+            sliced.get(), &zv_connect::data_change_signal, sliced.get(), [&](const QStringList& types) {
+                if (stopped_at == -2 && types.contains("users")) {
+                    stopped_at = -1;
+                    QTimer::singleShot(0, sliced.get(), [&]() {
+                        const int state = sliced->find_sync_state(sliced->m_database_cache.db_name, "users");
+                        stopped_at = sliced->m_database_cache.sync_states.at(state).max;
+                        sliced->change_state(cs_disconnected);
+                    });
+                }
+            });
+        sliced->change_state(cs_connected);
+        QTRY_VERIFY_WITH_TIMEOUT(stopped_at >= 0, k_wait);
+        QTRY_COMPARE_WITH_TIMEOUT(sliced->m_state, cs_disconnected, k_wait);
+        QVERIFY2(stopped_at < last, qPrintable(QString::number(stopped_at)));
+        // The position stands at the last change handed on, and the next log-on asks from there.
+        const QString handed = sliced_fed.lines.filter("users ").last();
+        QCOMPARE(zv_string(handed.mid(6)).get_int("log_num", -1), stopped_at);
+        disconnect(sliced.get(), &zv_connect::data_change_signal, sliced.get(), nullptr);
+        handed_on resumed(*sliced);
+        QVERIFY(log_on(*sliced));
+        QVERIFY(
+            station.last_request("sync_database")
+                .contains("<table_name>users</table_name>\n<max>" + QString::number(stopped_at) + "</max>"));
+        sliced_fed.lines += resumed.lines;
+        sliced_fed.most_in_one = qMax(sliced_fed.most_in_one, resumed.most_in_one);
+    } else {
+        QVERIFY(log_on(*sliced));
+    }
+
+    // Stored over several turns, and the same as storing each package at once.
+    QVERIFY(sliced->m_slices_resumed > 0);
+    QCOMPARE(sliced->m_pushes_decoded_apart > 0, apart_chars < 512 * 1024);
+    QVERIFY(sliced_fed.most_in_one <= 50);
+    if (!whole)
+        QCOMPARE(at_once_fed.most_in_one, generated);
+    QCOMPARE(sliced_fed.lines.filter("users ").size(), at_once_fed.lines.filter("users ").size());
+    if (!log_off_mid_way)
+        QCOMPARE(sliced_fed.lines, at_once_fed.lines);
+    QCOMPARE(sliced_fed.lines.filter("users "), at_once_fed.lines.filter("users "));
+    QVERIFY(sliced->m_users);
+    QCOMPARE(sliced->m_users->m_row_count, at_once_rows);
+    QStringList sliced_zvids = sliced->m_users->zvids();
+    sliced_zvids.sort();
+    QVERIFY(sliced_zvids.size() >= generated);
+    QCOMPARE(sliced_zvids, at_once_records.keys());
+    for (const QString& zvid : qAsConst(sliced_zvids))
+        QCOMPARE(sliced->m_users->get_record(zvid), at_once_records.value(zvid));
+    for (const s_sync_state& state : at_once_states) {
+        const int index = sliced->find_sync_state(state.db_name, state.table_name);
+        QCOMPARE(sliced->m_database_cache.sync_states.at(index).max, state.max);
+    }
+    const int users = sliced->find_sync_state(sliced->m_database_cache.db_name, "users");
+    QCOMPARE(sliced->m_database_cache.sync_states.at(users).max, last);
+    QCOMPARE(station.request_count("sync_database") + station.request_count("send_whole_database"),
+             log_off_mid_way ? 3 : 2);
+    QCOMPARE(station.request_count("missing_sync_data"), 0);
 }
 
 void tst_connect_stand_in::keeps_alive_and_loses_contact()

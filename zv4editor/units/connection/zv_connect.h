@@ -141,6 +141,7 @@ public:
     // event loop and stored from the turn after. Tests lower it.
     int m_push_apart_chars = 512 * 1024;
     int m_pushes_decoded_apart = 0; // tests read it
+    int m_slices_resumed = 0;       // turns in which a package went on storing; tests read it
 
 public slots:
     void send(const QString msg, const int timeout);
@@ -239,6 +240,7 @@ private:
     void on_db_warning(zv_string& reply);
     void on_download_packets_available(zv_string& reply);
     void on_data_package(zv_string& reply);
+    void data_package_stored(bool stored);
     void on_sync_request_being_prepared();
     void send_pack_request();
     void reset_upload();
@@ -275,12 +277,14 @@ private:
     // what it stored to the pages; true when the package is done.
     bool apply_package(s_push_work& work, int item_budget);
     bool finish_package(s_push_work& work);
-    // A push of the station: applied a slice at a time, every reply behind it waiting its turn.
-    void take_pushed_package(QString package);
+    // A push of the station, or a package of a download: applied a slice at a time, every reply
+    // behind it waiting its turn.
+    void take_package(QString package, bool download);
     void continue_push();
     void end_push(std::unique_ptr<s_push_work> work);
-    void decode_push_apart(QString package);
-    void push_decoded(zv_string text);
+    void refused_package(bool download);
+    void decode_push_apart(QString package, bool download);
+    void push_decoded(zv_string text, bool download);
     void hold_sync_item(int state_index, const QString& item_text, qint64 log_num);
     void release_ready_items();
     void drop_applied_items();

@@ -1,9 +1,9 @@
-// The station's pushes are stored in the local tables a slice at a time, one slice per turn of the
-// event loop, so that a push of many thousand records never holds the window. Whatever arrives
-// behind a push waits in the receive buffer until the push is stored, so every reply and every
-// change keeps its order. A log-off drops the rest of a push: the sync position stays at the last
-// change stored, and the next log-on asks the station for what follows. A large push is decoded on
-// a thread of its own first.
+// The station's pushes, and the packages of a download, are stored in the local tables a slice at a
+// time, one slice per turn of the event loop, so that many thousand records never hold the window.
+// Whatever arrives behind a package waits in the receive buffer until the package is stored, so every
+// reply and every change keeps its order; a download asks for its next package only then. A log-off
+// drops the rest of a package: the sync position stays at the last change stored, and the next
+// log-on asks the station for what follows. A large package is decoded on a thread of its own first.
 #include "zv_connect.h"
 
 #include <QThread>
@@ -11,17 +11,18 @@
 
 #include <memory>
 
-void zv_connect::take_pushed_package(QString package)
+void zv_connect::take_package(QString package, bool download)
 {
     if (package.size() >= m_push_apart_chars && !m_database_cache.local_database) {
-        decode_push_apart(std::move(package));
+        decode_push_apart(std::move(package), download);
         return;
     }
     std::unique_ptr<s_push_work> work = open_package(std::move(package));
     if (!work) {
-        request_missing_sync_data();
+        refused_package(download);
         return;
     }
+    work->download = download;
     // Held while its slice runs: bytes read meanwhile (a receiver that lets the loop turn) wait.
     m_push_work = std::make_unique<s_push_work>();
     const quint64 generation = m_receive_generation;
@@ -38,7 +39,15 @@ void zv_connect::take_pushed_package(QString package)
     QTimer::singleShot(0, this, &zv_connect::continue_push);
 }
 
-void zv_connect::decode_push_apart(QString package)
+void zv_connect::refused_package(bool download)
+{
+    if (download)
+        data_package_stored(false);
+    else
+        request_missing_sync_data();
+}
+
+void zv_connect::decode_push_apart(QString package, bool download)
 {
     // What arrives while the push is decoded waits behind it.
     m_push_work = std::make_unique<s_push_work>();
@@ -48,25 +57,28 @@ void zv_connect::decode_push_apart(QString package)
         [text, package = std::move(package)]() mutable { *text = decode_package(std::move(package)); });
     thread->setParent(this);
     const quint64 generation = m_receive_generation;
-    connect(thread, &QThread::finished, this, [this, text, thread, generation]() {
+    connect(thread, &QThread::finished, this, [this, text, thread, generation, download]() {
         thread->deleteLater();
-        // A connection that was cleared meanwhile has moved on without this push.
+        // A connection that was cleared meanwhile has moved on without this package.
         if (generation == m_receive_generation)
-            push_decoded(std::move(*text));
+            push_decoded(std::move(*text), download);
     });
     thread->start();
 }
 
-void zv_connect::push_decoded(zv_string text)
+void zv_connect::push_decoded(zv_string text, bool download)
 {
     m_push_work.reset();
     std::unique_ptr<s_push_work> work = open_decoded(std::move(text));
     if (!work) {
-        request_missing_sync_data();
-        if (!m_receive_buffer.isEmpty() && m_socket && m_state != cs_deleted && m_state != cs_quit)
+        const quint64 generation = m_receive_generation;
+        refused_package(download);
+        if (generation == m_receive_generation && !m_receive_buffer.isEmpty() && m_socket &&
+            m_state != cs_deleted && m_state != cs_quit)
             take_bytes(QByteArray());
         return;
     }
+    work->download = download;
     m_push_work = std::move(work);
     continue_push();
 }
@@ -77,6 +89,7 @@ void zv_connect::continue_push()
     if (!m_push_work || m_push_work->text.is_empty())
         return;
     std::unique_ptr<s_push_work> work = std::move(m_push_work);
+    ++m_slices_resumed;
     // Held while its slice runs: what arrives meanwhile still waits behind it.
     m_push_work = std::make_unique<s_push_work>();
     const quint64 generation = m_receive_generation;
@@ -90,14 +103,19 @@ void zv_connect::continue_push()
     }
     m_push_work.reset();
     end_push(std::move(work));
-    // What arrived behind the push, in order.
-    if (!m_receive_buffer.isEmpty() && m_socket && m_state != cs_deleted && m_state != cs_quit)
+    // What arrived behind the package, in order, unless its end logged the connection off.
+    if (generation == m_receive_generation && !m_receive_buffer.isEmpty() && m_socket &&
+        m_state != cs_deleted && m_state != cs_quit)
         take_bytes(QByteArray());
 }
 
 void zv_connect::end_push(std::unique_ptr<s_push_work> work)
 {
-    finish_package(*work);
+    const bool stored = finish_package(*work);
+    const bool download = work->download;
     work.reset();
-    request_missing_sync_data();
+    if (download)
+        data_package_stored(stored);
+    else
+        request_missing_sync_data();
 }

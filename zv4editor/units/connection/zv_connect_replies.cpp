@@ -474,7 +474,7 @@ bool zv_connect::dispatch_reply(const QString& command, zv_string reply)
             on_error(reply);
             break;
         case ed_sync_update:
-            take_pushed_package(reply.get_string("zv_data"));
+            take_package(reply.get_string("zv_data"), false);
             break;
         case ed_sync_missing_data:
             release_held_items(reply);
@@ -894,7 +894,15 @@ void zv_connect::on_data_package(zv_string& reply)
         }
         return;
     }
-    if (process_download_package(reply.get_string("zv_data"))) {
+    // Stored a slice at a time, as a push is; the download goes on once the package is stored.
+    take_package(reply.get_string("zv_data"), true);
+}
+
+void zv_connect::data_package_stored(bool stored)
+{
+    s_connect_display& display = m_display;
+    const QString shown = name() + " - " + text("download_failed_advice") + " " + address();
+    if (stored) {
         ++display.pack_number;
         m_lost_replies = 0;
     }

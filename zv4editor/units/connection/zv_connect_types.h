@@ -107,6 +107,7 @@ struct s_push_work
     bool result = true;           // false once a part could not be applied
     QStringList announced_tables; // the whole tables announced to the pages
     bool announced_changes = false;
+    bool download = false; // a package of a download, which goes on once it is stored
     // The slice under way: at most `budget` items (none when -1) and a few tens of milliseconds.
     int budget = -1;
     int items_this_slice = 0;
