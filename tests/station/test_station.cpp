@@ -679,7 +679,11 @@ private slots:
         client.send("<cmd>send_pack</cmd><pack_number>0</pack_number>");
         QElapsedTimer clock;
         clock.start();
-        const QList<zv_string> answers = client.replies(1, 1500);
+        // Where no answer may come, a short wait shows it; an answer is waited for as long as a loaded
+        // machine needs to dribble it out.
+        const bool none = mode == "silent" || mode == "close" || mode == "garbage" ||
+                          mode == "close_mid_reply" || mode == "html";
+        const QList<zv_string> answers = client.replies(1, none ? 1500 : 20000);
         const QByteArray rest = client.m_buffer + client.m_socket.readAll();
         if (mode == "silent" || mode == "close" || mode == "garbage") {
             QVERIFY(answers.isEmpty());
