@@ -2,6 +2,7 @@
 // removes a category, names and texts are typed in place, the type and force have editors of their
 // own, dragged rows set the order, and a tick box puts the selected screens into its category.
 #include "zv_edit.h"
+#include "zv_edit_cells.h"
 
 #include "zv_check_box.h"
 #include "zv_screen_tree.h"
@@ -17,6 +18,8 @@
 
 namespace {
 
+using namespace zv_edit_cells;
+
 constexpr int force_max = 10000;
 
 enum e_category_column : int
@@ -29,22 +32,6 @@ enum e_category_column : int
     cc_text = 5,
     category_columns = 6
 };
-
-const Qt::ItemFlags enabled_only = Qt::ItemIsEnabled;
-const Qt::ItemFlags editable_text = Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled;
-
-QTableWidgetItem* new_cell(Qt::ItemFlags flags, Qt::Alignment alignment = Qt::AlignCenter)
-{
-    auto* cell = new QTableWidgetItem;
-    cell->setFlags(flags);
-    cell->setTextAlignment(int(alignment));
-    return cell;
-}
-
-QString entry(const QStringList& list, long long index)
-{
-    return index >= 0 && index < list.size() ? list.at(int(index)) : QString();
-}
 
 // The type's own rule for the force and text cells: 1 and 3 fix the force, 2 and 3 the text.
 Qt::ItemFlags force_flags(long long type)

@@ -2,6 +2,7 @@
 // removes a rule, a click on a field places a combo box or a spin box in its cell, a typed note and a
 // dragged row are sent at once. Everything goes out through the content page's queue.
 #include "zv_edit.h"
+#include "zv_edit_cells.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -13,6 +14,8 @@
 #include <QVector>
 
 namespace {
+
+using namespace zv_edit_cells;
 
 constexpr int combo_removal_ms = 250;
 constexpr int rule_number_min = -2000;
@@ -33,25 +36,9 @@ enum e_rule_column : int
     rule_columns = 10
 };
 
-const Qt::ItemFlags enabled_only = Qt::ItemIsEnabled;
-const Qt::ItemFlags editable_text = Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled;
-
 QString choice_data(const QString& value, const QString& id)
 {
     return QStringLiteral("<s>") + value + QStringLiteral("</s><zvid>") + id + QStringLiteral("</zvid>");
-}
-
-QTableWidgetItem* new_cell(Qt::ItemFlags flags, Qt::Alignment alignment = Qt::AlignCenter)
-{
-    auto* cell = new QTableWidgetItem;
-    cell->setFlags(flags);
-    cell->setTextAlignment(int(alignment));
-    return cell;
-}
-
-QString entry(const QStringList& list, long long index)
-{
-    return index >= 0 && index < list.size() ? list.at(int(index)) : QString();
 }
 
 } // namespace
