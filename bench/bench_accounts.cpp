@@ -142,15 +142,9 @@ QByteArray import_lines(int rows)
     return lines;
 }
 
-// The station's records an import is checked against; a smoke run takes a small station.
-int known_accounts()
-{
-    return zv_bench_smoke() ? 100 : 10000;
-}
-
 void import_and_create(benchmark::State& state)
 {
-    station_copy& copy = copy_of(known_accounts());
+    station_copy& copy = copy_of(zv_bench_known_records());
     zv_page_accounts page(nullptr, page_spec(), QString());
     page.update_settings(QString(), user_super_user, super_user, copy.accounts.get());
     zv_bench_import_and_create(state, page, import_lines(int(state.range(0))),
@@ -160,7 +154,7 @@ void import_and_create(benchmark::State& state)
 void anchor_import(benchmark::State& state)
 {
     zv_bench_anchor_import(state, import_lines(int(state.range(0))),
-                           zv_bench_known_names("account ", known_accounts()));
+                           zv_bench_known_names("account ", zv_bench_known_records()));
 }
 
 } // namespace

@@ -149,15 +149,9 @@ QByteArray import_lines(int rows)
     return lines;
 }
 
-// The station's records an import is checked against; a smoke run takes a small station.
-int known_groups()
-{
-    return zv_bench_smoke() ? 100 : 10000;
-}
-
 void import_and_create(benchmark::State& state)
 {
-    station_copy& copy = copy_of(known_groups());
+    station_copy& copy = copy_of(zv_bench_known_records());
     zv_page_user_groups page(nullptr, page_spec(), QString());
     page.update_settings(QString(), user_super_user, super_user, copy.accounts.get(), copy.groups.get(),
                          copy.contents.get());
@@ -171,7 +165,7 @@ void import_and_create(benchmark::State& state)
 void anchor_import(benchmark::State& state)
 {
     zv_bench_anchor_import(state, import_lines(int(state.range(0))),
-                           zv_bench_known_names("group ", known_groups()));
+                           zv_bench_known_names("group ", zv_bench_known_records()));
 }
 
 } // namespace

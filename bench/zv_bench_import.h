@@ -87,6 +87,12 @@ void zv_bench_import_and_create(benchmark::State& state, Page& page, const QByte
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The station's records an import is checked against; a smoke run takes a small station.
+inline int zv_bench_known_records()
+{
+    return zv_bench_smoke() ? 100 : 10000;
+}
+
 // The names a station of count records holds, "prefix0" to "prefix<count - 1>", lower-cased.
 inline QSet<QString> zv_bench_known_names(const QString& prefix, int count)
 {
