@@ -22,6 +22,7 @@ packages=(
     libsqlite3-dev
     ninja-build
     nodejs
+    python3
     qtbase5-dev
     qtkeychain-qt5-dev
     qtmultimedia5-dev

@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 bash scripts/check-format.sh
+python3 scripts/check-includes.py .
 # The browser tests drive Debian's chromium through playwright-core and Debian's firefox-esr through
 # puppeteer-core, both from the lock file; no browser is downloaded. Here they must run: without the
 # modules they fail instead of skipping.

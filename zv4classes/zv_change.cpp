@@ -51,3 +51,44 @@ QStringList change_tags(const s_change& change)
     }
     return tags;
 }
+
+QString change_command(const QString& command, const QString& element, const QList<s_change>& queue)
+{
+    QString text = QStringLiteral("<cmd>") + command + QStringLiteral("</cmd>");
+    if (element.isEmpty()) {
+        // One record's tags, gathered from every entry: set one by one, nested tags share their parents.
+        zv_string data;
+        QString list;
+        for (const s_change& change : queue)
+            for (const QString& tag : change_tags(change)) {
+                data.set(tag, change.change_data.get_string(tag));
+                list += QStringLiteral("<tag>") + tag + QStringLiteral("</tag>");
+            }
+        return text + QStringLiteral("<change_data>") + data.m_text +
+               QStringLiteral("</change_data><change_list>") + list + QStringLiteral("</change_list>");
+    }
+    for (int i = 0; i < queue.size(); ++i) {
+        const QString name = element + QString::number(i);
+        const s_change& change = queue.at(i);
+        text += QStringLiteral("<") + name + QStringLiteral("><zvid>") + change.zvid +
+                QStringLiteral("</zvid><change_list>") + change.change_list +
+                QStringLiteral("</change_list><change_data>") + change.change_data.m_text +
+                QStringLiteral("</change_data></") + name + QStringLiteral(">");
+    }
+    return text;
+}
+
+void unqueue_change(QList<s_change>& queue, const QString& zvid, const QString& tag)
+{
+    const int index = find_change(queue, zvid);
+    if (index < 0)
+        return;
+    s_change& change = queue[index];
+    const QString item = QStringLiteral("<tag>") + tag + QStringLiteral("</tag>");
+    if (!change.change_list.contains(item))
+        return;
+    change.change_list.remove(item);
+    change.change_data.remove(tag);
+    if (change.change_list.isEmpty())
+        queue.removeAt(index);
+}

@@ -42,4 +42,12 @@ int find_change(const QList<s_change>& queue, const QString& zvid);
 // The tags of an entry's change_list, in order.
 QStringList change_tags(const s_change& change);
 
+// "<cmd>" + command + "</cmd>" and one "<element{i}>" block per queued change, i from 0 in queue order;
+// with an empty element, one "<change_data>" and "<change_list>" of every queued tag (each entry a part
+// of one record, as the settings are).
+QString change_command(const QString& command, const QString& element, const QList<s_change>& queue);
+
+// Takes tag out of the record's queued change; the entry goes when it has no tag left.
+void unqueue_change(QList<s_change>& queue, const QString& zvid, const QString& tag);
+
 #endif // ZV_CHANGE_H

@@ -164,47 +164,6 @@ QString list_notes(const zv_string& spec, QList<s_import_note> notes)
 
 } // namespace
 
-QString change_command(const QString& command, const QString& element, const QList<s_change>& queue)
-{
-    QString text = QStringLiteral("<cmd>") + command + QStringLiteral("</cmd>");
-    if (element.isEmpty()) {
-        // One record's tags, gathered from every entry: set one by one, nested tags share their parents.
-        zv_string data;
-        QString list;
-        for (const s_change& change : queue)
-            for (const QString& tag : change_tags(change)) {
-                data.set(tag, change.change_data.get_string(tag));
-                list += QStringLiteral("<tag>") + tag + QStringLiteral("</tag>");
-            }
-        return text + QStringLiteral("<change_data>") + data.m_text +
-               QStringLiteral("</change_data><change_list>") + list + QStringLiteral("</change_list>");
-    }
-    for (int i = 0; i < queue.size(); ++i) {
-        const QString name = element + QString::number(i);
-        const s_change& change = queue.at(i);
-        text += QStringLiteral("<") + name + QStringLiteral("><zvid>") + change.zvid +
-                QStringLiteral("</zvid><change_list>") + change.change_list +
-                QStringLiteral("</change_list><change_data>") + change.change_data.m_text +
-                QStringLiteral("</change_data></") + name + QStringLiteral(">");
-    }
-    return text;
-}
-
-void unqueue_change(QList<s_change>& queue, const QString& zvid, const QString& tag)
-{
-    const int index = find_change(queue, zvid);
-    if (index < 0)
-        return;
-    s_change& change = queue[index];
-    const QString item = QStringLiteral("<tag>") + tag + QStringLiteral("</tag>");
-    if (!change.change_list.contains(item))
-        return;
-    change.change_list.remove(item);
-    change.change_data.remove(tag);
-    if (change.change_list.isEmpty())
-        queue.removeAt(index);
-}
-
 QString capitalised(const QString& text)
 {
     QString value = text.simplified();
@@ -303,11 +262,6 @@ bool record_locked(bool read_only, int my_type, const zv_string& my_record, cons
         return false;
     const QString own = own_account_item(my_record);
     return own.isEmpty() || account_id != own;
-}
-
-QString question_title(const zv_string& spec, const QString& connection_name)
-{
-    return spec.get_string(QStringLiteral("application_title")) + QStringLiteral(": ") + connection_name;
 }
 
 bool confirm_count(QWidget* parent, const zv_string& spec, const QString& connection_name, int count,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "zv_change.h"
+#include "zv_save_queue.h"
 #include "zv_string.h"
 
 #include <QByteArray>
@@ -31,13 +32,9 @@ inline const QString search_sheet =
 
 // ---- Changes -------------------------------------------------------------------------------------
 
-// "<cmd>" + command + "</cmd>" and one "<element{i}>" block per queued change, i from 0 in queue order;
-// with an empty element, one "<change_data>" and "<change_list>" of every queued tag (each entry a part
-// of one record, as the settings are).
-QString change_command(const QString& command, const QString& element, const QList<s_change>& queue);
-
-// Takes tag out of the record's queued change; the entry goes when it has no tag left.
-void unqueue_change(QList<s_change>& queue, const QString& zvid, const QString& tag);
+// The change command and the unqueueing of a tag live with the queued changes (zv_change.h).
+using ::change_command;
+using ::unqueue_change;
 
 // The text simplified, its first character upper-cased.
 QString capitalised(const QString& text);
@@ -81,8 +78,9 @@ bool visible_to(int my_type, const zv_string& my_record, const QString& account_
 bool record_locked(bool read_only, int my_type, const zv_string& my_record, const QString& cannot_edit_key,
                    const QString& account_id);
 
-// "application_title" + ": " + the connection's name, the title of a page's questions.
-QString question_title(const zv_string& spec, const QString& connection_name);
+// "application_title" + ": " + the connection's name, the title of a page's questions (the save
+// queue's too).
+using zv_saving::question_title;
 
 // Asks a Yes/No question (Yes the default) whose text is the count, a blank and the spec's text of
 // key; true for Yes.

@@ -1,6 +1,5 @@
 #include "zv_save_queue.h"
 
-#include "zv_page_common.h"
 #include "zv_string.h"
 #include "zv_table.h"
 
@@ -155,7 +154,7 @@ void zv_save_queue::unqueue(const QString& zvid, const QString& tag)
     const int index = find_change(m_queued, zvid);
     if (index < 0 || !change_tags(m_queued.at(index)).contains(tag))
         return;
-    zv_page_common::unqueue_change(m_queued, zvid, tag);
+    unqueue_change(m_queued, zvid, tag);
     m_unconfirmed_valid = false;
     const int sent = find_change(m_in_flight, zvid);
     if (sent >= 0 && change_tags(m_in_flight.at(sent)).contains(tag))
@@ -278,11 +277,11 @@ bool zv_save_queue::send()
 
 void zv_save_queue::send_changes(const QList<s_change>& changes)
 {
-    const QString command = zv_page_common::change_command(m_command, m_element, changes);
+    const QString command = change_command(m_command, m_element, changes);
     m_in_flight = changes;
     for (const QString& tag : qAsConst(m_secret_tags))
         for (const s_change& change : changes)
-            zv_page_common::unqueue_change(m_in_flight, change.zvid, tag);
+            unqueue_change(m_in_flight, change.zvid, tag);
     m_unconfirmed_valid = false;
     note_sent(m_in_flight);
     if (!m_in_flight.isEmpty())
@@ -323,7 +322,7 @@ void zv_save_queue::confirm(const QString& zvid, const QString& tag, const QStri
     const s_change& change = m_in_flight.at(index);
     if (!change_tags(change).contains(tag) || change.change_data.get_string(tag) != value)
         return;
-    zv_page_common::unqueue_change(m_in_flight, zvid, tag);
+    unqueue_change(m_in_flight, zvid, tag);
     m_unconfirmed_valid = false;
     if (!m_in_flight.isEmpty())
         return;

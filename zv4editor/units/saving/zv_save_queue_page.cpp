@@ -1,7 +1,6 @@
 #include "zv_save_queue.h"
 
 #include "zv_modal.h"
-#include "zv_page_common.h"
 #include "zv_string.h"
 
 #include <QPushButton>
@@ -70,7 +69,7 @@ void zv_save_queue::attach(const s_save_queue_page& page)
             text.replace(QStringLiteral("%name"), name.isEmpty() ? zvid : name);
             emit message_signal(text);
             const auto answer =
-                zv_modal::question(page.page, zv_page_common::question_title(page.spec, page.connection_name),
+                zv_modal::question(page.page, zv_saving::question_title(page.spec, page.connection_name),
                                    text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
             if (answer != QMessageBox::Yes && m_refused.contains(zvid)) {
                 drop_record(zvid);
@@ -85,4 +84,9 @@ void zv_save_queue::note_page_message(QString text)
 {
     m_page_message = text;
     m_page_message_clock.start();
+}
+
+QString zv_saving::question_title(const zv_string& spec, const QString& connection_name)
+{
+    return spec.get_string(QStringLiteral("application_title")) + QStringLiteral(": ") + connection_name;
 }

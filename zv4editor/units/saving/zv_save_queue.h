@@ -21,6 +21,11 @@ class zv_table;
 class QWidget;
 class zv_string;
 
+namespace zv_saving {
+// "application_title" + ": " + the connection's name, the title of a page's questions.
+QString question_title(const zv_string& spec, const QString& connection_name);
+} // namespace zv_saving
+
 // How a records page stands around its queue; see zv_save_queue::attach. The page's texts are
 // text_prefix + "_changes_not_saved_warning", "_changes_timed_out_warning" and
 // "_change_refused_question" (with %name) of its specification; its questions carry its title.
