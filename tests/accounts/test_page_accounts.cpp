@@ -629,7 +629,7 @@ void test_page_accounts::edits_in_the_view_tab()
     const int last = page.m_found_table->rowCount() - 1;
     page.display_individual_account(page.m_found_table->item(last, 0)->text());
     QVERIFY(page.changes().isEmpty());
-    page.display_next_account(true);
+    page.display_next_record(true);
     QCOMPARE(page.m_account_list.at(page.m_individual_index).zvid, page.m_found_table->item(0, 0)->text());
     QCOMPARE(page.m_individual_log_entry.m_line_edit->text(), QString("Bought more"));
     page.view_button_slot(zvid(3));

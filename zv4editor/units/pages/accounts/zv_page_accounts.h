@@ -4,6 +4,7 @@
 #pragma once
 
 #include "zv_change.h"
+#include "zv_records_page.h"
 #include "zv_row_run.h"
 #include "zv_rows.h"
 #include "zv_save_queue.h"
@@ -40,7 +41,7 @@ inline const QStringList accounts_export_columns = {QStringLiteral("Name"), QStr
 // The slot that a field builder connects to its control.
 enum e_slot_accounts : int
 {
-    slot_accounts_none = 0,
+    slot_accounts_none = records_slot_none,
     slot_accounts_find = 1,
     slot_accounts_name = 2,
     slot_accounts_id_number = 3,
@@ -58,7 +59,7 @@ enum e_slot_accounts : int
     slot_accounts_email_filter = 15
 };
 
-class zv_page_accounts : public QWidget
+class zv_page_accounts : public zv_records_page
 {
     Q_OBJECT
 
@@ -69,7 +70,6 @@ public:
     void update_settings(QString settings, e_user_type my_type, QString my_record, zv_table* accounts);
     bool check_for_save(bool ask);
     bool check_name(QString zvid, QString name, int row);
-    QString find_display_level();
     void clear();
     void sparkle();
     void add_change_to_queue(QString zvid, QString tag, QString data);
@@ -78,8 +78,8 @@ public:
     void update_table(int column, QString zvid, QString value);
     void update_logo(QString logo_data);
     void update_fav_icon(QString name);
-    void adjust_find_display();
-    void individual_hide_show();
+    void adjust_find_display() override;
+    void individual_hide_show() override;
 
     // The logo_data text of a picture file's bytes: kept as they are when the picture is PNG, JPEG or GIF
     // and fits 200 x 90 pixels, else scaled to fit and stored as PNG. Empty, with the spec key of the
@@ -89,49 +89,18 @@ public:
     // Today's date; tests put in a clock of their own.
     std::function<QDate()> m_today = [] { return QDate::currentDate(); };
 
-    // The connection's name, written by the view; it ends the title of the page's questions.
-    QString m_connection_name;
-    QPointer<zv_sparkle> m_sparkle;
-    zv_string m_settings;
-    zv_string m_spec;
-    int m_my_type = 0;
-    zv_string m_my_record;
-    bool m_read_only = true;
-    QVBoxLayout* m_main_layout = nullptr;
-    QTabWidget* m_tab_widget = nullptr;
-    zv_string m_display_levels;
     zv_widget m_find_name;
     zv_widget m_find_id_number;
     zv_widget m_find_status;
-    zv_widget m_find_any_text;
-    QLabel* m_found_number_label = nullptr;
-    QPushButton* m_find_minus_button = nullptr;
-    QPushButton* m_find_plus_button = nullptr;
-    QPushButton* m_save_button = nullptr;
-    int m_find_display_level = 0;
-    int m_max_find_display_level = 1;
-    QFrame* m_global_edit_line = nullptr;
-    zv_widget m_global_edit_what;
-    zv_widget m_global_edit_range;
     zv_widget m_global_edit_numbers;
     zv_widget m_global_edit_expiry;
     zv_widget m_global_edit_status;
-    zv_widget m_global_edit_button;
-    int m_select_all_state = 0;
-    zv_table_widget* m_found_table = nullptr;
     zv_table* m_accounts_table = nullptr;
     QList<s_account_details> m_account_list;
     int m_edit_row = -1;
     int m_edit_column = -1;
     QPointer<QDateEdit> m_expiry_edit;
-    // Every change of the page until the feed confirms it, kept on disk in the database folder.
-    zv_save_queue* m_save_queue = nullptr;
-    const QList<s_change>& changes() const { return m_save_queue->queued(); }
-    bool m_filling = true;
     int m_individual_index = -1;
-    QLabel* m_individual_title_label = nullptr;
-    QPushButton* m_previous_button = nullptr;
-    QPushButton* m_next_button = nullptr;
     zv_widget m_individual_name;
     zv_widget m_individual_id_number;
     zv_widget m_individual_status;
@@ -152,47 +121,23 @@ public:
     QPushButton* m_fav_icon_button = nullptr;
     QLabel* m_logo_label = nullptr;
     QPushButton* m_logo_button = nullptr;
-    QList<zv_widget> m_individual_widgets;
-    QPushButton* m_individual_show_button = nullptr;
-    QPushButton* m_individual_hide_button = nullptr;
-    QPushButton* m_individual_save_button = nullptr;
-    QPushButton* m_history_button = nullptr;
-    zv_widget m_change_history;
-    int m_individual_display_level = 0;
-    zv_table_widget* m_create_table = nullptr;
-    QPushButton* m_import_button = nullptr;
-    // The create run's check of the table's rows, in slices.
-    zv_row_run* m_create_run = nullptr;
     zv_widget m_create_expiry;
-    QPushButton* m_create_button = nullptr;
-    QString m_last_import_directory;
-
-signals:
-    void call_to_connection_signal(QString command, int time_out_ms);
-    void msg_display(QString text);
-    void text_pulse(QString text);
 
 public slots:
+    void find_button_slot(bool clicked) override;
+    void save_button_slot() override;
+    void header_clicked(int index) override;
+    void user_cell_clicked(int row, int column) override;
+    void global_edit_button_slot(bool clicked) override;
+    void global_edit_what_change(int selection) override;
+    void show_change_history_slot() override;
     void update_data(QStringList type_list, QStringList data_list);
     void data_available_slot(QString type, QString data);
     void view_button_slot(QString zvid);
-    void find_button_slot(bool clicked);
     void find_accounts_slot();
-    void user_cell_clicked(int row, int column);
     void user_cell_changed(int row, int column);
     void account_expiry_edit_slot(QDate selection);
-    void save_button_slot();
     void accounts_tab_changed(int new_tab);
-    void individual_show_button_slot(bool clicked);
-    void individual_hide_button_slot(bool clicked);
-    void find_hide_show_minus_slot(bool clicked);
-    void find_hide_show_plus_slot(bool clicked);
-    void header_clicked(int index);
-    void global_edit_button_slot(bool clicked);
-    void global_edit_what_change(int selection);
-    void display_previous_account(bool clicked);
-    void display_next_account(bool clicked);
-    void show_change_history_slot();
     void ic_name_slot(QString text);
     void ic_id_number_slot(QString text);
     void ic_status_slot(int value);
@@ -215,28 +160,18 @@ public slots:
     void create_import_slot();
     void remove_all_cell_widgets();
 
+protected:
+    QString shown_zvid() const override;
+    void display_record(const QString& zvid) override;
+    void connect_field(zv_widget& field, int slot) override;
+
 private:
-    void add_line_edit(zv_widget& field, QGridLayout* grid, QString record, int row, int column,
-                       e_slot_accounts slot);
-    void add_line_edit(zv_widget& field, QGridLayout* grid, QString record, int row, int column, int span,
-                       e_slot_accounts slot);
-    void add_combo_box(zv_widget& field, QGridLayout* grid, QString record, int row, int column, int span,
-                       e_slot_accounts slot);
-    void add_spin_edit_box(zv_widget& field, QGridLayout* grid, QString record, int row, int column, int span,
-                           e_slot_accounts slot);
-    void add_date_edit_box(zv_widget& field, QGridLayout* grid, QString record, int row, int column, int span,
-                           e_slot_accounts slot);
-    void add_label(zv_widget& field, QGridLayout* grid, QString record, int row, int column);
-    void add_field(zv_widget& field, e_zvw kind, QGridLayout* grid, const QString& record, int row,
-                   int column, int span, e_slot_accounts slot);
-    void connect_field(zv_widget& field, e_slot_accounts slot);
     bool page_is_locked() const;
     void set_save_buttons();
     int account_index(const QString& zvid) const;
     // The shown account, or null when none is shown.
     const s_account_details* shown_account() const;
     void reset_view_tab();
-    void step_account(int step);
     void colour_expiry(QTableWidgetItem* item, long long expiry) const;
     QString usage_text(const QString& users, const QString& results) const;
 

@@ -117,35 +117,15 @@ void zv_page_accounts::display_individual_account(QString zvid)
     m_filling = false;
 }
 
-void zv_page_accounts::step_account(int step)
+QString zv_page_accounts::shown_zvid() const
 {
-    if (m_sparkle)
-        m_sparkle->stop();
     const s_account_details* account = shown_account();
-    if (m_found_table->rowCount() < 2 || !account)
-        return;
-    int row = -1;
-    for (int r = 0; r < m_found_table->rowCount() && row < 0; ++r) {
-        QTableWidgetItem* item = m_found_table->item(r, 0);
-        if (item && item->text() == account->zvid)
-            row = r;
-    }
-    if (row < 0)
-        return;
-    const int rows = m_found_table->rowCount();
-    const int next = (row + step + rows) % rows;
-    QTableWidgetItem* item = m_found_table->item(next, 0);
-    display_individual_account(item ? item->text() : QString());
+    return account ? account->zvid : QString();
 }
 
-void zv_page_accounts::display_previous_account(bool)
+void zv_page_accounts::display_record(const QString& zvid)
 {
-    step_account(-1);
-}
-
-void zv_page_accounts::display_next_account(bool)
-{
-    step_account(1);
+    display_individual_account(zvid);
 }
 
 void zv_page_accounts::individual_text_change(QString key, QString value)

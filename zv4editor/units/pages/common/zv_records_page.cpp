@@ -1,0 +1,329 @@
+#include "zv_records_page.h"
+
+#include "zv_page_common.h"
+#include "zv_sparkle.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+zv_records_page::zv_records_page(QWidget* parent, const QString& spec, const QString& display_levels,
+                                 const QString& levels_tag)
+    : QWidget(parent), m_spec(spec), m_levels_tag(levels_tag)
+{
+    m_display_levels = zv_string(zv_string(display_levels).get_string(levels_tag));
+    m_find_display_level = int(m_display_levels.get_int(QStringLiteral("find_advanced_detail"), 0));
+    m_individual_display_level = int(m_display_levels.get_int(QStringLiteral("individual_display_level"), 0));
+    m_last_import_directory = zv_string().find_folder(folder_desktop);
+    m_main_layout = new QVBoxLayout(this);
+    setLayout(m_main_layout);
+}
+
+zv_records_page::~zv_records_page() = default;
+
+QString zv_records_page::find_display_level()
+{
+    m_display_levels.set(QStringLiteral("individual_display_level"), m_individual_display_level);
+    m_display_levels.set(QStringLiteral("find_advanced_detail"), m_find_display_level);
+    m_display_levels.set(QStringLiteral("last_import_directory"), m_last_import_directory);
+    return QStringLiteral("<") + m_levels_tag + QStringLiteral(">") + m_display_levels.m_text +
+           QStringLiteral("</") + m_levels_tag + QStringLiteral(">\n");
+}
+
+// ---- Field builders ---------------------------------------------------------------------------------
+
+void zv_records_page::add_field(zv_widget& field, e_zvw kind, QGridLayout* grid, const QString& record,
+                                int row, int column, int span, int slot)
+{
+    field.initialize(this, kind, record);
+    zv_page_common::place_field(field, grid, row, column, 1, span);
+    connect_field(field, slot);
+}
+
+void zv_records_page::add_line_edit(zv_widget& field, QGridLayout* grid, const QString& record, int row,
+                                    int column, int slot)
+{
+    add_field(field, zvw_line_edit, grid, record, row, column, 1, slot);
+}
+
+void zv_records_page::add_line_edit(zv_widget& field, QGridLayout* grid, const QString& record, int row,
+                                    int column, int span, int slot)
+{
+    add_field(field, zvw_line_edit, grid, record, row, column, span, slot);
+}
+
+void zv_records_page::add_combo_box(zv_widget& field, QGridLayout* grid, const QString& record, int row,
+                                    int column, int span, int slot)
+{
+    add_field(field, zvw_combo_box, grid, record, row, column, span, slot);
+}
+
+void zv_records_page::add_spin_edit_box(zv_widget& field, QGridLayout* grid, const QString& record, int row,
+                                        int column, int span, int slot)
+{
+    add_field(field, zvw_spin_box, grid, record, row, column, span, slot);
+}
+
+void zv_records_page::add_date_edit_box(zv_widget& field, QGridLayout* grid, const QString& record, int row,
+                                        int column, int span, int slot)
+{
+    add_field(field, zvw_date_edit, grid, record, row, column, span, slot);
+}
+
+void zv_records_page::add_label(zv_widget& field, QGridLayout* grid, const QString& record, int row,
+                                int column)
+{
+    add_field(field, zvw_label, grid, record, row, column, 1, records_slot_none);
+}
+
+// ---- Find tab ---------------------------------------------------------------------------------------
+
+void zv_records_page::add_find_level_buttons(QWidget* frame, QGridLayout* grid, int row)
+{
+    m_find_minus_button = zv_page_common::page_button(QStringLiteral("-"), frame);
+    m_find_minus_button->setToolTip(m_spec.get_string(QStringLiteral("find_minus_button_tooltip")));
+    m_find_minus_button->setDisabled(true);
+    connect(m_find_minus_button, SIGNAL(clicked(bool)), this, SLOT(find_hide_show_minus_slot(bool)));
+    grid->addWidget(m_find_minus_button, row, 6);
+    m_find_plus_button = zv_page_common::page_button(QStringLiteral("+"), frame);
+    m_find_plus_button->setToolTip(m_spec.get_string(QStringLiteral("find_plus_button_tooltip")));
+    connect(m_find_plus_button, SIGNAL(clicked(bool)), this, SLOT(find_hide_show_plus_slot(bool)));
+    grid->addWidget(m_find_plus_button, row, 7);
+}
+
+void zv_records_page::add_any_text(QGridLayout* grid, const QString& record, int row, int find_slot)
+{
+    add_line_edit(m_find_any_text, grid, record, row, 0, 7, find_slot);
+    if (m_find_any_text.m_line_edit)
+        m_find_any_text.m_line_edit->setStyleSheet(zv_page_common::search_sheet);
+}
+
+void zv_records_page::add_found_row(QWidget* frame, QGridLayout* grid, int row)
+{
+    m_found_number_label =
+        new QLabel(m_spec.get_string(QStringLiteral("found_number_label")) + QStringLiteral(" 0"), frame);
+    m_found_number_label->setAttribute(Qt::WA_MacNormalSize);
+    grid->addWidget(m_found_number_label, row, 0);
+    QPushButton* find_button =
+        zv_page_common::page_button(m_spec.get_string(QStringLiteral("find_button_name")), frame);
+    connect(find_button, SIGNAL(clicked(bool)), this, SLOT(find_button_slot(bool)));
+    grid->addWidget(find_button, row, 6, 1, 2);
+}
+
+void zv_records_page::add_global_edit_line(QWidget* frame, QGridLayout* grid, int row)
+{
+    m_global_edit_line = new QFrame(frame);
+    m_global_edit_line->setFrameShape(QFrame::HLine);
+    grid->addWidget(m_global_edit_line, row, 0, 1, 8);
+    add_combo_box(m_global_edit_what, grid, m_spec.get_string(QStringLiteral("global_edit_what_to_change")),
+                  row + 1, 0, 2, records_slot_none);
+    if (m_global_edit_what.m_combo_box)
+        m_global_edit_what.m_combo_box->setMaxVisibleItems(qMax(1, m_global_edit_what.m_combo_box->count()));
+    add_combo_box(m_global_edit_range, grid, m_spec.get_string(QStringLiteral("global_edit_range")), row + 1,
+                  3, 1, records_slot_none);
+}
+
+void zv_records_page::add_global_edit_button(QWidget* frame, QGridLayout* grid, int row)
+{
+    m_global_edit_button.initialize(frame, zvw_push_button,
+                                    m_spec.get_string(QStringLiteral("global_edit_change_button")));
+    if (m_global_edit_button.m_push_button) {
+        m_global_edit_button.m_push_button->setAttribute(Qt::WA_MacNormalSize);
+        connect(m_global_edit_button.m_push_button, SIGNAL(clicked(bool)), this,
+                SLOT(global_edit_button_slot(bool)));
+        grid->addWidget(m_global_edit_button.m_push_button, row, 6, 1, 2);
+    }
+}
+
+void zv_records_page::add_found_table(QWidget* find_tab, QFrame* find_frame, const QStringList& labels,
+                                      e_tt type, const QString& widths)
+{
+    m_found_table = new zv_table_widget(0, labels.size(), this, labels, type, widths);
+    connect(m_found_table->horizontalHeader(), SIGNAL(sectionClicked(int)), this, SLOT(header_clicked(int)));
+    connect(m_found_table, SIGNAL(cellClicked(int, int)), this, SLOT(user_cell_clicked(int, int)));
+    m_save_button =
+        zv_page_common::page_button(m_spec.get_string(QStringLiteral("save_button_label")), find_tab);
+    connect(m_save_button, SIGNAL(clicked()), this, SLOT(save_button_slot()));
+    auto* find_layout = new QVBoxLayout(find_tab);
+    find_layout->addWidget(find_frame);
+    find_layout->addWidget(m_found_table);
+    find_layout->addWidget(m_save_button, 0, Qt::AlignRight);
+}
+
+bool zv_records_page::show_find_level(int any_text_level, int global_level)
+{
+    if (m_sparkle)
+        m_sparkle->stop();
+    m_find_display_level = qBound(0, m_find_display_level, qMax(0, m_max_find_display_level));
+    m_find_minus_button->setDisabled(m_find_display_level == 0);
+    m_find_plus_button->setDisabled(m_find_display_level == m_max_find_display_level);
+    if (m_find_display_level >= any_text_level)
+        m_find_any_text.show_and_enable();
+    else
+        m_find_any_text.hide_and_disable();
+
+    const bool global = m_find_display_level >= global_level;
+    m_global_edit_line->setVisible(global);
+    if (global) {
+        m_global_edit_what.show_and_enable();
+        if (QComboBox* what = m_global_edit_what.m_combo_box) {
+            disconnect(what, SIGNAL(currentIndexChanged(int)), this, SLOT(global_edit_what_change(int)));
+            if (what->count() > 0)
+                what->setCurrentIndex(0);
+            connect(what, SIGNAL(currentIndexChanged(int)), this, SLOT(global_edit_what_change(int)));
+        }
+        m_global_edit_range.show_and_enable();
+        m_global_edit_button.show_and_enable();
+    } else {
+        for (zv_widget* field : {&m_global_edit_what, &m_global_edit_range, &m_global_edit_button})
+            field->hide_and_disable();
+    }
+    zv_page_common::show_tick_column(m_found_table, global);
+    return global;
+}
+
+void zv_records_page::find_hide_show_minus_slot(bool)
+{
+    --m_find_display_level;
+    adjust_find_display();
+}
+
+void zv_records_page::find_hide_show_plus_slot(bool)
+{
+    ++m_find_display_level;
+    adjust_find_display();
+}
+
+// ---- View tab ---------------------------------------------------------------------------------------
+
+QHBoxLayout* zv_records_page::add_view_bar(QWidget* view_tab, const QString& previous_label,
+                                           const QString& next_label)
+{
+    auto* row_layout = new QHBoxLayout;
+    m_previous_button = zv_page_common::page_button(previous_label, view_tab);
+    m_previous_button->setDisabled(true);
+    connect(m_previous_button, SIGNAL(clicked(bool)), this, SLOT(display_previous_record(bool)));
+    m_next_button = zv_page_common::page_button(next_label, view_tab);
+    m_next_button->setDisabled(true);
+    connect(m_next_button, SIGNAL(clicked(bool)), this, SLOT(display_next_record(bool)));
+    row_layout->addWidget(m_previous_button);
+    row_layout->addWidget(m_next_button);
+    row_layout->addStretch(5);
+    m_individual_title_label = new QLabel(view_tab);
+    m_individual_title_label->setTextFormat(Qt::PlainText);
+    m_individual_title_label->setAttribute(Qt::WA_MacNormalSize);
+    QFont title_font = m_individual_title_label->font();
+    title_font.setPointSize(title_font.pointSize() + 4);
+    m_individual_title_label->setFont(title_font);
+    m_individual_title_label->setAlignment(Qt::AlignHCenter);
+    m_individual_hide_button = zv_page_common::page_button(QStringLiteral("-"), view_tab);
+    m_individual_hide_button->setToolTip(m_spec.get_string(QStringLiteral("individual_hide_button_tooltip")));
+    m_individual_hide_button->setDisabled(true);
+    connect(m_individual_hide_button, SIGNAL(clicked(bool)), this, SLOT(individual_hide_button_slot(bool)));
+    m_individual_show_button = zv_page_common::page_button(QStringLiteral("+"), view_tab);
+    m_individual_show_button->setToolTip(m_spec.get_string(QStringLiteral("individual_show_button_tooltip")));
+    connect(m_individual_show_button, SIGNAL(clicked(bool)), this, SLOT(individual_show_button_slot(bool)));
+    row_layout->addWidget(m_individual_hide_button);
+    row_layout->addWidget(m_individual_show_button);
+    return row_layout;
+}
+
+void zv_records_page::add_history_and_save(QWidget* view_tab, QGridLayout* view_grid, int row,
+                                           int save_column)
+{
+    m_history_button = zv_page_common::page_button(
+        m_spec.get_string(QStringLiteral("individual_history_button_label")), view_tab);
+    connect(m_history_button, SIGNAL(clicked()), this, SLOT(show_change_history_slot()));
+    view_grid->addWidget(m_history_button, row, 0, 1, 2);
+    m_history_button->hide();
+    m_individual_save_button = zv_page_common::page_button(
+        m_spec.get_string(QStringLiteral("individual_save_button_label")), view_tab);
+    connect(m_individual_save_button, SIGNAL(clicked()), this, SLOT(save_button_slot()));
+    view_grid->addWidget(m_individual_save_button, row, save_column);
+    m_change_history.initialize(view_tab, zvw_history_table,
+                                m_spec.get_string(QStringLiteral("individual_change_history")));
+    if (m_change_history.m_history_table)
+        view_grid->addWidget(m_change_history.m_history_table, row + 1, 0, 1, 6);
+    view_grid->setRowStretch(row + 1, 1);
+}
+
+void zv_records_page::lay_out_view(QWidget* view_tab, QHBoxLayout* bar, QGridLayout* view_grid)
+{
+    auto* view_layout = new QVBoxLayout(view_tab);
+    view_layout->addWidget(m_individual_title_label);
+    view_layout->addLayout(bar);
+    view_layout->addLayout(view_grid);
+}
+
+void zv_records_page::show_individual_level(int max_level)
+{
+    m_individual_display_level = qBound(0, m_individual_display_level, qMax(0, max_level));
+    for (zv_widget& field : m_individual_widgets)
+        field.hide(m_individual_display_level);
+    m_individual_hide_button->setDisabled(m_individual_display_level == 0);
+    m_individual_show_button->setDisabled(m_individual_display_level == max_level);
+}
+
+void zv_records_page::individual_hide_button_slot(bool)
+{
+    --m_individual_display_level;
+    individual_hide_show();
+}
+
+void zv_records_page::individual_show_button_slot(bool)
+{
+    ++m_individual_display_level;
+    individual_hide_show();
+}
+
+void zv_records_page::display_previous_record(bool)
+{
+    step_record(-1);
+}
+
+void zv_records_page::display_next_record(bool)
+{
+    step_record(1);
+}
+
+void zv_records_page::step_record(int step)
+{
+    if (m_sparkle)
+        m_sparkle->stop();
+    const QString zvid = shown_zvid();
+    if (m_found_table->rowCount() < 2 || zvid.isEmpty())
+        return;
+    const int rows = m_found_table->rowCount();
+    for (int row = 0; row < rows; ++row) {
+        QTableWidgetItem* item = m_found_table->item(row, 0);
+        if (item && item->text() == zvid) {
+            QTableWidgetItem* next = m_found_table->item((row + step + rows) % rows, 0);
+            display_record(next ? next->text() : QString());
+            return;
+        }
+    }
+}
+
+// ---- Tabs -------------------------------------------------------------------------------------------
+
+void zv_records_page::add_tabs(QWidget* find_tab, const QString& find_label, QWidget* view_tab,
+                               const QString& view_label, const QString& view_tooltip, QWidget* create_tab,
+                               const QString& create_label)
+{
+    m_tab_widget = new QTabWidget(this);
+    m_tab_widget->addTab(find_tab, find_label);
+    m_tab_widget->addTab(view_tab, view_label);
+    m_tab_widget->setTabEnabled(1, false);
+    if (!view_tooltip.isEmpty())
+        m_tab_widget->setTabToolTip(1, view_tooltip);
+    if (create_tab)
+        m_tab_widget->addTab(create_tab, create_label);
+    m_main_layout->addWidget(m_tab_widget);
+}

@@ -1,0 +1,164 @@
+// The frame that the accounts, user groups and users pages build from: the find tab's level buttons,
+// found count, find button, global edit frame and found table with its Save button, the view tab's
+// record stepping row, the display levels and the field builders. Each page adds only its own fields.
+#pragma once
+
+#include "zv_change.h"
+#include "zv_save_queue.h"
+#include "zv_string.h"
+#include "zv_table_widget.h"
+#include "zv_widget.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QFrame;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QVBoxLayout;
+class zv_row_run;
+class zv_sparkle;
+
+// The field builders' "no slot": a field that only shows its value.
+inline constexpr int records_slot_none = 0;
+
+class zv_records_page : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // levels_tag names the page's element in the display levels text ("account_dl", ...).
+    zv_records_page(QWidget* parent, const QString& spec, const QString& display_levels,
+                    const QString& levels_tag);
+    ~zv_records_page() override;
+
+    // The find tab's fields for the find level, the global edit's for its level; and the view tab's.
+    virtual void adjust_find_display() = 0;
+    virtual void individual_hide_show() = 0;
+
+    // The display levels text that the view keeps for the page.
+    QString find_display_level();
+
+    // The connection's name, written by the view; it ends the title of the page's questions.
+    QString m_connection_name;
+    QPointer<zv_sparkle> m_sparkle;
+    zv_string m_settings;
+    zv_string m_spec;
+    int m_my_type = 0;
+    zv_string m_my_record;
+    bool m_read_only = true;
+    QVBoxLayout* m_main_layout = nullptr;
+    QTabWidget* m_tab_widget = nullptr;
+    zv_string m_display_levels;
+    zv_widget m_find_any_text;
+    QLabel* m_found_number_label = nullptr;
+    QPushButton* m_find_minus_button = nullptr;
+    QPushButton* m_find_plus_button = nullptr;
+    QPushButton* m_save_button = nullptr;
+    int m_find_display_level = 0;
+    int m_max_find_display_level = 1;
+    QFrame* m_global_edit_line = nullptr;
+    zv_widget m_global_edit_what;
+    zv_widget m_global_edit_range;
+    zv_widget m_global_edit_button;
+    int m_select_all_state = 0;
+    zv_table_widget* m_found_table = nullptr;
+    // Every change of the page until the feed confirms it, kept on disk in the database folder.
+    zv_save_queue* m_save_queue = nullptr;
+    const QList<s_change>& changes() const { return m_save_queue->queued(); }
+    bool m_filling = true;
+    QLabel* m_individual_title_label = nullptr;
+    QPushButton* m_previous_button = nullptr;
+    QPushButton* m_next_button = nullptr;
+    QList<zv_widget> m_individual_widgets;
+    QPushButton* m_individual_show_button = nullptr;
+    QPushButton* m_individual_hide_button = nullptr;
+    QPushButton* m_individual_save_button = nullptr;
+    QPushButton* m_history_button = nullptr;
+    zv_widget m_change_history;
+    int m_individual_display_level = 0;
+    zv_table_widget* m_create_table = nullptr;
+    QPushButton* m_import_button = nullptr;
+    // The create run's check of the table's rows, in slices.
+    zv_row_run* m_create_run = nullptr;
+    QPushButton* m_create_button = nullptr;
+    QString m_last_import_directory;
+
+signals:
+    void call_to_connection_signal(QString command, int time_out_ms);
+    void msg_display(QString text);
+    void text_pulse(QString text);
+
+public slots:
+    virtual void find_button_slot(bool clicked) = 0;
+    virtual void save_button_slot() = 0;
+    virtual void header_clicked(int index) = 0;
+    virtual void user_cell_clicked(int row, int column) = 0;
+    virtual void global_edit_button_slot(bool clicked) = 0;
+    virtual void global_edit_what_change(int selection) = 0;
+    virtual void show_change_history_slot() = 0;
+    void find_hide_show_minus_slot(bool clicked);
+    void find_hide_show_plus_slot(bool clicked);
+    void individual_hide_button_slot(bool clicked);
+    void individual_show_button_slot(bool clicked);
+    // The found table's row before or after the shown record, round from the ends.
+    void display_previous_record(bool clicked);
+    void display_next_record(bool clicked);
+
+protected:
+    // The shown record's zvid (empty when none is shown) and the showing of another.
+    virtual QString shown_zvid() const = 0;
+    virtual void display_record(const QString& zvid) = 0;
+    void step_record(int step);
+    // Connects a field made by a builder below to the page's slot of that number.
+    virtual void connect_field(zv_widget& field, int slot) = 0;
+
+    void add_field(zv_widget& field, e_zvw kind, QGridLayout* grid, const QString& record, int row,
+                   int column, int span, int slot);
+    void add_line_edit(zv_widget& field, QGridLayout* grid, const QString& record, int row, int column,
+                       int slot);
+    void add_line_edit(zv_widget& field, QGridLayout* grid, const QString& record, int row, int column,
+                       int span, int slot);
+    void add_combo_box(zv_widget& field, QGridLayout* grid, const QString& record, int row, int column,
+                       int span, int slot);
+    void add_spin_edit_box(zv_widget& field, QGridLayout* grid, const QString& record, int row, int column,
+                           int span, int slot);
+    void add_date_edit_box(zv_widget& field, QGridLayout* grid, const QString& record, int row, int column,
+                           int span, int slot);
+    void add_label(zv_widget& field, QGridLayout* grid, const QString& record, int row, int column);
+
+    // The find tab: the "-" and "+" level buttons at the row's right end; the any-text field across a
+    // row; the found count and the Find button; the global edit's line with its what and range boxes
+    // below it, and its Change button; the found table with the Save button under it.
+    void add_find_level_buttons(QWidget* frame, QGridLayout* grid, int row);
+    void add_any_text(QGridLayout* grid, const QString& record, int row, int find_slot);
+    void add_found_row(QWidget* frame, QGridLayout* grid, int row);
+    void add_global_edit_line(QWidget* frame, QGridLayout* grid, int row);
+    void add_global_edit_button(QWidget* frame, QGridLayout* grid, int row);
+    void add_found_table(QWidget* find_tab, QFrame* find_frame, const QStringList& labels, e_tt type,
+                         const QString& widths);
+
+    // The view tab: the previous and next buttons, the record's title and the "-" / "+" buttons, as
+    // one row above the view's grid; the history button, the Save button and the change history.
+    QHBoxLayout* add_view_bar(QWidget* view_tab, const QString& previous_label, const QString& next_label);
+    void add_history_and_save(QWidget* view_tab, QGridLayout* view_grid, int row, int save_column);
+    void lay_out_view(QWidget* view_tab, QHBoxLayout* bar, QGridLayout* view_grid);
+
+    // The three tabs, the view tab off until a record is shown.
+    void add_tabs(QWidget* find_tab, const QString& find_label, QWidget* view_tab, const QString& view_label,
+                  const QString& view_tooltip, QWidget* create_tab, const QString& create_label);
+
+    // The level's bounds and buttons; true when the global edit shows (level global_level or more),
+    // whose what box then starts at its first choice.
+    bool show_find_level(int any_text_level, int global_level);
+    // The view's level within 0 .. max, its fields and buttons.
+    void show_individual_level(int max_level);
+
+    QString m_levels_tag;
+};
