@@ -457,7 +457,7 @@ void test_page_user_groups::edits_in_the_view_tab()
     page.m_save_queue->drop_queued();
     const int rows = page.m_found_table->rowCount();
     page.display_individual_group(page.m_found_table->item(rows - 1, 0)->text());
-    page.display_next_group(true);
+    page.display_next_record(true);
     QCOMPARE(page.m_individual_record.get_string("zvid"), page.m_found_table->item(0, 0)->text());
 
     // A learning manager sees a group of every account locked, and never edits accounts.

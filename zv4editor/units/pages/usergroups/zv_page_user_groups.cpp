@@ -18,20 +18,12 @@
 namespace {} // namespace
 
 zv_page_user_groups::zv_page_user_groups(QWidget* parent, QString spec, QString display_levels)
-    : QWidget(parent), m_spec(spec), m_original_spec(spec)
+    : zv_records_page(parent, spec, display_levels, QStringLiteral("user_groups_dl")), m_original_spec(spec)
 {
     m_save_queue =
         new zv_save_queue(QStringLiteral("usergroups"), QStringLiteral("editor_user_groups_change"),
                           QStringLiteral("group"), this);
     wire_save_queue();
-    m_display_levels = zv_string(display_levels);
-    m_display_levels = zv_string(m_display_levels.get_string(QStringLiteral("user_groups_dl")));
-    m_find_display_level = int(m_display_levels.get_int(QStringLiteral("find_advanced_detail"), 0));
-    m_individual_display_level = int(m_display_levels.get_int(QStringLiteral("individual_display_level"), 0));
-    m_last_import_directory = zv_string().find_folder(folder_desktop);
-
-    m_main_layout = new QVBoxLayout(this);
-    setLayout(m_main_layout);
 
     // Find tab.
     auto* find_tab = new QWidget(this);
@@ -46,54 +38,21 @@ zv_page_user_groups::zv_page_user_groups(QWidget* parent, QString spec, QString 
         if (field->m_line_edit)
             field->m_line_edit->setStyleSheet(zv_page_common::search_sheet);
     }
-    m_find_minus_button = zv_page_common::page_button(QStringLiteral("-"), find_frame);
-    m_find_minus_button->setToolTip(m_spec.get_string(QStringLiteral("find_minus_button_tooltip")));
-    m_find_minus_button->setDisabled(true);
-    connect(m_find_minus_button, SIGNAL(clicked(bool)), this, SLOT(find_hide_show_minus_slot(bool)));
-    grid->addWidget(m_find_minus_button, 0, 6);
-    m_find_plus_button = zv_page_common::page_button(QStringLiteral("+"), find_frame);
-    m_find_plus_button->setToolTip(m_spec.get_string(QStringLiteral("find_plus_button_tooltip")));
-    connect(m_find_plus_button, SIGNAL(clicked(bool)), this, SLOT(find_hide_show_plus_slot(bool)));
-    grid->addWidget(m_find_plus_button, 0, 7);
+    add_find_level_buttons(find_frame, grid, 0);
     add_combo_box(m_find_account, grid, m_spec.get_string(QStringLiteral("find_ug_accounts")), 2, 0, 1,
                   slot_ugroup_none);
     add_combo_box(m_find_status, grid, m_spec.get_string(QStringLiteral("find_ug_status")), 2, 2, 1,
                   slot_ugroup_none);
     add_combo_box(m_find_linked_content, grid, m_spec.get_string(QStringLiteral("find_ug_linked_content")), 2,
                   4, 3, slot_ugroup_none);
-    add_line_edit(m_find_any_text, grid, m_spec.get_string(QStringLiteral("find_ug_any_text")), 3, 0, 7,
-                  slot_ugroup_find);
-    if (m_find_any_text.m_line_edit)
-        m_find_any_text.m_line_edit->setStyleSheet(zv_page_common::search_sheet);
-    m_found_number_label = new QLabel(
-        m_spec.get_string(QStringLiteral("found_number_label")) + QStringLiteral(" 0"), find_frame);
-    m_found_number_label->setAttribute(Qt::WA_MacNormalSize);
-    grid->addWidget(m_found_number_label, 4, 0);
-    QPushButton* find_button =
-        zv_page_common::page_button(m_spec.get_string(QStringLiteral("find_button_name")), find_frame);
-    connect(find_button, SIGNAL(clicked(bool)), this, SLOT(find_button_slot(bool)));
-    grid->addWidget(find_button, 4, 6, 1, 2);
-    m_global_edit_line = new QFrame(find_frame);
-    m_global_edit_line->setFrameShape(QFrame::HLine);
-    grid->addWidget(m_global_edit_line, 5, 0, 1, 8);
-    add_combo_box(m_global_edit_what, grid, m_spec.get_string(QStringLiteral("global_edit_what_to_change")),
-                  6, 0, 2, slot_ugroup_none);
-    if (m_global_edit_what.m_combo_box)
-        m_global_edit_what.m_combo_box->setMaxVisibleItems(qMax(1, m_global_edit_what.m_combo_box->count()));
-    add_combo_box(m_global_edit_range, grid, m_spec.get_string(QStringLiteral("global_edit_range")), 6, 3, 1,
-                  slot_ugroup_none);
+    add_any_text(grid, m_spec.get_string(QStringLiteral("find_ug_any_text")), 3, slot_ugroup_find);
+    add_found_row(find_frame, grid, 4);
+    add_global_edit_line(find_frame, grid, 5);
     add_combo_box(m_global_edit_account, grid, QString(), 6, 4, 2, slot_ugroup_none);
     add_combo_box(m_global_edit_status, grid, m_spec.get_string(QStringLiteral("global_edit_status")), 6, 4,
                   2, slot_ugroup_none);
     add_combo_box(m_global_edit_linked_content, grid, QString(), 6, 4, 2, slot_ugroup_none);
-    m_global_edit_button.initialize(find_frame, zvw_push_button,
-                                    m_spec.get_string(QStringLiteral("global_edit_change_button")));
-    if (m_global_edit_button.m_push_button) {
-        m_global_edit_button.m_push_button->setAttribute(Qt::WA_MacNormalSize);
-        connect(m_global_edit_button.m_push_button, SIGNAL(clicked(bool)), this,
-                SLOT(global_edit_button_slot(bool)));
-        grid->addWidget(m_global_edit_button.m_push_button, 6, 6, 1, 2);
-    }
+    add_global_edit_button(find_frame, grid, 6);
     find_frame->setLayout(grid);
 
     const QStringList labels = {QStringLiteral("zvid"),
@@ -103,49 +62,15 @@ zv_page_user_groups::zv_page_user_groups(QWidget* parent, QString spec, QString 
                                 m_spec.get_string(QStringLiteral("table_header_account")),
                                 m_spec.get_string(QStringLiteral("table_header_details"))};
     const QString widths = m_spec.get_string(QStringLiteral("groups_table_widths"));
-    m_found_table = new zv_table_widget(0, labels.size(), this, labels, tt_found_groups, widths);
-    connect(m_found_table->horizontalHeader(), SIGNAL(sectionClicked(int)), this, SLOT(header_clicked(int)));
-    connect(m_found_table, SIGNAL(cellClicked(int, int)), this, SLOT(user_cell_clicked(int, int)));
-    m_save_button =
-        zv_page_common::page_button(m_spec.get_string(QStringLiteral("save_button_label")), find_tab);
-    connect(m_save_button, SIGNAL(clicked()), this, SLOT(save_button_slot()));
-    auto* find_layout = new QVBoxLayout(find_tab);
-    find_layout->addWidget(find_frame);
-    find_layout->addWidget(m_found_table);
-    find_layout->addWidget(m_save_button, 0, Qt::AlignRight);
+    add_found_table(find_tab, find_frame, labels, tt_found_groups, widths);
 
     // View tab.
     auto* view_tab = new QWidget(this);
-    auto* row_layout = new QHBoxLayout;
     auto* view_grid = new QGridLayout;
     view_grid->setSpacing(10);
-    m_previous_button = zv_page_common::page_button(
-        m_spec.get_string(QStringLiteral("individual_previous_group_label")), view_tab);
-    m_previous_button->setDisabled(true);
-    connect(m_previous_button, SIGNAL(clicked(bool)), this, SLOT(display_previous_group(bool)));
-    m_next_button = zv_page_common::page_button(
-        m_spec.get_string(QStringLiteral("individual_next_group_label")), view_tab);
-    m_next_button->setDisabled(true);
-    connect(m_next_button, SIGNAL(clicked(bool)), this, SLOT(display_next_group(bool)));
-    row_layout->addWidget(m_previous_button);
-    row_layout->addWidget(m_next_button);
-    row_layout->addStretch(5);
-    m_individual_title_label = new QLabel(view_tab);
-    m_individual_title_label->setTextFormat(Qt::PlainText);
-    m_individual_title_label->setAttribute(Qt::WA_MacNormalSize);
-    QFont title_font = m_individual_title_label->font();
-    title_font.setPointSize(title_font.pointSize() + 4);
-    m_individual_title_label->setFont(title_font);
-    m_individual_title_label->setAlignment(Qt::AlignHCenter);
-    m_individual_hide_button = zv_page_common::page_button(QStringLiteral("-"), view_tab);
-    m_individual_hide_button->setToolTip(m_spec.get_string(QStringLiteral("individual_hide_button_tooltip")));
-    m_individual_hide_button->setDisabled(true);
-    connect(m_individual_hide_button, SIGNAL(clicked(bool)), this, SLOT(individual_hide_button_slot(bool)));
-    m_individual_show_button = zv_page_common::page_button(QStringLiteral("+"), view_tab);
-    m_individual_show_button->setToolTip(m_spec.get_string(QStringLiteral("individual_show_button_tooltip")));
-    connect(m_individual_show_button, SIGNAL(clicked(bool)), this, SLOT(individual_show_button_slot(bool)));
-    row_layout->addWidget(m_individual_hide_button);
-    row_layout->addWidget(m_individual_show_button);
+    QHBoxLayout* row_layout =
+        add_view_bar(view_tab, m_spec.get_string(QStringLiteral("individual_previous_group_label")),
+                     m_spec.get_string(QStringLiteral("individual_next_group_label")));
     add_line_edit(m_individual_name, view_grid, m_spec.get_string(QStringLiteral("individual_name")), 0, 0,
                   slot_ugroup_name);
     add_line_edit(m_individual_description, view_grid,
@@ -161,24 +86,8 @@ zv_page_user_groups::zv_page_user_groups(QWidget* parent, QString spec, QString 
     m_individual_widgets << m_individual_name << m_individual_status << m_individual_accounts
                          << m_individual_linked_content << m_individual_description;
     view_grid->setRowStretch(1, 20);
-    m_history_button = zv_page_common::page_button(
-        m_spec.get_string(QStringLiteral("individual_history_button_label")), view_tab);
-    connect(m_history_button, SIGNAL(clicked()), this, SLOT(show_change_history_slot()));
-    view_grid->addWidget(m_history_button, 3, 0, 1, 2);
-    m_history_button->hide();
-    m_individual_save_button = zv_page_common::page_button(
-        m_spec.get_string(QStringLiteral("individual_save_button_label")), view_tab);
-    connect(m_individual_save_button, SIGNAL(clicked()), this, SLOT(save_button_slot()));
-    view_grid->addWidget(m_individual_save_button, 3, 5);
-    m_change_history.initialize(view_tab, zvw_history_table,
-                                m_spec.get_string(QStringLiteral("individual_change_history")));
-    if (m_change_history.m_history_table)
-        view_grid->addWidget(m_change_history.m_history_table, 4, 0, 1, 6);
-    view_grid->setRowStretch(4, 1);
-    auto* view_layout = new QVBoxLayout(view_tab);
-    view_layout->addWidget(m_individual_title_label);
-    view_layout->addLayout(row_layout);
-    view_layout->addLayout(view_grid);
+    add_history_and_save(view_tab, view_grid, 3, 5);
+    lay_out_view(view_tab, row_layout, view_grid);
 
     // Create tab.
     auto* create_tab = new QWidget(this);
@@ -202,42 +111,17 @@ zv_page_user_groups::zv_page_user_groups(QWidget* parent, QString spec, QString 
     connect(m_create_button, SIGNAL(clicked()), this, SLOT(create_user_groups_slot()));
     create_grid->addWidget(m_create_button, 1, 3);
 
-    m_tab_widget = new QTabWidget(this);
-    m_tab_widget->addTab(find_tab, m_spec.get_string(QStringLiteral("find_groups_tab_label")));
-    m_tab_widget->addTab(view_tab, m_spec.get_string(QStringLiteral("view_group_tab_label")));
-    m_tab_widget->setTabEnabled(1, false);
-    m_tab_widget->setTabToolTip(1, m_spec.get_string(QStringLiteral("view_group_tab_tooltip")));
-    m_tab_widget->addTab(create_tab, m_spec.get_string(QStringLiteral("create_user_groups_tab_label")));
+    add_tabs(find_tab, m_spec.get_string(QStringLiteral("find_groups_tab_label")), view_tab,
+             m_spec.get_string(QStringLiteral("view_group_tab_label")),
+             m_spec.get_string(QStringLiteral("view_group_tab_tooltip")), create_tab,
+             m_spec.get_string(QStringLiteral("create_user_groups_tab_label")));
     connect(m_tab_widget, SIGNAL(currentChanged(int)), this, SLOT(user_groups_tab_changed(int)));
-    m_main_layout->addWidget(m_tab_widget);
 
     adjust_find_display();
     individual_hide_show();
 }
 
 zv_page_user_groups::~zv_page_user_groups() = default;
-
-void zv_page_user_groups::add_line_edit(zv_widget& field, QGridLayout* grid, QString record, int row,
-                                        int column, e_slot_ugroup slot)
-{
-    add_line_edit(field, grid, record, row, column, 1, slot);
-}
-
-void zv_page_user_groups::add_line_edit(zv_widget& field, QGridLayout* grid, QString record, int row,
-                                        int column, int span, e_slot_ugroup slot)
-{
-    field.initialize(this, zvw_line_edit, record);
-    zv_page_common::place_field(field, grid, row, column, 1, span);
-    connect_field(field, slot);
-}
-
-void zv_page_user_groups::add_combo_box(zv_widget& field, QGridLayout* grid, QString record, int row,
-                                        int column, int span, e_slot_ugroup slot)
-{
-    field.initialize(this, zvw_combo_box, record);
-    zv_page_common::place_field(field, grid, row, column, 1, span);
-    connect_field(field, slot);
-}
 
 void zv_page_user_groups::add_check_box_list(zv_widget& field, QGridLayout* grid, QString record, int row,
                                              int column, e_slot_ugroup slot)
@@ -247,9 +131,9 @@ void zv_page_user_groups::add_check_box_list(zv_widget& field, QGridLayout* grid
     connect_field(field, slot);
 }
 
-void zv_page_user_groups::connect_field(zv_widget& field, e_slot_ugroup slot)
+void zv_page_user_groups::connect_field(zv_widget& field, int slot)
 {
-    switch (slot) {
+    switch (e_slot_ugroup(slot)) {
     case slot_ugroup_find:
         if (field.m_line_edit)
             connect(field.m_line_edit, SIGNAL(returnPressed()), this, SLOT(find_user_groups_slot()));
@@ -283,86 +167,27 @@ void zv_page_user_groups::connect_field(zv_widget& field, e_slot_ugroup slot)
 
 void zv_page_user_groups::adjust_find_display()
 {
-    if (m_sparkle)
-        m_sparkle->stop();
-    m_find_display_level = qBound(0, m_find_display_level, qMax(0, m_max_find_display_level));
-    m_find_minus_button->setDisabled(m_find_display_level == 0);
-    m_find_plus_button->setDisabled(m_find_display_level == m_max_find_display_level);
-
+    const bool global = show_find_level(2, 3);
     for (zv_widget* field : {&m_find_status, &m_find_account, &m_find_linked_content}) {
         if (m_find_display_level >= 1)
             field->show_and_enable();
         else
             field->hide_and_disable();
     }
-    if (m_find_display_level >= 2)
-        m_find_any_text.show_and_enable();
-    else
-        m_find_any_text.hide_and_disable();
-
-    const bool global = m_find_display_level >= 3;
-    m_global_edit_line->setVisible(global);
     if (global) {
-        m_global_edit_what.show_and_enable();
-        if (QComboBox* what = m_global_edit_what.m_combo_box) {
-            disconnect(what, SIGNAL(currentIndexChanged(int)), this, SLOT(global_edit_what_change(int)));
-            if (what->count() > 0)
-                what->setCurrentIndex(0);
-            connect(what, SIGNAL(currentIndexChanged(int)), this, SLOT(global_edit_what_change(int)));
-        }
-        m_global_edit_range.show_and_enable();
         m_global_edit_status.show_and_enable();
-        m_global_edit_button.show_and_enable();
         m_global_edit_account.hide_and_disable();
         m_global_edit_linked_content.hide_and_disable();
     } else {
-        for (zv_widget* field : {&m_global_edit_what, &m_global_edit_range, &m_global_edit_account,
-                                 &m_global_edit_status, &m_global_edit_linked_content, &m_global_edit_button})
+        for (zv_widget* field :
+             {&m_global_edit_account, &m_global_edit_status, &m_global_edit_linked_content})
             field->hide_and_disable();
     }
-    zv_page_common::show_tick_column(m_found_table, global);
 }
 
 void zv_page_user_groups::individual_hide_show()
 {
-    m_individual_display_level = qBound(0, m_individual_display_level, 1);
-    for (zv_widget& field : m_individual_widgets)
-        field.hide(m_individual_display_level);
-    m_individual_hide_button->setDisabled(m_individual_display_level == 0);
-    m_individual_show_button->setDisabled(m_individual_display_level == 1);
-}
-
-void zv_page_user_groups::find_hide_show_minus_slot(bool)
-{
-    --m_find_display_level;
-    adjust_find_display();
-}
-
-void zv_page_user_groups::find_hide_show_plus_slot(bool)
-{
-    ++m_find_display_level;
-    adjust_find_display();
-}
-
-void zv_page_user_groups::individual_hide_button_slot(bool)
-{
-    --m_individual_display_level;
-    individual_hide_show();
-}
-
-void zv_page_user_groups::individual_show_button_slot(bool)
-{
-    ++m_individual_display_level;
-    individual_hide_show();
-}
-
-QString zv_page_user_groups::find_display_level()
-{
-    m_display_levels.set(QStringLiteral("individual_display_level"), m_individual_display_level);
-    m_display_levels.set(QStringLiteral("find_advanced_detail"), m_find_display_level);
-    m_display_levels.set(QStringLiteral("last_import_directory"), m_last_import_directory);
-    return QStringLiteral("<user_groups_dl>") + m_display_levels.m_text +
-           QStringLiteral("</user_groups_dl>\n");
+    show_individual_level(1);
 }
 
 void zv_page_user_groups::read_levels()

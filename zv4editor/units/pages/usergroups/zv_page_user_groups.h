@@ -4,6 +4,7 @@
 #pragma once
 
 #include "zv_change.h"
+#include "zv_records_page.h"
 #include "zv_row_run.h"
 #include "zv_rows.h"
 #include "zv_save_queue.h"
@@ -35,7 +36,7 @@ inline const QStringList user_groups_export_columns = {QStringLiteral("Name"), Q
 // The slot that a field builder connects to its control.
 enum e_slot_ugroup : int
 {
-    slot_ugroup_none = 0,
+    slot_ugroup_none = records_slot_none,
     slot_ugroup_find = 1,
     slot_ugroup_name = 2,
     slot_ugroup_description = 3,
@@ -44,7 +45,7 @@ enum e_slot_ugroup : int
     slot_ugroup_linked_content = 6
 };
 
-class zv_page_user_groups : public QWidget
+class zv_page_user_groups : public zv_records_page
 {
     Q_OBJECT
 
@@ -55,50 +56,26 @@ public:
     void update_settings(QString settings, e_user_type my_type, QString my_record, zv_table* accounts,
                          zv_table* usergroups, zv_table* content_records);
     bool check_for_save(bool ask);
-    QString find_display_level();
     void clear();
     void sparkle();
     void add_change_to_queue(QString zvid, QString tag, QString data);
     void display_individual_group(QString zvid);
     void individual_text_change(QString key, QString value);
     void update_table(int column, QString zvid, QString value);
-    void adjust_find_display();
-    void individual_hide_show();
+    void adjust_find_display() override;
+    void individual_hide_show() override;
 
     // The connection's name, written by the view; it ends the title of the page's questions.
-    QString m_connection_name;
     // A station keeps typed names as plain values; the personal database in the typed-text stored form.
     bool m_station_connection = true;
-    zv_string m_settings;
-    zv_string m_spec;
-    int m_my_type = 0;
-    zv_string m_my_record;
-    bool m_read_only = true;
-    QVBoxLayout* m_main_layout = nullptr;
-    QTabWidget* m_tab_widget = nullptr;
-    zv_string m_display_levels;
-    QPointer<zv_sparkle> m_sparkle;
     zv_widget m_find_name;
     zv_widget m_find_description;
     zv_widget m_find_status;
     zv_widget m_find_account;
     zv_widget m_find_linked_content;
-    zv_widget m_find_any_text;
-    QLabel* m_found_number_label = nullptr;
-    QPushButton* m_find_minus_button = nullptr;
-    QPushButton* m_find_plus_button = nullptr;
-    QPushButton* m_save_button = nullptr;
-    int m_find_display_level = 0;
-    int m_max_find_display_level = 1;
-    QFrame* m_global_edit_line = nullptr;
-    zv_widget m_global_edit_what;
-    zv_widget m_global_edit_range;
     zv_widget m_global_edit_account;
     zv_widget m_global_edit_status;
     zv_widget m_global_edit_linked_content;
-    zv_widget m_global_edit_button;
-    int m_select_all_state = 0;
-    zv_table_widget* m_found_table = nullptr;
     zv_table* m_accounts_table = nullptr;
     zv_table* m_usergroups_table = nullptr;
     zv_table* m_content_records_table = nullptr;
@@ -107,59 +84,30 @@ public:
     QList<s_account_details> m_account_list;
     zv_table_edit_combo m_table_edit_combo;
     // Every change of the page until the feed confirms it, kept on disk in the database folder.
-    zv_save_queue* m_save_queue = nullptr;
-    const QList<s_change>& changes() const { return m_save_queue->queued(); }
-    bool m_filling = true;
     zv_string m_individual_record;
-    QLabel* m_individual_title_label = nullptr;
-    QPushButton* m_previous_button = nullptr;
-    QPushButton* m_next_button = nullptr;
     zv_widget m_individual_name;
     zv_widget m_individual_description;
     zv_widget m_individual_status;
     zv_widget m_individual_accounts;
     zv_widget m_individual_linked_content;
-    QList<zv_widget> m_individual_widgets;
-    QPushButton* m_individual_show_button = nullptr;
-    QPushButton* m_individual_hide_button = nullptr;
-    QPushButton* m_individual_save_button = nullptr;
-    QPushButton* m_history_button = nullptr;
-    zv_widget m_change_history;
-    int m_individual_display_level = 0;
-    zv_table_widget* m_create_table = nullptr;
-    QPushButton* m_import_button = nullptr;
     // The create run's check of the table's rows, in slices.
-    zv_row_run* m_create_run = nullptr;
     zv_widget m_create_account;
-    QPushButton* m_create_button = nullptr;
-    QString m_last_import_directory;
-
-signals:
-    void call_to_connection_signal(QString command, int time_out_ms);
-    void msg_display(QString text);
-    void text_pulse(QString text);
 
 public slots:
+    void find_button_slot(bool clicked) override;
+    void save_button_slot() override;
+    void header_clicked(int index) override;
+    void user_cell_clicked(int row, int column) override;
+    void global_edit_button_slot(bool clicked) override;
+    void global_edit_what_change(int selection) override;
+    void show_change_history_slot() override;
     void update_data(QStringList type_list, QStringList data_list);
     void data_available_slot(QString type, QString data);
-    void find_button_slot(bool clicked);
     void find_user_groups_slot();
-    void user_cell_clicked(int row, int column);
     void user_cell_changed(int row, int column);
     void account_edit(int selection);
-    void save_button_slot();
     void user_groups_tab_changed(int new_tab);
     void view_button_slot(QString zvid);
-    void individual_show_button_slot(bool clicked);
-    void individual_hide_button_slot(bool clicked);
-    void find_hide_show_minus_slot(bool clicked);
-    void find_hide_show_plus_slot(bool clicked);
-    void header_clicked(int index);
-    void global_edit_button_slot(bool clicked);
-    void global_edit_what_change(int selection);
-    void display_previous_group(bool clicked);
-    void display_next_group(bool clicked);
-    void show_change_history_slot();
     void ic_name_slot(QString text);
     void ic_description_slot(QString text);
     void ic_status_slot(int value);
@@ -171,16 +119,14 @@ public slots:
     void create_import_slot();
     void remove_all_cell_widgets();
 
+protected:
+    QString shown_zvid() const override;
+    void display_record(const QString& zvid) override;
+    void connect_field(zv_widget& field, int slot) override;
+
 private:
-    void add_line_edit(zv_widget& field, QGridLayout* grid, QString record, int row, int column,
-                       e_slot_ugroup slot);
-    void add_line_edit(zv_widget& field, QGridLayout* grid, QString record, int row, int column, int span,
-                       e_slot_ugroup slot);
-    void add_combo_box(zv_widget& field, QGridLayout* grid, QString record, int row, int column, int span,
-                       e_slot_ugroup slot);
     void add_check_box_list(zv_widget& field, QGridLayout* grid, QString record, int row, int column,
                             e_slot_ugroup slot);
-    void connect_field(zv_widget& field, e_slot_ugroup slot);
     void read_levels();
     void set_edit_controls();
     bool row_locked(const s_usergroup_details& group) const;
@@ -191,8 +137,6 @@ private:
     QHash<QString, int> group_positions() const;
     void apply_group_tag(const zv_string& entry_data, int index, const QString& tag, bool shown);
     void reset_view_tab();
-    // Shows the found group step rows after the shown one, wrapping around.
-    void step_group(int step);
 
     void wire_save_queue();
     void prune_changes();

@@ -81,31 +81,14 @@ void zv_page_user_groups::display_individual_group(QString zvid)
     m_filling = false;
 }
 
-void zv_page_user_groups::display_previous_group(bool)
+QString zv_page_user_groups::shown_zvid() const
 {
-    step_group(-1);
+    return m_individual_record.get_string(QStringLiteral("zvid"));
 }
 
-void zv_page_user_groups::display_next_group(bool)
+void zv_page_user_groups::display_record(const QString& zvid)
 {
-    step_group(1);
-}
-
-void zv_page_user_groups::step_group(int step)
-{
-    if (m_sparkle)
-        m_sparkle->stop();
-    const int rows = m_found_table->rowCount();
-    if (rows < 2)
-        return;
-    const QString zvid = m_individual_record.get_string(QStringLiteral("zvid"));
-    const QList<QTableWidgetItem*> cells =
-        m_found_table->findItems(zvid, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (zvid.isEmpty() || cells.isEmpty())
-        return;
-    const int row = (cells.first()->row() + step + rows) % rows;
-    if (QTableWidgetItem* id = m_found_table->item(row, 0))
-        display_individual_group(id->text());
+    display_individual_group(zvid);
 }
 
 void zv_page_user_groups::individual_text_change(QString key, QString value)
