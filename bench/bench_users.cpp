@@ -106,9 +106,9 @@ void search(benchmark::State& state)
     page->m_find_first_name.m_line_edit->setText(QStringLiteral("anna"));
     for (auto _ : state) {
         QMetaObject::invokeMethod(page.get(), "find_users_slot");
-        benchmark::DoNotOptimize(page->m_users_table->rowCount());
+        benchmark::DoNotOptimize(page->m_found_table->rowCount());
     }
-    state.counters["rows"] = page->m_users_table->rowCount();
+    state.counters["rows"] = page->m_found_table->rowCount();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

@@ -335,7 +335,7 @@ private slots:
         fixture.add(users::user_record(20, "marked", "Mark", last, 1));
         fixture.log_on(5);
         fixture.m_page->view_button_slot(users::zvid("u", 20));
-        QLabel* heading = fixture.m_page->m_individual_name_label;
+        QLabel* heading = fixture.m_page->m_individual_title_label;
         QCOMPARE(heading->text(), "Mark " + last + " (marked)");
         QVERIFY(heading->sizeHint().height() <= QFontMetrics(heading->font()).height() + 2);
     }

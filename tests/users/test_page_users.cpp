@@ -86,20 +86,20 @@ void test_page_users::keeps_display_levels_within_the_rights()
     fixture.log_on(4);
     QCOMPARE(page.m_find_display_level, 3);
     QVERIFY(!page.m_find_plus_button->isEnabled());
-    QVERIFY(!page.m_global_edit_what_to_change.m_combo_box->isVisibleTo(&page));
-    QVERIFY(page.m_users_table->isColumnHidden(1));
-    QVERIFY(!page.m_users_table->isColumnHidden(6));
-    QVERIFY(page.m_users_table->isColumnHidden(7));
+    QVERIFY(!page.m_global_edit_what.m_combo_box->isVisibleTo(&page));
+    QVERIFY(page.m_found_table->isColumnHidden(1));
+    QVERIFY(!page.m_found_table->isColumnHidden(6));
+    QVERIFY(page.m_found_table->isColumnHidden(7));
 
     // With it, level 4 shows the operation menu at its first entry and the tick column.
     fixture.log_on(4, item("global_edit", "1"));
     QCOMPARE(page.m_find_display_level, 4);
-    QVERIFY(page.m_global_edit_what_to_change.m_combo_box->isVisibleTo(&page));
-    QCOMPARE(page.m_global_edit_what_to_change.m_combo_box->currentIndex(), 0);
+    QVERIFY(page.m_global_edit_what.m_combo_box->isVisibleTo(&page));
+    QCOMPARE(page.m_global_edit_what.m_combo_box->currentIndex(), 0);
     QVERIFY(!page.m_global_edit_status.m_combo_box->isVisibleTo(&page));
-    QVERIFY(!page.m_users_table->isColumnHidden(1));
+    QVERIFY(!page.m_found_table->isColumnHidden(1));
     page.m_find_minus_button->click();
-    QVERIFY(page.m_users_table->isColumnHidden(1));
+    QVERIFY(page.m_found_table->isColumnHidden(1));
     QVERIFY(!page.m_global_edit_range.m_combo_box->isVisibleTo(&page));
 
     const QString state = page.find_display_level();
@@ -153,13 +153,13 @@ void test_page_users::sets_rights_by_user_type()
     page_fixture fixture;
     zv_page_users& page = *fixture.m_page;
     fixture.log_on(type, rights, item("can_cancel", "3"));
-    QCOMPARE(page.m_find_max_display_level, max_level);
+    QCOMPARE(page.m_max_find_display_level, max_level);
     QCOMPARE(page.m_save_button->isEnabled(), can_save);
     QCOMPARE(page.m_individual_save_button->isEnabledTo(page.m_individual_save_button->parentWidget()),
              can_save);
     QCOMPARE(page.m_create_button->isEnabled(), can_create);
     QCOMPARE(page.m_create_table->isEnabled(), can_create);
-    QCOMPARE(!page.m_individual_history_button->isHidden(), history);
+    QCOMPARE(!page.m_history_button->isHidden(), history);
     QCOMPARE(!page.m_individual_activity_button->isHidden(), activity);
     QCOMPARE(page.m_my_details.can_cancel, can_cancel);
     QCOMPARE(combo_data(page.m_find_user_type), types);
@@ -176,7 +176,7 @@ void test_page_users::ignores_a_repeated_log_on_and_takes_new_titles()
     fixture.log_on(5);
     page.view_button_slot(zvid("u", 1));
     QCOMPARE(page.m_tab_widget->currentIndex(), 1);
-    QCOMPARE(page.m_individual_name_label->text(), QString("Amy Archer (amy)"));
+    QCOMPARE(page.m_individual_title_label->text(), QString("Amy Archer (amy)"));
 
     // The view calls again at every connection update: the shown user stays.
     fixture.log_on(5);
@@ -280,7 +280,7 @@ void test_page_users::shows_at_most_the_row_limit()
     fixture.log_on(2, QString(), item("number_of_users_to_return_in_a_search", "5"));
     zv_page_users& page = *fixture.m_page;
     QCOMPARE(page.m_found_number_label->text(), text("found_number_label") + " 13");
-    QCOMPARE(page.m_users_table->rowCount(), 5);
+    QCOMPARE(page.m_found_table->rowCount(), 5);
     page.sparkle();
     QVERIFY(page.m_sparkle);
 }
@@ -319,9 +319,9 @@ void test_page_users::locks_cells_by_rights()
     QVERIFY(row >= 0);
     QString seen;
     for (int column = 1; column <= 6; ++column)
-        seen += page.m_users_table->item(row, column)->flags() == Qt::NoItemFlags ? "0" : "1";
+        seen += page.m_found_table->item(row, column)->flags() == Qt::NoItemFlags ? "0" : "1";
     QCOMPARE(seen, open);
-    QCOMPARE(page.m_users_table->item(row, 5)->text(), QString("****"));
+    QCOMPARE(page.m_found_table->item(row, 5)->text(), QString("****"));
 }
 
 void test_page_users::queues_checked_table_edits()
@@ -332,9 +332,9 @@ void test_page_users::queues_checked_table_edits()
     // The logged-on user's own row is locked even for a super user.
     fixture.add(user_record(95, "myself", "My", "Self", 5));
     fixture.log_on(5);
-    QCOMPARE(page.m_users_table->item(fixture.row_of("myself"), 2)->flags(), Qt::ItemFlags(Qt::NoItemFlags));
+    QCOMPARE(page.m_found_table->item(fixture.row_of("myself"), 2)->flags(), Qt::ItemFlags(Qt::NoItemFlags));
     QSignalSpy messages(&page, &zv_page_users::msg_display);
-    QTableWidget* table = page.m_users_table;
+    QTableWidget* table = page.m_found_table;
     // Rows stay where they are while names change.
     table->setSortingEnabled(false);
     const int amy = fixture.row_of("amy");
@@ -423,7 +423,7 @@ void test_page_users::offers_types_within_reach()
     QVERIFY(page.changes().isEmpty());
     QVERIFY(page.m_edit_combo.combo);
     combo->setCurrentIndex(combo->findData("<s>2</s><zvid>" + zvid("u", 1) + "</zvid>"));
-    QCOMPARE(page.m_users_table->item(fixture.row_of("amy"), 6)->text(), QString("Tutor"));
+    QCOMPARE(page.m_found_table->item(fixture.row_of("amy"), 6)->text(), QString("Tutor"));
     QCOMPARE(page.changes().first().change_data.get_string("user_type"), QString("2"));
     QTRY_VERIFY(!page.m_edit_combo.combo);
 
@@ -441,7 +441,7 @@ void test_page_users::sends_one_change_command()
     zv_page_users& page = *fixture.m_page;
     fixture.log_on(5);
     QSignalSpy commands(&page, &zv_page_users::call_to_connection_signal);
-    QTableWidget* table = page.m_users_table;
+    QTableWidget* table = page.m_found_table;
     table->item(fixture.row_of("amy"), 4)->setText(" Bob  Jones ");
     table->item(fixture.row_of("tamy"), 5)->setText("Ab cd");
     QVERIFY(page.check_for_save(false));
@@ -539,17 +539,17 @@ void test_page_users::follows_the_change_feed()
     fixture.log_on(5);
     QSignalSpy messages(&page, &zv_page_users::msg_display);
     page.view_button_slot(zvid("u", 1));
-    page.m_users_table->setSortingEnabled(false);
+    page.m_found_table->setSortingEnabled(false);
 
     page.update_data({"users", "content_edit", "users"},
                      {feed_entry(zvid("u", 1), {"last_name"}, item("last_name", "Jones")),
                       feed_entry(zvid("u", 2), {"last_name"}, item("last_name", "Nobody")),
                       feed_entry(zvid("u", 2), {"first_name"}, item("first_name", "Tammy"))});
-    QCOMPARE(page.m_individual_name_label->text(), QString("Amy Jones (amy)"));
+    QCOMPARE(page.m_individual_title_label->text(), QString("Amy Jones (amy)"));
     QCOMPARE(page.m_individual_last_name.m_line_edit->text(), QString("Jones"));
-    QCOMPARE(page.m_users_table->item(fixture.row_of("amy"), 3)->text(), QString("Jones"));
-    QCOMPARE(page.m_users_table->item(fixture.row_of("tamy"), 3)->text(), QString("Baker"));
-    QCOMPARE(page.m_users_table->item(fixture.row_of("tamy"), 2)->text(), QString("Tammy"));
+    QCOMPARE(page.m_found_table->item(fixture.row_of("amy"), 3)->text(), QString("Jones"));
+    QCOMPARE(page.m_found_table->item(fixture.row_of("tamy"), 3)->text(), QString("Baker"));
+    QCOMPARE(page.m_found_table->item(fixture.row_of("tamy"), 2)->text(), QString("Tammy"));
     QVERIFY(page.changes().isEmpty());
     QVERIFY(messages.isEmpty());
 
@@ -591,7 +591,7 @@ void test_page_users::follows_the_change_feed()
     QVERIFY(page.m_find_linked_content.m_combo_box->findText("Renamed exam") >= 0);
     QCOMPARE(page.m_content_records.first().name, QString("Renamed exam"));
     page.m_find_username.m_line_edit->returnPressed();
-    QCOMPARE(page.m_users_table->rowCount(), 2);
+    QCOMPARE(page.m_found_table->rowCount(), 2);
 }
 
 void test_page_users::handles_repeated_creates_and_deletes_by_zvid()
@@ -645,7 +645,7 @@ void test_page_users::takes_only_the_shown_users_replies()
     QCOMPARE(page.m_results.at(1).percent_int_manual, -1);
     QVERIFY(page.m_results.at(0).cancelled);
 
-    QTableWidget* history = page.m_individual_change_history.m_history_table;
+    QTableWidget* history = page.m_change_history.m_history_table;
     page.data_available_slot("user_activity_data",
                              item("zvid", zvid("u", 2)) + item("ua_data", "<e>username-20240102030405</e>"));
     const int before = history->rowCount();
@@ -672,7 +672,7 @@ void test_page_users::clears_for_another_connection()
     page.clear();
     QVERIFY(commands.isEmpty());
     QVERIFY(page.changes().isEmpty());
-    QCOMPARE(page.m_users_table->rowCount(), 0);
+    QCOMPARE(page.m_found_table->rowCount(), 0);
     QCOMPARE(page.m_create_table->rowCount(), 1);
     QCOMPARE(page.m_found_number_label->text(), text("found_number_label") + " 0");
     QCOMPARE(page.m_tab_widget->currentIndex(), 0);
@@ -684,7 +684,7 @@ void test_page_users::clears_for_another_connection()
     // The next log-on brings the page back, with the same user's unsent change offered again.
     answers.buttons << QMessageBox::No;
     fixture.log_on(5);
-    QCOMPARE(page.m_users_table->rowCount(), 8);
+    QCOMPARE(page.m_found_table->rowCount(), 8);
     QCOMPARE(answers.asked.size(), 1);
 
     // Another user at the same connection never inherits it.
@@ -707,9 +707,9 @@ void test_page_users::shows_the_find_tab_on_screen()
     QDir().mkpath(folder);
     // One grab per platform: the offscreen run and the one under its own X server (test_page_users_xvfb).
     QVERIFY(page.grab().save(folder + "/find_" + QGuiApplication::platformName() + ".png"));
-    QVERIFY(page.m_users_table->isVisible());
+    QVERIFY(page.m_found_table->isVisible());
     QVERIFY(page.m_find_any_text.m_line_edit->isVisible());
-    QCOMPARE(page.m_users_table->rowCount(), 8);
+    QCOMPARE(page.m_found_table->rowCount(), 8);
 }
 
 QTEST_MAIN(test_page_users)

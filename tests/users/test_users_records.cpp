@@ -196,7 +196,7 @@ void test_users_records::asks_for_results_below_the_managers_only()
     page.view_button_slot("u-7");
     QCOMPARE(commands.size(), 1);
     QCOMPARE(live.size(), 2);
-    QCOMPARE(page.m_individual_name_label->text(), QString("Dora Grant (dora)"));
+    QCOMPARE(page.m_individual_title_label->text(), QString("Dora Grant (dora)"));
 
     // A tutor cannot open a manager, not even through a "user:" link.
     fixture.log_on(2);
@@ -370,15 +370,15 @@ void test_users_records::steps_through_the_found_users_and_wraps()
     dialog_answers answers;
     fixture.log_on(5);
     zv_page_users& page = *fixture.m_page;
-    const QString first = cell(page.m_users_table, 0, 0);
-    const QString last = cell(page.m_users_table, page.m_users_table->rowCount() - 1, 0);
+    const QString first = cell(page.m_found_table, 0, 0);
+    const QString last = cell(page.m_found_table, page.m_found_table->rowCount() - 1, 0);
     page.view_button_slot(first);
-    page.m_previous_user_button->click();
+    page.m_previous_button->click();
     QCOMPARE(page.m_individual_record.get_string("zvid"), last);
-    page.m_next_user_button->click();
+    page.m_next_button->click();
     QCOMPARE(page.m_individual_record.get_string("zvid"), first);
-    page.m_next_user_button->click();
-    QCOMPARE(page.m_individual_record.get_string("zvid"), cell(page.m_users_table, 1, 0));
+    page.m_next_button->click();
+    QCOMPARE(page.m_individual_record.get_string("zvid"), cell(page.m_found_table, 1, 0));
 }
 
 void test_users_records::global_edit_queues_within_reach_data()
@@ -436,7 +436,7 @@ void test_users_records::global_edit_queues_within_reach()
     answers.buttons << QMessageBox::Yes << QMessageBox::No;
     fixture.log_on(viewer, item("global_edit", "1"));
     zv_page_users& page = *fixture.m_page;
-    choose(page.m_global_edit_what_to_change, operation);
+    choose(page.m_global_edit_what, operation);
     choose(page.m_global_edit_range, "all");
     if (tag.startsWith("edit_rs."))
         page.m_global_edit_yes_no.m_check_box->setChecked(value == "1");
@@ -448,7 +448,7 @@ void test_users_records::global_edit_queues_within_reach()
             if (control->m_combo_box && control->m_combo_box->findData(value) >= 0 &&
                 control->m_combo_box->isVisibleTo(&page))
                 choose(*control, value);
-    page.m_global_edit_change_button.m_push_button->click();
+    page.m_global_edit_button.m_push_button->click();
     QStringList zvids;
     for (const s_change& change : page.changes()) {
         QVERIFY(change.change_list.contains("<tag>" + tag + "</tag>"));
@@ -470,21 +470,21 @@ void test_users_records::global_edit_asks_and_saves()
     zv_page_users& page = *fixture.m_page;
     QSignalSpy messages(&page, &zv_page_users::msg_display);
     QSignalSpy commands(&page, &zv_page_users::call_to_connection_signal);
-    choose(page.m_global_edit_what_to_change, "set_user_type");
+    choose(page.m_global_edit_what, "set_user_type");
     QVERIFY(page.m_global_edit_user_type.m_combo_box->isVisibleTo(&page));
     QVERIFY(!page.m_global_edit_user_groups.m_combo_box->isVisibleTo(&page));
     choose(page.m_global_edit_range, "selected");
 
     // No ticked row: a message, no question.
-    page.m_global_edit_change_button.m_push_button->click();
+    page.m_global_edit_button.m_push_button->click();
     QCOMPARE(messages.last().at(0).toString(), text("global_edit_number_of_selected_users_affected_warning"));
     QVERIFY(answers.asked.isEmpty());
 
     // A candidate and a database manager made learning managers: one refused, one saved.
-    page.m_users_table->item(fixture.row_of("amy"), 1)->setCheckState(Qt::Checked);
-    page.m_users_table->item(fixture.row_of("dora"), 1)->setCheckState(Qt::Checked);
+    page.m_found_table->item(fixture.row_of("amy"), 1)->setCheckState(Qt::Checked);
+    page.m_found_table->item(fixture.row_of("dora"), 1)->setCheckState(Qt::Checked);
     choose(page.m_global_edit_user_type, "3");
-    page.m_global_edit_change_button.m_push_button->click();
+    page.m_global_edit_button.m_push_button->click();
     QCOMPARE(answers.asked.size(), 2);
     QCOMPARE(answers.asked.at(0).text, "2 " + text("global_edit_number_of_users_affected_warning"));
     QCOMPARE(answers.asked.at(1).text, "1 " + text("global_edit_save_warning"));
@@ -494,9 +494,9 @@ void test_users_records::global_edit_asks_and_saves()
 
     // Nobody needs the change: the none-affected text, no save question.
     answers.asked.clear();
-    page.m_users_table->item(fixture.row_of("amy"), 1)->setCheckState(Qt::Unchecked);
+    page.m_found_table->item(fixture.row_of("amy"), 1)->setCheckState(Qt::Unchecked);
     choose(page.m_global_edit_user_type, "4");
-    page.m_global_edit_change_button.m_push_button->click();
+    page.m_global_edit_button.m_push_button->click();
     QCOMPARE(answers.asked.size(), 1);
     QCOMPARE(messages.last().at(0).toString(), text("global_edit_none_affected_warning"));
 }
@@ -514,10 +514,10 @@ void test_users_records::emails_users_with_a_usable_address()
     zv_page_users& page = *fixture.m_page;
     QSignalSpy commands(&page, &zv_page_users::call_to_connection_signal);
     for (const char* name : {"mail@school.org", "nomail", "both@school.org"})
-        page.m_users_table->item(fixture.row_of(name), 1)->setCheckState(Qt::Checked);
-    choose(page.m_global_edit_what_to_change, "send_details_by_email");
+        page.m_found_table->item(fixture.row_of(name), 1)->setCheckState(Qt::Checked);
+    choose(page.m_global_edit_what, "send_details_by_email");
     choose(page.m_global_edit_range, "selected");
-    page.m_global_edit_change_button.m_push_button->click();
+    page.m_global_edit_button.m_push_button->click();
     QCOMPARE(answers.asked.size(), 1);
     QCOMPARE(answers.asked.at(0).text, "2 " + text("email_send_warning"));
     const QString command = last_command(commands);
@@ -539,13 +539,13 @@ void test_users_records::exports_the_chosen_rows()
     fixture.log_on(5);
     zv_page_users& page = *fixture.m_page;
     QSignalSpy messages(&page, &zv_page_users::msg_display);
-    page.m_users_table->item(fixture.row_of("terry"), 1)->setCheckState(Qt::Checked);
-    page.m_users_table->item(fixture.row_of("lena"), 1)->setCheckState(Qt::Checked);
-    choose(page.m_global_edit_what_to_change, "export_list_as_text");
+    page.m_found_table->item(fixture.row_of("terry"), 1)->setCheckState(Qt::Checked);
+    page.m_found_table->item(fixture.row_of("lena"), 1)->setCheckState(Qt::Checked);
+    choose(page.m_global_edit_what, "export_list_as_text");
     choose(page.m_global_edit_range, "selected");
     const QString path = fixture.m_home.path() + "/export.txt";
     answers.paths << path;
-    page.m_global_edit_change_button.m_push_button->click();
+    page.m_global_edit_button.m_push_button->click();
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -554,7 +554,7 @@ void test_users_records::exports_the_chosen_rows()
 
     // A file that cannot be written says so.
     answers.paths << fixture.m_home.path() + "/no/such/folder/export.txt";
-    page.m_global_edit_change_button.m_push_button->click();
+    page.m_global_edit_button.m_push_button->click();
     QCOMPARE(messages.last().at(0).toString(), text("export_failed_warning"));
 }
 
@@ -872,11 +872,11 @@ void test_users_records::asks_for_the_histories()
     QSignalSpy commands(&page, &zv_page_users::call_to_connection_signal);
     page.view_button_slot("u-2");
     commands.clear();
-    page.m_individual_history_button->click();
+    page.m_history_button->click();
     QCOMPARE(last_command(commands),
              QString("<cmd>send_change_history</cmd><type>users</type><zvid>u-2</zvid>"));
     QCOMPARE(commands.last().at(1).toInt(), 40000);
-    QTableWidget* history = page.m_individual_change_history.m_history_table;
+    QTableWidget* history = page.m_change_history.m_history_table;
     QVERIFY(history->isVisible());
     QCOMPARE(history->rowCount(), 1);
     QVERIFY(cell(history, 0, 0).contains(text("individual_change_waiting_message")));
@@ -904,8 +904,8 @@ void test_users_records::shows_the_view_and_create_tabs_on_screen()
     QVERIFY(page.m_individual_password.m_line_edit->isVisible());
     // The layouts take the new texts' sizes in the event loop.
     QTest::qWait(50);
-    QCOMPARE(page.m_individual_name_label->text(), QString("Amy Archer (amy)"));
-    QVERIFY(page.m_individual_name_label->width() >= page.m_individual_name_label->sizeHint().width());
+    QCOMPARE(page.m_individual_title_label->text(), QString("Amy Archer (amy)"));
+    QVERIFY(page.m_individual_title_label->width() >= page.m_individual_title_label->sizeHint().width());
     // At the narrowest the page can be, the account's name and a usual e-mail address are shown
     // whole; dates the user has none of are blank, not 1 January 1900.
     const int narrowest = page.minimumSizeHint().width();

@@ -233,23 +233,23 @@ void test_users_station::shows_a_saved_edit_in_both_clients()
     client b = log_on_client("dbmanager", 2);
     QVERIFY(a.page && b.page);
     QCOMPARE(a.page->m_connection_name, QString("Stand-in station"));
-    QVERIFY(row_of(a.page->m_users_table, "candidate") >= 0);
-    QVERIFY(row_of(b.page->m_users_table, "candidate") >= 0);
+    QVERIFY(row_of(a.page->m_found_table, "candidate") >= 0);
+    QVERIFY(row_of(b.page->m_found_table, "candidate") >= 0);
 
-    QTableWidget* table = a.page->m_users_table;
+    QTableWidget* table = a.page->m_found_table;
     table->item(row_of(table, "candidate"), 3)->setText("  fixture  person ");
     QVERIFY(a.page->check_for_save(false));
     QVERIFY(!a.page->m_save_button->isEnabled());
     QVERIFY(m_station.wait_for_request("editor_users_change"));
-    QTRY_COMPARE_WITH_TIMEOUT(cell(b.page->m_users_table, "candidate", 3), QString("Fixture person"), k_wait);
-    QTRY_COMPARE_WITH_TIMEOUT(cell(a.page->m_users_table, "candidate", 3), QString("Fixture person"), k_wait);
+    QTRY_COMPARE_WITH_TIMEOUT(cell(b.page->m_found_table, "candidate", 3), QString("Fixture person"), k_wait);
+    QTRY_COMPARE_WITH_TIMEOUT(cell(a.page->m_found_table, "candidate", 3), QString("Fixture person"), k_wait);
     QTRY_VERIFY_WITH_TIMEOUT(a.page->m_save_button->isEnabled(), k_wait);
     QCOMPARE(zv_string(m_station.record("users", zv_fixture_zvid("u", 1))).get_string("last_name"),
              QString("Fixture person"));
     // The second client's list is current too: a search by the new name finds the user.
     b.page->m_find_last_name.m_line_edit->setText("person");
     b.page->m_find_last_name.m_line_edit->returnPressed();
-    QCOMPARE(b.page->m_users_table->rowCount(), 1);
+    QCOMPARE(b.page->m_found_table->rowCount(), 1);
 }
 
 void test_users_station::refuses_a_tutors_forged_change_and_gives_the_buttons_back()
@@ -257,7 +257,7 @@ void test_users_station::refuses_a_tutors_forged_change_and_gives_the_buttons_ba
     client tutor = log_on_client("tutor", 3);
     QVERIFY(tutor.page);
     // A tutor's page lists candidates only.
-    QVERIFY(row_of(tutor.page->m_users_table, "manager") < 0);
+    QVERIFY(row_of(tutor.page->m_found_table, "manager") < 0);
     const QString zvid = zv_fixture_zvid("u", 3);
     const QString stored = m_station.record("users", zvid);
     QSignalSpy warnings(tutor.connection.get(), &zv_connect::warning_message);
@@ -275,7 +275,7 @@ void test_users_station::keeps_a_change_queued_while_the_connection_is_down()
 {
     client a = log_on_client("super", 4);
     QVERIFY(a.page);
-    QTableWidget* table = a.page->m_users_table;
+    QTableWidget* table = a.page->m_found_table;
     const int row = row_of(table, "us_other");
     QVERIFY(row >= 0);
     table->item(row, 2)->setText("queued");
@@ -285,7 +285,7 @@ void test_users_station::keeps_a_change_queued_while_the_connection_is_down()
     // same user's next log-on.
     a.connection->change_state(cs_disconnected);
     QTRY_VERIFY_WITH_TIMEOUT(a.connection->m_state == cs_disconnected, k_wait);
-    QTRY_COMPARE_WITH_TIMEOUT(a.page->m_users_table->rowCount(), 0, k_wait);
+    QTRY_COMPARE_WITH_TIMEOUT(a.page->m_found_table->rowCount(), 0, k_wait);
     QVERIFY(a.page->changes().isEmpty());
     QCOMPARE(zv_string(m_station.record("users", zv_fixture_zvid("u", 304))).get_string("first_name"),
              QString("us_other"));
@@ -293,13 +293,13 @@ void test_users_station::keeps_a_change_queued_while_the_connection_is_down()
     // At the next log-on the change is queued again (the search that the log-on runs offers it, and
     // the answer Yes sends it) and reaches the station.
     QVERIFY(zv_log_on_and_wait(*a.connection));
-    QTRY_VERIFY_WITH_TIMEOUT(a.page->m_users_table->rowCount() > 0, k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(a.page->m_found_table->rowCount() > 0, k_wait);
     if (!a.page->changes().isEmpty())
         QVERIFY(a.page->check_for_save(false));
     QTRY_COMPARE_WITH_TIMEOUT(
         zv_string(m_station.record("users", zv_fixture_zvid("u", 304))).get_string("first_name"),
         QString("Queued"), k_wait);
-    QTRY_COMPARE_WITH_TIMEOUT(cell(a.page->m_users_table, "us_other", 2), QString("Queued"), k_wait);
+    QTRY_COMPARE_WITH_TIMEOUT(cell(a.page->m_found_table, "us_other", 2), QString("Queued"), k_wait);
 }
 
 void test_users_station::creates_users_by_hand_and_by_import_for_every_client()
@@ -322,8 +322,8 @@ void test_users_station::creates_users_by_hand_and_by_import_for_every_client()
     // The second client finds the new user; the station never sent the password.
     b.page->m_find_username.m_line_edit->setText("caracreate");
     b.page->m_find_username.m_line_edit->returnPressed();
-    QCOMPARE(b.page->m_users_table->rowCount(), 1);
-    QVERIFY(!b.page->m_db_users->get_record(b.page->m_users_table->item(0, 0)->text()).contains("secret1"));
+    QCOMPARE(b.page->m_found_table->rowCount(), 1);
+    QVERIFY(!b.page->m_db_users->get_record(b.page->m_found_table->item(0, 0)->text()).contains("secret1"));
 
     // By import: a CSV file with a blank line and a quoted comma.
     QTemporaryDir folder;
@@ -332,7 +332,7 @@ void test_users_station::creates_users_by_hand_and_by_import_for_every_client()
     file.write("Dan,Import,dimport,secret2,Cand\r\n\r\nEve,\"Import, Jr\",eimport,secret3,Tutor,e@x.org\r\n");
     file.close();
     answer_with_paths({file.fileName()});
-    page.m_create_import_button->click();
+    page.m_import_button->click();
     zv_answer_every_question_yes();
     QCOMPARE(page.m_create_table->rowCount(), 2);
     QCOMPARE(page.m_create_table->item(1, 3)->text(), QString("Import, Jr"));
@@ -430,8 +430,8 @@ void test_users_station::answers_the_histories_of_a_user()
         zv_string(m_station.record("users", zv_fixture_zvid("u", 300))).get_string("first_name"),
         QString("Historic"), k_wait);
     page.view_button_slot(zv_fixture_zvid("u", 300));
-    QTableWidget* history = page.m_individual_change_history.m_history_table;
-    page.m_individual_history_button->click();
+    QTableWidget* history = page.m_change_history.m_history_table;
+    page.m_history_button->click();
     QTRY_VERIFY_WITH_TIMEOUT(history->rowCount() >= 1 && history->item(0, 0) &&
                                  history->item(0, 0)->text().contains("super"),
                              k_wait);

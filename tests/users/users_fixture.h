@@ -146,7 +146,7 @@ public:
     QStringList found() const
     {
         QStringList names;
-        QTableWidget* table = m_page->m_users_table;
+        QTableWidget* table = m_page->m_found_table;
         for (int row = 0; row < table->rowCount(); ++row)
             names << table->item(row, 4)->text();
         return names;
@@ -154,7 +154,7 @@ public:
 
     int row_of(const QString& username) const
     {
-        QTableWidget* table = m_page->m_users_table;
+        QTableWidget* table = m_page->m_found_table;
         for (int row = 0; row < table->rowCount(); ++row)
             if (table->item(row, 4)->text() == username)
                 return row;

@@ -128,7 +128,7 @@ zv_page_accounts::zv_page_accounts(QWidget* parent, QString spec, QString displa
                          << m_individual_email_filter << m_individual_address_1 << m_individual_address_2
                          << m_individual_address_3;
 
-    add_history_and_save(view_tab, view_grid, 8, 5);
+    add_history_and_save(view_tab, view_grid, 8, 5, 1, 6, true);
     lay_out_view(view_tab, row_layout, view_grid);
 
     // Create tab.

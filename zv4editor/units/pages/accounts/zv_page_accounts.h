@@ -89,6 +89,11 @@ public:
     // Today's date; tests put in a clock of their own.
     std::function<QDate()> m_today = [] { return QDate::currentDate(); };
 
+    zv_string m_settings;
+    int m_my_type = 0;
+    zv_string m_my_record;
+    bool m_read_only = true;
+    bool m_filling = true;
     zv_widget m_find_name;
     zv_widget m_find_id_number;
     zv_widget m_find_status;

@@ -236,7 +236,7 @@ QHBoxLayout* zv_records_page::add_view_bar(QWidget* view_tab, const QString& pre
 }
 
 void zv_records_page::add_history_and_save(QWidget* view_tab, QGridLayout* view_grid, int row,
-                                           int save_column)
+                                           int save_column, int save_span, int table_columns, bool stretch)
 {
     m_history_button = zv_page_common::page_button(
         m_spec.get_string(QStringLiteral("individual_history_button_label")), view_tab);
@@ -246,12 +246,13 @@ void zv_records_page::add_history_and_save(QWidget* view_tab, QGridLayout* view_
     m_individual_save_button = zv_page_common::page_button(
         m_spec.get_string(QStringLiteral("individual_save_button_label")), view_tab);
     connect(m_individual_save_button, SIGNAL(clicked()), this, SLOT(save_button_slot()));
-    view_grid->addWidget(m_individual_save_button, row, save_column);
+    view_grid->addWidget(m_individual_save_button, row, save_column, 1, save_span);
     m_change_history.initialize(view_tab, zvw_history_table,
                                 m_spec.get_string(QStringLiteral("individual_change_history")));
     if (m_change_history.m_history_table)
-        view_grid->addWidget(m_change_history.m_history_table, row + 1, 0, 1, 6);
-    view_grid->setRowStretch(row + 1, 1);
+        view_grid->addWidget(m_change_history.m_history_table, row + 1, 0, 1, table_columns);
+    if (stretch)
+        view_grid->setRowStretch(row + 1, 1);
 }
 
 void zv_records_page::lay_out_view(QWidget* view_tab, QHBoxLayout* bar, QGridLayout* view_grid)

@@ -43,16 +43,12 @@ public:
     virtual void individual_hide_show() = 0;
 
     // The display levels text that the view keeps for the page.
-    QString find_display_level();
+    virtual QString find_display_level();
 
     // The connection's name, written by the view; it ends the title of the page's questions.
     QString m_connection_name;
     QPointer<zv_sparkle> m_sparkle;
-    zv_string m_settings;
     zv_string m_spec;
-    int m_my_type = 0;
-    zv_string m_my_record;
-    bool m_read_only = true;
     QVBoxLayout* m_main_layout = nullptr;
     QTabWidget* m_tab_widget = nullptr;
     zv_string m_display_levels;
@@ -72,7 +68,6 @@ public:
     // Every change of the page until the feed confirms it, kept on disk in the database folder.
     zv_save_queue* m_save_queue = nullptr;
     const QList<s_change>& changes() const { return m_save_queue->queued(); }
-    bool m_filling = true;
     QLabel* m_individual_title_label = nullptr;
     QPushButton* m_previous_button = nullptr;
     QPushButton* m_next_button = nullptr;
@@ -147,7 +142,9 @@ protected:
     // The view tab: the previous and next buttons, the record's title and the "-" / "+" buttons, as
     // one row above the view's grid; the history button, the Save button and the change history.
     QHBoxLayout* add_view_bar(QWidget* view_tab, const QString& previous_label, const QString& next_label);
-    void add_history_and_save(QWidget* view_tab, QGridLayout* view_grid, int row, int save_column);
+    // The history table spans table_columns of the row below and, with stretch, takes the height left.
+    void add_history_and_save(QWidget* view_tab, QGridLayout* view_grid, int row, int save_column,
+                              int save_span, int table_columns, bool stretch);
     void lay_out_view(QWidget* view_tab, QHBoxLayout* bar, QGridLayout* view_grid);
 
     // The three tabs, the view tab off until a record is shown.

@@ -86,7 +86,7 @@ zv_page_user_groups::zv_page_user_groups(QWidget* parent, QString spec, QString 
     m_individual_widgets << m_individual_name << m_individual_status << m_individual_accounts
                          << m_individual_linked_content << m_individual_description;
     view_grid->setRowStretch(1, 20);
-    add_history_and_save(view_tab, view_grid, 3, 5);
+    add_history_and_save(view_tab, view_grid, 3, 5, 1, 6, true);
     lay_out_view(view_tab, row_layout, view_grid);
 
     // Create tab.

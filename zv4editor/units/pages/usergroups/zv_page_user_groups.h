@@ -68,6 +68,11 @@ public:
     // The connection's name, written by the view; it ends the title of the page's questions.
     // A station keeps typed names as plain values; the personal database in the typed-text stored form.
     bool m_station_connection = true;
+    zv_string m_settings;
+    int m_my_type = 0;
+    zv_string m_my_record;
+    bool m_read_only = true;
+    bool m_filling = true;
     zv_widget m_find_name;
     zv_widget m_find_description;
     zv_widget m_find_status;

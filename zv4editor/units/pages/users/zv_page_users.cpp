@@ -62,22 +62,15 @@ void show_no_date_blank(QDateEdit* edit)
 } // namespace
 
 zv_page_users::zv_page_users(QWidget* parent, QString spec, QString display_levels)
-    : QWidget(parent), m_spec(spec), m_original_spec(spec)
+    : zv_records_page(parent, spec, display_levels, QStringLiteral("users_dl")), m_original_spec(spec)
 {
     m_save_queue = new zv_save_queue(QStringLiteral("users"), QStringLiteral("editor_users_change"),
                                      QStringLiteral("user"), this);
     m_save_queue->set_secret_tags({QStringLiteral("password")});
     wire_save_queue();
-    m_display_levels = zv_string(zv_string(display_levels).get_string(QStringLiteral("users_dl")));
     m_my_details.user_type = user_none;
     m_my_details.read_only = true;
     m_updating = true;
-    m_find_display_level = int(m_display_levels.get_int(QStringLiteral("find_advanced_detail"), 0));
-    m_individual_display_level = int(m_display_levels.get_int(QStringLiteral("individual_display_level"), 0));
-    m_last_import_directory = zv_string().find_folder(folder_desktop);
-
-    m_main_layout = new QVBoxLayout(this);
-    setLayout(m_main_layout);
 
     auto* find_tab = new QWidget(this);
     auto* find_frame = new QFrame(this);
@@ -91,15 +84,7 @@ zv_page_users::zv_page_users(QWidget* parent, QString spec, QString display_leve
                   slot_users_find);
     for (zv_widget* field : {&m_find_first_name, &m_find_last_name, &m_find_username})
         set_search_sheet(*field);
-    m_find_minus_button = make_button(QStringLiteral("-"), find_frame);
-    m_find_minus_button->setToolTip(m_spec.get_string(QStringLiteral("find_minus_button_tooltip")));
-    m_find_minus_button->setDisabled(true);
-    connect(m_find_minus_button, SIGNAL(clicked(bool)), this, SLOT(find_hide_show_minus_slot(bool)));
-    grid->addWidget(m_find_minus_button, 0, 6);
-    m_find_plus_button = make_button(QStringLiteral("+"), find_frame);
-    m_find_plus_button->setToolTip(m_spec.get_string(QStringLiteral("find_plus_button_tooltip")));
-    connect(m_find_plus_button, SIGNAL(clicked(bool)), this, SLOT(find_hide_show_plus_slot(bool)));
-    grid->addWidget(m_find_plus_button, 0, 7);
+    add_find_level_buttons(find_frame, grid, 0);
 
     add_combo_box(m_find_user_type, grid, m_spec.get_string(QStringLiteral("find_user_type")), 1, 0, 1,
                   slot_users_none);
@@ -114,27 +99,9 @@ zv_page_users::zv_page_users(QWidget* parent, QString spec, QString display_leve
     set_search_sheet(m_find_student_number);
     add_combo_box(m_find_linked_content, grid, m_spec.get_string(QStringLiteral("find_linked_content")), 2, 4,
                   3, slot_users_none);
-    add_line_edit(m_find_any_text, grid, m_spec.get_string(QStringLiteral("find_any_text")), 3, 0, 7,
-                  slot_users_find);
-    set_search_sheet(m_find_any_text);
-
-    m_found_number_label = new QLabel(
-        m_spec.get_string(QStringLiteral("found_number_label")) + QStringLiteral(" 0"), find_frame);
-    m_found_number_label->setAttribute(Qt::WA_MacNormalSize);
-    grid->addWidget(m_found_number_label, 4, 0);
-    QPushButton* find_button = make_button(m_spec.get_string(QStringLiteral("find_button_name")), find_frame);
-    connect(find_button, SIGNAL(clicked(bool)), this, SLOT(find_button_slot(bool)));
-    grid->addWidget(find_button, 4, 6, 1, 2);
-    m_find_separator = new QFrame(find_frame);
-    m_find_separator->setFrameShape(QFrame::HLine);
-    grid->addWidget(m_find_separator, 5, 0, 1, 8);
-
-    add_combo_box(m_global_edit_what_to_change, grid,
-                  m_spec.get_string(QStringLiteral("global_edit_what_to_change")), 6, 0, 2, slot_users_none);
-    if (QComboBox* what = m_global_edit_what_to_change.m_combo_box)
-        what->setMaxVisibleItems(qMax(1, what->count()));
-    add_combo_box(m_global_edit_range, grid, m_spec.get_string(QStringLiteral("global_edit_range")), 6, 3, 1,
-                  slot_users_none);
+    add_any_text(grid, m_spec.get_string(QStringLiteral("find_any_text")), 3, slot_users_find);
+    add_found_row(find_frame, grid, 4);
+    add_global_edit_line(find_frame, grid, 5);
     add_combo_box(m_global_edit_user_groups, grid,
                   m_spec.get_string(QStringLiteral("global_edit_user_groups")), 6, 4, 2, slot_users_none);
     add_spin_edit_box(m_global_edit_extra_time, grid,
@@ -146,14 +113,8 @@ zv_page_users::zv_page_users(QWidget* parent, QString spec, QString display_leve
                   2, slot_users_none);
     add_combo_box(m_global_edit_user_type, grid, QString(), 6, 4, 2, slot_users_none);
     add_combo_box(m_global_edit_linked_content, grid, QString(), 6, 4, 2, slot_users_none);
-    m_global_edit_change_button.initialize(this, zvw_push_button,
-                                           m_spec.get_string(QStringLiteral("global_edit_change_button")));
-    if (QPushButton* change = m_global_edit_change_button.m_push_button) {
-        change->setAttribute(Qt::WA_MacNormalSize);
-        connect(change, SIGNAL(clicked(bool)), this, SLOT(global_edit_button_slot(bool)));
-        grid->addWidget(change, 6, 6, 1, 2);
-    }
-    if (QComboBox* what = m_global_edit_what_to_change.m_combo_box)
+    add_global_edit_button(find_frame, grid, 6);
+    if (QComboBox* what = m_global_edit_what.m_combo_box)
         connect(what, SIGNAL(currentIndexChanged(int)), this, SLOT(global_edit_what_change(int)));
     find_frame->setLayout(grid);
 
@@ -167,16 +128,7 @@ zv_page_users::zv_page_users(QWidget* parent, QString spec, QString display_leve
                                 m_spec.get_string(QStringLiteral("table_header_email")),
                                 m_spec.get_string(QStringLiteral("table_header_details"))};
     const QString widths = table_widths(m_spec);
-    m_users_table = new zv_table_widget(0, labels.size(), this, labels, tt_found_users, widths);
-    connect(m_users_table->horizontalHeader(), SIGNAL(sectionClicked(int)), this, SLOT(header_clicked(int)));
-    connect(m_users_table, SIGNAL(cellClicked(int, int)), this, SLOT(user_cell_clicked(int, int)));
-
-    m_save_button = make_button(m_spec.get_string(QStringLiteral("save_button_label")), this);
-    connect(m_save_button, SIGNAL(clicked()), this, SLOT(save_button_slot()));
-    auto* find_layout = new QVBoxLayout(find_tab);
-    find_layout->addWidget(find_frame);
-    find_layout->addWidget(m_users_table);
-    find_layout->addWidget(m_save_button, 0, Qt::AlignRight);
+    add_found_table(find_tab, find_frame, labels, tt_found_users, widths);
 
     auto* view_tab = new QWidget(this);
     build_view_tab(view_tab);
@@ -185,14 +137,11 @@ zv_page_users::zv_page_users(QWidget* parent, QString spec, QString display_leve
     if (m_create_table)
         m_create_table->setHorizontalHeaderLabels(labels);
 
-    m_tab_widget = new QTabWidget(this);
-    m_tab_widget->addTab(find_tab, m_spec.get_string(QStringLiteral("find_users_tab_label")));
-    m_tab_widget->addTab(view_tab, m_spec.get_string(QStringLiteral("view_user_tab_label")));
-    m_tab_widget->setTabEnabled(1, false);
-    m_tab_widget->setTabToolTip(1, m_spec.get_string(QStringLiteral("view_user_tab_tooltip")));
-    m_tab_widget->addTab(create_tab, m_spec.get_string(QStringLiteral("create_users_tab_label")));
+    add_tabs(find_tab, m_spec.get_string(QStringLiteral("find_users_tab_label")), view_tab,
+             m_spec.get_string(QStringLiteral("view_user_tab_label")),
+             m_spec.get_string(QStringLiteral("view_user_tab_tooltip")), create_tab,
+             m_spec.get_string(QStringLiteral("create_users_tab_label")));
     connect(m_tab_widget, SIGNAL(currentChanged(int)), this, SLOT(users_tab_changed(int)));
-    m_main_layout->addWidget(m_tab_widget);
 
     m_animation_group = new QParallelAnimationGroup;
     connect(m_animation_group, SIGNAL(finished()), this, SLOT(animation_finished()));
@@ -217,48 +166,17 @@ zv_page_users::~zv_page_users()
     delete m_animation_group;
 }
 
-QPushButton* zv_page_users::make_button(const QString& text, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setAttribute(Qt::WA_MacNormalSize);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
 void zv_page_users::build_view_tab(QWidget* view_tab)
 {
-    auto* top_bar = new QHBoxLayout;
     auto* grid = new QGridLayout;
     grid->setSpacing(10);
-
-    m_previous_user_button =
-        make_button(m_spec.get_string(QStringLiteral("individual_previous_user_label")), view_tab);
-    m_previous_user_button->setDisabled(true);
-    connect(m_previous_user_button, SIGNAL(clicked(bool)), this, SLOT(display_previous_user(bool)));
-    m_next_user_button =
-        make_button(m_spec.get_string(QStringLiteral("individual_next_user_label")), view_tab);
-    m_next_user_button->setDisabled(true);
-    connect(m_next_user_button, SIGNAL(clicked(bool)), this, SLOT(display_next_user(bool)));
-    top_bar->addWidget(m_previous_user_button);
-    top_bar->addWidget(m_next_user_button);
-    top_bar->addStretch(5);
-    m_individual_name_label = new QLabel(view_tab);
-    m_individual_name_label->setTextFormat(Qt::PlainText);
-    m_individual_name_label->setAttribute(Qt::WA_MacNormalSize);
-    QFont heading_font = m_individual_name_label->font();
-    heading_font.setPointSize(heading_font.pointSize() + 4);
-    m_individual_name_label->setFont(heading_font);
-    m_individual_name_label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    top_bar->addWidget(m_individual_name_label);
-    top_bar->addStretch(5);
-    m_individual_hide_button = make_button(QStringLiteral("-"), view_tab);
-    m_individual_hide_button->setToolTip(m_spec.get_string(QStringLiteral("individual_hide_button_tooltip")));
-    connect(m_individual_hide_button, SIGNAL(clicked(bool)), this, SLOT(individual_hide_button_slot(bool)));
-    m_individual_show_button = make_button(QStringLiteral("+"), view_tab);
-    m_individual_show_button->setToolTip(m_spec.get_string(QStringLiteral("individual_show_button_tooltip")));
-    connect(m_individual_show_button, SIGNAL(clicked(bool)), this, SLOT(individual_show_button_slot(bool)));
-    top_bar->addWidget(m_individual_hide_button);
-    top_bar->addWidget(m_individual_show_button);
+    QHBoxLayout* top_bar =
+        add_view_bar(view_tab, m_spec.get_string(QStringLiteral("individual_previous_user_label")),
+                     m_spec.get_string(QStringLiteral("individual_next_user_label")));
+    // The user's name stands in the bar, between the stepping and the level buttons.
+    m_individual_title_label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    top_bar->insertWidget(3, m_individual_title_label);
+    top_bar->insertStretch(4, 5);
 
     auto field = [this](const char* key) { return m_spec.get_string(QString::fromLatin1(key)); };
     add_line_edit(m_individual_title, grid, field("individual_title"), 0, 0, slot_users_title);
@@ -290,8 +208,8 @@ void zv_page_users::build_view_tab(QWidget* view_tab)
             m_individual_email.m_line_edit->fontMetrics().averageCharWidth() * email_characters);
         email_box->addWidget(m_individual_email.m_line_edit, 1);
     }
-    m_individual_email_button =
-        make_button(m_spec.get_string(QStringLiteral("individual_email_button_label")), view_tab);
+    m_individual_email_button = zv_page_common::page_button(
+        m_spec.get_string(QStringLiteral("individual_email_button_label")), view_tab);
     m_individual_email_button->setToolTip(
         m_spec.get_string(QStringLiteral("individual_email_button_tooltip")));
     connect(m_individual_email_button, SIGNAL(clicked()), this, SLOT(email_details_slot()));
@@ -313,9 +231,9 @@ void zv_page_users::build_view_tab(QWidget* view_tab)
     add_line_edit(m_individual_county, grid, field("individual_county"), 4, 4, slot_users_county);
     add_line_edit(m_individual_postcode, grid, field("individual_postcode"), 4, 6, slot_users_postcode);
     add_combo_box(m_individual_gender, grid, field("individual_gender"), 5, 0, 1, slot_users_gender);
-    add_date_edit_box(m_individual_date_of_birth, grid, field("individual_date_of_birth"), 5, 2,
+    add_date_edit_box(m_individual_date_of_birth, grid, field("individual_date_of_birth"), 5, 2, 1,
                       slot_users_dob);
-    add_date_edit_box(m_individual_registered_date, grid, field("individual_registered_date"), 5, 4,
+    add_date_edit_box(m_individual_registered_date, grid, field("individual_registered_date"), 5, 4, 1,
                       slot_users_regdate);
     show_no_date_blank(m_individual_date_of_birth.m_date_edit);
     show_no_date_blank(m_individual_registered_date.m_date_edit);
@@ -330,51 +248,38 @@ void zv_page_users::build_view_tab(QWidget* view_tab)
     add_combo_box(m_individual_other_menu_2, grid, field("individual_other_menu_2"), 6, 6, 1,
                   slot_users_other_menu_2);
 
-    m_individual_fields << m_individual_title << m_individual_first_name << m_individual_middle_name
-                        << m_individual_last_name << m_individual_username << m_individual_password
-                        << m_individual_user_type << m_individual_status << m_individual_accounts
-                        << m_individual_extra_time << m_individual_email << m_individual_student_number;
+    m_individual_widgets << m_individual_title << m_individual_first_name << m_individual_middle_name
+                         << m_individual_last_name << m_individual_username << m_individual_password
+                         << m_individual_user_type << m_individual_status << m_individual_accounts
+                         << m_individual_extra_time << m_individual_email << m_individual_student_number;
     auto section_on = [this](const char* key) { return m_spec.get_int(QString::fromLatin1(key), 0) == 1; };
     if (section_on("display_groups_content_and_privileges"))
-        m_individual_fields << m_individual_user_groups << m_individual_linked_content
-                            << m_individual_privileges << m_individual_email_results;
+        m_individual_widgets << m_individual_user_groups << m_individual_linked_content
+                             << m_individual_privileges << m_individual_email_results;
     if (section_on("display_user_address"))
-        m_individual_fields << m_individual_address << m_individual_town << m_individual_county
-                            << m_individual_postcode;
+        m_individual_widgets << m_individual_address << m_individual_town << m_individual_county
+                             << m_individual_postcode;
     if (section_on("display_user_personal_details"))
-        m_individual_fields << m_individual_gender << m_individual_date_of_birth
-                            << m_individual_registered_date << m_individual_other_menu_1;
+        m_individual_widgets << m_individual_gender << m_individual_date_of_birth
+                             << m_individual_registered_date << m_individual_other_menu_1;
     if (section_on("display_user_other_details"))
-        m_individual_fields << m_individual_other_line_1 << m_individual_other_line_2
-                            << m_individual_other_line_3 << m_individual_other_menu_2;
+        m_individual_widgets << m_individual_other_line_1 << m_individual_other_line_2
+                             << m_individual_other_line_3 << m_individual_other_menu_2;
 
-    m_individual_history_button =
-        make_button(m_spec.get_string(QStringLiteral("individual_history_button_label")), view_tab);
-    connect(m_individual_history_button, SIGNAL(clicked()), this, SLOT(show_change_history_slot()));
-    grid->addWidget(m_individual_history_button, 7, 0, 1, 2);
-    m_individual_history_button->hide();
-    m_individual_activity_button =
-        make_button(m_spec.get_string(QStringLiteral("individual_activity_button_label")), view_tab);
+    add_history_and_save(view_tab, grid, 7, 6, 2, 8, false);
+    m_individual_activity_button = zv_page_common::page_button(
+        m_spec.get_string(QStringLiteral("individual_activity_button_label")), view_tab);
     connect(m_individual_activity_button, SIGNAL(clicked()), this, SLOT(show_activity_history_slot()));
     grid->addWidget(m_individual_activity_button, 7, 2, 1, 2);
     m_individual_activity_button->hide();
-    m_individual_save_as_button =
-        make_button(m_spec.get_string(QStringLiteral("individual_save_as_button_label")), view_tab);
+    m_individual_save_as_button = zv_page_common::page_button(
+        m_spec.get_string(QStringLiteral("individual_save_as_button_label")), view_tab);
     m_individual_save_as_button->setToolTip(
         m_spec.get_string(QStringLiteral("individual_save_as_button_tooltip")));
     connect(m_individual_save_as_button, SIGNAL(clicked()), this, SLOT(save_as_template_slot()));
     grid->addWidget(m_individual_save_as_button, 7, 4, 1, 2);
     m_individual_save_as_button->hide();
-    m_individual_save_button =
-        make_button(m_spec.get_string(QStringLiteral("individual_save_button_label")), view_tab);
-    connect(m_individual_save_button, SIGNAL(clicked()), this, SLOT(save_button_slot()));
-    grid->addWidget(m_individual_save_button, 7, 6, 1, 2);
-
     m_individual_max_display_level = int(m_spec.get_int(QStringLiteral("individual_max_display_level"), 2));
-
-    m_individual_change_history.initialize(this, zvw_history_table, field("individual_change_history"));
-    if (m_individual_change_history.m_history_table)
-        grid->addWidget(m_individual_change_history.m_history_table, 8, 0, 1, 8);
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -386,15 +291,15 @@ void zv_page_users::build_view_tab(QWidget* view_tab)
     m_results_heading = new zv_label(m_spec.get_string(QStringLiteral("results_display_label_text")), content,
                                      QStringLiteral("n"));
     m_results_heading->setMaximumHeight(50);
-    m_results_heading->setFont(heading_font);
+    m_results_heading->setFont(m_individual_title_label->font());
     connect(m_results_heading, SIGNAL(clicked(QString)), this, SLOT(results_display_expand(QString)));
     m_results_layout->addWidget(m_results_heading);
     auto* settings_grid = new QGridLayout;
     add_combo_box(m_results_display_type, settings_grid, field("results_display_type"), 0, 0, 1,
                   slot_users_results_type);
-    add_date_edit_box(m_results_start_date, settings_grid, field("results_start_date"), 0, 2,
+    add_date_edit_box(m_results_start_date, settings_grid, field("results_start_date"), 0, 2, 1,
                       slot_users_result_date);
-    add_date_edit_box(m_results_end_date, settings_grid, field("results_end_date"), 0, 4,
+    add_date_edit_box(m_results_end_date, settings_grid, field("results_end_date"), 0, 4, 1,
                       slot_users_result_date);
     add_combo_box(m_results_shortcut, settings_grid, field("results_shortcut"), 1, 2, 1,
                   slot_users_results_shortcut);
@@ -421,16 +326,17 @@ void zv_page_users::build_create_tab(QWidget* create_tab)
             SLOT(create_table_cell_move(int, int, int, int)));
     m_create_table->setItemDelegateForColumn(5, password_delegate(m_create_table));
     grid->addWidget(m_create_table, 0, 0, 1, 5);
-    m_create_import_button =
-        make_button(m_spec.get_string(QStringLiteral("create_import_button_label")), create_tab);
-    m_create_import_button->setToolTip(m_spec.get_string(QStringLiteral("create_import_button_tooltip")));
-    connect(m_create_import_button, SIGNAL(clicked()), this, SLOT(create_import_slot()));
-    grid->addWidget(m_create_import_button, 1, 0);
+    m_import_button = zv_page_common::page_button(
+        m_spec.get_string(QStringLiteral("create_import_button_label")), create_tab);
+    m_import_button->setToolTip(m_spec.get_string(QStringLiteral("create_import_button_tooltip")));
+    connect(m_import_button, SIGNAL(clicked()), this, SLOT(create_import_slot()));
+    grid->addWidget(m_import_button, 1, 0);
     add_check_box(m_create_email_users, grid, m_spec.get_string(QStringLiteral("create_email_users")), 1, 1,
                   1, slot_users_none);
     add_combo_box(m_create_account_menu, grid, m_spec.get_string(QStringLiteral("create_account_menu")), 1, 2,
                   1, slot_users_none);
-    m_create_button = make_button(m_spec.get_string(QStringLiteral("create_button_label")), create_tab);
+    m_create_button =
+        zv_page_common::page_button(m_spec.get_string(QStringLiteral("create_button_label")), create_tab);
     m_create_button->setToolTip(m_spec.get_string(QStringLiteral("create_button_tooltip")));
     connect(m_create_button, SIGNAL(clicked()), this, SLOT(create_users_slot()));
     grid->addWidget(m_create_button, 1, 4);
@@ -438,80 +344,25 @@ void zv_page_users::build_create_tab(QWidget* create_tab)
 
 // ---- Field builders ---------------------------------------------------------------------------------
 
-void zv_page_users::add_line_edit(zv_widget& field, QGridLayout* grid, QString record, int row, int column,
-                                  e_slot_users slot)
-{
-    add_line_edit(field, grid, record, row, column, 1, slot);
-}
-
-void zv_page_users::add_line_edit(zv_widget& field, QGridLayout* grid, QString record, int row, int column,
-                                  int span, e_slot_users slot)
-{
-    field.initialize(this, zvw_line_edit, record);
-    connect_field(field, slot);
-    place_field(field, grid, row, column, span);
-}
-
-void zv_page_users::add_combo_box(zv_widget& field, QGridLayout* grid, QString record, int row, int column,
-                                  int span, e_slot_users slot)
-{
-    field.initialize(this, zvw_combo_box, record);
-    connect_field(field, slot);
-    place_field(field, grid, row, column, span);
-}
-
-void zv_page_users::add_spin_edit_box(zv_widget& field, QGridLayout* grid, QString record, int row,
-                                      int column, int span, e_slot_users slot)
-{
-    field.initialize(this, zvw_spin_box, record);
-    connect_field(field, slot);
-    place_field(field, grid, row, column, span);
-}
-
 void zv_page_users::add_check_box(zv_widget& field, QGridLayout* grid, QString record, int row, int column,
                                   int span, e_slot_users slot)
 {
-    field.initialize(this, zvw_check_box, record);
-    connect_field(field, slot);
-    place_field(field, grid, row, column, span);
+    add_field(field, zvw_check_box, grid, record, row, column, span, slot);
 }
 
 void zv_page_users::add_check_box_list(zv_widget& field, QGridLayout* grid, QString record, int row,
                                        int column, e_slot_users slot)
 {
-    field.initialize(this, zvw_check_list, record);
-    connect_field(field, slot);
-    place_field(field, grid, row, column, 2);
+    add_field(field, zvw_check_list, grid, record, row, column, 2, slot);
 }
 
 void zv_page_users::add_text_list(zv_widget& field, QGridLayout* grid, QString record, int row, int column,
                                   e_slot_users slot)
 {
-    field.initialize(this, zvw_text_list, record);
-    connect_field(field, slot);
-    place_field(field, grid, row, column, 2);
+    add_field(field, zvw_text_list, grid, record, row, column, 2, slot);
 }
 
-void zv_page_users::add_date_edit_box(zv_widget& field, QGridLayout* grid, QString record, int row,
-                                      int column, e_slot_users slot)
-{
-    field.initialize(this, zvw_date_edit, record);
-    connect_field(field, slot);
-    place_field(field, grid, row, column, 1);
-}
-
-void zv_page_users::place_field(zv_widget& field, QGridLayout* grid, int row, int column, int span)
-{
-    int control_column = column;
-    if (field.m_label) {
-        grid->addWidget(field.m_label, row, column, Qt::AlignRight);
-        control_column = column + 1;
-    }
-    if (QWidget* control = field.control())
-        grid->addWidget(control, row, control_column, 1, span);
-}
-
-void zv_page_users::connect_field(zv_widget& field, e_slot_users slot)
+void zv_page_users::connect_field(zv_widget& field, int slot)
 {
     // The slot of each value, by the kind of control that may carry it.
     static const QHash<int, const char*> line_slots = {
@@ -591,38 +442,38 @@ void zv_page_users::connect_field(zv_widget& field, e_slot_users slot)
 void zv_page_users::refresh_table()
 {
     // A width one pixel less makes the table spread its column widths again.
-    m_users_table->resize(m_users_table->width() - 1, m_users_table->height());
+    m_found_table->resize(m_found_table->width() - 1, m_found_table->height());
 }
 
 void zv_page_users::adjust_find_display()
 {
-    m_find_display_level = qBound(0, m_find_display_level, qMax(0, m_find_max_display_level));
+    m_find_display_level = qBound(0, m_find_display_level, qMax(0, m_max_find_display_level));
     if (m_sparkle)
         m_sparkle->stop();
     m_find_minus_button->setDisabled(m_find_display_level == 0);
-    m_find_plus_button->setDisabled(m_find_display_level == m_find_max_display_level);
-    m_users_table->setColumnHidden(7, true);
+    m_find_plus_button->setDisabled(m_find_display_level == m_max_find_display_level);
+    m_found_table->setColumnHidden(7, true);
 
     const int level = m_find_display_level;
     const QList<zv_widget*> first = {&m_find_user_type, &m_find_status, &m_find_user_group};
     const QList<zv_widget*> second = {&m_find_accounts, &m_find_student_number, &m_find_linked_content};
-    const QList<zv_widget*> global_row = {&m_global_edit_what_to_change, &m_global_edit_range,
-                                          &m_global_edit_user_groups, &m_global_edit_change_button};
+    const QList<zv_widget*> global_row = {&m_global_edit_what, &m_global_edit_range,
+                                          &m_global_edit_user_groups, &m_global_edit_button};
     const QList<zv_widget*> global_values = {&m_global_edit_extra_time, &m_global_edit_yes_no,
                                              &m_global_edit_accounts,   &m_global_edit_status,
                                              &m_global_edit_user_type,  &m_global_edit_linked_content};
     for (zv_widget* field : first)
         level >= 1 ? field->show_and_enable() : field->hide_and_disable();
-    m_users_table->setColumnHidden(6, level < 1);
+    m_found_table->setColumnHidden(6, level < 1);
     for (zv_widget* field : second)
         level >= 2 ? field->show_and_enable() : field->hide_and_disable();
     level >= 3 ? m_find_any_text.show_and_enable() : m_find_any_text.hide_and_disable();
 
-    m_find_separator->setVisible(level >= 4);
+    m_global_edit_line->setVisible(level >= 4);
     if (level >= 4) {
         for (zv_widget* field : global_row)
             field->show_and_enable();
-        if (QComboBox* what = m_global_edit_what_to_change.m_combo_box) {
+        if (QComboBox* what = m_global_edit_what.m_combo_box) {
             disconnect(what, SIGNAL(currentIndexChanged(int)), this, SLOT(global_edit_what_change(int)));
             if (what->count() > 0)
                 what->setCurrentIndex(0);
@@ -633,58 +484,24 @@ void zv_page_users::adjust_find_display()
         for (zv_widget* field : global_row + global_values)
             field->hide_and_disable();
     }
-    m_users_table->setColumnHidden(1, level < 4);
+    m_found_table->setColumnHidden(1, level < 4);
     refresh_table();
 }
 
 void zv_page_users::individual_hide_show()
 {
-    m_individual_display_level =
-        qBound(0, m_individual_display_level, qMax(0, m_individual_max_display_level));
-    if (!m_individual_fields.isEmpty()) {
-        for (zv_widget& field : m_individual_fields)
-            field.hide(m_individual_display_level);
-        if (m_individual_email_button)
-            m_individual_email_button->setVisible(m_my_details.user_type >= user_tutor &&
-                                                  m_individual_display_level > 0);
-    }
-    m_individual_hide_button->setDisabled(m_individual_display_level == 0);
-    m_individual_show_button->setDisabled(m_individual_display_level == m_individual_max_display_level);
-}
-
-void zv_page_users::find_hide_show_minus_slot(bool)
-{
-    --m_find_display_level;
-    adjust_find_display();
-}
-
-void zv_page_users::find_hide_show_plus_slot(bool)
-{
-    ++m_find_display_level;
-    adjust_find_display();
-}
-
-void zv_page_users::individual_hide_button_slot(bool)
-{
-    --m_individual_display_level;
-    individual_hide_show();
-}
-
-void zv_page_users::individual_show_button_slot(bool)
-{
-    ++m_individual_display_level;
-    individual_hide_show();
+    show_individual_level(m_individual_max_display_level);
+    if (m_individual_email_button && !m_individual_widgets.isEmpty())
+        m_individual_email_button->setVisible(m_my_details.user_type >= user_tutor &&
+                                              m_individual_display_level > 0);
 }
 
 QString zv_page_users::find_display_level()
 {
-    m_display_levels.set(QStringLiteral("individual_display_level"), m_individual_display_level);
-    m_display_levels.set(QStringLiteral("find_advanced_detail"), m_find_display_level);
-    m_display_levels.set(QStringLiteral("last_import_directory"), m_last_import_directory);
     if (m_create_email_users.m_check_box)
         m_display_levels.set(QStringLiteral("email_users"),
                              int(m_create_email_users.m_check_box->checkState()));
-    return QStringLiteral("<users_dl>") + m_display_levels.m_text + QStringLiteral("</users_dl>\n");
+    return zv_records_page::find_display_level();
 }
 
 // ---- Clearing ---------------------------------------------------------------------------------------
@@ -704,7 +521,7 @@ void zv_page_users::clear()
     m_last_settings.clear();
 
     m_find_display_level = 0;
-    m_find_max_display_level = 1;
+    m_max_find_display_level = 1;
     m_individual_display_level = 0;
     m_individual_max_display_level = int(m_spec.get_int(QStringLiteral("individual_max_display_level"), 2));
     m_select_all_state = 0;
@@ -712,11 +529,11 @@ void zv_page_users::clear()
     individual_hide_show();
     remove_all_cell_widgets();
 
-    m_users_table->clearContents();
-    m_users_table->setRowCount(0);
+    m_found_table->clearContents();
+    m_found_table->setRowCount(0);
     m_create_table->clearContents();
     m_create_table->setRowCount(1);
-    if (QTableWidget* history = m_individual_change_history.m_history_table) {
+    if (QTableWidget* history = m_change_history.m_history_table) {
         history->clearContents();
         history->setRowCount(0);
         history->hide();
@@ -733,10 +550,9 @@ void zv_page_users::clear()
     m_found_number_label->setText(m_spec.get_string(QStringLiteral("found_number_label")) +
                                   QStringLiteral(" 0"));
 
-    for (zv_widget* field :
-         {&m_global_edit_what_to_change, &m_global_edit_user_groups, &m_global_edit_extra_time,
-          &m_global_edit_yes_no, &m_global_edit_accounts, &m_global_edit_status, &m_global_edit_user_type,
-          &m_global_edit_linked_content, &m_global_edit_change_button})
+    for (zv_widget* field : {&m_global_edit_what, &m_global_edit_user_groups, &m_global_edit_extra_time,
+                             &m_global_edit_yes_no, &m_global_edit_accounts, &m_global_edit_status,
+                             &m_global_edit_user_type, &m_global_edit_linked_content, &m_global_edit_button})
         field->clear();
     if (m_global_edit_user_type.m_combo_box)
         m_global_edit_user_type.m_combo_box->clear();
@@ -757,10 +573,10 @@ void zv_page_users::clear()
     if (m_create_timer)
         m_create_timer->stop();
 
-    m_individual_name_label->clear();
-    m_previous_user_button->setDisabled(true);
-    m_next_user_button->setDisabled(true);
-    for (zv_widget& field : m_individual_fields) {
+    m_individual_title_label->clear();
+    m_previous_button->setDisabled(true);
+    m_next_button->setDisabled(true);
+    for (zv_widget& field : m_individual_widgets) {
         field.clear();
         field.disable(true);
     }
@@ -782,7 +598,7 @@ void zv_page_users::remove_all_cell_widgets()
     if (m_sparkle)
         m_sparkle->stop();
     for (QTableWidget* table :
-         {static_cast<QTableWidget*>(m_users_table), static_cast<QTableWidget*>(m_create_table)}) {
+         {static_cast<QTableWidget*>(m_found_table), static_cast<QTableWidget*>(m_create_table)}) {
         if (!table)
             continue;
         for (int column = 0; column + 1 < table->columnCount(); ++column) {
@@ -805,7 +621,7 @@ void zv_page_users::remove_all_cell_widgets()
 void zv_page_users::users_tab_changed(int)
 {
     check_for_save(true);
-    if (QTableWidget* history = m_individual_change_history.m_history_table) {
+    if (QTableWidget* history = m_change_history.m_history_table) {
         history->clearContents();
         history->setRowCount(0);
         history->hide();

@@ -5,6 +5,7 @@
 
 #include "zv_change.h"
 #include "zv_page_users_results.h"
+#include "zv_records_page.h"
 #include "zv_rows.h"
 #include "zv_save_queue.h"
 #include "zv_string.h"
@@ -126,7 +127,7 @@ struct s_result_details
 // A result record of a results reply read into one result; zvid is the reply's user.
 s_result_details result_from_record(const zv_string& record, const QString& zvid);
 
-class zv_page_users : public QWidget
+class zv_page_users : public zv_records_page
 {
     Q_OBJECT
 
@@ -136,9 +137,9 @@ public:
 
     void update_settings(QString settings, e_user_type my_type, QString my_record, zv_table* users,
                          zv_table* accounts, zv_table* usergroups, zv_table* content_records);
-    QString find_display_level();
-    void adjust_find_display();
-    void individual_hide_show();
+    QString find_display_level() override;
+    void adjust_find_display() override;
+    void individual_hide_show() override;
     bool check_for_save(bool ask);
     void add_change_to_queue(QString zvid, QString tag, QString value);
     void sparkle();
@@ -149,20 +150,12 @@ public:
     void update_results_display();
     void create_users_feedback(QString data);
 
-    // The connection's name, written by the view; it ends the title of the page's questions.
-    QString m_connection_name;
-
     zv_string m_settings;
-    zv_string m_spec;
     zv_string m_my_record;
     s_user_details m_my_details;
 
-    QVBoxLayout* m_main_layout = nullptr;
-    QTabWidget* m_tab_widget = nullptr;
-    zv_string m_display_levels;
     QPointer<QTimer> m_glow_timer;
     int m_glow_step = 0;
-    QPointer<zv_sparkle> m_sparkle;
 
     zv_widget m_find_first_name;
     zv_widget m_find_last_name;
@@ -173,17 +166,7 @@ public:
     zv_widget m_find_accounts;
     zv_widget m_find_linked_content;
     zv_widget m_find_student_number;
-    zv_widget m_find_any_text;
-    QLabel* m_found_number_label = nullptr;
-    QPushButton* m_find_minus_button = nullptr;
-    QPushButton* m_find_plus_button = nullptr;
-    QPushButton* m_save_button = nullptr;
-    int m_find_display_level = 0;
-    int m_find_max_display_level = 1;
-    QFrame* m_find_separator = nullptr;
 
-    zv_widget m_global_edit_what_to_change;
-    zv_widget m_global_edit_range;
     zv_widget m_global_edit_user_groups;
     zv_widget m_global_edit_extra_time;
     zv_widget m_global_edit_yes_no;
@@ -191,10 +174,7 @@ public:
     zv_widget m_global_edit_status;
     zv_widget m_global_edit_user_type;
     zv_widget m_global_edit_linked_content;
-    zv_widget m_global_edit_change_button;
-    int m_select_all_state = 0;
 
-    zv_table_widget* m_users_table = nullptr;
     zv_table* m_db_users = nullptr;
     zv_table* m_db_accounts = nullptr;
     zv_table* m_db_usergroups = nullptr;
@@ -208,15 +188,9 @@ public:
     QPointer<QComboBox> m_create_type_combo;
     int m_create_row = -1;
     int m_create_column = -1;
-    // Every change of the page until the feed confirms it, kept on disk in the database folder.
-    zv_save_queue* m_save_queue = nullptr;
-    const QList<s_change>& changes() const { return m_save_queue->queued(); }
     bool m_updating = true;
 
     zv_string m_individual_record;
-    QLabel* m_individual_name_label = nullptr;
-    QPushButton* m_previous_user_button = nullptr;
-    QPushButton* m_next_user_button = nullptr;
     zv_widget m_individual_title;
     zv_widget m_individual_first_name;
     zv_widget m_individual_middle_name;
@@ -245,16 +219,9 @@ public:
     zv_widget m_individual_linked_content;
     zv_widget m_individual_privileges;
     zv_widget m_individual_email_results;
-    QList<zv_widget> m_individual_fields;
-    QPushButton* m_individual_show_button = nullptr;
-    QPushButton* m_individual_hide_button = nullptr;
-    QPushButton* m_individual_save_button = nullptr;
     QPushButton* m_individual_email_button = nullptr;
     QPushButton* m_individual_save_as_button = nullptr;
-    QPushButton* m_individual_history_button = nullptr;
     QPushButton* m_individual_activity_button = nullptr;
-    zv_widget m_individual_change_history;
-    int m_individual_display_level = 0;
     int m_individual_max_display_level = 2;
 
     QPointer<QParallelAnimationGroup> m_animation_group;
@@ -275,12 +242,8 @@ public:
     QString m_date_format_time_only;
     QString m_date_format_short;
 
-    zv_table_widget* m_create_table = nullptr;
-    QPushButton* m_create_import_button = nullptr;
     zv_widget m_create_account_menu;
     zv_widget m_create_email_users;
-    QPushButton* m_create_button = nullptr;
-    QString m_last_import_directory;
 
     // ---- The results area and the live exam panel ------------------------------------------------
 public:
@@ -307,6 +270,13 @@ public:
     std::function<QDate()> m_today = [] { return QDate::currentDate(); };
 
 private slots:
+    void find_button_slot(bool clicked) override;
+    void user_cell_clicked(int row, int column) override;
+    void save_button_slot() override;
+    void header_clicked(int index) override;
+    void global_edit_button_slot(bool clicked) override;
+    void global_edit_what_change(int selection) override;
+    void show_change_history_slot() override;
     void individual_result_expand(QString link);
     void individual_result_amend_expand(QString link);
     void individual_result_amend(QString link);
@@ -368,10 +338,7 @@ private:
     void take_down_live_panel();
 
 signals:
-    void call_to_connection_signal(QString command, int time_out_ms);
-    void msg_display(QString text);
     void get_live_user_info(QString zvid);
-    void text_pulse(QString text);
     // The last panel of a listing is made.
     void results_listed();
 
@@ -382,18 +349,10 @@ public slots:
     void live_user_info_slot(QString zvid, QString data);
 
 private slots:
-    void find_button_slot(bool clicked);
     void find_users_slot();
-    void user_cell_clicked(int row, int column);
     void user_cell_changed(int row, int column);
     void user_type_edit(int selection);
-    void save_button_slot();
     void users_tab_changed(int new_tab);
-    void individual_show_button_slot(bool clicked);
-    void individual_hide_button_slot(bool clicked);
-    void find_hide_show_minus_slot(bool clicked);
-    void find_hide_show_plus_slot(bool clicked);
-    void header_clicked(int index);
     void remove_all_cell_widgets();
     void animation_finished();
     void link_glow_slot();
@@ -429,11 +388,6 @@ private slots:
     void ic_privileges_slot(int row, int column);
 
     // The record view's commands, the global edit and the creation of users.
-    void global_edit_button_slot(bool clicked);
-    void global_edit_what_change(int selection);
-    void display_previous_user(bool clicked);
-    void display_next_user(bool clicked);
-    void show_change_history_slot();
     void show_activity_history_slot();
     void save_as_template_slot();
     void email_details_slot();
@@ -448,26 +402,18 @@ private slots:
     void results_display_cancelled_slot(int state);
     void results_display_expand(QString link);
 
+protected:
+    QString shown_zvid() const override;
+    void display_record(const QString& zvid) override;
+    void connect_field(zv_widget& field, int slot) override;
+
 private:
-    void add_line_edit(zv_widget& field, QGridLayout* grid, QString record, int row, int column,
-                       e_slot_users slot);
-    void add_line_edit(zv_widget& field, QGridLayout* grid, QString record, int row, int column, int span,
-                       e_slot_users slot);
-    void add_combo_box(zv_widget& field, QGridLayout* grid, QString record, int row, int column, int span,
-                       e_slot_users slot);
-    void add_spin_edit_box(zv_widget& field, QGridLayout* grid, QString record, int row, int column, int span,
-                           e_slot_users slot);
     void add_check_box(zv_widget& field, QGridLayout* grid, QString record, int row, int column, int span,
                        e_slot_users slot);
     void add_check_box_list(zv_widget& field, QGridLayout* grid, QString record, int row, int column,
                             e_slot_users slot);
     void add_text_list(zv_widget& field, QGridLayout* grid, QString record, int row, int column,
                        e_slot_users slot);
-    void add_date_edit_box(zv_widget& field, QGridLayout* grid, QString record, int row, int column,
-                           e_slot_users slot);
-    void place_field(zv_widget& field, QGridLayout* grid, int row, int column, int span);
-    void connect_field(zv_widget& field, e_slot_users slot);
-    QPushButton* make_button(const QString& text, QWidget* parent);
     void build_view_tab(QWidget* view_tab);
     void build_create_tab(QWidget* create_tab);
     void refresh_table();
@@ -518,7 +464,6 @@ private:
     bool within_reach(int type) const;
     bool field_right(const QString& key) const;
     void queue_choice(const zv_widget& field, const QString& tag, int index);
-    void step_user(int step);
     void show_individual_lists(const QString& old_account, int old_type);
     int global_record_operation(const QString& operation, const QStringList& chosen, QString& warnings,
                                 bool& ended);

@@ -147,9 +147,8 @@ void zv_page_users::enable_creation(bool enabled)
     const bool allowed =
         !m_my_details.read_only && !(right(m_my_record, QStringLiteral("cannot_create_users")) &&
                                      m_my_details.user_type < user_super_user);
-    for (QWidget* control :
-         {static_cast<QWidget*>(m_create_table), static_cast<QWidget*>(m_create_import_button),
-          static_cast<QWidget*>(m_create_button)}) {
+    for (QWidget* control : {static_cast<QWidget*>(m_create_table), static_cast<QWidget*>(m_import_button),
+                             static_cast<QWidget*>(m_create_button)}) {
         if (control)
             control->setEnabled(enabled && allowed);
     }

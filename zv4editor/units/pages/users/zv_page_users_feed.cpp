@@ -36,11 +36,11 @@ void zv_page_users::update_table(int column, QString zvid, QString value)
     m_updating = true;
     if (m_sparkle)
         m_sparkle->stop();
-    for (int row = 0; row < m_users_table->rowCount(); ++row) {
-        QTableWidgetItem* id = m_users_table->item(row, 0);
+    for (int row = 0; row < m_found_table->rowCount(); ++row) {
+        QTableWidgetItem* id = m_found_table->item(row, 0);
         if (!id || id->text() != zvid)
             continue;
-        QTableWidgetItem* cell = m_users_table->item(row, column);
+        QTableWidgetItem* cell = m_found_table->item(row, column);
         if (cell && cell->text() != value)
             cell->setText(value);
         break;
@@ -50,7 +50,7 @@ void zv_page_users::update_table(int column, QString zvid, QString value)
 
 void zv_page_users::refresh_heading()
 {
-    m_individual_name_label->setText(
+    m_individual_title_label->setText(
         m_individual_record.get_string(QStringLiteral("first_name")) + QStringLiteral(" ") +
         m_individual_record.get_string(QStringLiteral("last_name")) + QStringLiteral(" (") +
         m_individual_record.get_string(QStringLiteral("username")) + QStringLiteral(")"));
@@ -387,8 +387,8 @@ void zv_page_users::change_history_reply(const QString& data)
     const QString zvid = m_individual_record.get_string(QStringLiteral("zvid"));
     if (!data.contains(QStringLiteral("<zvid>") + zvid + QStringLiteral("</zvid>")))
         return;
-    m_individual_change_history.set(QStringLiteral("</change>"), data, QString(),
-                                    m_my_details.user_type == user_super_user ? -20 : 0);
+    m_change_history.set(QStringLiteral("</change>"), data, QString(),
+                         m_my_details.user_type == user_super_user ? -20 : 0);
 }
 
 void zv_page_users::activity_reply(const QString& data)
@@ -416,6 +416,6 @@ void zv_page_users::activity_reply(const QString& data)
         }
         entries += piece + QStringLiteral("</e>");
     }
-    m_individual_change_history.set(QStringLiteral("</e>"), entries,
-                                    m_spec.get_string(QStringLiteral("individual_selected_user")), 0);
+    m_change_history.set(QStringLiteral("</e>"), entries,
+                         m_spec.get_string(QStringLiteral("individual_selected_user")), 0);
 }

@@ -65,14 +65,14 @@ void zv_page_users::reset_view_tab()
     if (m_tab_widget->currentIndex() == 1)
         m_tab_widget->setCurrentIndex(0);
     m_tab_widget->setTabEnabled(1, false);
-    m_individual_name_label->setText(QString());
+    m_individual_title_label->setText(QString());
     m_individual_record = zv_string();
-    for (zv_widget& field : m_individual_fields) {
+    for (zv_widget& field : m_individual_widgets) {
         field.clear();
         field.disable(true);
     }
-    m_previous_user_button->setDisabled(true);
-    m_next_user_button->setDisabled(true);
+    m_previous_button->setDisabled(true);
+    m_next_button->setDisabled(true);
     // The results and the live exam of the user no longer shown go with the record.
     start_results_of(QString());
 }
@@ -150,12 +150,12 @@ void zv_page_users::find_users_slot()
         m_settings.get_int(QStringLiteral("number_of_users_to_return_in_a_search"), default_limit);
     const int rows = int(qBound<long long>(0, limit, found.size()));
 
-    disconnect(m_users_table, SIGNAL(cellChanged(int, int)), this, SLOT(user_cell_changed(int, int)));
+    disconnect(m_found_table, SIGNAL(cellChanged(int, int)), this, SLOT(user_cell_changed(int, int)));
     remove_all_cell_widgets();
-    m_users_table->clearContents();
-    m_users_table->setSortingEnabled(false);
-    m_users_table->setRowCount(rows);
-    m_users_table->scrollToTop();
+    m_found_table->clearContents();
+    m_found_table->setSortingEnabled(false);
+    m_found_table->setRowCount(rows);
+    m_found_table->scrollToTop();
 
     const bool super = my_type == user_super_user;
     auto may = [&](const char* key) { return super || !right(m_my_record, QString::fromLatin1(key)); };
@@ -169,40 +169,40 @@ void zv_page_users::find_users_slot()
         const bool locked = m_my_details.read_only || user.zvid == m_my_details.zvid;
         auto* id = new QTableWidgetItem(user.zvid);
         id->setFlags(Qt::NoItemFlags);
-        m_users_table->setItem(row, 0, id);
+        m_found_table->setItem(row, 0, id);
         auto* tick = new QTableWidgetItem;
         tick->setTextAlignment(Qt::AlignCenter);
         tick->setCheckState(Qt::Unchecked);
         if (locked)
             tick->setFlags(Qt::NoItemFlags);
-        m_users_table->setItem(row, 1, tick);
-        m_users_table->setItem(row, 2, text_item(user.first_name, !locked && details, left));
-        m_users_table->setItem(row, 3, text_item(user.last_name, !locked && details, left));
-        m_users_table->setItem(row, 4, text_item(user.username, !locked && usernames, left));
-        m_users_table->setItem(row, 5, text_item(QStringLiteral("****"), !locked && passwords, left));
+        m_found_table->setItem(row, 1, tick);
+        m_found_table->setItem(row, 2, text_item(user.first_name, !locked && details, left));
+        m_found_table->setItem(row, 3, text_item(user.last_name, !locked && details, left));
+        m_found_table->setItem(row, 4, text_item(user.username, !locked && usernames, left));
+        m_found_table->setItem(row, 5, text_item(QStringLiteral("****"), !locked && passwords, left));
         if (user.user_type >= 0 && user.user_type < m_user_type_titles.size()) {
             auto* type_item = new QTableWidgetItem(m_user_type_titles.at(user.user_type));
             type_item->setTextAlignment(Qt::AlignCenter);
             type_item->setFlags(!locked && types ? Qt::ItemIsEnabled : Qt::NoItemFlags);
-            m_users_table->setItem(row, 6, type_item);
+            m_found_table->setItem(row, 6, type_item);
         }
         auto* button = new zv_view_button(QString(), nullptr, user.zvid);
         connect(button, SIGNAL(view_user_signal(QString)), this, SLOT(view_button_slot(QString)));
-        m_users_table->setCellWidget(row, 8, button);
+        m_found_table->setCellWidget(row, 8, button);
     }
-    m_users_table->setSortingEnabled(true);
-    connect(m_users_table, SIGNAL(cellChanged(int, int)), this, SLOT(user_cell_changed(int, int)));
+    m_found_table->setSortingEnabled(true);
+    connect(m_found_table, SIGNAL(cellChanged(int, int)), this, SLOT(user_cell_changed(int, int)));
     m_updating = false;
 }
 
 void zv_page_users::sparkle()
 {
-    if (!m_users_table)
+    if (!m_found_table)
         return;
     QList<QWidget*> buttons;
-    const int rows = qMin(m_users_table->rowCount(), sparkle_rows);
+    const int rows = qMin(m_found_table->rowCount(), sparkle_rows);
     for (int row = 0; row < rows; ++row) {
-        if (QWidget* button = m_users_table->cellWidget(row, 8))
+        if (QWidget* button = m_found_table->cellWidget(row, 8))
             buttons << button;
     }
     if (!m_sparkle)
@@ -217,7 +217,7 @@ void zv_page_users::view_button_slot(QString zvid)
     if (m_sparkle)
         m_sparkle->stop();
     check_for_save(true);
-    for (zv_widget& field : m_individual_fields)
+    for (zv_widget& field : m_individual_widgets)
         field.clear();
     display_individual_user(zvid);
 }
@@ -237,8 +237,8 @@ void zv_page_users::user_cell_changed(int row, int column)
         return;
     if (m_sparkle)
         m_sparkle->stop();
-    QTableWidgetItem* cell = m_users_table->item(row, column);
-    QTableWidgetItem* id = m_users_table->item(row, 0);
+    QTableWidgetItem* cell = m_found_table->item(row, column);
+    QTableWidgetItem* id = m_found_table->item(row, 0);
     if (!cell || !id || id->text().isEmpty())
         return;
     const QString zvid = id->text();
@@ -312,8 +312,8 @@ void zv_page_users::user_cell_clicked(int row, int column)
     remove_all_cell_widgets();
     if (m_updating || row < 0 || column < 0 || m_my_details.read_only || column != 6)
         return;
-    QTableWidgetItem* cell = m_users_table->item(row, column);
-    QTableWidgetItem* id = m_users_table->item(row, 0);
+    QTableWidgetItem* cell = m_found_table->item(row, column);
+    QTableWidgetItem* id = m_found_table->item(row, 0);
     if (!cell || cell->flags() == Qt::NoItemFlags || !id)
         return;
     const QString zvid = id->text();
@@ -350,7 +350,7 @@ void zv_page_users::user_cell_clicked(int row, int column)
     connect(combo, SIGNAL(currentIndexChanged(int)), this, SLOT(user_type_edit(int)));
     m_edit_combo.row = row;
     m_edit_combo.column = 6;
-    m_users_table->setCellWidget(row, 6, combo);
+    m_found_table->setCellWidget(row, 6, combo);
     combo->showPopup();
 }
 
@@ -389,7 +389,7 @@ void zv_page_users::user_type_edit(int selection)
             }
         }
     }
-    QTableWidgetItem* cell = m_users_table->item(m_edit_combo.row, m_edit_combo.column);
+    QTableWidgetItem* cell = m_found_table->item(m_edit_combo.row, m_edit_combo.column);
     if (type < 1 || type > 5 || zvid.isEmpty() || !cell || cell->text() == text) {
         schedule_removal();
         return;
@@ -405,18 +405,18 @@ void zv_page_users::header_clicked(int index)
         return;
     if (m_sparkle)
         m_sparkle->stop();
-    if (m_users_table->rowCount() == 0)
+    if (m_found_table->rowCount() == 0)
         return;
-    m_users_table->setSortingEnabled(false);
+    m_found_table->setSortingEnabled(false);
     m_select_all_state = m_select_all_state == Qt::Checked ? Qt::Unchecked : Qt::Checked;
     const bool was_updating = m_updating;
     m_updating = true;
-    for (int row = 0; row < m_users_table->rowCount(); ++row) {
-        QTableWidgetItem* tick = m_users_table->item(row, 1);
+    for (int row = 0; row < m_found_table->rowCount(); ++row) {
+        QTableWidgetItem* tick = m_found_table->item(row, 1);
         if (tick && tick->flags() != Qt::NoItemFlags)
             tick->setCheckState(Qt::CheckState(m_select_all_state));
     }
     m_updating = was_updating;
-    m_users_table->sortByColumn(3, Qt::AscendingOrder);
-    m_users_table->setSortingEnabled(true);
+    m_found_table->sortByColumn(3, Qt::AscendingOrder);
+    m_found_table->setSortingEnabled(true);
 }

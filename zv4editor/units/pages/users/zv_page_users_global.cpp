@@ -80,8 +80,8 @@ bool qualifies_by_account(const QString& account_list, const QString& account_id
 
 void zv_page_users::global_edit_what_change(int)
 {
-    const QString operation = combo_data(m_global_edit_what_to_change);
-    if (!m_global_edit_what_to_change.m_combo_box || operation.isEmpty())
+    const QString operation = combo_data(m_global_edit_what);
+    if (!m_global_edit_what.m_combo_box || operation.isEmpty())
         return;
     const QHash<int, zv_widget*> controls = {
         {value_groups, &m_global_edit_user_groups},    {value_yes_no, &m_global_edit_yes_no},
@@ -100,22 +100,22 @@ void zv_page_users::global_edit_button_slot(bool)
         return;
     if (m_sparkle)
         m_sparkle->stop();
-    const QString operation = combo_data(m_global_edit_what_to_change);
+    const QString operation = combo_data(m_global_edit_what);
     const QString range = combo_data(m_global_edit_range);
     if (operation.isEmpty() || range.isEmpty())
         return;
     const bool selected = range == QLatin1String("selected");
     QStringList chosen;
-    for (int row = 0; row < m_users_table->rowCount(); ++row) {
-        if (selected && !ticked(m_users_table, row))
+    for (int row = 0; row < m_found_table->rowCount(); ++row) {
+        if (selected && !ticked(m_found_table, row))
             continue;
-        const QString zvid = cell_text(m_users_table, row, 0);
+        const QString zvid = cell_text(m_found_table, row, 0);
         if (!zvid.isEmpty())
             chosen << zvid;
     }
     if (chosen.isEmpty()) {
         emit msg_display(
-            m_spec.get_string(selected && m_users_table->rowCount() > 0
+            m_spec.get_string(selected && m_found_table->rowCount() > 0
                                   ? QStringLiteral("global_edit_number_of_selected_users_affected_warning")
                                   : QStringLiteral("global_edit_number_of_found_users_affected_warning")));
         return;
@@ -356,11 +356,11 @@ void zv_page_users::global_export(const QString& range)
 {
     const bool selected = range == QLatin1String("selected");
     QString body;
-    for (int row = 0; row < m_users_table->rowCount(); ++row) {
-        if (selected && !ticked(m_users_table, row))
+    for (int row = 0; row < m_found_table->rowCount(); ++row) {
+        if (selected && !ticked(m_found_table, row))
             continue;
-        body += export_line({cell_text(m_users_table, row, 2), cell_text(m_users_table, row, 3),
-                             cell_text(m_users_table, row, 4), cell_text(m_users_table, row, 6)});
+        body += export_line({cell_text(m_found_table, row, 2), cell_text(m_found_table, row, 3),
+                             cell_text(m_found_table, row, 4), cell_text(m_found_table, row, 6)});
     }
     if (body.isEmpty())
         return;

@@ -124,16 +124,16 @@ void zv_page_users::display_individual_user(QString zvid)
         return;
     }
     m_tab_widget->setTabEnabled(1, true);
-    m_previous_user_button->setEnabled(true);
-    m_next_user_button->setEnabled(true);
-    empty_history(m_individual_change_history);
+    m_previous_button->setEnabled(true);
+    m_next_button->setEnabled(true);
+    empty_history(m_change_history);
 
     const QString old_account = m_individual_record.get_string(QStringLiteral("account_id"));
     const int old_type = int(m_individual_record.get_int(QStringLiteral("user_type"), 0));
     m_individual_record = zv_string(m_db_users->get_record(zvid));
 
     const bool locked = m_my_details.read_only || zvid == m_my_details.zvid;
-    for (zv_widget& field : m_individual_fields)
+    for (zv_widget& field : m_individual_widgets)
         field.disable(locked);
     for (QPushButton* button :
          {m_individual_save_button, m_individual_save_as_button, m_individual_email_button})
@@ -231,29 +231,14 @@ void zv_page_users::show_individual_lists(const QString& old_account, int old_ty
     }
 }
 
-void zv_page_users::display_previous_user(bool)
+QString zv_page_users::shown_zvid() const
 {
-    step_user(-1);
+    return m_individual_record.get_string(QStringLiteral("zvid"));
 }
 
-void zv_page_users::display_next_user(bool)
+void zv_page_users::display_record(const QString& zvid)
 {
-    step_user(1);
-}
-
-void zv_page_users::step_user(int step)
-{
-    if (m_sparkle)
-        m_sparkle->stop();
-    // The neighbour in the found table's current order, wrapping round at both ends.
-    const int rows = m_users_table->rowCount();
-    const QString zvid = m_individual_record.get_string(QStringLiteral("zvid"));
-    for (int row = 0; rows >= 2 && !zvid.isEmpty() && row < rows; ++row) {
-        if (cell_text(m_users_table, row, 0) == zvid) {
-            display_individual_user(cell_text(m_users_table, (row + step + rows) % rows, 0));
-            return;
-        }
-    }
+    display_individual_user(zvid);
 }
 
 // ---- The offered lists ------------------------------------------------------------------------------
@@ -627,7 +612,7 @@ void zv_page_users::show_change_history_slot()
         emit msg_display(m_spec.get_string(QStringLiteral("no_selected_user_warning")));
         return;
     }
-    show_history_waiting(m_individual_change_history, m_spec);
+    show_history_waiting(m_change_history, m_spec);
     emit call_to_connection_signal(QStringLiteral("<cmd>send_change_history</cmd><type>users</type><zvid>") +
                                        zvid + QStringLiteral("</zvid>"),
                                    history_time_out_ms);
@@ -640,7 +625,7 @@ void zv_page_users::show_activity_history_slot()
         emit msg_display(m_spec.get_string(QStringLiteral("no_selected_user_warning")));
         return;
     }
-    show_history_waiting(m_individual_change_history, m_spec);
+    show_history_waiting(m_change_history, m_spec);
     emit call_to_connection_signal(QStringLiteral("<cmd>send_user_activity</cmd><zvid>") + zvid +
                                        QStringLiteral("</zvid>"),
                                    history_time_out_ms);

@@ -22,10 +22,10 @@ bool zv_page_users::check_for_save(bool ask)
     if (m_sparkle)
         m_sparkle->stop();
     // Moving the current cell commits an open cell editor, whose edit then joins the queue.
-    if (m_users_table && m_users_table->rowCount() > 0) {
+    if (m_found_table && m_found_table->rowCount() > 0) {
         const bool was_updating = m_updating;
         m_updating = false;
-        commit_cell_editor(m_users_table, 5, 6);
+        commit_cell_editor(m_found_table, 5, 6);
         m_updating = was_updating;
     }
 

@@ -145,9 +145,8 @@ void zv_page_users::update_settings(QString settings, e_user_type my_type, QStri
     apply_settings(settings);
     const bool no_creation =
         m_my_details.read_only || (right(m_my_record, QStringLiteral("cannot_create_users")) && my_type < 5);
-    for (QWidget* control :
-         {static_cast<QWidget*>(m_create_button), static_cast<QWidget*>(m_create_import_button),
-          static_cast<QWidget*>(m_create_table)})
+    for (QWidget* control : {static_cast<QWidget*>(m_create_button), static_cast<QWidget*>(m_import_button),
+                             static_cast<QWidget*>(m_create_table)})
         control->setDisabled(no_creation);
 
     m_db_users = users;
@@ -156,11 +155,11 @@ void zv_page_users::update_settings(QString settings, e_user_type my_type, QStri
     m_db_content_records = content_records;
 
     if (my_type == user_tutor)
-        m_find_max_display_level = 1;
+        m_max_find_display_level = 1;
     else if (my_type == user_learning_manager || my_type == user_database_manager)
-        m_find_max_display_level = right(m_my_record, QStringLiteral("global_edit")) ? 4 : 3;
+        m_max_find_display_level = right(m_my_record, QStringLiteral("global_edit")) ? 4 : 3;
     else if (my_type == user_super_user)
-        m_find_max_display_level = 4;
+        m_max_find_display_level = 4;
 
     m_find_display_level = int(m_display_levels.get_int(QStringLiteral("find_advanced_detail"), 0));
     m_individual_display_level = int(m_display_levels.get_int(QStringLiteral("individual_display_level"), 0));
@@ -172,10 +171,10 @@ void zv_page_users::update_settings(QString settings, e_user_type my_type, QStri
     adjust_find_display();
     individual_hide_show();
 
-    m_individual_history_button->setVisible(right(m_my_record, QStringLiteral("view_change_history")) ||
-                                            my_type == user_super_user);
+    m_history_button->setVisible(right(m_my_record, QStringLiteral("view_change_history")) ||
+                                 my_type == user_super_user);
     m_individual_activity_button->setVisible(my_type > 3);
-    m_individual_change_history.m_date_format = m_date_format_long_no_day;
+    m_change_history.m_date_format = m_date_format_long_no_day;
     choose_first(m_global_edit_range);
     choose_first(m_global_edit_status);
 
