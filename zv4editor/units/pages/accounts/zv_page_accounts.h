@@ -89,7 +89,6 @@ public:
     // Today's date; tests put in a clock of their own.
     std::function<QDate()> m_today = [] { return QDate::currentDate(); };
 
-    zv_string m_settings;
     int m_my_type = 0;
     zv_string m_my_record;
     bool m_read_only = true;
@@ -131,7 +130,6 @@ public:
 public slots:
     void find_button_slot(bool clicked) override;
     void save_button_slot() override;
-    void header_clicked(int index) override;
     void user_cell_clicked(int row, int column) override;
     void global_edit_button_slot(bool clicked) override;
     void global_edit_what_change(int selection) override;
@@ -140,7 +138,7 @@ public slots:
     void data_available_slot(QString type, QString data);
     void view_button_slot(QString zvid);
     void find_accounts_slot();
-    void user_cell_changed(int row, int column);
+    void user_cell_changed(int row, int column) override;
     void account_expiry_edit_slot(QDate selection);
     void accounts_tab_changed(int new_tab);
     void ic_name_slot(QString text);
@@ -163,7 +161,7 @@ public slots:
     void create_table_cell_move(int new_row, int new_column, int old_row, int old_column);
     void create_accounts_slot();
     void create_import_slot();
-    void remove_all_cell_widgets();
+    void remove_all_cell_widgets() override;
 
 protected:
     QString shown_zvid() const override;

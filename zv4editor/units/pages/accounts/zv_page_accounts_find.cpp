@@ -18,7 +18,6 @@ using namespace zv_page_common;
 namespace {
 
 constexpr int pulse_above_accounts = 1000;
-constexpr int default_limit = 300;
 constexpr int about_to_expire_days = 40;
 constexpr int min_account_period = 5;
 constexpr int default_account_period = 365;
@@ -230,18 +229,7 @@ void zv_page_accounts::find_accounts_slot()
             continue;
         matches.append(i);
     }
-    m_found_number_label->setText(m_spec.get_string(QStringLiteral("found_number_label")) +
-                                  QStringLiteral(" ") + QString::number(matches.size()));
-    const long long limit =
-        m_settings.get_int(QStringLiteral("number_of_users_to_return_in_a_search"), default_limit);
-    const int rows = int(qMin<long long>(matches.size(), qMax<long long>(0, limit)));
-
-    disconnect(m_found_table, SIGNAL(cellChanged(int, int)), this, SLOT(user_cell_changed(int, int)));
-    remove_all_cell_widgets();
-    m_found_table->clearContents();
-    m_found_table->setSortingEnabled(false);
-    m_found_table->setRowCount(rows);
-    m_found_table->scrollToTop();
+    const int rows = start_found_list(int(matches.size()));
 
     const bool page_lock = page_is_locked();
     const Qt::ItemFlags defaults =
@@ -275,8 +263,7 @@ void zv_page_accounts::find_accounts_slot()
         connect(button, SIGNAL(view_user_signal(QString)), this, SLOT(view_button_slot(QString)));
         m_found_table->setCellWidget(row, column_details, button);
     }
-    m_found_table->setSortingEnabled(true);
-    connect(m_found_table, SIGNAL(cellChanged(int, int)), this, SLOT(user_cell_changed(int, int)));
+    end_found_list();
     m_filling = false;
 }
 
@@ -288,25 +275,6 @@ void zv_page_accounts::sparkle()
         m_sparkle = new zv_sparkle(this);
     m_sparkle->stop();
     m_sparkle->start(sparkle_buttons(m_found_table, column_details));
-}
-
-void zv_page_accounts::header_clicked(int index)
-{
-    remove_all_cell_widgets();
-    if (index != column_tick || m_found_table->rowCount() == 0)
-        return;
-    m_found_table->setSortingEnabled(false);
-    m_select_all_state = m_select_all_state == Qt::Checked ? Qt::Unchecked : Qt::Checked;
-    const bool was_filling = m_filling;
-    m_filling = true;
-    for (int row = 0; row < m_found_table->rowCount(); ++row) {
-        QTableWidgetItem* tick = m_found_table->item(row, column_tick);
-        if (tick && tick->flags() != Qt::NoItemFlags)
-            tick->setCheckState(Qt::CheckState(m_select_all_state));
-    }
-    m_filling = was_filling;
-    m_found_table->sortItems(column_name, Qt::AscendingOrder);
-    m_found_table->setSortingEnabled(true);
 }
 
 void zv_page_accounts::user_cell_changed(int row, int column)

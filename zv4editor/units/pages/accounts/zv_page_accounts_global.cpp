@@ -31,40 +31,18 @@ void zv_page_accounts::global_edit_button_slot(bool)
 {
     if (m_filling || m_read_only)
         return;
-    remove_all_cell_widgets();
-    const QString what = combo_data(m_global_edit_what);
-    const QString range = combo_data(m_global_edit_range);
-    if (what.isEmpty() || range.isEmpty())
+    QString what;
+    bool selected = false;
+    if (!read_global_edit(&what, &selected))
         return;
-    const bool selected = range == QLatin1String("selected");
     const int rows = m_found_table->rowCount();
 
     if (what == QLatin1String("export_list_as_text")) {
-        QString body;
-        for (int row = 0; row < rows; ++row) {
-            if (selected && !ticked(m_found_table, row))
-                continue;
-            QStringList fields;
-            for (int column = 2; column <= 6; ++column)
-                fields << cell_text(m_found_table, row, column);
-            body += export_line(fields);
-        }
-        if (!body.isEmpty())
-            export_text(this, m_spec, export_line(accounts_export_columns) + QLatin1Char('\n') + body);
+        export_found_rows(selected, {2, 3, 4, 5, 6}, accounts_export_columns);
         return;
     }
 
-    QStringList targets;
-    for (int row = 0; row < rows; ++row) {
-        if (selected && !ticked(m_found_table, row))
-            continue;
-        QTableWidgetItem* tick = m_found_table->item(row, 1);
-        if (!tick || tick->flags() == Qt::NoItemFlags)
-            continue;
-        const QString zvid = cell_text(m_found_table, row, 0);
-        if (!zvid.isEmpty())
-            targets << zvid;
-    }
+    const QStringList targets = global_edit_targets(selected);
     if (targets.isEmpty()) {
         emit msg_display(m_spec.get_string(
             selected && rows > 0 ? QStringLiteral("global_edit_number_of_selected_accounts_affected_warning")

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -199,6 +200,98 @@ void zv_records_page::find_hide_show_plus_slot(bool)
 {
     ++m_find_display_level;
     adjust_find_display();
+}
+
+int zv_records_page::start_found_list(int found_count)
+{
+    m_found_number_label->setText(m_spec.get_string(QStringLiteral("found_number_label")) +
+                                  QStringLiteral(" ") + QString::number(found_count));
+    // The station's settings bound a listing; without them the page shows this many.
+    constexpr long long default_limit = 300;
+    const long long limit =
+        m_settings.get_int(QStringLiteral("number_of_users_to_return_in_a_search"), default_limit);
+    const int rows = int(qBound<long long>(0, limit, found_count));
+    disconnect(m_found_table, SIGNAL(cellChanged(int, int)), this, SLOT(user_cell_changed(int, int)));
+    remove_all_cell_widgets();
+    m_found_table->clearContents();
+    m_found_table->setSortingEnabled(false);
+    m_found_table->setRowCount(rows);
+    m_found_table->scrollToTop();
+    return rows;
+}
+
+void zv_records_page::end_found_list()
+{
+    m_found_table->setSortingEnabled(true);
+    connect(m_found_table, SIGNAL(cellChanged(int, int)), this, SLOT(user_cell_changed(int, int)));
+}
+
+void zv_records_page::header_clicked(int index)
+{
+    remove_all_cell_widgets();
+    if (index != 1 || m_found_table->rowCount() == 0)
+        return;
+    if (m_sparkle)
+        m_sparkle->stop();
+    m_found_table->setSortingEnabled(false);
+    m_select_all_state = m_select_all_state == Qt::Checked ? Qt::Unchecked : Qt::Checked;
+    {
+        // The ticks are the page's own: they queue no change.
+        const QSignalBlocker quiet(m_found_table);
+        for (int row = 0; row < m_found_table->rowCount(); ++row) {
+            QTableWidgetItem* tick = m_found_table->item(row, 1);
+            if (tick && tick->flags() != Qt::NoItemFlags)
+                tick->setCheckState(Qt::CheckState(m_select_all_state));
+        }
+    }
+    m_found_table->viewport()->update();
+    m_found_table->sortByColumn(m_sort_column, Qt::AscendingOrder);
+    m_found_table->setSortingEnabled(true);
+}
+
+void zv_records_page::export_found_rows(bool selected, const QList<int>& columns, const QStringList& header)
+{
+    QString body;
+    for (int row = 0; row < m_found_table->rowCount(); ++row) {
+        if (selected && !zv_page_common::ticked(m_found_table, row))
+            continue;
+        QStringList fields;
+        for (int column : columns)
+            fields << zv_page_common::cell_text(m_found_table, row, column);
+        body += zv_page_common::export_line(fields);
+    }
+    if (body.isEmpty())
+        return;
+    bool cancelled = false;
+    if (!zv_page_common::export_text(
+            this, m_spec, zv_page_common::export_line(header) + QLatin1Char('\n') + body, &cancelled) &&
+        !cancelled)
+        emit msg_display(m_spec.get_string(QStringLiteral("export_failed_warning")));
+}
+
+bool zv_records_page::read_global_edit(QString* what, bool* selected)
+{
+    remove_all_cell_widgets();
+    *what = zv_page_common::combo_data(m_global_edit_what);
+    const QString range = zv_page_common::combo_data(m_global_edit_range);
+    *selected = range == QLatin1String("selected");
+    return !what->isEmpty() && !range.isEmpty();
+}
+
+QStringList zv_records_page::global_edit_targets(bool selected) const
+{
+    QStringList targets;
+    for (int row = 0; row < m_found_table->rowCount(); ++row) {
+        if (selected && !zv_page_common::ticked(m_found_table, row))
+            continue;
+        QTableWidgetItem* tick = m_found_table->item(row, 1);
+        if (!tick || tick->flags() == Qt::NoItemFlags)
+            continue;
+        const QString zvid = zv_page_common::cell_text(m_found_table, row, 0);
+        if (!zvid.isEmpty())
+            targets << zvid;
+    }
+    return targets;
 }
 
 // ---- View tab ---------------------------------------------------------------------------------------

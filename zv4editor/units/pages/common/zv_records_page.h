@@ -48,6 +48,7 @@ public:
     // The connection's name, written by the view; it ends the title of the page's questions.
     QString m_connection_name;
     QPointer<zv_sparkle> m_sparkle;
+    zv_string m_settings;
     zv_string m_spec;
     QVBoxLayout* m_main_layout = nullptr;
     QTabWidget* m_tab_widget = nullptr;
@@ -64,6 +65,8 @@ public:
     zv_widget m_global_edit_range;
     zv_widget m_global_edit_button;
     int m_select_all_state = 0;
+    // The found table's column of names, by which a header click sorts.
+    int m_sort_column = 2;
     zv_table_widget* m_found_table = nullptr;
     // Every change of the page until the feed confirms it, kept on disk in the database folder.
     zv_save_queue* m_save_queue = nullptr;
@@ -93,11 +96,14 @@ signals:
 public slots:
     virtual void find_button_slot(bool clicked) = 0;
     virtual void save_button_slot() = 0;
-    virtual void header_clicked(int index) = 0;
+    // The tick column's header: every tick on or every tick off, then the rows sorted by m_sort_column.
+    void header_clicked(int index);
     virtual void user_cell_clicked(int row, int column) = 0;
     virtual void global_edit_button_slot(bool clicked) = 0;
     virtual void global_edit_what_change(int selection) = 0;
     virtual void show_change_history_slot() = 0;
+    virtual void user_cell_changed(int row, int column) = 0;
+    virtual void remove_all_cell_widgets() = 0;
     void find_hide_show_minus_slot(bool clicked);
     void find_hide_show_plus_slot(bool clicked);
     void individual_hide_button_slot(bool clicked);
@@ -138,6 +144,20 @@ protected:
     void add_global_edit_button(QWidget* frame, QGridLayout* grid, int row);
     void add_found_table(QWidget* find_tab, QFrame* find_frame, const QStringList& labels, e_tt type,
                          const QString& widths);
+
+    // The found list: the count shown, the table emptied and sized for the rows the settings' search
+    // limit lets through (returned), its edits not followed until end_found_list.
+    int start_found_list(int found_count);
+    void end_found_list();
+    // The found rows (the ticked ones when selected) as an export file: the header line, then each row's
+    // texts of columns; says so when the file cannot be written.
+    void export_found_rows(bool selected, const QList<int>& columns, const QStringList& header);
+    // The zvids of the found rows a global edit may change: every row or the ticked ones, less those
+    // whose tick is off.
+    QStringList global_edit_targets(bool selected) const;
+    // The global edit's chosen operation and whether it acts on the ticked rows only; false when
+    // either box has no choice. An in-cell editor goes first.
+    bool read_global_edit(QString* what, bool* selected);
 
     // The view tab: the previous and next buttons, the record's title and the "-" / "+" buttons, as
     // one row above the view's grid; the history button, the Save button and the change history.

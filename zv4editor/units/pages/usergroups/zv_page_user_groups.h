@@ -68,7 +68,6 @@ public:
     // The connection's name, written by the view; it ends the title of the page's questions.
     // A station keeps typed names as plain values; the personal database in the typed-text stored form.
     bool m_station_connection = true;
-    zv_string m_settings;
     int m_my_type = 0;
     zv_string m_my_record;
     bool m_read_only = true;
@@ -101,7 +100,6 @@ public:
 public slots:
     void find_button_slot(bool clicked) override;
     void save_button_slot() override;
-    void header_clicked(int index) override;
     void user_cell_clicked(int row, int column) override;
     void global_edit_button_slot(bool clicked) override;
     void global_edit_what_change(int selection) override;
@@ -109,7 +107,7 @@ public slots:
     void update_data(QStringList type_list, QStringList data_list);
     void data_available_slot(QString type, QString data);
     void find_user_groups_slot();
-    void user_cell_changed(int row, int column);
+    void user_cell_changed(int row, int column) override;
     void account_edit(int selection);
     void user_groups_tab_changed(int new_tab);
     void view_button_slot(QString zvid);
@@ -122,7 +120,7 @@ public slots:
     void create_table_cell_move(int new_row, int new_column, int old_row, int old_column);
     void create_user_groups_slot();
     void create_import_slot();
-    void remove_all_cell_widgets();
+    void remove_all_cell_widgets() override;
 
 protected:
     QString shown_zvid() const override;

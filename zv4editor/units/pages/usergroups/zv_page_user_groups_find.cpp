@@ -18,7 +18,6 @@ using namespace zv_page_common;
 
 namespace {
 
-constexpr int default_limit = 300;
 constexpr int combo_removal_ms = 250;
 
 QTableWidgetItem* text_item(const QString& text, Qt::ItemFlags flags, bool set_flags)
@@ -103,18 +102,7 @@ void zv_page_user_groups::find_user_groups_slot()
         }
         found.append(i);
     }
-    m_found_number_label->setText(m_spec.get_string(QStringLiteral("found_number_label")) +
-                                  QStringLiteral(" ") + QString::number(found.size()));
-    const long long limit =
-        m_settings.get_int(QStringLiteral("number_of_users_to_return_in_a_search"), default_limit);
-    const int rows = int(qBound<long long>(0, limit, found.size()));
-
-    disconnect(m_found_table, SIGNAL(cellChanged(int, int)), this, SLOT(user_cell_changed(int, int)));
-    remove_all_cell_widgets();
-    m_found_table->clearContents();
-    m_found_table->setSortingEnabled(false);
-    m_found_table->setRowCount(rows);
-    m_found_table->scrollToTop();
+    const int rows = start_found_list(int(found.size()));
 
     const QString multiple = m_spec.get_string(QStringLiteral("multiple_accounts_label"));
     for (int row = 0; row < rows; ++row) {
@@ -136,8 +124,7 @@ void zv_page_user_groups::find_user_groups_slot()
         connect(button, SIGNAL(view_user_signal(QString)), this, SLOT(view_button_slot(QString)));
         m_found_table->setCellWidget(row, 5, button);
     }
-    m_found_table->setSortingEnabled(true);
-    connect(m_found_table, SIGNAL(cellChanged(int, int)), this, SLOT(user_cell_changed(int, int)));
+    end_found_list();
     m_filling = false;
 }
 
@@ -149,26 +136,6 @@ void zv_page_user_groups::sparkle()
         m_sparkle = new zv_sparkle(this);
     m_sparkle->stop();
     m_sparkle->start(sparkle_buttons(m_found_table, 5));
-}
-
-void zv_page_user_groups::header_clicked(int index)
-{
-    if (index != 1 || m_found_table->rowCount() == 0)
-        return;
-    if (m_sparkle)
-        m_sparkle->stop();
-    m_found_table->setSortingEnabled(false);
-    m_select_all_state = m_select_all_state == 2 ? 0 : 2;
-    const bool was_filling = m_filling;
-    m_filling = true;
-    for (int row = 0; row < m_found_table->rowCount(); ++row) {
-        QTableWidgetItem* tick = m_found_table->item(row, 1);
-        if (tick && tick->flags() != Qt::NoItemFlags)
-            tick->setCheckState(Qt::CheckState(m_select_all_state));
-    }
-    m_filling = was_filling;
-    m_found_table->sortByColumn(2, Qt::AscendingOrder);
-    m_found_table->setSortingEnabled(true);
 }
 
 void zv_page_user_groups::user_cell_changed(int row, int column)

@@ -29,38 +29,19 @@ void zv_page_user_groups::global_edit_button_slot(bool)
 {
     if (m_filling || m_read_only)
         return;
-    remove_all_cell_widgets();
-    const QString what = combo_data(m_global_edit_what);
-    const QString range = combo_data(m_global_edit_range);
-    if (what.isEmpty() || range.isEmpty())
+    QString what;
+    bool selected = false;
+    if (!read_global_edit(&what, &selected))
         return;
-    const bool selected = range == QLatin1String("selected");
     const int rows = m_found_table->rowCount();
 
     if (what == QLatin1String("export_list_as_text")) {
-        QString body;
-        for (int row = 0; row < rows; ++row) {
-            if (selected && !ticked(m_found_table, row))
-                continue;
-            body += export_line({cell_text(m_found_table, row, 2), cell_text(m_found_table, row, 3),
-                                 cell_text(m_found_table, row, 4)});
-        }
-        if (body.isEmpty())
-            return;
-        export_text(this, m_spec, export_line(user_groups_export_columns) + QLatin1Char('\n') + body);
+        export_found_rows(selected, {2, 3, 4}, user_groups_export_columns);
         return;
     }
 
     QStringList targets;
-    for (int row = 0; row < rows; ++row) {
-        if (selected && !ticked(m_found_table, row))
-            continue;
-        QTableWidgetItem* tick = m_found_table->item(row, 1);
-        if (!tick || tick->flags() == Qt::NoItemFlags)
-            continue;
-        const QString zvid = cell_text(m_found_table, row, 0);
-        if (zvid.isEmpty())
-            continue;
+    for (const QString& zvid : global_edit_targets(selected)) {
         if (m_my_type < user_database_manager) {
             const zv_string record(m_usergroups_table ? m_usergroups_table->get_record(zvid) : QString());
             if (record.get_string(QStringLiteral("account_id")) != own_account_item(m_my_record) ||

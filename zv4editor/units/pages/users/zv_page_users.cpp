@@ -71,6 +71,7 @@ zv_page_users::zv_page_users(QWidget* parent, QString spec, QString display_leve
     m_my_details.user_type = user_none;
     m_my_details.read_only = true;
     m_updating = true;
+    m_sort_column = 3;
 
     auto* find_tab = new QWidget(this);
     auto* find_frame = new QFrame(this);

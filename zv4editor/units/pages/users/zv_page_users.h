@@ -150,7 +150,6 @@ public:
     void update_results_display();
     void create_users_feedback(QString data);
 
-    zv_string m_settings;
     zv_string m_my_record;
     s_user_details m_my_details;
 
@@ -273,7 +272,6 @@ private slots:
     void find_button_slot(bool clicked) override;
     void user_cell_clicked(int row, int column) override;
     void save_button_slot() override;
-    void header_clicked(int index) override;
     void global_edit_button_slot(bool clicked) override;
     void global_edit_what_change(int selection) override;
     void show_change_history_slot() override;
@@ -350,10 +348,10 @@ public slots:
 
 private slots:
     void find_users_slot();
-    void user_cell_changed(int row, int column);
+    void user_cell_changed(int row, int column) override;
     void user_type_edit(int selection);
     void users_tab_changed(int new_tab);
-    void remove_all_cell_widgets();
+    void remove_all_cell_widgets() override;
     void animation_finished();
     void link_glow_slot();
 

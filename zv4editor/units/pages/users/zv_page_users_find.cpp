@@ -17,7 +17,6 @@ using namespace zv_page_common;
 
 namespace {
 
-constexpr int default_limit = 300;
 constexpr int sparkle_rows = 20;
 constexpr int combo_removal_ms = 250;
 constexpr int min_name_length = 4;
@@ -144,18 +143,7 @@ void zv_page_users::find_users_slot()
         found.append(i);
     }
 
-    m_found_number_label->setText(m_spec.get_string(QStringLiteral("found_number_label")) +
-                                  QStringLiteral(" ") + QString::number(found.size()));
-    const long long limit =
-        m_settings.get_int(QStringLiteral("number_of_users_to_return_in_a_search"), default_limit);
-    const int rows = int(qBound<long long>(0, limit, found.size()));
-
-    disconnect(m_found_table, SIGNAL(cellChanged(int, int)), this, SLOT(user_cell_changed(int, int)));
-    remove_all_cell_widgets();
-    m_found_table->clearContents();
-    m_found_table->setSortingEnabled(false);
-    m_found_table->setRowCount(rows);
-    m_found_table->scrollToTop();
+    const int rows = start_found_list(int(found.size()));
 
     const bool super = my_type == user_super_user;
     auto may = [&](const char* key) { return super || !right(m_my_record, QString::fromLatin1(key)); };
@@ -190,8 +178,7 @@ void zv_page_users::find_users_slot()
         connect(button, SIGNAL(view_user_signal(QString)), this, SLOT(view_button_slot(QString)));
         m_found_table->setCellWidget(row, 8, button);
     }
-    m_found_table->setSortingEnabled(true);
-    connect(m_found_table, SIGNAL(cellChanged(int, int)), this, SLOT(user_cell_changed(int, int)));
+    end_found_list();
     m_updating = false;
 }
 
@@ -397,26 +384,4 @@ void zv_page_users::user_type_edit(int selection)
     cell->setText(text);
     add_change_to_queue(zvid, QStringLiteral("user_type"), QString::number(type));
     schedule_removal();
-}
-
-void zv_page_users::header_clicked(int index)
-{
-    if (index != 1)
-        return;
-    if (m_sparkle)
-        m_sparkle->stop();
-    if (m_found_table->rowCount() == 0)
-        return;
-    m_found_table->setSortingEnabled(false);
-    m_select_all_state = m_select_all_state == Qt::Checked ? Qt::Unchecked : Qt::Checked;
-    const bool was_updating = m_updating;
-    m_updating = true;
-    for (int row = 0; row < m_found_table->rowCount(); ++row) {
-        QTableWidgetItem* tick = m_found_table->item(row, 1);
-        if (tick && tick->flags() != Qt::NoItemFlags)
-            tick->setCheckState(Qt::CheckState(m_select_all_state));
-    }
-    m_updating = was_updating;
-    m_found_table->sortByColumn(3, Qt::AscendingOrder);
-    m_found_table->setSortingEnabled(true);
 }

@@ -354,19 +354,5 @@ void zv_page_users::global_email(const QStringList& chosen)
 
 void zv_page_users::global_export(const QString& range)
 {
-    const bool selected = range == QLatin1String("selected");
-    QString body;
-    for (int row = 0; row < m_found_table->rowCount(); ++row) {
-        if (selected && !ticked(m_found_table, row))
-            continue;
-        body += export_line({cell_text(m_found_table, row, 2), cell_text(m_found_table, row, 3),
-                             cell_text(m_found_table, row, 4), cell_text(m_found_table, row, 6)});
-    }
-    if (body.isEmpty())
-        return;
-    bool cancelled = false;
-    if (!export_text(this, m_spec, export_line(users_export_columns) + QLatin1Char('\n') + body,
-                     &cancelled) &&
-        !cancelled)
-        emit msg_display(m_spec.get_string(QStringLiteral("export_failed_warning")));
+    export_found_rows(range == QLatin1String("selected"), {2, 3, 4, 6}, users_export_columns);
 }
