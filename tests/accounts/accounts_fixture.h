@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../common/zv_dialog_answers.h"
+#include "../common/zv_page_fixture.h"
 #include "../common/zv_test_home.h"
 #include "zv_modal.h"
 #include "zv_page_accounts.h"
@@ -35,16 +36,11 @@ inline QString zvid(int number)
     return "ac-" + QString::number(number);
 }
 
-inline QString item(const QString& tag, const QString& value)
-{
-    return "<" + tag + ">" + value + "</" + tag + ">";
-}
+using zv_page_fixture::item;
 
 inline QString page_spec()
 {
-    zv_string file;
-    file.load_file(QStringLiteral(ZV_SOURCE_DIR "/resources/specification/accounts.txt"));
-    return file.get_string("accounts_spec") + "<application_title>Zovira Editor</application_title>";
+    return zv_page_fixture::page_spec("accounts.txt", "accounts_spec");
 }
 
 inline QString text(const QString& key)
@@ -101,22 +97,9 @@ public:
                                 user(type, rights, account), m_accounts.get());
     }
 
-    int found_row(const QString& name) const
-    {
-        QTableWidget* table = m_page->m_found_table;
-        for (int row = 0; row < table->rowCount(); ++row)
-            if (table->item(row, 2)->text() == name)
-                return row;
-        return -1;
-    }
+    int found_row(const QString& name) const { return zv_found_row(m_page->m_found_table, name); }
 
-    QStringList found_names() const
-    {
-        QStringList names;
-        for (int row = 0; row < m_page->m_found_table->rowCount(); ++row)
-            names << m_page->m_found_table->item(row, 2)->text();
-        return names;
-    }
+    QStringList found_names() const { return zv_page_fixture::found_rows(m_page->m_found_table, {2}); }
 
     QTemporaryDir m_home;
     QTemporaryDir m_folder;

@@ -1,9 +1,10 @@
 // What the tests that run real connections against the stand-in station share: the fixtures'
-// identifiers, a log-on that waits for the download, a found table's row by name, and a plain-mode
+// identifiers, a log-on that waits for the download, and a plain-mode
 // session of the test's own.
 #pragma once
 
 #include "zv_connect.h"
+#include "zv_page_fixture.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -34,17 +35,6 @@ inline bool zv_log_on_and_wait(zv_connect& connection, int wait_ms = 60000)
         QTest::qWait(5);
     }
     return false;
-}
-
-// The first row of a page's found table whose name column (2) shows the name; -1 when none does.
-// A template so that connection tests without the widgets module can include this header.
-template <class table_widget>
-int zv_found_row(const table_widget* table, const QString& name)
-{
-    for (int row = 0; row < table->rowCount(); ++row)
-        if (table->item(row, 2) && table->item(row, 2)->text() == name)
-            return row;
-    return -1;
 }
 
 // A session in the client's plain mode on a socket of its own, speaking to the station as any client

@@ -135,3 +135,28 @@ void zv_check_kept_through_a_kill(station_process& station, const zv_string& spe
     QTRY_COMPARE_WITH_TIMEOUT(zv_stored(station, of, typed), QString("Typed before the kill"), wait_ms);
     QTRY_VERIFY_WITH_TIMEOUT(!page->m_save_queue->sending() && !QFile::exists(file), wait_ms);
 }
+
+// Sends a write request of the writer's and checks how the station took it: refused with one warning
+// and nothing stored; a creation (no zvid) answered by its feedback, whose counter_key counts one; or
+// the record's key holding value, as stored and as kept.
+inline void zv_check_write(zv_connect& writer, station_process& station, const QString& table,
+                           const QString& command, const QString& zvid, const QString& key,
+                           const QString& value, bool accepted, const QString& feedback,
+                           const QString& counter_key, int wait_ms)
+{
+    QSignalSpy warnings(&writer, &zv_connect::warning_message);
+    QSignalSpy replies(&writer, &zv_connect::data_available_signal);
+    writer.send(command, 20000);
+    if (!accepted) {
+        QTRY_COMPARE_WITH_TIMEOUT(warnings.count(), 1, wait_ms);
+    } else if (zvid.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(replies.count(), 1, wait_ms);
+        QCOMPARE(replies.first().at(0).toString(), feedback);
+        QCOMPARE(zv_string(replies.first().at(1).toString()).get_string(counter_key), QString("1"));
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(zv_string(station.record(table, zvid)).get_string(key), value, wait_ms);
+    }
+    if (!zvid.isEmpty())
+        QCOMPARE(zv_string(station.record(table, zvid)).get_string(key), value);
+    QCOMPARE(warnings.count(), accepted ? 0 : 1);
+}

@@ -2,6 +2,8 @@
 // page built from the installation's page description, and answers for its questions.
 #pragma once
 
+#include "../common/zv_page_fixture.h"
+
 #include "../common/zv_test_home.h"
 #include "zv_modal.h"
 #include "zv_page_content.h"
@@ -16,10 +18,7 @@
 
 namespace content_test {
 
-inline QString item(const QString& tag, const QString& value)
-{
-    return "<" + tag + ">" + value + "</" + tag + ">";
-}
+using zv_page_fixture::item;
 
 inline QString account_item(const QString& account)
 {
@@ -146,22 +145,10 @@ public:
     // The found table's rows as "name|type|status|account" lines, sorted by the table.
     QStringList found_rows() const
     {
-        QStringList rows;
-        QTableWidget* table = m_page->m_found_table;
-        for (int row = 0; row < table->rowCount(); ++row)
-            rows << table->item(row, 2)->text() + "|" + table->item(row, 3)->text() + "|" +
-                        table->item(row, 4)->text() + "|" + table->item(row, 5)->text();
-        return rows;
+        return zv_page_fixture::found_rows(m_page->m_found_table, {2, 3, 4, 5});
     }
 
-    int found_row(const QString& name) const
-    {
-        QTableWidget* table = m_page->m_found_table;
-        for (int row = 0; row < table->rowCount(); ++row)
-            if (table->item(row, 2)->text() == name)
-                return row;
-        return -1;
-    }
+    int found_row(const QString& name) const { return zv_found_row(m_page->m_found_table, name); }
 
     QTemporaryDir m_home;
     QTemporaryDir m_folder;

@@ -174,22 +174,8 @@ void test_user_groups_station::checks_the_writers_rights()
     static quint16 number = 10;
     client writer = log_on_client(user, ++number, false);
     QVERIFY(writer.connection && writer.connection->m_state == cs_connected);
-    QSignalSpy warnings(writer.connection.get(), &zv_connect::warning_message);
-    QSignalSpy replies(writer.connection.get(), &zv_connect::data_available_signal);
-    writer.connection->send(command, 20000);
-    if (!accepted) {
-        QTRY_COMPARE_WITH_TIMEOUT(warnings.count(), 1, k_wait);
-    } else if (zvid.isEmpty()) {
-        QTRY_COMPARE_WITH_TIMEOUT(replies.count(), 1, k_wait);
-        QCOMPARE(replies.first().at(0).toString(), QString("new_user_groups_feedback"));
-        QCOMPARE(zv_string(replies.first().at(1).toString()).get_string("group_counter"), QString("1"));
-    } else {
-        QTRY_COMPARE_WITH_TIMEOUT(zv_string(m_station.record("usergroups", zvid)).get_string(key), value,
-                                  k_wait);
-    }
-    if (!zvid.isEmpty())
-        QCOMPARE(zv_string(m_station.record("usergroups", zvid)).get_string(key), value);
-    QVERIFY(warnings.count() == (accepted ? 0 : 1));
+    zv_check_write(*writer.connection, m_station, "usergroups", command, zvid, key, value, accepted,
+                   "new_user_groups_feedback", "group_counter", k_wait);
 }
 
 void test_user_groups_station::shows_a_rename_in_a_second_client()

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../common/zv_dialog_answers.h"
+#include "../common/zv_page_fixture.h"
 #include "../common/zv_test_home.h"
 #include "zv_modal.h"
 #include "zv_page_user_groups.h"
@@ -18,21 +19,13 @@
 
 namespace ug {
 
-inline QString zvid(const char* prefix, int number)
-{
-    return QString::fromLatin1(prefix) + "-" + QString::number(number);
-}
+using zv_page_fixture::zvid;
 
-inline QString item(const QString& tag, const QString& value)
-{
-    return "<" + tag + ">" + value + "</" + tag + ">";
-}
+using zv_page_fixture::item;
 
 inline QString page_spec()
 {
-    zv_string file;
-    file.load_file(QStringLiteral(ZV_SOURCE_DIR "/resources/specification/usergroups.txt"));
-    return file.get_string("user_groups_spec") + "<application_title>Zovira Editor</application_title>";
+    return zv_page_fixture::page_spec("usergroups.txt", "user_groups_spec");
 }
 
 inline QString text(const QString& key)
@@ -110,24 +103,9 @@ public:
     }
 
     // The found table's rows as "name|description|account" lines, in table order.
-    QStringList found_rows() const
-    {
-        QStringList rows;
-        QTableWidget* table = m_page->m_found_table;
-        for (int row = 0; row < table->rowCount(); ++row)
-            rows << table->item(row, 2)->text() + "|" + table->item(row, 3)->text() + "|" +
-                        table->item(row, 4)->text();
-        return rows;
-    }
+    QStringList found_rows() const { return zv_page_fixture::found_rows(m_page->m_found_table, {2, 3, 4}); }
 
-    int found_row(const QString& name) const
-    {
-        QTableWidget* table = m_page->m_found_table;
-        for (int row = 0; row < table->rowCount(); ++row)
-            if (table->item(row, 2)->text() == name)
-                return row;
-        return -1;
-    }
+    int found_row(const QString& name) const { return zv_found_row(m_page->m_found_table, name); }
 
     QTemporaryDir m_home;
     QTemporaryDir m_folder;

@@ -2,6 +2,7 @@
 // the page built from the installation's page description, and answers for its questions.
 #pragma once
 
+#include "../common/zv_page_fixture.h"
 #include "../common/zv_test_home.h"
 #include "zv_modal.h"
 #include "zv_page_users.h"
@@ -18,21 +19,13 @@
 
 namespace users {
 
-inline QString zvid(const char* prefix, int number)
-{
-    return QString::fromLatin1(prefix) + "-" + QString::number(number);
-}
+using zv_page_fixture::zvid;
 
-inline QString item(const QString& tag, const QString& value)
-{
-    return "<" + tag + ">" + value + "</" + tag + ">";
-}
+using zv_page_fixture::item;
 
 inline QString page_spec()
 {
-    zv_string file;
-    file.load_file(QStringLiteral(ZV_SOURCE_DIR "/resources/specification/users.txt"));
-    return file.get_string("user_spec") + "<application_title>Zovira Editor</application_title>";
+    return zv_page_fixture::page_spec("users.txt", "user_spec");
 }
 
 inline QString text(const QString& key)
