@@ -53,16 +53,13 @@ zv_page_accounts::zv_page_accounts(QWidget* parent, QString spec, QString displa
     add_global_edit_button(find_frame, grid, 4);
     find_frame->setLayout(grid);
 
-    const QStringList labels = {QStringLiteral("zvid"),
-                                QStringLiteral(" "),
-                                m_spec.get_string(QStringLiteral("table_header_name")),
-                                m_spec.get_string(QStringLiteral("table_header_users")),
-                                m_spec.get_string(QStringLiteral("table_header_results")),
-                                m_spec.get_string(QStringLiteral("table_header_id_number")),
-                                m_spec.get_string(QStringLiteral("table_header_account")),
-                                m_spec.get_string(QStringLiteral("table_header_details"))};
     const QString widths = m_spec.get_string(QStringLiteral("accounts_table_widths"));
-    add_found_table(find_tab, find_frame, labels, tt_found_accounts, widths);
+    const QStringList labels =
+        add_found_table(find_tab, find_frame,
+                        {QStringLiteral("table_header_name"), QStringLiteral("table_header_users"),
+                         QStringLiteral("table_header_results"), QStringLiteral("table_header_id_number"),
+                         QStringLiteral("table_header_account")},
+                        tt_found_accounts, widths);
 
     // View tab.
     auto* view_tab = new QWidget(this);

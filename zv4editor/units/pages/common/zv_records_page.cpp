@@ -143,9 +143,13 @@ void zv_records_page::add_global_edit_button(QWidget* frame, QGridLayout* grid, 
     }
 }
 
-void zv_records_page::add_found_table(QWidget* find_tab, QFrame* find_frame, const QStringList& labels,
-                                      e_tt type, const QString& widths)
+QStringList zv_records_page::add_found_table(QWidget* find_tab, QFrame* find_frame,
+                                             const QStringList& column_keys, e_tt type, const QString& widths)
 {
+    QStringList labels = {QStringLiteral("zvid"), QStringLiteral(" ")};
+    for (const QString& key : column_keys)
+        labels << m_spec.get_string(key);
+    labels << m_spec.get_string(QStringLiteral("table_header_details"));
     m_found_table = new zv_table_widget(0, labels.size(), this, labels, type, widths);
     connect(m_found_table->horizontalHeader(), SIGNAL(sectionClicked(int)), this, SLOT(header_clicked(int)));
     connect(m_found_table, SIGNAL(cellClicked(int, int)), this, SLOT(user_cell_clicked(int, int)));
@@ -156,6 +160,7 @@ void zv_records_page::add_found_table(QWidget* find_tab, QFrame* find_frame, con
     find_layout->addWidget(find_frame);
     find_layout->addWidget(m_found_table);
     find_layout->addWidget(m_save_button, 0, Qt::AlignRight);
+    return labels;
 }
 
 bool zv_records_page::show_find_level(int any_text_level, int global_level)

@@ -142,8 +142,9 @@ protected:
     void add_found_row(QWidget* frame, QGridLayout* grid, int row);
     void add_global_edit_line(QWidget* frame, QGridLayout* grid, int row);
     void add_global_edit_button(QWidget* frame, QGridLayout* grid, int row);
-    void add_found_table(QWidget* find_tab, QFrame* find_frame, const QStringList& labels, e_tt type,
-                         const QString& widths);
+    // Its columns: the zvid, the tick, the texts of column_keys and the details button; returned.
+    QStringList add_found_table(QWidget* find_tab, QFrame* find_frame, const QStringList& column_keys,
+                                e_tt type, const QString& widths);
 
     // The found list: the count shown, the table emptied and sized for the rows the settings' search
     // limit lets through (returned), its edits not followed until end_found_list.

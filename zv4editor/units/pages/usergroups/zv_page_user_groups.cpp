@@ -55,14 +55,12 @@ zv_page_user_groups::zv_page_user_groups(QWidget* parent, QString spec, QString 
     add_global_edit_button(find_frame, grid, 6);
     find_frame->setLayout(grid);
 
-    const QStringList labels = {QStringLiteral("zvid"),
-                                QStringLiteral(" "),
-                                m_spec.get_string(QStringLiteral("table_header_name")),
-                                m_spec.get_string(QStringLiteral("table_header_description")),
-                                m_spec.get_string(QStringLiteral("table_header_account")),
-                                m_spec.get_string(QStringLiteral("table_header_details"))};
     const QString widths = m_spec.get_string(QStringLiteral("groups_table_widths"));
-    add_found_table(find_tab, find_frame, labels, tt_found_groups, widths);
+    const QStringList labels =
+        add_found_table(find_tab, find_frame,
+                        {QStringLiteral("table_header_name"), QStringLiteral("table_header_description"),
+                         QStringLiteral("table_header_account")},
+                        tt_found_groups, widths);
 
     // View tab.
     auto* view_tab = new QWidget(this);

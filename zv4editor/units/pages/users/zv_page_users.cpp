@@ -119,17 +119,12 @@ zv_page_users::zv_page_users(QWidget* parent, QString spec, QString display_leve
         connect(what, SIGNAL(currentIndexChanged(int)), this, SLOT(global_edit_what_change(int)));
     find_frame->setLayout(grid);
 
-    const QStringList labels = {QStringLiteral("zvid"),
-                                QStringLiteral(" "),
-                                m_spec.get_string(QStringLiteral("table_header_first_name")),
-                                m_spec.get_string(QStringLiteral("table_header_last_name")),
-                                m_spec.get_string(QStringLiteral("table_header_username")),
-                                m_spec.get_string(QStringLiteral("table_header_password")),
-                                m_spec.get_string(QStringLiteral("table_header_user_type")),
-                                m_spec.get_string(QStringLiteral("table_header_email")),
-                                m_spec.get_string(QStringLiteral("table_header_details"))};
-    const QString widths = table_widths(m_spec);
-    add_found_table(find_tab, find_frame, labels, tt_found_users, widths);
+    const QStringList labels =
+        add_found_table(find_tab, find_frame,
+                        {QStringLiteral("table_header_first_name"), QStringLiteral("table_header_last_name"),
+                         QStringLiteral("table_header_username"), QStringLiteral("table_header_password"),
+                         QStringLiteral("table_header_user_type"), QStringLiteral("table_header_email")},
+                        tt_found_users, table_widths(m_spec));
 
     auto* view_tab = new QWidget(this);
     build_view_tab(view_tab);
