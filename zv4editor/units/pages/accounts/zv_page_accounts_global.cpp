@@ -12,19 +12,11 @@ using namespace zv_page_common;
 
 void zv_page_accounts::global_edit_what_change(int)
 {
-    const QString what = combo_data(m_global_edit_what);
-    if (what.isEmpty())
-        return;
-    m_global_edit_status.hide_and_disable();
-    m_global_edit_numbers.hide_and_disable();
-    m_global_edit_expiry.hide_and_disable();
-    if (what == QLatin1String("set_status"))
-        m_global_edit_status.show_and_enable();
-    else if (what == QLatin1String("set_max_users") || what == QLatin1String("set_result_credits") ||
-             what == QLatin1String("set_max_logged_on_users"))
-        m_global_edit_numbers.show_and_enable();
-    else if (what == QLatin1String("set_expiry"))
-        m_global_edit_expiry.show_and_enable();
+    show_global_value({{{QStringLiteral("set_status")}, &m_global_edit_status},
+                       {{QStringLiteral("set_max_users"), QStringLiteral("set_result_credits"),
+                         QStringLiteral("set_max_logged_on_users")},
+                        &m_global_edit_numbers},
+                       {{QStringLiteral("set_expiry")}, &m_global_edit_expiry}});
 }
 
 void zv_page_accounts::global_edit_button_slot(bool)

@@ -62,10 +62,7 @@ void zv_page_accounts::display_individual_account(QString zvid)
         m_sparkle->stop();
     check_for_save(true);
     m_filling = true;
-    m_tab_widget->setTabEnabled(1, true);
-    m_previous_button->setEnabled(true);
-    m_next_button->setEnabled(true);
-    empty_history(m_change_history);
+    open_view();
     m_individual_index = account_index(zvid);
     const s_account_details* account = shown_account();
     if (!account) {

@@ -283,6 +283,18 @@ bool zv_records_page::read_global_edit(QString* what, bool* selected)
     return !what->isEmpty() && !range.isEmpty();
 }
 
+void zv_records_page::show_global_value(const QList<s_global_value>& values)
+{
+    const QString what = zv_page_common::combo_data(m_global_edit_what);
+    if (what.isEmpty())
+        return;
+    for (const s_global_value& value : values)
+        value.field->hide_and_disable();
+    for (const s_global_value& value : values)
+        if (value.operations.contains(what))
+            value.field->show_and_enable();
+}
+
 QStringList zv_records_page::global_edit_targets(bool selected) const
 {
     QStringList targets;
@@ -359,6 +371,27 @@ void zv_records_page::lay_out_view(QWidget* view_tab, QHBoxLayout* bar, QGridLay
     view_layout->addWidget(m_individual_title_label);
     view_layout->addLayout(bar);
     view_layout->addLayout(view_grid);
+}
+
+void zv_records_page::open_view()
+{
+    m_tab_widget->setTabEnabled(1, true);
+    m_previous_button->setEnabled(true);
+    m_next_button->setEnabled(true);
+    zv_page_common::empty_history(m_change_history);
+}
+
+void zv_records_page::close_view()
+{
+    m_individual_title_label->clear();
+    m_previous_button->setDisabled(true);
+    m_next_button->setDisabled(true);
+    for (zv_widget& field : m_individual_widgets) {
+        field.clear();
+        field.disable(true);
+    }
+    m_tab_widget->setCurrentIndex(0);
+    m_tab_widget->setTabEnabled(1, false);
 }
 
 void zv_records_page::show_individual_level(int max_level)

@@ -159,6 +159,13 @@ protected:
     // The global edit's chosen operation and whether it acts on the ticked rows only; false when
     // either box has no choice. An in-cell editor goes first.
     bool read_global_edit(QString* what, bool* selected);
+    // The global edit's value box of the chosen operation on, the others off.
+    struct s_global_value
+    {
+        QStringList operations;
+        zv_widget* field;
+    };
+    void show_global_value(const QList<s_global_value>& values);
 
     // The view tab: the previous and next buttons, the record's title and the "-" / "+" buttons, as
     // one row above the view's grid; the history button, the Save button and the change history.
@@ -167,6 +174,10 @@ protected:
     void add_history_and_save(QWidget* view_tab, QGridLayout* view_grid, int row, int save_column,
                               int save_span, int table_columns, bool stretch);
     void lay_out_view(QWidget* view_tab, QHBoxLayout* bar, QGridLayout* view_grid);
+    // The view tab on with its stepping buttons and an empty change history, for a record to be shown.
+    void open_view();
+    // The view tab emptied, its fields off, and the find tab shown.
+    void close_view();
 
     // The three tabs, the view tab off until a record is shown.
     void add_tabs(QWidget* find_tab, const QString& find_label, QWidget* view_tab, const QString& view_label,

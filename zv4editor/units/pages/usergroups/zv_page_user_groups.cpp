@@ -248,19 +248,11 @@ void zv_page_user_groups::clear()
     m_content_records_table = nullptr;
     m_account_names.clear();
 
-    m_individual_title_label->clear();
-    m_previous_button->setDisabled(true);
-    m_next_button->setDisabled(true);
-    for (zv_widget& field : m_individual_widgets) {
-        field.clear();
-        field.disable(true);
-    }
     for (zv_widget* list : {&m_individual_accounts, &m_individual_linked_content}) {
         if (list->m_check_list)
             list->m_check_list->setRowCount(0);
     }
-    m_tab_widget->setCurrentIndex(0);
-    m_tab_widget->setTabEnabled(1, false);
+    close_view();
 }
 
 void zv_page_user_groups::remove_all_cell_widgets()

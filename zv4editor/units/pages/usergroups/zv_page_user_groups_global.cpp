@@ -11,18 +11,10 @@ using namespace zv_page_common;
 
 void zv_page_user_groups::global_edit_what_change(int)
 {
-    const QString what = combo_data(m_global_edit_what);
-    if (what.isEmpty())
-        return;
-    m_global_edit_account.hide_and_disable();
-    m_global_edit_status.hide_and_disable();
-    m_global_edit_linked_content.hide_and_disable();
-    if (what == QLatin1String("set_status"))
-        m_global_edit_status.show_and_enable();
-    else if (what == QLatin1String("set_account"))
-        m_global_edit_account.show_and_enable();
-    else if (what == QLatin1String("add_linked_content") || what == QLatin1String("remove_linked_content"))
-        m_global_edit_linked_content.show_and_enable();
+    show_global_value({{{QStringLiteral("set_status")}, &m_global_edit_status},
+                       {{QStringLiteral("set_account")}, &m_global_edit_account},
+                       {{QStringLiteral("add_linked_content"), QStringLiteral("remove_linked_content")},
+                        &m_global_edit_linked_content}});
 }
 
 void zv_page_user_groups::global_edit_button_slot(bool)

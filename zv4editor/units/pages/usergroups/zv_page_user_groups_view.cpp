@@ -49,10 +49,7 @@ void zv_page_user_groups::display_individual_group(QString zvid)
         m_sparkle->stop();
     check_for_save(true);
     m_filling = true;
-    m_tab_widget->setTabEnabled(1, true);
-    m_previous_button->setEnabled(true);
-    m_next_button->setEnabled(true);
-    empty_history(m_change_history);
+    open_view();
     m_individual_record = zv_string(m_usergroups_table ? m_usergroups_table->get_record(zvid) : QString());
 
     const QString account_id = m_individual_record.get_string(QStringLiteral("account_id"));

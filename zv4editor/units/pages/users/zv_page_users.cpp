@@ -569,13 +569,6 @@ void zv_page_users::clear()
     if (m_create_timer)
         m_create_timer->stop();
 
-    m_individual_title_label->clear();
-    m_previous_button->setDisabled(true);
-    m_next_button->setDisabled(true);
-    for (zv_widget& field : m_individual_widgets) {
-        field.clear();
-        field.disable(true);
-    }
     for (zv_widget* list : {&m_individual_user_groups, &m_individual_linked_content}) {
         if (list->m_check_list)
             list->m_check_list->setRowCount(0);
@@ -584,8 +577,7 @@ void zv_page_users::clear()
         m_individual_user_type.m_combo_box->clear();
     if (m_individual_email_results.m_text_list)
         m_individual_email_results.m_text_list->setDisabled(true);
-    m_tab_widget->setCurrentIndex(0);
-    m_tab_widget->setTabEnabled(1, false);
+    close_view();
     start_results_of(QString());
 }
 

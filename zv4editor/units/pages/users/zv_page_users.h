@@ -467,7 +467,6 @@ private:
                                 bool& ended);
     int global_rights_operation(const QString& operation, const QStringList& chosen);
     void global_email(const QStringList& chosen);
-    void global_export(const QString& range);
     void enable_creation(bool enabled);
     QString email_block(const zv_string& record) const;
     QPointer<QTimer> m_create_timer;

@@ -100,19 +100,11 @@ void zv_page_users::global_edit_button_slot(bool)
         return;
     if (m_sparkle)
         m_sparkle->stop();
-    const QString operation = combo_data(m_global_edit_what);
-    const QString range = combo_data(m_global_edit_range);
-    if (operation.isEmpty() || range.isEmpty())
+    QString operation;
+    bool selected = false;
+    if (!read_global_edit(&operation, &selected))
         return;
-    const bool selected = range == QLatin1String("selected");
-    QStringList chosen;
-    for (int row = 0; row < m_found_table->rowCount(); ++row) {
-        if (selected && !ticked(m_found_table, row))
-            continue;
-        const QString zvid = cell_text(m_found_table, row, 0);
-        if (!zvid.isEmpty())
-            chosen << zvid;
-    }
+    const QStringList chosen = global_edit_targets(selected);
     if (chosen.isEmpty()) {
         emit msg_display(
             m_spec.get_string(selected && m_found_table->rowCount() > 0
@@ -122,7 +114,7 @@ void zv_page_users::global_edit_button_slot(bool)
     }
     emit msg_display(QString());
     if (operation == QLatin1String("export_list_as_text")) {
-        global_export(range);
+        export_found_rows(selected, {2, 3, 4, 6}, users_export_columns);
         return;
     }
     if (operation == QLatin1String("send_details_by_email")) {
@@ -350,9 +342,4 @@ void zv_page_users::global_email(const QStringList& chosen)
                            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::No)
         return;
     emit call_to_connection_signal(command, email_time_out_ms);
-}
-
-void zv_page_users::global_export(const QString& range)
-{
-    export_found_rows(range == QLatin1String("selected"), {2, 3, 4, 6}, users_export_columns);
 }

@@ -123,10 +123,7 @@ void zv_page_users::display_individual_user(QString zvid)
         m_updating = false;
         return;
     }
-    m_tab_widget->setTabEnabled(1, true);
-    m_previous_button->setEnabled(true);
-    m_next_button->setEnabled(true);
-    empty_history(m_change_history);
+    open_view();
 
     const QString old_account = m_individual_record.get_string(QStringLiteral("account_id"));
     const int old_type = int(m_individual_record.get_int(QStringLiteral("user_type"), 0));
