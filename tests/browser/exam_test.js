@@ -154,9 +154,10 @@ function badges_on_labels() {
 
 // The faults of the shown marks, run in the screen page. A tick or cross stands at its answer's right
 // edge where the answer lies now (past it for a menu or field, without meeting its box), level with it,
-// and nothing covers it; a score badge stands right of its answer and covers no label, no answer, and
-// no shape or picture that it does not lie wholly on.
-function marks_off_answers() {
+// and nothing covers it; a score badge stands right of its answer (unless the author placed the
+// badges elsewhere) and covers no label, no answer, and no shape or picture that it does not lie
+// wholly on.
+function marks_off_answers(placed_right = true) {
     const meets = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
     const shown = (node) => getComputedStyle(node).visibility !== 'hidden';
     const faults = [];
@@ -191,7 +192,7 @@ function marks_off_answers() {
             .map((part) => part.getBoundingClientRect()).filter((r) => r.width > 0 && r.height > 0);
         const box = { left: Math.min(...parts.map((r) => r.left)), right: Math.max(...parts.map((r) => r.right)),
             top: Math.min(...parts.map((r) => r.top)), bottom: Math.max(...parts.map((r) => r.bottom)) };
-        if (box.left < a.right || box.top > a.bottom + 40 || box.bottom < a.top - 40) {
+        if (placed_right && (box.left < a.right || box.top > a.bottom + 40 || box.bottom < a.top - 40)) {
             faults.push(badge.id + ' is away from ' + answer.id);
         }
         for (const other of document.querySelectorAll(others)) {
@@ -568,6 +569,17 @@ const options = [
         await control.locator('#zv_message', { hasText: 'Message sent' }).waitFor();
         assert.deepStrictEqual(server.issues.slice(before),
             ['<screen>0</screen><issue>Screen__zv_space__&lt;b>1&lt;/b>__zv_space__&amp;__zv_space__more</issue>']);
+        await context.close();
+        return problems;
+    }],
+    ['score badges placed above their answers keep off the shapes and answers', ['<show_percent_or_score>2',
+        '<show_percent_or_score>5'], async (browser, server) => {
+        const { context, problems, control, screen } = await begin(browser, server.url, 'Morning');
+        // The true/false is left unanswered; its badge would stand on the hotspot's shape above it.
+        await screen.locator('#zv1f').fill('London');
+        await control.locator('#zv_mark').click();
+        await screen.locator('#zv1tf_cross').waitFor({ state: 'visible' });
+        assert.deepStrictEqual(await screen.evaluate(marks_off_answers, false), [], 'the marks cover nothing');
         await context.close();
         return problems;
     }],
