@@ -98,43 +98,50 @@ void test_analysis_station::shows_the_hand_checked_figures_data()
     QTest::addColumn<QStringList>("expected");
     const QString fail = "Fail | %1 | %2 | #d62728";
     const QString pass = "Pass | %1 | %2 | #2ca02c";
-    const QString merit = "Merit | %1 | %2 | #1f77b4";
+    // Names show as they were typed: the level "Merit & Honours", the category "Algebra & <Logic>".
+    const QString merit = "Merit & Honours | %1 | %2 | #1f77b4";
     auto panel = [&](const char* score, int score_bar, const char* rate, int rate_bar, QStringList levels,
-                     int results) {
+                     int results, const char* category, int category_bar) {
         return QStringList{QString("Average score | %1 | %2 | #3cb371").arg(score).arg(score_bar),
                            QString("Pass rate | %1 | %2 | #3cb371").arg(rate).arg(rate_bar)}
-               << levels << "Number of results | " + QString::number(results);
+               << levels << "Number of results | " + QString::number(results)
+               << QString("Algebra & <Logic> | %1 | %2 | #3cb371").arg(category).arg(category_bar);
     };
-    // Worked out by hand from the eight stored results of the five candidates (one cancelled, one
-    // unfinished; the third candidate's retake is at version 1, the first attempt at version 0).
+    // Worked out by hand from the eight stored results of the five candidates, each written as marking
+    // writes it (one cancelled with "2", one unfinished with end time "0", none amended: "-1"). The
+    // third candidate's retake is at version 1, the first attempt at version 0; the second candidate saw
+    // two screens of three, so its maximum is 7. The category is the first two screens (maximum 7).
     const QStringList latest = {fail.arg("1 (25%)").arg(2500), pass.arg("0 (0%)").arg(0),
                                 merit.arg("3 (75%)").arg(7500)};
     QTest::newRow("current, all") << "0_0"
-                                  << panel("72.0%", 7200, "80.0%", 8000,
+                                  << panel("76.6%", 7660, "80.0%", 8000,
                                            {fail.arg("1 (20%)").arg(2000), pass.arg("1 (20%)").arg(2000),
                                             merit.arg("3 (60%)").arg(6000)},
-                                           5);
-    QTest::newRow("current, latest") << "0_1" << panel("75.0%", 7500, "75.0%", 7500, latest, 4);
-    QTest::newRow("current, best") << "0_2" << panel("75.0%", 7500, "75.0%", 7500, latest, 4);
+                                           5, "80.0%", 8000);
+    QTest::newRow("current, latest") << "0_1"
+                                     << panel("81.1%", 8108, "75.0%", 7500, latest, 4, "82.1%", 8214);
+    QTest::newRow("current, best") << "0_2" << panel("81.1%", 8108, "75.0%", 7500, latest, 4, "82.1%", 8214);
     QTest::newRow("current, first") << "0_3"
-                                    << panel("67.5%", 6750, "75.0%", 7500,
+                                    << panel("73.0%", 7297, "75.0%", 7500,
                                              {fail.arg("1 (25%)").arg(2500), pass.arg("1 (25%)").arg(2500),
                                               merit.arg("2 (50%)").arg(5000)},
-                                             4);
+                                             4, "75.0%", 7500);
     // 1, 2 and 3 of 6: 16.67, 33.33 and 50 round by largest remainder to 17, 33 and 50.
     QTest::newRow("all versions, all") << "1_0"
-                                       << panel("68.3%", 6833, "83.3%", 8333,
+                                       << panel("71.9%", 7193, "83.3%", 8333,
                                                 {fail.arg("1 (17%)").arg(1700), pass.arg("2 (33%)").arg(3300),
                                                  merit.arg("3 (50%)").arg(5000)},
-                                                6);
-    QTest::newRow("all versions, latest") << "1_1" << panel("75.0%", 7500, "75.0%", 7500, latest, 4);
-    QTest::newRow("all versions, best") << "1_2" << panel("75.0%", 7500, "75.0%", 7500, latest, 4);
+                                                6, "76.2%", 7619);
+    QTest::newRow("all versions, latest")
+        << "1_1" << panel("81.1%", 8108, "75.0%", 7500, latest, 4, "82.1%", 8214);
+    QTest::newRow("all versions, best")
+        << "1_2" << panel("81.1%", 8108, "75.0%", 7500, latest, 4, "82.1%", 8214);
     QTest::newRow("all versions, first")
         << "1_3"
         << panel(
-               "60.0%", 6000, "75.0%", 7500,
+               "64.9%", 6486, "75.0%", 7500,
                {fail.arg("1 (25%)").arg(2500), pass.arg("2 (50%)").arg(5000), merit.arg("1 (25%)").arg(2500)},
-               4);
+               4, "67.9%", 6786);
 }
 
 void test_analysis_station::shows_the_hand_checked_figures()
@@ -172,15 +179,14 @@ void test_analysis_station::shows_the_question_analysis_and_security_reports()
     choose(page->m_qa_browser.selector, m_exam);
     QTRY_COMPARE_WITH_TIMEOUT(page->m_qa_browser.title_label->text(), QString("Algebra check"), k_wait);
     const QStringList panes = zv_dump_question_analysis(page->m_qa_browser);
-    // Version 1 is current: its pane comes first. q3 was not shown to the third result of version 1.
-    // Discrimination of q1 by hand: marks 3,4,1,4,4 against the rest 3,5,2,4,6 give 7 / sqrt(6.8 * 10).
-    // q3 was not shown to the third result of version 1. Discrimination by hand, q1: marks 3,4,1,4,4
-    // against the rest 3,5,2,4,6 give 7 / sqrt(6.8 * 10) = 0.85; q2: 3.4 / sqrt(1.2 * 22.8) = 0.65;
-    // q3 over four results: 2 / sqrt(2 * 2.75) = 0.85. Version 0 has one result: no discrimination.
+    // Version 1 is current: its pane comes first; rows in screen order. Screen 3 was not shown to the
+    // third result of version 1. Discrimination by hand, screen 1: marks 3,4,1,4,4 against the rest
+    // 3,5,2,4,6 give 7 / sqrt(6.8 * 10) = 0.85; screen 2: 3.4 / sqrt(1.2 * 22.8) = 0.65; screen 3 over
+    // four results: 2 / sqrt(2 * 2.75) = 0.85. Version 0 has one result: no discrimination.
     QStringList expected;
     auto pane = [&expected](const QString& heading, const QString& count, const QList<QStringList>& rows) {
         expected << heading << "  " + count + " results at this version."
-                 << "  Question"
+                 << "  Screen"
                  << "  Seen by"
                  << "  Difficulty"
                  << "  Discrimination";
@@ -191,9 +197,13 @@ void test_analysis_station::shows_the_question_analysis_and_security_reports()
     };
     const QString dash = QString::fromUtf8("\u2013");
     pane("pane 0 [Current version (2) #e0ffe0]", "5",
-         {{"q1", "5", "80.0%", "0.85"}, {"q2", "5", "80.0%", "0.65"}, {"q3", "4", "66.7%", "0.85"}});
+         {{"Screen 1", "5", "80.0%", "0.85"},
+          {"Screen 2", "5", "80.0%", "0.65"},
+          {"Screen 3", "4", "66.7%", "0.85"}});
     pane("pane 1 [Version 1 #e8e8ff]", "1",
-         {{"q1", "1", "50.0%", dash}, {"q2", "1", "66.7%", dash}, {"q3", "1", "33.3%", dash}});
+         {{"Screen 1", "1", "50.0%", dash},
+          {"Screen 2", "1", "66.7%", dash},
+          {"Screen 3", "1", "33.3%", dash}});
     expected.prepend("not included: " + m_specification.get_string("results_not_included") + " 2");
     expected.prepend("analysed: " + m_specification.get_string("analysed_label") + " 6");
     QCOMPARE(panes.mid(2), expected);
