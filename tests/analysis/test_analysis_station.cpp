@@ -67,6 +67,7 @@ private slots:
     void refuses_a_tutor_of_another_account();
     void drops_a_late_reply_after_another_choice();
     void shows_fifty_of_sixty_versions();
+    void checks_each_report_setting();
 
 private:
     client log_on_client(const QString& user, quint16 number)
@@ -314,6 +315,70 @@ void test_analysis_station::shows_fifty_of_sixty_versions()
     QCOMPARE(page->m_qa_browser.analysed_label->text().section(' ', -1).toInt() +
                  page->m_qa_browser.not_included_label->text().section(' ', -1).toInt(),
              90);
+}
+
+void test_analysis_station::checks_each_report_setting()
+{
+    // Each report's threshold, from each type of user that may log on (the station refuses candidates
+    // at log-on): set at the user's type it gives the report, one above it refuses it.
+    struct s_report
+    {
+        const char* key;
+        const char* folder;
+        QString subject;
+        const char* suffix;
+        int fixture_value;
+    };
+    const s_report reports[] = {
+        {"reports.show_individual_links", "results", m_exam, "_0_0", 2},
+        {"reports.show_question_analysis", "questions", m_exam, "_e", 2},
+        {"reports.show_security_reports", "security", "Cancellations", "", 3},
+        {"reports.show_security_reports", "security", "Rapid_Retakes", "", 3},
+        {"reports.show_database_analysis", "db", "Database_Analysis", "", 4},
+        {"reports.show_database_analysis", "db", "Users_without_Results", "", 4},
+    };
+    const char* const users[] = {"tutor", "manager", "dbmanager", "super"};
+    QStringList rows;
+    QStringList expected;
+    for (int type = 2; type <= 5; ++type) {
+        client viewer = log_on_client(users[type - 2], quint16(10 + type));
+        QVERIFY(viewer.page);
+        QSignalSpy replies(viewer.connection.get(), SIGNAL(data_available_signal(QString, QString)));
+        for (const s_report& report : reports) {
+            for (int threshold : {type, type + 1}) {
+                bool ok = false;
+                m_station.command({"change", "settings", "settings", report.key, QString::number(threshold)},
+                                  &ok);
+                QVERIFY(ok);
+                replies.clear();
+                const QString suffix = QString::fromLatin1(report.suffix);
+                emit viewer.page->call_to_connection_signal(
+                    "<cmd>report_request</cmd><folder>" + QString(report.folder) + "</folder><c_zvid>" +
+                        report.subject + "</c_zvid>" +
+                        (suffix.isEmpty() ? QString() : "<suffix>" + suffix + "</suffix>") +
+                        (QString(report.folder) == "db" ? "<no_account>1</no_account>" : "") +
+                        "<target>reports</target>",
+                    20000);
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    !replies.isEmpty() && replies.last().at(0).toString() == "report_file", k_wait);
+                const zv_string reply(replies.last().at(1).toString());
+                rows << QString("%1 %2 at %3 from type %4: found %5")
+                            .arg(report.key, report.subject)
+                            .arg(threshold)
+                            .arg(type)
+                            .arg(reply.get_string("found"));
+                expected << QString("%1 %2 at %3 from type %4: found %5")
+                                .arg(report.key, report.subject)
+                                .arg(threshold)
+                                .arg(type)
+                                .arg(threshold <= type ? 1 : 0);
+            }
+            bool ok = false;
+            m_station.command(
+                {"change", "settings", "settings", report.key, QString::number(report.fixture_value)}, &ok);
+        }
+    }
+    QCOMPARE(rows, expected);
 }
 
 QTEST_MAIN(test_analysis_station)
