@@ -4,6 +4,7 @@
 #include "../common/zv_report_dump.h"
 #include "../common/zv_station_client.h"
 #include "../common/zv_station_view.h"
+#include "../common/zv_test_grab.h"
 #include "../common/zv_test_home.h"
 #include "station_process.h"
 #include "zv_connect.h"
@@ -68,6 +69,7 @@ private slots:
     void drops_a_late_reply_after_another_choice();
     void shows_fifty_of_sixty_versions();
     void checks_each_report_setting();
+    void grabs_each_report_kind();
 
 private:
     client log_on_client(const QString& user, quint16 number)
@@ -379,6 +381,66 @@ void test_analysis_station::checks_each_report_setting()
         }
     }
     QCOMPARE(rows, expected);
+}
+
+void test_analysis_station::grabs_each_report_kind()
+{
+    // Each kind of report as a manager reads it, grabbed to tests/analysis_grabs/station_*.png (under
+    // Xvfb by test_analysis_station_xvfb): the summary and a panel's own report, the question analysis,
+    // both security reports and both database reports, each with its title.
+    client manager = log_on_client("super", 20);
+    QVERIFY(manager.page);
+    zv_page_analysis* page = manager.page;
+    manager.view->resize(1200, 1000);
+    manager.view->show();
+    manager.view->m_stack->setCurrentWidget(page);
+    QVERIFY(QTest::qWaitForWindowExposed(manager.view.get()));
+    const QString folder = zv_test_grab_folder(ZV_BINARY_DIR, "analysis_grabs");
+    auto keep = [&](const QString& name) {
+        QTest::qWait(50); // named handles measure their names at the first paint
+        page->grab();
+        const QImage image = page->grab().toImage();
+        QVERIFY2(zv_test_shows_something(image), qPrintable(name));
+        QVERIFY(image.save(folder + "/station_" + name + ".png"));
+    };
+
+    page->setCurrentIndex(0);
+    choose(page->m_results_browser.selector, m_exam);
+    QTRY_COMPARE_WITH_TIMEOUT(page->m_results_browser.title_label->text(), QString("Algebra check"), k_wait);
+    zv_dump_finish(page->m_animation_group);
+    page->m_results_browser.panel_0_1.results_button->click();
+    QTRY_VERIFY_WITH_TIMEOUT(page->m_results_browser.panel_0_1.message_label->text().contains("Hand3"),
+                             k_wait);
+    keep("summary");
+
+    page->setCurrentWidget(page->m_qa_browser.scroll_area);
+    choose(page->m_qa_browser.selector, m_exam);
+    QTRY_COMPARE_WITH_TIMEOUT(page->m_qa_browser.title_label->text(), QString("Algebra check"), k_wait);
+    keep("question_analysis");
+
+    const struct
+    {
+        QWidget* tab;
+        QComboBox* selector;
+        QTextEdit* view;
+        const char* subject;
+        const char* title;
+    } reports[] = {
+        {page->m_security_tab, page->m_security_selector, page->m_security_view, "Cancellations",
+         "Cancelled results"},
+        {page->m_security_tab, page->m_security_selector, page->m_security_view, "Rapid_Retakes",
+         "Rapid retakes"},
+        {page->m_database_tab, page->m_database_selector, page->m_database_view, "Database_Analysis",
+         "Database analysis"},
+        {page->m_database_tab, page->m_database_selector, page->m_database_view, "Users_without_Results",
+         "Users without results"},
+    };
+    for (const auto& report : reports) {
+        page->setCurrentWidget(report.tab);
+        choose(report.selector, report.subject);
+        QTRY_VERIFY_WITH_TIMEOUT(report.view->toPlainText().startsWith(report.title), k_wait);
+        keep(QString(report.subject).toLower());
+    }
 }
 
 QTEST_MAIN(test_analysis_station)

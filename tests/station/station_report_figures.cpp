@@ -628,12 +628,13 @@ QString cancellations(const QList<s_report_result>& results,
         if (!cancelled(record))
             continue;
         const zv_string canceller(record.get_string(QStringLiteral("canceller")));
-        rows << QStringList{shown(name_of(result.user)),
-                            shown(content_name_of(record.get_string(QStringLiteral("cid")))),
-                            time_text(record.get_string(QStringLiteral("cancel_date"))),
-                            shown(canceller.get_string(QStringLiteral("in_first_name")) + QLatin1Char(' ') +
-                                  canceller.get_string(QStringLiteral("in_last_name"))),
-                            shown(record.get_string(QStringLiteral("cancel_explanation")))};
+        const QString by = (canceller.get_string(QStringLiteral("in_first_name")) + QLatin1Char(' ') +
+                            canceller.get_string(QStringLiteral("in_last_name")))
+                               .trimmed();
+        rows << QStringList{
+            shown(name_of(result.user)), shown(content_name_of(record.get_string(QStringLiteral("cid")))),
+            time_text(record.get_string(QStringLiteral("cancel_date"))), by.isEmpty() ? no_figure : shown(by),
+            shown(record.get_string(QStringLiteral("cancel_explanation")))};
     }
     const QString title = QStringLiteral("Cancelled results");
     if (rows.isEmpty())

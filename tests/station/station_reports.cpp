@@ -284,11 +284,12 @@ QString generate_results(station_server& server, const QStringList& words, bool&
 // given (after the echoed head); a suffix "-" stands for none, empty fields end the script.
 QString script_report(station_server&, const QStringList& words, bool& ok)
 {
-    if (words.size() != 5)
+    // The control channel drops empty words: without fields the script ends.
+    if (words.size() != 4 && words.size() != 5)
         return fail(ok, "script_report <folder> <c_zvid> <suffix> <fields>");
     const QString key =
         script_key(words.at(1), words.at(2), words.at(3) == QLatin1String("-") ? QString() : words.at(3));
-    if (words.at(4).isEmpty())
+    if (words.value(4).isEmpty())
         scripts().remove(key);
     else
         scripts().insert(key, words.at(4));
