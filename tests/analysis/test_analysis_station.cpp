@@ -10,6 +10,7 @@
 #include "zv_connect.h"
 #include "zv_dock.h"
 #include "zv_page_analysis.h"
+#include "zv_page_users.h"
 #include "zv_password_store.h"
 
 #include <QAbstractButton>
@@ -65,6 +66,7 @@ private slots:
     void shows_the_hand_checked_figures_data();
     void shows_the_hand_checked_figures();
     void shows_the_question_analysis_and_security_reports();
+    void reads_the_results_the_users_page_shows();
     void refuses_a_tutor_of_another_account();
     void drops_a_late_reply_after_another_choice();
     void shows_fifty_of_sixty_versions();
@@ -381,6 +383,34 @@ void test_analysis_station::checks_each_report_setting()
         }
     }
     QCOMPARE(rows, expected);
+}
+
+void test_analysis_station::reads_the_results_the_users_page_shows()
+{
+    // The records that the hand-checked figures come from are the ones the users page lists: the
+    // second candidate's attempt at version 1 out of 7.00 marks, the fourth one's cancelled with "2".
+    if (!m_super.page)
+        m_super = log_on_client("super", 1);
+    auto* users = m_super.find_page<zv_page_users>("page_users");
+    QVERIFY(users);
+    auto result_of = [users](const QString& ruid) -> const s_result_details* {
+        for (const s_result_details& result : users->m_results)
+            if (result.ruid == ruid)
+                return &result;
+        return nullptr;
+    };
+    users->view_button_slot(zv_fixture_zvid("u", 42));
+    QTRY_VERIFY_WITH_TIMEOUT(result_of("r-hand-3"), k_wait);
+    const s_result_details* second = result_of("r-hand-3");
+    QCOMPARE(second->cid, m_exam);
+    QCOMPARE(second->content_version, 1);
+    QCOMPARE(second->total + " " + second->max + " " + second->min, QString("3.00 7.00 0.00"));
+    QCOMPARE(second->percent_int, 4285);
+    QCOMPARE(second->percent_int_manual, -1);
+    QCOMPARE(int(second->pass_level_manual), -1);
+    users->view_button_slot(zv_fixture_zvid("u", 44));
+    QTRY_VERIFY_WITH_TIMEOUT(result_of("r-hand-6"), k_wait);
+    QVERIFY(result_of("r-hand-6")->cancelled);
 }
 
 void test_analysis_station::grabs_each_report_kind()
