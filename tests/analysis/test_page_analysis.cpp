@@ -151,6 +151,7 @@ private slots:
     void shows_every_name_as_typed();
     void hides_what_a_reply_does_not_hold();
     void starts_every_panels_bars_at_one_x();
+    void clears_the_previous_choice_at_once();
 };
 
 void test_page_analysis::offers_the_content_the_user_may_see_data()
@@ -616,6 +617,38 @@ void test_page_analysis::starts_every_panels_bars_at_one_x()
     QCOMPARE(starts.size(), 1);
     const QImage image = page.grab().toImage();
     image.save(zv_test_grab_folder(ZV_BINARY_DIR, "analysis_grabs") + "/bars_aligned.png");
+}
+
+void test_page_analysis::clears_the_previous_choice_at_once()
+{
+    fixture f;
+    f.add(content("c-1", "Quiz 1", 1, 1, own));
+    f.add(content("c-2", "Quiz 2", 1, 1, own));
+    f.log_on(5);
+    zv_page_analysis& page = *f.page;
+    f.choose(page.m_results_browser.selector, "c-1");
+    f.reply(summary_reply("c-1", "Quiz 1") +
+            item("current_version", item("all_attempts", item("num_results", "3"))));
+    page.m_results_browser.panel_0_1.results_button->click();
+    f.reply(item("target", "reports") + item("folder", "results") + item("suffix", "_0_1") +
+            item("c_zvid", "c-1") + item("found", "1") + item("report", "Quiz 1's own"));
+    const QString head = item("target", "reports") + item("folder", "questions");
+    f.choose(page.m_qa_browser.selector, "c-1");
+    f.reply(head + item("c_zvid", "c-1") + item("found", "1") + item("name", "Quiz 1") +
+            item("explanation", "Quiz 1 explained") + item("current_version", "0") +
+            item("version_0", "<p>1</p>"));
+    QCOMPARE(page.m_qa_browser.current_handle->m_name,
+             text("qa_current_version").replace("__version_number__", "1"));
+
+    // Another content: what the previous one showed goes at once, and stays gone if no reply comes.
+    f.choose(page.m_results_browser.selector, "c-2");
+    f.choose(page.m_qa_browser.selector, "c-2");
+    for (const QString& line : zv_dump_summary(page.m_results_browser))
+        QVERIFY2(!line.contains("Quiz 1") && !line.endsWith(" shown"), qPrintable(line));
+    QVERIFY(page.m_results_browser.panel_0_1.message_label->text().isEmpty());
+    for (const QString& line : zv_dump_question_analysis(page.m_qa_browser))
+        QVERIFY2(!line.contains("Quiz 1") && !line.startsWith("pane"), qPrintable(line));
+    QCOMPARE(page.m_qa_browser.current_handle->m_name, QString("-"));
 }
 
 QTEST_MAIN(test_page_analysis)
