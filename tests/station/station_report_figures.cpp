@@ -554,57 +554,57 @@ QString question_analysis(const zv_string& content, const QList<s_report_result>
         element(QStringLiteral("analysed"), QString::number(analysed)) +
         element(QStringLiteral("results_not_included"), QString::number(results.size() - analysed)) +
         element(QStringLiteral("current_version"), QString::number(current));
+    // Each counted result's screens, read once, by version.
+    QVector<QList<QList<s_seen_screen>>> by_version(versions);
+    for (const s_report_result& result : results) {
+        const qint64 version = version_of(result.record);
+        if (counted(result.record) && version >= 0 && version < versions)
+            by_version[int(version)] << screens_of(result.record);
+    }
+    struct s_sums
+    {
+        qint64 seen = 0;
+        qint64 gained = 0;
+        qint64 available = 0;
+        double x = 0, y = 0, xx = 0, yy = 0, xy = 0;
+    };
     for (int version = 0; version < versions; ++version) {
-        // Each result's screens of this version, and the sum of its scores.
-        QList<QList<s_seen_screen>> seen_by;
-        QList<qint64> totals;
-        QMap<int, bool> numbers; // every screen number seen, in screen order
-        for (const s_report_result& result : results) {
-            if (!counted(result.record) || version_of(result.record) != version)
-                continue;
-            const QList<s_seen_screen> screens = screens_of(result.record);
+        const QList<QList<s_seen_screen>>& seen_by = by_version.at(version);
+        QMap<int, s_sums> sums; // in screen order
+        for (const QList<s_seen_screen>& screens : seen_by) {
             qint64 total = 0;
-            for (const s_seen_screen& screen : screens) {
+            for (const s_seen_screen& screen : screens)
                 total += screen.marks.score;
-                numbers.insert(screen.number, true);
+            for (const s_seen_screen& screen : screens) {
+                s_sums& sum = sums[screen.number];
+                ++sum.seen;
+                sum.gained += screen.marks.score - screen.marks.min;
+                sum.available += screen.marks.max - screen.marks.min;
+                const double x = double(screen.marks.score);
+                const double y = double(total - screen.marks.score);
+                sum.x += x;
+                sum.y += y;
+                sum.xx += x * x;
+                sum.yy += y * y;
+                sum.xy += x * y;
             }
-            seen_by << screens;
-            totals << total;
         }
         QList<QStringList> rows;
-        for (auto number = numbers.keyBegin(); number != numbers.keyEnd(); ++number) {
-            qint64 seen = 0;
-            qint64 gained = 0;
-            qint64 available = 0;
-            double sum_x = 0, sum_y = 0, sum_xx = 0, sum_yy = 0, sum_xy = 0;
-            for (int r = 0; r < seen_by.size(); ++r) {
-                for (const s_seen_screen& screen : seen_by.at(r)) {
-                    if (screen.number != *number)
-                        continue;
-                    ++seen;
-                    gained += screen.marks.score - screen.marks.min;
-                    available += screen.marks.max - screen.marks.min;
-                    const double x = double(screen.marks.score);
-                    const double y = double(totals.at(r) - screen.marks.score);
-                    sum_x += x;
-                    sum_y += y;
-                    sum_xx += x * x;
-                    sum_yy += y * y;
-                    sum_xy += x * y;
-                }
-            }
+        for (auto it = sums.constBegin(); it != sums.constEnd(); ++it) {
+            const s_sums& sum = it.value();
             QString discrimination = no_figure;
-            if (seen >= 2) {
-                const double n = double(seen);
-                const double var_x = qMax(0.0, sum_xx - sum_x * sum_x / n);
-                const double var_y = qMax(0.0, sum_yy - sum_y * sum_y / n);
+            if (sum.seen >= 2) {
+                const double n = double(sum.seen);
+                const double var_x = qMax(0.0, sum.xx - sum.x * sum.x / n);
+                const double var_y = qMax(0.0, sum.yy - sum.y * sum.y / n);
                 if (var_x > 1e-12 && var_y > 1e-12)
                     discrimination = QString::number(
-                        qBound(-1.0, (sum_xy - sum_x * sum_y / n) / std::sqrt(var_x * var_y), 1.0), 'f', 2);
+                        qBound(-1.0, (sum.xy - sum.x * sum.y / n) / std::sqrt(var_x * var_y), 1.0), 'f', 2);
             }
             rows << QStringList{
-                QStringLiteral("Screen ") + QString::number(qint64(*number) + 1), QString::number(seen),
-                available > 0 ? percent_text(double(gained) * 100.0 / double(available)) : no_figure,
+                QStringLiteral("Screen ") + QString::number(qint64(it.key()) + 1), QString::number(sum.seen),
+                sum.available > 0 ? percent_text(double(sum.gained) * 100.0 / double(sum.available))
+                                  : no_figure,
                 discrimination};
         }
         QString fragment = QStringLiteral("<p>") + QString::number(seen_by.size()) +
