@@ -409,13 +409,30 @@ QString escaped(const QString& text)
 
 qint64 hundredths(const QString& text)
 {
-    static const QRegularExpression form(QStringLiteral("^(-?)(\\d{1,15})(?:\\.(\\d{0,2}))?$"));
-    const QRegularExpressionMatch match = form.match(text.trimmed());
-    if (!match.hasMatch())
+    // [-]digits[.[d[d]]], at most 15 digits before the point; read by hand, as reports read many.
+    const QString form = text.trimmed();
+    int at = 0;
+    const bool negative = form.startsWith(QLatin1Char('-'));
+    if (negative)
+        ++at;
+    qint64 whole = 0;
+    int digits = 0;
+    for (; at < form.size() && form.at(at).isDigit() && form.at(at).unicode() < 128; ++at, ++digits)
+        whole = whole * 10 + (form.at(at).unicode() - '0');
+    if (digits == 0 || digits > 15)
         return 0;
-    const QString cents = (match.captured(3) + QStringLiteral("00")).left(2);
-    const qint64 value = match.captured(2).toLongLong() * 100 + cents.toLongLong();
-    return match.captured(1).isEmpty() ? value : -value;
+    qint64 cents = 0;
+    if (at < form.size()) {
+        if (form.at(at) != QLatin1Char('.') || form.size() - at - 1 > 2)
+            return 0;
+        for (int place = 0, i = at + 1; place < 2; ++place, ++i) {
+            if (i < form.size() && !(form.at(i).isDigit() && form.at(i).unicode() < 128))
+                return 0;
+            cents = cents * 10 + (i < form.size() ? form.at(i).unicode() - '0' : 0);
+        }
+    }
+    const qint64 value = whole * 100 + cents;
+    return negative ? -value : value;
 }
 
 QString marked_result(const s_marked_attempt& attempt)

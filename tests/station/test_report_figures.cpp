@@ -246,7 +246,8 @@ void test_report_figures::sums_beyond_32_bits_and_keeps_negative_figures()
     QCOMPARE(station_report_figures::hundredths("30000000.00"), qint64(3000000000LL));
     QCOMPARE(station_report_figures::hundredths("-0.05"), qint64(-5));
     QCOMPARE(station_report_figures::hundredths("7.5"), qint64(750));
-    QCOMPARE(station_report_figures::hundredths("abc"), qint64(0));
+    for (const char* no_number : {"abc", "", "1.234", "12.5x", "-", ".5"})
+        QCOMPARE(station_report_figures::hundredths(no_number), qint64(0));
     const zv_string all = group(station_report_figures::summary(
         exam(),
         {result("u-1", "r-1", {3000000000LL}, {3000000000LL}), result("u-2", "r-2", {0}, {3000000000LL})},
