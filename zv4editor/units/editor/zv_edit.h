@@ -627,7 +627,9 @@ private:
     bool read_transfer_file(const QString& path, QStringList& screens);
     void start_waiting(int expected, bool with_progress, const QString& title_key);
     QStringList next_version_names() const;
-    static QString import_name(int position);
+    // A screen whose name the next version (or a screen added before it) holds is renamed "import NNN";
+    // the name it keeps or gets joins the names taken.
+    static void take_free_name(zv_string& record, int position, QSet<QString>& taken);
 
     // The file of unconfirmed changes follows the queue and the in-flight list: the tag's value that
     // the user sees, or nothing once neither holds it.
