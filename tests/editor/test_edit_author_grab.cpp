@@ -268,8 +268,8 @@ private slots:
             mouse(view, QEvent::MouseButtonPress, background, Qt::RightButton);
             const QPoint at = view->mapFromScene(background);
             QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+            // The release goes to the open menu, as under a real pointer: the scene never sees it.
             QApplication::sendEvent(view->viewport(), &event);
-            mouse(view, QEvent::MouseButtonRelease, background, Qt::RightButton);
             QTest::qWait(50);
             QCOMPARE(view->transform().m11(), 1.25);
             QCOMPARE(other->transform(), other_before);
