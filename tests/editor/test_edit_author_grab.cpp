@@ -20,6 +20,7 @@
 #include <QGraphicsView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -135,6 +136,11 @@ private slots:
         m_view->resize(laptop);
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+
+        // The view takes the laptop's screen, less room for the main window's title and menus.
+        QCOMPARE(m_view->size(), laptop);
+        QVERIFY2(m_view->minimumSizeHint().height() <= laptop.height() - 100,
+                 qPrintable(QString::number(m_view->minimumSizeHint().height())));
         m_folder = zv_test_grab_folder(QStringLiteral(ZV_BINARY_DIR), "editor_grabs");
     }
     void cleanupTestCase()
@@ -235,6 +241,14 @@ private slots:
         QTest::qWait(50);
         shows_its_choice(editor->m_screen_size, "Screen size");
         shows_its_choice(editor->m_results_template, "Results page");
+        // The advanced options scroll: the last row is brought into the tab's viewport.
+        auto* advanced = qobject_cast<QScrollArea*>(editor->m_tabs->currentWidget());
+        QVERIFY(advanced);
+        QComboBox* last = editor->m_results_template.m_combo_box;
+        advanced->ensureWidgetVisible(last);
+        QTest::qWait(50);
+        const QRect placed(last->mapTo(advanced->viewport(), QPoint(0, 0)), last->size());
+        QVERIFY(advanced->viewport()->rect().contains(placed));
         QVERIFY(m_view->grab().save(m_folder + "/author_advanced.png"));
     }
 

@@ -264,7 +264,13 @@ void zv_edit::build_widgets(const zv_string& settings)
     preview_layout->addWidget(m_preview_toolbar);
     preview_layout->addWidget(m_preview_view);
 
-    const QWidget* pages[] = {m_settings_splitter, m_advanced_tab, m_layout_tab, m_preview_tab};
+    // The advanced options stand in a scrolled area: their height must not hold the window taller than
+    // a laptop's screen.
+    auto* advanced_page = new QScrollArea(this);
+    advanced_page->setFrameShape(QFrame::NoFrame);
+    advanced_page->setWidgetResizable(true);
+    advanced_page->setWidget(m_advanced_tab);
+    const QWidget* pages[] = {m_settings_splitter, advanced_page, m_layout_tab, m_preview_tab};
     const char* labels[] = {"scns_tabs.setting_tab_label", "scns_tabs.advanced_tab_label",
                             "scns_tabs.layout_tab_label", "scns_tabs.preview_tab_label"};
     for (int i = 0; i < 4; ++i) {
