@@ -589,7 +589,11 @@ void zv_page_content::start_editing()
 {
     m_shown_record = 1;
     display_previous_content(true);
-    if (m_shown_record < 0 || m_shown_record >= m_content_records.size()) {
+    // Position 1 may name a record that nothing stepped to: only a record on display counts, which the
+    // view tab's being open shows.
+    const bool shown =
+        m_shown_record >= 0 && m_shown_record < m_content_records.size() && m_tabs && m_tabs->isTabEnabled(1);
+    if (!shown) {
         if (m_found_table->rowCount() > 0)
             display_individual_content(cell_text(m_found_table, 0, 0));
         else if (!m_content_records.isEmpty())
