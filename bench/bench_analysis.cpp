@@ -50,29 +50,29 @@ QList<s_report_result> results(int candidates, int versions)
     QList<s_report_result> list;
     for (int c = 0; c < candidates; ++c) {
         for (int attempt = 0; attempt < 3; ++attempt) {
-            const int version = int(random() % unsigned(versions));
-            QString answers;
-            int total = 0;
-            int max = 0;
-            for (int q = 1; q <= 10; ++q) {
-                const int available = 1 + q % 3;
-                const int mark = int(random() % unsigned(available + 1));
-                total += mark;
-                max += available;
-                answers += element("q", element("id", "q" + QString::number(q)) +
-                                            element("mark", QString::number(mark)) +
-                                            element("max", QString::number(available)));
+            // Written as marking writes its final result: ten screens, two categories.
+            s_marked_attempt marked;
+            marked.ruid = QString("r-%1-%2").arg(c).arg(attempt);
+            marked.cid = "c-1";
+            marked.content_version = int(random() % unsigned(versions));
+            s_category_mark odd{"Odd screens"};
+            s_category_mark even{"Even screens"};
+            for (int q = 0; q < 10; ++q) {
+                const qint64 available = (1 + (q + 1) % 3) * 100;
+                const qint64 mark = qint64(random() % unsigned(available / 100 + 1)) * 100;
+                marked.screens << s_screen_mark{available, 0, mark};
+                marked.seen << q;
+                s_category_mark& category = q % 2 == 0 ? odd : even;
+                category.score += mark;
+                category.max += available;
             }
+            marked.categories = {odd, even};
             const QString day = QString::number(10 + attempt);
-            list << s_report_result{
-                "u-" + QString::number(c),
-                zv_string(element("ruid", QString("r-%1-%2").arg(c).arg(attempt)) + element("cid", "c-1") +
-                          element("version", QString::number(version)) +
-                          element("start_time", "202403" + day + "090000") +
-                          element("end_time", "202403" + day + "093000") +
-                          element("total", QString::number(total)) + element("max", QString::number(max)) +
-                          element("percent_int", QString::number(total * 10000 / max)) +
-                          element("pass_level", total * 2 < max ? "1" : "2") + element("answers", answers))};
+            marked.start_time = "202403" + day + "090000";
+            marked.end_time = "202403" + day + "093000";
+            zv_string record(station_report_figures::marked_result(marked));
+            record.set("pass_level", record.get_int("percent_int", 0) < 5000 ? "1" : "2");
+            list << s_report_result{"u-" + QString::number(c), record};
         }
     }
     return list;
@@ -109,7 +109,7 @@ QString bare_summary(const zv_string& content, const QList<s_report_result>& sto
             QList<const zv_string*> all;
             for (const s_report_result& result : stored) {
                 const zv_string& record = result.record;
-                if (current_only && record.get_int(QStringLiteral("version"), -1) != current)
+                if (current_only && record.get_int(QStringLiteral("content_version"), -1) != current)
                     continue;
                 if (choice == 0) {
                     all << &record;
@@ -130,8 +130,8 @@ QString bare_summary(const zv_string& content, const QList<s_report_result>& sto
             long long passed = 0;
             QVector<long long> levels(4, 0);
             for (const zv_string* record : qAsConst(all)) {
-                total += record->get_int(QStringLiteral("total"), 0);
-                max += record->get_int(QStringLiteral("max"), 0);
+                total += station_report_figures::hundredths(record->get_string(QStringLiteral("total")));
+                max += station_report_figures::hundredths(record->get_string(QStringLiteral("max")));
                 const long long level = record->get_int(QStringLiteral("pass_level"), 0);
                 passed += level >= 2 ? 1 : 0;
                 levels[int(qBound(0LL, level, 3LL))] += 1;
@@ -157,20 +157,25 @@ QString bare_question_analysis(const QList<s_report_result>& stored)
     };
     QHash<QString, s_sums> sums;
     for (const s_report_result& result : stored) {
-        const QString version = result.record.get_string(QStringLiteral("version"));
-        const zv_string answers(result.record.get_string(QStringLiteral("answers")));
-        const double total = double(result.record.get_int(QStringLiteral("total"), 0));
-        long long position = 0;
-        for (;;) {
-            const zv_string question(answers.get_from_list(position, QStringLiteral("q")));
-            if (question.is_empty())
-                break;
-            s_sums& sum = sums[version + QLatin1Char('/') + question.get_string(QStringLiteral("id"))];
-            const double mark = double(question.get_int(QStringLiteral("mark"), 0));
+        // Every screen of these attempts is seen: screen_scores alone, "[max,min,score]" each.
+        const QString version = result.record.get_string(QStringLiteral("content_version"));
+        const QStringList screens = result.record.get_string(QStringLiteral("screen_scores"))
+                                        .mid(1)
+                                        .chopped(1)
+                                        .split(QStringLiteral("],["));
+        QList<QStringList> marks;
+        double total = 0;
+        for (const QString& screen : screens) {
+            marks << screen.split(QLatin1Char(','));
+            total += marks.last().value(2).toDouble();
+        }
+        for (int n = 0; n < marks.size(); ++n) {
+            s_sums& sum = sums[version + QLatin1Char('/') + QString::number(n)];
+            const double mark = marks.at(n).value(2).toDouble();
             const double rest = total - mark;
             sum.n += 1;
             sum.mark += mark;
-            sum.max += double(question.get_int(QStringLiteral("max"), 0));
+            sum.max += marks.at(n).value(0).toDouble();
             sum.xx += mark * mark;
             sum.rest += rest;
             sum.rr += rest * rest;

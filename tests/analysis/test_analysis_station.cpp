@@ -4,11 +4,13 @@
 #include "../common/zv_report_dump.h"
 #include "../common/zv_station_client.h"
 #include "../common/zv_station_view.h"
+#include "../common/zv_test_grab.h"
 #include "../common/zv_test_home.h"
 #include "station_process.h"
 #include "zv_connect.h"
 #include "zv_dock.h"
 #include "zv_page_analysis.h"
+#include "zv_page_users.h"
 #include "zv_password_store.h"
 
 #include <QAbstractButton>
@@ -64,9 +66,12 @@ private slots:
     void shows_the_hand_checked_figures_data();
     void shows_the_hand_checked_figures();
     void shows_the_question_analysis_and_security_reports();
+    void reads_the_results_the_users_page_shows();
     void refuses_a_tutor_of_another_account();
     void drops_a_late_reply_after_another_choice();
     void shows_fifty_of_sixty_versions();
+    void checks_each_report_setting();
+    void grabs_each_report_kind();
 
 private:
     client log_on_client(const QString& user, quint16 number)
@@ -98,43 +103,50 @@ void test_analysis_station::shows_the_hand_checked_figures_data()
     QTest::addColumn<QStringList>("expected");
     const QString fail = "Fail | %1 | %2 | #d62728";
     const QString pass = "Pass | %1 | %2 | #2ca02c";
-    const QString merit = "Merit | %1 | %2 | #1f77b4";
+    // Names show as they were typed: the level "Merit & Honours", the category "Algebra & <Logic>".
+    const QString merit = "Merit & Honours | %1 | %2 | #1f77b4";
     auto panel = [&](const char* score, int score_bar, const char* rate, int rate_bar, QStringList levels,
-                     int results) {
+                     int results, const char* category, int category_bar) {
         return QStringList{QString("Average score | %1 | %2 | #3cb371").arg(score).arg(score_bar),
                            QString("Pass rate | %1 | %2 | #3cb371").arg(rate).arg(rate_bar)}
-               << levels << "Number of results | " + QString::number(results);
+               << levels << "Number of results | " + QString::number(results)
+               << QString("Algebra & <Logic> | %1 | %2 | #3cb371").arg(category).arg(category_bar);
     };
-    // Worked out by hand from the eight stored results of the five candidates (one cancelled, one
-    // unfinished; the third candidate's retake is at version 1, the first attempt at version 0).
+    // Worked out by hand from the eight stored results of the five candidates, each written as marking
+    // writes it (one cancelled with "2", one unfinished with end time "0", none amended: "-1"). The
+    // third candidate's retake is at version 1, the first attempt at version 0; the second candidate saw
+    // two screens of three, so its maximum is 7. The category is the first two screens (maximum 7).
     const QStringList latest = {fail.arg("1 (25%)").arg(2500), pass.arg("0 (0%)").arg(0),
                                 merit.arg("3 (75%)").arg(7500)};
     QTest::newRow("current, all") << "0_0"
-                                  << panel("72.0%", 7200, "80.0%", 8000,
+                                  << panel("76.6%", 7660, "80.0%", 8000,
                                            {fail.arg("1 (20%)").arg(2000), pass.arg("1 (20%)").arg(2000),
                                             merit.arg("3 (60%)").arg(6000)},
-                                           5);
-    QTest::newRow("current, latest") << "0_1" << panel("75.0%", 7500, "75.0%", 7500, latest, 4);
-    QTest::newRow("current, best") << "0_2" << panel("75.0%", 7500, "75.0%", 7500, latest, 4);
+                                           5, "80.0%", 8000);
+    QTest::newRow("current, latest") << "0_1"
+                                     << panel("81.1%", 8108, "75.0%", 7500, latest, 4, "82.1%", 8214);
+    QTest::newRow("current, best") << "0_2" << panel("81.1%", 8108, "75.0%", 7500, latest, 4, "82.1%", 8214);
     QTest::newRow("current, first") << "0_3"
-                                    << panel("67.5%", 6750, "75.0%", 7500,
+                                    << panel("73.0%", 7297, "75.0%", 7500,
                                              {fail.arg("1 (25%)").arg(2500), pass.arg("1 (25%)").arg(2500),
                                               merit.arg("2 (50%)").arg(5000)},
-                                             4);
+                                             4, "75.0%", 7500);
     // 1, 2 and 3 of 6: 16.67, 33.33 and 50 round by largest remainder to 17, 33 and 50.
     QTest::newRow("all versions, all") << "1_0"
-                                       << panel("68.3%", 6833, "83.3%", 8333,
+                                       << panel("71.9%", 7193, "83.3%", 8333,
                                                 {fail.arg("1 (17%)").arg(1700), pass.arg("2 (33%)").arg(3300),
                                                  merit.arg("3 (50%)").arg(5000)},
-                                                6);
-    QTest::newRow("all versions, latest") << "1_1" << panel("75.0%", 7500, "75.0%", 7500, latest, 4);
-    QTest::newRow("all versions, best") << "1_2" << panel("75.0%", 7500, "75.0%", 7500, latest, 4);
+                                                6, "76.2%", 7619);
+    QTest::newRow("all versions, latest")
+        << "1_1" << panel("81.1%", 8108, "75.0%", 7500, latest, 4, "82.1%", 8214);
+    QTest::newRow("all versions, best")
+        << "1_2" << panel("81.1%", 8108, "75.0%", 7500, latest, 4, "82.1%", 8214);
     QTest::newRow("all versions, first")
         << "1_3"
         << panel(
-               "60.0%", 6000, "75.0%", 7500,
+               "64.9%", 6486, "75.0%", 7500,
                {fail.arg("1 (25%)").arg(2500), pass.arg("2 (50%)").arg(5000), merit.arg("1 (25%)").arg(2500)},
-               4);
+               4, "67.9%", 6786);
 }
 
 void test_analysis_station::shows_the_hand_checked_figures()
@@ -172,15 +184,14 @@ void test_analysis_station::shows_the_question_analysis_and_security_reports()
     choose(page->m_qa_browser.selector, m_exam);
     QTRY_COMPARE_WITH_TIMEOUT(page->m_qa_browser.title_label->text(), QString("Algebra check"), k_wait);
     const QStringList panes = zv_dump_question_analysis(page->m_qa_browser);
-    // Version 1 is current: its pane comes first. q3 was not shown to the third result of version 1.
-    // Discrimination of q1 by hand: marks 3,4,1,4,4 against the rest 3,5,2,4,6 give 7 / sqrt(6.8 * 10).
-    // q3 was not shown to the third result of version 1. Discrimination by hand, q1: marks 3,4,1,4,4
-    // against the rest 3,5,2,4,6 give 7 / sqrt(6.8 * 10) = 0.85; q2: 3.4 / sqrt(1.2 * 22.8) = 0.65;
-    // q3 over four results: 2 / sqrt(2 * 2.75) = 0.85. Version 0 has one result: no discrimination.
+    // Version 1 is current: its pane comes first; rows in screen order. Screen 3 was not shown to the
+    // third result of version 1. Discrimination by hand, screen 1: marks 3,4,1,4,4 against the rest
+    // 3,5,2,4,6 give 7 / sqrt(6.8 * 10) = 0.85; screen 2: 3.4 / sqrt(1.2 * 22.8) = 0.65; screen 3 over
+    // four results: 2 / sqrt(2 * 2.75) = 0.85. Version 0 has one result: no discrimination.
     QStringList expected;
     auto pane = [&expected](const QString& heading, const QString& count, const QList<QStringList>& rows) {
         expected << heading << "  " + count + " results at this version."
-                 << "  Question"
+                 << "  Screen"
                  << "  Seen by"
                  << "  Difficulty"
                  << "  Discrimination";
@@ -191,9 +202,13 @@ void test_analysis_station::shows_the_question_analysis_and_security_reports()
     };
     const QString dash = QString::fromUtf8("\u2013");
     pane("pane 0 [Current version (2) #e0ffe0]", "5",
-         {{"q1", "5", "80.0%", "0.85"}, {"q2", "5", "80.0%", "0.65"}, {"q3", "4", "66.7%", "0.85"}});
+         {{"Screen 1", "5", "80.0%", "0.85"},
+          {"Screen 2", "5", "80.0%", "0.65"},
+          {"Screen 3", "4", "66.7%", "0.85"}});
     pane("pane 1 [Version 1 #e8e8ff]", "1",
-         {{"q1", "1", "50.0%", dash}, {"q2", "1", "66.7%", dash}, {"q3", "1", "33.3%", dash}});
+         {{"Screen 1", "1", "50.0%", dash},
+          {"Screen 2", "1", "66.7%", dash},
+          {"Screen 3", "1", "33.3%", dash}});
     expected.prepend("not included: " + m_specification.get_string("results_not_included") + " 2");
     expected.prepend("analysed: " + m_specification.get_string("analysed_label") + " 6");
     QCOMPARE(panes.mid(2), expected);
@@ -304,6 +319,158 @@ void test_analysis_station::shows_fifty_of_sixty_versions()
     QCOMPARE(page->m_qa_browser.analysed_label->text().section(' ', -1).toInt() +
                  page->m_qa_browser.not_included_label->text().section(' ', -1).toInt(),
              90);
+}
+
+void test_analysis_station::checks_each_report_setting()
+{
+    // Each report's threshold, from each type of user that may log on (the station refuses candidates
+    // at log-on): set at the user's type it gives the report, one above it refuses it.
+    struct s_report
+    {
+        const char* key;
+        const char* folder;
+        QString subject;
+        const char* suffix;
+        int fixture_value;
+    };
+    const s_report reports[] = {
+        {"reports.show_individual_links", "results", m_exam, "_0_0", 2},
+        {"reports.show_question_analysis", "questions", m_exam, "_e", 2},
+        {"reports.show_security_reports", "security", "Cancellations", "", 3},
+        {"reports.show_security_reports", "security", "Rapid_Retakes", "", 3},
+        {"reports.show_database_analysis", "db", "Database_Analysis", "", 4},
+        {"reports.show_database_analysis", "db", "Users_without_Results", "", 4},
+    };
+    const char* const users[] = {"tutor", "manager", "dbmanager", "super"};
+    QStringList rows;
+    QStringList expected;
+    for (int type = 2; type <= 5; ++type) {
+        client viewer = log_on_client(users[type - 2], quint16(10 + type));
+        QVERIFY(viewer.page);
+        QSignalSpy replies(viewer.connection.get(), SIGNAL(data_available_signal(QString, QString)));
+        for (const s_report& report : reports) {
+            for (int threshold : {type, type + 1}) {
+                bool ok = false;
+                m_station.command({"change", "settings", "settings", report.key, QString::number(threshold)},
+                                  &ok);
+                QVERIFY(ok);
+                replies.clear();
+                const QString suffix = QString::fromLatin1(report.suffix);
+                emit viewer.page->call_to_connection_signal(
+                    "<cmd>report_request</cmd><folder>" + QString(report.folder) + "</folder><c_zvid>" +
+                        report.subject + "</c_zvid>" +
+                        (suffix.isEmpty() ? QString() : "<suffix>" + suffix + "</suffix>") +
+                        (QString(report.folder) == "db" ? "<no_account>1</no_account>" : "") +
+                        "<target>reports</target>",
+                    20000);
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    !replies.isEmpty() && replies.last().at(0).toString() == "report_file", k_wait);
+                const zv_string reply(replies.last().at(1).toString());
+                rows << QString("%1 %2 at %3 from type %4: found %5")
+                            .arg(report.key, report.subject)
+                            .arg(threshold)
+                            .arg(type)
+                            .arg(reply.get_string("found"));
+                expected << QString("%1 %2 at %3 from type %4: found %5")
+                                .arg(report.key, report.subject)
+                                .arg(threshold)
+                                .arg(type)
+                                .arg(threshold <= type ? 1 : 0);
+            }
+            bool ok = false;
+            m_station.command(
+                {"change", "settings", "settings", report.key, QString::number(report.fixture_value)}, &ok);
+        }
+    }
+    QCOMPARE(rows, expected);
+}
+
+void test_analysis_station::reads_the_results_the_users_page_shows()
+{
+    // The records that the hand-checked figures come from are the ones the users page lists: the
+    // second candidate's attempt at version 1 out of 7.00 marks, the fourth one's cancelled with "2".
+    if (!m_super.page)
+        m_super = log_on_client("super", 1);
+    auto* users = m_super.find_page<zv_page_users>("page_users");
+    QVERIFY(users);
+    auto result_of = [users](const QString& ruid) -> const s_result_details* {
+        for (const s_result_details& result : users->m_results)
+            if (result.ruid == ruid)
+                return &result;
+        return nullptr;
+    };
+    users->view_button_slot(zv_fixture_zvid("u", 42));
+    QTRY_VERIFY_WITH_TIMEOUT(result_of("r-hand-3"), k_wait);
+    const s_result_details* second = result_of("r-hand-3");
+    QCOMPARE(second->cid, m_exam);
+    QCOMPARE(second->content_version, 1);
+    QCOMPARE(second->total + " " + second->max + " " + second->min, QString("3.00 7.00 0.00"));
+    QCOMPARE(second->percent_int, 4285);
+    QCOMPARE(second->percent_int_manual, -1);
+    QCOMPARE(int(second->pass_level_manual), -1);
+    users->view_button_slot(zv_fixture_zvid("u", 44));
+    QTRY_VERIFY_WITH_TIMEOUT(result_of("r-hand-6"), k_wait);
+    QVERIFY(result_of("r-hand-6")->cancelled);
+}
+
+void test_analysis_station::grabs_each_report_kind()
+{
+    // Each kind of report as a manager reads it, grabbed to tests/analysis_grabs/station_*.png (under
+    // Xvfb by test_analysis_station_xvfb): the summary and a panel's own report, the question analysis,
+    // both security reports and both database reports, each with its title.
+    client manager = log_on_client("super", 20);
+    QVERIFY(manager.page);
+    zv_page_analysis* page = manager.page;
+    manager.view->resize(1200, 1000);
+    manager.view->show();
+    manager.view->m_stack->setCurrentWidget(page);
+    QVERIFY(QTest::qWaitForWindowExposed(manager.view.get()));
+    const QString folder = zv_test_grab_folder(ZV_BINARY_DIR, "analysis_grabs");
+    auto keep = [&](const QString& name) {
+        QTest::qWait(50); // named handles measure their names at the first paint
+        page->grab();
+        const QImage image = page->grab().toImage();
+        QVERIFY2(zv_test_shows_something(image), qPrintable(name));
+        QVERIFY(image.save(folder + "/station_" + name + ".png"));
+    };
+
+    page->setCurrentIndex(0);
+    choose(page->m_results_browser.selector, m_exam);
+    QTRY_COMPARE_WITH_TIMEOUT(page->m_results_browser.title_label->text(), QString("Algebra check"), k_wait);
+    zv_dump_finish(page->m_animation_group);
+    page->m_results_browser.panel_0_1.results_button->click();
+    QTRY_VERIFY_WITH_TIMEOUT(page->m_results_browser.panel_0_1.message_label->text().contains("Hand3"),
+                             k_wait);
+    keep("summary");
+
+    page->setCurrentWidget(page->m_qa_browser.scroll_area);
+    choose(page->m_qa_browser.selector, m_exam);
+    QTRY_COMPARE_WITH_TIMEOUT(page->m_qa_browser.title_label->text(), QString("Algebra check"), k_wait);
+    keep("question_analysis");
+
+    const struct
+    {
+        QWidget* tab;
+        QComboBox* selector;
+        QTextEdit* view;
+        const char* subject;
+        const char* title;
+    } reports[] = {
+        {page->m_security_tab, page->m_security_selector, page->m_security_view, "Cancellations",
+         "Cancelled results"},
+        {page->m_security_tab, page->m_security_selector, page->m_security_view, "Rapid_Retakes",
+         "Rapid retakes"},
+        {page->m_database_tab, page->m_database_selector, page->m_database_view, "Database_Analysis",
+         "Database analysis"},
+        {page->m_database_tab, page->m_database_selector, page->m_database_view, "Users_without_Results",
+         "Users without results"},
+    };
+    for (const auto& report : reports) {
+        page->setCurrentWidget(report.tab);
+        choose(report.selector, report.subject);
+        QTRY_VERIFY_WITH_TIMEOUT(report.view->toPlainText().startsWith(report.title), k_wait);
+        keep(QString(report.subject).toLower());
+    }
 }
 
 QTEST_MAIN(test_analysis_station)

@@ -148,6 +148,10 @@ private slots:
     void clear_leaves_nothing_of_the_last_user();
     void draws_the_bars_and_handles_in_their_colours();
     void caps_the_height_of_a_long_explanation();
+    void shows_every_name_as_typed();
+    void hides_what_a_reply_does_not_hold();
+    void starts_every_panels_bars_at_one_x();
+    void clears_the_previous_choice_at_once();
 };
 
 void test_page_analysis::offers_the_content_the_user_may_see_data()
@@ -505,6 +509,146 @@ void test_page_analysis::caps_the_height_of_a_long_explanation()
     QCOMPARE(panel.grid_layout->rowMinimumHeight(panel.explanation_row), 2000);
     const s_results_package& other = page.m_results_browser.panel_0_1;
     QCOMPARE(other.grid_layout->rowMinimumHeight(other.explanation_row), 10);
+}
+
+void test_page_analysis::shows_every_name_as_typed()
+{
+    fixture f;
+    f.add(content("c-1", "Quiz &amp; more", 1, 1, own));
+    f.log_on(5);
+    zv_page_analysis& page = *f.page;
+    f.choose(page.m_results_browser.selector, "c-1");
+    // Names arrive as they were stored: "&", "<", an entity typed as such, right-to-left text.
+    auto line = [](const QString& tag, const QString& label) {
+        return item(tag, item("label", label) + item("figure", "1 (100%)") + item("bar", "10000"));
+    };
+    const QString arabic = QString::fromUtf8("ممتاز");
+    f.reply(
+        summary_reply("c-1", "Quiz &amp; more") +
+        item("current_version",
+             item("all_attempts", item("pass_categories", line("pass_cat", "Merit &amp; Honours") +
+                                                              line("pass_cat", "&lt;b&gt;Bold&lt;/b&gt;") +
+                                                              line("pass_cat", "&amp;nbsp; typed")) +
+                                      item("screen_categories", line("screen_cat", arabic + " &amp; 2")))));
+    const s_results_package& panel = page.m_results_browser.panel_0_0;
+    QCOMPARE(page.m_results_browser.title_label->text(), QString("Quiz & more"));
+    QStringList captions;
+    for (int i = 0; i < 3; ++i)
+        captions << panel.pass_cat_lines.at(i).caption_label->text();
+    captions << panel.screen_cat_lines.at(0).caption_label->text();
+    QCOMPARE(captions, (QStringList{"Merit & Honours", "<b>Bold</b>", "&nbsp; typed", arabic + " & 2"}));
+    // Shown as plain text: what a person reads is what was typed.
+    for (const QLabel* label :
+         {panel.pass_cat_lines.at(0).caption_label.data(), panel.pass_cat_lines.at(1).caption_label.data(),
+          panel.screen_cat_lines.at(0).caption_label.data(), page.m_results_browser.title_label.data()})
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+}
+
+void test_page_analysis::hides_what_a_reply_does_not_hold()
+{
+    fixture f;
+    f.add(content("c-1", "Quiz 1", 1, 1, own));
+    f.log_on(5);
+    zv_page_analysis& page = *f.page;
+    const QString levels =
+        item("pass_categories", item("pass_cat", item("label", "Pass") + item("figure", "1")));
+    f.choose(page.m_results_browser.selector, "c-1");
+    f.reply(summary_reply("c-1", "Quiz 1") + item("current_version", item("all_attempts", levels)));
+    const s_results_package& panel = page.m_results_browser.panel_0_0;
+    QVERIFY(!panel.pass_cats_heading->isHidden());
+    // The same content again: a group without pass categories hides the heading.
+    f.choose(page.m_results_browser.selector, "none");
+    f.choose(page.m_results_browser.selector, "c-1");
+    f.reply(summary_reply("c-1", "Quiz 1") +
+            item("current_version", item("all_attempts", item("num_results", "1"))));
+    QVERIFY(panel.pass_cats_heading->isHidden());
+    QVERIFY(panel.pass_cat_lines.at(0).caption_label->isHidden());
+
+    // A question analysis not found says so, with no pane of an earlier analysis beside it: asked twice,
+    // the first reply is found and the second not.
+    const QString head = item("target", "reports") + item("folder", "questions") + item("c_zvid", "c-1");
+    f.choose(page.m_qa_browser.selector, "c-1");
+    f.choose(page.m_qa_browser.selector, "none");
+    f.choose(page.m_qa_browser.selector, "c-1");
+    f.reply(head + item("found", "1") + item("name", "Quiz 1") + item("current_version", "0") +
+            item("version_0", "<p>Screens</p>"));
+    QVERIFY(!page.m_qa_browser.report_labels.at(0)->isHidden());
+    f.reply(head + item("found", "0"));
+    QCOMPARE(page.m_qa_browser.title_label->text(), text("report_not_found"));
+    for (const QLabel* pane : page.m_qa_browser.report_labels)
+        QVERIFY(pane->isHidden());
+    QCOMPARE(page.m_qa_browser.current_handle->m_name, QString("-"));
+}
+
+void test_page_analysis::starts_every_panels_bars_at_one_x()
+{
+    fixture f;
+    f.add(content("c-1", "Quiz 1", 1, 1, own));
+    f.log_on(5);
+    zv_page_analysis& page = *f.page;
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    f.choose(page.m_results_browser.selector, "c-1");
+    auto line = [](const QString& tag, const QString& label, const QString& figure) {
+        return item(tag, item("label", label) + item("figure", figure) + item("bar", "5000"));
+    };
+    auto group = [&](const QString& key, const QString& category, const QString& figure) {
+        return item(key, line("percent_correct", QString(), figure) + line("pass_rate", QString(), "50.0%") +
+                             item("screen_categories", line("screen_cat", category, figure)));
+    };
+    // Captions and figures of every width, panel by panel.
+    f.reply(summary_reply("c-1", "Quiz 1") +
+            item("current_version", group("all_attempts", "A", "1.0%") +
+                                        group("latest_attempts", "A much longer category name", "100.0%") +
+                                        group("best_attempts", "Mid length", "-12.5%") +
+                                        group("first_attempts", "", "5%")) +
+            item("all_versions", group("all_attempts", "Short", "99.9%")));
+    zv_dump_finish(page.m_animation_group);
+    QTest::qWait(20);
+    QWidget* splitter = page.m_results_browser.panel_0_0.panel_widget->parentWidget();
+    QSet<int> starts;
+    for (int index = 0; index < s_results_browser::panel_count; ++index) {
+        const s_results_package& panel = page.m_results_browser.panel(index);
+        for (const s_results_line& shown :
+             {panel.percent_correct_line, panel.pass_rate_line, panel.screen_cat_lines.at(0)})
+            if (!shown.progress_bar->isHidden())
+                starts << shown.progress_bar->mapTo(splitter, QPoint(0, 0)).x();
+    }
+    QCOMPARE(starts.size(), 1);
+    const QImage image = page.grab().toImage();
+    image.save(zv_test_grab_folder(ZV_BINARY_DIR, "analysis_grabs") + "/bars_aligned.png");
+}
+
+void test_page_analysis::clears_the_previous_choice_at_once()
+{
+    fixture f;
+    f.add(content("c-1", "Quiz 1", 1, 1, own));
+    f.add(content("c-2", "Quiz 2", 1, 1, own));
+    f.log_on(5);
+    zv_page_analysis& page = *f.page;
+    f.choose(page.m_results_browser.selector, "c-1");
+    f.reply(summary_reply("c-1", "Quiz 1") +
+            item("current_version", item("all_attempts", item("num_results", "3"))));
+    page.m_results_browser.panel_0_1.results_button->click();
+    f.reply(item("target", "reports") + item("folder", "results") + item("suffix", "_0_1") +
+            item("c_zvid", "c-1") + item("found", "1") + item("report", "Quiz 1's own"));
+    const QString head = item("target", "reports") + item("folder", "questions");
+    f.choose(page.m_qa_browser.selector, "c-1");
+    f.reply(head + item("c_zvid", "c-1") + item("found", "1") + item("name", "Quiz 1") +
+            item("explanation", "Quiz 1 explained") + item("current_version", "0") +
+            item("version_0", "<p>1</p>"));
+    QCOMPARE(page.m_qa_browser.current_handle->m_name,
+             text("qa_current_version").replace("__version_number__", "1"));
+
+    // Another content: what the previous one showed goes at once, and stays gone if no reply comes.
+    f.choose(page.m_results_browser.selector, "c-2");
+    f.choose(page.m_qa_browser.selector, "c-2");
+    for (const QString& line : zv_dump_summary(page.m_results_browser))
+        QVERIFY2(!line.contains("Quiz 1") && !line.endsWith(" shown"), qPrintable(line));
+    QVERIFY(page.m_results_browser.panel_0_1.message_label->text().isEmpty());
+    for (const QString& line : zv_dump_question_analysis(page.m_qa_browser))
+        QVERIFY2(!line.contains("Quiz 1") && !line.startsWith("pane"), qPrintable(line));
+    QCOMPARE(page.m_qa_browser.current_handle->m_name, QString("-"));
 }
 
 QTEST_MAIN(test_page_analysis)

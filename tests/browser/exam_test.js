@@ -152,6 +152,64 @@ function badges_on_labels() {
     return found;
 }
 
+// The faults of the shown marks, run in the screen page. A tick or cross stands at its answer's right
+// edge where the answer lies now (past it for a menu or field, without meeting its box), level with it,
+// and nothing covers it; a score badge stands right of its answer (unless the author placed the
+// badges elsewhere) and covers no label, no answer, and no shape or picture that it does not lie
+// wholly on.
+function marks_off_answers(placed_right = true) {
+    const meets = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    const shown = (node) => getComputedStyle(node).visibility !== 'hidden';
+    const faults = [];
+    for (const mark of document.querySelectorAll('.zv_tick, .zv_cross')) {
+        if (!shown(mark)) {
+            continue;
+        }
+        const answer = document.getElementById(mark.id.replace(/_(tick|cross)$/, ''));
+        const a = answer.getBoundingClientRect();
+        const r = mark.getBoundingClientRect();
+        const control = answer.matches('select, input');
+        const at_edge = control ? r.left >= a.right && r.left <= a.right + 12 : r.left >= a.right - 12 && r.left < a.right;
+        if (!at_edge || !(r.top < a.bottom && a.top < r.bottom)) {
+            faults.push(mark.id + ' is not by ' + answer.id);
+        }
+        if (control && meets(r, a)) {
+            faults.push(mark.id + ' is over ' + answer.id);
+        }
+        const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+        if (hit !== mark) {
+            faults.push(mark.id + ' is under ' + (hit ? hit.id || hit.className || hit.tagName : 'nothing'));
+        }
+    }
+    const others = '.zv_text, .zv_shape, .zv_picture, .zv_button, .zv_hotspot, .zv_true_false, .zv_menu, .zv_field, .zv_drag';
+    for (const badge of document.querySelectorAll('.zv_score, .zv_percent')) {
+        if (!shown(badge) || badge.id.startsWith('overall_')) {
+            continue;
+        }
+        const answer = document.getElementById(badge.id.replace(/_(score|percent)$/, ''));
+        const a = answer.getBoundingClientRect();
+        const parts = Array.from(badge.children.length ? badge.children : [badge])
+            .map((part) => part.getBoundingClientRect()).filter((r) => r.width > 0 && r.height > 0);
+        const box = { left: Math.min(...parts.map((r) => r.left)), right: Math.max(...parts.map((r) => r.right)),
+            top: Math.min(...parts.map((r) => r.top)), bottom: Math.max(...parts.map((r) => r.bottom)) };
+        if (placed_right && (box.left < a.right || box.top > a.bottom + 40 || box.bottom < a.top - 40)) {
+            faults.push(badge.id + ' is away from ' + answer.id);
+        }
+        for (const other of document.querySelectorAll(others)) {
+            const o = other.getBoundingClientRect();
+            if (!shown(other) || (other.matches('.zv_text') && !other.textContent.trim())) {
+                continue;
+            }
+            const on = other.matches('.zv_shape, .zv_picture') && o.left <= box.left && box.right <= o.right &&
+                o.top <= box.top && box.bottom <= o.bottom;
+            if (!on && parts.some((r) => meets(r, o))) {
+                faults.push(badge.id + ' is over ' + other.id);
+            }
+        }
+    }
+    return faults;
+}
+
 // Lets the test move the clock of every frame on: Date.now() runs ahead by the top window's shift.
 const clock_script = `(() => {
     const now = Date.now.bind(Date);
@@ -231,6 +289,7 @@ async function sit(browser, url, attempt) {
             screen = await wait_for_page(page, '/q0.html');
             await screen.locator('#zv1ok').waitFor({ state: 'visible' });
             assert.deepStrictEqual(await screen.evaluate(badges_on_labels), [], 'no score badge covers a label');
+            assert.deepStrictEqual(await screen.evaluate(marks_off_answers), [], 'the marks stand by their answers');
             assert.strictEqual(await screen.locator('#zv1i').inputValue(), '5', 'show answer fills the field');
             assert(await screen.locator('#zv1b_tick').isVisible(), 'a right answer gets its tick');
             assert.strictEqual(await screen.locator('#zv1f').isDisabled(), true, 'a marked screen is locked');
@@ -241,6 +300,7 @@ async function sit(browser, url, attempt) {
             assert(await screen.locator('[id^="zv1hs"][id$="_cross"]').isVisible(), 'a wrong answer gets its cross');
             assert(await screen.locator('#zv1tf_tick').isVisible(), 'a right one its tick');
             assert(!(await screen.locator('#zv1ok').isVisible()), 'no feedback for a screen not all right');
+            assert.deepStrictEqual(await screen.evaluate(marks_off_answers), [], 'the marks stand by their answers');
             await screen.locator('#zv1b').click();
             assert.strictEqual(await screen.locator('#zv1b').getAttribute('aria-checked'), 'true',
                 'a marked screen keeps its answers');
@@ -424,7 +484,9 @@ const options = [
         '<candidate_access><view_result>yes</view_result><allow_results_step_through>yes</allow_results_step_through>' +
         '</candidate_access><options_and_buttons>'], async (browser, server) => {
         let { context, page, problems, control, screen } = await begin(browser, server.url, 'Morning');
-        await attempts[0].first(screen, page);
+        await attempts[2].first(screen, page);
+        await control.locator('#zv_forward').click();
+        await attempts[0].second(await wait_for_page(page, '/q1.html'), page);
         await finish(page, control);
         await page.goto(server.url);
         ({ control } = await frames(page));
@@ -432,8 +494,14 @@ const options = [
         await first.locator('#zv1b_tick').waitFor({ state: 'visible' });
         await control.locator('#zv_message', { hasText: 'Step through your answers' }).waitFor();
         assert.strictEqual(await first.locator('#zv1f').isDisabled(), true, 'nothing is answered again');
+        assert(await first.locator('#zv1m_cross').isVisible(), 'the wrong menu answer has its cross');
+        assert(await first.locator('#zv1f_cross').isVisible(), 'and the wrong field answer');
+        assert.deepStrictEqual(await first.evaluate(marks_off_answers), [], 'the marks stand by their answers');
         await control.locator('#zv_forward').click();
-        await wait_for_page(page, '/q1.html');
+        const second = await wait_for_page(page, '/q1.html');
+        await second.locator('#zv2d_tick').waitFor({ state: 'visible' });
+        assert.strictEqual(await second.locator('#zv2d').getAttribute('aria-label'), 'target 2', 'the card lies where it was dropped');
+        assert.deepStrictEqual(await second.evaluate(marks_off_answers), [], 'its marks stand by it there');
         assert((await control.locator('#zv_finish').getAttribute('class')).includes('zv_off'), 'nothing to finish');
         await context.close();
         return problems;
@@ -504,6 +572,47 @@ const options = [
         await context.close();
         return problems;
     }],
+    ['score badges placed above their answers keep off the shapes and answers', ['<show_percent_or_score>2',
+        '<show_percent_or_score>5'], async (browser, server) => {
+        const { context, problems, control, screen } = await begin(browser, server.url, 'Morning');
+        // The true/false is left unanswered; its badge would stand on the hotspot's shape above it.
+        await screen.locator('#zv1f').fill('London');
+        await control.locator('#zv_mark').click();
+        await screen.locator('#zv1tf_cross').waitFor({ state: 'visible' });
+        assert.deepStrictEqual(await screen.evaluate(marks_off_answers, false), [], 'the marks cover nothing');
+        await context.close();
+        return problems;
+    }],
+    ['a video shows its controls over its box and plays', ['<zv_object-2-h1>', '<zv_object-2-v><otype>12</otype>' +
+        '<remote_video>__clip_url__</remote_video><style>1</style><position><left>40</left><top>160</top>' +
+        '<width>240</width><height>180</height></position></zv_object-2-v><zv_object-2-h1>'], async (browser, server) => {
+        const { context, page, problems, control } = await begin(browser, server.url, 'Morning');
+        await control.locator('#zv_forward').click();
+        const screen = await wait_for_page(page, '/q1.html');
+        await screen.locator('#zv2v video').waitFor({ state: 'visible' });
+        // The shape style's line is 2 wide: the video fills the box within it.
+        const shown = await screen.evaluate(() => {
+            const video = document.querySelector('#zv2v video');
+            const shape = document.getElementById('zv2v').getBoundingClientRect();
+            const r = video.getBoundingClientRect();
+            return { controls: video.controls, box: [r.left - shape.left, r.top - shape.top, r.width, r.height] };
+        });
+        assert.deepStrictEqual(shown, { controls: true, box: [2, 2, 236, 176] }, 'the video with its controls fills its box');
+        // Pressed where its play control stands, in the middle, it plays.
+        const box = await screen.locator('#zv2v video').boundingBox();
+        await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+        let state = null;
+        for (let waited = 0; !(state && !state.paused && state.time > 0); waited += 100) {
+            assert(waited < 15000, 'the video does not play: ' + JSON.stringify(state));
+            await new Promise((resolve) => setTimeout(resolve, 100));
+            state = await screen.evaluate(() => {
+                const video = document.querySelector('#zv2v video');
+                return { paused: video.paused, time: video.currentTime, error: video.error && video.error.code };
+            });
+        }
+        await context.close();
+        return problems;
+    }],
     ['the slider dragged along its line shows the screen there', [], async (browser, server) => {
         const { context, page, problems, control } = await begin(browser, server.url, 'Morning');
         const slider = await control.locator('#zv_slider').boundingBox();
@@ -557,6 +666,10 @@ async function sit_limits(browser, url) {
     await screen.locator('.zv_hotspot').click();
     assert.strictEqual(await screen.locator('#zv1b').getAttribute('aria-checked'), 'false', 'the oldest selection is taken back');
     assert.strictEqual(await screen.locator('.zv_hotspot').getAttribute('aria-checked'), 'true', 'the new one stands');
+    // Marked with the true/false, the menu and the fields unanswered.
+    await control.locator('#zv_mark').click();
+    await screen.locator('#zv1tf_cross').waitFor({ state: 'visible' });
+    assert.deepStrictEqual(await screen.evaluate(marks_off_answers), [], 'the marks stand by their answers');
     await control.locator('#zv_forward').click();
     screen = await wait_for_page(page, '/q1.html');
     await drag_to(page, screen, 'zv2d', 510, 315);
@@ -569,6 +682,7 @@ async function sit_limits(browser, url) {
     await screen.locator('#zv2d_tick').waitFor({ state: 'visible' });
     const placed = await screen.evaluate(() => ['zv2d', 'zv2e'].map((id) => document.getElementById(id).getAttribute('aria-label')));
     assert.deepStrictEqual(placed, ['target 2', 'not placed'], 'one card placed by show answer');
+    assert.deepStrictEqual(await screen.evaluate(marks_off_answers), [], 'its marks stand by it where it lies');
     await control.locator('#zv_finish').click();
     await control.locator('#zv_finish_yes').click();
     await page.waitForSelector('#zv_overall_score', { timeout: 30000 });
@@ -667,15 +781,36 @@ async function sit_all(name, servers) {
     return failures;
 }
 
+// Serves the fixture's video clip (VP8 in WebM, 32 x 24, five seconds), the address a video object
+// links to. Made with GStreamer: videotestsrc num-buffers=40 pattern=ball !
+// video/x-raw,width=32,height=24,framerate=8/1 ! videoconvert ! vp8enc ! webmmux.
+function serve_clip() {
+    const clip = fs.readFileSync(path.join(fixture, 'clip.webm'));
+    const server = http.createServer((request, response) => {
+        if (request.url !== '/clip.webm') {
+            response.writeHead(404);
+            response.end();
+            return;
+        }
+        response.writeHead(200, { 'Content-Type': 'video/webm', 'Content-Length': clip.length });
+        response.end(request.method === 'HEAD' ? undefined : clip);
+    });
+    return new Promise((resolve) => server.listen(0, '127.0.0.1', () => {
+        resolve({ server, url: 'http://127.0.0.1:' + server.address().port + '/clip.webm' });
+    }));
+}
+
 async function main() {
     require_browsers(browser_names);
     fs.mkdirSync(out, { recursive: true });
+    const clip = await serve_clip();
     const servers = {
         exported: await start_server(7),
         exam: await start_server(3),
         limited: await start_server(3, limits_changes),
     };
-    for (const [label, changes] of options) {
+    for (const [label, listed] of options) {
+        const changes = listed.map((change) => change.replace('__clip_url__', clip.url));
         const kind = changes[0] === '__kind__' ? changes[1] : 3;
         servers[label] = await start_server(kind, changes[0] === '__kind__' ? changes.slice(2) : changes);
     }
@@ -697,6 +832,7 @@ async function main() {
         for (const server of Object.values(servers)) {
             server.child.kill();
         }
+        clip.server.close();
     }
     if (failures) {
         console.log(failures + ' check(s) failed; pictures in ' + out);

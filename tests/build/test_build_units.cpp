@@ -144,17 +144,20 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("element");
         QTest::newRow("address") << "https://example.org/v.mp4?a=1&b=2"
-                                 << "<video src=\"https://example.org/v.mp4?a=1&amp;b=2\"></video>";
+                                 << "<video src=\"https://example.org/v.mp4?a=1&amp;b=2\" width=\"320\" "
+                                    "height=\"180\" controls></video>";
         QTest::newRow("embedding") << "<video src=\"v.mp4\"></video>"
-                                   << "<video src=\"v.mp4\"></video>";
+                                   << "<video src=\"v.mp4\" width=\"320\" height=\"180\" controls></video>";
         QTest::newRow("embedded frame")
             << "<iframe width='560' src='https://example.org/embed/x?y=1&amp;z=2' allowfullscreen></iframe>"
-            << "<iframe src=\"https://example.org/embed/x?y=1&amp;z=2\"></iframe>";
+            << "<iframe src=\"https://example.org/embed/x?y=1&amp;z=2\" width=\"320\" "
+               "height=\"180\"></iframe>";
         QTest::newRow("quote breaks out") << "v.mp4\" onerror=\"alert(1)"
-                                          << "<video src=\"v.mp4&quot; onerror=&quot;alert(1)\"></video>";
+                                          << "<video src=\"v.mp4&quot; onerror=&quot;alert(1)\" "
+                                             "width=\"320\" height=\"180\" controls></video>";
         QTest::newRow("markup beside the embedding")
             << "<video src=\"v.mp4\"></video><script>alert(1)</script>"
-            << "<video src=\"v.mp4\"></video>";
+            << "<video src=\"v.mp4\" width=\"320\" height=\"180\" controls></video>";
         QTest::newRow("markup, no source") << "<b>x</b>"
                                            << "";
         QTest::newRow("script address") << "javascript:alert(1)"
@@ -163,14 +166,22 @@ private slots:
                                                  << "";
         QTest::newRow("closing tag typed") << "a </zvml> b"
                                            << "";
-        QTest::newRow("relative with a colon later") << "clips/a:b.mp4"
-                                                     << "<video src=\"clips/a:b.mp4\"></video>";
+        QTest::newRow("relative with a colon later")
+            << "clips/a:b.mp4"
+            << "<video src=\"clips/a:b.mp4\" width=\"320\" height=\"180\" controls></video>";
     }
     void writes_a_video_link_as_a_source()
     {
         QFETCH(QString, typed);
         QFETCH(QString, element);
-        QCOMPARE(zv_build_text::video_element(typed), element);
+        // The element has the object's inner box, whatever size an embedding named.
+        QCOMPARE(zv_build_text::video_element(typed, 320, 180), element);
+    }
+
+    void a_box_smaller_than_its_lines_gives_an_empty_video()
+    {
+        QCOMPARE(zv_build_text::video_element(QStringLiteral("v.mp4"), -2, 0),
+                 QStringLiteral("<video src=\"v.mp4\" width=\"0\" height=\"0\" controls></video>"));
     }
 
     void prepares_scripts_data()

@@ -54,6 +54,7 @@ private slots:
     void offers_the_reports_by_rights();
     void asks_for_the_shown_records_reports();
     void shows_replies_only_for_the_record_on_display();
+    void clears_the_previous_records_reports_at_once();
     void takes_a_new_content_reply_only_where_it_asked();
     void confirms_a_publication_only_for_the_publishing_editor();
 };
@@ -151,7 +152,7 @@ void test_page_content_reports::shows_replies_only_for_the_record_on_display()
                              reply("results", "_0_0", "c-a", item("found", "1") + item("report", "A")));
     QCOMPARE(page.m_results_browser.analysed_label->text(), text("retrieving_report"));
     QVERIFY(page.m_results_browser.panel(0).panel_widget->isHidden());
-    QCOMPARE(page.m_results_browser.panel(0).message_label->text(), text("retrieving_report"));
+    QVERIFY(page.m_results_browser.panel(0).message_label->text().isEmpty());
 
     // B's own summary, then its panel report, then a report not found.
     page.data_available_slot("report_file", reply("results", "_e", "c-b", summary));
@@ -177,6 +178,48 @@ void test_page_content_reports::shows_replies_only_for_the_record_on_display()
     page.data_available_slot("report_file", reply("results", "_e", "c-b", summary));
     QVERIFY(page.m_results_browser.analysed_label->text().isEmpty());
     QVERIFY(page.m_results_browser.panel(3).message_label->text().isEmpty());
+}
+
+void test_page_content_reports::clears_the_previous_records_reports_at_once()
+{
+    page_fixture fixture;
+    fixture.add(content("c-a", "Exam A", 1, 1, account_item("ac-1")));
+    fixture.add(content("c-b", "Exam B", 1, 1, account_item("ac-1")));
+    log_on(fixture, 5, QString());
+    zv_page_content& page = fixture.page();
+    const QString summary = item("found", "1") + item("analysed", "7") +
+                            item("current_version", item("all_attempts", item("num_results", "7")));
+
+    // A's summary with a panel's own report, and A's question analysis, all shown.
+    open(fixture, "c-a");
+    page.m_results_combo->setCurrentIndex(1);
+    page.data_available_slot("report_file", reply("results", "_e", "c-a", summary));
+    page.m_results_browser.panel(2).results_button->click();
+    page.data_available_slot("report_file",
+                             reply("results", "_0_2", "c-a", item("found", "1") + item("report", "A's own")));
+    page.m_results_combo->setCurrentIndex(2);
+    page.data_available_slot("report_file", reply("questions", "_e", "c-a",
+                                                  item("found", "1") + item("explanation", "About A") +
+                                                      item("current_version", "0") +
+                                                      item("version_0", "<p>A's screens</p>")));
+    QVERIFY(!page.m_qa_browser.report_labels.at(0)->isHidden());
+
+    // B is chosen: nothing of A stays in either area, before any reply and if none ever comes.
+    open(fixture, "c-b");
+    const QStringList summary_dump = zv_dump_summary(page.m_results_browser);
+    for (const QString& line : summary_dump)
+        QVERIFY2(!line.contains("7") && !line.contains("A's") && !line.endsWith(" shown"), qPrintable(line));
+    const QStringList panes = zv_dump_question_analysis(page.m_qa_browser);
+    for (const QString& line : panes)
+        QVERIFY2(!line.contains("A") || line.startsWith("title"), qPrintable(panes.join('\n')));
+    for (QLabel* pane : page.m_qa_browser.report_labels)
+        QVERIFY(pane->isHidden() && pane->text().isEmpty());
+    QCOMPARE(page.m_qa_browser.current_handle->m_name, QString("-"));
+
+    // B's own summary then shows without A's panel report under it.
+    page.m_results_combo->setCurrentIndex(1);
+    page.data_available_slot("report_file", reply("results", "_e", "c-b", item("found", "0")));
+    QVERIFY(page.m_results_browser.panel(2).message_label->text().isEmpty());
 }
 
 void test_page_content_reports::takes_a_new_content_reply_only_where_it_asked()

@@ -124,9 +124,9 @@ void test_edit_page::edits_the_seed_content_in_the_screens_tab()
     QCOMPARE(page->m_tabs->widget(3)->findChild<zv_edit*>(), editor);
 
     // The editor's store holds the page's texts, its own and those of the screen library.
-    for (const char* key :
-         {"ob_zoom.zoom_in", "ob_results_text.selected", "results_rules_table_widths", "publish.comms_prob",
-          "ob_edit.group", "next_version_label", "details_have_changed_warning"})
+    for (const char* key : {"ob_zoom.zoom_in", "ob_results_text.selected", "results_rules_table_widths",
+                            "publish.comms_prob", "ob_edit.group", "next_version_label",
+                            "details_have_changed_warning", "individual_save_button_label"})
         QVERIFY2(!editor->m_texts.get_string(QString::fromLatin1(key)).isEmpty(), key);
     QVERIFY(!editor->m_station_connection);
     QVERIFY(!editor->m_read_only);

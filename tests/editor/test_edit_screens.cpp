@@ -123,6 +123,7 @@ private slots:
     void creates_screens_with_fresh_ids_and_keeps_those_on_their_way();
     void copies_and_pastes_through_the_clipboard_file();
     void duplicates_the_selected_screens_without_a_window();
+    void pastes_and_imports_into_another_content();
     void exports_and_imports_screens();
     void takes_apart_transfer_files_data();
     void takes_apart_transfer_files();
@@ -302,10 +303,74 @@ void test_edit_screens::duplicates_the_selected_screens_without_a_window()
     QCOMPARE(requests.size(), 1);
     QVERIFY(progress.isEmpty());
     QCOMPARE(sent_record(requests.first()).get_string("screen_id"), QString("import 001"));
-    // None selected: every screen of the next version.
+    // The same screen again, while the first copy is on its way and once it is back: each copy gets a
+    // name of its own, so the delete question can tell them apart.
+    l.editor->duplicate_screen(QString(), 0);
+    QCOMPARE(sent_record(requests.at(1)).get_string("screen_id"), QString("import 002"));
+    for (int i = 0; i < 2; ++i) {
+        const zv_string record = sent_record(requests.at(i));
+        l.editor->update_data(feed(record.get_string("zvid"), {"create"}, record.m_text));
+    }
+    l.select_only({1});
+    l.editor->duplicate_screen(QString(), 0);
+    QCOMPARE(sent_record(requests.at(2)).get_string("screen_id"), QString("import 003"));
+    // None selected: every screen of the next version, none under a name the version holds.
     l.editor->m_tree->clearSelection();
     l.editor->duplicate_screen(QString(), 0);
-    QCOMPARE(requests.size(), 4);
+    QCOMPARE(requests.size(), 3 + 5);
+    QSet<QString> names{"One", "Two", "Three", "import 001", "import 002", "import 003"};
+    for (int i = 3; i < requests.size(); ++i) {
+        const QString name = sent_record(requests.at(i)).get_string("screen_id");
+        QVERIFY2(!names.contains(name), qPrintable(name));
+        names << name;
+    }
+    QFile::remove(zv_screen_transfer::clipboard_path());
+}
+
+// Screens copied or exported from one content and added to another belong to the other: its content_id,
+// its screen order, its tree when the feed brings them back, and names free in its next version.
+void test_edit_screens::pastes_and_imports_into_another_content()
+{
+    editor_fixture f;
+    f.m_table->amend_record(screen_record("s-1", "c-1", "One", text_object("zv_object-a", 10, 10)));
+    f.m_table->amend_record(screen_record("s-9", "c-2", "One"));
+    zv_edit& editor = f.editor();
+    f.log_on(QString(), QString(), true, {"c-1", "c-2"});
+    editor.display_versions_and_questions(f.content("c-1", {"s-1"}));
+    editor.copy_screens({});
+    zv_dialog_answers answers;
+    const QString path = f.m_home.path() + "/screens.zvsc";
+    answers.paths = QStringList{path};
+    editor.export_screens();
+    QVERIFY(QFile::exists(path));
+
+    editor.display_versions_and_questions(f.content("c-2", {"s-9"}));
+    QCOMPARE(editor.m_content_id, QString("c-2"));
+    QSignalSpy requests(&editor, &zv_edit::call_to_connection_signal);
+    QSignalSpy order(&editor, &zv_edit::add_change_to_content_record_queue);
+    editor.paste_screens(true);
+    answers.paths = QStringList{path};
+    editor.import_screens();
+    QCOMPARE(requests.size(), 2);
+    QStringList added;
+    for (const QList<QVariant>& request : qAsConst(requests)) {
+        const zv_string record = sent_record(request);
+        QCOMPARE(record.get_string("content_id"), QString("c-2"));
+        added << record.get_string("zvid");
+    }
+    QCOMPARE(sent_record(requests.at(0)).get_string("screen_id"), QString("import 001"));
+    QCOMPARE(sent_record(requests.at(1)).get_string("screen_id"), QString("import 002"));
+    QCOMPARE(order.last().at(0).toString(), QString("c-2"));
+    QCOMPARE(order.last().at(2).toString(), "s-9," + added.join(","));
+    for (const QList<QVariant>& request : qAsConst(requests)) {
+        const zv_string record = sent_record(request);
+        editor.update_data(feed(record.get_string("zvid"), {"create"}, record.m_text));
+    }
+    QCOMPARE(editor.m_tree->topLevelItem(0)->childCount(), 3);
+    for (const QString& zvid : qAsConst(added)) {
+        QVERIFY(editor.m_cid_hash.contains("c-2", zvid));
+        QVERIFY(!editor.m_cid_hash.contains("c-1", zvid));
+    }
     QFile::remove(zv_screen_transfer::clipboard_path());
 }
 

@@ -854,11 +854,11 @@ private slots:
         window->ask_about_editing();
         QCOMPARE(m_asked.size(), 1);
         QCOMPARE(m_asked.first().default_button, QMessageBox::Yes);
-        QVERIFY(page_calls().contains(QStringLiteral("page_content.display_previous_content")));
+        // The content page opens its content for editing (its own tests show what it opens).
+        QVERIFY(page_calls().contains(QStringLiteral("page_content.start_editing")));
         auto* content = qobject_cast<zv_page_content*>(
             window->m_views.first()->made_page(QStringLiteral("page_content")));
-        QCOMPARE(content->m_shown_record, 1);
-        QCOMPARE(content->m_tabs->currentIndex(), 1);
+        QCOMPARE(window->m_views.first()->m_stack->currentWidget(), content);
     }
 
     void update_check_asks_only_about_a_genuine_new_offer_data()

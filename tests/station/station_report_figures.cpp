@@ -41,37 +41,129 @@ QStringList items(const QString& list, const QString& tag)
     return found;
 }
 
+bool cancelled(const zv_string& record)
+{
+    return record.get_int(QStringLiteral("cancelled"), 0) != 0;
+}
+
+// Neither cancelled nor unfinished: an unfinished attempt has no end time, or "0".
 bool counted(const zv_string& record)
 {
-    return record.get_int(QStringLiteral("cancelled"), 0) != 1 &&
-           !record.get_string(QStringLiteral("end_time")).isEmpty();
+    return !cancelled(record) && record.get_int(QStringLiteral("end_time"), 0) != 0;
+}
+
+// An amendment's value, or -1 (the form of "not amended") when there is none.
+qint64 amendment(const zv_string& record, const QString& key)
+{
+    const qint64 value = record.get_int(key, -1);
+    return value < 0 ? -1 : value;
 }
 
 // The amended figure when there is one.
 qint64 percent_of(const zv_string& record)
 {
-    const QString manual = record.get_string(QStringLiteral("percent_int_manual"));
-    return manual.isEmpty() ? record.get_int(QStringLiteral("percent_int"), 0)
-                            : record.get_int(QStringLiteral("percent_int_manual"), 0);
+    const qint64 manual = amendment(record, QStringLiteral("percent_int_manual"));
+    return manual >= 0 ? manual : record.get_int(QStringLiteral("percent_int"), 0);
 }
 
 qint64 level_of(const zv_string& record)
 {
-    const QString manual = record.get_string(QStringLiteral("pass_level_manual"));
-    return manual.isEmpty() ? record.get_int(QStringLiteral("pass_level"), 0)
-                            : record.get_int(QStringLiteral("pass_level_manual"), 0);
+    const qint64 manual = amendment(record, QStringLiteral("pass_level_manual"));
+    return manual >= 0 ? manual : record.get_int(QStringLiteral("pass_level"), 0);
 }
 
-// Marks gained and available; a result without marks counts its percentage out of 100.
-void marks_of(const zv_string& record, qint64& total, qint64& max)
+qint64 version_of(const zv_string& record)
+{
+    return record.get_int(QStringLiteral("content_version"), 0);
+}
+
+// Marks gained above the minimum and the range available, in hundredths; an amended percentage counts
+// as that share of the range, and a result without marks counts its percentage out of 100.
+void marks_of(const zv_string& record, qint64& gained, qint64& available)
 {
     if (record.get_string(QStringLiteral("max")).isEmpty()) {
-        total = percent_of(record);
-        max = bar_full;
+        gained = percent_of(record);
+        available = bar_full;
         return;
     }
-    total = record.get_int(QStringLiteral("total"), 0);
-    max = record.get_int(QStringLiteral("max"), 0);
+    const qint64 max = hundredths(record.get_string(QStringLiteral("max")));
+    const qint64 min = hundredths(record.get_string(QStringLiteral("min")));
+    available = max - min;
+    const qint64 manual = amendment(record, QStringLiteral("percent_int_manual"));
+    gained = manual >= 0 ? qRound64(double(manual) * double(available) / double(bar_full))
+                         : hundredths(record.get_string(QStringLiteral("total"))) - min;
+}
+
+// One screen an attempt saw: its number and marks.
+struct s_seen_screen
+{
+    int number = 0;
+    s_screen_mark marks;
+};
+
+qint64 whole_number(QString item)
+{
+    bool ok = false;
+    qint64 value = item.toLongLong(&ok);
+    if (!ok) {
+        // As the marking engine reads it: a fractional part counts as its whole part.
+        const int point = int(item.indexOf(QLatin1Char('.')));
+        value = point < 0 ? 0 : item.left(point).toLongLong(&ok);
+    }
+    return ok ? value : 0;
+}
+
+// The screens of an attempt in its screen_scores and screen_number_list: the final result's own, or
+// those of the final result packed in a stored record's zv_compressed.
+QList<s_seen_screen> screens_of(const zv_string& record)
+{
+    QString scores = record.get_string(QStringLiteral("screen_scores"));
+    QString numbers = record.get_string(QStringLiteral("screen_number_list"));
+    if (scores.isEmpty()) {
+        const QByteArray packed =
+            QByteArray::fromBase64(record.get_string(QStringLiteral("zv_compressed")).toLatin1());
+        const zv_string full(QString::fromUtf8(qUncompress(packed)));
+        const zv_string final_result(full.get_string(QStringLiteral("final_result")));
+        scores = final_result.get_string(QStringLiteral("screen_scores"));
+        numbers = final_result.get_string(QStringLiteral("screen_number_list"));
+    }
+    QHash<int, s_screen_mark> entries;
+    const QStringList parts = scores.split(QLatin1Char(']'));
+    for (int n = 0; n < parts.size(); ++n) {
+        QString entry = parts.at(n);
+        entry.remove(QStringLiteral(",[")).remove(QLatin1Char('['));
+        const QStringList values = entry.split(QLatin1Char(','));
+        if (entry.isEmpty() || values.size() < 3)
+            continue;
+        entries.insert(n,
+                       {whole_number(values.at(0)), whole_number(values.at(1)), whole_number(values.at(2))});
+    }
+    QList<int> seen;
+    for (const QString& number : numbers.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int n = number.trimmed().toInt(&ok);
+        if (ok && entries.contains(n) && !seen.contains(n))
+            seen << n;
+    }
+    if (numbers.trimmed().isEmpty()) {
+        seen = entries.keys();
+        std::sort(seen.begin(), seen.end());
+    }
+    QList<s_seen_screen> screens;
+    for (int n : qAsConst(seen))
+        screens << s_seen_screen{n, entries.value(n)};
+    return screens;
+}
+
+// User text of a record (kept in the stored form) as text inside report HTML.
+QString shown(const QString& stored)
+{
+    return escaped(zv_string::typed_text(stored));
+}
+
+QString titled(const QString& title, const QString& body)
+{
+    return QStringLiteral("<h3>") + title + QStringLiteral("</h3>") + body;
 }
 
 QString percent_text(double value)
@@ -110,8 +202,7 @@ QList<const s_report_result*> select(const QList<s_report_result>& results, qint
 {
     QList<const s_report_result*> pool;
     for (const s_report_result& result : results)
-        if (counted(result.record) &&
-            (versions == 1 || result.record.get_int(QStringLiteral("version"), 0) == current))
+        if (counted(result.record) && (versions == 1 || version_of(result.record) == current))
             pool << &result;
     if (attempts == 0)
         return pool;
@@ -177,14 +268,15 @@ QString group(const zv_string& content, const zv_string& settings,
         if (level > 0 && passing[level])
             ++passed;
         for (const QString& item :
-             items(result->record.get_string(QStringLiteral("category_scores")), QStringLiteral("cat"))) {
+             items(result->record.get_string(QStringLiteral("categories")), QStringLiteral("category"))) {
             const zv_string cat(item);
-            const QString name = cat.get_string(QStringLiteral("name"));
+            const QString name = cat.get_string(QStringLiteral("cat_name"));
             if (!categories.contains(name))
                 category_order << name;
+            const qint64 min = hundredths(cat.get_string(QStringLiteral("cat_min")));
             QPair<qint64, qint64>& sums = categories[name];
-            sums.first += cat.get_int(QStringLiteral("total"), 0);
-            sums.second += cat.get_int(QStringLiteral("max"), 0);
+            sums.first += hundredths(cat.get_string(QStringLiteral("cat_score"))) - min;
+            sums.second += hundredths(cat.get_string(QStringLiteral("cat_max"))) - min;
         }
     }
 
@@ -197,21 +289,22 @@ QString group(const zv_string& content, const zv_string& settings,
                  n > 0 ? percent_text(double(passed) * 100.0 / double(n)) : no_figure, bar_of(passed, n),
                  bar_colour);
 
-    if (n > 0) {
-        // Levels the content names, then results at no level, so the shares add up to 100.
-        QList<int> levels;
-        QList<qint64> counts;
-        for (int level = 1; level <= level_count; ++level) {
-            if (content
-                    .get_string(QStringLiteral("pass_category.level_") + QString::number(level) +
-                                QStringLiteral(".result_description"))
-                    .isEmpty()) {
-                per_level[0] += per_level[level];
-                continue;
-            }
-            levels << level;
-            counts << per_level[level];
+    // Levels the content names, then results at no level, so the shares add up to 100. A content
+    // without pass categories sends none, so the panel shows no such heading.
+    QList<int> levels;
+    QList<qint64> counts;
+    for (int level = 1; level <= level_count; ++level) {
+        if (content
+                .get_string(QStringLiteral("pass_category.level_") + QString::number(level) +
+                            QStringLiteral(".result_description"))
+                .isEmpty()) {
+            per_level[0] += per_level[level];
+            continue;
         }
+        levels << level;
+        counts << per_level[level];
+    }
+    if (n > 0 && !levels.isEmpty()) {
         levels << 0;
         counts << per_level[0];
         const QList<int> parts = shares(counts);
@@ -224,7 +317,7 @@ QString group(const zv_string& content, const zv_string& settings,
                                              : content.get_string(QStringLiteral("pass_category.level_") +
                                                                   QString::number(level) +
                                                                   QStringLiteral(".result_description"));
-            cats += line(QStringLiteral("pass_cat"), escaped(label),
+            cats += line(QStringLiteral("pass_cat"), label,
                          QString::number(counts.at(i)) + QStringLiteral(" (") + QString::number(parts.at(i)) +
                              QStringLiteral("%)"),
                          qint64(parts.at(i)) * 100,
@@ -238,7 +331,7 @@ QString group(const zv_string& content, const zv_string& settings,
     for (int i = 0; i < category_order.size() && i < screen_category_lines; ++i) {
         const QPair<qint64, qint64> sums = categories.value(category_order.at(i));
         screens +=
-            line(QStringLiteral("screen_cat"), escaped(category_order.at(i)),
+            line(QStringLiteral("screen_cat"), category_order.at(i),
                  sums.second > 0 ? percent_text(double(sums.first) * 100.0 / double(sums.second)) : no_figure,
                  bar_of(sums.first, sums.second), bar_colour);
     }
@@ -314,6 +407,91 @@ QString escaped(const QString& text)
     return text.toHtmlEscaped();
 }
 
+qint64 hundredths(const QString& text)
+{
+    // [-]digits[.[d[d]]], at most 15 digits before the point; read by hand, as reports read many.
+    const QString form = text.trimmed();
+    int at = 0;
+    const bool negative = form.startsWith(QLatin1Char('-'));
+    if (negative)
+        ++at;
+    qint64 whole = 0;
+    int digits = 0;
+    for (; at < form.size() && form.at(at).isDigit() && form.at(at).unicode() < 128; ++at, ++digits)
+        whole = whole * 10 + (form.at(at).unicode() - '0');
+    if (digits == 0 || digits > 15)
+        return 0;
+    qint64 cents = 0;
+    if (at < form.size()) {
+        if (form.at(at) != QLatin1Char('.') || form.size() - at - 1 > 2)
+            return 0;
+        for (int place = 0, i = at + 1; place < 2; ++place, ++i) {
+            if (i < form.size() && !(form.at(i).isDigit() && form.at(i).unicode() < 128))
+                return 0;
+            cents = cents * 10 + (i < form.size() ? form.at(i).unicode() - '0' : 0);
+        }
+    }
+    const qint64 value = whole * 100 + cents;
+    return negative ? -value : value;
+}
+
+QString marked_result(const s_marked_attempt& attempt)
+{
+    const zv_string form;
+    auto decimal = [&form](qint64 value) { return form.insert_decimal_place(value); };
+    // The engine's keyed write: each element followed by a line break.
+    auto key = [](const QString& name, const QString& value) {
+        return element(name, value) + QLatin1Char('\n');
+    };
+    qint64 total = 0;
+    qint64 max = 0;
+    qint64 min = 0;
+    QStringList numbers;
+    for (int n : attempt.seen) {
+        const s_screen_mark marks = attempt.screens.value(n);
+        total += marks.score;
+        max += marks.max;
+        min += marks.min;
+        numbers << QString::number(n);
+    }
+    if (attempt.own_totals) {
+        total = attempt.total;
+        max = attempt.max;
+        min = attempt.min;
+    }
+    auto percent = [&decimal](qint64 score, qint64 low, qint64 high) {
+        return decimal(high == low ? 0 : (score - low) * bar_full / (high - low));
+    };
+    QString categories;
+    for (const s_category_mark& category : attempt.categories) {
+        const QString share = percent(category.score, category.min, category.max);
+        categories += QStringLiteral("<category>") + key(QStringLiteral("cat_name"), category.name) +
+                      key(QStringLiteral("cat_text"), QString()) + key(QStringLiteral("cat_id"), QString()) +
+                      key(QStringLiteral("cat_score"), decimal(category.score)) +
+                      key(QStringLiteral("cat_max"), decimal(category.max)) +
+                      key(QStringLiteral("cat_min"), decimal(category.min)) +
+                      key(QStringLiteral("cat_percent"), share) +
+                      key(QStringLiteral("cat_percent_int"), QString(share).remove(QLatin1Char('.'))) +
+                      QStringLiteral("</category>\n");
+    }
+    QStringList scores;
+    for (const s_screen_mark& marks : attempt.screens)
+        scores << QStringLiteral("[%1,%2,%3]").arg(marks.max).arg(marks.min).arg(marks.score);
+    const QString share = percent(total, min, max);
+    return key(QStringLiteral("total"), decimal(total)) + key(QStringLiteral("max"), decimal(max)) +
+           key(QStringLiteral("min"), decimal(min)) + key(QStringLiteral("percent_str"), share) +
+           key(QStringLiteral("percent_int"), QString(share).remove(QLatin1Char('.'))) +
+           key(QStringLiteral("categories"), categories) +
+           key(QStringLiteral("screen_number_list"), numbers.join(QLatin1Char(','))) +
+           key(QStringLiteral("ruid"), attempt.ruid) + key(QStringLiteral("cid"), attempt.cid) +
+           key(QStringLiteral("content_version"), QString::number(attempt.content_version)) +
+           key(QStringLiteral("screen_scores"), scores.join(QLatin1Char(','))) +
+           key(QStringLiteral("pass_level"), QString::number(attempt.pass_level)) +
+           key(QStringLiteral("start_time"), attempt.start_time) +
+           key(QStringLiteral("end_time"),
+               attempt.end_time.isEmpty() ? QStringLiteral("0") : attempt.end_time);
+}
+
 QString summary(const zv_string& content, const QList<s_report_result>& results, const zv_string& settings)
 {
     const qint64 current = content.get_int(QStringLiteral("current_version"), 0);
@@ -362,8 +540,8 @@ QString panel_report(const zv_string& content, const QList<s_report_result>& res
                                     ? QString::number(double(start.secsTo(end)) / 60.0, 'f', 1)
                                     : no_figure;
         rows << QStringList{
-            escaped(name_of(result->user)), time_text(record.get_string(QStringLiteral("start_time"))),
-            minutes, percent_text(double(percent_of(record)) / 100.0), QString::number(level_of(record))};
+            shown(name_of(result->user)), time_text(record.get_string(QStringLiteral("start_time"))), minutes,
+            percent_text(double(percent_of(record)) / 100.0), QString::number(level_of(record))};
     }
     if (rows.isEmpty())
         return QStringLiteral("<p>No results are counted here.</p>");
@@ -381,84 +559,75 @@ QString question_analysis(const zv_string& content, const QList<s_report_result>
         if (!counted(result.record))
             continue;
         ++analysed;
-        last = qMax(last, result.record.get_int(QStringLiteral("version"), 0));
+        last = qMax(last, version_of(result.record));
     }
     const int versions = int(qBound<qint64>(0, last + 1, version_panes));
     QString text =
         element(QStringLiteral("name"), content.get_string(QStringLiteral("name"))) +
         element(QStringLiteral("explanation"),
-                QStringLiteral("Difficulty: the marks gained on a question over the marks available, "
+                QStringLiteral("Difficulty: the marks gained on a screen over the marks available, "
                                "among those who saw it. Discrimination: the correlation of a "
-                               "question's marks with the rest of each result's marks.")) +
+                               "screen's marks with the rest of each result's marks.")) +
         element(QStringLiteral("analysed"), QString::number(analysed)) +
         element(QStringLiteral("results_not_included"), QString::number(results.size() - analysed)) +
         element(QStringLiteral("current_version"), QString::number(current));
+    // Each counted result's screens, read once, by version.
+    QVector<QList<QList<s_seen_screen>>> by_version(versions);
+    for (const s_report_result& result : results) {
+        const qint64 version = version_of(result.record);
+        if (counted(result.record) && version >= 0 && version < versions)
+            by_version[int(version)] << screens_of(result.record);
+    }
+    struct s_sums
+    {
+        qint64 seen = 0;
+        qint64 gained = 0;
+        qint64 available = 0;
+        double x = 0, y = 0, xx = 0, yy = 0, xy = 0;
+    };
     for (int version = 0; version < versions; ++version) {
-        // Each result's marks per question of this version.
-        QStringList order;
-        QList<QHash<QString, QPair<qint64, qint64>>> marks;
-        QList<qint64> totals;
-        for (const s_report_result& result : results) {
-            if (!counted(result.record) || result.record.get_int(QStringLiteral("version"), 0) != version)
-                continue;
-            QHash<QString, QPair<qint64, qint64>> own;
+        const QList<QList<s_seen_screen>>& seen_by = by_version.at(version);
+        QMap<int, s_sums> sums; // in screen order
+        for (const QList<s_seen_screen>& screens : seen_by) {
             qint64 total = 0;
-            for (const QString& item :
-                 items(result.record.get_string(QStringLiteral("answers")), QStringLiteral("q"))) {
-                const zv_string question(item);
-                const QString id = question.get_string(QStringLiteral("id"));
-                if (id.isEmpty())
-                    continue;
-                if (!order.contains(id))
-                    order << id;
-                const qint64 mark = question.get_int(QStringLiteral("mark"), 0);
-                total += mark - own.value(id).first;
-                own.insert(id, {mark, question.get_int(QStringLiteral("max"), 0)});
+            for (const s_seen_screen& screen : screens)
+                total += screen.marks.score;
+            for (const s_seen_screen& screen : screens) {
+                s_sums& sum = sums[screen.number];
+                ++sum.seen;
+                sum.gained += screen.marks.score - screen.marks.min;
+                sum.available += screen.marks.max - screen.marks.min;
+                const double x = double(screen.marks.score);
+                const double y = double(total - screen.marks.score);
+                sum.x += x;
+                sum.y += y;
+                sum.xx += x * x;
+                sum.yy += y * y;
+                sum.xy += x * y;
             }
-            marks << own;
-            totals << total;
         }
         QList<QStringList> rows;
-        for (const QString& id : qAsConst(order)) {
-            qint64 seen = 0;
-            qint64 gained = 0;
-            qint64 available = 0;
-            double sum_x = 0, sum_y = 0, sum_xx = 0, sum_yy = 0, sum_xy = 0;
-            for (int r = 0; r < marks.size(); ++r) {
-                const auto& own = marks.at(r);
-                if (!own.contains(id))
-                    continue;
-                ++seen;
-                const QPair<qint64, qint64> mine = own.value(id);
-                gained += mine.first;
-                available += mine.second;
-                const qint64 rest = totals.at(r) - mine.first;
-                const double x = double(mine.first);
-                const double y = double(rest);
-                sum_x += x;
-                sum_y += y;
-                sum_xx += x * x;
-                sum_yy += y * y;
-                sum_xy += x * y;
-            }
+        for (auto it = sums.constBegin(); it != sums.constEnd(); ++it) {
+            const s_sums& sum = it.value();
             QString discrimination = no_figure;
-            if (seen >= 2) {
-                const double n = double(seen);
-                const double var_x = qMax(0.0, sum_xx - sum_x * sum_x / n);
-                const double var_y = qMax(0.0, sum_yy - sum_y * sum_y / n);
+            if (sum.seen >= 2) {
+                const double n = double(sum.seen);
+                const double var_x = qMax(0.0, sum.xx - sum.x * sum.x / n);
+                const double var_y = qMax(0.0, sum.yy - sum.y * sum.y / n);
                 if (var_x > 1e-12 && var_y > 1e-12)
                     discrimination = QString::number(
-                        qBound(-1.0, (sum_xy - sum_x * sum_y / n) / std::sqrt(var_x * var_y), 1.0), 'f', 2);
+                        qBound(-1.0, (sum.xy - sum.x * sum.y / n) / std::sqrt(var_x * var_y), 1.0), 'f', 2);
             }
-            rows << QStringList{escaped(id), QString::number(seen),
-                                available > 0 ? percent_text(double(gained) * 100.0 / double(available))
-                                              : no_figure,
-                                discrimination};
+            rows << QStringList{
+                QStringLiteral("Screen ") + QString::number(qint64(it.key()) + 1), QString::number(sum.seen),
+                sum.available > 0 ? percent_text(double(sum.gained) * 100.0 / double(sum.available))
+                                  : no_figure,
+                discrimination};
         }
-        QString fragment = QStringLiteral("<p>") + QString::number(marks.size()) +
+        QString fragment = QStringLiteral("<p>") + QString::number(seen_by.size()) +
                            QStringLiteral(" results at this version.</p>");
         if (!rows.isEmpty())
-            fragment += table({QStringLiteral("Question"), QStringLiteral("Seen by"),
+            fragment += table({QStringLiteral("Screen"), QStringLiteral("Seen by"),
                                QStringLiteral("Difficulty"), QStringLiteral("Discrimination")},
                               rows);
         text += element(QStringLiteral("version_") + QString::number(version), fragment);
@@ -473,21 +642,23 @@ QString cancellations(const QList<s_report_result>& results,
     QList<QStringList> rows;
     for (const s_report_result& result : results) {
         const zv_string& record = result.record;
-        if (record.get_int(QStringLiteral("cancelled"), 0) != 1)
+        if (!cancelled(record))
             continue;
         const zv_string canceller(record.get_string(QStringLiteral("canceller")));
-        rows << QStringList{escaped(name_of(result.user)),
-                            escaped(content_name_of(record.get_string(QStringLiteral("cid")))),
-                            time_text(record.get_string(QStringLiteral("cancel_date"))),
-                            escaped(canceller.get_string(QStringLiteral("in_first_name")) + QLatin1Char(' ') +
-                                    canceller.get_string(QStringLiteral("in_last_name"))),
-                            escaped(record.get_string(QStringLiteral("cancel_explanation")))};
+        const QString by = (canceller.get_string(QStringLiteral("in_first_name")) + QLatin1Char(' ') +
+                            canceller.get_string(QStringLiteral("in_last_name")))
+                               .trimmed();
+        rows << QStringList{
+            shown(name_of(result.user)), shown(content_name_of(record.get_string(QStringLiteral("cid")))),
+            time_text(record.get_string(QStringLiteral("cancel_date"))), by.isEmpty() ? no_figure : shown(by),
+            shown(record.get_string(QStringLiteral("cancel_explanation")))};
     }
+    const QString title = QStringLiteral("Cancelled results");
     if (rows.isEmpty())
-        return QStringLiteral("<p>No result is cancelled.</p>");
-    return table({QStringLiteral("User"), QStringLiteral("Content"), QStringLiteral("Cancelled"),
-                  QStringLiteral("By"), QStringLiteral("Why")},
-                 rows);
+        return titled(title, QStringLiteral("<p>No result is cancelled.</p>"));
+    return titled(title, table({QStringLiteral("User"), QStringLiteral("Content"),
+                                QStringLiteral("Cancelled"), QStringLiteral("By"), QStringLiteral("Why")},
+                               rows));
 }
 
 QString rapid_retakes(const QList<s_report_result>& results, qint64 retake_seconds,
@@ -515,18 +686,20 @@ QString rapid_retakes(const QList<s_report_result>& results, qint64 retake_secon
             const qint64 gap = end.secsTo(start);
             if (gap < 0 || gap >= retake_seconds)
                 continue;
-            rows << QStringList{escaped(name_of(user_of.value(it.key()))),
-                                escaped(content_name_of(list.at(i)->get_string(QStringLiteral("cid")))),
+            rows << QStringList{shown(name_of(user_of.value(it.key()))),
+                                shown(content_name_of(list.at(i)->get_string(QStringLiteral("cid")))),
                                 time_text(list.at(i - 1)->get_string(QStringLiteral("end_time"))),
                                 time_text(list.at(i)->get_string(QStringLiteral("start_time"))),
                                 QString::number(gap)};
         }
     }
+    const QString title = QStringLiteral("Rapid retakes");
     if (rows.isEmpty())
-        return QStringLiteral("<p>No retake started soon after an attempt.</p>");
-    return table({QStringLiteral("User"), QStringLiteral("Content"), QStringLiteral("Attempt ended"),
-                  QStringLiteral("Retake started"), QStringLiteral("Seconds between")},
-                 rows);
+        return titled(title, QStringLiteral("<p>No retake started soon after an attempt.</p>"));
+    return titled(title,
+                  table({QStringLiteral("User"), QStringLiteral("Content"), QStringLiteral("Attempt ended"),
+                         QStringLiteral("Retake started"), QStringLiteral("Seconds between")},
+                        rows));
 }
 
 QString database_analysis(const QList<zv_string>& users, const QSet<QString>& users_with_results,
@@ -552,7 +725,8 @@ QString database_analysis(const QList<zv_string>& users, const QSet<QString>& us
                         per_type[0] > 0
                             ? percent_text(double(candidates_with_results) * 100.0 / double(per_type[0]))
                             : no_figure};
-    return table({QStringLiteral("What"), QStringLiteral("Number")}, rows);
+    return titled(QStringLiteral("Database analysis"),
+                  table({QStringLiteral("What"), QStringLiteral("Number")}, rows));
 }
 
 QString users_without_results(const QList<zv_string>& users, const QSet<QString>& users_with_results)
@@ -565,13 +739,14 @@ QString users_without_results(const QList<zv_string>& users, const QSet<QString>
         ++candidates;
         if (users_with_results.contains(user.get_string(QStringLiteral("zvid"))))
             continue;
-        rows << QStringList{escaped(user.get_string(QStringLiteral("first_name")) + QLatin1Char(' ') +
-                                    user.get_string(QStringLiteral("last_name"))),
-                            escaped(user.get_string(QStringLiteral("username")))};
+        rows << QStringList{shown(user.get_string(QStringLiteral("first_name")) + QLatin1Char(' ') +
+                                  user.get_string(QStringLiteral("last_name"))),
+                            shown(user.get_string(QStringLiteral("username")))};
     }
     QString text =
-        QStringLiteral("<p>Candidates without results: ") + QString::number(rows.size()) +
-        QStringLiteral(" of ") + QString::number(candidates) + QStringLiteral(" (") +
+        QStringLiteral("<h3>Users without results</h3><p>Candidates without results: ") +
+        QString::number(rows.size()) + QStringLiteral(" of ") + QString::number(candidates) +
+        QStringLiteral(" (") +
         (candidates > 0 ? percent_text(double(rows.size()) * 100.0 / double(candidates)) : no_figure) +
         QStringLiteral(").</p>");
     if (!rows.isEmpty())

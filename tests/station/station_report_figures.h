@@ -13,11 +13,51 @@
 
 #include <functional>
 
-// One stored result and the user it belongs to.
+// One stored result and the user it belongs to. The record is the marking engine's: its final result
+// (total, max, min and the category scores in hundredths with two decimals, content_version,
+// screen_number_list, screen_scores) or the stored record made from it, whose screen lists are packed in
+// zv_compressed.
 struct s_report_result
 {
     QString user;
     zv_string record;
+};
+
+// One screen of a marked attempt, in hundredths: the maximum, minimum and score the player counted.
+struct s_screen_mark
+{
+    qint64 max = 0;
+    qint64 min = 0;
+    qint64 score = 0;
+};
+
+// One score category of a marked attempt, in hundredths; the name as stored.
+struct s_category_mark
+{
+    QString name;
+    qint64 score = 0;
+    qint64 max = 0;
+    qint64 min = 0;
+};
+
+// What the marking of one attempt leaves for the reports; screens are indexed by screen number.
+struct s_marked_attempt
+{
+    QString ruid;
+    QString cid;
+    qint64 content_version = 0;
+    QList<s_screen_mark> screens;
+    QList<int> seen; // the attempt's screen numbers, in the order shown
+    QList<s_category_mark> categories;
+    // The engine marks the screens itself: its total, maximum and minimum, when they are not the sums
+    // of the seen screens' marks.
+    bool own_totals = false;
+    qint64 total = 0;
+    qint64 max = 0;
+    qint64 min = 0;
+    qint64 pass_level = 1;
+    QString start_time;
+    QString end_time; // "0" while unfinished
 };
 
 namespace station_report_figures {
@@ -30,6 +70,13 @@ QDateTime stamp_time(const QString& stamp);
 
 // Text made safe inside report HTML.
 QString escaped(const QString& text);
+
+// Hundredths read from the marking engine's decimal-place form ("12.50", "-0.05", "7"); 0 otherwise.
+qint64 hundredths(const QString& text);
+
+// The attempt written as the marking engine writes its final result: the keys the reports read, in
+// the engine's order and forms.
+QString marked_result(const s_marked_attempt& attempt);
 
 // The results summary's fields after "found": name, analysed, results_not_included and the eight
 // groups. results are every stored result of the content; settings gives the level colours.

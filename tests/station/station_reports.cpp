@@ -240,36 +240,32 @@ QString generate_results(station_server& server, const QStringList& words, bool&
     for (int u = 0; u < users.size(); ++u) {
         QDateTime start = base.addSecs(qint64(u) * 97);
         for (int attempt = 0; attempt < attempts; ++attempt) {
-            zv_string result;
-            result.set("ruid", QStringLiteral("r-gen-%1-%2-%3").arg(words.at(3)).arg(u).arg(attempt));
-            result.set("cid", words.at(1));
-            const qint64 version = qint64(random() % quint64(versions));
-            result.set("version", QString::number(version));
-            QString answers;
-            qint64 total = 0;
-            qint64 max = 0;
-            for (int q = 1; q <= 10; ++q) {
+            s_marked_attempt marked;
+            marked.ruid = QStringLiteral("r-gen-%1-%2-%3").arg(words.at(3)).arg(u).arg(attempt);
+            marked.cid = words.at(1);
+            marked.content_version = qint64(random() % quint64(versions));
+            s_category_mark odd{QStringLiteral("Algebra &amp; Logic")};
+            s_category_mark even{QStringLiteral("Geometry")};
+            for (int q = 0; q < 10; ++q) {
+                const qint64 available = (1 + (q + 1) % 3) * 100;
+                const qint64 mark = qint64(random() % quint64(available / 100 + 1)) * 100;
+                marked.screens << s_screen_mark{available, 0, mark};
                 if (random() % 5 == 0)
                     continue;
-                const qint64 available = 1 + q % 3;
-                const qint64 mark = qint64(random() % quint64(available + 1));
-                total += mark;
-                max += available;
-                answers += element("q", element("id", QStringLiteral("v%1q%2").arg(version).arg(q)) +
-                                            element("mark", QString::number(mark)) +
-                                            element("max", QString::number(available)));
+                marked.seen << q;
+                s_category_mark& category = q % 2 == 0 ? odd : even;
+                category.score += mark;
+                category.max += available;
             }
-            const qint64 percent = max > 0 ? qRound64(double(total) * 10000.0 / double(max)) : 0;
-            result.set("answers", answers);
-            result.set("total", QString::number(total));
-            result.set("max", QString::number(max));
-            result.set("percent_int", QString::number(percent));
-            result.set("percent_str", QString::number(double(percent) / 100.0, 'f', 2));
-            result.set("pass_level", percent < 5000 ? "1" : percent < 8000 ? "2" : "3");
+            marked.categories = {odd, even};
+            const qint64 percent = station_report_figures::hundredths(
+                zv_string(station_report_figures::marked_result(marked)).get_string("percent_str"));
+            marked.pass_level = percent < 5000 ? 1 : percent < 8000 ? 2 : 3;
             const qint64 minutes = 10 + qint64(random() % 50);
-            result.set("start_time", stamp(start));
+            marked.start_time = stamp(start);
             const QDateTime end = start.addSecs(minutes * 60);
-            result.set("end_time", stamp(end));
+            marked.end_time = stamp(end);
+            zv_string result(station_report_figures::marked_result(marked));
             if (random() % 20 == 0) {
                 result.set("cancelled", "1");
                 result.set("cancel_explanation", "Generated cancellation");
@@ -288,11 +284,12 @@ QString generate_results(station_server& server, const QStringList& words, bool&
 // given (after the echoed head); a suffix "-" stands for none, empty fields end the script.
 QString script_report(station_server&, const QStringList& words, bool& ok)
 {
-    if (words.size() != 5)
+    // The control channel drops empty words: without fields the script ends.
+    if (words.size() != 4 && words.size() != 5)
         return fail(ok, "script_report <folder> <c_zvid> <suffix> <fields>");
     const QString key =
         script_key(words.at(1), words.at(2), words.at(3) == QLatin1String("-") ? QString() : words.at(3));
-    if (words.at(4).isEmpty())
+    if (words.value(4).isEmpty())
         scripts().remove(key);
     else
         scripts().insert(key, words.at(4));
@@ -309,44 +306,50 @@ void hand_checked_results(const QString& cid)
         int version;
         const char* start;
         const char* end;
-        int total;
         int level;
         const char* answers; // q1, q2, q3 marks; "-" not seen
         bool cancelled;
     };
     const s_hand hands[] = {
-        {1, "r-hand-1", 1, "20240301100000", "20240301103000", 6, 2, "321", false},
-        {1, "r-hand-2", 1, "20240302100000", "20240302102000", 9, 3, "432", false},
-        {2, "r-hand-3", 1, "20240301110000", "20240301113000", 3, 1, "12-", false},
-        {3, "r-hand-4", 0, "20240229235000", "20240229235959", 5, 2, "221", false},
-        {3, "r-hand-5", 1, "20240301000100", "20240301002000", 8, 3, "422", false},
-        {4, "r-hand-6", 1, "20240301120000", "20240301124000", 4, 1, "211", true},
-        {5, "r-hand-7", 1, "20240301130000", "20240301133000", 10, 3, "433", false},
-        {5, "r-hand-8", 1, "20240301150000", "", 0, 0, "000", false},
+        {1, "r-hand-1", 1, "20240301100000", "20240301103000", 2, "321", false},
+        {1, "r-hand-2", 1, "20240302100000", "20240302102000", 3, "432", false},
+        {2, "r-hand-3", 1, "20240301110000", "20240301113000", 1, "12-", false},
+        {3, "r-hand-4", 0, "20240229235000", "20240229235959", 2, "221", false},
+        {3, "r-hand-5", 1, "20240301000100", "20240301002000", 3, "422", false},
+        {4, "r-hand-6", 1, "20240301120000", "20240301124000", 1, "211", true},
+        {5, "r-hand-7", 1, "20240301130000", "20240301133000", 3, "433", false},
+        {5, "r-hand-8", 1, "20240301150000", "", 0, "000", false},
     };
     const int maxima[] = {4, 3, 3};
     for (const s_hand& hand : hands) {
-        zv_string result;
-        result.set("ruid", hand.ruid);
-        result.set("cid", cid);
-        result.set("version", QString::number(hand.version));
-        result.set("start_time", hand.start);
-        result.set("end_time", hand.end);
-        result.set("total", QString::number(hand.total));
-        result.set("max", "10");
-        result.set("percent_int", QString::number(hand.total * 1000));
-        result.set("percent_str", QString::number(hand.total * 10) + ".00");
-        result.set("pass_level", QString::number(hand.level));
-        QString answers;
-        for (int q = 0; q < 3; ++q)
-            if (hand.answers[q] != '-')
-                answers += element("q", element("id", "q" + QString::number(q + 1)) +
-                                            element("mark", QString(QChar::fromLatin1(hand.answers[q]))) +
-                                            element("max", QString::number(maxima[q])));
-        result.set("answers", answers);
+        s_marked_attempt marked;
+        marked.ruid = QString::fromLatin1(hand.ruid);
+        marked.cid = cid;
+        marked.content_version = hand.version;
+        marked.start_time = QString::fromLatin1(hand.start);
+        marked.end_time = QString::fromLatin1(hand.end);
+        marked.pass_level = hand.level;
+        // The first two screens make a category, whose name is stored as typed text is.
+        s_category_mark category{QStringLiteral("Algebra &amp; &lt;Logic&gt;")};
+        for (int q = 0; q < 3; ++q) {
+            const bool seen = hand.answers[q] != '-';
+            marked.screens << s_screen_mark{maxima[q] * 100, 0, seen ? (hand.answers[q] - '0') * 100 : 0};
+            if (!seen)
+                continue;
+            marked.seen << q;
+            if (q < 2) {
+                category.score += marked.screens.last().score;
+                category.max += marked.screens.last().max;
+            }
+        }
+        marked.categories << category;
+        zv_string result(station_report_figures::marked_result(marked));
+        // Never amended: a station keeps -1 for that.
+        result.set("percent_int_manual", "-1");
+        result.set("pass_level_manual", "-1");
         if (hand.cancelled) {
-            result.set("cancelled", "1");
-            result.set("cancel_explanation", "Left the room <during> the exam");
+            result.set("cancelled", "2");
+            result.set("cancel_explanation", "Left the room &lt;during&gt; the exam");
             result.set("cancel_date", "20240302090000");
         }
         station_results_add(fixture_zvid("u", 40 + hand.user), result);
@@ -400,13 +403,13 @@ QString report_fixtures(station_server& server, const QStringList& words, bool& 
         user(40 + hand, "hand" + QString::number(hand), 1, account_a);
     server.push_changes(users_table, users);
 
-    const QString levels =
-        element("pass_category", element("level_1", element("pass", "0") + element("colour", "2") +
-                                                        element("result_description", "Fail")) +
-                                     element("level_2", element("pass", "1") + element("colour", "3") +
-                                                            element("result_description", "Pass")) +
-                                     element("level_3", element("pass", "1") + element("colour", "4") +
-                                                            element("result_description", "Merit")));
+    const QString levels = element(
+        "pass_category", element("level_1", element("pass", "0") + element("colour", "2") +
+                                                element("result_description", "Fail")) +
+                             element("level_2", element("pass", "1") + element("colour", "3") +
+                                                    element("result_description", "Pass")) +
+                             element("level_3", element("pass", "1") + element("colour", "4") +
+                                                    element("result_description", "Merit &amp; Honours")));
     QList<station_change> contents;
     auto content = [&](int number, const QString& name, const QString& account, int current_version) {
         contents << database.put_record(

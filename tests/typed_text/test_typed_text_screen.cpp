@@ -376,14 +376,16 @@ private:
         QTextDocument document;
         document.setHtml(page);
         QVERIFY(document.toPlainText().simplified().contains(typed_run.simplified()));
-        // The video link stands in the page as the escaped source of an element of ours, the audio link
-        // in an attribute, escaped; nothing typed opens an element.
+        // The video link stands in the page as the escaped source of an element of ours, with its controls
+        // and the size of its shape within the line, the audio link in an attribute, escaped; nothing typed
+        // opens an element.
         if (typed.contains(QLatin1Char('<')) && typed.size() > 1)
             QVERIFY(!page.contains(typed_run) && !page.contains(typed));
         if (typed.contains(QLatin1Char('<')))
             QVERIFY(!page.contains(QStringLiteral("<video")));
         else
-            QVERIFY(page.contains("<video src=\"" + typed.trimmed().toHtmlEscaped() + "\"></video>"));
+            QVERIFY(page.contains("<video src=\"" + typed.trimmed().toHtmlEscaped() +
+                                  "\" width=\"298\" height=\"38\" controls></video>"));
         QVERIFY(page.contains(typed.toHtmlEscaped()));
         // The built screen information keeps its elements whatever the texts hold.
         const QStringList info = element_names(built.value(QStringLiteral("screens_info")));

@@ -105,7 +105,7 @@ QString zv_build_text::html_text(const QString& stored)
     return zv_string::stored_text(zv_string::typed_text(stored));
 }
 
-QString zv_build_text::video_element(const QString& typed_link)
+QString zv_build_text::video_element(const QString& typed_link, int width, int height)
 {
     QString source = typed_link.trimmed();
     QString element = QStringLiteral("video");
@@ -136,8 +136,11 @@ QString zv_build_text::video_element(const QString& typed_link)
         (named.hasMatch() && named.captured(1).compare(QLatin1String("http"), Qt::CaseInsensitive) != 0 &&
          named.captured(1).compare(QLatin1String("https"), Qt::CaseInsensitive) != 0))
         return QString();
+    const bool video = element == QLatin1String("video");
     return QLatin1Char('<') + element + QStringLiteral(" src=\"") + source.toHtmlEscaped() +
-           QStringLiteral("\"></") + element + QLatin1Char('>');
+           QStringLiteral("\" width=\"") + QString::number(qMax(0, width)) + QStringLiteral("\" height=\"") +
+           QString::number(qMax(0, height)) +
+           (video ? QStringLiteral("\" controls></") : QStringLiteral("\"></")) + element + QLatin1Char('>');
 }
 
 QString zv_build_text::zvml_runs(QString zvml)

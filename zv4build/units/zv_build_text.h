@@ -45,7 +45,8 @@ QString html_text(const QString& stored);
 // of an embedding the author pasted) escaped as the "src" of one element of ours, an "iframe" when the
 // embedding was one, else a "video". Only web addresses and relative ones are taken; for another
 // scheme (javascript:, data:) or no source at all the text is empty. Nothing typed opens an element.
-QString video_element(const QString& typed_link);
+// The element is width x height (a negative size counts as 0); a video carries its controls.
+QString video_element(const QString& typed_link, int width, int height);
 // Each paragraph's runs after its last "<zvs>" as html_text, each followed by a line feed ("<zvf>"
 // removed).
 QString zvml_runs(QString zvml);

@@ -178,11 +178,20 @@ void zv_main_app::write_shape(s_screen_build& screen, const QString& id, const z
 {
     const bool audio = type == e_zvob::audio;
     const bool media = audio || type == e_zvob::video;
+    zv_string style(m_style_settings.get_string(QStringLiteral("shape_styles.ss") +
+                                                data.get_string(QStringLiteral("style"))));
+    if (style.is_empty()) {
+        style = zv_string(m_style_settings.get_string(QStringLiteral("shape_styles.ss0")));
+    }
+    const int lw = bounded_int(style, QStringLiteral("line_width"), 0);
+    const s_box box = box_of(data);
     // Each link stands in an attribute and goes in escaped: the video's as the source of an element of
-    // ours, so that no typed text opens an element of the page.
+    // ours, so that no typed text opens an element of the page, filling the shape's inner box.
     const QString typed_link = zv_string::typed_text(
         data.get_string(audio ? QStringLiteral("remote_audio") : QStringLiteral("remote_video")));
-    const QString link = audio ? typed_link.toHtmlEscaped() : zv_build_text::video_element(typed_link);
+    const QString link =
+        audio ? typed_link.toHtmlEscaped()
+              : zv_build_text::video_element(typed_link, box.width - 2 * lw, box.height - 2 * lw);
     if (media && link.isEmpty()) {
         return;
     }
@@ -195,12 +204,6 @@ void zv_main_app::write_shape(s_screen_build& screen, const QString& id, const z
     QString html = template_text(QStringLiteral("shape"));
     html.replace(QLatin1String("__id__"), id);
     html.replace(QLatin1String("__visibility__"), visibility);
-    zv_string style(m_style_settings.get_string(QStringLiteral("shape_styles.ss") +
-                                                data.get_string(QStringLiteral("style"))));
-    if (style.is_empty()) {
-        style = zv_string(m_style_settings.get_string(QStringLiteral("shape_styles.ss0")));
-    }
-    const int lw = bounded_int(style, QStringLiteral("line_width"), 0);
     if (audio) {
         const bool autostart = data.get_int(QStringLiteral("autostart")) == 2;
         html.replace(QLatin1String("__va_insert__"), template_text(QStringLiteral("audio")));
@@ -212,7 +215,6 @@ void zv_main_app::write_shape(s_screen_build& screen, const QString& id, const z
                      id + (target && !autostart ? QStringLiteral("_na") : QStringLiteral("_a")));
     }
     html.replace(QLatin1String("__va_insert__"), type == e_zvob::video ? link : QString());
-    const s_box box = box_of(data);
     zv_build_text::replace_in_order(html, {{QStringLiteral("__height2__"), number(box.height - 2 * lw)},
                                            {QStringLiteral("__width2__"), number(box.width - 2 * lw)},
                                            {QStringLiteral("__left2__"), number(lw)},

@@ -140,10 +140,11 @@ public:
     void set_hide_object_controls(int value);
 
     void update_screen_id(QString reference);
-    // The zoom menu of the backgrounds: built, run at point, and its choice passed on as zoom.
-    void show_screen_context_menu(QPoint point);
+    // The zoom menu of the backgrounds: built, run at point, and its choice passed on as zoom, or as
+    // preview_zoom when the menu was opened on the preview scene.
+    void show_screen_context_menu(QPoint point, bool edit_scene = true);
     QMenu* build_zoom_menu() const;
-    void zoom_choice(const QString& data);
+    void zoom_choice(const QString& data, bool edit_scene = true);
 
     // Layout of the selected objects.
     void select_all();
@@ -208,6 +209,7 @@ signals:
     void ask_for_pasteboard_action(QString id);
     void msg_display(QString text);
     void zoom(e_scale_type scale);
+    void preview_zoom(e_scale_type scale);
 
 public slots:
     void object_focus_call(QString caller, bool deselect);

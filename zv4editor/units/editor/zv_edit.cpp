@@ -152,6 +152,9 @@ void zv_edit::build_widgets(const zv_string& settings)
 
     m_tree = new zv_screen_tree(this);
     m_tree->setHeaderLabels({m_texts.get_string(QStringLiteral("scns_versions_and_screens.column_label"))});
+    // No name is cut: the column is as wide as its widest row or heading, and the tree scrolls sideways.
+    m_tree->header()->setStretchLastSection(false);
+    m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_left_splitter->addWidget(m_tree);
 
     m_categories_box = new QGroupBox(m_texts.get_string(QStringLiteral("scns_categories.box_name")), this);
@@ -261,7 +264,13 @@ void zv_edit::build_widgets(const zv_string& settings)
     preview_layout->addWidget(m_preview_toolbar);
     preview_layout->addWidget(m_preview_view);
 
-    const QWidget* pages[] = {m_settings_splitter, m_advanced_tab, m_layout_tab, m_preview_tab};
+    // The advanced options stand in a scrolled area: their height must not hold the window taller than
+    // a laptop's screen.
+    auto* advanced_page = new QScrollArea(this);
+    advanced_page->setFrameShape(QFrame::NoFrame);
+    advanced_page->setWidgetResizable(true);
+    advanced_page->setWidget(m_advanced_tab);
+    const QWidget* pages[] = {m_settings_splitter, advanced_page, m_layout_tab, m_preview_tab};
     const char* labels[] = {"scns_tabs.setting_tab_label", "scns_tabs.advanced_tab_label",
                             "scns_tabs.layout_tab_label", "scns_tabs.preview_tab_label"};
     for (int i = 0; i < 4; ++i) {

@@ -227,6 +227,8 @@ public:
     void display_categories(zv_string record, bool scroll_to_top);
     void display_selected_category_screens(QString category_id);
     int get_tree_selection_type();
+    // Makes the next version's first screen the tree's current row, which shows it.
+    void show_first_screen();
     void display_pass_rules(QString record, bool scroll_to_top);
     void read_in_rule_order();
     void read_in_category_order();
@@ -459,6 +461,7 @@ public slots:
     void build_cancel();
     void call_browser();
     void zoom_layout(e_scale_type scale_type);
+    void zoom_preview(e_scale_type scale_type);
     void remove_graphic_items();
     // The screen menu's items.
     void create_screen(QString which, int type);
@@ -627,7 +630,16 @@ private:
     bool read_transfer_file(const QString& path, QStringList& screens);
     void start_waiting(int expected, bool with_progress, const QString& title_key);
     QStringList next_version_names() const;
-    static QString import_name(int position);
+    // A screen whose name the next version (or a screen added before it) holds is renamed "import NNN";
+    // the name it keeps or gets joins the names taken.
+    static void zoom_view(QGraphicsView* view, e_scale_type scale_type);
+    // Sizes and places the property strip or the preview controls below the screen.
+    void place_strip(zv_button_holder* holder, QWidget* frame) const;
+    void fit_scenes_to_strips();
+    // The combo item of a stored property value; a screen that names none (an older or a new screen)
+    // has the item of 0, as its rules read it.
+    static int option_index(const QComboBox* combo, const QString& value);
+    static void take_free_name(zv_string& record, int position, QSet<QString>& taken);
 
     // The file of unconfirmed changes follows the queue and the in-flight list: the tag's value that
     // the user sees, or nothing once neither holds it.

@@ -17,14 +17,6 @@ namespace {
 const int max_tags_per_entry = 500;
 const QString template_content = QStringLiteral("zv_special_template");
 
-int option_index(const QComboBox* combo, const QString& value)
-{
-    for (int i = 0; i < combo->count(); ++i)
-        if (combo->itemData(i).toString() == value)
-            return i;
-    return -1;
-}
-
 } // namespace
 
 zv_tree_item* zv_edit::next_version_row(const QString& zvid) const
@@ -50,6 +42,7 @@ void zv_edit::connect_screen(zv_screen* screen)
     connect(screen, SIGNAL(ask_for_pasteboard_action(QString)), this, SLOT(ask_for_pasteboard(QString)));
     connect(screen, SIGNAL(msg_display(QString)), this, SIGNAL(msg_display(QString)));
     connect(screen, SIGNAL(zoom(e_scale_type)), this, SLOT(zoom_layout(e_scale_type)));
+    connect(screen, SIGNAL(preview_zoom(e_scale_type)), this, SLOT(zoom_preview(e_scale_type)));
 }
 
 void zv_edit::update_data(QString entry_text)

@@ -231,7 +231,13 @@ zv_screen* zv_edit::shown_screen()
 
 int zv_edit::tab_index_of(QWidget* page) const
 {
-    return m_tabs && page ? m_tabs->indexOf(page) : -1;
+    if (!m_tabs || !page)
+        return -1;
+    // A page inside a tab's scrolled area counts as that tab.
+    for (int index = 0; index < m_tabs->count(); ++index)
+        if (m_tabs->widget(index) == page || m_tabs->widget(index)->isAncestorOf(page))
+            return index;
+    return -1;
 }
 
 QString zv_edit::question_title() const

@@ -252,7 +252,17 @@ QStringList zv_edit::next_version_names() const
     return names;
 }
 
-QString zv_edit::import_name(int position)
+void zv_edit::take_free_name(zv_string& record, int position, QSet<QString>& taken)
 {
-    return QStringLiteral("import %1").arg(position, 3, 10, QLatin1Char('0'));
+    QString name = record.get_string(QStringLiteral("screen_id"));
+    if (taken.contains(name)) {
+        // "import NNN" after the screen's place in the text, or the next number that no screen has.
+        for (int number = position;; ++number) {
+            name = QStringLiteral("import %1").arg(number, 3, 10, QLatin1Char('0'));
+            if (!taken.contains(name))
+                break;
+        }
+        record.set(QStringLiteral("screen_id"), name);
+    }
+    taken << name;
 }

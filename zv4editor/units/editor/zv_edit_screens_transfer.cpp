@@ -179,10 +179,7 @@ void zv_edit::add_screens(QStringList texts, bool show_progress)
         zv_string record(replace_ids(texts.at(i), screen_ids));
         record.set(QStringLiteral("zvid"), new_ids.at(i));
         record.set(QStringLiteral("content_id"), owner);
-        const QString name = record.get_string(QStringLiteral("screen_id"));
-        if (taken.contains(name))
-            record.set(QStringLiteral("screen_id"), import_name(i + 1));
-        taken << record.get_string(QStringLiteral("screen_id"));
+        take_free_name(record, i + 1, taken);
         record.m_text = renew_object_ids(record.m_text, max_screen_objects);
         send_new_screen(record, added_screen_time_out_ms, true);
     }
@@ -276,10 +273,7 @@ void zv_edit::import_v3_screens()
             }
             category_screens[index] << new_ids.at(i);
         }
-        const QString name = record.get_string(QStringLiteral("screen_id"));
-        if (taken.contains(name))
-            record.set(QStringLiteral("screen_id"), import_name(i + 1));
-        taken << record.get_string(QStringLiteral("screen_id"));
+        take_free_name(record, i + 1, taken);
         record.m_text = renew_object_ids(record.m_text, max_screen_objects);
         if (has_next)
             send_new_screen(record, added_screen_time_out_ms, true);

@@ -4,6 +4,7 @@
 #include "zv_splitter_handle.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QScrollArea>
 
@@ -51,6 +52,38 @@ QString framed(const zv_string& spec, const QString& html)
 QString caption_line(const zv_string& spec, const zv_string& reply, const QString& key, const QString& field)
 {
     return spec.get_string(key) + QLatin1Char(' ') + reply.get_string(field);
+}
+
+// The widest shown caption and figure of all eight panels set the first two columns of each, so every
+// panel's bars start at one x position.
+void align_panel_columns(s_results_browser& area)
+{
+    int widths[2] = {0, 0};
+    auto measure = [&widths](const s_results_line& line) {
+        if (line.caption_label && !line.caption_label->isHidden())
+            widths[0] = qMax(widths[0], line.caption_label->sizeHint().width());
+        if (line.figure_label && !line.figure_label->isHidden())
+            widths[1] = qMax(widths[1], line.figure_label->sizeHint().width());
+    };
+    for (int index = 0; index < s_results_browser::panel_count; ++index) {
+        const s_results_package& package = area.panel(index);
+        measure(package.percent_correct_line);
+        measure(package.pass_rate_line);
+        measure(package.num_results_line);
+        for (const s_results_line& line : package.pass_cat_lines)
+            measure(line);
+        for (const s_results_line& line : package.screen_cat_lines)
+            measure(line);
+        for (const QLabel* heading : {package.pass_cats_heading.data(), package.screen_cats_heading.data(),
+                                      package.explanation_heading.data()})
+            if (heading && !heading->isHidden())
+                widths[0] = qMax(widths[0], heading->sizeHint().width());
+    }
+    for (int index = 0; index < s_results_browser::panel_count; ++index)
+        if (QGridLayout* grid = area.panel(index).grid_layout) {
+            grid->setColumnMinimumWidth(0, widths[0]);
+            grid->setColumnMinimumWidth(1, widths[1]);
+        }
 }
 
 } // namespace
@@ -243,7 +276,7 @@ bool show_summary(s_results_browser& area, const zv_string& reply, const zv_stri
         return false;
     }
     const QString bar_sheet = spec.get_string(QStringLiteral("progress_bar_style_sheet"));
-    set_text(area.title_label, reply.get_string(QStringLiteral("name")));
+    set_text(area.title_label, zv_string::typed_text(reply.get_string(QStringLiteral("name"))));
     set_text(area.analysed_label,
              caption_line(spec, reply, QStringLiteral("analysed_label"), QStringLiteral("analysed")));
     set_text(area.not_included_label, caption_line(spec, reply, QStringLiteral("results_not_included"),
@@ -254,6 +287,7 @@ bool show_summary(s_results_browser& area, const zv_string& reply, const zv_stri
                                         reply.get_string(QString::fromLatin1(panel_looks[index].group)),
                                         group, bar_sheet);
     }
+    align_panel_columns(area);
     show_panels(area, true);
     if (group)
         group->start(QAbstractAnimation::KeepWhenStopped);
@@ -272,9 +306,13 @@ void show_question_analysis(s_qa_browser& area, const zv_string& reply, const zv
         }
         set_text(area.analysed_label, QString());
         set_text(area.not_included_label, QString());
+        // Not found says so and nothing else: no pane of an earlier analysis stays beside it.
+        hide_panes(area);
+        if (area.current_handle)
+            area.current_handle->set_name(QStringLiteral("-"));
         return;
     }
-    set_text(area.title_label, reply.get_string(QStringLiteral("name")));
+    set_text(area.title_label, zv_string::typed_text(reply.get_string(QStringLiteral("name"))));
     set_text(area.explanation_label, reply.get_string(QStringLiteral("explanation")));
     set_text(area.analysed_label,
              caption_line(spec, reply, QStringLiteral("analysed_label"), QStringLiteral("analysed")));

@@ -95,9 +95,12 @@ void zv_results::create_results_line(s_results_package package, s_results_line& 
     if (!panel || !grid)
         return;
     const int row = grid->rowCount();
+    // Captions are names as someone typed them and figures are station text: both show as plain text.
     line.caption_label = new QLabel(caption, panel);
+    line.caption_label->setTextFormat(Qt::PlainText);
     grid->addWidget(line.caption_label, row, 0);
     line.figure_label = new QLabel(panel);
+    line.figure_label->setTextFormat(Qt::PlainText);
     grid->addWidget(line.figure_label, row, 1);
     if (!with_bar)
         return;
@@ -163,7 +166,8 @@ void zv_results::fill_results_line(s_results_line& line, QString item,
                                    QPointer<QParallelAnimationGroup> group, QString bar_style_sheet)
 {
     const zv_string fields(item);
-    const QString caption = fields.get_string("label");
+    // A label travels as its name was stored.
+    const QString caption = zv_string::typed_text(fields.get_string("label"));
     if (line.caption_label) {
         if (!caption.isEmpty())
             line.caption_label->setText(caption);

@@ -39,9 +39,9 @@ void zv_page_analysis::results_report_select(int selection)
     const QVariant data = m_results_browser.selector->itemData(selection);
     if (!data.isValid())
         return;
+    // Nothing of the previous choice stays, not even until the reply comes.
+    zv_report_areas::clear_summary(m_results_browser, m_animation_group);
     m_results_browser.content_id = data.toString();
-    empty(m_results_browser.analysed_label);
-    empty(m_results_browser.not_included_label);
     if (m_results_browser.content_id == none) {
         empty(m_results_browser.title_label);
     } else {
@@ -59,17 +59,12 @@ void zv_page_analysis::qa_report_select(int selection)
     const QVariant data = m_qa_browser.selector->itemData(selection);
     if (!data.isValid())
         return;
-    empty(m_qa_browser.explanation_label);
-    empty(m_qa_browser.analysed_label);
-    empty(m_qa_browser.not_included_label);
-    if (data.toString() == none) {
-        empty(m_qa_browser.title_label);
-    } else {
+    zv_report_areas::clear_question_analysis(m_qa_browser);
+    if (data.toString() != none) {
         if (m_qa_browser.title_label)
             m_qa_browser.title_label->setText(m_spec.get_string(QStringLiteral("retrieving_report")));
         ask(QStringLiteral("questions"), data.toString(), QStringLiteral("_e"), false);
     }
-    zv_report_areas::hide_panes(m_qa_browser);
 }
 
 void zv_page_analysis::security_report_select(int selection)

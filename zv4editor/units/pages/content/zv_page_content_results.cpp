@@ -27,6 +27,8 @@ QVBoxLayout* make_heading(QWidget* heading, QPointer<QLabel>& analysed, QPointer
     auto* row = new QHBoxLayout;
     analysed = new QLabel(heading);
     not_included = new QLabel(heading);
+    analysed->setTextFormat(Qt::PlainText);
+    not_included->setTextFormat(Qt::PlainText);
     row->addWidget(analysed, 0, Qt::AlignHCenter);
     row->addWidget(not_included, 0, Qt::AlignHCenter);
     layout->addLayout(row);
@@ -137,6 +139,12 @@ void zv_page_content::reset_results_tab()
 {
     if (shown_zvid().isEmpty())
         return;
+    // Nothing of the previous record's reports stays under this one, not even until a reply comes.
+    // The waiting subjects stay: their replies still come, in order, and are dropped.
+    if (m_report_areas_built) {
+        zv_report_areas::clear_summary(m_results_browser, m_results_animation);
+        zv_report_areas::clear_question_analysis(m_qa_browser);
+    }
     // The choice goes back with its page, so choosing the summary again asks for it.
     m_updating = true;
     if (m_results_combo)
