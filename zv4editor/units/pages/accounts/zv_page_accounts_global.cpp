@@ -27,7 +27,6 @@ void zv_page_accounts::global_edit_button_slot(bool)
     bool selected = false;
     if (!read_global_edit(&what, &selected))
         return;
-    const int rows = m_found_table->rowCount();
 
     if (what == QLatin1String("export_list_as_text")) {
         export_found_rows(selected, {2, 3, 4, 5, 6}, accounts_export_columns);
@@ -35,19 +34,9 @@ void zv_page_accounts::global_edit_button_slot(bool)
     }
 
     const QStringList targets = global_edit_targets(selected);
-    if (targets.isEmpty()) {
-        emit msg_display(m_spec.get_string(
-            selected && rows > 0 ? QStringLiteral("global_edit_number_of_selected_accounts_affected_warning")
-                                 : QStringLiteral("global_edit_number_of_found_accounts_affected_warning")));
+    if (!have_global_targets(targets, selected, QStringLiteral("accounts")))
         return;
-    }
-    emit msg_display(QString());
-    const QString title = question_title(m_spec, m_connection_name);
-    if (zv_modal::question(
-            this, title,
-            QString::number(targets.size()) + QStringLiteral(" ") +
-                m_spec.get_string(QStringLiteral("global_edit_number_of_accounts_affected_warning")),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
+    if (!confirm_global_targets(int(targets.size()), QStringLiteral("accounts")))
         return;
 
     QString tag;
@@ -92,9 +81,7 @@ void zv_page_accounts::global_edit_button_slot(bool)
         return;
     }
     emit msg_display(QString());
-    if (zv_modal::question(this, title,
-                           QString::number(count) + QStringLiteral(" ") +
-                               m_spec.get_string(QStringLiteral("global_edit_accounts_save_warning")),
-                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes)
+    if (zv_page_common::confirm_count(this, m_spec, m_connection_name, count,
+                                      QStringLiteral("global_edit_accounts_save_warning")))
         check_for_save(false);
 }

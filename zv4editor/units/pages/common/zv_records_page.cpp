@@ -283,6 +283,26 @@ bool zv_records_page::read_global_edit(QString* what, bool* selected)
     return !what->isEmpty() && !range.isEmpty();
 }
 
+bool zv_records_page::have_global_targets(const QStringList& targets, bool selected, const QString& noun)
+{
+    if (targets.isEmpty()) {
+        const QString range = selected && m_found_table->rowCount() > 0 ? QStringLiteral("selected_")
+                                                                        : QStringLiteral("found_");
+        emit msg_display(m_spec.get_string(QStringLiteral("global_edit_number_of_") + range + noun +
+                                           QStringLiteral("_affected_warning")));
+        return false;
+    }
+    emit msg_display(QString());
+    return true;
+}
+
+bool zv_records_page::confirm_global_targets(int count, const QString& noun)
+{
+    return zv_page_common::confirm_count(this, m_spec, m_connection_name, count,
+                                         QStringLiteral("global_edit_number_of_") + noun +
+                                             QStringLiteral("_affected_warning"));
+}
+
 void zv_records_page::show_global_value(const QList<s_global_value>& values)
 {
     const QString what = zv_page_common::combo_data(m_global_edit_what);

@@ -159,6 +159,11 @@ protected:
     // The global edit's chosen operation and whether it acts on the ticked rows only; false when
     // either box has no choice. An in-cell editor goes first.
     bool read_global_edit(QString* what, bool* selected);
+    // With no target, says why nothing is changed ("global_edit_number_of_selected_<noun>_affected_warning"
+    // when ticked rows were asked for, "..._found_..." else) and returns false; else clears the message line.
+    bool have_global_targets(const QStringList& targets, bool selected, const QString& noun);
+    // Whether the user lets the global edit change count <noun> records.
+    bool confirm_global_targets(int count, const QString& noun);
     // The global edit's value box of the chosen operation on, the others off.
     struct s_global_value
     {

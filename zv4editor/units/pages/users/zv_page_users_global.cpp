@@ -105,14 +105,8 @@ void zv_page_users::global_edit_button_slot(bool)
     if (!read_global_edit(&operation, &selected))
         return;
     const QStringList chosen = global_edit_targets(selected);
-    if (chosen.isEmpty()) {
-        emit msg_display(
-            m_spec.get_string(selected && m_found_table->rowCount() > 0
-                                  ? QStringLiteral("global_edit_number_of_selected_users_affected_warning")
-                                  : QStringLiteral("global_edit_number_of_found_users_affected_warning")));
+    if (!have_global_targets(chosen, selected, QStringLiteral("users")))
         return;
-    }
-    emit msg_display(QString());
     if (operation == QLatin1String("export_list_as_text")) {
         export_found_rows(selected, {2, 3, 4, 6}, users_export_columns);
         return;
@@ -121,12 +115,7 @@ void zv_page_users::global_edit_button_slot(bool)
         global_email(chosen);
         return;
     }
-    const QString title = question_title(m_spec, m_connection_name);
-    if (zv_modal::question(
-            this, title,
-            QString::number(chosen.size()) + QStringLiteral(" ") +
-                m_spec.get_string(QStringLiteral("global_edit_number_of_users_affected_warning")),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::No)
+    if (!confirm_global_targets(int(chosen.size()), QStringLiteral("users")))
         return;
     // The question ran an event loop: the page may have been cleared meanwhile.
     if (!m_db_users || m_my_details.read_only)
@@ -144,10 +133,8 @@ void zv_page_users::global_edit_button_slot(bool)
         return;
     }
     emit msg_display(QString());
-    if (zv_modal::question(this, title,
-                           QString::number(affected) + QStringLiteral(" ") +
-                               m_spec.get_string(QStringLiteral("global_edit_save_warning")),
-                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::No)
+    if (zv_page_common::confirm_count(this, m_spec, m_connection_name, affected,
+                                      QStringLiteral("global_edit_save_warning")))
         check_for_save(false);
     emit msg_display(warnings);
 }
