@@ -13,7 +13,14 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTableWidgetItem>
+#include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+// How long an in-cell editor stays after a choice.
+constexpr int cell_widget_linger_ms = 250;
+} // namespace
 
 zv_records_page::zv_records_page(QWidget* parent, const QString& spec, const QString& display_levels,
                                  const QString& levels_tag)
@@ -301,6 +308,57 @@ bool zv_records_page::confirm_global_targets(int count, const QString& noun)
     return zv_page_common::confirm_count(this, m_spec, m_connection_name, count,
                                          QStringLiteral("global_edit_number_of_") + noun +
                                              QStringLiteral("_affected_warning"));
+}
+
+void zv_records_page::open_cell_combo(int row, int column, const QList<s_cell_choice>& choices,
+                                      const char* slot)
+{
+    QTableWidgetItem* cell = m_found_table->item(row, column);
+    auto* combo = new QComboBox;
+    combo->setAttribute(Qt::WA_MacNormalSize);
+    for (const s_cell_choice& choice : choices)
+        combo->addItem(choice.text, choice.data);
+    const int current = cell ? combo->findText(cell->text(), Qt::MatchExactly | Qt::MatchCaseSensitive) : -1;
+    if (current >= 0)
+        combo->setCurrentIndex(current);
+    connect(combo, SIGNAL(currentIndexChanged(int)), this, slot);
+    m_cell_combo.combo = combo;
+    m_cell_combo.row = row;
+    m_cell_combo.column = column;
+    m_found_table->setCellWidget(row, column, combo);
+    combo->showPopup();
+}
+
+bool zv_records_page::read_cell_combo(int selection, zv_string* data, QString* text) const
+{
+    QComboBox* combo = m_cell_combo.combo;
+    if (m_cell_combo.row < 0 || !combo || selection < 0)
+        return false;
+    const QVariant value = combo->itemData(selection);
+    if (!value.isValid())
+        return false;
+    *data = zv_string(value.toString());
+    *text = combo->itemText(selection);
+    return true;
+}
+
+QTableWidgetItem* zv_records_page::cell_combo_cell() const
+{
+    return m_cell_combo.row < 0 ? nullptr : m_found_table->item(m_cell_combo.row, m_cell_combo.column);
+}
+
+void zv_records_page::remove_cell_widgets_soon()
+{
+    QTimer::singleShot(cell_widget_linger_ms, this, SLOT(remove_all_cell_widgets()));
+}
+
+void zv_records_page::drop_cell_combo()
+{
+    if (m_cell_combo.combo)
+        m_cell_combo.combo->deleteLater();
+    m_cell_combo.combo.clear();
+    m_cell_combo.row = -1;
+    m_cell_combo.column = -1;
 }
 
 void zv_records_page::show_global_value(const QList<s_global_value>& values)

@@ -68,6 +68,7 @@ public:
     // The found table's column of names, by which a header click sorts.
     int m_sort_column = 2;
     zv_table_widget* m_found_table = nullptr;
+    zv_table_edit_combo m_cell_combo;
     // Every change of the page until the feed confirms it, kept on disk in the database folder.
     zv_save_queue* m_save_queue = nullptr;
     const QList<s_change>& changes() const { return m_save_queue->queued(); }
@@ -164,6 +165,21 @@ protected:
     bool have_global_targets(const QStringList& targets, bool selected, const QString& noun);
     // Whether the user lets the global edit change count <noun> records.
     bool confirm_global_targets(int count, const QString& noun);
+    // The found table's one in-cell menu: opened over (row, column) with its choices, the cell's text
+    // chosen, slot told of each change of choice. It is dropped by drop_cell_combo.
+    struct s_cell_choice
+    {
+        QString text;
+        QString data;
+    };
+    void open_cell_combo(int row, int column, const QList<s_cell_choice>& choices, const char* slot);
+    // The open menu's choice at selection; false when no menu is open or the choice holds no data.
+    bool read_cell_combo(int selection, zv_string* data, QString* text) const;
+    // The cell the menu sits over, or nullptr.
+    QTableWidgetItem* cell_combo_cell() const;
+    // The cell widgets removed a moment after a choice, so that the choice is seen first.
+    void remove_cell_widgets_soon();
+    void drop_cell_combo();
     // The global edit's value box of the chosen operation on, the others off.
     struct s_global_value
     {

@@ -216,9 +216,6 @@ void zv_page_user_groups::clear()
     adjust_find_display();
     individual_hide_show();
     remove_all_cell_widgets();
-    m_table_edit_combo.column = -1;
-    m_table_edit_combo.row = -1;
-    m_table_edit_combo.combo.clear();
 
     m_found_table->clearContents();
     m_found_table->setRowCount(0);
@@ -260,8 +257,5 @@ void zv_page_user_groups::remove_all_cell_widgets()
     if (m_sparkle)
         m_sparkle->stop();
     zv_page_common::remove_cell_widgets(m_found_table);
-    if (m_table_edit_combo.combo)
-        m_table_edit_combo.combo->deleteLater();
-    m_table_edit_combo.combo.clear();
-    m_table_edit_combo.row = -1;
+    drop_cell_combo();
 }

@@ -86,7 +86,6 @@ public:
     QList<s_usergroup_details> m_group_list;
     QHash<QString, QString> m_account_names;
     QList<s_account_details> m_account_list;
-    zv_table_edit_combo m_table_edit_combo;
     // Every change of the page until the feed confirms it, kept on disk in the database folder.
     zv_string m_individual_record;
     zv_widget m_individual_name;

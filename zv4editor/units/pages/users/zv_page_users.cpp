@@ -596,11 +596,7 @@ void zv_page_users::remove_all_cell_widgets()
             }
         }
     }
-    if (m_edit_combo.combo)
-        m_edit_combo.combo->deleteLater();
-    m_edit_combo.combo.clear();
-    m_edit_combo.row = -1;
-    m_edit_combo.column = -1;
+    drop_cell_combo();
     m_create_type_combo.clear();
     m_create_row = -1;
     m_create_column = -1;

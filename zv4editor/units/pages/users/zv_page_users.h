@@ -182,7 +182,6 @@ public:
     QHash<QString, QString> m_account_names;
     QList<s_content_record_details> m_content_records;
     QStringList m_user_type_titles;
-    zv_table_edit_combo m_edit_combo;
     // The create table's own in-cell type combo, apart from the found table's.
     QPointer<QComboBox> m_create_type_combo;
     int m_create_row = -1;
