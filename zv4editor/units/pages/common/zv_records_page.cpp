@@ -1,6 +1,7 @@
 #include "zv_records_page.h"
 
 #include "zv_page_common.h"
+#include "zv_row_run.h"
 #include "zv_sparkle.h"
 
 #include <QComboBox>
@@ -308,6 +309,23 @@ bool zv_records_page::confirm_global_targets(int count, const QString& noun)
     return zv_page_common::confirm_count(this, m_spec, m_connection_name, count,
                                          QStringLiteral("global_edit_number_of_") + noun +
                                              QStringLiteral("_affected_warning"));
+}
+
+void zv_records_page::start_create_run(std::function<void(int)> each, std::function<void()> end)
+{
+    m_create_run->start(
+        m_create_table, {m_import_button, m_create_button}, std::move(each),
+        [this](int done, int rows) { emit msg_display(zv_row_run::progress_text(m_spec, done, rows)); },
+        std::move(end));
+}
+
+void zv_records_page::send_created_rows(const zv_text_chunks& body, const QString& command, int time_out_ms)
+{
+    m_create_table->setDisabled(true);
+    m_import_button->setDisabled(true);
+    m_create_button->setDisabled(true);
+    emit call_to_connection_signal(body.joined(QStringLiteral("<cmd>") + command + QStringLiteral("</cmd>")),
+                                   time_out_ms);
 }
 
 void zv_records_page::open_cell_combo(int row, int column, const QList<s_cell_choice>& choices,

@@ -9,6 +9,8 @@
 #include "zv_table_widget.h"
 #include "zv_widget.h"
 
+#include <functional>
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -23,6 +25,7 @@ class QPushButton;
 class QTabWidget;
 class QVBoxLayout;
 class zv_row_run;
+class zv_text_chunks;
 class zv_sparkle;
 
 // The field builders' "no slot": a field that only shows its value.
@@ -165,6 +168,11 @@ protected:
     bool have_global_targets(const QStringList& targets, bool selected, const QString& noun);
     // Whether the user lets the global edit change count <noun> records.
     bool confirm_global_targets(int count, const QString& noun);
+    // The create table read row by row with each(row) on the event loop, its progress on the message
+    // line; end() follows the last row.
+    void start_create_run(std::function<void(int)> each, std::function<void()> end);
+    // The checked rows sent as one command; the create tab stays off until the command's feedback.
+    void send_created_rows(const zv_text_chunks& body, const QString& command, int time_out_ms);
     // The found table's one in-cell menu: opened over (row, column) with its choices, the cell's text
     // chosen, slot told of each change of choice. It is dropped by drop_cell_combo.
     struct s_cell_choice
