@@ -311,6 +311,31 @@ bool zv_records_page::confirm_global_targets(int count, const QString& noun)
                                              QStringLiteral("_affected_warning"));
 }
 
+void zv_records_page::add_change_to_queue(const QString& zvid, const QString& tag, const QString& value)
+{
+    if (takes_edits())
+        m_save_queue->queue(zvid, tag, value);
+}
+
+bool zv_records_page::refuse_field_text(const QString& zvid, const QString& tag, const QString& value)
+{
+    const QString refusal = zv_page_common::station_refusal(m_spec, value);
+    if (refusal.isEmpty())
+        return false;
+    m_save_queue->unqueue(zvid, tag);
+    emit msg_display(refusal);
+    return true;
+}
+
+void zv_records_page::queue_field_edit(const QString& zvid, const QString& tag, const QString& value,
+                                       const QString& stored)
+{
+    if (value == stored)
+        m_save_queue->set_back(zvid, tag, value);
+    else
+        add_change_to_queue(zvid, tag, value);
+}
+
 void zv_records_page::start_create_run(std::function<void(int)> each, std::function<void()> end)
 {
     m_create_run->start(

@@ -45,6 +45,9 @@ public:
     virtual void adjust_find_display() = 0;
     virtual void individual_hide_show() = 0;
 
+    // value queued for the record's field, unless the page is filling its fields or read-only.
+    void add_change_to_queue(const QString& zvid, const QString& tag, const QString& value);
+
     // The display levels text that the view keeps for the page.
     virtual QString find_display_level();
 
@@ -121,6 +124,15 @@ protected:
     virtual QString shown_zvid() const = 0;
     virtual void display_record(const QString& zvid) = 0;
     void step_record(int step);
+    // Whether edits join the save queue now: not while the page fills its fields, nor when read-only.
+    virtual bool takes_edits() const = 0;
+    // When the station cannot hold value, says why and drops the field's earlier queued edit, so that
+    // no part of the text is saved.
+    bool refuse_field_text(const QString& zvid, const QString& tag, const QString& value);
+    // The shown record's field edited to value: queued, or its queued edit set back when value is the
+    // stored one.
+    void queue_field_edit(const QString& zvid, const QString& tag, const QString& value,
+                          const QString& stored);
     // Connects a field made by a builder below to the page's slot of that number.
     virtual void connect_field(zv_widget& field, int slot) = 0;
 

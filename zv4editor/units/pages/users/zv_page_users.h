@@ -141,7 +141,6 @@ public:
     void adjust_find_display() override;
     void individual_hide_show() override;
     bool check_for_save(bool ask);
-    void add_change_to_queue(QString zvid, QString tag, QString value);
     void sparkle();
     void update_table(int column, QString zvid, QString value);
     void clear();
@@ -401,6 +400,7 @@ private slots:
 
 protected:
     QString shown_zvid() const override;
+    bool takes_edits() const override { return !m_updating && !m_my_details.read_only; }
     void display_record(const QString& zvid) override;
     void connect_field(zv_widget& field, int slot) override;
 

@@ -208,13 +208,6 @@ void zv_page_users::view_button_slot(QString zvid)
 
 // ---- In-table edits ---------------------------------------------------------------------------------
 
-void zv_page_users::add_change_to_queue(QString zvid, QString tag, QString value)
-{
-    if (m_updating || m_my_details.read_only)
-        return;
-    m_save_queue->queue(zvid, tag, value);
-}
-
 void zv_page_users::user_cell_changed(int row, int column)
 {
     if (m_updating || m_my_details.read_only)
