@@ -87,8 +87,7 @@ void zv_page_accounts::update_settings(QString settings, e_user_type my_type, QS
                                        zv_table* accounts)
 {
     // The view calls again at every connection update; the same log-on changes nothing.
-    const QString log_on = QString::number(my_type) + QStringLiteral("\x1f") + my_record +
-                           QStringLiteral("\x1f") + QString::number(reinterpret_cast<quintptr>(accounts));
+    const QString log_on = log_on_key(my_type, my_record, {accounts});
     const bool same_log_on = log_on == m_last_log_on && !m_last_settings.isEmpty();
     m_settings = zv_string(settings);
     m_last_settings = settings;
