@@ -347,26 +347,20 @@ void zv_page_accounts::account_expiry_edit_slot(QDate selection)
 
 void zv_page_accounts::update_table(int column, QString zvid, QString value)
 {
-    const bool was_filling = m_filling;
-    m_filling = true;
     if (m_sparkle)
         m_sparkle->stop();
-    for (int row = 0; row < m_found_table->rowCount(); ++row) {
-        QTableWidgetItem* zvid_item = m_found_table->item(row, column_zvid);
-        if (!zvid_item || zvid_item->text() != zvid)
-            continue;
-        QTableWidgetItem* item = m_found_table->item(row, column);
-        if (!item || item->text() == value)
-            break;
-        if (column != column_expiry) {
-            item->setText(value);
-            break;
-        }
+    QTableWidgetItem* item = found_cell(zvid, column);
+    if (!item || item->text() == value)
+        return;
+    const bool was_filling = m_filling;
+    m_filling = true;
+    if (column != column_expiry) {
+        item->setText(value);
+    } else {
         item->setText(expiry_text(value));
         bool number = false;
         const long long expiry = value.toLongLong(&number);
         colour_expiry(item, number ? expiry : 0);
-        break;
     }
     m_filling = was_filling;
 }

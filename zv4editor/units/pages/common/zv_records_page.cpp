@@ -353,6 +353,22 @@ void zv_records_page::send_created_rows(const zv_text_chunks& body, const QStrin
                                    time_out_ms);
 }
 
+QTableWidgetItem* zv_records_page::found_cell(const QString& zvid, int column, bool make)
+{
+    for (int row = 0; row < m_found_table->rowCount(); ++row) {
+        const QTableWidgetItem* id = m_found_table->item(row, 0);
+        if (!id || id->text() != zvid)
+            continue;
+        QTableWidgetItem* cell = m_found_table->item(row, column);
+        if (!cell && make) {
+            cell = new QTableWidgetItem;
+            m_found_table->setItem(row, column, cell);
+        }
+        return cell;
+    }
+    return nullptr;
+}
+
 void zv_records_page::open_cell_combo(int row, int column, const QList<s_cell_choice>& choices,
                                       const char* slot)
 {

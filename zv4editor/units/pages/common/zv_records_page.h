@@ -185,6 +185,9 @@ protected:
     void start_create_run(std::function<void(int)> each, std::function<void()> end);
     // The checked rows sent as one command; the create tab stays off until the command's feedback.
     void send_created_rows(const zv_text_chunks& body, const QString& command, int time_out_ms);
+    // The found table's cell of the record's row in column, made empty when make and missing; nullptr
+    // when the record has no row.
+    QTableWidgetItem* found_cell(const QString& zvid, int column, bool make = false);
     // The found table's one in-cell menu: opened over (row, column) with its choices, the cell's text
     // chosen, slot told of each change of choice. It is dropped by drop_cell_combo.
     struct s_cell_choice
