@@ -149,7 +149,7 @@ struct s_publishing
                                     element("date_format_long_day", "yyyy-MM-dd") +
                                     start.get_string("database_settings"),
                                 table.get(), {QStringLiteral("zv_special_template"), QStringLiteral("c-1")});
-        editor->m_build_program = build_program;
+        editor->m_publish->m_build_program = build_program;
         editor->m_texts.set("local_preview_port", QString::number(free_port()));
         editor->m_style.style_folder = style.path() + "/";
         editor->m_style.style_settings.load_file(style.path() + "/style.txt");
@@ -165,7 +165,10 @@ struct s_publishing
         });
     }
 
-    bool idle() const { return !editor->m_build.build_process && !editor->m_build.progress_dialog; }
+    bool idle() const
+    {
+        return !editor->m_publish->m_build.build_process && !editor->m_publish->m_build.progress_dialog;
+    }
 };
 
 // What the browser seam saw: the start URL, and when.
@@ -219,7 +222,7 @@ QByteArray catch_specification(s_publishing& p, const QString& script_folder)
     QObject::connect(&relay, &QTcpServer::newConnection, [&]() {
         QTcpSocket* program = relay.nextPendingConnection();
         auto* editor_side = new QTcpSocket(program);
-        editor_side->connectToHost(QHostAddress::LocalHost, p.editor->m_build.port);
+        editor_side->connectToHost(QHostAddress::LocalHost, p.editor->m_publish->m_build.port);
         QObject::connect(program, &QTcpSocket::readyRead,
                          [program, editor_side]() { editor_side->write(program->readAll()); });
         QObject::connect(editor_side, &QTcpSocket::readyRead, [program, editor_side, &sent]() {
@@ -228,12 +231,12 @@ QByteArray catch_specification(s_publishing& p, const QString& script_folder)
             program->write(bytes);
         });
     });
-    p.editor->m_build_program = script;
+    p.editor->m_publish->m_build_program = script;
     browser().at = -1;
     browser().clock.start();
     p.editor->publish_slot(QString(), pub_preview_content);
     wait_until([&]() { return browser().at >= 0 && p.idle(); });
-    p.editor->m_build_program = build_program;
+    p.editor->m_publish->m_build_program = build_program;
     const int end = sent.indexOf(zv_local_message::end_marker.toUtf8());
     return end < 0 ? QByteArray() : sent.left(end + zv_local_message::end_marker.size());
 }
@@ -273,14 +276,14 @@ void publish_preview(benchmark::State& state)
         // The build program ends on the close-down that came before the browser's start.
         wait_until([&p]() { return p.idle(); });
     }
-    if (browser().url != QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(p.editor->m_build.port)))
+    if (browser().url != QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(p.editor->m_publish->m_build.port)))
         state.SkipWithError("the browser was sent elsewhere");
     // The editor's process (the benchmark's other sizes included) and what one run adds to it.
     state.counters["editor_peak_MiB"] = editor_peak;
     state.counters["editor_run_MiB"] = editor_growth;
     state.counters["program_peak_MiB"] = ended_children_peak_mib();
     qint64 bytes = 0;
-    for (const QByteArray& data : p.editor->m_build.file_data)
+    for (const QByteArray& data : p.editor->m_publish->m_build.file_data)
         bytes += data.size();
     state.counters["built_KiB"] = double(bytes) / 1024.0;
 }
@@ -388,9 +391,9 @@ void measure(benchmark::State& state, quint16 port)
 void serve_from_editor(benchmark::State& state)
 {
     zv_edit editor(nullptr, QStringLiteral("<application_title>Bench</application_title>"), QString());
-    editor.m_build.file_names = QStringList{QStringLiteral("/page.html")};
-    editor.m_build.file_data = QList<QByteArray>{page(int(state.range(0)))};
-    auto* server = new zv_server(&editor);
+    editor.m_publish->m_build.file_names = QStringList{QStringLiteral("/page.html")};
+    editor.m_publish->m_build.file_data = QList<QByteArray>{page(int(state.range(0)))};
+    auto* server = new zv_server(editor.m_publish);
     server->listen(QHostAddress::LocalHost, 0);
     server->m_wait_for_end = false;
     measure(state, server->serverPort());

@@ -348,7 +348,7 @@ int main(int argc, char** argv)
         QObject::connect(editor, &zv_edit::check_for_content_save, editor,
                          [e = editor]() { QTimer::singleShot(0, e, [e]() { e->publish(); }); });
     }
-    editor->m_build_program = QStringLiteral(ZV_BINARY_DIR "/bin/zv4build");
+    editor->m_publish->m_build_program = QStringLiteral(ZV_BINARY_DIR "/bin/zv4build");
     editor->m_style.style_folder = style;
     editor->m_style.style_settings.load_file(style + "style.txt");
     QObject::connect(editor, &zv_edit::msg_display, editor, [](const QString& message) {
@@ -374,8 +374,8 @@ int main(int argc, char** argv)
         editor->publish(pub_export, QString(), QString());
         for (int waited = 0; waited < 120000 && !QFile::exists(exported + "/index.html"); waited += 50)
             QTest::qWait(50);
-        for (int waited = 0;
-             waited < 20000 && (editor->m_build.build_process || editor->m_build.progress_dialog);
+        for (int waited = 0; waited < 20000 && (editor->m_publish->m_build.build_process ||
+                                                editor->m_publish->m_build.progress_dialog);
              waited += 50)
             QTest::qWait(50);
         say(QStringLiteral("EXPORTED ") + exported);
@@ -394,11 +394,11 @@ int main(int argc, char** argv)
                 say(QStringLiteral("URL ") + url);
             }
         }
-        const QString final_result = editor->m_individual_result.final_result.m_text;
+        const QString final_result = editor->m_publish->m_individual_result.final_result.m_text;
         if (!final_result.isEmpty() && final_result != last_final) {
             last_final = final_result;
             say(QStringLiteral("POSTED ") +
-                QString(editor->m_individual_result.result.m_text).replace('\n', ' '));
+                QString(editor->m_publish->m_individual_result.result.m_text).replace('\n', ' '));
             say(QStringLiteral("FINAL ") + QString(final_result).replace('\n', ' '));
         }
         const QString log = read_text(log_path);

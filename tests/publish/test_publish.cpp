@@ -119,7 +119,7 @@ struct publishing
                 f.m_table->amend_record(screen + item("content_id", "c-1") + item("status", "1"));
         editor = &f.editor();
         f.log_on(QString(), start.get_string("database_settings"), live);
-        editor->m_build_program = QStringLiteral(ZV_BINARY_DIR "/bin/zv4build");
+        editor->m_publish->m_build_program = QStringLiteral(ZV_BINARY_DIR "/bin/zv4build");
         editor->m_texts.set("local_preview_port", QString::number(port));
         editor->m_style.style_folder = style.path() + "/";
         editor->m_style.style_settings.load_file(style.path() + "/style.txt");
@@ -146,7 +146,10 @@ struct publishing
 
     QString url_file() const { return work.path() + "/url.txt"; }
     QString log_text() const { return read_text(f.m_home.path() + "/data/Zovira/logs/editor.log"); }
-    bool running() const { return editor->m_build.build_process || editor->m_build.progress_dialog; }
+    bool running() const
+    {
+        return editor->m_publish->m_build.build_process || editor->m_publish->m_build.progress_dialog;
+    }
 
     // The answers of one of the case's marked attempts.
     static QString answers(const QString& label)
@@ -203,8 +206,8 @@ void test_publish::previews_serves_and_marks_an_attempt()
     QVERIFY(start.head.contains("Content-type: text/html\r\n"));
     QVERIFY(start.head.contains(" GMT\r\nServer: Zovira-Editor/4.0\r\n"));
     QVERIFY(!start.body.contains("__screen_number_list__"));
-    QVERIFY(!p.editor->m_individual_result.screen_number_list.isEmpty());
-    QCOMPARE(p.editor->m_individual_result.internal_exam_status, 0);
+    QVERIFY(!p.editor->m_publish->m_individual_result.screen_number_list.isEmpty());
+    QCOMPARE(p.editor->m_publish->m_individual_result.internal_exam_status, 0);
 
     // The posted answers are marked by the marking engine, and its figures fill the result page.
     const QString posted = publishing::answers("all right");
@@ -212,16 +215,16 @@ void test_publish::previews_serves_and_marks_an_attempt()
     QVERIFY(result.complete);
     QVERIFY(result.head.startsWith("HTTP/1.1 200 OK"));
     s_individual_result expected;
-    expected.screens_info = p.editor->m_individual_result.screens_info;
-    expected.screen_number_list = p.editor->m_individual_result.screen_number_list;
+    expected.screens_info = p.editor->m_publish->m_individual_result.screens_info;
+    expected.screen_number_list = p.editor->m_publish->m_individual_result.screen_number_list;
     expected.result = zv_string(posted);
     expected.internal_exam_status = 1;
     zv_exam_calc engine(nullptr);
     engine.calc_result(false, expected, s_user_details());
     const QString total = expected.final_result.get_string("total");
     QVERIFY(!total.isEmpty());
-    QCOMPARE(p.editor->m_individual_result.final_result.get_string("total"), total);
-    QCOMPARE(p.editor->m_individual_result.internal_exam_status, 3);
+    QCOMPARE(p.editor->m_publish->m_individual_result.final_result.get_string("total"), total);
+    QCOMPARE(p.editor->m_publish->m_individual_result.internal_exam_status, 3);
     const QString page = QString::fromUtf8(result.body);
     QVERIFY2(page.startsWith("end "), qPrintable(page.left(200)));
     QVERIFY(!page.contains("__overall_score__"));
@@ -229,7 +232,7 @@ void test_publish::previews_serves_and_marks_an_attempt()
     // A finished attempt takes no more answers: the built end page goes out as it is.
     const s_reply again = http(p.port, post("end_exam.html", publishing::answers("all wrong")));
     QVERIFY(again.body.contains("__results_text__") || again.body.contains("zv_main_page"));
-    QCOMPARE(p.editor->m_individual_result.final_result.get_string("total"), total);
+    QCOMPARE(p.editor->m_publish->m_individual_result.final_result.get_string("total"), total);
     QVERIFY(!p.log_text().contains("Build asked for a file it did not possess"));
 }
 
@@ -272,7 +275,7 @@ void test_publish::answers_bad_requests_plainly()
     QVERIFY(other.head.startsWith("HTTP/1.1 200 OK"));
     QVERIFY(p.log_text().contains("Build asked for a file it did not possess: /../x"));
     // A request past the connection's cap is refused with 413 and its connection closed.
-    p.editor->m_build.local_server->m_buffer_cap = 1 << 20;
+    p.editor->m_publish->m_build.local_server->m_buffer_cap = 1 << 20;
     QTcpSocket large;
     large.connectToHost(QHostAddress::LocalHost, p.port);
     QVERIFY(large.waitForConnected(5000));
@@ -312,21 +315,21 @@ void test_publish::ends_every_run_that_cannot_finish()
                 return true;
         return false;
     };
-    p.editor->m_build_program = p.work.path() + "/missing/zv4build";
+    p.editor->m_publish->m_build_program = p.work.path() + "/missing/zv4build";
     p.editor->publish(pub_preview_content, QString(), p.recording);
     QTRY_VERIFY_WITH_TIMEOUT(told(), 20000);
     QVERIFY(!p.running());
     // One that dies without a word (it never connects).
-    p.editor->m_build_program = "/bin/true";
+    p.editor->m_publish->m_build_program = "/bin/true";
     messages.clear();
     p.editor->publish(pub_preview_content, QString(), p.recording);
     QTRY_VERIFY_WITH_TIMEOUT(told(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
     // After a cancel the build's result is dropped: no browser is started.
-    p.editor->m_build_program = QStringLiteral(ZV_BINARY_DIR "/bin/zv4build");
+    p.editor->m_publish->m_build_program = QStringLiteral(ZV_BINARY_DIR "/bin/zv4build");
     p.editor->publish(pub_preview_content, QString(), p.recording);
-    QTRY_VERIFY_WITH_TIMEOUT(p.editor->m_build.progress_dialog, 20000);
-    QPushButton* cancel = p.editor->m_build.progress_dialog->findChild<QPushButton*>();
+    QTRY_VERIFY_WITH_TIMEOUT(p.editor->m_publish->m_build.progress_dialog, 20000);
+    QPushButton* cancel = p.editor->m_publish->m_build.progress_dialog->findChild<QPushButton*>();
     QVERIFY(cancel);
     cancel->click();
     QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 120000);
@@ -343,9 +346,9 @@ void test_publish::drops_frames_of_a_program_it_did_not_start()
     zv_dialog_answers answers;
     publishing p;
     // A stranger that connects first and claims to be the build program gets nothing.
-    p.editor->m_build_program = "/bin/sleep";
+    p.editor->m_publish->m_build_program = "/bin/sleep";
     p.editor->publish(pub_preview_content, QString(), QString());
-    QTRY_VERIFY_WITH_TIMEOUT(p.editor->m_build.local_server, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(p.editor->m_publish->m_build.local_server, 20000);
     QTcpSocket stranger;
     stranger.connectToHost(QHostAddress::LocalHost, p.port);
     QVERIFY(stranger.waitForConnected(5000));
@@ -372,9 +375,9 @@ void test_publish::uploads_a_preview_and_a_new_version()
     QCOMPARE(upload.get_string("file_name"), QStringLiteral("c_1_preview"));
     QVERIFY(upload.get_string("all_pack_files").contains("<pack_zv287files>"));
     // The dialog shows the upload until the station has all of it; then the settings go, once.
-    QTRY_VERIFY_WITH_TIMEOUT(!p.editor->m_build.build_process, 20000);
-    QVERIFY(p.editor->m_build.progress_dialog);
-    QVERIFY(p.editor->m_build.file_names.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!p.editor->m_publish->m_build.build_process, 20000);
+    QVERIFY(p.editor->m_publish->m_build.progress_dialog);
+    QVERIFY(p.editor->m_publish->m_build.file_names.isEmpty());
     p.editor->upload_complete();
     QCOMPARE(sent.count(), 2);
     QCOMPARE(sent.at(1).at(1).toInt(), 180000);
@@ -394,11 +397,12 @@ void test_publish::uploads_a_preview_and_a_new_version()
     const QString name = zv_string(sent.at(2).at(0).toString()).get_string("file_name");
     QVERIFY2(name.startsWith("c_1_v3__") && !name.contains('-'), qPrintable(name));
     QVERIFY(QFile::exists(p.f.m_folder + "zvcontent/" + name + ".zvef"));
-    QVERIFY(p.editor->m_build.version_settings_message.contains("<current_version>3</current_version>"));
+    QVERIFY(p.editor->m_publish->m_build.version_settings_message.contains(
+        "<current_version>3</current_version>"));
     QSignalSpy messages(p.editor, &zv_edit::msg_display);
     p.editor->upload_refused("the station is busy");
     QVERIFY(messages.last().at(0).toString().endsWith("the station is busy"));
-    QVERIFY(!p.editor->m_build.progress_dialog);
+    QVERIFY(!p.editor->m_publish->m_build.progress_dialog);
     p.editor->upload_complete();
     QCOMPARE(sent.count(), 3);
 }
@@ -418,7 +422,7 @@ void test_publish::checks_the_published_images_before_an_upload()
     };
     QList<s_shown> shown;
     QString button_text;
-    p.editor->m_image_check = [&](const QString& images) {
+    p.editor->m_publish->m_image_check = [&](const QString& images) {
         zv_image_checker dialog(p.editor, images, p.editor->m_texts.m_text);
         s_shown seen{images, {}, 0};
         for (QLabel* label : dialog.findChildren<QLabel*>()) {
@@ -441,7 +445,7 @@ void test_publish::checks_the_published_images_before_an_upload()
     p.editor->publish(pub_publish_preview, QString(), QString());
     QTRY_VERIFY_WITH_TIMEOUT(sent.count() == 1, 120000);
     QVERIFY(shown.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(!p.editor->m_build.build_process, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.editor->m_publish->m_build.build_process, 20000);
     p.editor->upload_complete();
     QVERIFY(!p.running());
     sent.clear();
@@ -544,7 +548,7 @@ void test_publish::measures_the_style_images()
                            item("bs1", item("suffix", ".png") + item("select", item("file_name", "none"))) +
                            item("bs3", item("suffix", ".png") + item("select", item("file_name", "sel")))) +
                   item("start_button", item("file_name", "start") + item("suffix", ".png")));
-    editor.get_style_graphic_sizes();
+    editor.m_publish->get_style_graphic_sizes();
     const zv_string& set = editor.m_style.style_settings;
     const QList<QPair<const char*, const char*>> expected{{"background.width", "30"},
                                                           {"background.height", "20"},
@@ -677,7 +681,7 @@ void test_publish::adds_and_removes_a_chosen_browser()
     QCOMPARE(answers.asked.size(), 1);
     QCOMPARE(answers.asked.first().title, editor.m_texts.get_string("application_title") + ": Station A");
     QCOMPARE(answers.asked.first().text, editor.m_texts.get_string("publish_check"));
-    QVERIFY(!editor.m_build.progress_dialog && !editor.m_build.request_waiting);
+    QVERIFY(!editor.m_publish->m_build.progress_dialog && !editor.m_publish->m_build.request_waiting);
 }
 
 void test_publish::asks_about_marks_without_a_pass_level_data()
@@ -740,7 +744,7 @@ void test_publish::finds_the_new_version_number()
     QFETCH(int, number);
     editor_fixture f;
     f.editor().m_content_record = zv_string(record);
-    QCOMPARE(f.editor().free_version_number(), number);
+    QCOMPARE(f.editor().m_publish->free_version_number(), number);
 }
 
 // Content, user and category names reach the result page as text, stored or plain.
@@ -751,11 +755,11 @@ void test_publish::shows_names_in_the_result_page_as_text()
     editor.m_content_record.set("name", zv_string::stored_text("<b>Exam</b> & co"));
     editor.m_rights.set("first_name", "<i>Ada</i>");
     editor.m_rights.set("last_name", "&");
-    editor.m_individual_result.final_result.set(
+    editor.m_publish->m_individual_result.final_result.set(
         "categories", item("category", item("cat_name", "<u>Verbs</u>") + item("cat_score", "1")));
-    const QString page =
-        editor.result_page(item("zv_main_page", "__title__|__user_display_name__|__category_scores__") +
-                           item("zv_category_template", "[__cat_name__ __cat_score__]"));
+    const QString page = editor.m_publish->result_page(
+        item("zv_main_page", "__title__|__user_display_name__|__category_scores__") +
+        item("zv_category_template", "[__cat_name__ __cat_score__]"));
     QCOMPARE(page, QStringLiteral("&lt;b&gt;Exam&lt;/b&gt; &amp; co|&lt;i&gt;Ada&lt;/i&gt; &amp;|"
                                   "[&lt;u&gt;Verbs&lt;/u&gt; 1]"));
 }

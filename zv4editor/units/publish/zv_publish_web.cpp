@@ -1,7 +1,8 @@
 // The editor's local web server for the preview: the built files served from memory to the browser on
 // the loopback address, the preview attempt that the pages post their answers to, and its result page.
+#include "zv_publish.h"
+
 #include "connection_handler.h"
-#include "zv_edit.h"
 #include "zv_exam_calc.h"
 #include "zv_result_page.h"
 #include "zv_rows.h"
@@ -19,7 +20,7 @@ QString now_digits()
 
 } // namespace
 
-QByteArray zv_edit::built_file(const QString& path, bool* found) const
+QByteArray zv_publish::built_file(const QString& path, bool* found) const
 {
     const int index = m_build.file_names.indexOf(path);
     const bool there = index >= 0 && index < m_build.file_data.size();
@@ -28,7 +29,7 @@ QByteArray zv_edit::built_file(const QString& path, bool* found) const
     return there ? m_build.file_data.at(index) : QByteArray();
 }
 
-void zv_edit::answer_http(connection_handler* connection)
+void zv_publish::answer_http(connection_handler* connection)
 {
     QByteArray& buffer = connection->m_buffer;
     const bool post = m_build.post_matcher.indexIn(buffer) == 0;
@@ -100,7 +101,7 @@ void zv_edit::answer_http(connection_handler* connection)
     buffer.clear();
 }
 
-QString zv_edit::start_attempt()
+QString zv_publish::start_attempt()
 {
     bool found = false;
     const QByteArray info = built_file(QStringLiteral("/screens_info"), &found);
@@ -119,16 +120,16 @@ QString zv_edit::start_attempt()
                                                            : m_individual_result.screen_number_list;
 }
 
-bool zv_edit::end_attempt(const zv_string&, bool)
+bool zv_publish::end_attempt(const zv_string&, bool)
 {
     s_individual_result& attempt = m_individual_result;
     if (attempt.internal_exam_status > 2)
         return false;
     attempt.end_time = now_digits().toLongLong();
-    const QString first = m_rights.get_string(QStringLiteral("first_name"));
-    const QString last = m_rights.get_string(QStringLiteral("last_name"));
+    const QString first = m_host->publish_rights().get_string(QStringLiteral("first_name"));
+    const QString last = m_host->publish_rights().get_string(QStringLiteral("last_name"));
     attempt.user_display_name = first + QLatin1Char(' ') + last;
-    attempt.content_record = m_content_record;
+    attempt.content_record = record();
     attempt.finish_type = 1;
     s_user_details user;
     user.first_name = first;
@@ -141,7 +142,7 @@ bool zv_edit::end_attempt(const zv_string&, bool)
     return true;
 }
 
-QString zv_edit::result_page(QString end_page)
+QString zv_publish::result_page(QString end_page)
 {
     const s_individual_result& attempt = m_individual_result;
     const zv_string end(end_page);
@@ -152,14 +153,14 @@ QString zv_edit::result_page(QString end_page)
     const zv_string& result = attempt.final_result;
     const bool try_again = attempt.internal_exam_status == 2;
     auto text = [this](const char* key) {
-        return m_texts.get_string(QStringLiteral("ob_results_text.") + QLatin1String(key));
+        return texts().get_string(QStringLiteral("ob_results_text.") + QLatin1String(key));
     };
     auto date = [this](long long digits) {
         const QDateTime time =
             QDateTime::fromString(QString::number(digits), QStringLiteral("yyyyMMddhhmmss"));
-        return digits == 0 || !time.isValid()
-                   ? QString()
-                   : time.toString(m_settings.get_string(QStringLiteral("date_format_long_no_day")));
+        return digits == 0 || !time.isValid() ? QString()
+                                              : time.toString(m_host->publish_settings().get_string(
+                                                    QStringLiteral("date_format_long_no_day")));
     };
 
     // Names are typed by users: shown as text, whether they arrive stored or plain.
@@ -201,7 +202,7 @@ QString zv_edit::result_page(QString end_page)
     note.replace(QLatin1String("zvsep62marker"), QLatin1String("<br/>"));
 
     const QList<QPair<QString, QString>> steps{
-        {QStringLiteral("__title__"), html(m_content_record.get_string(QStringLiteral("name")))},
+        {QStringLiteral("__title__"), html(record().get_string(QStringLiteral("name")))},
         {QStringLiteral("__result_description__"), result.get_string(QStringLiteral("result_description"))},
         {QStringLiteral("__custom_result_note__"), try_again ? QString() : note},
         {QStringLiteral("__overall_score__"), result.get_string(QStringLiteral("total"))},
@@ -209,8 +210,8 @@ QString zv_edit::result_page(QString end_page)
         {QStringLiteral("__overall_min__"), result.get_string(QStringLiteral("min"))},
         {QStringLiteral("__percent_str__"), result.get_string(QStringLiteral("percent_str"))},
         {QStringLiteral("__user_display_name__"),
-         html(m_rights.get_string(QStringLiteral("first_name")) + QLatin1Char(' ') +
-              m_rights.get_string(QStringLiteral("last_name")))},
+         html(m_host->publish_rights().get_string(QStringLiteral("first_name")) + QLatin1Char(' ') +
+              m_host->publish_rights().get_string(QStringLiteral("last_name")))},
         {QStringLiteral("__version_number__"), result.get_string(QStringLiteral("content_version"))},
         {QStringLiteral("__started__"), date(attempt.start_time)},
         {QStringLiteral("__ended__"), date(attempt.end_time)},
@@ -228,6 +229,6 @@ QString zv_edit::result_page(QString end_page)
                                 "keep_result_button_text", "keep_result_confirmation"})
             page.replace(QStringLiteral("__") + QLatin1String(key) + QStringLiteral("__"), text(key));
     }
-    zv_result_page::put_result_texts(page, m_texts);
+    zv_result_page::put_result_texts(page, texts());
     return page;
 }
