@@ -177,6 +177,7 @@ private slots:
     void answers_bad_requests_plainly();
     void exports_the_pages_without_the_answers();
     void ends_every_run_that_cannot_finish();
+    void says_when_the_browser_does_not_start();
     void drops_frames_of_a_program_it_did_not_start();
     void uploads_a_preview_and_a_new_version();
     void checks_the_published_images_before_an_upload();
@@ -189,6 +190,12 @@ private slots:
     void finds_the_new_version_number_data();
     void finds_the_new_version_number();
     void shows_names_in_the_result_page_as_text();
+    void builds_the_result_pages_blocks_data();
+    void builds_the_result_pages_blocks();
+    void keeps_export_names_inside_the_folder();
+    void answers_every_request_and_closes();
+    void refuses_a_100_mb_form_as_its_length_shows();
+    void keeps_the_log_short();
 };
 
 void test_publish::previews_serves_and_marks_an_attempt()
@@ -208,6 +215,10 @@ void test_publish::previews_serves_and_marks_an_attempt()
     QVERIFY(!start.body.contains("__screen_number_list__"));
     QVERIFY(!p.editor->m_publish->m_individual_result.screen_number_list.isEmpty());
     QCOMPARE(p.editor->m_publish->m_individual_result.internal_exam_status, 0);
+    // Any form moves the new attempt on and hands it its answers.
+    QVERIFY(http(p.port, post("q0.html", "<qalist>[1]</qalist>")).complete);
+    QCOMPARE(p.editor->m_publish->m_individual_result.internal_exam_status, 1);
+    QCOMPARE(p.editor->m_publish->m_individual_result.result.get_string("qalist"), QString("[1]"));
 
     // The posted answers are marked by the marking engine, and its figures fill the result page.
     const QString posted = publishing::answers("all right");
@@ -256,33 +267,14 @@ void test_publish::answers_bad_requests_plainly()
         QVERIFY2(reply.complete, c.path);
         QVERIFY2(reply.head.startsWith("HTTP/1.1 " + QByteArray(c.status)), c.path);
     }
-    // A POST is answered only once its "zvend" has arrived, from the two reads together.
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, p.port);
-    QVERIFY(socket.waitForConnected(5000));
-    socket.write("POST / HTTP/1.1\r\n\r\ncmd=q0.html&zvdata=");
-    QTest::qWait(300);
-    QCOMPARE(socket.bytesAvailable(), 0);
-    socket.write("x&zvend=1");
-    QTRY_VERIFY_WITH_TIMEOUT(socket.bytesAvailable() > 0, 10000);
-    QVERIFY(socket.readAll().startsWith("HTTP/1.1 200 OK"));
     // A second client on the port while another's request is half there is answered on its own.
     QTcpSocket half;
     half.connectToHost(QHostAddress::LocalHost, p.port);
     QVERIFY(half.waitForConnected(5000));
-    half.write("POST / HTTP/1.1\r\n\r\ncmd=q0.html");
+    half.write("POST / HTTP/1.1\r\nContent-Length: 30\r\n\r\ncmd=q0.html");
     const s_reply other = http(p.port, get("/index.html"));
     QVERIFY(other.head.startsWith("HTTP/1.1 200 OK"));
     QVERIFY(p.log_text().contains("Build asked for a file it did not possess: /../x"));
-    // A request past the connection's cap is refused with 413 and its connection closed.
-    p.editor->m_publish->m_build.local_server->m_buffer_cap = 1 << 20;
-    QTcpSocket large;
-    large.connectToHost(QHostAddress::LocalHost, p.port);
-    QVERIFY(large.waitForConnected(5000));
-    large.write("POST / HTTP/1.1\r\n\r\ncmd=q0.html&zvdata=" + QByteArray(2 << 20, 'a'));
-    QTRY_VERIFY_WITH_TIMEOUT(large.state() == QAbstractSocket::UnconnectedState || large.bytesAvailable() > 0,
-                             20000);
-    QVERIFY(large.readAll().startsWith("HTTP/1.1 413"));
 }
 
 void test_publish::exports_the_pages_without_the_answers()
@@ -339,6 +331,36 @@ void test_publish::ends_every_run_that_cannot_finish()
     messages.clear();
     p.editor->publish(pub_preview_content, QString(), p.recording);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(p.url_file()), 120000);
+}
+
+void test_publish::says_when_the_browser_does_not_start()
+{
+    zv_dialog_answers answers;
+    publishing p;
+    QSignalSpy messages(p.editor, &zv_edit::msg_display);
+    const QString address = QStringLiteral("http://127.0.0.1:%1/").arg(p.port);
+    const auto told = [&]() {
+        for (const QList<QVariant>& message : qAsConst(messages))
+            if (message.at(0).toString().contains(address))
+                return true;
+        return false;
+    };
+    // A chosen browser that fails at once, one that is not there, and a system browser that refuses.
+    for (const QString& browser :
+         {QStringLiteral("/bin/false"), p.work.path() + "/no such browser", QString()}) {
+        messages.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
+        p.editor->publish(pub_preview_content, QString(), browser);
+        QTRY_VERIFY2_WITH_TIMEOUT(told(), qPrintable(browser), 60000);
+    }
+    QCOMPARE(answers.asked.last().kind, modal_open_url);
+    // A browser that starts says nothing.
+    messages.clear();
+    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
+    p.editor->publish(pub_preview_content, QString(), p.recording);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(p.url_file()), 60000);
+    QTest::qWait(200);
+    QVERIFY(!told());
 }
 
 void test_publish::drops_frames_of_a_program_it_did_not_start()
@@ -594,12 +616,16 @@ void test_publish::offers_the_menu_by_connection_and_rights()
         editor.create_publish_menu();
         QStringList values;
         for (QAction* action : editor.m_publish_menu->actions()) {
+            // Each entry reads as one phrase: its browser named once.
+            QVERIFY2(action->text().count(QStringLiteral("browser")) <= 1, qPrintable(action->text()));
             if (auto* entry = qobject_cast<zv_action*>(action))
                 values << QString::number(entry->m_number);
             else if (action->menu())
                 QCOMPARE(action->menu()->actions().size(), 1);
         }
         QCOMPARE(values, c.values);
+        QCOMPARE(editor.m_publish_menu->actions().first()->text(),
+                 QStringLiteral("Preview this screen in the web browser"));
     }
 }
 
@@ -664,10 +690,9 @@ void test_publish::adds_and_removes_a_chosen_browser()
         const s_modal_request& asked = answers.asked.first();
         QCOMPARE(asked.kind, modal_open_file);
         QCOMPARE(asked.title, editor.m_texts.get_string("select_browser_title"));
-        QVERIFY(
-            asked.filter.startsWith(editor.m_texts.get_string("select_browser_types") + " (*.exe *.app)"));
-        // Any executable on this system: the filter also offers every file.
-        QVERIFY(asked.filter.endsWith(";;(*)"));
+        // Programs here have no extension: every file is offered, from where programs stand.
+        QCOMPARE(asked.filter, editor.m_texts.get_string("select_browser_types") + " (*)");
+        QCOMPARE(asked.folder, QStringLiteral("/usr/bin"));
         QCOMPARE(listed(), choice.menu);
     }
     // An entry without a path is never a browser, but it stays in the stored list.
@@ -762,6 +787,226 @@ void test_publish::shows_names_in_the_result_page_as_text()
         item("zv_category_template", "[__cat_name__ __cat_score__]"));
     QCOMPARE(page, QStringLiteral("&lt;b&gt;Exam&lt;/b&gt; &amp; co|&lt;i&gt;Ada&lt;/i&gt; &amp;|"
                                   "[&lt;u&gt;Verbs&lt;/u&gt; 1]"));
+}
+
+void test_publish::builds_the_result_pages_blocks_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("categories");
+    QTest::addColumn<QString>("expected");
+    const QString verbs = item("category", item("cat_name", "Verbs") + item("cat_score", "1"));
+    QTest::newRow("no categories: no table") << 3 << QString() << "note one<br/>two|[]|";
+    QTest::newRow("a category: its table") << 3 << verbs << "note one<br/>two|[<h2>C</h2>(Verbs 1)]|";
+    QTest::newRow("try again offered") << 2 << QString() << "|[]|<form>Try 1,3 again</form>";
+}
+
+void test_publish::builds_the_result_pages_blocks()
+{
+    QFETCH(int, status);
+    QFETCH(QString, categories);
+    QFETCH(QString, expected);
+    editor_fixture f;
+    zv_edit& editor = f.editor();
+    s_individual_result& attempt = editor.m_publish->m_individual_result;
+    attempt.internal_exam_status = status;
+    attempt.failed_screen_list = "1,3";
+    attempt.screens_info.set("try_again_button_template", "<form>Try __try_again_list__ again</form>");
+    attempt.final_result.set("custom_result_note", "note onezvsep62markertwo");
+    attempt.final_result.set("categories", categories);
+    const QString page = editor.m_publish->result_page(
+        item("zv_main_page", "__custom_result_note__|[<zv_categories><h2>C</h2>__category_scores__</"
+                             "zv_categories>]|__try_again__") +
+        item("zv_category_template", "(__cat_name__ __cat_score__)"));
+    QCOMPARE(page, expected);
+}
+
+void test_publish::keeps_export_names_inside_the_folder()
+{
+    for (const char* name : {"index.html", "buttons/back0.png", "a b.css", "x..y"})
+        QVERIFY2(zv_publish::safe_export_name(QString::fromUtf8(name)) == !QByteArray(name).contains(".."),
+                 name);
+    for (const char* name : {"", "..", "../x", "buttons/../../x", "/etc/passwd", "\\server\\x", "c:x"})
+        QVERIFY2(!zv_publish::safe_export_name(QString::fromUtf8(name)), name);
+}
+
+namespace {
+
+struct s_exchange
+{
+    QByteArray reply;
+    bool closed = false;
+};
+
+// Writes the request on a fresh connection and reads until the server closes it (or the wait ends).
+s_exchange exchange(quint16 port, const QByteArray& request, int wait_ms = 20000)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    s_exchange result;
+    if (!socket.waitForConnected(5000))
+        return result;
+    socket.write(request);
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < wait_ms && socket.state() == QAbstractSocket::ConnectedState) {
+        QTest::qWait(5);
+        result.reply += socket.readAll();
+    }
+    if (socket.isOpen())
+        result.reply += socket.readAll();
+    result.closed = socket.state() != QAbstractSocket::ConnectedState;
+    return result;
+}
+
+} // namespace
+
+void test_publish::answers_every_request_and_closes()
+{
+    zv_dialog_answers answers;
+    publishing p;
+    p.editor->publish(pub_preview_content, QString(), p.recording);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(p.url_file()), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
+    struct s_case
+    {
+        QByteArray request;
+        const char* status;
+    };
+    const QByteArray form = "cmd=q0.html&zvdata=x";
+    for (const s_case& c : {
+             s_case{"HEAD / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", "405"},
+             s_case{"PUT /index.html HTTP/1.1\r\nContent-Length: 1\r\n\r\nx", "405"},
+             s_case{"OPTIONS * HTTP/1.1\r\n\r\n", "405"},
+             s_case{"get / HTTP/1.1\r\n\r\n", "501"},
+             s_case{"BREW /pot HTTP/1.1\r\n\r\n", "501"},
+             s_case{QByteArray("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11), "400"},
+             s_case{"GET /index.html\r\n\r\n", "400"},
+             s_case{"GET / HTTP/1.1 extra\r\n\r\n", "400"},
+             s_case{"POST / HTTP/1.1\r\n\r\n" + form, "411"},
+             s_case{"POST / HTTP/1.1\r\nContent-Length: x\r\n\r\n" + form, "400"},
+             s_case{"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", "501"},
+             s_case{"GET /" + QByteArray(20000, 'a'), "431"},
+         }) {
+        const s_exchange got = exchange(p.port, c.request);
+        QVERIFY2(got.reply.startsWith("HTTP/1.1 " + QByteArray(c.status) + ' '), c.request.left(40));
+        QVERIFY2(got.reply.contains("\r\nConnection: close\r\n"), c.request.left(40));
+        QVERIFY2(got.closed, c.request.left(40));
+    }
+    QVERIFY(exchange(p.port, "HEAD / HTTP/1.1\r\n\r\n").reply.contains("\r\nAllow: GET, POST\r\n"));
+    // A head of bare line feeds is a head, and a form without "zvend" is answered once its body is in.
+    const s_reply bare = http(p.port, "GET /index.html HTTP/1.1\nHost: 127.0.0.1\n\n");
+    QVERIFY(bare.complete && bare.head.startsWith("HTTP/1.1 200 OK"));
+    const s_reply plain = http(
+        p.port, "POST / HTTP/1.1\r\nContent-Length: " + QByteArray::number(form.size()) + "\r\n\r\n" + form);
+    QVERIFY(plain.complete && plain.head.startsWith("HTTP/1.1 200 OK"));
+    // A body that comes in two reads is answered once it is whole, and the connection stays.
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, p.port);
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write("POST / HTTP/1.1\r\nContent-Length: " + QByteArray::number(form.size()) + "\r\n\r\ncmd=q0");
+    QTest::qWait(300);
+    QCOMPARE(socket.bytesAvailable(), 0);
+    socket.write(form.mid(6));
+    QTRY_VERIFY_WITH_TIMEOUT(socket.bytesAvailable() > 0, 10000);
+    QVERIFY(socket.readAll().startsWith("HTTP/1.1 200 OK"));
+    QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
+
+    // An idle connection and one whose request trickles in are closed after the time-out.
+    p.editor->m_publish->m_http_time_out_ms = 300;
+    QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, 20000);
+    QTcpSocket trickle;
+    trickle.connectToHost(QHostAddress::LocalHost, p.port);
+    QVERIFY(trickle.waitForConnected(5000));
+    QByteArray got;
+    QElapsedTimer timer;
+    timer.start();
+    for (const char c : QByteArray("GET /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ")) {
+        if (trickle.state() != QAbstractSocket::ConnectedState)
+            break;
+        trickle.write(&c, 1);
+        QTest::qWait(50);
+        got += trickle.readAll();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(trickle.state(), QAbstractSocket::UnconnectedState, 20000);
+    got += trickle.readAll();
+    QVERIFY2(got.startsWith("HTTP/1.1 408 "), got.constData());
+}
+
+void test_publish::refuses_a_100_mb_form_as_its_length_shows()
+{
+    zv_dialog_answers answers;
+    publishing p;
+    p.editor->publish(pub_preview_content, QString(), p.recording);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(p.url_file()), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
+    // The largest form an attempt may post is taken; one byte more is refused.
+    const QByteArray head = "POST / HTTP/1.1\r\nContent-Length: ";
+    const QByteArray start = "cmd=q0.html&zvend=1&zvdata=";
+    QByteArray largest = start + QByteArray(zv_publish::max_form_bytes - start.size(), 'a');
+    const s_reply taken =
+        http(p.port, head + QByteArray::number(largest.size()) + "\r\n\r\n" + largest, 60000);
+    QVERIFY(taken.complete && taken.head.startsWith("HTTP/1.1 200 OK"));
+    largest += 'a';
+    QVERIFY(exchange(p.port, head + QByteArray::number(largest.size()) + "\r\n\r\n" + largest)
+                .reply.startsWith("HTTP/1.1 413 "));
+    largest.clear();
+
+    // 100 MB with its "zvend": refused before the body is read, and the editor answers others meanwhile.
+    const qint64 size = 100LL * 1000 * 1000;
+    QTcpSocket large;
+    large.connectToHost(QHostAddress::LocalHost, p.port);
+    QVERIFY(large.waitForConnected(5000));
+    large.write(head + QByteArray::number(size) + "\r\n\r\n" + start);
+    const QByteArray chunk(1 << 20, 'a');
+    QByteArray got;
+    qint64 sent = start.size();
+    // The editor runs on this thread: each step lets it read what has arrived and answer.
+    while (sent < size && large.state() == QAbstractSocket::ConnectedState && !got.contains("\r\n\r\n")) {
+        const QByteArray part = chunk.left(int(qMin<qint64>(chunk.size(), size - sent)));
+        large.write(part);
+        sent += part.size();
+        for (int i = 0; i < 1000 && large.bytesToWrite() > 0 &&
+                        large.state() == QAbstractSocket::ConnectedState && !got.contains("\r\n\r\n");
+             ++i) {
+            QTest::qWait(1);
+            got += large.readAll();
+        }
+    }
+    if (large.isOpen())
+        got += large.readAll();
+    QVERIFY2(got.startsWith("HTTP/1.1 413 "), got.left(60).constData());
+    QVERIFY2(sent < size / 2, qPrintable(QString::number(sent)));
+    QTRY_COMPARE_WITH_TIMEOUT(large.state(), QAbstractSocket::UnconnectedState, 20000);
+    QVERIFY(http(p.port, get("/index.html")).head.startsWith("HTTP/1.1 200 OK"));
+    QCOMPARE(p.editor->m_publish->m_individual_result.internal_exam_status, 0);
+}
+
+void test_publish::keeps_the_log_short()
+{
+    zv_dialog_answers answers;
+    publishing p;
+    p.editor->publish(pub_preview_content, QString(), p.recording);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(p.url_file()), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
+    const qint64 before = p.log_text().size();
+    // A 16 MB path: refused with its head, and not written.
+    QVERIFY(exchange(p.port, "GET /" + QByteArray(16 << 20, 'b') + " HTTP/1.1\r\n\r\n")
+                .reply.startsWith("HTTP/1.1 431 "));
+    // A long path that fits the head: cut short in the log.
+    const QByteArray path = "/" + QByteArray(10000, 'c');
+    QVERIFY(http(p.port, get(QString::fromLatin1(path))).head.startsWith("HTTP/1.1 404"));
+    QString log = p.log_text();
+    QVERIFY(log.size() - before < 1000);
+    QVERIFY(log.contains("did not possess: /ccc"));
+    QVERIFY(log.contains("... (10001 characters)"));
+    // The same line again and again is counted, not repeated.
+    for (int i = 0; i < 30; ++i)
+        QVERIFY(http(p.port, get("/missing.html")).head.startsWith("HTTP/1.1 404"));
+    QVERIFY(http(p.port, get("/other.html")).head.startsWith("HTTP/1.1 404"));
+    log = p.log_text();
+    QCOMPARE(log.count("did not possess: /missing.html"), 2);
+    QVERIFY(log.contains("29 more times: Build asked for a file it did not possess: /missing.html"));
+    QVERIFY(log.size() - before < 3000);
 }
 
 QTEST_MAIN(test_publish)

@@ -7,7 +7,10 @@
 #include "zv_sparkle.h"
 #include "zv_tree_item.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
+#include <QProcessEnvironment>
 #include <QPushButton>
 
 namespace {
@@ -30,6 +33,30 @@ QList<s_browser> browsers_of(const QStringList& entries)
             browsers.append({parts.at(0), parts.at(1)});
     }
     return browsers;
+}
+
+// Where the choice of a browser starts, and which files it offers: applications bundles and
+// programs on macOS and Windows, any file (an executable without extension) elsewhere.
+QString applications_folder()
+{
+#if defined(Q_OS_MACOS)
+    return QStringLiteral("/Applications");
+#elif defined(Q_OS_WIN)
+    return QProcessEnvironment::systemEnvironment().value(QStringLiteral("ProgramFiles"), QDir::homePath());
+#else
+    return QFileInfo(QStringLiteral("/usr/bin")).isDir() ? QStringLiteral("/usr/bin") : QDir::homePath();
+#endif
+}
+
+QString application_filter()
+{
+#if defined(Q_OS_MACOS)
+    return QStringLiteral(" (*.app)");
+#elif defined(Q_OS_WIN)
+    return QStringLiteral(" (*.exe)");
+#else
+    return QStringLiteral(" (*)");
+#endif
 }
 
 } // namespace
@@ -157,11 +184,10 @@ void zv_edit::publish_slot(QString browser_path, int type)
         return;
     }
 
-    // Adding or removing a browser application; on Linux any executable file is one.
+    // Adding or removing a browser application, from where applications stand on this system.
     const QString chosen = zv_modal::open_file_name(
-        this, m_texts.get_string(QStringLiteral("select_browser_title")),
-        zv_string().find_folder(folder_desktop),
-        m_texts.get_string(QStringLiteral("select_browser_types")) + QStringLiteral(" (*.exe *.app);;(*)"));
+        this, m_texts.get_string(QStringLiteral("select_browser_title")), applications_folder(),
+        m_texts.get_string(QStringLiteral("select_browser_types")) + application_filter());
     if (chosen.isEmpty())
         return;
     QString name = chosen.mid(chosen.lastIndexOf(QLatin1Char('/')) + 1);

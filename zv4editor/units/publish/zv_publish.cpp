@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QProgressDialog>
@@ -45,9 +46,12 @@ zv_publish::zv_publish(zv_publish_host* host, QObject* parent) : QObject(parent)
 {
     m_encrypt.initialize();
     m_build.end_matcher.setPattern(QByteArrayLiteral("<zvend>"));
-    m_build.end_word_matcher.setPattern(QByteArrayLiteral("zvend"));
-    m_build.get_matcher.setPattern(QByteArrayLiteral("GET "));
-    m_build.post_matcher.setPattern(QByteArrayLiteral("POST "));
+    m_clock.start();
+    m_sweep.setInterval(1000);
+    connect(&m_sweep, &QTimer::timeout, this, [this]() {
+        m_sweep.setInterval(qBound(20, m_http_time_out_ms / 4, 5000));
+        sweep_connections();
+    });
     m_build.build_commands = {{QStringLiteral("build_ready"), e_editor_comms::build_ready},
                               {QStringLiteral("build_progress"), e_editor_comms::build_progress},
                               {QStringLiteral("build_failed"), e_editor_comms::build_failed},
@@ -64,6 +68,8 @@ zv_publish::zv_publish(zv_publish_host* host, QObject* parent) : QObject(parent)
 
 void zv_publish::close_server()
 {
+    m_sweep.stop();
+    log_repeats();
     if (m_build.local_server) {
         m_build.local_server->close();
         m_build.local_server->deleteLater();
@@ -283,6 +289,7 @@ void zv_publish::start_build_run()
         }
         server->m_wait_for_end = false;
         m_build.local_server = server;
+        m_sweep.start();
     }
     m_build.token = m_build.local_server->issue_token();
 
@@ -390,14 +397,54 @@ void zv_publish::call_browser()
 {
     const QString address =
         QStringLiteral("http://127.0.0.1:") + QString::number(m_build.port) + QLatin1Char('/');
-    if (m_build.browser.isEmpty())
-        zv_modal::open_url(QUrl(address, QUrl::TolerantMode));
-    else
-        // Program and address travel as separate arguments: blanks in either reach the browser unchanged.
-        QProcess::startDetached(m_build.browser, {address});
+    if (m_build.browser.isEmpty()) {
+        if (!zv_modal::open_url(QUrl(address, QUrl::TolerantMode)))
+            browser_failed(address);
+    } else {
+        start_browser(address);
+    }
     m_individual_result.start_time =
         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")).toLongLong();
     m_individual_result.internal_exam_status = 0;
+}
+
+void zv_publish::start_browser(const QString& address)
+{
+    // Program and address travel as separate arguments: blanks in either reach the browser unchanged.
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // A shell of its own waits for the browser, so that one that cannot start or that fails at once is
+    // seen; ending the shell (with the editor) leaves the browser running.
+    auto* process = new QProcess(this);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer started;
+    started.start();
+    connect(process, &QProcess::errorOccurred, this, [this, process, address](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        browser_failed(address);
+        process->deleteLater();
+    });
+    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            [this, process, address, started](int code, QProcess::ExitStatus status) {
+                if ((code != 0 || status != QProcess::NormalExit) && started.elapsed() < browser_start_ms)
+                    browser_failed(address);
+                process->deleteLater();
+            });
+    process->start(QStringLiteral("/bin/sh"),
+                   {QStringLiteral("-c"), QStringLiteral("\"$0\" \"$@\""), m_build.browser, address});
+#else
+    if (!QProcess::startDetached(m_build.browser, {address}))
+        browser_failed(address);
+#endif
+}
+
+void zv_publish::browser_failed(const QString& address)
+{
+    QString text = texts().get_string(QStringLiteral("publish.browser_failed"));
+    text.replace(QLatin1String("__address__"), address);
+    m_host->publish_message(text);
 }
 
 void zv_publish::upload_update(int part)

@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QByteArrayMatcher>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -19,6 +20,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 
@@ -53,9 +55,6 @@ struct s_build
     QPointer<zv_server> local_server;
     QByteArray receive_buffer;
     QByteArrayMatcher end_matcher;
-    QByteArrayMatcher end_word_matcher;
-    QByteArrayMatcher get_matcher;
-    QByteArrayMatcher post_matcher;
     QHash<QString, e_editor_comms> build_commands;
     bool cancelled = false;
     QString progress_key;
@@ -139,6 +138,8 @@ public:
     int free_version_number() const;
     // The result page of the preview attempt from the built end page.
     QString result_page(QString end_page);
+    // Whether a built file's name stays inside the export folder.
+    static bool safe_export_name(const QString& name);
     // Closes the local server (the preview ends); with the run, also its dialog and process.
     void close_server();
     void end_all();
@@ -147,6 +148,17 @@ public:
     s_individual_result m_individual_result;
     // The build program; empty: zv4build in the application's own folder.
     QString m_build_program;
+    // The largest request head, and the largest form: a field answer takes at most 100 characters, so
+    // the answers of any attempt, percent-encoded, stay far below it; a form this large is read in well
+    // under 200 ms.
+    static constexpr int max_head_bytes = 16 * 1024;
+    static constexpr int max_form_bytes = 4 * 1024 * 1024;
+    // How much of an unknown path the log keeps.
+    static constexpr int logged_path_chars = 120;
+    // How long a browser's connection may stay idle or take to send one request; tests shorten it.
+    int m_http_time_out_ms = 30000;
+    // A browser that ends with a failure this soon after its start did not start.
+    static constexpr int browser_start_ms = 10000;
     // Answers the image check in place of its dialog (QDialog::Accepted goes on); empty: the dialog.
     std::function<int(const QString& image_list)> m_image_check;
 
@@ -162,6 +174,9 @@ private:
     const zv_string& texts() const { return m_host->publish_texts(); }
     const zv_string& record() const { return m_host->publish_record(); }
     bool pass_rules_cover_every_mark(int& uncovered, QStringList& categories) const;
+    void start_browser(const QString& address);
+    // Says that the browser did not start, with the address to open by hand.
+    void browser_failed(const QString& address);
     void start_build_run();
     // Ends the run: dialog and process released; with a reason the user is told the build failed.
     void end_build_run(const QString& reason);
@@ -175,11 +190,45 @@ private:
     bool send_build_specification(connection_handler* connection);
     void take_built_files(const zv_string& body);
     void upload_built_pack(const zv_string& body);
+    // One browser request as far as it has arrived: refused (with the status to answer), incomplete or
+    // complete with its sizes.
+    struct s_request
+    {
+        int status = 0;
+        bool complete = false;
+        bool post = false;
+        QByteArray target;
+        int head_size = 0;
+        int body_size = 0;
+    };
+    static s_request read_request(const QByteArray& buffer);
+    static bool is_token_char(char c);
+    static s_request refused(int status);
+    QByteArray reply_head(int status, const QByteArray& type, int length, bool keep) const;
+    void refuse_request(connection_handler* connection, int status);
+    void end_connection(connection_handler* connection);
     void answer_http(connection_handler* connection);
+    void answer_request(connection_handler* connection, const s_request& request, const QByteArray& bytes);
+    // The answers step: every form but the try-again choices hands its answers to the attempt.
+    void take_answers(const zv_string& form);
+    void keep_first_result();
+    QString try_again_page(QString page) const;
+    static QString script_text(const QString& value);
+    void log_missing(const QString& path);
+    void log_repeats();
+    void sweep_connections();
     QString start_attempt();
     bool end_attempt(const zv_string& form, bool end_page);
     QByteArray built_file(const QString& path, bool* found = nullptr) const;
 
     zv_publish_host* m_host;
     zv_encrypt m_encrypt;
+    QElapsedTimer m_clock;
+    QTimer m_sweep;
+    QString m_last_logged;
+    int m_repeated = 0;
+    static constexpr const char* closing_property = "zv_closing";
+    static constexpr const char* since_property = "zv_since";
+    // How long a refused request's connection is read and dropped before it closes.
+    static constexpr int linger_ms = 2000;
 };

@@ -30,14 +30,13 @@ void dialog_step(QProgressDialog* dialog, int value)
     QCoreApplication::processEvents();
 }
 
-// Whether a built file's name stays inside the export folder.
-bool safe_export_name(const QString& name)
+} // namespace
+
+bool zv_publish::safe_export_name(const QString& name)
 {
     return !name.isEmpty() && !name.contains(QLatin1String("..")) && !name.startsWith(QLatin1Char('/')) &&
            !name.startsWith(QLatin1Char('\\')) && !name.contains(QLatin1Char(':'));
 }
-
-} // namespace
 
 void zv_publish::send_frame(connection_handler* connection, const QString& body)
 {
@@ -68,13 +67,16 @@ void zv_publish::take_local_bytes(connection_handler* connection)
         return;
     const QPointer<connection_handler> guard(connection);
     QByteArray& buffer = connection->m_buffer;
-    // A browser's request: each connection keeps its own bytes, so a request never mixes with frames.
-    if (m_build.get_matcher.indexIn(buffer) == 0 || m_build.post_matcher.indexIn(buffer) == 0) {
+    if (connection->property(closing_property).toBool()) {
+        buffer.clear();
+        return;
+    }
+    // Each connection keeps its own bytes: what does not begin as a frame is a browser's request.
+    const QByteArray head = zv_local_message::frame_head();
+    if (connection != m_build.build_peer && !buffer.startsWith(head) && !head.startsWith(buffer)) {
         answer_http(connection);
         return;
     }
-    if (QByteArrayLiteral("POST ").startsWith(buffer) || QByteArrayLiteral("GET ").startsWith(buffer))
-        return;
     if (m_build.end_matcher.indexIn(buffer) < 0)
         return;
     const QStringList bodies =
