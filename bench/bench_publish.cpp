@@ -4,7 +4,9 @@
 // own run on the same build specification (started, handed the specification, until its result is in),
 // so that the time beyond the anchor is the editor's part. Then the editor's preview web server: a built
 // page served from memory over loopback, one request after another on a kept connection, beside a plain
-// static server answering the same bytes (the anchor).
+// static server answering the same bytes (the anchor); and the largest form an attempt may post, taken
+// and answered by the editor's server on its main thread (bound: 200 ms), beside a plain server that
+// only reads the same bytes.
 #include "zv_bench.h"
 #include "zv_bench_ratios.h"
 #include "zv_edit.h"
@@ -419,6 +421,58 @@ void serve_static(benchmark::State& state)
     measure(state, server.serverPort());
 }
 
+// The largest form the editor takes, posted again and again on one kept connection.
+QByteArray largest_form()
+{
+    const QByteArray start = "cmd=page.html&zvend=1&zvdata=";
+    const QByteArray body = start + QByteArray(zv_publish::max_form_bytes - start.size(), 'a');
+    return "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + QByteArray::number(body.size()) +
+           "\r\n\r\n" + body;
+}
+
+void measure_post(benchmark::State& state, quint16 port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    socket.waitForConnected(5000);
+    const QByteArray request = largest_form();
+    for (auto _ : state)
+        if (!fetch(socket, request))
+            state.SkipWithError("no reply");
+    state.counters["bound_ms"] = 200;
+    state.SetBytesProcessed(state.iterations() * request.size());
+}
+
+void post_largest_form(benchmark::State& state)
+{
+    zv_edit editor(nullptr, QStringLiteral("<application_title>Bench</application_title>"), QString());
+    editor.m_publish->m_build.file_names = QStringList{QStringLiteral("/page.html")};
+    editor.m_publish->m_build.file_data = QList<QByteArray>{page(1)};
+    auto* server = new zv_server(editor.m_publish);
+    server->listen(QHostAddress::LocalHost, 0);
+    server->m_wait_for_end = false;
+    measure_post(state, server->serverPort());
+}
+
+void post_static(benchmark::State& state)
+{
+    const int size = largest_form().size();
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    qint64 pending = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, [&]() {
+        QTcpSocket* peer = server.nextPendingConnection();
+        QObject::connect(peer, &QTcpSocket::readyRead, [peer, &pending, size]() {
+            pending += peer->readAll().size();
+            if (pending < size)
+                return;
+            pending = 0;
+            peer->write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: keep-alive\r\n\r\n");
+        });
+    });
+    measure_post(state, server.serverPort());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -449,9 +503,13 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMicrosecond)
             ->Complexity(benchmark::oN);
     }
-    const int result = zv_bench_run_with_ratios(
-        argc, argv, {{"publish_preview", "build_alone"}, {"serve_from_editor", "serve_static"}},
-        {{"publish_preview", "build_alone"}});
+    benchmark::RegisterBenchmark("post_largest_form", post_largest_form)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("post_static", post_static)->Unit(benchmark::kMillisecond);
+    const int result = zv_bench_run_with_ratios(argc, argv,
+                                                {{"publish_preview", "build_alone"},
+                                                 {"serve_from_editor", "serve_static"},
+                                                 {"post_largest_form", "post_static"}},
+                                                {{"publish_preview", "build_alone"}});
     publishings().clear();
     zv_modal::set_handler(nullptr);
     return result;

@@ -336,9 +336,10 @@ int main(int argc, char** argv)
             record.set(QStringLiteral("zvcats"), QString());
             record.set(QStringLiteral("pass_rules"),
                        item("rule_list", "r1,r2") +
-                           item("r1", item("cat", "0") + item("comp", "3") + item("num", "50") + item("level", "2")) +
-                           item("r2", item("cat", "0") + item("comp", "0") + item("num", "50") + item("level", "1") +
-                                          item("try_again", "1")));
+                           item("r1", item("cat", "0") + item("comp", "3") + item("num", "50") +
+                                          item("level", "2")) +
+                           item("r2", item("cat", "0") + item("comp", "0") + item("num", "50") +
+                                          item("level", "1") + item("try_again", "1")));
             record.set(QStringLiteral("options_and_buttons.try_again_keep_result"), QStringLiteral("1"));
         }
         const QString content_id = record.get_string(QStringLiteral("zvid"));
