@@ -1003,9 +1003,22 @@ void test_publish::keeps_the_log_short()
     for (int i = 0; i < 30; ++i)
         QVERIFY(http(p.port, get("/missing.html")).head.startsWith("HTTP/1.1 404"));
     QVERIFY(http(p.port, get("/other.html")).head.startsWith("HTTP/1.1 404"));
+    // The count is written when another line comes (or a periodic check finds one waiting).
     log = p.log_text();
-    QCOMPARE(log.count("did not possess: /missing.html"), 2);
-    QVERIFY(log.contains("29 more times: Build asked for a file it did not possess: /missing.html"));
+    const QString line = QStringLiteral("Build asked for a file it did not possess: /missing.html");
+    int written = 0;
+    int counted = 0;
+    for (const QString& entry : log.split('\n')) {
+        const QRegularExpressionMatch repeat =
+            QRegularExpression(QStringLiteral("(\\d+) more times: ") + QRegularExpression::escape(line))
+                .match(entry);
+        if (repeat.hasMatch())
+            counted += repeat.captured(1).toInt();
+        else if (entry.contains(line))
+            ++written;
+    }
+    QCOMPARE(written, 1);
+    QCOMPARE(counted, 29);
     QVERIFY(log.size() - before < 3000);
 }
 
