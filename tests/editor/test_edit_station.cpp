@@ -378,7 +378,7 @@ void test_edit_station::ready_to_publish(client& c, QTemporaryDir& style)
         QFile::copy(installed + name, style.path() + "/" + name);
     c.editor->m_style.style_folder = style.path() + "/";
     c.editor->m_style.style_settings.load_file(style.path() + "/style.txt");
-    c.editor->m_build_program = QStringLiteral(ZV_BINARY_DIR "/bin/zv4build");
+    c.editor->m_publish->m_build_program = QStringLiteral(ZV_BINARY_DIR "/bin/zv4build");
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     c.editor->m_texts.set("local_preview_port", QString::number(probe.serverPort()));
@@ -408,7 +408,7 @@ bool test_edit_station::publish_new_version(client& c, int number)
                    .get_string("version_file")
                    .startsWith(prefix) &&
                record.get_string("current_version") == QString::number(number) &&
-               !c.editor->m_build.progress_dialog &&
+               !c.editor->m_publish->m_build.progress_dialog &&
                std::any_of(messages.begin(), messages.end(), [&](const QList<QVariant>& m) {
                    return m.at(0).toString().startsWith(confirmed);
                });
@@ -436,7 +436,7 @@ void test_edit_station::publishes_a_new_version_for_a_second_client()
     QVERIFY(first.editor && second.editor && first.page && second.page);
     QTemporaryDir style;
     ready_to_publish(first, style);
-    const int number = first.editor->free_version_number();
+    const int number = first.editor->m_publish->free_version_number();
     QVERIFY(number >= 0);
     QVERIFY(publish_new_version(first, number));
     const QString file = zv_string(zv_string(m_station.record("content_records", content))
@@ -480,10 +480,10 @@ void test_edit_station::numbers_new_versions_in_a_row()
     QVERIFY(writer.editor);
     QTemporaryDir style;
     ready_to_publish(writer, style);
-    const int number = writer.editor->free_version_number();
+    const int number = writer.editor->m_publish->free_version_number();
     QVERIFY(number >= 0);
     QVERIFY(publish_new_version(writer, number));
-    QTRY_COMPARE_WITH_TIMEOUT(writer.editor->free_version_number(), number + 1, k_wait);
+    QTRY_COMPARE_WITH_TIMEOUT(writer.editor->m_publish->free_version_number(), number + 1, k_wait);
     QVERIFY(publish_new_version(writer, number + 1));
 }
 

@@ -43,6 +43,20 @@ void finish_animation(zv_object* object)
         object->m_animation->setCurrentTime(object->m_animation->totalDuration());
 }
 
+// The warnings and debugging lines printed while it lives: a normal run prints none.
+struct printed_lines
+{
+    static QStringList& lines()
+    {
+        static QStringList list;
+        return list;
+    }
+    QtMessageHandler previous;
+    printed_lines() : previous(qInstallMessageHandler(&printed_lines::take)) { lines().clear(); }
+    ~printed_lines() { qInstallMessageHandler(previous); }
+    static void take(QtMsgType, const QMessageLogContext&, const QString& text) { lines().append(text); }
+};
+
 } // namespace
 
 class test_screen_object : public QObject
@@ -113,10 +127,11 @@ private slots:
         // Nothing of showing is an edit.
         QVERIFY(screen->changes.isEmpty());
 
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^preview item add, yet already there"));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^item add, yet already there"));
+        // Shown again, its views stay in their scenes, silently.
+        const printed_lines printed;
         shape->display(animation_none, screen_ordinary);
         QVERIFY(!shape->m_blocked);
+        QCOMPARE(printed.lines(), QStringList());
     }
 
     void appearing_objects_are_selected_and_fade_in()
@@ -154,10 +169,10 @@ private slots:
         QVERIFY(object->preview_text_item());
         QVERIFY(object->preview_text_item()->m_tick_cross);
         object->preview_text_item()->setPos(300, 300);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^preview item add, yet already there"));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^item add, yet already there"));
+        const printed_lines printed;
         object->display(animation_fade_in, screen_ordinary);
         QCOMPARE(object->preview_text_item()->pos(), QPointF(30, 40));
+        QCOMPARE(printed.lines(), QStringList());
         QCOMPARE(object->m_animation->animationCount(), 1);
 
         zv_object* prepared = new zv_object(screen, "zv_object-p", "<otype>9</otype>", QString(),
