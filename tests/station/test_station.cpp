@@ -578,9 +578,13 @@ private slots:
         raw_client client(m_cipher);
         QVERIFY(client.open(m_station));
         QVERIFY(client.log_on("super", "super-pass"));
+        // A whole upload is kept under the name of a content its sender may publish.
         QString expected;
         for (int part = 0; part < 100; ++part) {
-            const QString pack = "part" + QString::number(part) + ";";
+            const QString pack =
+                (part == 0 ? QString("<file_name>c_00000000_0000_4000_8000_000000000001_preview</file_name>")
+                           : QString()) +
+                "part" + QString::number(part) + ";";
             expected += pack;
             const zv_string ack =
                 client.reply("<cmd>editor_c_edit_upload_part</cmd><part_number>" + QString::number(part) +
