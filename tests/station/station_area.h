@@ -144,13 +144,18 @@ inline QString content_account_refusal(const zv_string& user, const zv_string& c
 // settings); every other key holds a plain value.
 inline const QStringList& content_record_keys()
 {
-    static const QStringList keys = {
-        QStringLiteral("account_id"),        QStringLiteral("linked_content"),
-        QStringLiteral("availability"),      QStringLiteral("guest_access"),
-        QStringLiteral("candidate_access"),  QStringLiteral("tutor_access"),
-        QStringLiteral("learning_manager_access"), QStringLiteral("higher_access"),
-        QStringLiteral("pass_category"),     QStringLiteral("pass_rules"),
-        QStringLiteral("zvcats"),            QStringLiteral("options_and_buttons")};
+    static const QStringList keys = {QStringLiteral("account_id"),
+                                     QStringLiteral("linked_content"),
+                                     QStringLiteral("availability"),
+                                     QStringLiteral("guest_access"),
+                                     QStringLiteral("candidate_access"),
+                                     QStringLiteral("tutor_access"),
+                                     QStringLiteral("learning_manager_access"),
+                                     QStringLiteral("higher_access"),
+                                     QStringLiteral("pass_category"),
+                                     QStringLiteral("pass_rules"),
+                                     QStringLiteral("zvcats"),
+                                     QStringLiteral("options_and_buttons")};
     return keys;
 }
 
@@ -163,13 +168,23 @@ inline const QStringList& screen_record_keys()
 }
 inline const QStringList& screen_own_keys()
 {
-    static const QStringList keys = {
-        QStringLiteral("file_type"),       QStringLiteral("screen_type"),     QStringLiteral("screen_id"),
-        QStringLiteral("object_list"),     QStringLiteral("groups_list"),     QStringLiteral("results_text_list"),
-        QStringLiteral("max_selections"),  QStringLiteral("score_max_type"),  QStringLiteral("min_score_limit"),
-        QStringLiteral("max_score_limit"), QStringLiteral("maximum_score"),   QStringLiteral("minimum_score"),
-        QStringLiteral("published_selections"), QStringLiteral("flagged"), QStringLiteral("flagged_by"),
-        QStringLiteral("status"),          QStringLiteral("template_screen_size")};
+    static const QStringList keys = {QStringLiteral("file_type"),
+                                     QStringLiteral("screen_type"),
+                                     QStringLiteral("screen_id"),
+                                     QStringLiteral("object_list"),
+                                     QStringLiteral("groups_list"),
+                                     QStringLiteral("results_text_list"),
+                                     QStringLiteral("max_selections"),
+                                     QStringLiteral("score_max_type"),
+                                     QStringLiteral("min_score_limit"),
+                                     QStringLiteral("max_score_limit"),
+                                     QStringLiteral("maximum_score"),
+                                     QStringLiteral("minimum_score"),
+                                     QStringLiteral("published_selections"),
+                                     QStringLiteral("flagged"),
+                                     QStringLiteral("flagged_by"),
+                                     QStringLiteral("status"),
+                                     QStringLiteral("template_screen_size")};
     return keys;
 }
 
@@ -183,8 +198,8 @@ inline QString screen_record_problem(const QString& record)
     for (const auto& element : qAsConst(elements)) {
         if (!station_tag_form(element.first) || element.first.contains(QLatin1Char('.')))
             return "The screen record holds a key that is no name: " + element.first;
-        const QString problem =
-            station_value_form_problem(element.first, element.second, screen_record_keys(), screen_own_keys());
+        const QString problem = station_value_form_problem(element.first, element.second,
+                                                           screen_record_keys(), screen_own_keys());
         if (!problem.isEmpty())
             return problem;
     }
@@ -195,8 +210,8 @@ inline QString screen_record_problem(const QString& record)
 // ("screen-" + UUID; the fixtures' "se-00000000-...").
 inline bool screen_zvid_form(const QString& zvid)
 {
-    static const QRegularExpression form(QStringLiteral(
-        "^[a-z]{1,16}-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
+    static const QRegularExpression form(
+        QStringLiteral("^[a-z]{1,16}-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
     return form.match(zvid).hasMatch();
 }
 
@@ -205,9 +220,9 @@ inline bool screen_zvid_form(const QString& zvid)
 // and one plain name part.
 inline QString upload_content(station_server& server, const QString& name, int* version = nullptr)
 {
-    static const QRegularExpression form(QStringLiteral(
-        "^([a-z]{1,16}_[0-9a-f]{8}_[0-9a-f]{4}_[0-9a-f]{4}_[0-9a-f]{4}_[0-9a-f]{12})"
-        "(?:_preview|_v(0|[1-9][0-9]{0,2})__[A-Za-z0-9_]{1,100})$"));
+    static const QRegularExpression form(
+        QStringLiteral("^([a-z]{1,16}_[0-9a-f]{8}_[0-9a-f]{4}_[0-9a-f]{4}_[0-9a-f]{4}_[0-9a-f]{12})"
+                       "(?:_preview|_v(0|[1-9][0-9]{0,2})__[A-Za-z0-9_]{1,100})$"));
     const QRegularExpressionMatch match = form.match(name);
     if (!match.hasMatch())
         return {};

@@ -143,7 +143,8 @@ QString value_problem(station_server& server, const s_writer& writer, const zv_s
         whole.set(key.section('.', 1), value);
         return value_problem(server, writer, stored, top, whole.m_text);
     }
-    const QString form = station_value_form_problem(key, value, station_area::content_record_keys(), own_keys);
+    const QString form =
+        station_value_form_problem(key, value, station_area::content_record_keys(), own_keys);
     if (!form.isEmpty())
         return form;
     // The shown version moves only to one that was published.

@@ -137,7 +137,8 @@ QList<station_server::reply_frame> create_screen(station_server& server, station
     if (!refusal.isEmpty())
         return refused(refusal, screens_table);
     if (content_id == template_content ? !template_name_form(zvid) : !screen_zvid_form(zvid))
-        return refused("The zvid " + zvid.left(100) + " is not one that a new screen may have.", screens_table);
+        return refused("The zvid " + zvid.left(100) + " is not one that a new screen may have.",
+                       screens_table);
     const QString problem = screen_record_problem(record.m_text);
     if (!problem.isEmpty())
         return refused(problem, screens_table);

@@ -64,11 +64,12 @@ QString field_problem(station_server& server, const zv_string& content, const QS
                       const QString& tag, const QString& value, const QStringList& tags)
 {
     if (tag == "preview_available")
-        return value == "0" || value == "1" ? QString() : QStringLiteral("A preview is there (1) or not (0).");
+        return value == "0" || value == "1" ? QString()
+                                            : QStringLiteral("A preview is there (1) or not (0).");
     if (tag == "current_version") {
         const int number = version_of("version" + value);
-        if (number < 0 || (content.get_string("version" + value).isEmpty() &&
-                           !tags.contains("version" + value)))
+        if (number < 0 ||
+            (content.get_string("version" + value).isEmpty() && !tags.contains("version" + value)))
             return "The version " + value.left(100) + " was never published.";
         return {};
     }

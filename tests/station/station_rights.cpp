@@ -193,11 +193,11 @@ bool station_tag_form(const QString& tag)
 const QStringList& station_push_names()
 {
     static const QStringList names = {
-        QStringLiteral("zvid"),         QStringLiteral("content_id"),    QStringLiteral("zv_sync_data"),
-        QStringLiteral("log_num"),      QStringLiteral("tags_changed"),  QStringLiteral("data_changed"),
-        QStringLiteral("zv_chunk"),     QStringLiteral("sync_type"),     QStringLiteral("zv_db_name"),
-        QStringLiteral("transfer"),     QStringLiteral("zv_data"),       QStringLiteral("cmd"),
-        QStringLiteral("change_list"),  QStringLiteral("change_data"),   QStringLiteral("zv_msg")};
+        QStringLiteral("zvid"),        QStringLiteral("content_id"),   QStringLiteral("zv_sync_data"),
+        QStringLiteral("log_num"),     QStringLiteral("tags_changed"), QStringLiteral("data_changed"),
+        QStringLiteral("zv_chunk"),    QStringLiteral("sync_type"),    QStringLiteral("zv_db_name"),
+        QStringLiteral("transfer"),    QStringLiteral("zv_data"),      QStringLiteral("cmd"),
+        QStringLiteral("change_list"), QStringLiteral("change_data"),  QStringLiteral("zv_msg")};
     return names;
 }
 

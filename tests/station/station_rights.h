@@ -49,7 +49,6 @@ bool station_plain_items(const QString& value, const QString& tag);
 // The names of a record's outermost elements, in order; empty when the record is not well nested.
 QStringList station_top_level_keys(const QString& record, bool* well_nested = nullptr);
 
-
 // The largest plain value and the largest record value (a whole screen's objects, a group of settings)
 // that a write may store.
 constexpr int station_max_plain_value = 64 * 1024;

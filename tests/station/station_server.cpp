@@ -743,7 +743,7 @@ QString station_server::control(const QStringList& words, bool& ok)
     if (command == "uploaded" && count == 2)
         return m_uploads.value(words.at(1));
     if (command == "request_words") {
-        QStringList words_answered = {"database_log_on", "server_log_on",     "log_off",
+        QStringList words_answered = {"database_log_on", "server_log_on",       "log_off",
                                       "stay_alive",      "send_whole_database", "sync_database",
                                       "send_pack",       "missing_sync_data",   "editor_c_edit_upload_part"};
         words_answered << request_handlers().keys();

@@ -8,8 +8,8 @@
 #include "station_reach.h"
 #include "zv_encrypt.h"
 
-#include <QHash>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>

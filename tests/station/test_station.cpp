@@ -666,9 +666,10 @@ private slots:
         raw_client forger(m_cipher);
         QVERIFY(forger.open(m_station));
         forger.m_session = client.m_session;
-        forger.send("<cmd>db_settings_change</cmd><change_data><guest_title>Forged</guest_title></change_data>"
-                    "<change_list><tag>guest_title</tag></change_list>",
-                    true);
+        forger.send(
+            "<cmd>db_settings_change</cmd><change_data><guest_title>Forged</guest_title></change_data>"
+            "<change_list><tag>guest_title</tag></change_list>",
+            true);
         QVERIFY(!forger.replies(1, 5000, true).value(0).m_text.contains("command_received"));
         forger.send("<cmd>send_whole_database</cmd>", true);
         QVERIFY(!forger.replies(1, 5000, true).value(0).m_text.contains("sync_request_being_prepared"));

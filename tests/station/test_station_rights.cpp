@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int k_account_a = 1;
-constexpr int k_account_b = 3; // the small account: one user logged on at a time
+constexpr int k_account_b = 3;  // the small account: one user logged on at a time
 constexpr int k_account_c = 5;  // an active account of its own
 constexpr int k_no_account = 0; // a record without an account_id
 
@@ -656,7 +656,8 @@ void form_rows(s_rows& t)
     const QStringList fixtures = {"editor_fixtures"};
     refuses(t, "a dotted account key moves content to another account", "t_a",
             content_change_of("%cr_a%", "account_id.a", "%ac_b%"), content_a);
-    for (const auto& dotted : QList<QPair<QString, QString>>{{"name.x", "Forged"}, {"c_type.x", "4"}, {"status.x", "1"}})
+    for (const auto& dotted :
+         QList<QPair<QString, QString>>{{"name.x", "Forged"}, {"c_type.x", "4"}, {"status.x", "1"}})
         refuses(t, "a dotted " + dotted.first + " stores a tag inside a plain value", "t_a",
                 content_change_of("%cr_a%", dotted.first, dotted.second), content_a);
     heard(stores(t.add("a dotted day of the availability", "t_a",
@@ -691,11 +692,12 @@ void form_rows(s_rows& t)
     with(refuses(t, "a screen name longer than a value may be", "t_a",
                  screen_change_of("%se_1%", "screen_id", QString(70000, 'n')), screen_1),
          fixtures);
-    with(refuses(t, "an object list naming the push's elements", "t_a",
-                 screen_change_of("%se_1%", "object_list",
-                                  "<zv_object_1><otype>1</otype><zv_sync_data>x</zv_sync_data></zv_object_1>"),
-                 screen_1),
-         fixtures);
+    with(
+        refuses(t, "an object list naming the push's elements", "t_a",
+                screen_change_of("%se_1%", "object_list",
+                                 "<zv_object_1><otype>1</otype><zv_sync_data>x</zv_sync_data></zv_object_1>"),
+                screen_1),
+        fixtures);
     with(refuses(t, "an object list that is not well nested", "t_a",
                  screen_change_of("%se_1%", "object_list", "<zv_object_1><otype>1</otype>"), screen_1),
          fixtures);
@@ -711,27 +713,29 @@ void form_rows(s_rows& t)
     // A created screen has a well-formed id, one content_id within the sender's reach and a well-nested
     // record; a template's name is one plain name.
     auto creation = [](const QString& zvid, const QString& record) {
-        return "<cmd>editor_c_edit_create_screen</cmd><zvid>" + zvid + "</zvid><new_screen_data><zvid>" + zvid +
-               "</zvid>" + record + "</new_screen_data>";
+        return "<cmd>editor_c_edit_create_screen</cmd><zvid>" + zvid + "</zvid><new_screen_data><zvid>" +
+               zvid + "</zvid>" + record + "</new_screen_data>";
     };
     const QString made = "<content_id>%ce_1%</content_id><screen_id>Made</screen_id>";
     for (const char* zvid : {"../../../etc/passwd", "zv_out_of_reach"})
-        with(refuses(t, QStringLiteral("a new screen under the zvid %1").arg(zvid), "t_a", creation(zvid, made),
-                     {"get", "content_edit", zvid}),
+        with(refuses(t, QStringLiteral("a new screen under the zvid %1").arg(zvid), "t_a",
+                     creation(zvid, made), {"get", "content_edit", zvid}),
              fixtures);
     with(refuses(t, "a new screen that is not well nested", "t_a",
                  creation("%se_9%", "<content_id>%ce_1%</content_id><screen_id>Made"),
                  {"get", "content_edit", "%se_9%"}),
          fixtures);
     with(refuses(t, "a new screen carrying another content's id", "t_a",
-                 creation("%se_9%", made + "<content_id>%ce_2%</content_id>"), {"get", "content_edit", "%se_9%"}),
+                 creation("%se_9%", made + "<content_id>%ce_2%</content_id>"),
+                 {"get", "content_edit", "%se_9%"}),
          fixtures);
     with(refuses(t, "a template whose name holds a tag character", "dbmanager",
                  creation("Bad>name", "<content_id>zv_special_template</content_id><screen_id>T</screen_id>"),
                  {"get", "content_edit", "Bad>name"}),
          fixtures);
     with(stores(t.add("a template under a typed name", "dbmanager",
-                      creation("Quiz layout", "<content_id>zv_special_template</content_id><screen_id>T</screen_id>"),
+                      creation("Quiz layout",
+                               "<content_id>zv_special_template</content_id><screen_id>T</screen_id>"),
                       true),
                 {"get", "content_edit", "Quiz layout"}, "<screen_id>T</screen_id>"),
          fixtures);
@@ -745,8 +749,8 @@ void publishing_rows(s_rows& t)
         return "<cmd>editor_c_edit_new_version_settings</cmd><content0><zvid>" + zvid +
                "</zvid><change_list><tag>current_version</tag><tag>version" + version +
                "</tag><tag>preview_available</tag></change_list><change_data><version" + version +
-               "><version_file>" + file + "</version_file><version_name>New</version_name></version" + version +
-               "><current_version>" + version +
+               "><version_file>" + file + "</version_file><version_name>New</version_name></version" +
+               version + "><current_version>" + version +
                "</current_version><preview_available>0</preview_available></change_data></content0>";
     };
     auto settings = [](const QString& zvid, const QString& tag, const QString& value) {
@@ -762,7 +766,8 @@ void publishing_rows(s_rows& t)
                       editor_exam, "<current_version>2</current_version>"),
                watchers, "%ce_1%"),
          {fixtures, "as|tutor|upload:" + v2});
-    with(refuses(t, "a user who may not edit content publishes", "dm_ce", publish("%ce_1%", "2", v2), editor_exam),
+    with(refuses(t, "a user who may not edit content publishes", "dm_ce", publish("%ce_1%", "2", v2),
+                 editor_exam),
          {fixtures, "as|tutor|upload:" + v2});
     for (const char* current : {"5", "1<x>y</x>"})
         with(refuses(t, QStringLiteral("the current version set to %1").arg(current), "t_a",
@@ -797,13 +802,15 @@ void publishing_rows(s_rows& t)
          {fixtures, "as|tutor|upload:" + preview, "parts"});
     with(refuses(t, "a user who may not edit content uploads", "dm_ce", last_part(preview), kept),
          {fixtures, "parts"});
-    with(refuses(t, "an upload named by a path", "t_a", last_part("../../etc/x"), {"uploaded", "../../etc/x"}),
-         {fixtures, "parts"});
+    with(
+        refuses(t, "an upload named by a path", "t_a", last_part("../../etc/x"), {"uploaded", "../../etc/x"}),
+        {fixtures, "parts"});
     with(refuses(t, "an upload over a published version's file", "t_a", last_part(v2), {"uploaded", v2}),
          {fixtures, "as|tutor|upload:" + v2, "as|tutor|" + publish("%ce_1%", "2", v2), "parts"});
 
-    const QString download = "<cmd>editor_content_download</cmd><version>0</version><ctnt_file>%up_ce_2%_v0__x"
-                             "</ctnt_file><cid>%ce_1%</cid>";
+    const QString download =
+        "<cmd>editor_content_download</cmd><version>0</version><ctnt_file>%up_ce_2%_v0__x"
+        "</ctnt_file><cid>%ce_1%</cid>";
     with(t.add("a download of a file uploaded for another content", "t_a", download, false),
          {fixtures, "as|super|upload:%up_ce_2%_v0__x",
           "change|content_records|%ce_1%|version0.version_file|%up_ce_2%_v0__x"})
@@ -811,7 +818,8 @@ void publishing_rows(s_rows& t)
 
     // New content holds what a change may set, checked the same way, and has published nothing.
     auto new_content = [](const QString& account, const QString& extra) {
-        return "<cmd>editor_new_content</cmd><new_content><c_type>1</c_type><name>Fresh exam</name><account_id><a>" +
+        return "<cmd>editor_new_content</cmd><new_content><c_type>1</c_type><name>Fresh "
+               "exam</name><account_id><a>" +
                account + "</a></account_id>" + extra + "</new_content>";
     };
     const QStringList contents = {"table_max", "content_records"};
@@ -831,7 +839,8 @@ void publishing_rows(s_rows& t)
          "<first_zv_screen><screen_id>001</screen_id><content_id>%ce_2%</content_id></first_zv_screen>"},
     };
     for (const auto& claim : claims)
-        refuses(t, "new content carrying " + claim.first, "t_a", new_content("%ac_a%", claim.second), contents);
+        refuses(t, "new content carrying " + claim.first, "t_a", new_content("%ac_a%", claim.second),
+                contents);
     refuses(t, "tutor creates content of another account", "t_a", new_content("%ac_b%", QString()), contents);
     refuses(t, "a user who may not edit content creates content", "dm_ce", new_content("%ac_a%", QString()),
             contents);
@@ -887,11 +896,12 @@ void session_word_rows(s_rows& t)
     whole.present = QStringList{"sync_request_being_prepared"};
     t.add("tutor asks for the changes since its position", "t_a",
           "<cmd>sync_database</cmd><editor_sync_data></editor_sync_data>", true);
-    t.add("tutor asks for a package never prepared", "t_a", "<cmd>send_pack</cmd><pack_number>0</pack_number>",
-          false);
+    t.add("tutor asks for a package never prepared", "t_a",
+          "<cmd>send_pack</cmd><pack_number>0</pack_number>", false);
     t.add("tutor asks for missing changes", "t_a", "<cmd>missing_sync_data</cmd>", true);
     t.add("tutor logs off", "t_a", "<cmd>log_off</cmd>", true);
-    const QString logs = "<cmd>editor_log_request</cmd><log_tag>t</log_tag><zvlogs>security_20240301</zvlogs>";
+    const QString logs =
+        "<cmd>editor_log_request</cmd><log_tag>t</log_tag><zvlogs>security_20240301</zvlogs>";
     t.add("super user reads a day log", "super", logs, true);
     t.add("database manager reads a day log", "dbmanager", logs, false);
     t.add("super user reads a day log by a path", "super",
@@ -900,10 +910,12 @@ void session_word_rows(s_rows& t)
     t.add("tutor reads the results of a candidate of its account", "t_a", results.arg("%cand_a%"), true);
     t.add("tutor reads the results of a candidate of another account", "t_a", results.arg("%cand_b%"), false);
     const QString history = "<cmd>send_change_history</cmd><type>%1</type><zvid>%2</zvid>";
-    t.add("tutor reads the history of content of its account", "t_a_vh", history.arg("content", "%cr_a%"), true);
+    t.add("tutor reads the history of content of its account", "t_a_vh", history.arg("content", "%cr_a%"),
+          true);
     t.add("tutor reads the history of content of another account", "t_a_vh",
           history.arg("content", "%cr_other%"), false);
-    t.add("tutor without the right reads the history of content", "t_a", history.arg("content", "%cr_a%"), false);
+    t.add("tutor without the right reads the history of content", "t_a", history.arg("content", "%cr_a%"),
+          false);
     t.add("super user reads the history of a group", "super", history.arg("usergroups", "%ug_a%"), true);
     t.add("super user reads the history of an account", "super", history.arg("accounts", "%ac_a%"), true);
 }
@@ -979,14 +991,13 @@ private slots:
         for (const s_fixture_user& user : fixture_users) {
             const QString name = QString::fromLatin1(user.name);
             QVERIFY(m_station.put_record(
-                        "users", "<zvid>" + zv_fixture_zvid("u", user.number) + "</zvid><username>" + name +
-                                     "</username><password>" + name + "-pass</password><first_name>" + name +
-                                     "</first_name><last_name>Rights</last_name><account_id>" +
-                                     (user.account == k_no_account ? QString()
-                                                                   : zv_fixture_zvid("ac", user.account)) +
-                                     "</account_id><status>1</status><user_type>" +
-                                     QString::number(user.type) + "</user_type>" +
-                                     QString::fromLatin1(user.extra)) >= 0);
+                        "users",
+                        "<zvid>" + zv_fixture_zvid("u", user.number) + "</zvid><username>" + name +
+                            "</username><password>" + name + "-pass</password><first_name>" + name +
+                            "</first_name><last_name>Rights</last_name><account_id>" +
+                            (user.account == k_no_account ? QString() : zv_fixture_zvid("ac", user.account)) +
+                            "</account_id><status>1</status><user_type>" + QString::number(user.type) +
+                            "</user_type>" + QString::fromLatin1(user.extra)) >= 0);
         }
         QVERIFY(m_station.put_record("accounts", "<zvid>" + zv_fixture_zvid("ac", k_account_c) +
                                                      "</zvid><name>Account C</name><status>1</status>") >= 0);
@@ -1027,7 +1038,8 @@ private slots:
                 for (int part = 0; part < 99; ++part)
                     QCOMPARE(zv_string(sessions.value(row.sender)
                                            ->request("<cmd>editor_c_edit_upload_part</cmd><part_number>" +
-                                                     QString::number(part) + "</part_number><zv44pack></zv44pack>"))
+                                                     QString::number(part) +
+                                                     "</part_number><zv44pack></zv44pack>"))
                                  .get_string("cmd"),
                              QString("part_received"));
                 continue;
