@@ -781,8 +781,7 @@ void publishing_rows(s_rows& t)
     with(refuses(t, "a version file of another content", "super", publish("%ce_1%", "2", "%up_ce_2%_v2__x"),
                  editor_exam),
          {fixtures, "as|dbmanager|upload:%up_ce_2%_v2__x"});
-    with(refuses(t, "a bare version tag", "t_a",
-                 settings("%ce_1%", "version", "<version_file>" + v2 + "</version_file>"), editor_exam),
+    with(refuses(t, "a bare version tag", "t_a", publish("%ce_1%", "", v2), editor_exam),
          {fixtures, "as|tutor|upload:" + v2});
     with(heard(stores(t.add("tutor publishes a preview", "t_a", settings("%ce_1%", "preview_available", "1"),
                             true),
