@@ -1,4 +1,4 @@
-// The stand-in station's rights, proved from outside: every write request that a client can send, from
+// The stand-in station's rights, proved from outside: every request word that the station answers, from
 // every kind of user (read-only or not, of the own account or another), through plain-mode sessions of
 // the test's own against the real station process. Each row says whether the station takes or
 // refuses the request, what it stores, which watching clients hear of it, and every row checks that
@@ -729,6 +729,13 @@ void form_rows(s_rows& t)
                  creation("%se_9%", made + "<content_id>%ce_2%</content_id>"),
                  {"get", "content_edit", "%se_9%"}),
          fixtures);
+    with(refuses(t, "read-only super user creates a screen", "su_ro", creation("%se_9%", made),
+                 {"get", "content_edit", "%se_9%"}),
+         fixtures);
+    with(stores(t.add("manager creates a screen of its account's content", "lm_a", creation("%se_9%", made),
+                      true),
+                {"get", "content_edit", "%se_9%"}, "<screen_id>Made</screen_id>"),
+         fixtures);
     with(refuses(t, "a template whose name holds a tag character", "dbmanager",
                  creation("Bad>name", "<content_id>zv_special_template</content_id><screen_id>T</screen_id>"),
                  {"get", "content_edit", "Bad>name"}),
@@ -788,6 +795,13 @@ void publishing_rows(s_rows& t)
                       editor_exam, "<preview_available>1</preview_available>"),
                watchers, "%ce_1%"),
          {fixtures, "as|tutor|upload:" + preview});
+    // Every kind of sender publishes a preview of account 1's content.
+    for (const auto& sender : QList<QPair<QString, bool>>{
+             {"lm_a", true}, {"dbmanager", true}, {"tut_c", false}, {"t_a_ro", false}, {"su_ro", false}})
+        with(stores(t.add(sender.first + " publishes a preview", sender.first,
+                          settings("%ce_1%", "preview_available", "1"), sender.second),
+                    editor_exam, sender.second ? "<preview_available>1</preview_available>" : QString()),
+             {fixtures, "as|tutor|upload:" + preview});
     with(refuses(t, "tutor publishes a preview of another account's content", "t_a",
                  settings("%ce_2%", "preview_available", "1"), {"get", "content_records", "%ce_2%"}),
          {fixtures, "as|super|upload:%up_ce_2%_preview"});
@@ -841,6 +855,12 @@ void publishing_rows(s_rows& t)
         refuses(t, "new content carrying " + claim.first, "t_a", new_content("%ac_a%", claim.second),
                 contents);
     refuses(t, "tutor creates content of another account", "t_a", new_content("%ac_b%", QString()), contents);
+    heard(t.add("manager creates an exam of its account", "lm_a", new_content("%ac_a%", QString()), true),
+          watchers, "Fresh exam");
+    heard(t.add("database manager creates an exam of another account", "dbmanager",
+                new_content("%ac_b%", QString()), true),
+          watchers, "Fresh exam");
+    refuses(t, "read-only super user creates content", "su_ro", new_content("%ac_a%", QString()), contents);
     refuses(t, "a user who may not edit content creates content", "dm_ce", new_content("%ac_a%", QString()),
             contents);
 }
