@@ -92,6 +92,13 @@ void count_folder_syncs(const zv_table_files::s_file_operation& operation)
     g_journal_removals +=
         operation.kind == zv_table_files::file_remove && operation.path.endsWith("dbjournal");
 }
+QStringList g_synced_folders;
+void record_folder_syncs(const zv_table_files::s_file_operation& operation)
+{
+    if (operation.kind == zv_table_files::file_sync_folder) {
+        g_synced_folders.append(QFile::decodeName(operation.path));
+    }
+}
 void record_written(const zv_table_files::s_file_operation& operation)
 {
     using namespace zv_table_files;
@@ -385,6 +392,28 @@ private slots:
         table.reset();
         table = open(100);
         QCOMPARE(table->get_record(QStringLiteral("a")), record("a", "z"));
+    }
+
+    // A new table folder lasts through a power loss: the parent of every folder made is synced once, and
+    // opening a folder that exists syncs no parent.
+    void syncs_the_parent_of_a_new_folder()
+    {
+        const QString db = QFileInfo(m_dir->path() + QStringLiteral("/db")).absoluteFilePath();
+        const QString top = QFileInfo(m_dir->path()).absoluteFilePath();
+        g_synced_folders.clear();
+        zv_table_files::set_file_observer(record_folder_syncs);
+        open(10).reset();
+        zv_table_files::set_file_observer(nullptr);
+        QCOMPARE(g_synced_folders.count(top), 1);
+        QCOMPARE(g_synced_folders.count(db), 1);
+
+        g_synced_folders.clear();
+        zv_table_files::set_file_observer(record_folder_syncs);
+        auto table = open(10);
+        zv_table_files::set_file_observer(nullptr);
+        QVERIFY(!g_synced_folders.contains(top));
+        QVERIFY(!g_synced_folders.contains(db));
+        QVERIFY(!table->amend_record(record("a", "x")).isEmpty());
     }
 
     // A checkpoint writes the blocks that changed and the journal; the index files only when a record

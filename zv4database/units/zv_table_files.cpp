@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -327,6 +328,27 @@ bool sync_folder(const QString& folder)
         tell(file_sync_folder, QFile::encodeName(folder));
     }
     return synced;
+}
+
+bool make_folder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (info.isDir()) {
+        return true;
+    }
+    const QString path = info.absoluteFilePath();
+    const QString parent = QFileInfo(path).path();
+    if (parent == path || !make_folder(parent)) {
+        return false;
+    }
+    if (::mkdir(QFile::encodeName(path).constData(), 0755) != 0 && errno != EEXIST) {
+        return false;
+    }
+    if (!QFileInfo(path).isDir()) {
+        return false;
+    }
+    sync_folder(parent);
+    return true;
 }
 
 bool read_whole_file(const QString& path, QByteArray& bytes)
