@@ -5,9 +5,15 @@
 #include "zv_write_failure.h"
 
 #include <QDataStream>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QThread>
 #include <QtEndian>
 #include <QtTest>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -92,6 +98,41 @@ void count_folder_syncs(const zv_table_files::s_file_operation& operation)
     g_journal_removals +=
         operation.kind == zv_table_files::file_remove && operation.path.endsWith("dbjournal");
 }
+// A disk whose syncs wait until the test lets them go, on every thread but the test's own: a sync made
+// there, where the event loop runs, is counted instead.
+std::mutex g_gate_mutex;
+std::condition_variable g_gate;
+bool g_gate_open = true;
+int g_held_syncs = 0;
+std::atomic<int> g_loop_syncs{0};
+Qt::HANDLE g_loop_thread = nullptr;
+void gated_sync()
+{
+    if (QThread::currentThreadId() == g_loop_thread) {
+        ++g_loop_syncs;
+        return;
+    }
+    std::unique_lock<std::mutex> lock(g_gate_mutex);
+    ++g_held_syncs;
+    g_gate.wait(lock, []() { return g_gate_open; });
+}
+void hold_syncs(bool hold)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_gate_mutex);
+        g_gate_open = !hold;
+        if (hold) {
+            g_held_syncs = 0;
+        }
+    }
+    g_gate.notify_all();
+}
+int held_syncs()
+{
+    std::lock_guard<std::mutex> lock(g_gate_mutex);
+    return g_held_syncs;
+}
+
 QStringList g_synced_folders;
 void record_folder_syncs(const zv_table_files::s_file_operation& operation)
 {
@@ -414,6 +455,65 @@ private slots:
         QVERIFY(!g_synced_folders.contains(top));
         QVERIFY(!g_synced_folders.contains(db));
         QVERIFY(!table->amend_record(record("a", "x")).isEmpty());
+    }
+
+    // The idle checkpoint and the close wait for the disk on helper threads: while a sync is held, the
+    // event loop goes on and changes are taken and read back; a change made meanwhile is kept through a
+    // crash after that checkpoint, and all of them after the close.
+    void keeps_the_event_loop_free_while_the_disk_syncs()
+    {
+        make_table(30, 3, enc_cipher);
+        auto table = open(3, enc_cipher);
+        g_loop_thread = QThread::currentThreadId();
+        g_loop_syncs = 0;
+        hold_syncs(true);
+        zv_table_files::set_sync_hook(gated_sync);
+        QVERIFY(!table->amend_record(record("r4", "changed")).isEmpty());
+        QVERIFY(table->delete_record(QStringLiteral("r7")));
+        QVERIFY(!table->amend_record(record("new", "1")).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(held_syncs() > 0, 20000);
+        QVERIFY(table->checkpoint_under_way());
+        bool ticked = false;
+        QTimer::singleShot(1, [&ticked]() { ticked = true; });
+        QTRY_VERIFY(ticked);
+        QVERIFY(!table->amend_record(record("r5", "meanwhile")).isEmpty());
+        QVERIFY(!table->amend_record(record("later", "2")).isEmpty());
+        QCOMPARE(table->get_record(QStringLiteral("r5")), record("r5", "meanwhile"));
+        QCOMPARE(table->get_record(QStringLiteral("r4")), record("r4", "changed"));
+        QVERIFY(table->checkpoint_under_way());
+        hold_syncs(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!table->checkpoint_under_way(), 20000);
+        // What a kill now would leave: the blocks and index files of the checkpoint, and the journal
+        // with the changes made while it waited.
+        const QString copy = m_dir->path() + QStringLiteral("/copy/users");
+        copy_folder(m_folder, copy);
+        QCOMPARE(table->get_record(QStringLiteral("later")), record("later", "2"));
+
+        hold_syncs(true);
+        QVERIFY(!table->amend_record(record("r8", "last")).isEmpty());
+        QPointer<zv_table> closing = table.release();
+        closing->close_later();
+        QTRY_VERIFY_WITH_TIMEOUT(held_syncs() > 0, 20000);
+        QVERIFY(!closing.isNull());
+        hold_syncs(false);
+        QTRY_VERIFY_WITH_TIMEOUT(closing.isNull(), 20000);
+        zv_table_files::set_sync_hook(nullptr);
+        QCOMPARE(g_loop_syncs.load(), 0);
+        QVERIFY(!QFileInfo::exists(file(QStringLiteral("dbjournal"))));
+
+        for (const QString& folder : {m_folder, copy}) {
+            auto reopened =
+                std::make_unique<zv_table>(nullptr, folder, 3, QStringLiteral("u"), enc_cipher, false);
+            QCOMPARE(reopened->get_record(QStringLiteral("r4")), record("r4", "changed"));
+            QCOMPARE(reopened->get_record(QStringLiteral("r5")), record("r5", "meanwhile"));
+            QCOMPARE(reopened->get_record(QStringLiteral("new")), record("new", "1"));
+            QCOMPARE(reopened->get_record(QStringLiteral("later")), record("later", "2"));
+            QVERIFY(reopened->get_record(QStringLiteral("r7")).isEmpty());
+            QCOMPARE(reopened->get_record(QStringLiteral("r8")),
+                     folder == copy ? record("r8", "n8") : record("r8", "last"));
+            QCOMPARE(reopened->get_record(QStringLiteral("r29")), record("r29", "n29"));
+            QVERIFY(reopened->set_aside_files().isEmpty());
+        }
     }
 
     // A checkpoint writes the blocks that changed and the journal; the index files only when a record

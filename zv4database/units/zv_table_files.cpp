@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +23,15 @@ namespace zv_table_files {
 namespace {
 
 file_observer g_observer = nullptr;
+std::atomic<sync_hook> g_sync_hook{nullptr};
+thread_local told_operations* t_kept = nullptr;
+
+void before_sync()
+{
+    if (const sync_hook hook = g_sync_hook.load()) {
+        hook();
+    }
+}
 
 QByteArray path_of_fd(int fd)
 {
@@ -34,6 +45,10 @@ QByteArray path_of_fd(int fd)
 void tell(e_file_operation kind, const QByteArray& path, const QByteArray& target = QByteArray(),
           qint64 offset = 0, const QByteArray* bytes = nullptr)
 {
+    if (t_kept) {
+        t_kept->push_back(s_told_operation{kind, path, target, offset, bytes ? *bytes : QByteArray()});
+        return;
+    }
     s_file_operation operation;
     operation.kind = kind;
     operation.path = path;
@@ -48,6 +63,32 @@ void tell(e_file_operation kind, const QByteArray& path, const QByteArray& targe
 void set_file_observer(file_observer observer)
 {
     g_observer = observer;
+}
+
+void keep_operations(told_operations* into)
+{
+    t_kept = into;
+}
+
+void tell_operations(const told_operations& operations)
+{
+    if (!g_observer) {
+        return;
+    }
+    for (const s_told_operation& told : operations) {
+        s_file_operation operation;
+        operation.kind = told.kind;
+        operation.path = told.path;
+        operation.target = told.target;
+        operation.offset = told.offset;
+        operation.bytes = told.kind == file_write ? &told.bytes : nullptr;
+        g_observer(operation);
+    }
+}
+
+void set_sync_hook(sync_hook hook)
+{
+    g_sync_hook.store(hook);
 }
 
 int create_file(const QString& path, int flags)
@@ -73,6 +114,7 @@ bool truncate_file(int fd, qint64 size)
 
 bool sync_data(int fd)
 {
+    before_sync();
     if (::fdatasync(fd) != 0) {
         return false;
     }
@@ -185,6 +227,7 @@ int write_and_sync(const QByteArray& name, const QByteArray& bytes)
     int done = 1;
     if (write_fully(fd, bytes)) {
         done = 2;
+        before_sync();
         if (::fdatasync(fd) == 0) {
             done = 3;
         }
@@ -204,8 +247,12 @@ beside_writer::beside_writer(int also_sync) : m_also_sync(also_sync)
 {
     if (also_sync >= 0) {
         try {
-            m_also_thread = std::thread([this]() { m_also_synced = ::fdatasync(m_also_sync) == 0; });
+            m_also_thread = std::thread([this]() {
+                before_sync();
+                m_also_synced = ::fdatasync(m_also_sync) == 0;
+            });
         } catch (const std::system_error&) {
+            before_sync();
             m_also_synced = ::fdatasync(m_also_sync) == 0;
         }
     }
@@ -322,6 +369,7 @@ bool sync_folder(const QString& folder)
     if (fd < 0) {
         return false;
     }
+    before_sync();
     const bool synced = ::fsync(fd) == 0;
     ::close(fd);
     if (synced && g_observer) {
