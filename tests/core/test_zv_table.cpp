@@ -127,6 +127,15 @@ void hold_syncs(bool hold)
     }
     g_gate.notify_all();
 }
+// Lets every held sync go and the disk be as it is again, however the test ends.
+struct s_gate_reset
+{
+    ~s_gate_reset()
+    {
+        hold_syncs(false);
+        zv_table_files::set_sync_hook(nullptr);
+    }
+};
 int held_syncs()
 {
     std::lock_guard<std::mutex> lock(g_gate_mutex);
@@ -214,6 +223,9 @@ private slots:
         QVERIFY(QFileInfo(m_folder).isDir());
         QCOMPARE(table->m_table_path, m_folder + QStringLiteral("/users"));
         QCOMPARE(table->m_row_count, qint64(0));
+        // Written once the table is idle, by a checkpoint whose syncs are not the event loop's.
+        QTRY_VERIFY(QFileInfo::exists(file(QStringLiteral("dbhash"))));
+        QTRY_VERIFY(!table->checkpoint_under_way());
         QCOMPARE(read_all(file(QStringLiteral("dbhash"))), QByteArray(4, '\0'));
         QCOMPARE(read_all(file(QStringLiteral("dbunused"))), QByteArray(4, '\0'));
         QVERIFY(!QFileInfo::exists(file(QStringLiteral("0.zvdb"))));
@@ -435,26 +447,32 @@ private slots:
         QCOMPARE(table->get_record(QStringLiteral("a")), record("a", "z"));
     }
 
-    // A new table folder lasts through a power loss: the parent of every folder made is synced once, and
-    // opening a folder that exists syncs no parent.
+    // A new table folder lasts through a power loss: the parent of every folder made is synced once, by
+    // the first checkpoint, and a folder that exists syncs no parent.
     void syncs_the_parent_of_a_new_folder()
     {
         const QString db = QFileInfo(m_dir->path() + QStringLiteral("/db")).absoluteFilePath();
         const QString top = QFileInfo(m_dir->path()).absoluteFilePath();
         g_synced_folders.clear();
         zv_table_files::set_file_observer(record_folder_syncs);
-        open(10).reset();
-        zv_table_files::set_file_observer(nullptr);
+        auto table = open(10);
+        QVERIFY(!table->amend_record(record("a", "x")).isEmpty());
+        QVERIFY(table->flush());
+        QCOMPARE(g_synced_folders.count(top), 1);
+        QCOMPARE(g_synced_folders.count(db), 1);
+        QVERIFY(!table->amend_record(record("b", "y")).isEmpty());
+        QVERIFY(table->flush());
+        table.reset();
         QCOMPARE(g_synced_folders.count(top), 1);
         QCOMPARE(g_synced_folders.count(db), 1);
 
         g_synced_folders.clear();
-        zv_table_files::set_file_observer(record_folder_syncs);
-        auto table = open(10);
+        table = open(10);
+        QVERIFY(!table->amend_record(record("c", "z")).isEmpty());
+        QVERIFY(table->flush());
         zv_table_files::set_file_observer(nullptr);
         QVERIFY(!g_synced_folders.contains(top));
         QVERIFY(!g_synced_folders.contains(db));
-        QVERIFY(!table->amend_record(record("a", "x")).isEmpty());
     }
 
     // The idle checkpoint and the close wait for the disk on helper threads: while a sync is held, the
@@ -466,6 +484,7 @@ private slots:
         auto table = open(3, enc_cipher);
         g_loop_thread = QThread::currentThreadId();
         g_loop_syncs = 0;
+        const s_gate_reset reset;
         hold_syncs(true);
         zv_table_files::set_sync_hook(gated_sync);
         QVERIFY(!table->amend_record(record("r4", "changed")).isEmpty());
@@ -785,6 +804,7 @@ private slots:
         }
         auto table = open(100, enc_cipher);
         verify_records(*table, 5);
+        table.reset();
         QCOMPARE(read_index(file(QStringLiteral("dbhash"))).size(), 5);
     }
 

@@ -138,7 +138,7 @@ zv_table::zv_table(QObject* parent, const QString folder, const qint64 rows_per_
     while (m_table_path.size() > 1 && m_table_path.endsWith(QLatin1Char('/'))) {
         m_table_path.chop(1);
     }
-    if (!make_folder(m_table_path)) {
+    if (!make_folder(m_table_path, m_unsynced_parents)) {
         zv_string log;
         log.log_event(sev_fatal,
                       QStringLiteral("Database table does not exist, and cannot be created ") + folder,

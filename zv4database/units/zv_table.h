@@ -10,6 +10,9 @@
 // after a power loss the table opens as it was at a moment no earlier than the last checkpoint. After
 // checkpoints of records replaced in their rows the journal stays (emptied now and then) until the folder
 // has been synced for the blocks put in place; closing the table removes it.
+// The checkpoint of the idle table, of a large journal and of close_later() waits for the disk on helper
+// threads: the event loop goes on, and changes made meanwhile stay in the journal for the next one.
+// flush(), the destructor and a folder given up to another table object finish theirs before returning.
 // A second process that opens the folder meanwhile only reads, and refuses every change.
 #ifndef ZV_TABLE_H
 #define ZV_TABLE_H
@@ -247,6 +250,8 @@ private:
     // The journal's header no longer names the index files on disk (a checkpoint placed new ones while
     // changes came): it may be removed, never emptied for reuse.
     bool m_journal_outdated = false;
+    // Folders made for the table whose parents the first checkpoint syncs.
+    QStringList m_unsynced_parents;
 };
 
 #endif // ZV_TABLE_H

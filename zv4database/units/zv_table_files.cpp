@@ -378,7 +378,7 @@ bool sync_folder(const QString& folder)
     return synced;
 }
 
-bool make_folder(const QString& folder)
+bool make_folder(const QString& folder, QStringList& parents)
 {
     const QFileInfo info(folder);
     if (info.isDir()) {
@@ -386,7 +386,7 @@ bool make_folder(const QString& folder)
     }
     const QString path = info.absoluteFilePath();
     const QString parent = QFileInfo(path).path();
-    if (parent == path || !make_folder(parent)) {
+    if (parent == path || !make_folder(parent, parents)) {
         return false;
     }
     if (::mkdir(QFile::encodeName(path).constData(), 0755) != 0 && errno != EEXIST) {
@@ -395,7 +395,7 @@ bool make_folder(const QString& folder)
     if (!QFileInfo(path).isDir()) {
         return false;
     }
-    sync_folder(parent);
+    parents.append(parent);
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <condition_variable>
 #include <deque>
@@ -154,9 +155,9 @@ private:
 bool put_in_place(const QString& path);
 // Makes the folder's list of names (a rename, a removal) last through a power loss.
 bool sync_folder(const QString& folder);
-// Makes folder and any missing folder above it; the parent of each one made is synced once, so that
-// a new table's folder does not vanish in a power loss with everything written into it.
-bool make_folder(const QString& folder);
+// Makes folder and any missing folder above it, adding the parent of each one made to `parents`: synced
+// once, they keep a new table's folder from vanishing in a power loss with everything written into it.
+bool make_folder(const QString& folder, QStringList& parents);
 bool read_whole_file(const QString& path, QByteArray& bytes);
 // Writes all of bytes to the open file; false on any failure.
 bool write_all(int fd, const QByteArray& bytes);

@@ -507,20 +507,11 @@ void zv_table::replay_journal()
             }
             m_fingerprint_known = false;
         } else {
-            const QByteArray index = index_bytes();
-            const QByteArray free_rows = free_rows_bytes();
-            // Synced: a journal started from now on names these files as its base.
-            const bool written = replace_file(m_table_path + QLatin1String(free_suffix), free_rows, true) &&
-                                 replace_file(m_table_path + QLatin1String(index_suffix), index, true);
-            if (!written) {
-                log_table(
-                    QStringLiteral("Table save_hash asked to write a hash file that could not be written ") +
-                    m_table_path + QLatin1String(index_suffix));
-            }
-            sync_folder(folder);
-            m_fingerprint_known = written;
-            m_index_written = written;
-            m_files_fingerprint = index_files_fingerprint(true, index, true, free_rows);
+            // Written by a checkpoint once the table is idle, its syncs on a helper thread; until then a
+            // journal names the index files as they stand on disk, and an opening rebuilds again.
+            m_fingerprint_known = false;
+            m_index_written = false;
+            m_checkpoint_timer.start();
         }
     }
     m_base_row_count = m_row_count;
@@ -563,6 +554,7 @@ struct zv_table::s_checkpoint
     QHash<qint64, s_journal_line> placed_lines;
     bool journal_too = false;
     bool journal_name = false;
+    bool parents = false;
     bool write_index = false;
     QByteArray index;
     QByteArray free_rows;
@@ -633,7 +625,8 @@ bool zv_table::start_checkpoint(bool final, bool here)
     if (!may_write()) {
         return false;
     }
-    if (m_journal_fd < 0 && m_journal_lines.isEmpty()) {
+    const bool index_due = !m_index_written && !m_index_incomplete;
+    if (m_journal_fd < 0 && m_journal_lines.isEmpty() && !index_due && m_unsynced_parents.isEmpty()) {
         return true;
     }
     if (m_journal_fd >= 0 && !journal_is_ours()) {
@@ -715,7 +708,8 @@ bool zv_table::start_checkpoint(bool final, bool here)
             // The files on disk say this already.
             run->write_index = false;
             m_index_written = true;
-        } else if (m_journal_fd >= 0) {
+        } else if (m_journal_fd >= 0 || open_journal_for_append()) {
+            // A change made while the index files are written follows the mark.
             QByteArray entry;
             entry.append(char(entry_checkpoint));
             char number[8];
@@ -744,7 +738,15 @@ bool zv_table::start_checkpoint(bool final, bool here)
     const int journal_fd = run->journal_too ? m_journal_fd : -1;
     const bool journal_name = run->journal_name;
     const QString folder = QFileInfo(m_table_path).path();
-    run->io = [files, journal_fd, journal_name, folder]() -> QString {
+    // The folders made for the table last before anything in them is relied on.
+    const QStringList parents = m_unsynced_parents;
+    run->parents = !parents.isEmpty();
+    run->io = [files, journal_fd, journal_name, folder, parents]() -> QString {
+        for (const QString& parent : parents) {
+            if (!sync_folder(parent)) {
+                return QStringLiteral("Table could not sync the folder its folder was made in: ");
+            }
+        }
         beside_writer writer(journal_fd);
         for (const auto& file : files) {
             if (!writer.add(file.first, file.second)) {
@@ -867,6 +869,9 @@ void zv_table::checkpoint_step(s_checkpoint& run)
     if (run.step == 1) {
         if (run.journal_name) {
             m_journal_name_synced = true;
+        }
+        if (run.parents) {
+            m_unsynced_parents.clear();
         }
         for (auto it = run.contents.constBegin(); it != run.contents.constEnd(); ++it) {
             const qint64 block = it.key();
