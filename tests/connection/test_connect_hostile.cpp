@@ -832,22 +832,27 @@ void tst_connect_hostile::keeps_the_user_on_when_one_request_is_ignored()
 void tst_connect_hostile::asks_again_when_the_station_closes_a_waiting_socket_data()
 {
     QTest::addColumn<int>("closes");
-    QTest::newRow("closed once") << 1;
-    QTest::newRow("closed every time") << 1000;
+    QTest::addColumn<QString>("command");
+    QTest::newRow("closed once") << 1 << "send_user_activity";
+    QTest::newRow("closed every time") << 1000 << "send_user_activity";
+    QTest::newRow("a creation, closed once") << 1 << "editor_new_users";
 }
 
 // The station closes the socket while a page's request waits on it: the request is sent again on a
-// new socket, once; lost a second time, it ends alone and the user stays logged on.
+// new socket, once; lost a second time, it ends alone and the user stays logged on. A request that
+// makes something is not sent again: the station may have made it already.
 void tst_connect_hostile::asks_again_when_the_station_closes_a_waiting_socket()
 {
     QFETCH(int, closes);
+    QFETCH(QString, command);
+    const bool creation = command == "editor_new_users";
     connect_fixture fixture;
     fake_station station;
     auto connection = fixture.station(connect_fixture::record("127.0.0.1", station.port()));
     connect_fixture::log_on(*connection);
     int asked = 0;
     station.m_handler = [&](const s_fake_request& request) -> QStringList {
-        if (request.command != "send_user_activity")
+        if (request.command != command)
             return station.default_replies(request);
         if (++asked <= closes) {
             station.m_last->disconnectFromHost();
@@ -857,8 +862,12 @@ void tst_connect_hostile::asks_again_when_the_station_closes_a_waiting_socket()
     };
     QSignalSpy warnings(connection.get(), &zv_connect::warning_message);
     QSignalSpy pages(connection.get(), &zv_connect::data_available_signal);
-    connection->send("<cmd>send_user_activity</cmd>", 20000);
-    if (closes == 1) {
+    connection->send("<cmd>" + command + "</cmd>", 20000);
+    if (creation) {
+        QTRY_VERIFY_WITH_TIMEOUT(connection->m_open_requests.isEmpty(), k_wait);
+        QCOMPARE(asked, 1);
+        QVERIFY(pages.isEmpty());
+    } else if (closes == 1) {
         QTRY_VERIFY_WITH_TIMEOUT(!pages.isEmpty(), k_wait);
         QCOMPARE(pages.first().at(0).toString(), QString("user_activity_data"));
     } else {
@@ -866,7 +875,7 @@ void tst_connect_hostile::asks_again_when_the_station_closes_a_waiting_socket()
         QTRY_VERIFY_WITH_TIMEOUT(connection->m_open_requests.isEmpty(), k_wait);
         QVERIFY(pages.isEmpty());
     }
-    QCOMPARE(asked, 2);
+    QCOMPARE(asked, creation ? 1 : 2);
     QCOMPARE(connection->m_state, cs_connected);
     QVERIFY(warnings.isEmpty());
     // The connection goes on: the next request is answered.

@@ -21,6 +21,18 @@ bool own_request(const QByteArray& command)
     return own.contains(command);
 }
 
+// Requests that make something new (records, screens, a version, an e-mail): sent again after a
+// socket closed, one the station had already carried out would make it twice. They end alone, and
+// their pages tell of it when their own time-outs pass.
+bool repeatable(const QByteArray& command)
+{
+    static const QByteArrayList makers = {
+        "editor_new_users",   "editor_new_user_groups",      "editor_new_accounts",
+        "editor_new_content", "editor_c_edit_create_screen", "editor_c_edit_new_version_settings",
+        "email_user_details"};
+    return !makers.contains(command);
+}
+
 // Which requests a reply answers: the command words, blank-separated; "page" for any request of a
 // page; "any" for any request at all; empty for a push that answers none.
 const char* answered_commands(e_ed_call call)
@@ -377,7 +389,7 @@ void zv_connect::renew_socket()
     }
     create_new_socket();
     for (const s_open_request& request : qAsConst(waiting)) {
-        if (request.resent || request.text.isEmpty()) {
+        if (request.resent || request.text.isEmpty() || !repeatable(request.command)) {
             log_warning("A request whose reply was lost with its socket is not sent again: " +
                         QString::fromUtf8(request.command.left(60)));
             continue;
