@@ -61,7 +61,8 @@ void zv_connect::send(const QString msg, const int timeout)
     // Every request waits for its own reply with its own time-out.
     open_request(part ? QByteArray(zv_protocol::upload_part_command) : command_word(msg),
                  timeout == zv_protocol::upload_start_timeout ? zv_protocol::upload_part_timeout : timeout,
-                 request.size(), written);
+                 request.size(), written,
+                 part || timeout == zv_protocol::upload_start_timeout ? QString() : msg);
 }
 
 QByteArray zv_connect::frame_request(const QString& msg, int timeout)
