@@ -1,6 +1,7 @@
 #include "zv_screen.h"
 
 #include "zv_background.h"
+#include "zv_item.h"
 #include "zv_score.h"
 
 #include <QSet>
@@ -165,6 +166,21 @@ QString zv_screen::object_list_text() const
             text += object_block(ob);
     }
     return text;
+}
+
+zv_string zv_screen::current_text() const
+{
+    zv_string text = m_working_data;
+    text.set(object_list_key, object_list_text());
+    return text;
+}
+
+void zv_screen::store_typing()
+{
+    for (const QPointer<zv_object>& ob : qAsConst(m_object_list))
+        if (ob)
+            if (zv_item* edit = ob->edit_item())
+                edit->store_typing();
 }
 
 QPointer<zv_object> zv_screen::create_object(QString data, QString id, bool record)
