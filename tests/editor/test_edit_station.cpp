@@ -658,7 +658,7 @@ void test_edit_station::keeps_text_typed_in_place_through_a_kill()
 // Two authors on one screen. A adds an object, so A's queue holds the whole object list as it then
 // stood; B moves the other object and saves; A saves: the station keeps B's move and A's object, and
 // both screens show both. Then both move the same object: the later save (A's) wins everywhere, and
-// B, whose saved value it replaced, is told which screen changed.
+// B, whose saved value it replaced, is told which screen changed. Last, both add an object.
 void test_edit_station::a_save_carries_only_its_authors_changes()
 {
     client a = log_on("super", 42);
@@ -724,6 +724,22 @@ void test_edit_station::a_save_carries_only_its_authors_changes()
     QTRY_VERIFY_WITH_TIMEOUT(!told.isEmpty(), k_wait);
     QCOMPARE(told.last().at(0).toString(),
              b.editor->m_texts.get_string("screen_changed_elsewhere_warning").replace("%name", "Screen 1"));
+
+    // Both add an object, B saves first: each keeps the other's, on the screens and at the station.
+    QVERIFY(QMetaObject::invokeMethod(a.editor, "create_text_area"));
+    const QString a_added = mine->m_object_list.last()->m_id;
+    QVERIFY(QMetaObject::invokeMethod(b.editor, "create_text_area"));
+    const QString b_added = theirs->m_object_list.last()->m_id;
+    b.page->save_button_slot();
+    QTRY_VERIFY_WITH_TIMEOUT(saved(b), k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(mine->find_object(b_added), k_wait);
+    QVERIFY(mine->find_object(a_added));
+    a.page->save_button_slot();
+    QTRY_VERIFY_WITH_TIMEOUT(saved(a), k_wait);
+    QVERIFY(!stored(a_added).isEmpty() && !stored(b_added).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(theirs->find_object(a_added), k_wait);
+    QCOMPARE(mine->object_count(), 4);
+    QCOMPARE(theirs->object_count(), 4);
 }
 
 // One request of three screens that the station refuses: a template change the user has no right to,

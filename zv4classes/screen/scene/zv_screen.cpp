@@ -425,6 +425,34 @@ void zv_screen::update_data(QString tag, QString value, bool saved)
     m_blocked = was_blocked;
 }
 
+void zv_screen::merge_object_list(const QString& theirs)
+{
+    QSet<QString> base;
+    walk_object_list(zv_string(m_saved_data.get_string(object_list_key)),
+                     [&](const QString& id, const QString&) { base.insert(id); });
+    QSet<QString> shown;
+    for (const QPointer<zv_object>& ob : qAsConst(m_object_list))
+        if (ob)
+            shown.insert(ob->m_id);
+    QSet<QString> listed;
+    QString merged;
+    walk_object_list(zv_string(theirs), [&](const QString& id, const QString& data) {
+        listed.insert(id);
+        if (base.contains(id) && !shown.contains(id))
+            return;
+        if (const zv_object* ob = find_object(id))
+            merged += object_block(ob);
+        else
+            merged += QLatin1String("\n<") + id + QLatin1Char('>') + data + QLatin1String("</") + id +
+                      QLatin1String(">\n");
+    });
+    for (const QPointer<zv_object>& ob : qAsConst(m_object_list))
+        if (ob && !listed.contains(ob->m_id) && !base.contains(ob->m_id))
+            merged += object_block(ob);
+    update_data(object_list_key, merged, false);
+    m_saved_data.set(object_list_key, theirs);
+}
+
 void zv_screen::wipe_changes()
 {
     m_working_data = m_saved_data;

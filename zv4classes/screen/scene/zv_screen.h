@@ -126,6 +126,10 @@ public:
 
     // Applied data and discarded edits.
     void update_data(QString tag, QString value, bool saved);
+    // Another author's saved object list while this author's list changes are unsaved: their new
+    // objects join and the objects they removed go, the objects this author added stay and those this
+    // author removed stay away; the list becomes the saved one.
+    void merge_object_list(const QString& theirs);
     void wipe_changes();
 
     // Undo history.

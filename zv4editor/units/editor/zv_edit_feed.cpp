@@ -218,6 +218,9 @@ void zv_edit::apply_screen_tag(zv_screen* screen, const QString& zvid, const QSt
     const int queued = find_change(m_changes, zvid);
     if (queued >= 0 &&
         m_changes.at(queued).change_list.contains(QStringLiteral("<tag>") + tag + QStringLiteral("</tag>"))) {
+        // Whole object lists meet object by object: the save sends the list as the screen then holds it.
+        if (tag == QLatin1String("object_list"))
+            screen->merge_object_list(value);
         screen->m_saved_data.set(tag, value);
         screen->m_blocked = was_blocked;
         return;
