@@ -12,6 +12,8 @@
 #include <QAction>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 const int max_tags_per_entry = 500;
@@ -208,7 +210,11 @@ bool zv_edit::check_for_save(bool ask)
                               QStringLiteral("Changes of deleted screens were dropped: ") +
                                   dropped.join(QStringLiteral(", ")),
                               event_editor);
-    if (m_changes.isEmpty())
+    // Changes held apart after a refusal are not asked about again.
+    const bool sendable = std::any_of(m_changes.cbegin(), m_changes.cend(), [this](const s_change& change) {
+        return !m_refused.contains(change.zvid);
+    });
+    if (!sendable)
         return !m_in_flight.isEmpty();
 
     if (ask) {
