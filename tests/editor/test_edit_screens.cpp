@@ -21,6 +21,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace editor_test;
 using zv_screen_transfer::separator;
 
@@ -383,8 +385,13 @@ void test_edit_screens::transfers_carry_unsaved_moves_and_typing()
     answers.paths = QStringList{path};
     l.editor->export_screens();
     QVERIFY(carries(decipher(path).split(separator).first()));
-    // The author is still typing.
+    // The author is still typing, and the typing so far is one undo step, not one per key.
     QVERIFY(text->m_editor);
+    QTest::qWait(2 * zv_graphics_text_item::typing_pause_ms);
+    const auto typed_steps =
+        std::count_if(one->m_undo_list.cbegin(), one->m_undo_list.cend(),
+                      [](const s_undo_change& step) { return step.tag == "zv_object-b.zvml"; });
+    QCOMPARE(int(typed_steps), 1);
     QFile::remove(zv_screen_transfer::clipboard_path());
 }
 
