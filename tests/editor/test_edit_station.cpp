@@ -318,7 +318,9 @@ void test_edit_station::refuses_a_template_change_below_the_template_right()
     QTRY_COMPARE_WITH_TIMEOUT(manager.editor->refused_screens().value(template_zvid),
                               QString("Screen templates are changed only by users of a higher type."),
                               k_wait);
-    QVERIFY(messages.last().at(0).toString().contains("Template screen"));
+    // The question comes once the feed batch that refused it is done.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !messages.isEmpty() && messages.last().at(0).toString().contains("Template screen"), k_wait);
     QCOMPARE(m_station.record("content_edit", template_zvid), before);
     QCOMPARE(zv_string(super.connection->m_content_edit->get_record(template_zvid)).get_string("screen_id"),
              QString("Template screen"));
