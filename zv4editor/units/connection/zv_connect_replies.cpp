@@ -790,7 +790,13 @@ void zv_connect::on_db_warning(zv_string& reply)
     QString notified = reply.get_string("notify");
     if (notified == QLatin1String("content"))
         notified = QStringLiteral("content_records");
-    if (!notified.isEmpty())
+    // The screen editor names the station's reason beside the refused screen.
+    if (notified == QLatin1String("content_edit"))
+        emit data_change_signal(QStringList{notified},
+                                QStringList{"<explanation>" +
+                                            zv_string::stored_text(reply.get_string("explanation")) +
+                                            "</explanation>"});
+    else if (!notified.isEmpty())
         emit data_change_signal(QStringList{notified}, QStringList());
 }
 

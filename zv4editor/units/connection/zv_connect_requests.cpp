@@ -222,7 +222,12 @@ void zv_connect::refuse_locally(const QString& table_name, const QString& explan
 {
     // The sender's own message says that its changes wait again.
     log_warning("The personal database refused a request: " + explanation);
-    emit data_change_signal(QStringList{table_name}, QStringList());
+    if (table_name == QLatin1String("content_edit"))
+        emit data_change_signal(
+            QStringList{table_name},
+            QStringList{"<explanation>" + zv_string::stored_text(explanation) + "</explanation>"});
+    else
+        emit data_change_signal(QStringList{table_name}, QStringList());
 }
 
 void zv_connect::local_new_content(const zv_string& request)

@@ -47,6 +47,9 @@ zv_edit::zv_edit(QWidget* parent, QString texts, QString settings) : QWidget(par
     m_save_timer.setSingleShot(true);
     m_save_timer.setInterval(save_time_out_ms);
     connect(&m_save_timer, &QTimer::timeout, this, &zv_edit::save_timed_out);
+    m_import_wait.setSingleShot(true);
+    m_import_wait.setInterval(added_screen_time_out_ms);
+    connect(&m_import_wait, &QTimer::timeout, this, [this] { end_waiting(true); });
 
     m_publish = new zv_publish(this, this);
 

@@ -116,6 +116,8 @@ public:
     // Sends the queue; true while a save is under way (sent now, or sent and not yet confirmed).
     bool check_for_save(bool ask);
     const QList<s_change>& in_flight() const { return m_in_flight; }
+    // Screens whose change the station refused alone, with its reason: held apart from saves.
+    const QHash<QString, QString>& refused_screens() const { return m_refused; }
     // The one road of a new screen of the shown content (create, template, duplicate, paste, imports):
     // the whole record goes to the station. Until the feed brings the record back, or the request's
     // time-out has passed, its zvid is pending: every "screen_list" the editor builds names it. A
@@ -308,6 +310,10 @@ public:
     int m_import_expected = 0;
     int m_import_arrived = 0;
     bool m_import_running = false;
+    // A paste or import whose screens do not all come back ends its wait after the requests' time-out
+    // (the interval is a seam for tests).
+    static constexpr int added_screen_time_out_ms = 80000;
+    QTimer m_import_wait;
     zv_table_edit_combo m_rule_type_combo;
     zv_table_edit_combo m_rule_category_combo;
     zv_table_edit_combo m_rule_comparison_combo;
@@ -536,6 +542,9 @@ private:
     // A new object of the shown screen of the next version, from the template under the key.
     void create_screen_item(const QString& template_key);
     void requeue_in_flight();
+    // A queued whole object list (and results text list) as the live screen holds it now, with this
+    // author's queued object values over it.
+    static void rebase_whole_lists(s_change& change, const zv_screen& screen);
     void confirm_in_flight(const QString& zvid, const QString& tag, const QString& value);
     zv_tree_item* next_version_row(const QString& zvid) const;
     void connect_screen(zv_screen* screen);
@@ -556,6 +565,8 @@ private:
     // The screen texts of a transfer file; false, with the user told, when it holds other things.
     bool read_transfer_file(const QString& path, QStringList& screens);
     void start_waiting(int expected, bool with_progress, const QString& title_key);
+    // Ends the wait for added screens: with a message when some never came.
+    void end_waiting(bool timed_out);
     QStringList next_version_names() const;
     // A screen whose name the next version (or a screen added before it) holds is renamed "import NNN";
     // the name it keeps or gets joins the names taken.
@@ -572,8 +583,31 @@ private:
     // the user sees, or nothing once neither holds it.
     void forget_unsent(const QString& zvid, const QString& tag);
     void save_timed_out();
+    // Sends the changes as one request and keeps them in flight.
+    void send_screen_changes(const QList<s_change>& sent);
+    // After a refused save of several screens: the next screen's change alone; false when none is left.
+    bool send_next_alone();
+    // The station refused the last save (reason may be empty).
+    void save_refused(const QString& reason);
+    // The user is told which screen's change was refused and why: Yes keeps it to be corrected, No
+    // drops it.
+    void ask_about_refused(const QString& zvid);
+    void drop_refused(const QString& zvid);
+    // The name the author knows a screen or template by (typed form); empty when unknown.
+    QString screen_name(const QString& zvid) const;
+    // Screens still to go one at a time after a refused save of several.
+    QStringList m_alone;
+    // Screens whose change the station refused alone, with the station's reason; not sent again until
+    // the author edits the screen or drops the change.
+    QHash<QString, QString> m_refused;
+    // The feed brings another author's value over one this author saved: the user is told which
+    // screen changed.
+    void note_replaced_save(const zv_screen* screen, const QString& zvid, const QString& tag,
+                            const zv_string& data);
     // Sent changes that the feed has not confirmed yet.
     QList<s_change> m_in_flight;
+    // The values this author's saves stored, by screen and tag, until another value comes over them.
+    QHash<QString, QHash<QString, QString>> m_own_saved;
     // New screens sent and not yet back, with the names they were sent under; those a single
     // creation sent become the current row when they arrive, those of a paste or import are counted.
     QStringList m_pending_screens;
