@@ -15,6 +15,7 @@
 // then exports the content and says "EXPORTED <folder>" before the preview run starts.
 //
 // Usage: zv_editor_preview <fixture folder> | --author
+#include "../common/zv_child_process.h"
 #include "../common/zv_test_home.h"
 #include "zv_check_box.h"
 #include "zv_connect.h"
@@ -227,6 +228,8 @@ QString author_content(local_view& opened)
 
 int main(int argc, char** argv)
 {
+    // Started by node: it ends with the test however the test ends.
+    zv_end_with_parent();
     QApplication app(argc, argv);
     // The progress dialog is the only window; its closing must not end the server.
     app.setQuitOnLastWindowClosed(false);

@@ -5,6 +5,8 @@
 #define STATION_PROCESS_H
 
 #include <QObject>
+#include "../common/zv_child_process.h"
+
 #include <QProcess>
 #include <QStringList>
 
@@ -73,7 +75,7 @@ private:
     bool wait_for(const std::function<bool()>& condition, int timeout_ms);
     qint64 number_of(const QStringList& words);
 
-    QProcess m_process;
+    zv_child_process m_process;
     QString m_address;
     quint16 m_port = 0;
     QByteArray m_output;
