@@ -112,7 +112,7 @@ QStringList script(qint64 first = 0, qint64 rows_per_block = k_rows_per_block)
 
 // Starts the scripted writer on folder, killed after kill_after file operations when that is not 0.
 std::unique_ptr<zv_child_process> start_writer(const QString& folder, const QString& log, int kill_after,
-                                       const QStringList& workload = script())
+                                               const QStringList& workload = script())
 {
     // The writer appends to its log.
     QFile::remove(log);

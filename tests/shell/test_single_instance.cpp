@@ -19,8 +19,8 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
-#include <QScreen>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -36,8 +36,9 @@ private:
     std::unique_ptr<zv_child_process> m_first;
     zv_encrypt m_cipher;
 
-    std::unique_ptr<zv_child_process> start_client(const QString& home = QStringLiteral("home"),
-                                                   QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
+    std::unique_ptr<zv_child_process>
+    start_client(const QString& home = QStringLiteral("home"),
+                 QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
     {
         auto process = std::make_unique<zv_child_process>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -149,9 +150,10 @@ private slots:
 
     void answers_another_owner_that_it_is_not_theirs()
     {
-        const QString body = body_of(exchange(
-            frame(QStringLiteral("<cmd>editor_starting</cmd><owner>%1</owner>").arg(QString(64, QLatin1Char('0')))),
-            5000));
+        const QString body =
+            body_of(exchange(frame(QStringLiteral("<cmd>editor_starting</cmd><owner>%1</owner>")
+                                       .arg(QString(64, QLatin1Char('0')))),
+                             5000));
         QCOMPARE(body, QStringLiteral("<cmd>other_editor</cmd>"));
         QTRY_VERIFY(log_text().contains(QStringLiteral("An editor of another user or data folder started")));
     }
@@ -180,8 +182,10 @@ private slots:
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
         QCOMPARE(second->exitCode(), 0);
         const QString said = QString::fromLocal8Bit(second->readAllStandardError());
-        QVERIFY2(said.contains(QStringLiteral("already runs for this user and data folder")), qPrintable(said));
-        QVERIFY(log_text().contains(QStringLiteral("its window was brought to the front and this start ends")));
+        QVERIFY2(said.contains(QStringLiteral("already runs for this user and data folder")),
+                 qPrintable(said));
+        QVERIFY(
+            log_text().contains(QStringLiteral("its window was brought to the front and this start ends")));
         QCOMPARE(m_first->state(), QProcess::Running);
         QVERIFY(wait_until_listening(2000));
     }
@@ -193,9 +197,10 @@ private slots:
         const QString folder = other_data_folder(QStringLiteral("home2"));
         auto other = start_client(QStringLiteral("home2"));
         QVERIFY(other->waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(log_text(folder).contains(QStringLiteral("is taken by an editor of another user")) ||
-                                     other->state() != QProcess::Running,
-                                 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            log_text(folder).contains(QStringLiteral("is taken by an editor of another user")) ||
+                other->state() != QProcess::Running,
+            60000);
         QCOMPARE(other->state(), QProcess::Running);
         QCOMPARE(m_first->state(), QProcess::Running);
     }
@@ -206,8 +211,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("reply");
         QTest::newRow("an older editor") << QByteArray("<cmd>shut_down</cmd>");
-        QTest::newRow("another owner") << QByteArray("<cmd>shut_down</cmd><owner>") + QByteArray(64, 'f') +
-                                              QByteArray("</owner>");
+        QTest::newRow("another owner")
+            << QByteArray("<cmd>shut_down</cmd><owner>") + QByteArray(64, 'f') + QByteArray("</owner>");
         QTest::newRow("other_editor") << QByteArray("<cmd>other_editor</cmd>");
     }
 
@@ -226,19 +231,23 @@ private slots:
                     peer->write(frame(QString::fromUtf8(reply)));
             });
         });
-        const QString home = QStringLiteral("home_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
+        const QString home =
+            QStringLiteral("home_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
         const QString folder = other_data_folder(home);
         m_fixture->write_ports(
-            QStringLiteral("<local_server_port>%1</local_server_port><local_preview_port>%2</local_preview_port>")
+            QStringLiteral(
+                "<local_server_port>%1</local_server_port><local_preview_port>%2</local_preview_port>")
                 .arg(stand_in.serverPort())
                 .arg(m_fixture->m_preview_port));
         auto client = start_client(home);
         QVERIFY(client->waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(log_text(folder).contains(QStringLiteral("is taken by an editor of another user")) ||
-                                     client->state() != QProcess::Running,
-                                 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            log_text(folder).contains(QStringLiteral("is taken by an editor of another user")) ||
+                client->state() != QProcess::Running,
+            60000);
         m_fixture->write_ports(
-            QStringLiteral("<local_server_port>%1</local_server_port><local_preview_port>%2</local_preview_port>")
+            QStringLiteral(
+                "<local_server_port>%1</local_server_port><local_preview_port>%2</local_preview_port>")
                 .arg(m_fixture->m_server_port)
                 .arg(m_fixture->m_preview_port));
         QCOMPARE(client->state(), QProcess::Running);

@@ -4,8 +4,8 @@
 #ifndef STATION_PROCESS_H
 #define STATION_PROCESS_H
 
-#include <QObject>
 #include "../common/zv_child_process.h"
+#include <QObject>
 
 #include <QProcess>
 #include <QStringList>

@@ -31,8 +31,9 @@ QString zv4editor::instance_owner() const
 #endif
     const QString folder = QDir(m_data_folder).canonicalPath();
     return QString::fromLatin1(
-        QCryptographicHash::hash((user + QLatin1Char('\n') + (folder.isEmpty() ? m_data_folder : folder)).toUtf8(),
-                                 QCryptographicHash::Sha256)
+        QCryptographicHash::hash(
+            (user + QLatin1Char('\n') + (folder.isEmpty() ? m_data_folder : folder)).toUtf8(),
+            QCryptographicHash::Sha256)
             .toHex());
 }
 
