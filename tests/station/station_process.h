@@ -5,8 +5,8 @@
 #define STATION_PROCESS_H
 
 #include "../common/zv_child_process.h"
-#include <QObject>
 
+#include <QObject>
 #include <QProcess>
 #include <QStringList>
 
