@@ -261,9 +261,13 @@ private slots:
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("needs a display: the test runs under xvfb-run");
-        // The whole screen with the running program on it.
-        QTest::qWait(1500);
-        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        // The whole screen with the running program on it, once its window is drawn there.
+        QImage screen;
+        const auto window_drawn = [&screen]() {
+            screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            return screen.pixel(screen.width() / 2, screen.height() / 2) != screen.pixel(1, 1);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(window_drawn(), 60000);
         QVERIFY(screen.save(QStringLiteral(ZV_BINARY_DIR "/tests/zv4editor_screen.png")));
         // A first start stands centred at 1130 by 870: the middle of the screen is the window, the
         // corner the bare desktop, and the window's edges lie where its geometry says.
