@@ -305,8 +305,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(refusals.count(), 1, k_wait);
         QVERIFY(refusals.first().first().toString().contains(QStringLiteral("Only a super user")));
         m_station.command({"status"});
-        QTest::qWait(300);
-        QVERIFY(super->m_servers.first().name_label->text().contains(QStringLiteral("refusing")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            super->m_servers.first().name_label->text().contains(QStringLiteral("refusing")), k_wait);
     }
 
     void thrown_off_user_disappears()
