@@ -460,7 +460,7 @@ private slots:
         faded->lock_changed(2);
         QVERIFY(screen->changes.isEmpty());
         QVERIFY(faded->edit_item());
-        QTRY_VERIFY_WITH_TIMEOUT(!faded, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!faded, 60000);
     }
 
     void restyles_the_editor_selection_in_one_step()

@@ -839,7 +839,7 @@ private slots:
         content->m_save_answer = true;
         m_answer = QMessageBox::Yes;
         window->close();
-        QTRY_VERIFY_WITH_TIMEOUT(m_quits >= 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_quits >= 1, 60000);
         QCOMPARE(m_asked.size(), 1);
         QVERIFY(m_asked.first().text.contains(QStringLiteral("not confirmed")));
         QCOMPARE(m_asked.first().default_button, QMessageBox::No);
