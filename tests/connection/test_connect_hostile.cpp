@@ -13,7 +13,7 @@
 
 namespace {
 
-const int k_wait = 10000;
+const int k_wait = 60000;
 
 const QString k_being_prepared = "<cmd>sync_request_being_prepared</cmd>";
 

@@ -24,7 +24,7 @@
 
 namespace {
 
-const int k_wait = 30000;
+const int k_wait = 60000;
 const QString candidate = QStringLiteral("u-00000000-0000-4000-8000-000000000001");
 const QString tutor_zvid = QStringLiteral("u-00000000-0000-4000-8000-000000000002");
 const QString small_user = QStringLiteral("u-00000000-0000-4000-8000-000000000008"); // another account

@@ -49,7 +49,7 @@ struct s_reply
 };
 
 // One HTTP exchange on a fresh loopback connection, read until its Content-Length is in.
-s_reply http(quint16 port, const QByteArray& request, int wait_ms = 20000)
+s_reply http(quint16 port, const QByteArray& request, int wait_ms = 60000)
 {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);

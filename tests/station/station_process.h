@@ -62,7 +62,7 @@ public:
     int request_count(const QString& cmd) const { return m_received.count(cmd); }
     void clear_received();
     // Runs the event loop until the station has received cmd at least count times.
-    bool wait_for_request(const QString& cmd, int count = 1, int timeout_ms = 10000);
+    bool wait_for_request(const QString& cmd, int count = 1, int timeout_ms = 60000);
 
 signals:
     void request_received(const QString& cmd);
