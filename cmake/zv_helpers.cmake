@@ -224,6 +224,15 @@ function(zv_add_qtest name)
     endif()
 endfunction()
 
+# zv_add_missing_tool_test(<name> <tool>): stands for a test that cannot be registered without the tool:
+# ctest counts it as skipped (77) and says why; under the test command (ZV_REQUIRE_BROWSER=1) it fails.
+function(zv_add_missing_tool_test name tool)
+    add_test(NAME ${name} COMMAND sh -c
+        "echo \"$0 is not installed, so this test is skipped: scripts/deps.sh installs it\"; [ \"$ZV_REQUIRE_BROWSER\" = 1 ] && exit 1; exit 77"
+        ${tool})
+    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+endfunction()
+
 # zv_add_bench(<name> SOURCES ... [LIBS ...]): a Google Benchmark program, also run once as a smoke test.
 function(zv_add_bench name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
