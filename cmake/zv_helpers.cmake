@@ -228,7 +228,7 @@ endfunction()
 # ctest counts it as skipped (77) and says why; under the test command (ZV_REQUIRE_BROWSER=1) it fails.
 function(zv_add_missing_tool_test name tool)
     add_test(NAME ${name} COMMAND sh -c
-        "echo \"$0 is not installed, so this test is skipped: scripts/deps.sh installs it\"; [ \"$ZV_REQUIRE_BROWSER\" = 1 ] && exit 1; exit 77"
+        "echo \"$0 is not installed (scripts/deps.sh installs it): the test is skipped, and fails under the test command\"; [ \"$ZV_REQUIRE_BROWSER\" = 1 ] && exit 1; exit 77"
         ${tool})
     set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
 endfunction()
