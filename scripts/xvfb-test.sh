@@ -39,5 +39,6 @@ if [ ! -s "$dir/display" ]; then
     echo "error: Xvfb gave no display within 60 s" >&2
     exit 1
 fi
-export DISPLAY=":$(head -1 "$dir/display")"
+DISPLAY=":$(head -1 "$dir/display")"
+export DISPLAY
 "$@"
