@@ -37,10 +37,11 @@ function require_package(name) {
     try {
         return require(name);
     } catch (e) {
-        console.error(name + ' is not installed, so the browser test is skipped. Install it at the ' +
-                      'repository root with: PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 PUPPETEER_SKIP_DOWNLOAD=1 ' +
-                      'npm ci --no-audit --no-fund');
-        process.exit(process.env.ZV_REQUIRE_BROWSER === '1' ? 1 : 77);
+        const required = process.env.ZV_REQUIRE_BROWSER === '1';
+        console.error(name + ' is not installed, so the browser test ' + (required ? 'fails' : 'is skipped') +
+                      '. Install it at the repository root with: PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 ' +
+                      'PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund');
+        process.exit(required ? 1 : 77);
     }
 }
 
