@@ -14,7 +14,7 @@
 
 namespace {
 
-const int k_wait = 10000;
+const int k_wait = 60000;
 
 const QString k_being_prepared = "<cmd>sync_request_being_prepared</cmd>";
 
@@ -217,8 +217,24 @@ void tst_connect_hostile::asks_again_for_an_upload_part()
     fake_station station;
     auto connection = fixture.station(connect_fixture::record("127.0.0.1", station.port()));
     connect_fixture::log_on(*connection);
-    // Real deadlines, short ones: the other requests' replies must not hide the part's silence.
-    connection->m_timeout_cap = 400;
+    // The part's reply is lost: its deadline is passed at once, once what the station did send of it has
+    // arrived, and for a silent part once a keep-alive was answered meanwhile (whose reply must not pass
+    // for the part's). The real deadlines are long, so no reply still on its way times out however slow
+    // the machine.
+    const auto lose_reply = [&connection, &station](bool partial) {
+        auto* lost = new QTimer(connection.get());
+        const int before = connection->m_receive_buffer.size();
+        const int alive = station.commands().count("stay_alive");
+        QObject::connect(lost, &QTimer::timeout, connection.get(), [=, &connection, &station]() {
+            if (partial ? connection->m_receive_buffer.size() == before
+                        : station.commands().count("stay_alive") <= alive)
+                return;
+            lost->stop();
+            lost->deleteLater();
+            connection->expire_open_requests("editor_c_edit_upload_part");
+        });
+        lost->start(10);
+    };
     int attempts = 0;
     station.m_handler = [&](const s_fake_request& request) -> QStringList {
         const QStringList answer = station.default_replies(request);
@@ -228,6 +244,7 @@ void tst_connect_hostile::asks_again_for_an_upload_part()
         if (fault == "cut acknowledgement") {
             const QByteArray ack = station.reply(answer.first(), false);
             station.write_raw(ack.left(ack.size() / 2));
+            lose_reply(true);
         } else if (fault == "error") {
             return {"<cmd>error</cmd><explanation>Part refused</explanation>"};
         } else if (fault == "proxy page") {
@@ -235,6 +252,8 @@ void tst_connect_hostile::asks_again_for_an_upload_part()
         } else if (fault == "garbled frame") {
             station.write_raw("HTTP/1.1 200 OK\r\n\r\n<zv_msg>" + QByteArray(600, 'Q').toBase64() +
                               "</zv_msg><zv_ed_end>");
+        } else {
+            lose_reply(false);
         }
         return {};
     };
@@ -268,8 +287,8 @@ void tst_connect_hostile::asks_again_for_an_upload_part()
     QCOMPARE(shown(warnings).count(failed), always ? 1 : 0);
     if (fault == "proxy page")
         QCOMPARE(shown(warnings).count("Test station - Bad gateway"), always ? 5 : 2);
-    // Where the part waited out its deadline, keep-alives were answered all the while.
-    if (fault == "silence" || fault == "cut acknowledgement")
+    // Where the part waited out its deadline in silence, keep-alives were answered all the while.
+    if (fault == "silence")
         QVERIFY(station.commands().count("stay_alive") >= 2);
     QCOMPARE(connection->m_state, cs_connected);
     QCOMPARE(progress.last().at(0).toInt(), 100);

@@ -1065,7 +1065,7 @@ private slots:
         QCOMPARE(table->amend_record(record("r1", "changed")), QStringLiteral("r1"));
         QVERIFY(table->delete_record(QStringLiteral("r2")));
         QCOMPARE(read_all(file(QStringLiteral("0.zvdb"))), block);
-        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(file(QStringLiteral("dbjournal"))), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(file(QStringLiteral("dbjournal"))), 60000);
         QCOMPARE(block_lines(0).at(1), record("r1", "changed"));
         QCOMPARE(block_lines(0).at(2), QString());
         QCOMPARE(read_index(file(QStringLiteral("dbhash"))).size(), 299);

@@ -18,6 +18,7 @@
 // 50 % and lets the candidate keep the first result instead.
 //
 // Usage: zv_editor_preview <fixture folder> [--try-again] | --author
+#include "../common/zv_child_process.h"
 #include "../common/zv_test_home.h"
 #include "zv_check_box.h"
 #include "zv_connect.h"
@@ -230,6 +231,8 @@ QString author_content(local_view& opened)
 
 int main(int argc, char** argv)
 {
+    // Started by node: it ends with the test however the test ends.
+    zv_end_with_parent();
     QApplication app(argc, argv);
     // The progress dialog is the only window; its closing must not end the server.
     app.setQuitOnLastWindowClosed(false);

@@ -9,9 +9,8 @@ const assert = require('assert');
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
-const { spawn } = require('child_process');
 
-const { launch } = require('../browser/driver');
+const { launch, require_browsers, spawn_owned } = require('../browser/driver');
 const { sit, attempts, tag, raw_get, check, wait_for_page, read_result, drag_to } = require('../browser/exam_test');
 
 const root = path.resolve(__dirname, '..', '..');
@@ -20,7 +19,7 @@ const fixture = path.join(root, 'tests/browser/exam');
 
 function start_editor(source = fixture, options = []) {
     return new Promise((resolve, reject) => {
-        const child = spawn(program, [source].concat(options), { stdio: ['ignore', 'pipe', 'inherit'] });
+        const child = spawn_owned(program, [source].concat(options), { stdio: ['ignore', 'pipe', 'inherit'] });
         const server = { child, url: '', finals: [], posted: [], missing: [], messages: [], authored: '', exported: '', drag: null };
         let pending = '';
         const timer = setTimeout(() => reject(new Error('the editor started no browser within 180 s')), 180000);
@@ -311,6 +310,8 @@ async function try_again(browser) {
 }
 
 async function main() {
+    // Skips (or fails) before the editor is started when playwright-core is missing.
+    require_browsers(['chromium']);
     const server = await start_editor();
     let failures = 0;
     let browser;

@@ -49,7 +49,7 @@ struct s_reply
 };
 
 // One HTTP exchange on a fresh loopback connection, read until its Content-Length is in.
-s_reply http(quint16 port, const QByteArray& request, int wait_ms = 20000)
+s_reply http(quint16 port, const QByteArray& request, int wait_ms = 60000)
 {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
@@ -378,9 +378,9 @@ void test_publish::drops_frames_of_a_program_it_did_not_start()
     cipher.initialize();
     stranger.write("<zv_message>" + cipher.encrypt_array("<cmd>build_ready</cmd><token>guess</token>") +
                    "</zv_message><zvend>");
-    QTest::qWait(500);
+    QTRY_VERIFY_WITH_TIMEOUT(p.log_text().contains("A local message from an unknown program was dropped."),
+                             60000);
     QCOMPARE(stranger.bytesAvailable(), 0);
-    QVERIFY(p.log_text().contains("A local message from an unknown program was dropped."));
 }
 
 void test_publish::uploads_a_preview_and_a_new_version()

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -445,11 +446,15 @@ private slots:
         screen->add("zv_object-c", shape_data());
         first->select_items({"zv_object-a", "zv_object-b"});
         second->select_items({"zv_object-a", "zv_object-b"});
+        QElapsedTimer clock;
+        clock.start();
         first->broadcast_common_value(common_top, 33);
         QCOMPARE(screen->changes.size(), 2);
-        QTest::qWait(600);
         QVERIFY(screen->edit_points.isEmpty());
+        // The edit point comes late, a second after the change (a coarse timer may fire 5 % early): only
+        // a lower bound, as a loaded machine only makes it later.
         QTRY_COMPARE(screen->edit_points, QList<int>{2});
+        QVERIFY2(clock.elapsed() >= 900, qPrintable(QString::number(clock.elapsed())));
         first->select_items({});
         QVERIFY(!first->m_selected);
     }
@@ -470,7 +475,7 @@ private slots:
         faded->lock_changed(2);
         QVERIFY(screen->changes.isEmpty());
         QVERIFY(faded->edit_item());
-        QTRY_VERIFY_WITH_TIMEOUT(!faded, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!faded, 60000);
     }
 
     void restyles_the_editor_selection_in_one_step()

@@ -45,7 +45,7 @@ public:
     }
 
     // The next count replies, deciphered; fewer when the station stays silent or closes.
-    QList<zv_string> replies(int count = 1, int timeout_ms = 5000, bool plain = false)
+    QList<zv_string> replies(int count = 1, int timeout_ms = 60000, bool plain = false)
     {
         QList<zv_string> result;
         QElapsedTimer clock;
@@ -69,7 +69,7 @@ public:
     zv_string reply(const QString& text, bool plain = false)
     {
         send(text, plain);
-        return replies(1, 5000, plain).value(0);
+        return replies(1, 60000, plain).value(0);
     }
 
     bool log_on(const QString& username, const QString& password)
@@ -648,11 +648,12 @@ private slots:
         QVERIFY(client.open(m_station));
         client.send("<cmd>database_log_on</cmd><username>tutor</username><password>tutor-pass</password>",
                     true);
-        const zv_string answer = client.replies(1, 5000, true).value(0);
+        const zv_string answer = client.replies(1, 60000, true).value(0);
         QCOMPARE(answer.get_string("cmd"), QString("log_on_successful"));
         client.m_session = answer.get_bytes("session_id");
         client.send("<cmd>stay_alive</cmd>", true);
-        QCOMPARE(client.replies(1, 5000, true).value(0).get_string("cmd"), QString("stay_alive_acknowleged"));
+        QCOMPARE(client.replies(1, 60000, true).value(0).get_string("cmd"),
+                 QString("stay_alive_acknowleged"));
     }
 
     // A session keeps the mode it logged on in: a plain request that names an enciphered session's id,

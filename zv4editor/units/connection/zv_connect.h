@@ -124,6 +124,10 @@ public:
     QList<s_open_request> m_open_requests;
     // When above 0, no request waits longer than this many ms for its reply. Tests lower it.
     int m_timeout_cap = 0;
+    // Makes the open requests of the command overdue at once, as if their time had passed: a test
+    // that leaves a request unanswered moves the clock so, where a short deadline could also be passed
+    // by a reply still on its way on a loaded machine.
+    void expire_open_requests(const QByteArray& command);
 
     // The receive buffer's cap in bytes; a station that sends more without completing a reply is
     // cut off. Tests lower it.

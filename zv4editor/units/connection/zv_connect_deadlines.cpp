@@ -302,6 +302,19 @@ void zv_connect::upload_part_lost(const QString& log_text)
     send("next", zv_protocol::upload_part_timeout);
 }
 
+void zv_connect::expire_open_requests(const QByteArray& command)
+{
+    bool found = false;
+    for (s_open_request& request : m_open_requests) {
+        if (request.command == command) {
+            request.due = qMin(request.due, request_clock());
+            found = true;
+        }
+    }
+    if (found)
+        call_timer_slot();
+}
+
 void zv_connect::call_timer_slot()
 {
     if (refuse_local("call_timer_slot"))
