@@ -14,6 +14,9 @@
 namespace {
 
 const int k_wait = 60000;
+// An upload the station keeps: the preview of a content the fixture's super user may publish.
+const QString kept_upload_name =
+    QStringLiteral("<file_name>c_00000000_0000_4000_8000_000000000001_preview</file_name>");
 
 bool log_on(zv_connect& connection)
 {
@@ -94,6 +97,7 @@ private slots:
     void survives_misbehaviour();
     void asks_again_for_a_transfer_left_unanswered_data();
     void asks_again_for_a_transfer_left_unanswered();
+    void ends_an_upload_the_station_refuses();
     void keeps_two_stations_apart();
     void starts_another_user_from_its_own_copy();
     void talks_in_plain_text_when_told();
@@ -604,7 +608,8 @@ void tst_connect_stand_in::asks_again_for_a_transfer_left_unanswered()
     } else {
         QVERIFY(log_on(*connection));
         QVERIFY(station.misbehave(mode, count, command));
-        const QString upload = "<cmd>editor_upload</cmd><files>" + QString(3000, 'u') + "</files>";
+        const QString upload =
+            "<cmd>editor_upload</cmd>" + kept_upload_name + "<files>" + QString(3000, 'u') + "</files>";
         const QVariantList complete{QString("upload_complete"), QString()};
         connection->send(upload, -1000);
         if (count == 0) {
@@ -620,6 +625,33 @@ void tst_connect_stand_in::asks_again_for_a_transfer_left_unanswered()
         QCOMPARE(station.request_count(command), count == 0 ? 105 : 101);
     }
     QVERIFY(station.request_count("stay_alive") >= 2);
+    QCOMPARE(connection->m_state, cs_connected);
+}
+
+// The station refuses a whole upload at its last part: the upload ends there, refused, and is not
+// asked for again nor taken for a finished one.
+void tst_connect_stand_in::ends_an_upload_the_station_refuses()
+{
+    connect_fixture fixture;
+    station_process station;
+    QVERIFY(station.start("127.0.0.1"));
+    auto connection = fixture.station(station.connection_record("super", "super-pass", "Stand-in"));
+    QVERIFY(log_on(*connection));
+    QSignalSpy refused(connection.get(), &zv_connect::upload_refused);
+    QSignalSpy pages(connection.get(), &zv_connect::data_available_signal);
+    connection->send("<cmd>editor_upload</cmd><file_name>../nowhere</file_name><files>" + QString(3000, 'u') +
+                         "</files>",
+                     -1000);
+    QTRY_COMPARE_WITH_TIMEOUT(refused.size(), 1, k_wait);
+    QCOMPARE(connection->m_upload_part, -1);
+    QCOMPARE(station.request_count("editor_c_edit_upload_part"), 100);
+    const QVariantList complete{QString("upload_complete"), QString()};
+    QVERIFY(!pages.contains(complete));
+    // The next upload goes as ever, and no part of the refused one went again meanwhile.
+    connection->send("<cmd>editor_upload</cmd>" + kept_upload_name + "<files>x</files>", -1000);
+    QTRY_VERIFY_WITH_TIMEOUT(pages.contains(complete), k_wait);
+    QCOMPARE(station.request_count("editor_c_edit_upload_part"), 200);
+    QCOMPARE(refused.size(), 1);
     QCOMPARE(connection->m_state, cs_connected);
 }
 
