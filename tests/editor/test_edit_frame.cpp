@@ -329,7 +329,7 @@ void test_edit_frame::shows_names_as_text()
         editor.display_versions_and_questions(record.m_text);
         zv_dialog_answers answers;
         answers.buttons << QMessageBox::No;
-        editor.m_build.save_requested = true;
+        editor.m_publish->m_build.save_requested = true;
         editor.publish(pub_preview_all_screens, QString(), QString());
         QCOMPARE(answers.asked.size(), 1);
         if (place.endsWith("title")) {

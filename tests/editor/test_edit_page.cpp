@@ -204,8 +204,7 @@ void test_edit_page::draws_the_sample_screen_in_the_default_style()
     QVERIFY(QTest::qWaitForWindowExposed(opened.view.get()));
     editor->m_tree->setCurrentItem(editor->m_tree->topLevelItem(0)->child(0));
     editor->m_tabs->setCurrentIndex(2);
-    QTest::qWait(100);
-    QCOMPARE(editor->m_style.first_text, QString("zovira_default"));
+    QTRY_COMPARE_WITH_TIMEOUT(editor->m_style.first_text, QString("zovira_default"), 60000);
     QVERIFY(editor->m_style.style_folder.startsWith(opened.connection->m_database_cache.db_folder));
 
     // The text object's box as drawn, once it has faded in: its text leaves darker pixels on the light

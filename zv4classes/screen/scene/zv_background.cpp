@@ -131,10 +131,8 @@ void zv_background::add_to_scene(QGraphicsScene* scene)
     if (!scene)
         return;
     if (!this->scene()) {
-        if (scene->items().contains(this)) {
-            qDebug() << "zv_background::add_to_scene, yet already there";
+        if (scene->items().contains(this))
             return;
-        }
         scene->addItem(this);
     }
     if (m_label && !m_label->scene())

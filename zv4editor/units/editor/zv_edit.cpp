@@ -47,25 +47,11 @@ zv_edit::zv_edit(QWidget* parent, QString texts, QString settings) : QWidget(par
     m_save_timer.setSingleShot(true);
     m_save_timer.setInterval(save_time_out_ms);
     connect(&m_save_timer, &QTimer::timeout, this, &zv_edit::save_timed_out);
+    m_import_wait.setSingleShot(true);
+    m_import_wait.setInterval(added_screen_time_out_ms);
+    connect(&m_import_wait, &QTimer::timeout, this, [this] { end_waiting(true); });
 
-    m_build.save_requested = false;
-    m_build.request_waiting = false;
-    m_build.end_matcher.setPattern(QByteArrayLiteral("<zvend>"));
-    m_build.end_word_matcher.setPattern(QByteArrayLiteral("zvend"));
-    m_build.get_matcher.setPattern(QByteArrayLiteral("GET "));
-    m_build.post_matcher.setPattern(QByteArrayLiteral("POST "));
-    m_build.build_commands = {{QStringLiteral("build_ready"), e_editor_comms::build_ready},
-                              {QStringLiteral("build_progress"), e_editor_comms::build_progress},
-                              {QStringLiteral("build_failed"), e_editor_comms::build_failed},
-                              {QStringLiteral("build_finished"), e_editor_comms::build_finished}};
-    m_build.mime_types = {{QStringLiteral(".html"), QByteArrayLiteral("text/html")},
-                          {QStringLiteral(".css"), QByteArrayLiteral("text/css")},
-                          {QStringLiteral(".jpg"), QByteArrayLiteral("image/jpeg")},
-                          {QStringLiteral(".jpeg"), QByteArrayLiteral("image/jpeg")},
-                          {QStringLiteral(".gif"), QByteArrayLiteral("image/gif")},
-                          {QStringLiteral(".png"), QByteArrayLiteral("image/png")},
-                          {QStringLiteral(".bmp"), QByteArrayLiteral("image/bmp")},
-                          {QStringLiteral(".ico"), QByteArrayLiteral("image/x-icon")}};
+    m_publish = new zv_publish(this, this);
 
     clear(true);
     m_texts = zv_string(texts);

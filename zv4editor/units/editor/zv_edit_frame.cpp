@@ -72,20 +72,7 @@ void zv_edit::clear(bool full)
     m_show_overall_score = true;
     m_show_ticks = true;
     m_show_percent_or_score = 2;
-    if (m_build.local_server) {
-        m_build.local_server->close();
-        m_build.local_server->deleteLater();
-        m_build.local_server = nullptr;
-    }
-    if (m_build.progress_dialog) {
-        m_build.progress_dialog->close();
-        m_build.progress_dialog->deleteLater();
-        m_build.progress_dialog = nullptr;
-    }
-    if (m_build.build_process) {
-        m_build.build_process->deleteLater();
-        m_build.build_process = nullptr;
-    }
+    m_publish->end_all();
 }
 
 void zv_edit::update_live_controls(bool live)

@@ -79,10 +79,7 @@ void zv_edit::forget_pending_screens()
     m_current_on_arrival.clear();
     m_counted_on_arrival.clear();
     // Not all of them will come: the wait and its window end.
-    if (m_import_running) {
-        m_import_running = false;
-        emit move_progress(-1);
-    }
+    end_waiting(false);
 }
 
 void zv_edit::send_new_screen(const zv_string& record, int time_out_ms, bool in_run)
