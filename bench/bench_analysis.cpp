@@ -257,7 +257,7 @@ void BM_page_summary(benchmark::State& state)
             page.page->m_animation_group->setCurrentTime(page.page->m_animation_group->duration());
         });
     }
-    state.counters["longest_block_ms"] = blocks.longest_ms;
+    blocks.report(state);
     state.SetComplexityN(state.range(0));
 }
 
@@ -269,7 +269,7 @@ void BM_page_question_analysis(benchmark::State& state)
     zv_bench_blocks blocks;
     for (auto _ : state)
         blocks.run([&]() { page.show(page.page->m_qa_browser.selector, "questions", fields); });
-    state.counters["longest_block_ms"] = blocks.longest_ms;
+    blocks.report(state);
     state.SetComplexityN(state.range(0));
 }
 
@@ -339,7 +339,7 @@ void plain_builds(benchmark::State& state, const QString& reply, const QString& 
     zv_bench_blocks blocks;
     for (auto _ : state)
         blocks.run([&]() { plain_build(window, reply, panes); });
-    state.counters["longest_block_ms"] = blocks.longest_ms;
+    blocks.report(state);
     state.SetComplexityN(state.range(0));
 }
 

@@ -80,7 +80,7 @@ void log_on_list(benchmark::State& state)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         benchmark::DoNotOptimize(page.m_content_records.size());
     }
-    state.counters["longest_block_ms"] = gaps.longest_ms;
+    gaps.report(state);
     state.counters["rows"] = page.m_found_table->rowCount();
 }
 
@@ -149,7 +149,7 @@ void anchor_table_view(benchmark::State& state)
             },
             []() { return true; });
     }
-    state.counters["longest_block_ms"] = gaps.longest_ms;
+    gaps.report(state);
 }
 
 void search(benchmark::State& state)

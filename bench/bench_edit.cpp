@@ -1,6 +1,8 @@
-// The content editor: opening a content of many screens from the local content_edit table, beside the
-// floor of reading and parsing the same records alone, and switching between two large screens beside
-// the same texts shown as bare scene items; saving
+// The content editor: opening a content of many screens from the local content_edit table, shown and
+// settled (its posted work, timers and paint), beside the floor of reading and parsing the same records
+// alone, and switching between two large screens, shown, beside the same texts shown as bare scene
+// items in a view; open and switch in the main thread's processor time, each with its longest block in
+// wall and processor time; saving
 // many changed objects in one request and a feed batch of screen changes, each beside the floor of
 // building or reading the same texts alone.
 #include "zv_bench.h"
@@ -14,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
+#include <QGraphicsView>
 #include <QHash>
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
@@ -74,13 +77,12 @@ struct s_content
     }
 };
 
-void settle()
+// The window size the editor is shown at.
+void show(QWidget& widget)
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 80)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    widget.resize(1130, 870);
+    widget.show();
+    zv_bench_settled().run([] {});
 }
 
 zv_string& texts()
@@ -96,14 +98,14 @@ void open_content(benchmark::State& state)
     const int screens = int(state.range(0));
     s_content content(screens, 30);
     auto editor = content.editor(texts());
+    show(*editor);
     zv_bench_reset_peak();
+    zv_bench_settled settled;
     for (auto _ : state) {
-        editor->display_versions_and_questions(content.record);
-        // The screens of the previous load go on their own timers, outside the measured time.
-        state.PauseTiming();
-        settle();
-        state.ResumeTiming();
+        settled.run([&] { editor->display_versions_and_questions(content.record); });
+        state.SetIterationTime(settled.cpu_ms / 1000.0);
     }
+    settled.report(state);
     state.counters["peak_MiB"] = zv_bench_peak_mib();
     state.SetComplexityN(screens);
 }
@@ -114,6 +116,7 @@ void read_records(benchmark::State& state)
     const int screens = int(state.range(0));
     s_content content(screens, 30);
     for (auto _ : state) {
+        const qint64 cpu = zv_bench_thread_cpu_ns();
         int objects = 0;
         for (const QString& zvid : qAsConst(content.zvids)) {
             const zv_string record(content.table->get_record(zvid));
@@ -128,6 +131,7 @@ void read_records(benchmark::State& state)
             }
         }
         benchmark::DoNotOptimize(objects);
+        state.SetIterationTime(double(zv_bench_thread_cpu_ns() - cpu) / 1e9);
     }
     state.SetComplexityN(screens);
 }
@@ -137,14 +141,20 @@ void switch_screens(benchmark::State& state)
     const int objects = int(state.range(0));
     s_content content(2, objects);
     auto editor = content.editor(texts());
-    editor->display_versions_and_questions(content.record);
+    show(*editor);
+    zv_bench_settled().run([&] { editor->display_versions_and_questions(content.record); });
     QTreeWidgetItem* next = editor->m_tree->topLevelItem(0);
     zv_bench_reset_peak();
+    zv_bench_settled settled;
     for (auto _ : state) {
-        editor->m_tree->setCurrentItem(next->child(0));
-        editor->m_tree->setCurrentItem(next->child(1));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        double cpu = 0;
+        for (int child : {0, 1}) {
+            settled.run([&] { editor->m_tree->setCurrentItem(next->child(child)); });
+            cpu += settled.cpu_ms;
+        }
+        state.SetIterationTime(cpu / 1000.0);
     }
+    settled.report(state);
     state.counters["peak_MiB"] = zv_bench_peak_mib();
     state.SetComplexityN(objects);
 }
@@ -156,7 +166,9 @@ void switch_floor(benchmark::State& state)
     const int objects = int(state.range(0));
     s_content content(2, objects);
     QGraphicsScene scene;
-    const auto show = [&](const QString& zvid) {
+    QGraphicsView view(&scene);
+    show(view);
+    const auto show_screen = [&](const QString& zvid) {
         scene.clear();
         const zv_string record(content.table->get_record(zvid));
         const zv_string list(record.get_string(QStringLiteral("object_list")));
@@ -173,10 +185,16 @@ void switch_floor(benchmark::State& state)
             item->setHtml(object.get_string(QStringLiteral("zvml")));
         }
     };
+    zv_bench_settled settled;
     for (auto _ : state) {
-        show(content.zvids.at(0));
-        show(content.zvids.at(1));
+        double cpu = 0;
+        for (int screen : {0, 1}) {
+            settled.run([&] { show_screen(content.zvids.at(screen)); });
+            cpu += settled.cpu_ms;
+        }
+        state.SetIterationTime(cpu / 1000.0);
     }
+    settled.report(state);
     state.SetComplexityN(objects);
 }
 
@@ -293,20 +311,24 @@ int main(int argc, char** argv)
     for (int64_t n : zv_bench_sizes({2, 20, 200})) {
         benchmark::RegisterBenchmark("open_content", open_content)
             ->Arg(n)
+            ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Complexity(benchmark::oN);
         benchmark::RegisterBenchmark("read_records", read_records)
             ->Arg(n)
+            ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Complexity(benchmark::oN);
     }
     for (int64_t n : zv_bench_sizes({5, 50, 500})) {
         benchmark::RegisterBenchmark("switch_screens", switch_screens)
             ->Arg(n)
+            ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Complexity(benchmark::oN);
         benchmark::RegisterBenchmark("switch_floor", switch_floor)
             ->Arg(n)
+            ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Complexity(benchmark::oN);
     }

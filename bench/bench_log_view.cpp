@@ -126,7 +126,7 @@ struct shown_anchor : zv_bench_blocks
 
 void finish(benchmark::State& state, const zv_bench_blocks& blocks)
 {
-    state.counters["longest_block_ms"] = blocks.longest_ms;
+    blocks.report(state);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -171,7 +171,7 @@ void filter_shown(benchmark::State& state)
 {
     shown_log_view shown(int(state.range(0)));
     shown.display();
-    shown.longest_ms = 0;
+    shown.reset();
     int i = 0;
     for (auto _ : state)
         shown.run([&] { shown.view->filter_changed(QStringLiteral("entry %1").arg(i++ % 10)); });
@@ -193,7 +193,7 @@ void fit_rows_shown(benchmark::State& state)
 {
     shown_log_view shown(int(state.range(0)));
     shown.display();
-    shown.longest_ms = 0;
+    shown.reset();
     for (auto _ : state)
         shown.run([&shown] {
             shown.view->view_change(true);

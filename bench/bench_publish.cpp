@@ -1,6 +1,8 @@
 // Publishing a preview from the content editor with the real build program: the whole run from the
 // menu's publish slot to the browser's start URL (the default browser's seam), for 5, 50 and 500 screens,
-// with the peak memory of the editor and of the build program; beside the anchor of the build program's
+// the editor shown, with the longest block of its event loop (wall and main-thread processor time), the
+// peak memory of the editor and the build program's own peak (run through bin/zv_bench_child, which
+// hands it nothing of the editor's memory through the fork); beside the anchor of the build program's
 // own run on the same build specification (started, handed the specification, until its result is in),
 // so that the time beyond the anchor is the editor's part. Then the editor's preview web server: a built
 // page served from memory over loopback, one request after another on a kept connection, beside a plain
@@ -8,6 +10,7 @@
 // and answered by the editor's server on its main thread (bound: 200 ms), beside a plain server that
 // only reads the same bytes.
 #include "zv_bench.h"
+#include "zv_bench_child.h"
 #include "zv_bench_ratios.h"
 #include "zv_edit.h"
 #include "zv_encrypt.h"
@@ -31,7 +34,6 @@
 
 #include <map>
 #include <memory>
-#include <sys/resource.h>
 
 namespace {
 
@@ -57,14 +59,39 @@ quint16 free_port()
     return probe.serverPort();
 }
 
-// The largest peak memory of any child that ended so far, in MiB. The sizes run from small to large and
-// each size's editor runs come before its anchor's, so beside each benchmark it is the peak of the build
-// programs of that size's runs (a sampled figure would miss the growth just before the program ends).
-double ended_children_peak_mib()
+// The build program started through the figures helper, from the folder the editor starts it in: a
+// script that the editor (or the anchor) runs in its place with the same arguments.
+struct s_measured_program
 {
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
+    QTemporaryDir folder;
+    QString script = folder.path() + QStringLiteral("/measured_build.sh");
+    QString figures = folder.path() + QStringLiteral("/figures.txt");
+
+    s_measured_program()
+    {
+        QFile file(script);
+        file.open(QIODevice::WriteOnly);
+        file.write("#!/bin/sh\ncd '" + QFileInfo(build_program).absolutePath().toUtf8() + "' && exec '" +
+                   zv_bench_child_program().toUtf8() + "' '" + figures.toUtf8() + "' ./zv4build \"$@\"\n");
+        file.close();
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    }
+
+    // The peak of the run that ended last, once the helper has written it; 0 where none came.
+    double peak_mib() const
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(figures) && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return zv_bench_read_child(figures).peak_mib;
+    }
+};
+
+s_measured_program& measured_program()
+{
+    static s_measured_program made;
+    return made;
 }
 
 // Runs the event loop until done() holds or the wait is over; whether it holds.
@@ -143,6 +170,9 @@ struct s_publishing
         editor = std::make_unique<zv_edit>(
             nullptr, "<application_title>Bench</application_title>" + texts.m_text, QString());
         editor->update_live_controls(false);
+        // Shown, as the user publishes from it.
+        editor->resize(1130, 870);
+        editor->show();
         const zv_string start(read_text(case_folder + "/start.txt"));
         editor->update_settings(user_super_user,
                                 element("zvid", "u-1") + element("first_name", "Ada") +
@@ -261,14 +291,20 @@ void publish_preview(benchmark::State& state)
     s_publishing& p = publishing(int(state.range(0)));
     double editor_peak = 0;
     double editor_growth = 0;
+    double program_peak = 0;
+    p.editor->m_publish->m_build_program = measured_program().script;
+    zv_bench_tick_gaps gaps;
     for (auto _ : state) {
         answer_everything();
         zv_bench_reset_peak();
         const double resident = zv_bench_memory_mib("VmRSS:");
         browser().at = -1;
         browser().clock.start();
+        gaps.start();
         p.editor->publish_slot(QString(), pub_preview_content);
-        if (!wait_until([]() { return browser().at >= 0; })) {
+        const bool started = wait_until([]() { return browser().at >= 0; });
+        gaps.stop();
+        if (!started) {
             state.SkipWithError("no browser start");
             break;
         }
@@ -277,13 +313,16 @@ void publish_preview(benchmark::State& state)
         editor_growth = qMax(editor_growth, zv_bench_peak_mib() - resident);
         // The build program ends on the close-down that came before the browser's start.
         wait_until([&p]() { return p.idle(); });
+        program_peak = qMax(program_peak, measured_program().peak_mib());
     }
+    p.editor->m_publish->m_build_program = build_program;
+    gaps.report(state);
     if (browser().url != QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(p.editor->m_publish->m_build.port)))
         state.SkipWithError("the browser was sent elsewhere");
     // The editor's process (the benchmark's other sizes included) and what one run adds to it.
     state.counters["editor_peak_MiB"] = editor_peak;
     state.counters["editor_run_MiB"] = editor_growth;
-    state.counters["program_peak_MiB"] = ended_children_peak_mib();
+    state.counters["program_peak_MiB"] = program_peak;
     qint64 bytes = 0;
     for (const QByteArray& data : p.editor->m_publish->m_build.file_data)
         bytes += data.size();
@@ -302,6 +341,7 @@ void build_alone(benchmark::State& state)
     zv_encrypt cipher;
     cipher.initialize();
     const QByteArray end = zv_local_message::end_marker.toUtf8();
+    double program_peak = 0;
     for (auto _ : state) {
         QTcpServer host;
         host.listen(QHostAddress::LocalHost, 0);
@@ -339,7 +379,7 @@ void build_alone(benchmark::State& state)
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::MergedChannels);
         clock.start();
-        program.start(build_program,
+        program.start(measured_program().script,
                       {QString::number(host.serverPort()), p.home.path() + "/data/Zovira/logs/"});
         if (!wait_until([&]() { return finished_at != -1; }) || finished_at < 0) {
             state.SkipWithError("the build program gave no result");
@@ -347,8 +387,9 @@ void build_alone(benchmark::State& state)
         }
         state.SetIterationTime(double(finished_at) / 1e9);
         wait_until([&program]() { return program.state() == QProcess::NotRunning; });
+        program_peak = qMax(program_peak, measured_program().peak_mib());
     }
-    state.counters["program_peak_MiB"] = ended_children_peak_mib();
+    state.counters["program_peak_MiB"] = program_peak;
 }
 
 QByteArray page(int kib)

@@ -54,6 +54,7 @@ struct s_figures
     double peak_ratio = 0;
     double receive_stall_ms = 0;
     double longest_stall_ms = 0;
+    double longest_stall_cpu_ms = 0;
     double reply_ms = 0;
     double whole_s = 0; // from the first piece written to the reply handled
     bool handled = false;
@@ -147,10 +148,16 @@ s_figures receive_once(const QByteArray& reply, const QString& folder, bool encr
     qint64 longest_tick_gap = 0;
     qint64 longest_gap = 0;
     qint64 last_tick = -1;
+    qint64 last_tick_cpu = 0;
+    qint64 longest_gap_cpu = 0;
     QTimer ticker;
     ticker.setInterval(1);
     QObject::connect(&ticker, &QTimer::timeout, [&]() {
         const qint64 now = handled_clock.nsecsElapsed();
+        const qint64 now_cpu = zv_bench_thread_cpu_ns();
+        if (last_tick >= 0)
+            longest_gap_cpu = qMax(longest_gap_cpu, now_cpu - last_tick_cpu);
+        last_tick_cpu = now_cpu;
         // Gaps while the pieces still arrive; the gap that ends with the handled reply is its own figure.
         if (last_tick >= 0 && last_written_at < 0)
             longest_tick_gap = qMax(longest_tick_gap, now - last_tick);
@@ -170,12 +177,15 @@ s_figures receive_once(const QByteArray& reply, const QString& folder, bool encr
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     // The gap that ends with the handled reply counts too: one more tick closes it.
     const qint64 handled_tick = handled_clock.nsecsElapsed();
-    if (last_tick >= 0)
+    if (last_tick >= 0) {
         longest_gap = qMax(longest_gap, handled_tick - last_tick);
+        longest_gap_cpu = qMax(longest_gap_cpu, zv_bench_thread_cpu_ns() - last_tick_cpu);
+    }
     const double peak_mib = zv_bench_peak_mib();
     figures.peak_ratio = (peak_mib - base_mib) * 1024.0 * 1024.0 / double(reply.size());
     figures.receive_stall_ms = double(longest_tick_gap) / 1e6;
     figures.longest_stall_ms = double(longest_gap) / 1e6;
+    figures.longest_stall_cpu_ms = double(longest_gap_cpu) / 1e6;
     figures.reply_ms = last_written_at < 0 || handled_at < 0 ? 0 : double(handled_at - last_written_at) / 1e6;
     figures.whole_s = writer.first_written_at < 0 || handled_at < 0
                           ? 0
@@ -239,6 +249,7 @@ void reply_path(benchmark::State& state, bool encrypted)
         worst.peak_ratio = qMax(worst.peak_ratio, figures.peak_ratio);
         worst.receive_stall_ms = qMax(worst.receive_stall_ms, figures.receive_stall_ms);
         worst.longest_stall_ms = qMax(worst.longest_stall_ms, figures.longest_stall_ms);
+        worst.longest_stall_cpu_ms = qMax(worst.longest_stall_cpu_ms, figures.longest_stall_cpu_ms);
         worst.reply_ms = qMax(worst.reply_ms, figures.reply_ms);
         state.SetIterationTime(figures.whole_s);
     }
@@ -246,6 +257,7 @@ void reply_path(benchmark::State& state, bool encrypted)
     state.counters["peak_x_reply"] = worst.peak_ratio;
     state.counters["stall_ms_between_pieces"] = worst.receive_stall_ms;
     state.counters["longest_stall_ms"] = worst.longest_stall_ms;
+    state.counters["longest_stall_cpu_ms"] = worst.longest_stall_cpu_ms;
     state.counters["finished_reply_ms"] = worst.reply_ms;
 }
 

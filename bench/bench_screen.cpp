@@ -129,7 +129,7 @@ void read_shown(benchmark::State& state)
         drop_screen(screen);
         state.ResumeTiming();
     }
-    state.counters["longest_block_ms"] = scenes.longest_ms;
+    scenes.report(state);
     state.SetComplexityN(count);
 }
 
@@ -158,7 +158,7 @@ void paste_shown(benchmark::State& state)
         drop_screen(target);
         state.ResumeTiming();
     }
-    state.counters["longest_block_ms"] = scenes.longest_ms;
+    scenes.report(state);
     state.SetComplexityN(count);
 }
 

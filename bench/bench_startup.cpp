@@ -1,22 +1,20 @@
-// Start-up of the real client to a shown, responsive main window on the personal database, beside the
-// floor: a bare Qt Widgets program that only opens a main window; the ratio follows the figures. Both are
-// timed from the process start to the first answer on their local port, which comes only once the window is
-// up and the event loop runs.
+// Start-up of the real client to its painted main window on the personal database, beside the anchor: a
+// minimal Qt Widgets program (bench_floor_window) that shows a main window. Both are timed from the process
+// start to the end of their first main window's first paint, which a preloaded library reports
+// (zv_bench_first_paint); the ratio follows the figures.
 #include "zv_bench_ratios.h"
-#include "zv_encrypt.h"
 #include "zv_string.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMainWindow>
 #include <QProcess>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QThread>
+
+#include <algorithm>
+#include <string>
 
 namespace {
 
@@ -32,7 +30,6 @@ struct s_installation
 {
     QTemporaryDir root;
     quint16 port = 0;
-    QByteArray probe;
 
     s_installation()
     {
@@ -54,108 +51,115 @@ struct s_installation
                       .arg(port + 1))
             .save_file(root.path() + QStringLiteral("/Resources/ports.txt"));
         QDir::setCurrent(root.path() + QStringLiteral("/bin"));
-        zv_encrypt cipher;
-        cipher.initialize();
-        probe = "<zv_message>" +
-                cipher.encrypt_string(QStringLiteral("<cmd>editor_starting</cmd>")).toUtf8() +
-                "</zv_message><zvend>";
     }
 };
 
-// Starts the program and returns the milliseconds until it answers on the port; -1 when it never does.
-double time_to_answer(const QString& program, const QStringList& arguments, const QString& home, quint16 port,
-                      const QByteArray& probe)
+// The figures of a start to the painted window; wall_ms < 0 when it never painted.
+struct s_start
+{
+    double wall_ms = -1;
+    double cpu_ms = 0;   // the process's processor time, all its threads
+    double peak_mib = 0; // its peak resident memory
+};
+
+// What /proc says of a running process: its processor time (all its threads) and peak memory.
+void read_process(qint64 pid, s_start& start)
+{
+    // Each thread's time on a processor in ns, the first figure of its schedstat (finer than stat's ticks).
+    QDirIterator threads(QStringLiteral("/proc/%1/task").arg(pid), QDir::Dirs | QDir::NoDotAndDotDot);
+    qint64 ns = 0;
+    while (threads.hasNext()) {
+        QFile schedstat(threads.next() + QStringLiteral("/schedstat"));
+        if (schedstat.open(QIODevice::ReadOnly))
+            ns += schedstat.readAll().split(' ').first().toLongLong();
+    }
+    start.cpu_ms = double(ns) / 1e6;
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                start.peak_mib = line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+}
+
+// Starts the program with the first-paint library preloaded and measures it until its first main
+// window has painted.
+s_start time_to_paint(const QString& program, const QString& home)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home);
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    environment.insert(QStringLiteral("LD_PRELOAD"),
+                       QStringLiteral(ZV_BINARY_DIR "/bench/bin/libzv_bench_first_paint.so"));
+    if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer clock;
     clock.start();
-    process.start(program, arguments);
-    double elapsed = -1;
+    process.start(program, QStringList());
+    s_start start;
+    QByteArray said;
     while (clock.elapsed() < 60000 && process.state() != QProcess::NotRunning) {
-        QTcpSocket socket;
-        socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-        if (!socket.waitForConnected(50)) {
-            QThread::msleep(2);
+        if (!process.waitForReadyRead(100))
             continue;
-        }
-        socket.write(probe);
-        if (socket.waitForReadyRead(5000) && !socket.readAll().isEmpty()) {
-            elapsed = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        said += process.readAllStandardOutput();
+        if (said.contains("zv_first_paint\n")) {
+            start.wall_ms = double(clock.nsecsElapsed()) / 1e6;
+            read_process(process.processId(), start);
             break;
         }
     }
     process.kill();
     process.waitForFinished();
-    return elapsed;
+    return start;
 }
 
-void run(benchmark::State& state, bool editor)
+// The wall time as the figure, or (`cpu`) the process's processor time.
+void run(benchmark::State& state, bool editor, bool cpu)
 {
     s_installation installation;
     const QString home = installation.root.path() + QStringLiteral("/home");
     QDir().mkpath(home);
     const QString program = editor ? installation.root.path() + QStringLiteral("/bin/zv4editor")
-                                   : QCoreApplication::applicationFilePath();
-    const QStringList arguments =
-        editor ? QStringList()
-               : QStringList{QStringLiteral("--floor-window"), QString::number(installation.port)};
+                                   : QStringLiteral(ZV_BINARY_DIR "/bench/bin/bench_floor_window");
     // The first start makes the personal database; the figures are of the starts after it.
-    time_to_answer(program, arguments, home, installation.port, installation.probe);
+    time_to_paint(program, home);
+    // A start that fails (a loaded machine) is tried again, and counted, rather than voiding the figure.
+    int failed = 0;
+    double peak = 0;
     for (auto _ : state) {
-        const double ms = time_to_answer(program, arguments, home, installation.port, installation.probe);
-        if (ms < 0) {
-            state.SkipWithError("the program did not answer");
+        s_start start;
+        for (int attempt = 0; attempt < 3 && start.wall_ms < 0; ++attempt) {
+            start = time_to_paint(program, home);
+            failed += start.wall_ms < 0 ? 1 : 0;
+        }
+        if (start.wall_ms < 0) {
+            state.SkipWithError("the program painted no window");
             break;
         }
-        state.SetIterationTime(ms / 1000.0);
+        state.SetIterationTime((cpu ? start.cpu_ms : start.wall_ms) / 1000.0);
+        peak = std::max(peak, start.peak_mib);
     }
-}
-
-void BM_floor_window(benchmark::State& state)
-{
-    run(state, false);
-}
-
-void BM_editor_startup(benchmark::State& state)
-{
-    run(state, true);
-}
-
-// The floor: a bare main window and a server that answers once the event loop runs.
-int floor_window(int argc, char* argv[])
-{
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.resize(1130, 870);
-    window.show();
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, static_cast<quint16>(QString::fromLatin1(argv[2]).toUInt()));
-    QObject::connect(&server, &QTcpServer::newConnection, [&server]() {
-        QTcpSocket* socket = server.nextPendingConnection();
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket]() { socket->write("<zvend>"); });
-    });
-    return app.exec();
+    state.counters["failed_starts"] = failed;
+    state.counters["peak_MiB"] = peak;
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    if (argc > 2 && QString::fromLatin1(argv[1]) == QLatin1String("--floor-window"))
-        return floor_window(argc, argv);
     QCoreApplication app(argc, argv);
     const int iterations = zv_bench_smoke() ? 1 : 10;
-    benchmark::RegisterBenchmark("floor_window", BM_floor_window)
-        ->UseManualTime()
-        ->Iterations(iterations)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("editor_startup", BM_editor_startup)
-        ->UseManualTime()
-        ->Iterations(iterations)
-        ->Unit(benchmark::kMillisecond);
-    return zv_bench_run_with_ratios(argc, argv, {{"editor_startup", "floor_window"}});
+    for (const bool cpu : {false, true}) {
+        const std::string how = cpu ? "_cpu" : "";
+        for (const bool editor : {false, true})
+            benchmark::RegisterBenchmark(((editor ? "editor_startup" : "floor_window") + how).c_str(),
+                                         [editor, cpu](benchmark::State& state) { run(state, editor, cpu); })
+                ->UseManualTime()
+                ->Iterations(iterations)
+                ->Unit(benchmark::kMillisecond);
+    }
+    return zv_bench_run_with_ratios(
+        argc, argv, {{"editor_startup", "floor_window"}, {"editor_startup_cpu", "floor_window_cpu"}});
 }

@@ -77,17 +77,24 @@ double cpu_seconds()
 
 // Waits in the event loop, without spinning, until the download has ended one way or the other.
 // `longest_ms` grows to the longest stretch for which the loop did not run: a precise 1 ms timer
-// whose ticks should follow each other closely.
-bool wait_for_download(zv_connect& connection, double& longest_ms)
+// whose ticks should follow each other closely; `longest_cpu_ms` to the longest such stretch in the
+// main thread's processor time.
+bool wait_for_download(zv_connect& connection, double& longest_ms, double& longest_cpu_ms)
 {
     QEventLoop loop;
     QTimer check;
     QTimer tick;
     QElapsedTimer gap;
     tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&]() {
+    qint64 gap_cpu = zv_bench_thread_cpu_ns();
+    const auto note = [&]() {
         longest_ms = qMax(longest_ms, double(gap.nsecsElapsed()) / 1e6);
+        longest_cpu_ms = qMax(longest_cpu_ms, double(zv_bench_thread_cpu_ns() - gap_cpu) / 1e6);
+    };
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&]() {
+        note();
         gap.restart();
+        gap_cpu = zv_bench_thread_cpu_ns();
     });
     bool done = false;
     QObject::connect(&check, &QTimer::timeout, &loop, [&]() {
@@ -102,9 +109,10 @@ bool wait_for_download(zv_connect& connection, double& longest_ms)
     QTimer::singleShot(600000, &loop, &QEventLoop::quit);
     check.start(5);
     gap.start();
+    gap_cpu = zv_bench_thread_cpu_ns();
     tick.start(1);
     loop.exec();
-    longest_ms = qMax(longest_ms, double(gap.nsecsElapsed()) / 1e6);
+    note();
     return done;
 }
 
@@ -120,6 +128,7 @@ void whole_sync(benchmark::State& state)
     double growth = 0;
     double client_cpu = 0;
     double longest_block = 0;
+    double longest_block_cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir data;
@@ -129,7 +138,7 @@ void whole_sync(benchmark::State& state)
         const double cpu_start = cpu_seconds();
         state.ResumeTiming();
         connection->change_state(cs_connected);
-        const bool done = wait_for_download(*connection, longest_block);
+        const bool done = wait_for_download(*connection, longest_block, longest_block_cpu);
         state.PauseTiming();
         client_cpu += cpu_seconds() - cpu_start;
         growth = qMax(growth, peak_mib() - start);
@@ -148,6 +157,7 @@ void whole_sync(benchmark::State& state)
         benchmark::Counter(double(records) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["growth_mib"] = growth;
     state.counters["longest_block_ms"] = longest_block;
+    state.counters["longest_block_cpu_ms"] = longest_block_cpu;
     state.counters["client_cpu_ms"] = 1000.0 * client_cpu / double(qMax<int64_t>(state.iterations(), 1));
 }
 

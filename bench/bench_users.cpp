@@ -167,20 +167,22 @@ void push_longest_slice(benchmark::State& state)
     QStringList entries;
     new_users(int(state.range(0)), types, entries);
     station_copy& copy = copy_of(10000);
+    double longest_cpu_ms = 0;
     for (auto _ : state) {
         auto page = logged_on_page(copy);
         qint64 longest = 0;
         zv_feed_slices feed([&](const QStringList& slice_types, const QStringList& slice) {
-            QElapsedTimer clock;
-            clock.start();
+            zv_bench_stretch stretch;
             page->update_data(slice_types, slice);
-            longest = qMax(longest, clock.nsecsElapsed());
+            longest = qMax(longest, qint64(stretch.wall_ms() * 1e6));
+            longest_cpu_ms = qMax(longest_cpu_ms, stretch.cpu_ms());
         });
         feed.add(types, entries);
         while (feed.waiting())
             QCoreApplication::processEvents();
         state.SetIterationTime(double(longest) / 1e9);
     }
+    state.counters["longest_slice_cpu_ms"] = longest_cpu_ms;
     state.counters["slices"] =
         double((state.range(0) + zv_feed_slices::slice_entries - 1) / zv_feed_slices::slice_entries);
 }
@@ -197,6 +199,7 @@ void station_push(benchmark::State& state)
 {
     const int users = int(state.range(0));
     double longest_ms = 0;
+    double longest_cpu_ms = 0;
     for (auto _ : state) {
         station_process station;
         QTemporaryDir home;
@@ -222,31 +225,45 @@ void station_push(benchmark::State& state)
         const int known = page->m_users.size();
         QElapsedTimer clock;
         qint64 first_byte = -1;
+        qint64 first_byte_cpu = 0;
         // Heard before the connection reads the bytes: its own reader is connected again behind.
         QTcpSocket* socket = client.connection->m_socket;
         QObject::disconnect(socket, SIGNAL(readyRead()), client.connection.get(), SLOT(socket_read()));
         QObject::connect(socket, &QTcpSocket::readyRead, page, [&]() {
-            if (first_byte < 0)
+            if (first_byte < 0) {
                 first_byte = clock.nsecsElapsed();
+                first_byte_cpu = zv_bench_thread_cpu_ns();
+            }
         });
         QObject::connect(socket, SIGNAL(readyRead()), client.connection.get(), SLOT(socket_read()));
         qint64 last_tick = -1;
+        qint64 last_tick_cpu = 0;
         qint64 longest = 0;
+        qint64 longest_cpu = 0;
+        // The stretch since the later of the last tick and the first byte, in wall and processor time.
+        const auto note = [&](qint64 now, qint64 now_cpu) {
+            if (first_byte < 0)
+                return;
+            longest = qMax(longest, now - qMax(last_tick, first_byte));
+            longest_cpu =
+                qMax(longest_cpu, now_cpu - (last_tick > first_byte ? last_tick_cpu : first_byte_cpu));
+        };
         QTimer ticker;
         ticker.setInterval(1);
         ticker.setTimerType(Qt::PreciseTimer);
         QObject::connect(&ticker, &QTimer::timeout, [&]() {
             const qint64 now = clock.nsecsElapsed();
-            if (first_byte >= 0)
-                longest = qMax(longest, now - qMax(last_tick, first_byte));
+            const qint64 now_cpu = zv_bench_thread_cpu_ns();
+            note(now, now_cpu);
             last_tick = now;
+            last_tick_cpu = now_cpu;
         });
         clock.start();
         ticker.start();
         station.generate_users(users);
         const bool shown = zv_wait_until([&]() { return page->m_users.size() >= known + users; }, 600000);
         const qint64 end = clock.nsecsElapsed();
-        longest = qMax(longest, end - qMax(last_tick, first_byte));
+        note(end, zv_bench_thread_cpu_ns());
         ticker.stop();
         if (!shown || first_byte < 0) {
             state.SkipWithError("the page did not show every pushed user");
@@ -254,11 +271,13 @@ void station_push(benchmark::State& state)
         }
         state.SetIterationTime(double(end - first_byte) / 1e9);
         longest_ms = qMax(longest_ms, double(longest) / 1e6);
+        longest_cpu_ms = qMax(longest_cpu_ms, double(longest_cpu) / 1e6);
         client.view.reset();
         client.connection.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     state.counters["longest_block_ms"] = longest_ms;
+    state.counters["longest_block_cpu_ms"] = longest_cpu_ms;
 }
 
 void sqlite_insert(benchmark::State& state)

@@ -124,13 +124,13 @@ void reply_and_rebuild(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["peak_MiB"] = peak;
-    state.counters["longest_block_ms"] = made.longest_ms;
+    made.report(state);
     // One step of the glow that runs over every name link after the listing.
-    QElapsedTimer glow;
-    glow.start();
+    zv_bench_stretch glow;
     QMetaObject::invokeMethod(made.page.get(), "link_glow_slot");
     QCoreApplication::processEvents();
-    state.counters["glow_step_ms"] = double(glow.nsecsElapsed()) / 1e6;
+    state.counters["glow_step_ms"] = glow.wall_ms();
+    state.counters["glow_step_cpu_ms"] = glow.cpu_ms();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -168,16 +168,19 @@ void anchor_panels(benchmark::State& state)
         qDeleteAll(panels);
         state.ResumeTiming();
     }
-    state.counters["longest_block_ms"] = blocks.longest_ms;
+    blocks.report(state);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 void open_panel(benchmark::State& state)
 {
     shown_results_page made(int(state.range(0)));
+    // The listing goes on in slices: it ends before the panel is opened, or its slices would be timed.
     made.page->data_available_slot("individual_results", made.reply);
+    while (made.page->results_listing())
+        QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    made.longest_ms = 0;
+    made.reset();
     for (auto _ : state) {
         // Open and close the first panel: the detail rows (built at the first opening) shown and their
         // animations made.
@@ -188,7 +191,7 @@ void open_panel(benchmark::State& state)
             QMetaObject::invokeMethod(made.page.get(), "individual_result_expand", Q_ARG(QString, "0"));
         });
     }
-    state.counters["longest_block_ms"] = made.longest_ms;
+    made.report(state);
     state.SetItemsProcessed(state.iterations() * 2);
 }
 

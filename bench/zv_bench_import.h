@@ -81,8 +81,9 @@ void zv_bench_import_and_create(benchmark::State& state, Page& page, const QByte
         state.ResumeTiming();
     }
     state.counters["longest_block_ms"] = std::max(importing.longest_ms, creating.longest_ms);
-    state.counters["import_block_ms"] = importing.longest_ms;
-    state.counters["create_block_ms"] = creating.longest_ms;
+    state.counters["longest_block_cpu_ms"] = std::max(importing.longest_cpu_ms, creating.longest_cpu_ms);
+    importing.report(state, "import_block");
+    creating.report(state, "create_block");
     state.counters["sent_MiB"] = double(sent) * 2 / (1024.0 * 1024.0);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -138,7 +139,7 @@ inline void zv_bench_anchor_import(benchmark::State& state, const QByteArray& li
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    state.counters["longest_block_ms"] = blocks.longest_ms;
+    blocks.report(state);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

@@ -53,7 +53,9 @@ public:
         std::printf("\n%-64s %10s\n", "ratio to the anchor (time / anchor's time)", "ratio");
         for (const auto& pair : pairs) {
             for (const auto& entry : m_times) {
-                if (entry.first.compare(0, pair.first.size() + 1, pair.first + "/") != 0) {
+                // A family of sizes pairs size by size; one of a single run (no size) pairs whole.
+                if (entry.first != pair.first &&
+                    entry.first.compare(0, pair.first.size() + 1, pair.first + "/") != 0) {
                     continue;
                 }
                 const std::string anchor = pair.second + entry.first.substr(pair.first.size());

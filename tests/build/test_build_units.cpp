@@ -1,6 +1,7 @@
 // The build program's pieces in process: the score placement, the script preparation and escapes,
 // and the installation's template set, which must hold every template the build looks up.
 #include "zv_build_text.h"
+#include "zv_encrypt.h"
 #include "zv_main_app.h"
 #include "zv_random.h"
 
@@ -116,6 +117,40 @@ private slots:
         app.m_style_settings = zv_string(style);
         QCOMPARE(app.add_percent_or_score(e_show_ps(kind), 100, 200, 150, 40, QStringLiteral("zv1")),
                  expected);
+    }
+
+    // The message reader takes the frames' bodies from the bytes themselves when they are all ASCII and
+    // through the tagged-text queue otherwise: either way it keeps and builds what the queue would.
+    void reads_frames_as_the_message_queue_does_data()
+    {
+        zv_encrypt cipher;
+        cipher.initialize();
+        const QByteArray body = cipher.encrypt_array("<cmd>start</cmd><zv_all_files></zv_all_files>");
+        const QByteArray frame = "<zv_message>" + body + "</zv_message><zvend>";
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("builds");
+        QTest::newRow("whole frame") << frame << true;
+        QTest::newRow("bytes before and after the body")
+            << "ab<zv_message>" + body + "</zv_message>cd<zvend>" << true;
+        QTest::newRow("an unfinished second frame") << frame + "<zv_message>" + body.left(9) << true;
+        QTest::newRow("a frame without its end") << "x<zvend><zv_message>" + body << false;
+        QTest::newRow("an empty body ends its piece")
+            << "<zv_message></zv_message><zv_message>" + body + "</zv_message><zvend>" << false;
+        QTest::newRow("a body cut by the end marker") << "<zv_message>" + body.left(9) + "<zvend>" << false;
+        QTest::newRow("a byte beyond ASCII before the frame") << "\xc3\xa9" + frame << true;
+        QTest::newRow("a zero byte after the frame") << frame + QByteArray(1, '\0') + "<zvend>" << true;
+    }
+
+    void reads_frames_as_the_message_queue_does()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, builds);
+        QByteArray queued = bytes;
+        zv_string().process_message_queue(queued, QStringLiteral("<zvend>"), QStringLiteral("zv_message"));
+        zv_main_app app(1);
+        app.msg_received(bytes);
+        QCOMPARE(app.m_build_started, builds);
+        QCOMPARE(app.m_receive_buffer, queued);
     }
 
     void writes_the_score_offsets()

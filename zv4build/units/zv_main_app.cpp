@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 const int watchdog_interval = 60000;
@@ -30,6 +32,59 @@ int step_delay_ms()
     bool ok = false;
     const int value = qEnvironmentVariableIntValue("ZV_BUILD_STEP_DELAY_MS", &ok);
     return ok && value > 0 ? value : 0;
+}
+
+// Position of needle in text[begin, end), or -1.
+int index_in(const QByteArray& text, int begin, int end, const QByteArray& needle)
+{
+    const int found = text.indexOf(needle, begin);
+    return found >= 0 && found + needle.size() <= end ? found : -1;
+}
+
+// The frames' bodies as zv_string::process_message_queue reads them, for a buffer of ASCII bytes without
+// a zero byte (cipher text is one), read in the bytes themselves: for those the round trip through
+// UTF-16 changes nothing and costs two copies of a long message. What is left of the buffer stays in it.
+// False, with the buffer untouched, for any other buffer.
+bool take_ascii_frames(QByteArray& buffer, QList<QByteArray>& bodies)
+{
+    const char* bytes = buffer.constData();
+    for (int i = 0; i < buffer.size(); ++i) {
+        if (bytes[i] == 0 || uchar(bytes[i]) >= 0x80) {
+            return false;
+        }
+    }
+    static const QByteArray end = zv_local_message::end_marker.toLatin1();
+    static const QByteArray open = '<' + zv_local_message::frame_tag.toLatin1() + '>';
+    static const QByteArray close = "</" + zv_local_message::frame_tag.toLatin1() + '>';
+    const QByteArray text = std::exchange(buffer, QByteArray());
+    int piece_begin = 0;
+    while (piece_begin < text.size()) {
+        int piece_end = text.indexOf(end, piece_begin);
+        const int next = piece_end < 0 ? text.size() + 1 : piece_end + end.size();
+        if (piece_end < 0) {
+            piece_end = text.size();
+        }
+        int pos = piece_begin;
+        for (;;) {
+            const int open_at = index_in(text, pos, piece_end, open);
+            const int value_begin = open_at + open.size();
+            const int close_at = open_at < 0 ? -1 : index_in(text, value_begin, piece_end, close);
+            if (close_at < 0) {
+                break;
+            }
+            // An empty body ends the piece; the position has then moved past it already.
+            pos = close_at + close.size();
+            if (close_at == value_begin) {
+                break;
+            }
+            bodies << text.mid(value_begin, close_at - value_begin);
+        }
+        if (pos < piece_end) {
+            buffer += text.mid(pos, piece_end - pos);
+        }
+        piece_begin = next;
+    }
+    return true;
 }
 
 } // namespace
@@ -69,6 +124,15 @@ void zv_main_app::msg_received(QByteArray msg)
     }
     m_receive_buffer.append(msg);
     if (m_end_matcher.indexIn(m_receive_buffer) < 0) {
+        return;
+    }
+    QList<QByteArray> bodies;
+    if (take_ascii_frames(m_receive_buffer, bodies)) {
+        while (!bodies.isEmpty()) {
+            if (read_command(bodies.takeFirst()) == e_editor_comms::start) {
+                build();
+            }
+        }
         return;
     }
     QStringList frames = zv_string().process_message_queue(m_receive_buffer, zv_local_message::end_marker,

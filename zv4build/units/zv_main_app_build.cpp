@@ -6,6 +6,10 @@
 #include <QFile>
 #include <QTimer>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 const int max_templates = 400;
@@ -68,6 +72,14 @@ void zv_main_app::build()
     add_style_resources();
     if (m_stopping || !build_screens()) {
         return;
+    }
+    // The screens' records go out again only in a pack; otherwise they are let go before the output.
+    if (!e_pub::is_upload(m_publish_type)) {
+        m_all_files = QStringList();
+#ifdef __GLIBC__
+        // What the message and the records held goes back to the system before the output is made.
+        malloc_trim(0);
+#endif
     }
     add_frame_pages();
     add_control_pages();

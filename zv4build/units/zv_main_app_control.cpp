@@ -411,7 +411,8 @@ void zv_main_app::add_control_pages()
     QString control_preview_html;
     fill_control_pages(raw, control_html, control_preview_html);
     if (m_publish_type != e_pub::export_files) {
-        add_file(QStringLiteral("control_data.zvc"), m_encrypt.encrypt_string(control_html).toUtf8());
+        // The cipher text is ASCII: enciphered from the bytes, it needs no text copy on the way.
+        add_file(QStringLiteral("control_data.zvc"), m_encrypt.encrypt_array(control_html.toUtf8()));
     }
 
     // The templates are prepared before the data go in, so that no answer, title or text is renamed,

@@ -45,8 +45,9 @@ const char* const administrative_keys[] = {"name",
 
 const int max_versions = 1000;
 const int pack_header_size = 80;
-// The parts the finished message goes out in.
-const int part_size = 1 << 20;
+// The parts the finished message goes out in: small enough that the part being made and the one the
+// system has not taken yet stay a small share of the built files.
+const int part_size = 1 << 18;
 
 QString joined(const QStringList& list, const QString& separator)
 {

@@ -1,6 +1,7 @@
 // The logs page and its log views offscreen: the request for the days a view lacks, the enciphered
 // cache (deciphered here and compared), the rules that keep recent and empty days out of it, the
 // rows with their severities, the text filter, the row heights and copying to the clipboard.
+#include "zv_log_model.h"
 #include "zv_log_view.h"
 #include "zv_page_logs.h"
 #include "zv_table_widget.h"
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -384,6 +386,49 @@ private slots:
         QCOMPARE(cell(0, 4), QStringLiteral("Critical"));
         view().filter_changed(QString());
         QCOMPARE(details(), (QStringList{"apple pie", "banana", "cherry pie"}));
+    }
+
+    // The time column sorts as its texts compare, stably, whatever the times hold.
+    void sorts_times_as_their_texts_data()
+    {
+        QTest::addColumn<QStringList>("times");
+        QTest::newRow("shown times with ties")
+            << QStringList{"2024-03-05 14:33:09", "2024-03-01 08:00:00", "2024-03-05 14:33:09",
+                           "2024-03-05 14:33:08", "2024-03-01 08:00:00"};
+        QTest::newRow("a shorter time that begins another")
+            << QStringList{"2024-03-05 14:33", "2024-03-05 14:33:09", "2024-03-05 14:3", ""};
+        QTest::newRow("times across the packed words")
+            << QStringList{"aaaaaaaab", "aaaaaaaaa", "aaaaaaaaaaaaaaaaz", "aaaaaaaaaaaaaaaay", "~", " "};
+        QTest::newRow("a time longer than the keys")
+            << QStringList{"2024-03-05 14:33:09 extra time", "2024-03-05 14:33:09 extra tim", "2024"};
+        QTest::newRow("a time beyond ASCII") << QStringList{"2024-03-05 é", "2024-03-05 e", "2024-03-05 z"};
+    }
+
+    void sorts_times_as_their_texts()
+    {
+        QFETCH(QStringList, times);
+        for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            zv_log_model model(nullptr, QStringList{"", "", "time", "server", "severity", "details"});
+            QVector<s_log_entry> entries;
+            QVector<int> expected;
+            for (int i = 0; i < times.size(); ++i) {
+                s_log_entry row;
+                row.filled = true;
+                row.time = times.at(i);
+                row.details = QString::number(i);
+                entries << row;
+                expected << i;
+            }
+            std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+                return order == Qt::AscendingOrder ? times.at(a) < times.at(b) : times.at(b) < times.at(a);
+            });
+            model.set_entries(entries);
+            model.sort(zv_log_model::log_time, order);
+            QVector<int> sorted;
+            for (int row = 0; row < model.rowCount(); ++row)
+                sorted << model.index(row, 5).data().toString().trimmed().toInt();
+            QCOMPARE(sorted, expected);
+        }
     }
 
     void fits_the_rows_in_view_to_their_text()

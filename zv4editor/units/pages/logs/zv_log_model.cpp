@@ -12,6 +12,37 @@ namespace {
 
 const QString k_field_separator = QStringLiteral("zvlogsep");
 
+// A time of at most 24 characters between U+0001 and U+007F as its bytes packed big-endian and
+// zero-padded: such keys compare as the texts do (a shorter text that begins another comes first).
+struct s_time_key
+{
+    quint64 part[3] = {0, 0, 0};
+
+    bool operator<(const s_time_key& other) const
+    {
+        return std::lexicographical_compare(part, part + 3, other.part, other.part + 3);
+    }
+};
+
+// The rows' time keys; false when a time does not fit one.
+bool time_keys(const QVector<s_log_entry>& entries, QVector<s_time_key>& keys)
+{
+    keys.resize(entries.size());
+    for (int row = 0; row < entries.size(); ++row) {
+        const QString& time = entries.at(row).time;
+        if (time.size() > 24)
+            return false;
+        s_time_key& key = keys[row];
+        for (int at = 0; at < time.size(); ++at) {
+            const ushort unit = time.at(at).unicode();
+            if (unit == 0 || unit > 0x7f)
+                return false;
+            key.part[at / 8] |= quint64(unit) << (8 * (7 - at % 8));
+        }
+    }
+    return true;
+}
+
 QString shown_time(const QStringRef& stamp)
 {
     QString time = stamp.left(12).toString();
@@ -139,8 +170,15 @@ void zv_log_model::sort(int column, Qt::SortOrder order)
         return entry.filled ? column >= log_time : column == log_severity && !entry.severity_text.isEmpty();
     };
     const auto with_cells = std::stable_partition(rows.begin(), rows.end(), has_cell);
-    if (column == log_time) {
-        // Digits and fixed separators: plain order is the collator's order, at a fraction of its cost.
+    QVector<s_time_key> time_order;
+    if (column == log_time && time_keys(m_entries, time_order)) {
+        // Digits and fixed separators: plain order is the collator's order; the packed keys side by
+        // side give it without reaching into each row.
+        std::stable_sort(rows.begin(), with_cells, [&time_order, order](int left, int right) {
+            return order == Qt::AscendingOrder ? time_order.at(left) < time_order.at(right)
+                                               : time_order.at(right) < time_order.at(left);
+        });
+    } else if (column == log_time) {
         std::stable_sort(rows.begin(), with_cells, [this, order](int left, int right) {
             const QString& a = m_entries.at(left).time;
             const QString& b = m_entries.at(right).time;
