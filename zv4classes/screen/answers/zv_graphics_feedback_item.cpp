@@ -131,6 +131,11 @@ zv_graphics_feedback_item::zv_graphics_feedback_item(zv_object* owner, QString o
 
     m_text_link_handle = new zv_text_link(this, owner, 0, 0, text_link_z, link_text, m_text_link_target,
                                           QString(), m_read_only);
+    // The handles say what each ties, as they are only pictures.
+    m_text_link_handle->setToolTip(text("text_link_tip"));
+    m_control_link_handle->setToolTip(text("control_link_tip"));
+    for (zv_text_link* handle : qAsConst(m_display_link_handles))
+        handle->setToolTip(text("display_link_tip"));
 
     const QRectF bounds = boundingRect();
     m_selection_outline = selection_frame(this, bounds);
