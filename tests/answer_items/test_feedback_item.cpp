@@ -64,6 +64,11 @@ private slots:
         QVERIFY(!item->m_second_mark_box->isVisible());
         QCOMPARE(item->m_display_link_handles.size(), 5);
         QVERIFY(item->m_display_link_handles[4]->isVisible());
+        // Each handle says what it ties; the display links also how to see what they hide.
+        QVERIFY(item->m_text_link_handle->toolTip().contains(QStringLiteral("text")));
+        QVERIFY(item->m_control_link_handle->toolTip().contains(QStringLiteral("answer")));
+        for (zv_text_link* handle : qAsConst(item->m_display_link_handles))
+            QVERIFY(handle->toolTip().contains(QStringLiteral("Always show feedback")));
         item->set_selected(false, false);
         QCOMPARE(item->zValue(), 30.0);
         QVERIFY(!item->m_target_holder->isVisible());
