@@ -74,6 +74,26 @@ private slots:
         QVERIFY(!item->m_target_holder->isVisible());
     }
 
+    // The mark boxes draw their arrows as arrows: the frame's see-through background reaches no spin
+    // box, whose buttons would otherwise be filled black.
+    void mark_boxes_draw_their_arrows()
+    {
+        zv_graphics_feedback_item* item = item_of(add_feedback(QStringLiteral("<fb_target>1</fb_target>")));
+        QVERIFY(item);
+        QDoubleSpinBox* box = item->m_first_mark_box;
+        box->resize(90, 24);
+        const QImage grab = box->grab().toImage();
+        QDir().mkpath(QStringLiteral(ZV_BINARY_DIR "/tests/answer_items_grabs"));
+        grab.save(QStringLiteral(ZV_BINARY_DIR "/tests/answer_items_grabs/feedback_mark_box.png"));
+        // The buttons' column: mostly light, as the box around them.
+        int dark = 0;
+        int all = 0;
+        for (int y = 2; y < grab.height() - 2; ++y)
+            for (int x = grab.width() - 16; x < grab.width() - 2; ++x, ++all)
+                dark += qGray(grab.pixel(x, y)) < 60 ? 1 : 0;
+        QVERIFY2(dark * 4 < all, qPrintable(QString::number(dark) + " of " + QString::number(all)));
+    }
+
     void controls_follow_target_and_condition_data()
     {
         QTest::addColumn<int>("target");

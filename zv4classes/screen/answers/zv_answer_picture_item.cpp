@@ -6,6 +6,7 @@
 #include "zv_numbers.h"
 #include "zv_object.h"
 #include "zv_result_marks.h"
+#include "zv_rows_panel.h"
 #include "zv_score.h"
 #include "zv_text_link.h"
 
@@ -99,7 +100,7 @@ void zv_answer_picture_item::build_edit_controls(const zv_string& data)
     m_style_menu = small_menu(3);
     m_style_holder = new zv_button_holder(this, m_style_menu, nullptr, 0, 0, 1.0, 99);
     m_marks_frame = new QFrame;
-    m_marks_frame->setStyleSheet(QStringLiteral("background: transparent;"));
+    zv_rows_panel::see_through(m_marks_frame);
     auto* grid = new QGridLayout(m_marks_frame);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(2);

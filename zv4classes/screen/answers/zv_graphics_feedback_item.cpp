@@ -5,6 +5,7 @@
 #include "zv_number_display.h"
 #include "zv_numbers.h"
 #include "zv_object.h"
+#include "zv_rows_panel.h"
 #include "zv_text_link.h"
 
 #include <QComboBox>
@@ -111,7 +112,7 @@ zv_graphics_feedback_item::zv_graphics_feedback_item(zv_object* owner, QString o
     m_condition_holder->hide();
 
     m_mark_frame = new QFrame;
-    m_mark_frame->setStyleSheet(QStringLiteral("background: transparent;"));
+    zv_rows_panel::see_through(m_mark_frame);
     auto* row = new QHBoxLayout(m_mark_frame);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
