@@ -176,6 +176,15 @@ void test_page_content_view::shows_a_record_as_stored()
     QCOMPARE(ticked_ids(field(page, "individual_course_content_box").m_check_list), QStringList({"c-exam"}));
     QVERIFY(answers.asked.isEmpty());
     QVERIFY(page.changes().isEmpty());
+    // A button of one sign ("-", "+", "<", ">") says what it does.
+    int signs = 0;
+    for (QPushButton* button : page.findChildren<QPushButton*>()) {
+        if (button->text().size() != 1)
+            continue;
+        ++signs;
+        QVERIFY2(!button->toolTip().isEmpty(), qPrintable(button->text()));
+    }
+    QVERIFY(signs >= 8);
 }
 
 void test_page_content_view::locks_what_the_user_may_not_change_data()

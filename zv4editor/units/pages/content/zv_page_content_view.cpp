@@ -63,6 +63,11 @@ QWidget* zv_page_content::build_heading(QWidget* tab, QLabel*& title, QPushButto
     title->setFont(font);
     minus = page_button(QStringLiteral("-"), heading);
     plus = page_button(QStringLiteral("+"), heading);
+    // The one-character buttons say what they do.
+    previous->setToolTip(m_spec.get_string(QStringLiteral("individual_previous_button_tooltip")));
+    next->setToolTip(m_spec.get_string(QStringLiteral("individual_next_button_tooltip")));
+    minus->setToolTip(m_spec.get_string(QStringLiteral("individual_hide_button_tooltip")));
+    plus->setToolTip(m_spec.get_string(QStringLiteral("individual_show_button_tooltip")));
     row->addWidget(previous);
     row->addWidget(next);
     row->addWidget(title, 1);
