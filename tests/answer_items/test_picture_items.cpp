@@ -398,6 +398,15 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         auto* item = preview_of<zv_graphics_true_false_item>(object);
+        // The style menu of the edit view is as wide as its longest entry ("Check box" was cut short).
+        zv_answer_picture_item* edit = edit_of(object);
+        QComboBox* menu = edit->m_style_menu;
+        int longest = 0;
+        for (int entry = 0; entry < menu->count(); ++entry)
+            longest = qMax(longest, menu->fontMetrics().horizontalAdvance(menu->itemText(entry)));
+        QVERIFY2(edit->m_style_holder->size().width() >= longest + 20,
+                 qPrintable(QString::number(edit->m_style_holder->size().width()) + " < " +
+                            QString::number(longest + 20)));
         const QImage true_file(folder + QStringLiteral("tf1.png"));
         QCOMPARE(item->pixmap().width(), 2 * true_file.width());
         const int half = true_file.width();

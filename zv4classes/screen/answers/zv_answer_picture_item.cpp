@@ -197,8 +197,10 @@ void zv_answer_picture_item::update_style(const s_style& style)
         if (m_style_menu)
             m_style_menu->addItem(entry.get_string(QStringLiteral("name")));
     }
-    if (m_style_menu)
+    if (m_style_menu) {
         m_style_menu->addItem(text(QStringLiteral("custom_option")));
+        fit_to_entries(m_style_menu);
+    }
     if (m_current_style != custom_style && m_current_style > last_style)
         m_current_style = 0;
     if (m_style_menu) {

@@ -175,6 +175,7 @@ void zv_graphics_hotspot_item::update_style(const s_style& style)
         if (m_style_menu)
             m_style_menu->addItem(entry.get_string(QStringLiteral("name")));
     }
+    fit_to_entries(m_style_menu);
     if (m_style_number >= 0 && m_style_number < m_styles.size()) {
         if (m_style_menu)
             m_style_menu->setCurrentIndex(m_style_number);
