@@ -3,6 +3,7 @@
 #include "../screen_object/zv_test_screen.h"
 #include "zv_answer_item_texts.h"
 #include "zv_answer_items.h"
+#include "zv_answer_picture_item.h"
 #include "zv_button_holder.h"
 #include "zv_graphics_feedback_item.h"
 #include "zv_text_link.h"
@@ -69,6 +70,14 @@ private slots:
         QVERIFY(item->m_control_link_handle->toolTip().contains(QStringLiteral("answer")));
         for (zv_text_link* handle : qAsConst(item->m_display_link_handles))
             QVERIFY(handle->toolTip().contains(QStringLiteral("Always show feedback")));
+        // An answer's own text link handle says so too.
+        zv_object* answer =
+            screen->add(QStringLiteral("zv_object-tf"),
+                        QStringLiteral("<otype>6</otype><position><left>300</left><top>40</top>"
+                                       "</position>"));
+        auto* true_false = dynamic_cast<zv_answer_picture_item*>(answer->edit_item());
+        QVERIFY(true_false && true_false->m_text_link_handle);
+        QVERIFY(true_false->m_text_link_handle->toolTip().contains(QStringLiteral("question")));
         item->set_selected(false, false);
         QCOMPARE(item->zValue(), 30.0);
         QVERIFY(!item->m_target_holder->isVisible());

@@ -5,9 +5,13 @@
 
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSet>
+#include <QTextBlock>
+#include <QTextBrowser>
 #include <QTextCodec>
 #include <QTextDocumentFragment>
+#include <QTextLayout>
 #include <QtTest>
 
 #include <memory>
@@ -243,6 +247,24 @@ private slots:
         for (int i = 0; i < page.m_search_list->count(); ++i)
             found << page.m_search_list->item(i)->data(Qt::UserRole).toString();
         QVERIFY2(found.contains(target), qPrintable(found.join(' ')));
+        if (query == QLatin1String("feedback")) {
+            // The found section, opened from the search tab, with the word marked.
+            page.show_help(QStringLiteral("search"));
+            page.resize(1000, 600);
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            page.search_item_selected(page.m_search_list->item(found.indexOf(target)));
+            QTRY_VERIFY(page.m_help_browser->verticalScrollBar()->value() > 0);
+            const auto marked = [&page] {
+                for (QTextBlock block = page.m_help_browser->document()->begin(); block.isValid();
+                     block = block.next())
+                    if (!block.layout()->formats().isEmpty())
+                        return true;
+                return false;
+            };
+            QTRY_VERIFY(marked());
+            QVERIFY(page.grab().save(QStringLiteral(ZV_BINARY_DIR) + "/tests/help_search_feedback.png"));
+        }
     }
     void every_section_is_found_by_its_heading()
     {
