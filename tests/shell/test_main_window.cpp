@@ -821,6 +821,15 @@ private slots:
         // The window's own look, twice a second, finds it.
         QTRY_COMPARE(window->m_save_status->text(), QStringLiteral("All changes are saved."));
         QVERIFY(m_asked.isEmpty());
+        window->resize(1366, 768);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(window->m_save_status->isVisible());
+        // The view's top-right button reads "-" on the personal database, and says why.
+        QPushButton* button = window->m_views.first()->m_connection_button;
+        QCOMPARE(button->text(), QStringLiteral("-"));
+        QVERIFY(!button->toolTip().isEmpty());
+        QVERIFY(window->grab().save(QStringLiteral(ZV_BINARY_DIR) + "/tests/main_window_save_status.png"));
     }
 
     void edit_menu_acts_on_a_text_field_outside_the_editor()
