@@ -322,6 +322,26 @@ void test_edit_page::offers_the_seed_templates_in_the_screen_menu()
     QVERIFY(!ids.contains("zv_object-q1text"));
     QVERIFY2(ids.contains(answer_link), qPrintable(answer_link));
     QCOMPARE(screen->m_saved_data.get_clean_list("results_text_list", ";").size(), 3);
+
+    // The drag screen: its title, two target boxes and two answers, drawn in the layout.
+    QString drag;
+    for (QAction* action : editor->m_screen_button->menu()->actions())
+        if (auto* item = qobject_cast<zv_action*>(action); item && action->text() == "Drag screen")
+            drag = item->m_id;
+    page->m_tabs->setCurrentIndex(3);
+    editor->m_tabs->setCurrentIndex(2);
+    editor->create_screen(drag, 0);
+    editor->m_tree->setCurrentItem(next->child(next->childCount() - 1));
+    zv_screen* dragged = editor->shown_screen();
+    QVERIFY(dragged && dragged != screen);
+    QCOMPARE(dragged->object_count(), 5);
+    // Each of them is drawn in the layout scene.
+    for (const QPointer<zv_object>& object : dragged->m_object_list) {
+        int shown = 0;
+        for (QGraphicsItem* scene_item : editor->m_layout_scene->items())
+            shown += scene_item->data(0).toString() == object->m_id && scene_item->isVisible() ? 1 : 0;
+        QVERIFY2(shown > 0, qPrintable(object->m_id));
+    }
 }
 
 void test_edit_page::adds_and_deletes_screens_on_the_personal_database()
