@@ -4,7 +4,9 @@
 // own run on the same build specification (started, handed the specification, until its result is in),
 // so that the time beyond the anchor is the editor's part. Then the editor's preview web server: a built
 // page served from memory over loopback, one request after another on a kept connection, beside a plain
-// static server answering the same bytes (the anchor).
+// static server answering the same bytes (the anchor); and the largest form an attempt may post, taken
+// and answered by the editor's server on its main thread (bound: 200 ms), beside a plain server that
+// only reads the same bytes.
 #include "zv_bench.h"
 #include "zv_bench_ratios.h"
 #include "zv_edit.h"
@@ -149,7 +151,7 @@ struct s_publishing
                                     element("date_format_long_day", "yyyy-MM-dd") +
                                     start.get_string("database_settings"),
                                 table.get(), {QStringLiteral("zv_special_template"), QStringLiteral("c-1")});
-        editor->m_build_program = build_program;
+        editor->m_publish->m_build_program = build_program;
         editor->m_texts.set("local_preview_port", QString::number(free_port()));
         editor->m_style.style_folder = style.path() + "/";
         editor->m_style.style_settings.load_file(style.path() + "/style.txt");
@@ -165,7 +167,10 @@ struct s_publishing
         });
     }
 
-    bool idle() const { return !editor->m_build.build_process && !editor->m_build.progress_dialog; }
+    bool idle() const
+    {
+        return !editor->m_publish->m_build.build_process && !editor->m_publish->m_build.progress_dialog;
+    }
 };
 
 // What the browser seam saw: the start URL, and when.
@@ -219,7 +224,7 @@ QByteArray catch_specification(s_publishing& p, const QString& script_folder)
     QObject::connect(&relay, &QTcpServer::newConnection, [&]() {
         QTcpSocket* program = relay.nextPendingConnection();
         auto* editor_side = new QTcpSocket(program);
-        editor_side->connectToHost(QHostAddress::LocalHost, p.editor->m_build.port);
+        editor_side->connectToHost(QHostAddress::LocalHost, p.editor->m_publish->m_build.port);
         QObject::connect(program, &QTcpSocket::readyRead,
                          [program, editor_side]() { editor_side->write(program->readAll()); });
         QObject::connect(editor_side, &QTcpSocket::readyRead, [program, editor_side, &sent]() {
@@ -228,12 +233,12 @@ QByteArray catch_specification(s_publishing& p, const QString& script_folder)
             program->write(bytes);
         });
     });
-    p.editor->m_build_program = script;
+    p.editor->m_publish->m_build_program = script;
     browser().at = -1;
     browser().clock.start();
     p.editor->publish_slot(QString(), pub_preview_content);
     wait_until([&]() { return browser().at >= 0 && p.idle(); });
-    p.editor->m_build_program = build_program;
+    p.editor->m_publish->m_build_program = build_program;
     const int end = sent.indexOf(zv_local_message::end_marker.toUtf8());
     return end < 0 ? QByteArray() : sent.left(end + zv_local_message::end_marker.size());
 }
@@ -273,14 +278,14 @@ void publish_preview(benchmark::State& state)
         // The build program ends on the close-down that came before the browser's start.
         wait_until([&p]() { return p.idle(); });
     }
-    if (browser().url != QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(p.editor->m_build.port)))
+    if (browser().url != QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(p.editor->m_publish->m_build.port)))
         state.SkipWithError("the browser was sent elsewhere");
     // The editor's process (the benchmark's other sizes included) and what one run adds to it.
     state.counters["editor_peak_MiB"] = editor_peak;
     state.counters["editor_run_MiB"] = editor_growth;
     state.counters["program_peak_MiB"] = ended_children_peak_mib();
     qint64 bytes = 0;
-    for (const QByteArray& data : p.editor->m_build.file_data)
+    for (const QByteArray& data : p.editor->m_publish->m_build.file_data)
         bytes += data.size();
     state.counters["built_KiB"] = double(bytes) / 1024.0;
 }
@@ -388,9 +393,9 @@ void measure(benchmark::State& state, quint16 port)
 void serve_from_editor(benchmark::State& state)
 {
     zv_edit editor(nullptr, QStringLiteral("<application_title>Bench</application_title>"), QString());
-    editor.m_build.file_names = QStringList{QStringLiteral("/page.html")};
-    editor.m_build.file_data = QList<QByteArray>{page(int(state.range(0)))};
-    auto* server = new zv_server(&editor);
+    editor.m_publish->m_build.file_names = QStringList{QStringLiteral("/page.html")};
+    editor.m_publish->m_build.file_data = QList<QByteArray>{page(int(state.range(0)))};
+    auto* server = new zv_server(editor.m_publish);
     server->listen(QHostAddress::LocalHost, 0);
     server->m_wait_for_end = false;
     measure(state, server->serverPort());
@@ -414,6 +419,58 @@ void serve_static(benchmark::State& state)
         });
     });
     measure(state, server.serverPort());
+}
+
+// The largest form the editor takes, posted again and again on one kept connection.
+QByteArray largest_form()
+{
+    const QByteArray start = "cmd=page.html&zvend=1&zvdata=";
+    const QByteArray body = start + QByteArray(zv_publish::max_form_bytes - start.size(), 'a');
+    return "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + QByteArray::number(body.size()) +
+           "\r\n\r\n" + body;
+}
+
+void measure_post(benchmark::State& state, quint16 port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    socket.waitForConnected(5000);
+    const QByteArray request = largest_form();
+    for (auto _ : state)
+        if (!fetch(socket, request))
+            state.SkipWithError("no reply");
+    state.counters["bound_ms"] = 200;
+    state.SetBytesProcessed(state.iterations() * request.size());
+}
+
+void post_largest_form(benchmark::State& state)
+{
+    zv_edit editor(nullptr, QStringLiteral("<application_title>Bench</application_title>"), QString());
+    editor.m_publish->m_build.file_names = QStringList{QStringLiteral("/page.html")};
+    editor.m_publish->m_build.file_data = QList<QByteArray>{page(1)};
+    auto* server = new zv_server(editor.m_publish);
+    server->listen(QHostAddress::LocalHost, 0);
+    server->m_wait_for_end = false;
+    measure_post(state, server->serverPort());
+}
+
+void post_static(benchmark::State& state)
+{
+    const int size = largest_form().size();
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    qint64 pending = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, [&]() {
+        QTcpSocket* peer = server.nextPendingConnection();
+        QObject::connect(peer, &QTcpSocket::readyRead, [peer, &pending, size]() {
+            pending += peer->readAll().size();
+            if (pending < size)
+                return;
+            pending = 0;
+            peer->write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: keep-alive\r\n\r\n");
+        });
+    });
+    measure_post(state, server.serverPort());
 }
 
 } // namespace
@@ -446,9 +503,13 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMicrosecond)
             ->Complexity(benchmark::oN);
     }
-    const int result = zv_bench_run_with_ratios(
-        argc, argv, {{"publish_preview", "build_alone"}, {"serve_from_editor", "serve_static"}},
-        {{"publish_preview", "build_alone"}});
+    benchmark::RegisterBenchmark("post_largest_form", post_largest_form)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("post_static", post_static)->Unit(benchmark::kMillisecond);
+    const int result = zv_bench_run_with_ratios(argc, argv,
+                                                {{"publish_preview", "build_alone"},
+                                                 {"serve_from_editor", "serve_static"},
+                                                 {"post_largest_form", "post_static"}},
+                                                {{"publish_preview", "build_alone"}});
     publishings().clear();
     zv_modal::set_handler(nullptr);
     return result;

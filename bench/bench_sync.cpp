@@ -7,6 +7,8 @@
 #include "station_process.h"
 #include "zv_bench_ratios.h"
 #include "zv_connect.h"
+#include "zv_table.h"
+#include "zv_table_files.h"
 
 #include <sqlite3.h>
 
@@ -18,9 +20,13 @@
 #include <QUuid>
 
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
+
+#include <time.h>
 
 #include <sys/resource.h>
 
@@ -145,6 +151,109 @@ void whole_sync(benchmark::State& state)
     state.counters["client_cpu_ms"] = 1000.0 * client_cpu / double(qMax<int64_t>(state.iterations(), 1));
 }
 
+// Processor time of the calling thread alone, in ms.
+double thread_cpu_ms()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Every sync of a table file or folder takes this long, as on a busy shared disk.
+const int k_slow_sync_ms = 300;
+void slow_sync()
+{
+    QThread::msleep(k_slow_sync_ms);
+}
+
+// Runs the event loop until done() holds, noting the longest stretch between the ticks of a precise
+// 1 ms timer and the main thread's processor time within it.
+void loop_until(const std::function<bool()>& done, double& longest_ms, double& longest_cpu_ms)
+{
+    QEventLoop loop;
+    QTimer tick;
+    QElapsedTimer gap;
+    double cpu = thread_cpu_ms();
+    tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&]() {
+        const double stretch = double(gap.nsecsElapsed()) / 1e6;
+        const double now = thread_cpu_ms();
+        if (stretch > longest_ms) {
+            longest_ms = stretch;
+            longest_cpu_ms = now - cpu;
+        }
+        cpu = now;
+        gap.restart();
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    gap.start();
+    tick.start(1);
+    loop.exec();
+}
+
+// A whole synchronisation, the table's checkpoint once the changes pause, and a log-off that closes
+// the tables: the longest stretch for which the event loop could not turn, with every sync of the
+// table sleeping (through the table's sync hook) or with the disk as it is.
+void sync_and_log_off(benchmark::State& state, bool slow_disk)
+{
+    const int records = int(state.range(0));
+    station_process station;
+    if (!station.start("127.0.0.1")) {
+        state.SkipWithError("the stand-in station did not start");
+        return;
+    }
+    station.generate_users(records);
+    double longest_ms = 0;
+    double longest_cpu_ms = 0;
+    for (auto _ : state) {
+        QTemporaryDir data;
+        const QString record = station.connection_record("dbmanager", "dbmanager-pass");
+        auto connection = std::make_unique<zv_connect>(nullptr, record, 1, data.path() + "/", texts());
+        zv_table_files::set_sync_hook(slow_disk ? slow_sync : nullptr);
+        longest_ms = 0;
+        longest_cpu_ms = 0;
+        connection->change_state(cs_connected);
+        const auto tables = [&connection]() { return connection->findChildren<zv_table*>(); };
+        QElapsedTimer since_download;
+        loop_until(
+            [&]() {
+                if (connection->m_state == cs_disconnected)
+                    return true;
+                if (connection->m_state != cs_connected || connection->m_display.downloading ||
+                    connection->m_server_status.station_status.isEmpty())
+                    return false;
+                if (!since_download.isValid())
+                    since_download.start();
+                // The checkpoint follows a second after the last change; then it waits for the disk.
+                if (since_download.elapsed() < 1500)
+                    return false;
+                for (zv_table* table : tables())
+                    if (table->checkpoint_under_way())
+                        return false;
+                return true;
+            },
+            longest_ms, longest_cpu_ms);
+        if (connection->m_state != cs_connected || !connection->m_users ||
+            connection->m_users->m_row_count < records) {
+            zv_table_files::set_sync_hook(nullptr);
+            state.SkipWithError("the synchronisation did not complete");
+            break;
+        }
+        connection->change_state(cs_disconnected);
+        loop_until([&]() { return connection->m_state == cs_disconnected && tables().isEmpty(); }, longest_ms,
+                   longest_cpu_ms);
+        zv_table_files::set_sync_hook(nullptr);
+        state.SetIterationTime(longest_ms / 1000.0);
+        connection.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.counters["longest_block_ms"] = longest_ms;
+    state.counters["longest_block_cpu_ms"] = longest_cpu_ms;
+    state.counters["sync_sleeps_ms"] = slow_disk ? k_slow_sync_ms : 0;
+}
+
 // A user record as the stand-in station generates them.
 QByteArray user_record(int row)
 {
@@ -212,6 +321,13 @@ void sizes(benchmark::internal::Benchmark* bench)
         bench->Arg(records);
 }
 
+void block_sizes(benchmark::internal::Benchmark* bench)
+{
+    bench->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+    for (const int64_t records : zv_bench_sizes({1000, 22008}))
+        bench->Arg(records);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -223,5 +339,14 @@ int main(int argc, char** argv)
     QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
     benchmark::RegisterBenchmark("whole_sync_from_station", whole_sync)->Apply(sizes);
     benchmark::RegisterBenchmark("sqlite_one_transaction", sqlite_load)->Apply(sizes);
-    return zv_bench_run_with_ratios(argc, argv, {{"whole_sync_from_station", "sqlite_one_transaction"}});
+    // The longest block of the event loop (the benchmark's time) with a disk whose every sync sleeps,
+    // beside the same with the disk as it is.
+    benchmark::RegisterBenchmark("longest_block_sync_checkpoint_log_off_slow_disk", sync_and_log_off, true)
+        ->Apply(block_sizes);
+    benchmark::RegisterBenchmark("longest_block_sync_checkpoint_log_off_disk_as_is", sync_and_log_off, false)
+        ->Apply(block_sizes);
+    return zv_bench_run_with_ratios(argc, argv,
+                                    {{"whole_sync_from_station", "sqlite_one_transaction"},
+                                     {"longest_block_sync_checkpoint_log_off_slow_disk",
+                                      "longest_block_sync_checkpoint_log_off_disk_as_is"}});
 }

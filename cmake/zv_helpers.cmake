@@ -181,26 +181,56 @@ function(zv_use_pch dir)
     endforeach()
 endfunction()
 
-# zv_add_qtest(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENV K=V ...] [TIMEOUT s] [SERIAL])
-# SERIAL: the test needs fixed ports or a display of its own, so ctest runs it alone.
+# Tests with a display of their own run under scripts/xvfb-test.sh, which takes the xvfb-run options
+# they use (-a, -s): Xvfb picks a free display itself, where xvfb-run -a races other runs for a number.
+# Set here, it is what each folder's find_program(ZV_XVFB_RUN xvfb-run) finds.
+find_program(ZV_XVFB Xvfb)
+if(ZV_XVFB)
+    set(ZV_XVFB_RUN ${CMAKE_SOURCE_DIR}/scripts/xvfb-test.sh CACHE FILEPATH "runs a test under an Xvfb of its own" FORCE)
+endif()
+
+# zv_add_qtest(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENV K=V ...] [TIMEOUT s] [SERIAL]
+#              [DISPLAY [SCREEN WxHxD]])
+# SERIAL: the test needs something of the machine's that others share, so ctest runs it alone.
+# DISPLAY: the test runs on the xcb platform under an X server of its own (ZV_XVFB_RUN) where there is
+# one, else offscreen.
 function(zv_add_qtest name)
-    cmake_parse_arguments(ARG "SERIAL" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+    cmake_parse_arguments(ARG "SERIAL;DISPLAY" "TIMEOUT;SCREEN" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
     target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LIBS})
     target_compile_definitions(${name} PRIVATE ZV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ZV_BINARY_DIR="${CMAKE_BINARY_DIR}")
-    add_test(NAME ${name} COMMAND ${name})
+    set(platform offscreen)
+    if(ARG_DISPLAY AND ZV_XVFB_RUN)
+        set(platform xcb)
+        set(screen)
+        if(ARG_SCREEN)
+            set(screen -s "-screen 0 ${ARG_SCREEN}")
+        endif()
+        add_test(NAME ${name} COMMAND ${ZV_XVFB_RUN} -a ${screen} $<TARGET_FILE:${name}>)
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+    endif()
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0;${ARG_ENV}")
+        ENVIRONMENT "QT_QPA_PLATFORM=${platform};ASAN_OPTIONS=detect_leaks=0;${ARG_ENV}")
     if(ARG_LABELS)
         set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
     endif()
     if(ARG_SERIAL)
         set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
     endif()
+endfunction()
+
+# zv_add_missing_tool_test(<name> <tool>): stands for a test that cannot be registered without the tool:
+# ctest counts it as skipped (77) and says why; under the test command (ZV_REQUIRE_BROWSER=1) it fails.
+function(zv_add_missing_tool_test name tool)
+    add_test(NAME ${name} COMMAND sh -c
+        "echo \"$0 is not installed (scripts/deps.sh installs it): the test is skipped, and fails under the test command\"; [ \"$ZV_REQUIRE_BROWSER\" = 1 ] && exit 1; exit 77"
+        ${tool})
+    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
 endfunction()
 
 # zv_add_bench(<name> SOURCES ... [LIBS ...]): a Google Benchmark program, also run once as a smoke test.

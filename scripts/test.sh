@@ -25,14 +25,25 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON -DZV_B
 bash scripts/check-test-data.sh "$build"
 cmake --build "$build" -j"$jobs"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 600
+# Every process a ctest run starts carries its mark; afterwards none of them, and no program of the
+# tree, may still run (scripts/check-leftovers.sh ends them and fails the run).
+run_ctest() {
+    local tree=$1 mark
+    shift
+    mark="$(basename "$tree")-$$-$(date +%s%N)"
+    local status=0
+    ZV_TEST_RUN=$mark ctest --test-dir "$tree" --output-on-failure -j"$jobs" --timeout 600 "$@" || status=$?
+    bash scripts/check-leftovers.sh "$tree" "$mark" || status=1
+    return "$status"
+}
+run_ctest "$build"
 
 # A release build with the tests on catches what only optimised builds refuse (NDEBUG, QT_NO_DEBUG);
 # its benchmarks are built and run once on their smallest sizes.
 release=${build}-release
 cmake -S . -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZV_TESTS=ON -DZV_BENCH=ON
 bash scripts/check-release-tests.sh "$release" "$jobs"
-ctest --test-dir "$release" --output-on-failure -j"$jobs" --timeout 600 -L bench
+run_ctest "$release" -L bench
 
 if [ "${ZV_QUICK:-0}" != 1 ] && command -v clang++ >/dev/null; then
     fuzz=${build}-fuzz

@@ -24,5 +24,7 @@ enum class e_editor_comms
     start = 6,
     build_failed = 7,
     build_progress = 8,
-    build_finished = 9
+    build_finished = 9,
+    // Running client to new client: the running one belongs to another user or data folder.
+    other_editor = 10
 };

@@ -273,10 +273,17 @@ void test_analysis_station::refuses_a_tutor_of_another_account()
     QCOMPARE(none,
              (QStringList{QString::fromUtf8("Average score | \u2013 | 0 | #3cb371"),
                           QString::fromUtf8("Pass rate | \u2013 | 0 | #3cb371"), "Number of results | 0"}));
-    // The tutor's security report covers only the tutor's account: no cancellation of account A.
-    QTRY_VERIFY_WITH_TIMEOUT(page->indexOf(page->m_security_tab) < 0 ||
-                                 page->m_security_selector->findData("Cancellations") >= 0,
-                             k_wait);
+    // Security reports start at learning managers: the tutor has no such tab, and asked all the same the
+    // station gives no cancellation of account A.
+    QVERIFY(page->indexOf(page->m_security_tab) < 0);
+    replies.clear();
+    emit page->call_to_connection_signal("<cmd>report_request</cmd><folder>security</folder><c_zvid>"
+                                         "Cancellations</c_zvid><target>reports</target>",
+                                         20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!replies.isEmpty() && replies.last().at(0).toString() == "report_file", k_wait);
+    const zv_string security(replies.last().at(1).toString());
+    QCOMPARE(security.get_string("found"), QString("0"));
+    QVERIFY2(!security.m_text.contains("Hand"), qPrintable(security.m_text.left(400)));
 }
 
 void test_analysis_station::drops_a_late_reply_after_another_choice()

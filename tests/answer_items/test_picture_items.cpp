@@ -572,6 +572,29 @@ private slots:
             QCOMPARE(screen->changes.size() > changes, !read_only);
         }
 
+        // Dropped on the text object, the handle links the editable object to it; a link set from
+        // outside (an undo, the station's value) moves the handle's target and line along.
+        zv_object* text = screen->objects.last();
+        QCOMPARE(text->m_id, QStringLiteral("zv_object-t"));
+        editable->update_object_list({editable, locked, text});
+        zv_text_link* handle = text_link_of(editable->edit_item());
+        const QPointF grip = handle->mapToScene(QPointF(5, 5));
+        const QPointF onto = text->edit_item()->graphics_item()->sceneBoundingRect().center();
+        mouse(&view, QEvent::MouseButtonPress, grip);
+        mouse(&view, QEvent::MouseButtonRelease, grip);
+        QCOMPARE(editable->m_working_data.get_string(QStringLiteral("text_link")), QString());
+        mouse(&view, QEvent::MouseButtonPress, grip);
+        mouse(&view, QEvent::MouseMove, onto);
+        mouse(&view, QEvent::MouseButtonRelease, onto);
+        QCOMPARE(editable->m_working_data.get_string(QStringLiteral("text_link")),
+                 QStringLiteral("zv_object-t"));
+        QCOMPARE(handle->m_target, QStringLiteral("zv_object-t"));
+        editable->update_data(QStringLiteral("text_link"), QString(), false);
+        QCOMPARE(handle->m_target, QString());
+        editable->update_data(QStringLiteral("text_link"), QStringLiteral("zv_object-t"), true);
+        QCOMPARE(handle->m_target, QStringLiteral("zv_object-t"));
+        QVERIFY(handle->m_line && handle->m_line->isVisible());
+
         // The object's lists reach the handle: without its target it forgets it, the stored link stays.
         locked->update_object_list({locked});
         QCOMPARE(text_link_of(locked->edit_item())->m_target, QString());

@@ -367,6 +367,8 @@ private:
 
 int main(int argc, char** argv)
 {
+    // Started by node: it ends with the test however the test ends.
+    zv_end_with_parent();
     QCoreApplication app(argc, argv);
     if (argc < 2) {
         say(QStringLiteral("ERROR usage: zv_browser_server <fixture folder>"));

@@ -5,8 +5,31 @@
 'use strict';
 
 const fs = require('fs');
+const { spawn } = require('child_process');
 
 const timeout = 30000;
+
+// The test's own child processes still running. They share ctest's output pipe, so every way out of the
+// test (a skip, a failure, a signal) ends them first; otherwise ctest waits on the pipe until its
+// time-out and the next run finds their ports taken. Those of ours also end with node when it is killed
+// (zv_end_with_parent).
+const owned = new Set();
+process.on('exit', () => {
+    for (const child of owned) {
+        child.kill('SIGKILL');
+    }
+});
+for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
+    process.on(signal, () => process.exit(1));
+}
+
+// spawn for a child that ends with the test.
+function spawn_owned(program, args, options) {
+    const child = spawn(program, args, options);
+    owned.add(child);
+    child.on('exit', () => owned.delete(child));
+    return child;
+}
 
 // Skipped (ctest's skip code) where a developer runs ctest without the node modules; the test command
 // installs them and sets ZV_REQUIRE_BROWSER, so there a missing module fails the test instead.
@@ -14,10 +37,11 @@ function require_package(name) {
     try {
         return require(name);
     } catch (e) {
-        console.error(name + ' is not installed, so the browser test is skipped. Install it at the ' +
-                      'repository root with: PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 PUPPETEER_SKIP_DOWNLOAD=1 ' +
-                      'npm ci --no-audit --no-fund');
-        process.exit(process.env.ZV_REQUIRE_BROWSER === '1' ? 1 : 77);
+        const required = process.env.ZV_REQUIRE_BROWSER === '1';
+        console.error(name + ' is not installed, so the browser test ' + (required ? 'fails' : 'is skipped') +
+                      '. Install it at the repository root with: PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 ' +
+                      'PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund');
+        process.exit(required ? 1 : 77);
     }
 }
 
@@ -237,4 +261,4 @@ async function launch(name) {
     }));
 }
 
-module.exports = { launch, require_browsers };
+module.exports = { launch, require_browsers, spawn_owned };

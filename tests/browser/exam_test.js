@@ -8,9 +8,8 @@ const assert = require('assert');
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
-const { spawn } = require('child_process');
 
-const { launch, require_browsers } = require('./driver');
+const { launch, require_browsers, spawn_owned } = require('./driver');
 
 const root = path.resolve(__dirname, '..', '..');
 const server_program = process.env.ZV_BROWSER_SERVER || path.join(root, 'build-test/tests/bin/zv_browser_server');
@@ -24,24 +23,11 @@ const hostile = '<b>x</b>, "q" + \'y\'';
 // The menu answer the mixed attempt chooses: markup and an ampersand, shown as written.
 const hostile_choice = "it's <green> & </select>";
 
-// The loopback servers still running. They share ctest's output pipe, so every way out of this program
-// (a skip, a failure, a signal) ends them first; otherwise ctest waits on the pipe until its time-out.
-const running = new Set();
-process.on('exit', () => {
-    for (const child of running) {
-        child.kill('SIGKILL');
-    }
-});
-for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
-    process.on(signal, () => process.exit(1));
-}
-
 // Starts the loopback server on the fixture built as the kind; each [from, to] pair changes the fixture.
 function start_server(kind, changes = []) {
     return new Promise((resolve, reject) => {
-        const child = spawn(server_program, [fixture, String(kind)].concat(...changes),
+        const child = spawn_owned(server_program, [fixture, String(kind)].concat(...changes),
             { stdio: ['ignore', 'pipe', 'inherit'] });
-        running.add(child);
         const finals = [];
         const posted = [];
         const saved = [];
@@ -77,7 +63,6 @@ function start_server(kind, changes = []) {
             reject(error);
         });
         child.on('exit', (code) => {
-            running.delete(child);
             if (!resolved) {
                 clearTimeout(timer);
                 reject(new Error('the test server ended with ' + code));

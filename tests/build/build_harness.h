@@ -4,6 +4,7 @@
 #ifndef BUILD_HARNESS_H
 #define BUILD_HARNESS_H
 
+#include "../common/zv_child_process.h"
 #include "zv_encrypt.h"
 #include "zv_string.h"
 
@@ -54,7 +55,7 @@ public:
     QList<zv_string> m_messages;
     int m_foreign_frames = 0;
     QString m_token;
-    QProcess m_process;
+    zv_child_process m_process;
 
 public slots:
     void message_from_local_client(connection_handler* handler);

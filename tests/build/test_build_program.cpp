@@ -1,5 +1,6 @@
 // The build program as a process against a stand-in editor: announcement with the token, the build
 // exchange and its progress, the end by close_down or the watchdog, exit codes and bad peers.
+#include "../common/zv_child_process.h"
 #include "build_harness.h"
 
 #include <QDir>
@@ -254,6 +255,9 @@ private slots:
     {
         const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
         if (node.isEmpty()) {
+            // The test command installs node and needs this check run.
+            if (qEnvironmentVariable("ZV_REQUIRE_BROWSER") == QLatin1String("1"))
+                QFAIL("node is not installed: scripts/deps.sh installs it");
             QSKIP("node is not installed");
         }
         build_harness editor(installed_templates);
@@ -290,7 +294,7 @@ private slots:
                 QVERIFY(out.open(QIODevice::WriteOnly));
                 out.write(match.next().captured(1).toUtf8());
                 out.close();
-                QProcess check;
+                zv_child_process check;
                 check.start(node, {QStringLiteral("--check"), path});
                 QVERIFY(check.waitForFinished(30000));
                 QVERIFY2(check.exitCode() == 0, qPrintable(file.first + QLatin1Char(' ') +
@@ -434,33 +438,34 @@ private slots:
 
     void keeps_a_build_longer_than_the_watchdog_alive()
     {
-        // Long enough for a busy machine to send the start in time, short beside the build.
-        const int watchdog = 1000;
-        // The build itself must outlast the watchdog by half as much again, or the test would prove
-        // nothing: a watchdog left running ends the program one interval after the start arrived. A
-        // fast (optimised) build gets more screens until it does.
-        qint64 elapsed = 0;
-        for (int screens = 8000; elapsed <= watchdog * 3 / 2 && screens <= 128000; screens *= 4) {
-            build_harness editor(test_templates);
-            editor.start(QStringList(), {QStringLiteral("ZV_BUILD_WATCHDOG_MS=%1").arg(watchdog)});
-            QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 20000));
-            QElapsedTimer clock;
-            clock.start();
-            editor.send(start_body(screens));
-            QVERIFY(editor.wait_for(QStringLiteral("build_finished"), 120000));
-            elapsed = clock.elapsed();
-            // Once the result is out, a silent editor ends the process again.
-            QCOMPARE(editor.wait_exit(20000), 0);
-        }
-        QVERIFY2(elapsed > watchdog * 3 / 2, qPrintable(QString::number(elapsed)));
+        // Ample for a loaded machine to send the start after the announcement.
+        const int watchdog = 3000;
+        // The build is made long by a pause at each of its ten progress points, not by its size: it
+        // outlasts the watchdog twice over however fast the machine is, so a watchdog left running
+        // would end it at a progress point before the result.
+        const int step_delay = 600;
+        build_harness editor(test_templates);
+        editor.start(QStringList(), {QStringLiteral("ZV_BUILD_WATCHDOG_MS=%1").arg(watchdog),
+                                     QStringLiteral("ZV_BUILD_STEP_DELAY_MS=%1").arg(step_delay)});
+        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 20000));
+        QElapsedTimer clock;
+        clock.start();
+        editor.send(start_body(5));
+        QVERIFY(editor.wait_for(QStringLiteral("build_finished"), 120000));
+        QVERIFY2(clock.elapsed() > watchdog * 3 / 2, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(editor.commands().count(QStringLiteral("build_progress")), 10);
+        // Once the result is out, a silent editor ends the process again.
+        QCOMPARE(editor.wait_exit(60000), 0);
     }
 
     void ends_a_build_at_close_down_without_sending_more()
     {
+        // Twenty seconds of pauses at its progress points: the close_down meets the build running however
+        // fast or loaded the machine is.
         build_harness editor(test_templates);
-        editor.start();
+        editor.start(QStringList(), {QStringLiteral("ZV_BUILD_STEP_DELAY_MS=2000")});
         QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 20000));
-        editor.send(start_body(400));
+        editor.send(start_body(5));
         QVERIFY(editor.wait_for(QStringLiteral("build_progress"), 20000));
         editor.send(QStringLiteral("<cmd>close_down</cmd>"));
         QCOMPARE(editor.wait_exit(30000), 0);

@@ -2,6 +2,8 @@
 // "ready" (its edits are made), runs before_kill and kills it with SIGKILL.
 #pragma once
 
+#include "zv_child_process.h"
+
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStringList>
@@ -12,7 +14,7 @@
 inline bool zv_run_and_kill(const QStringList& arguments, const std::function<bool()>& before_kill = {},
                             int wait_ms = 60000)
 {
-    QProcess child;
+    zv_child_process child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QStringLiteral(ZV_BINARY_DIR "/tests/bin/zv_unsent_child"), arguments);
     QElapsedTimer clock;

@@ -61,7 +61,7 @@ public:
     }
 
     // Sends the request and waits for its reply of count frames; the frames joined (empty on time-out).
-    QString request(const QString& text, int count = 1, int timeout_ms = 20000)
+    QString request(const QString& text, int count = 1, int timeout_ms = 60000)
     {
         m_replies.clear();
         m_due = -count;

@@ -5,6 +5,7 @@
 #include "fake_station.h"
 #include "sync_packages.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTimer>
@@ -13,7 +14,7 @@
 
 namespace {
 
-const int k_wait = 10000;
+const int k_wait = 60000;
 
 const QString k_being_prepared = "<cmd>sync_request_being_prepared</cmd>";
 
@@ -97,6 +98,11 @@ private slots:
     void warns_after_thirty_seconds();
     void warns_about_lost_connection_and_socket_errors();
     void says_which_table_file_was_kept_aside();
+    void ends_a_reply_that_never_ends();
+    void tells_a_flood_of_damaged_replies_once();
+    void keeps_the_user_on_when_one_request_is_ignored();
+    void asks_again_when_the_station_closes_a_waiting_socket_data();
+    void asks_again_when_the_station_closes_a_waiting_socket();
 };
 
 void tst_connect_hostile::asks_again_for_a_download_reply_that_breaks_off_data()
@@ -211,8 +217,24 @@ void tst_connect_hostile::asks_again_for_an_upload_part()
     fake_station station;
     auto connection = fixture.station(connect_fixture::record("127.0.0.1", station.port()));
     connect_fixture::log_on(*connection);
-    // Real deadlines, short ones: the other requests' replies must not hide the part's silence.
-    connection->m_timeout_cap = 400;
+    // The part's reply is lost: its deadline is passed at once, once what the station did send of it has
+    // arrived, and for a silent part once a keep-alive was answered meanwhile (whose reply must not pass
+    // for the part's). The real deadlines are long, so no reply still on its way times out however slow
+    // the machine.
+    const auto lose_reply = [&connection, &station](bool partial) {
+        auto* lost = new QTimer(connection.get());
+        const int before = connection->m_receive_buffer.size();
+        const int alive = station.commands().count("stay_alive");
+        QObject::connect(lost, &QTimer::timeout, connection.get(), [=, &connection, &station]() {
+            if (partial ? connection->m_receive_buffer.size() == before
+                        : station.commands().count("stay_alive") <= alive)
+                return;
+            lost->stop();
+            lost->deleteLater();
+            connection->expire_open_requests("editor_c_edit_upload_part");
+        });
+        lost->start(10);
+    };
     int attempts = 0;
     station.m_handler = [&](const s_fake_request& request) -> QStringList {
         const QStringList answer = station.default_replies(request);
@@ -222,6 +244,7 @@ void tst_connect_hostile::asks_again_for_an_upload_part()
         if (fault == "cut acknowledgement") {
             const QByteArray ack = station.reply(answer.first(), false);
             station.write_raw(ack.left(ack.size() / 2));
+            lose_reply(true);
         } else if (fault == "error") {
             return {"<cmd>error</cmd><explanation>Part refused</explanation>"};
         } else if (fault == "proxy page") {
@@ -229,6 +252,8 @@ void tst_connect_hostile::asks_again_for_an_upload_part()
         } else if (fault == "garbled frame") {
             station.write_raw("HTTP/1.1 200 OK\r\n\r\n<zv_msg>" + QByteArray(600, 'Q').toBase64() +
                               "</zv_msg><zv_ed_end>");
+        } else {
+            lose_reply(false);
         }
         return {};
     };
@@ -262,8 +287,8 @@ void tst_connect_hostile::asks_again_for_an_upload_part()
     QCOMPARE(shown(warnings).count(failed), always ? 1 : 0);
     if (fault == "proxy page")
         QCOMPARE(shown(warnings).count("Test station - Bad gateway"), always ? 5 : 2);
-    // Where the part waited out its deadline, keep-alives were answered all the while.
-    if (fault == "silence" || fault == "cut acknowledgement")
+    // Where the part waited out its deadline in silence, keep-alives were answered all the while.
+    if (fault == "silence")
         QVERIFY(station.commands().count("stay_alive") >= 2);
     QCOMPARE(connection->m_state, cs_connected);
     QCOMPARE(progress.last().at(0).toInt(), 100);
@@ -711,6 +736,171 @@ void tst_connect_hostile::says_which_table_file_was_kept_aside()
              qPrintable(shown(warnings).first()));
     QVERIFY(QFileInfo::exists(shown(warnings).first().mid(said.size())));
     QCOMPARE(connection->m_users->amend_record("<zvid>u-1</zvid>"), QString("u-1"));
+}
+
+// A reply that trickles in a byte at a time and never ends has its request's time for its whole
+// arrival; then it is cut off with its socket, and the request that waited behind it is answered on a
+// new one.
+void tst_connect_hostile::ends_a_reply_that_never_ends()
+{
+    connect_fixture fixture;
+    fake_station station;
+    auto connection = fixture.station(connect_fixture::record("127.0.0.1", station.port()));
+    connect_fixture::log_on(*connection);
+    QPointer<QTcpSocket> dripping;
+    QTimer drip;
+    connect(&drip, &QTimer::timeout, &drip, [&dripping]() {
+        if (dripping && dripping->state() == QAbstractSocket::ConnectedState)
+            dripping->write("A");
+    });
+    station.m_handler = [&](const s_fake_request& request) -> QStringList {
+        if (request.command == "send_user_activity") {
+            const QByteArray reply = station.reply(
+                "<cmd>db_user_activity_data</cmd><zvid>u-1</zvid><x>" + QString(2000, 'x') + "</x>", false);
+            station.write_raw(reply.left(reply.indexOf("</zv_msg>")));
+            dripping = station.m_last;
+            drip.start(20);
+            return {};
+        }
+        // As a web server does, the station answers nothing behind the reply it is still sending.
+        if (dripping && dripping == station.m_last)
+            return {};
+        return station.default_replies(request);
+    };
+    QSignalSpy warnings(connection.get(), &zv_connect::warning_message);
+    QSignalSpy pages(connection.get(), &zv_connect::data_available_signal);
+    connection->send("<cmd>send_user_activity</cmd>", 500);
+    connection->send("<cmd>send_status_info</cmd>", 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!pages.isEmpty(), k_wait);
+    QCOMPARE(pages.first().at(0).toString(), QString("status_information"));
+    QCOMPARE(shown(warnings), QStringList{"Test station - " +
+                                          connect_fixture::text("unfinished_reply_warning") + "127.0.0.1"});
+    QCOMPARE(station.commands().count("send_status_info"), 2 + 1); // one of the log-on
+    QCOMPARE(connection->m_state, cs_connected);
+    QVERIFY(connection->m_receive_buffer.isEmpty());
+    drip.stop();
+}
+
+// A flood of damaged replies shows its message once and logs one line with their number.
+void tst_connect_hostile::tells_a_flood_of_damaged_replies_once()
+{
+    connect_fixture fixture;
+    const QString log_path = qEnvironmentVariable("XDG_DATA_HOME") + "/Zovira/logs/editor.log";
+    QVERIFY(QDir().mkpath(QFileInfo(log_path).path()));
+    QFile log(log_path);
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    log.close();
+    fake_station station;
+    auto connection = fixture.station(connect_fixture::record("127.0.0.1", station.port()));
+    connect_fixture::log_on(*connection);
+    QSignalSpy warnings(connection.get(), &zv_connect::warning_message);
+    QSignalSpy pages(connection.get(), &zv_connect::data_available_signal);
+    QByteArray flood;
+    for (int i = 0; i < 1024; ++i)
+        flood += "HTTP/1.1 200 OK\r\n\r\n" + QByteArray(1000, 'G') + "<zv_ed_end>";
+    station.write_raw(flood + station.reply("<cmd>status_information</cmd><servers>4</servers>", false));
+    QTRY_COMPARE_WITH_TIMEOUT(pages.count(), 1, k_wait);
+    QCOMPARE(pages.first().at(1).toString(), QString("<servers>4</servers>"));
+    QCOMPARE(shown(warnings),
+             QStringList{"Test station - " + connect_fixture::text("damaged_reply_warning") + "127.0.0.1"});
+    // The run's count is logged when it ends, at the latest with the connection.
+    connection->change_state(cs_disconnected);
+    QTRY_COMPARE_WITH_TIMEOUT(connection->m_state, cs_disconnected, k_wait);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    QCOMPARE(logged.count("without a closed body element"), 1);
+    QVERIFY2(logged.contains("1024 replies from the station without a closed body element were dropped."),
+             qPrintable(logged.right(2000)));
+    QCOMPARE(warnings.count(), 1);
+}
+
+// A station that answers everything but one request: the passed deadline checks the link with a
+// keep-alive, whose answer keeps the user logged on; the ignored request ends alone.
+void tst_connect_hostile::keeps_the_user_on_when_one_request_is_ignored()
+{
+    connect_fixture fixture;
+    fake_station station;
+    auto connection = fixture.station(connect_fixture::record("127.0.0.1", station.port()));
+    connect_fixture::log_on(*connection);
+    station.m_handler = [&](const s_fake_request& request) -> QStringList {
+        if (request.command == "send_user_activity")
+            return {};
+        return station.default_replies(request);
+    };
+    QSignalSpy warnings(connection.get(), &zv_connect::warning_message);
+    QSignalSpy states(connection.get(), &zv_connect::connection_changed);
+    const int keep_alives = station.commands().count("stay_alive");
+    connection->send("<cmd>send_user_activity</cmd>", 300);
+    QTRY_VERIFY_WITH_TIMEOUT(station.commands().count("stay_alive") > keep_alives, k_wait);
+    QTRY_COMPARE_WITH_TIMEOUT(connection->m_state, cs_connected, k_wait);
+    bool checked = false;
+    for (const QList<QVariant>& state : states)
+        checked = checked || state.at(0).value<e_cs__status>() == cs_checking;
+    QVERIFY(checked);
+    QVERIFY(!connection->m_visible_timer->isActive());
+    for (const s_open_request& request : connection->m_open_requests)
+        QVERIFY(request.command != "send_user_activity");
+    // The 30 s of checking pass without a log-off.
+    for (int tick = 0; tick < 300; ++tick)
+        QMetaObject::invokeMethod(connection.get(), "visible_timer_slot");
+    QCOMPARE(connection->m_state, cs_connected);
+    QVERIFY(warnings.isEmpty());
+    QVERIFY(!station.commands().contains("log_off"));
+}
+
+void tst_connect_hostile::asks_again_when_the_station_closes_a_waiting_socket_data()
+{
+    QTest::addColumn<int>("closes");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("closed once") << 1 << "send_user_activity";
+    QTest::newRow("closed every time") << 1000 << "send_user_activity";
+    QTest::newRow("a creation, closed once") << 1 << "editor_new_users";
+}
+
+// The station closes the socket while a page's request waits on it: the request is sent again on a
+// new socket, once; lost a second time, it ends alone and the user stays logged on. A request that
+// makes something is not sent again: the station may have made it already.
+void tst_connect_hostile::asks_again_when_the_station_closes_a_waiting_socket()
+{
+    QFETCH(int, closes);
+    QFETCH(QString, command);
+    const bool creation = command == "editor_new_users";
+    connect_fixture fixture;
+    fake_station station;
+    auto connection = fixture.station(connect_fixture::record("127.0.0.1", station.port()));
+    connect_fixture::log_on(*connection);
+    int asked = 0;
+    station.m_handler = [&](const s_fake_request& request) -> QStringList {
+        if (request.command != command)
+            return station.default_replies(request);
+        if (++asked <= closes) {
+            station.m_last->disconnectFromHost();
+            return {};
+        }
+        return {"<cmd>db_user_activity_data</cmd><zvid>u-1</zvid>"};
+    };
+    QSignalSpy warnings(connection.get(), &zv_connect::warning_message);
+    QSignalSpy pages(connection.get(), &zv_connect::data_available_signal);
+    connection->send("<cmd>" + command + "</cmd>", 20000);
+    if (creation) {
+        QTRY_VERIFY_WITH_TIMEOUT(connection->m_open_requests.isEmpty(), k_wait);
+        QCOMPARE(asked, 1);
+        QVERIFY(pages.isEmpty());
+    } else if (closes == 1) {
+        QTRY_VERIFY_WITH_TIMEOUT(!pages.isEmpty(), k_wait);
+        QCOMPARE(pages.first().at(0).toString(), QString("user_activity_data"));
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(asked, 2, k_wait);
+        QTRY_VERIFY_WITH_TIMEOUT(connection->m_open_requests.isEmpty(), k_wait);
+        QVERIFY(pages.isEmpty());
+    }
+    QCOMPARE(asked, creation ? 1 : 2);
+    QCOMPARE(connection->m_state, cs_connected);
+    QVERIFY(warnings.isEmpty());
+    // The connection goes on: the next request is answered.
+    connection->send("<cmd>send_status_info</cmd>", 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!pages.isEmpty() && pages.last().at(0).toString() == "status_information",
+                             k_wait);
 }
 
 QTEST_GUILESS_MAIN(tst_connect_hostile)

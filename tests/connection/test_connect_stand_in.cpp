@@ -559,7 +559,22 @@ void tst_connect_stand_in::asks_again_for_a_transfer_left_unanswered()
     station_process station;
     QVERIFY(station.start("127.0.0.1"));
     auto connection = fixture.station(station.connection_record("super", "super-pass", "Stand-in"));
-    connection->m_timeout_cap = 3000;
+    // Each request the station leaves silent has its deadline passed by the test once two keep-alives
+    // were answered meanwhile (whose replies must not pass for its own): the real deadlines are long, so
+    // no reply still on its way times out however slow the machine.
+    int silent = mode == "silent" ? (count == 0 ? 5 : count) : 0;
+    int alive_since = -1;
+    connect(&station, &station_process::request_received, connection.get(), [&, command](const QString& cmd) {
+        if (cmd == command && silent > 0) {
+            --silent;
+            alive_since = 0;
+        } else if (cmd == "stay_alive" && alive_since >= 0 && ++alive_since == 2) {
+            alive_since = -1;
+            QTimer::singleShot(0, connection.get(), [&connection, command]() {
+                connection->expire_open_requests(command.toUtf8());
+            });
+        }
+    });
     QSignalSpy warnings(connection.get(), &zv_connect::warning_message);
     QSignalSpy pages(connection.get(), &zv_connect::data_available_signal);
     QTimer keep_alive;

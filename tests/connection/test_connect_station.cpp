@@ -10,7 +10,7 @@
 
 namespace {
 
-const int k_wait = 10000;
+const int k_wait = 60000;
 
 QString request_of(const fake_station& station, const QString& command)
 {

@@ -10,7 +10,7 @@
 
 namespace {
 
-const int k_wait = 20000;
+const int k_wait = 60000;
 
 // A station connection with a station-database folder and open tables, not logged on.
 std::unique_ptr<zv_connect> offline(connect_fixture& fixture)

@@ -239,15 +239,15 @@ void test_page_content_station::sends_edits_again_after_a_dropped_connection()
     QVERIFY(a.page);
     QSignalSpy messages(a.page, &zv_page_content::msg_display);
 
-    // The station stores the save and drops the connection before any reply or push: after the next
-    // log-on the records hold the values, so nothing goes twice.
+    // The station stores the save and drops the connection before any reply or push: the save goes
+    // again on a new socket, setting the values the station holds already, and the user stays on.
     QVERIFY(m_station.misbehave("close", 1, "editor_content_change"));
     const int row = zv_found_row(a.page->m_found_table, "Welcome message");
     QVERIFY(row >= 0);
     a.page->m_found_table->item(row, 2)->setText("Welcome note");
     QVERIFY(a.page->check_for_save(false));
-    QTRY_VERIFY_WITH_TIMEOUT(a.connection->m_state == cs_disconnected, k_wait);
-    QVERIFY(zv_log_on_and_wait(*a.connection));
+    QTRY_VERIFY_WITH_TIMEOUT(a.page->in_flight().isEmpty(), k_wait);
+    QCOMPARE(a.connection->m_state, cs_connected);
     QTRY_VERIFY_WITH_TIMEOUT(zv_found_row(a.page->m_found_table, "Welcome note") >= 0, k_wait);
     QVERIFY(a.page->changes().isEmpty());
     QVERIFY(a.page->in_flight().isEmpty());

@@ -5,11 +5,14 @@
 // name in that page's found table (page_user_groups, page_accounts) or the line edit of that setting
 // (page_database), or "screen:" + a content's zvid with "<screen zvid>|<tag>|<value>" as the
 // value: a screen change queued in that content's editor. A new value starting with "save:" is saved before
-// the next edit is typed.
+// the next edit is typed. "type:" + a content's zvid with "<screen zvid>|<object id>|<text>" types the text
+// into that text object's in-place editor, which stays open; the client is ready once the typing has
+// reached the file of unsent changes (or 10 s later, so that a client that never writes it is still killed).
 #include "../common/zv_station_client.h"
 #include "zv_connect.h"
 #include "zv_dock.h"
 #include "zv_edit.h"
+#include "zv_graphics_text_item.h"
 #include "zv_modal.h"
 #include "zv_page_accounts.h"
 #include "zv_page_content.h"
@@ -17,9 +20,13 @@
 #include "zv_page_interface.h"
 #include "zv_page_user_groups.h"
 #include "zv_password_store.h"
+#include "zv_save_queue.h"
+#include "zv_screen_tree.h"
+#include "zv_tree_item.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
@@ -58,6 +65,35 @@ bool type_into(QWidget* page, const QString& name, const QString& value)
     return true;
 }
 
+// Types the text into the object's in-place editor and leaves it open; false when the object is not there.
+bool type_in_place(zv_edit* editor, const QStringList& parts)
+{
+    auto* next = editor->m_tree ? editor->m_tree->topLevelItem(0) : nullptr;
+    for (int i = 0; next && i < next->childCount(); ++i)
+        if (auto* row = dynamic_cast<zv_tree_item*>(next->child(i)); row && row->m_id == parts.at(0))
+            editor->m_tree->setCurrentItem(row);
+    zv_screen* screen = editor->shown_screen();
+    zv_object* object = screen && screen->m_zvid == parts.at(0) ? screen->find_object(parts.at(1)) : nullptr;
+    auto* text = object ? dynamic_cast<zv_graphics_text_item*>(object->edit_item()) : nullptr;
+    if (!text)
+        return false;
+    text->start_editing();
+    if (!text->m_editor)
+        return false;
+    QTest::keyClicks(text->m_editor, parts.at(2));
+    const QString tag = parts.at(1) + ".zvml";
+    QElapsedTimer clock;
+    clock.start();
+    const auto journalled = [&] {
+        const int index = find_change(editor->m_unsent->queued(), parts.at(0));
+        return index >= 0 &&
+               editor->m_unsent->queued().at(index).change_data.get_string(tag).contains(parts.at(2));
+    };
+    while (!journalled() && clock.elapsed() < 10000)
+        QTest::qWait(20);
+    return text->m_editor;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -91,6 +127,16 @@ int main(int argc, char** argv)
     if (view.m_connection_index < 0)
         view.make_connection(0);
     for (int i = 3; i + 1 < arguments.size(); i += 2) {
+        if (arguments.at(i).startsWith("type:")) {
+            auto* content = qobject_cast<zv_page_content*>(view.page("page_content"));
+            const QStringList parts = arguments.at(i + 1).split('|');
+            if (!content || !content->m_edit || parts.size() != 3)
+                return 8;
+            content->view_button_slot(arguments.at(i).mid(5));
+            if (!type_in_place(content->m_edit, parts))
+                return 9;
+            continue;
+        }
         // A screen change: "screen:" + the content's zvid, then "<screen zvid>|<tag>|<value>".
         if (arguments.at(i).startsWith("screen:")) {
             QString change = arguments.at(i + 1);

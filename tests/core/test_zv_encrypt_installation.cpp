@@ -1,5 +1,6 @@
 // The installation data in the build tree: cipher settings and table, ports and settings files, the
 // enciphered specification, and the zvcrypt tool that makes enciphered forms.
+#include "../common/zv_child_process.h"
 #include "test_zv_encrypt_fixture.h"
 #include "zv_encrypt.h"
 #include "zv_string.h"
@@ -16,7 +17,7 @@ const QString k_tool = QStringLiteral(ZV_BINARY_DIR "/bin/zvcrypt");
 
 int run_tool(const QString& program, const QStringList& arguments)
 {
-    QProcess process;
+    zv_child_process process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     process.setProcessEnvironment(environment);

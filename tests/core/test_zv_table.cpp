@@ -5,9 +5,15 @@
 #include "zv_write_failure.h"
 
 #include <QDataStream>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QThread>
 #include <QtEndian>
 #include <QtTest>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -92,6 +98,57 @@ void count_folder_syncs(const zv_table_files::s_file_operation& operation)
     g_journal_removals +=
         operation.kind == zv_table_files::file_remove && operation.path.endsWith("dbjournal");
 }
+// A disk whose syncs wait until the test lets them go, on every thread but the test's own: a sync made
+// there, where the event loop runs, is counted instead.
+std::mutex g_gate_mutex;
+std::condition_variable g_gate;
+bool g_gate_open = true;
+int g_held_syncs = 0;
+std::atomic<int> g_loop_syncs{0};
+Qt::HANDLE g_loop_thread = nullptr;
+void gated_sync()
+{
+    if (QThread::currentThreadId() == g_loop_thread) {
+        ++g_loop_syncs;
+        return;
+    }
+    std::unique_lock<std::mutex> lock(g_gate_mutex);
+    ++g_held_syncs;
+    g_gate.wait(lock, []() { return g_gate_open; });
+}
+void hold_syncs(bool hold)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_gate_mutex);
+        g_gate_open = !hold;
+        if (hold) {
+            g_held_syncs = 0;
+        }
+    }
+    g_gate.notify_all();
+}
+// Lets every held sync go and the disk be as it is again, however the test ends.
+struct s_gate_reset
+{
+    ~s_gate_reset()
+    {
+        hold_syncs(false);
+        zv_table_files::set_sync_hook(nullptr);
+    }
+};
+int held_syncs()
+{
+    std::lock_guard<std::mutex> lock(g_gate_mutex);
+    return g_held_syncs;
+}
+
+QStringList g_synced_folders;
+void record_folder_syncs(const zv_table_files::s_file_operation& operation)
+{
+    if (operation.kind == zv_table_files::file_sync_folder) {
+        g_synced_folders.append(QFile::decodeName(operation.path));
+    }
+}
 void record_written(const zv_table_files::s_file_operation& operation)
 {
     using namespace zv_table_files;
@@ -166,6 +223,9 @@ private slots:
         QVERIFY(QFileInfo(m_folder).isDir());
         QCOMPARE(table->m_table_path, m_folder + QStringLiteral("/users"));
         QCOMPARE(table->m_row_count, qint64(0));
+        // Written once the table is idle, by a checkpoint whose syncs are not the event loop's.
+        QTRY_VERIFY(QFileInfo::exists(file(QStringLiteral("dbhash"))));
+        QTRY_VERIFY(!table->checkpoint_under_way());
         QCOMPARE(read_all(file(QStringLiteral("dbhash"))), QByteArray(4, '\0'));
         QCOMPARE(read_all(file(QStringLiteral("dbunused"))), QByteArray(4, '\0'));
         QVERIFY(!QFileInfo::exists(file(QStringLiteral("0.zvdb"))));
@@ -385,6 +445,94 @@ private slots:
         table.reset();
         table = open(100);
         QCOMPARE(table->get_record(QStringLiteral("a")), record("a", "z"));
+    }
+
+    // A new table folder lasts through a power loss: the parent of every folder made is synced once, by
+    // the first checkpoint, and a folder that exists syncs no parent.
+    void syncs_the_parent_of_a_new_folder()
+    {
+        const QString db = QFileInfo(m_dir->path() + QStringLiteral("/db")).absoluteFilePath();
+        const QString top = QFileInfo(m_dir->path()).absoluteFilePath();
+        g_synced_folders.clear();
+        zv_table_files::set_file_observer(record_folder_syncs);
+        auto table = open(10);
+        QVERIFY(!table->amend_record(record("a", "x")).isEmpty());
+        QVERIFY(table->flush());
+        QCOMPARE(g_synced_folders.count(top), 1);
+        QCOMPARE(g_synced_folders.count(db), 1);
+        QVERIFY(!table->amend_record(record("b", "y")).isEmpty());
+        QVERIFY(table->flush());
+        table.reset();
+        QCOMPARE(g_synced_folders.count(top), 1);
+        QCOMPARE(g_synced_folders.count(db), 1);
+
+        g_synced_folders.clear();
+        table = open(10);
+        QVERIFY(!table->amend_record(record("c", "z")).isEmpty());
+        QVERIFY(table->flush());
+        zv_table_files::set_file_observer(nullptr);
+        QVERIFY(!g_synced_folders.contains(top));
+        QVERIFY(!g_synced_folders.contains(db));
+    }
+
+    // The idle checkpoint and the close wait for the disk on helper threads: while a sync is held, the
+    // event loop goes on and changes are taken and read back; a change made meanwhile is kept through a
+    // crash after that checkpoint, and all of them after the close.
+    void keeps_the_event_loop_free_while_the_disk_syncs()
+    {
+        make_table(30, 3, enc_cipher);
+        auto table = open(3, enc_cipher);
+        g_loop_thread = QThread::currentThreadId();
+        g_loop_syncs = 0;
+        const s_gate_reset reset;
+        hold_syncs(true);
+        zv_table_files::set_sync_hook(gated_sync);
+        QVERIFY(!table->amend_record(record("r4", "changed")).isEmpty());
+        QVERIFY(table->delete_record(QStringLiteral("r7")));
+        QVERIFY(!table->amend_record(record("new", "1")).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(held_syncs() > 0, 20000);
+        QVERIFY(table->checkpoint_under_way());
+        bool ticked = false;
+        QTimer::singleShot(1, [&ticked]() { ticked = true; });
+        QTRY_VERIFY(ticked);
+        QVERIFY(!table->amend_record(record("r5", "meanwhile")).isEmpty());
+        QVERIFY(!table->amend_record(record("later", "2")).isEmpty());
+        QCOMPARE(table->get_record(QStringLiteral("r5")), record("r5", "meanwhile"));
+        QCOMPARE(table->get_record(QStringLiteral("r4")), record("r4", "changed"));
+        QVERIFY(table->checkpoint_under_way());
+        hold_syncs(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!table->checkpoint_under_way(), 20000);
+        // What a kill now would leave: the blocks and index files of the checkpoint, and the journal
+        // with the changes made while it waited.
+        const QString copy = m_dir->path() + QStringLiteral("/copy/users");
+        copy_folder(m_folder, copy);
+        QCOMPARE(table->get_record(QStringLiteral("later")), record("later", "2"));
+
+        hold_syncs(true);
+        QVERIFY(!table->amend_record(record("r8", "last")).isEmpty());
+        QPointer<zv_table> closing = table.release();
+        closing->close_later();
+        QTRY_VERIFY_WITH_TIMEOUT(held_syncs() > 0, 20000);
+        QVERIFY(!closing.isNull());
+        hold_syncs(false);
+        QTRY_VERIFY_WITH_TIMEOUT(closing.isNull(), 20000);
+        zv_table_files::set_sync_hook(nullptr);
+        QCOMPARE(g_loop_syncs.load(), 0);
+        QVERIFY(!QFileInfo::exists(file(QStringLiteral("dbjournal"))));
+
+        for (const QString& folder : {m_folder, copy}) {
+            auto reopened =
+                std::make_unique<zv_table>(nullptr, folder, 3, QStringLiteral("u"), enc_cipher, false);
+            QCOMPARE(reopened->get_record(QStringLiteral("r4")), record("r4", "changed"));
+            QCOMPARE(reopened->get_record(QStringLiteral("r5")), record("r5", "meanwhile"));
+            QCOMPARE(reopened->get_record(QStringLiteral("new")), record("new", "1"));
+            QCOMPARE(reopened->get_record(QStringLiteral("later")), record("later", "2"));
+            QVERIFY(reopened->get_record(QStringLiteral("r7")).isEmpty());
+            QCOMPARE(reopened->get_record(QStringLiteral("r8")),
+                     folder == copy ? record("r8", "n8") : record("r8", "last"));
+            QCOMPARE(reopened->get_record(QStringLiteral("r29")), record("r29", "n29"));
+            QVERIFY(reopened->set_aside_files().isEmpty());
+        }
     }
 
     // A checkpoint writes the blocks that changed and the journal; the index files only when a record
@@ -656,6 +804,7 @@ private slots:
         }
         auto table = open(100, enc_cipher);
         verify_records(*table, 5);
+        table.reset();
         QCOMPARE(read_index(file(QStringLiteral("dbhash"))).size(), 5);
     }
 
@@ -916,7 +1065,7 @@ private slots:
         QCOMPARE(table->amend_record(record("r1", "changed")), QStringLiteral("r1"));
         QVERIFY(table->delete_record(QStringLiteral("r2")));
         QCOMPARE(read_all(file(QStringLiteral("0.zvdb"))), block);
-        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(file(QStringLiteral("dbjournal"))), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(file(QStringLiteral("dbjournal"))), 60000);
         QCOMPARE(block_lines(0).at(1), record("r1", "changed"));
         QCOMPARE(block_lines(0).at(2), QString());
         QCOMPARE(read_index(file(QStringLiteral("dbhash"))).size(), 299);

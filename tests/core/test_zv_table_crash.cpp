@@ -1,5 +1,6 @@
 // The record table store through kills and power losses: no change whose call had returned is lost, and
 // what was never written whole is never half applied.
+#include "../common/zv_child_process.h"
 #include "test_zv_encrypt_fixture.h"
 #include "zv_string.h"
 #include "zv_table_workload.h"
@@ -38,7 +39,7 @@ private slots:
         const QString folder = dir.path() + QStringLiteral("/db/users");
         qint64 next = 0;
         for (int round = 0; round < 12; ++round) {
-            QProcess writer;
+            zv_child_process writer;
             writer.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/zv_table_writer"));
             writer.setArguments({folder, QString::number(next), QString::number(k_rows_per_block)});
             writer.start();
@@ -83,7 +84,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString folder = dir.path() + QStringLiteral("/db/users");
-        QProcess writer;
+        zv_child_process writer;
         writer.start(QCoreApplication::applicationDirPath() + QStringLiteral("/zv_table_writer"),
                      {folder, QStringLiteral("0"), QString::number(k_rows_per_block)});
         QVERIFY(writer.waitForStarted());

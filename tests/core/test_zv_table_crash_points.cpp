@@ -1,6 +1,7 @@
 // The record table store at every point where its writer can stop: killed right after each of its file
 // operations in turn, and cut off by a power loss there, with every disk state that the operations not
 // yet synced allow. Each state opens, holds the changes it should and takes new ones.
+#include "../common/zv_child_process.h"
 #include "test_zv_encrypt_fixture.h"
 #include "zv_table_files.h"
 #include "zv_table_workload.h"
@@ -110,8 +111,8 @@ QStringList script(qint64 first = 0, qint64 rows_per_block = k_rows_per_block)
 }
 
 // Starts the scripted writer on folder, killed after kill_after file operations when that is not 0.
-std::unique_ptr<QProcess> start_writer(const QString& folder, const QString& log, int kill_after,
-                                       const QStringList& workload = script())
+std::unique_ptr<zv_child_process> start_writer(const QString& folder, const QString& log, int kill_after,
+                                               const QStringList& workload = script())
 {
     // The writer appends to its log.
     QFile::remove(log);
@@ -119,7 +120,7 @@ std::unique_ptr<QProcess> start_writer(const QString& folder, const QString& log
     if (kill_after > 0) {
         arguments << QStringLiteral("--kill-after") << QString::number(kill_after);
     }
-    auto writer = std::make_unique<QProcess>();
+    auto writer = std::make_unique<zv_child_process>();
     writer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     writer->setStandardOutputFile(QProcess::nullDevice());
     writer->start(writer_program(), arguments);
@@ -457,7 +458,7 @@ private slots:
         };
         const auto log = [&base](int kill) { return base(kill) + QStringLiteral(".log"); };
         // The next writer runs while the folder of the last one is opened.
-        std::unique_ptr<QProcess> writer = start_writer(folder(1), log(1), 1);
+        std::unique_ptr<zv_child_process> writer = start_writer(folder(1), log(1), 1);
         for (int kill = 1; kill <= count; ++kill) {
             QString error;
             QVERIFY2(finish_writer(*writer, kill, error), qPrintable(error));

@@ -304,6 +304,14 @@ void test_edit_feed::feeds_tables_versions_and_unique_id()
     QCOMPARE(e->m_cuid.m_line_edit->text(), QString("zz9"));
     QVERIFY(e->version_entry(-1)->screens.first()->m_screen_reference.startsWith("zz9 "));
 
+    // The random screen order follows the feed, and a refill from the working record keeps it.
+    for (const char* value : {"1", "0", "1"}) {
+        feed(m_sample, {{"options_and_buttons.random_order", value}});
+        QCOMPARE(e->m_random_screen_order.m_check_box->isChecked(), QByteArray(value) == "1");
+    }
+    e->refill_version_settings();
+    QVERIFY(e->m_random_screen_order.m_check_box->isChecked());
+
     // A record that is not shown changes nothing in the editor.
     feed("c-other", {{"options_and_buttons.mark_button", "1"}});
     QVERIFY(!e->m_control_mark_button.m_check_box->isChecked());

@@ -329,7 +329,7 @@ void test_edit_frame::shows_names_as_text()
         editor.display_versions_and_questions(record.m_text);
         zv_dialog_answers answers;
         answers.buttons << QMessageBox::No;
-        editor.m_build.save_requested = true;
+        editor.m_publish->m_build.save_requested = true;
         editor.publish(pub_preview_all_screens, QString(), QString());
         QCOMPARE(answers.asked.size(), 1);
         if (place.endsWith("title")) {
@@ -564,8 +564,16 @@ void test_edit_frame::sizes_the_scenes()
     editor.apply_screen_size();
     QCOMPARE(editor.m_screen_width, width);
     QCOMPARE(editor.m_screen_height, height);
-    QCOMPARE(editor.m_layout_scene->sceneRect(), QRectF(0, -15, width, height));
-    QCOMPARE(editor.m_preview_scene->sceneRect(), QRectF(0, -15, width, height));
+    // From 15 above the screen over the screen and, below it, the strip of each scene.
+    for (const auto& [scene, holder] :
+         {std::make_pair(editor.m_layout_scene.data(), editor.m_screen_controls_holder.data()),
+          std::make_pair(editor.m_preview_scene.data(), editor.m_preview_controls_holder.data())}) {
+        const QRectF rect = scene->sceneRect();
+        QCOMPARE(rect.topLeft(), QPointF(0, -15));
+        QVERIFY(rect.contains(QRectF(0, -15, width, height)));
+        QVERIFY(rect.contains(holder->sceneBoundingRect()));
+        QCOMPARE(rect.bottom(), holder->sceneBoundingRect().bottom() + 8);
+    }
     // Called twice: one set of shades and one outline.
     QCOMPARE(editor.m_layout_shades.size(), 4);
     int rectangles = 0;
@@ -591,7 +599,9 @@ void test_edit_frame::fills_the_property_strip_and_queues_its_changes()
     QCOMPARE(editor.m_min_score_spin->value(), -9999.0);
     QCOMPARE(editor.m_max_score_spin->value(), 1.0);
     QVERIFY(!editor.m_max_score_spin->isEnabled());
-    QCOMPARE(editor.m_screen_type_combo->currentIndex(), -1);
+    // The combo boxes show the item a missing value stands for.
+    QCOMPARE(editor.m_screen_type_combo->currentData().toString(), QString("0"));
+    QCOMPARE(editor.m_score_max_type_combo->currentData().toString(), QString("0"));
     QCOMPARE(zv_dump_plain(editor.m_flagged_box->toolTip()),
              f.m_specification.get_string("ob_flagged.tooltip"));
     QVERIFY(editor.m_changes.isEmpty());

@@ -126,9 +126,9 @@ void test_edit_page::edits_the_seed_content_in_the_screens_tab()
     QCOMPARE(page->m_tabs->widget(3)->findChild<zv_edit*>(), editor);
 
     // The editor's store holds the page's texts, its own and those of the screen library.
-    for (const char* key :
-         {"ob_zoom.zoom_in", "ob_results_text.selected", "results_rules_table_widths", "publish.comms_prob",
-          "ob_edit.group", "next_version_label", "details_have_changed_warning"})
+    for (const char* key : {"ob_zoom.zoom_in", "ob_results_text.selected", "results_rules_table_widths",
+                            "publish.comms_prob", "ob_edit.group", "next_version_label",
+                            "details_have_changed_warning", "individual_save_button_label"})
         QVERIFY2(!editor->m_texts.get_string(QString::fromLatin1(key)).isEmpty(), key);
     QVERIFY(!editor->m_station_connection);
     QVERIFY(!editor->m_read_only);
@@ -206,8 +206,7 @@ void test_edit_page::draws_the_sample_screen_in_the_default_style()
     QVERIFY(QTest::qWaitForWindowExposed(opened.view.get()));
     editor->m_tree->setCurrentItem(editor->m_tree->topLevelItem(0)->child(0));
     editor->m_tabs->setCurrentIndex(2);
-    QTest::qWait(100);
-    QCOMPARE(editor->m_style.first_text, QString("zovira_default"));
+    QTRY_COMPARE_WITH_TIMEOUT(editor->m_style.first_text, QString("zovira_default"), 60000);
     QVERIFY(editor->m_style.style_folder.startsWith(opened.connection->m_database_cache.db_folder));
 
     // The text object's box as drawn, once it has faded in: its text leaves darker pixels on the light

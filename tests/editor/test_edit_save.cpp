@@ -159,8 +159,7 @@ void test_edit_save::keeps_a_creation_in_flight_in_the_screen_order()
     // A request that timed out brings nothing back: its screen leaves the orders sent after it.
     l.editor->send_new_screen(zv_string(screen_record("s-5", "c-1", "Five", QString())), 1);
     QCOMPARE(orders.last().at(2).toString(), QString("s-2,s-1,s-4,s-3,s-5"));
-    QTest::qWait(20);
-    QVERIFY(l.editor->pending_screens().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(l.editor->pending_screens().isEmpty(), 60000);
     QCOMPARE(l.editor->screen_list_text(), QString("s-2,s-1,s-4,s-3"));
 }
 

@@ -5,6 +5,8 @@
 #include "../common/zv_dialog_answers.h"
 #include "editor_fixture.h"
 #include "zv_encrypt.h"
+#include "zv_graphics_text_item.h"
+#include "zv_item.h"
 #include "zv_screen_transfer.h"
 #include "zv_screen_tree.h"
 #include "zv_sparkle.h"
@@ -17,6 +19,9 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTest>
+
+#include <algorithm>
 
 using namespace editor_test;
 using zv_screen_transfer::separator;
@@ -123,6 +128,10 @@ private slots:
     void creates_screens_with_fresh_ids_and_keeps_those_on_their_way();
     void copies_and_pastes_through_the_clipboard_file();
     void duplicates_the_selected_screens_without_a_window();
+    void pastes_and_imports_into_another_content();
+    void ends_the_wait_for_screens_that_never_arrive();
+    void transfers_carry_unsaved_moves_and_typing();
+    void undoes_a_change_on_the_screen_it_was_made_on();
     void exports_and_imports_screens();
     void takes_apart_transfer_files_data();
     void takes_apart_transfer_files();
@@ -279,8 +288,11 @@ void test_edit_screens::copies_and_pastes_through_the_clipboard_file()
     for (int i = 0; i < 4; ++i) {
         const zv_string record = sent_record(requests.at(i));
         l.editor->update_data(feed(record.get_string("zvid"), {"create"}, record.m_text));
+        // Every arrival moves the bar; the window goes with the last one, not before.
+        QCOMPARE(moves.size(), i + 1);
+        QCOMPARE(moves.last().at(0).toInt(), i < 3 ? i + 1 : -1);
+        QCOMPARE(l.editor->m_import_running, i < 3);
     }
-    QCOMPARE(moves.last().at(0).toInt(), -1);
     QCOMPARE(dynamic_cast<zv_tree_item*>(l.editor->m_tree->currentItem())->m_id, QString("s-1"));
     QCOMPARE(l.editor->m_tree->topLevelItem(0)->childCount(), 7);
 
@@ -302,11 +314,174 @@ void test_edit_screens::duplicates_the_selected_screens_without_a_window()
     QCOMPARE(requests.size(), 1);
     QVERIFY(progress.isEmpty());
     QCOMPARE(sent_record(requests.first()).get_string("screen_id"), QString("import 001"));
-    // None selected: every screen of the next version.
+    // The same screen again, while the first copy is on its way and once it is back: each copy gets a
+    // name of its own, so the delete question can tell them apart.
+    l.editor->duplicate_screen(QString(), 0);
+    QCOMPARE(sent_record(requests.at(1)).get_string("screen_id"), QString("import 002"));
+    for (int i = 0; i < 2; ++i) {
+        const zv_string record = sent_record(requests.at(i));
+        l.editor->update_data(feed(record.get_string("zvid"), {"create"}, record.m_text));
+    }
+    l.select_only({1});
+    l.editor->duplicate_screen(QString(), 0);
+    QCOMPARE(sent_record(requests.at(2)).get_string("screen_id"), QString("import 003"));
+    // None selected: every screen of the next version, none under a name the version holds.
     l.editor->m_tree->clearSelection();
     l.editor->duplicate_screen(QString(), 0);
-    QCOMPARE(requests.size(), 4);
+    QCOMPARE(requests.size(), 3 + 5);
+    QSet<QString> names{"One", "Two", "Three", "import 001", "import 002", "import 003"};
+    for (int i = 3; i < requests.size(); ++i) {
+        const QString name = sent_record(requests.at(i)).get_string("screen_id");
+        QVERIFY2(!names.contains(name), qPrintable(name));
+        names << name;
+    }
     QFile::remove(zv_screen_transfer::clipboard_path());
+}
+
+// Screens copied or exported from one content and added to another belong to the other: its content_id,
+// its screen order, its tree when the feed brings them back, and names free in its next version.
+void test_edit_screens::pastes_and_imports_into_another_content()
+{
+    editor_fixture f;
+    f.m_table->amend_record(screen_record("s-1", "c-1", "One", text_object("zv_object-a", 10, 10)));
+    f.m_table->amend_record(screen_record("s-9", "c-2", "One"));
+    zv_edit& editor = f.editor();
+    f.log_on(QString(), QString(), true, {"c-1", "c-2"});
+    editor.display_versions_and_questions(f.content("c-1", {"s-1"}));
+    editor.copy_screens({});
+    zv_dialog_answers answers;
+    const QString path = f.m_home.path() + "/screens.zvsc";
+    answers.paths = QStringList{path};
+    editor.export_screens();
+    QVERIFY(QFile::exists(path));
+
+    editor.display_versions_and_questions(f.content("c-2", {"s-9"}));
+    QCOMPARE(editor.m_content_id, QString("c-2"));
+    QSignalSpy requests(&editor, &zv_edit::call_to_connection_signal);
+    QSignalSpy order(&editor, &zv_edit::add_change_to_content_record_queue);
+    editor.paste_screens(true);
+    answers.paths = QStringList{path};
+    editor.import_screens();
+    QCOMPARE(requests.size(), 2);
+    QStringList added;
+    for (const QList<QVariant>& request : qAsConst(requests)) {
+        const zv_string record = sent_record(request);
+        QCOMPARE(record.get_string("content_id"), QString("c-2"));
+        added << record.get_string("zvid");
+    }
+    QCOMPARE(sent_record(requests.at(0)).get_string("screen_id"), QString("import 001"));
+    QCOMPARE(sent_record(requests.at(1)).get_string("screen_id"), QString("import 002"));
+    QCOMPARE(order.last().at(0).toString(), QString("c-2"));
+    QCOMPARE(order.last().at(2).toString(), "s-9," + added.join(","));
+    for (const QList<QVariant>& request : qAsConst(requests)) {
+        const zv_string record = sent_record(request);
+        editor.update_data(feed(record.get_string("zvid"), {"create"}, record.m_text));
+    }
+    QCOMPARE(editor.m_tree->topLevelItem(0)->childCount(), 3);
+    for (const QString& zvid : qAsConst(added)) {
+        QVERIFY(editor.m_cid_hash.contains("c-2", zvid));
+        QVERIFY(!editor.m_cid_hash.contains("c-1", zvid));
+    }
+    QFile::remove(zv_screen_transfer::clipboard_path());
+}
+
+// A paste whose screens do not all come back ends its wait after the requests' time-out (shortened
+// here), with a message; a screen that still comes joins the tree.
+void test_edit_screens::ends_the_wait_for_screens_that_never_arrive()
+{
+    loaded l;
+    l.editor->copy_screens({"s-1", "s-2"});
+    QSignalSpy requests(l.editor, &zv_edit::call_to_connection_signal);
+    QSignalSpy moves(l.editor, &zv_edit::move_progress);
+    QSignalSpy messages(l.editor, &zv_edit::msg_display);
+    QCOMPARE(l.editor->m_import_wait.interval(), 80000);
+    l.editor->m_import_wait.setInterval(50);
+    l.editor->paste_screens(true);
+    QCOMPARE(requests.size(), 2);
+    const zv_string first = sent_record(requests.at(0));
+    l.editor->update_data(feed(first.get_string("zvid"), {"create"}, first.m_text));
+    QCOMPARE(moves.last().at(0).toInt(), 1);
+    QVERIFY(l.editor->m_import_running);
+    QTRY_VERIFY(!l.editor->m_import_running);
+    QCOMPARE(moves.last().at(0).toInt(), -1);
+    QCOMPARE(messages.last().at(0).toString(), l.f.m_specification.get_string("screens_not_arrived_warning")
+                                                   .replace("%arrived", "1")
+                                                   .replace("%expected", "2"));
+    const zv_string late = sent_record(requests.at(1));
+    l.editor->update_data(feed(late.get_string("zvid"), {"create"}, late.m_text));
+    QCOMPARE(l.editor->m_tree->topLevelItem(0)->childCount(), 5);
+    QCOMPARE(moves.last().at(0).toInt(), -1);
+    // A paste that all comes back stops the clock with its window.
+    l.editor->paste_screens(true);
+    for (int i = 2; i < 4; ++i) {
+        const zv_string record = sent_record(requests.at(i));
+        l.editor->update_data(feed(record.get_string("zvid"), {"create"}, record.m_text));
+    }
+    QVERIFY(!l.editor->m_import_running && !l.editor->m_import_wait.isActive());
+    QFile::remove(zv_screen_transfer::clipboard_path());
+}
+
+// A copy, a duplicate and an export carry what the author sees: an object moved and text typed into
+// another one whose in-place editor is still open, neither saved.
+void test_edit_screens::transfers_carry_unsaved_moves_and_typing()
+{
+    loaded l;
+    zv_screen* one = l.screen(0);
+    QVERIFY(one->m_selected);
+    one->find_object("zv_object-a")->edit_item()->move_object(25, 15, true);
+    auto* text = dynamic_cast<zv_graphics_text_item*>(one->find_object("zv_object-b")->edit_item());
+    QVERIFY(text);
+    text->start_editing();
+    QVERIFY(text->m_editor);
+    QTest::keyClicks(text->m_editor, "Typed, not saved");
+    const auto carries = [](const QString& screen) {
+        return screen.contains("<left>35</left>") && screen.contains("<top>25</top>") &&
+               screen.contains("Typed, not saved");
+    };
+    l.editor->copy_screens({"s-1"});
+    QVERIFY(carries(decipher(zv_screen_transfer::clipboard_path())));
+    QSignalSpy requests(l.editor, &zv_edit::call_to_connection_signal);
+    l.select_only({0});
+    l.editor->duplicate_screen(QString(), 0);
+    QCOMPARE(requests.size(), 1);
+    QVERIFY(carries(sent_record(requests.first()).m_text));
+    zv_dialog_answers answers;
+    const QString path = l.f.m_home.path() + "/shown.zvsc";
+    answers.paths = QStringList{path};
+    l.editor->export_screens();
+    QVERIFY(carries(decipher(path).split(separator).first()));
+    // The author is still typing, and the typing so far is one undo step, not one per key.
+    QVERIFY(text->m_editor);
+    QTest::qWait(2 * zv_graphics_text_item::typing_pause_ms);
+    const auto typed_steps =
+        std::count_if(one->m_undo_list.cbegin(), one->m_undo_list.cend(),
+                      [](const s_undo_change& step) { return step.tag == "zv_object-b.zvml"; });
+    QCOMPARE(int(typed_steps), 1);
+    QFile::remove(zv_screen_transfer::clipboard_path());
+}
+
+// An undo step of the second screen lands on it, and undoing puts its object back there.
+void test_edit_screens::undoes_a_change_on_the_screen_it_was_made_on()
+{
+    loaded l;
+    l.editor->m_tree->setCurrentItem(l.row(1));
+    zv_screen* two = l.screen(1);
+    QVERIFY(two->m_selected);
+    zv_object* object = two->find_object("zv_object-c");
+    const QString before = object->m_working_data.get_string("position");
+    object->edit_item()->move_object(5, 5, true);
+    QVERIFY(object->m_working_data.get_string("position") != before);
+    QCOMPARE(two->m_undo_list.size(), 1);
+    QCOMPARE(two->m_undo_list.first().zvid, QString("s-2"));
+    QVERIFY(l.screen(0)->m_undo_list.isEmpty() && l.screen(2)->m_undo_list.isEmpty());
+    // Enabled at the move's edit point.
+    QTRY_VERIFY(l.editor->m_undo_button->isEnabled());
+    l.editor->m_undo_button->click();
+    QCOMPARE(object->m_working_data.get_string("position"), before);
+    QCOMPARE(two->m_undo_position, 0);
+    const int index = find_change(l.editor->m_changes, "s-2");
+    QVERIFY(index >= 0);
+    QCOMPARE(l.editor->m_changes.at(index).change_data.get_string("zv_object-c.position"), before);
 }
 
 void test_edit_screens::exports_and_imports_screens()
@@ -323,10 +498,10 @@ void test_edit_screens::exports_and_imports_screens()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(QRegularExpression("^[A-Za-z0-9+/=]+$").match(QString::fromLatin1(file.readAll())).hasMatch());
-    // The working texts in screen order, ids untouched.
+    // The screens as shown, in screen order, ids untouched.
     QStringList working;
     for (int i = 0; i < 3; ++i)
-        working << l.screen(i)->m_working_data.m_text;
+        working << l.screen(i)->current_text().m_text;
     QCOMPARE(decipher(path), working.join(separator));
 
     // A screen holding the separator is refused when written; the file keeps what it held.

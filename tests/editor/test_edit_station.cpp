@@ -11,6 +11,7 @@
 #include "zv_connect.h"
 #include "zv_dock.h"
 #include "zv_edit.h"
+#include "zv_item.h"
 #include "zv_modal.h"
 #include "zv_page_content.h"
 #include "zv_password_store.h"
@@ -80,6 +81,9 @@ private slots:
     void shows_another_clients_options_rules_and_order();
     void makes_a_published_version_current();
     void shows_screens_that_arrived_while_logged_off();
+    void keeps_text_typed_in_place_through_a_kill();
+    void a_save_carries_only_its_authors_changes();
+    void sends_a_refused_save_again_screen_by_screen();
 
 private:
     void ready_to_publish(client& c, QTemporaryDir& style);
@@ -310,8 +314,13 @@ void test_edit_station::refuses_a_template_change_below_the_template_right()
     QTRY_VERIFY_WITH_TIMEOUT(manager.editor->in_flight().isEmpty(), k_wait);
     QCOMPARE(manager.editor->m_changes.size(), 1);
     QCOMPARE(manager.editor->m_changes.first().zvid, template_zvid);
-    QCOMPARE(messages.last().at(0).toString(),
-             manager.editor->m_texts.get_string("screen_changes_not_saved_warning"));
+    // Refused alone: held apart, named with the station's reason.
+    QTRY_COMPARE_WITH_TIMEOUT(manager.editor->refused_screens().value(template_zvid),
+                              QString("Screen templates are changed only by users of a higher type."),
+                              k_wait);
+    // The question comes once the feed batch that refused it is done.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !messages.isEmpty() && messages.last().at(0).toString().contains("Template screen"), k_wait);
     QCOMPARE(m_station.record("content_edit", template_zvid), before);
     QCOMPARE(zv_string(super.connection->m_content_edit->get_record(template_zvid)).get_string("screen_id"),
              QString("Template screen"));
@@ -378,7 +387,7 @@ void test_edit_station::ready_to_publish(client& c, QTemporaryDir& style)
         QFile::copy(installed + name, style.path() + "/" + name);
     c.editor->m_style.style_folder = style.path() + "/";
     c.editor->m_style.style_settings.load_file(style.path() + "/style.txt");
-    c.editor->m_build_program = QStringLiteral(ZV_BINARY_DIR "/bin/zv4build");
+    c.editor->m_publish->m_build_program = QStringLiteral(ZV_BINARY_DIR "/bin/zv4build");
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     c.editor->m_texts.set("local_preview_port", QString::number(probe.serverPort()));
@@ -408,7 +417,7 @@ bool test_edit_station::publish_new_version(client& c, int number)
                    .get_string("version_file")
                    .startsWith(prefix) &&
                record.get_string("current_version") == QString::number(number) &&
-               !c.editor->m_build.progress_dialog &&
+               !c.editor->m_publish->m_build.progress_dialog &&
                std::any_of(messages.begin(), messages.end(), [&](const QList<QVariant>& m) {
                    return m.at(0).toString().startsWith(confirmed);
                });
@@ -436,7 +445,7 @@ void test_edit_station::publishes_a_new_version_for_a_second_client()
     QVERIFY(first.editor && second.editor && first.page && second.page);
     QTemporaryDir style;
     ready_to_publish(first, style);
-    const int number = first.editor->free_version_number();
+    const int number = first.editor->m_publish->free_version_number();
     QVERIFY(number >= 0);
     QVERIFY(publish_new_version(first, number));
     const QString file = zv_string(zv_string(m_station.record("content_records", content))
@@ -480,10 +489,10 @@ void test_edit_station::numbers_new_versions_in_a_row()
     QVERIFY(writer.editor);
     QTemporaryDir style;
     ready_to_publish(writer, style);
-    const int number = writer.editor->free_version_number();
+    const int number = writer.editor->m_publish->free_version_number();
     QVERIFY(number >= 0);
     QVERIFY(publish_new_version(writer, number));
-    QTRY_COMPARE_WITH_TIMEOUT(writer.editor->free_version_number(), number + 1, k_wait);
+    QTRY_COMPARE_WITH_TIMEOUT(writer.editor->m_publish->free_version_number(), number + 1, k_wait);
     QVERIFY(publish_new_version(writer, number + 1));
 }
 
@@ -621,6 +630,188 @@ void test_edit_station::shows_screens_that_arrived_while_logged_off()
     QCOMPARE(next->child(before)->text(0), QString("Made meanwhile"));
     QVERIFY(again.editor->screen_list_text().contains(arrived));
     QVERIFY(m_station.delete_record("content_edit", arrived) >= 0);
+}
+
+// Killed a moment after typing into a text object whose in-place editor is still open: what was typed
+// comes back from the database folder's file at the next log-on and is saved.
+void test_edit_station::keeps_text_typed_in_place_through_a_kill()
+{
+    const QString folder = m_home.path() + "/data41/";
+    const QString content = zv_fixture_zvid("ce", 1);
+    const QString screen = zv_fixture_zvid("se", 2);
+    const QString typed = "Typed in place before the kill";
+    const auto stored_text = [&] {
+        return zv_string(m_station.record("content_edit", screen)).get_string("zv_object_1.zvml");
+    };
+    QVERIFY(zv_run_and_kill({folder, m_station.connection_record("super", "super-pass"), "type:" + content,
+                             screen + "|zv_object_1|" + typed},
+                            {}, k_wait));
+    QVERIFY(!stored_text().contains(typed));
+
+    client again = log_on("super", 41);
+    QVERIFY(again.editor);
+    again.page->view_button_slot(content);
+    again.page->check_for_save(false);
+    QTRY_VERIFY_WITH_TIMEOUT(stored_text().contains(typed), k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(again.editor->in_flight().isEmpty() && again.editor->m_changes.isEmpty(),
+                             k_wait);
+}
+
+// Two authors on one screen. A adds an object, so A's queue holds the whole object list as it then
+// stood; B moves the other object and saves; A saves: the station keeps B's move and A's object, and
+// both screens show both. Then both move the same object: the later save (A's) wins everywhere, and
+// B, whose saved value it replaced, is told which screen changed. Last, both add an object.
+void test_edit_station::a_save_carries_only_its_authors_changes()
+{
+    client a = log_on("super", 42);
+    client b = log_on("dbmanager", 43);
+    QVERIFY(a.editor && b.editor);
+    a.editor->m_tree->setCurrentItem(a.editor->m_tree->topLevelItem(0)->child(0));
+    b.editor->m_tree->setCurrentItem(b.editor->m_tree->topLevelItem(0)->child(0));
+    zv_screen* mine = fixture_screen(a);
+    zv_screen* theirs = fixture_screen(b);
+    QVERIFY(mine && theirs && mine->m_selected && theirs->m_selected);
+    const QString moved = "zv_object_1";
+    const auto position = [&](const zv_screen* screen) {
+        const zv_object* object = screen->find_object(moved);
+        return object ? object->m_working_data.get_string("position") : QString("(none)");
+    };
+    const auto stored = [&](const QString& tag) {
+        return zv_string(m_station.record("content_edit", mine->m_zvid)).get_string(tag);
+    };
+    const auto saved = [](const client& c) {
+        return c.editor->in_flight().isEmpty() && c.editor->m_changes.isEmpty();
+    };
+
+    // The toolbar's new text area.
+    QVERIFY(QMetaObject::invokeMethod(a.editor, "create_text_area"));
+    QCOMPARE(mine->object_count(), 2);
+    const QString added = mine->m_object_list.last()->m_id;
+    QVERIFY(a.editor->m_changes.first().change_list.contains("<tag>object_list</tag>"));
+    theirs->find_object(moved)->edit_item()->move_object(40, 30, true);
+    const QString b_position = position(theirs);
+    QVERIFY(b_position.contains("<left>40</left>"));
+    b.page->save_button_slot();
+    QTRY_VERIFY_WITH_TIMEOUT(saved(b), k_wait);
+    QCOMPARE(stored(moved + ".position"), b_position);
+    QTRY_COMPARE_WITH_TIMEOUT(position(mine), b_position, k_wait);
+    QSignalSpy told(b.editor, &zv_edit::msg_display);
+    a.page->save_button_slot();
+    QTRY_VERIFY_WITH_TIMEOUT(saved(a), k_wait);
+    QCOMPARE(stored(moved + ".position"), b_position);
+    QVERIFY(!stored(added).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(theirs->find_object(added), k_wait);
+    QCOMPARE(position(theirs), b_position);
+    QCOMPARE(theirs->object_count(), 2);
+    QVERIFY(told.isEmpty());
+
+    // The same tag: A moves the object and keeps it unsaved, B moves it too and saves, A saves last.
+    // Once its move from the feed has played.
+    QTRY_COMPARE_WITH_TIMEOUT(mine->find_object(moved)->edit_item()->stored_left(), 40, k_wait);
+    mine->find_object(moved)->edit_item()->move_object(0, 20, true);
+    const QString a_position = position(mine);
+    theirs->find_object(moved)->edit_item()->move_object(5, 0, true);
+    QVERIFY(position(theirs) != a_position);
+    const QString b_second = position(theirs);
+    b.page->save_button_slot();
+    QTRY_VERIFY_WITH_TIMEOUT(saved(b), k_wait);
+    // A's screen keeps A's unsaved value; its saved copy follows the feed.
+    QTRY_COMPARE_WITH_TIMEOUT(mine->m_saved_data.get_string(moved + ".position"), b_second, k_wait);
+    QCOMPARE(position(mine), a_position);
+    a.page->save_button_slot();
+    QTRY_VERIFY_WITH_TIMEOUT(saved(a), k_wait);
+    QCOMPARE(stored(moved + ".position"), a_position);
+    QTRY_COMPARE_WITH_TIMEOUT(position(theirs), a_position, k_wait);
+    QCOMPARE(position(mine), a_position);
+    QTRY_VERIFY_WITH_TIMEOUT(!told.isEmpty(), k_wait);
+    QCOMPARE(told.last().at(0).toString(),
+             b.editor->m_texts.get_string("screen_changed_elsewhere_warning").replace("%name", "Screen 1"));
+
+    // Both add an object, B saves first: each keeps the other's, on the screens and at the station.
+    QVERIFY(QMetaObject::invokeMethod(a.editor, "create_text_area"));
+    const QString a_added = mine->m_object_list.last()->m_id;
+    QVERIFY(QMetaObject::invokeMethod(b.editor, "create_text_area"));
+    const QString b_added = theirs->m_object_list.last()->m_id;
+    b.page->save_button_slot();
+    QTRY_VERIFY_WITH_TIMEOUT(saved(b), k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(mine->find_object(b_added), k_wait);
+    QVERIFY(mine->find_object(a_added));
+    a.page->save_button_slot();
+    QTRY_VERIFY_WITH_TIMEOUT(saved(a), k_wait);
+    QVERIFY(!stored(a_added).isEmpty() && !stored(b_added).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(theirs->find_object(a_added), k_wait);
+    QCOMPARE(mine->object_count(), 4);
+    QCOMPARE(theirs->object_count(), 4);
+}
+
+// One request of three screens that the station refuses: a template change the user has no right to,
+// and a screen removed at the station meanwhile (the client did not hear of it). The editor sends them
+// again screen by screen: the allowed one is saved, each refused one is named with the station's reason;
+// the template's change is kept apart (Yes) and not sent with later saves, the removed screen's is dropped
+// (No).
+void test_edit_station::sends_a_refused_save_again_screen_by_screen()
+{
+    const QString content = zv_fixture_zvid("ce", 1);
+    const QString allowed = zv_fixture_zvid("se", 1);
+    const QString template_zvid = zv_fixture_zvid("st", 1);
+    const QString removed = zv_fixture_zvid("se", 44);
+    QVERIFY(
+        m_station.put_record("content_edit", "<zvid>" + removed + "</zvid><content_id>" + content +
+                                                 "</content_id><status>1</status><screen_id>Removed at the"
+                                                 " station</screen_id><object_list></object_list>") >= 0);
+    client manager = log_on("ed_manager", 44);
+    QVERIFY(manager.editor);
+    manager.page->view_button_slot(content);
+    manager.editor->m_tree->setCurrentItem(manager.editor->m_tree->topLevelItem(0)->child(0));
+    QVERIFY(m_station.drop_pushes(1));
+    QVERIFY(m_station.delete_record("content_edit", removed) >= 0);
+    const QString template_before = m_station.record("content_edit", template_zvid);
+
+    QList<s_modal_request> asked;
+    zv_modal::set_handler([&asked](const s_modal_request& request) {
+        asked << request;
+        s_modal_answer answer;
+        answer.button = request.text.contains("Removed at the station") ? QMessageBox::No : QMessageBox::Yes;
+        return answer;
+    });
+    QSignalSpy messages(manager.editor, &zv_edit::msg_display);
+    manager.editor->add_change_to_queue(allowed, QString(), "max_selections", "4", "", "");
+    manager.editor->add_change_to_queue(template_zvid, "template", "screen_id", "Taken", "", "");
+    manager.editor->add_change_to_queue(removed, QString(), "max_selections", "2", "", "");
+    m_station.clear_received();
+    QVERIFY(manager.editor->check_for_save(false));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        zv_string(m_station.record("content_edit", allowed)).get_string("max_selections"), QString("4"),
+        k_wait);
+    QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 2, k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(manager.editor->in_flight().isEmpty(), k_wait);
+    const QString question = manager.editor->m_texts.get_string("screen_change_refused_question");
+    const auto named = [&](const QString& name, const QString& reason) {
+        return QString(question).replace("%name", name).replace("%reason", reason);
+    };
+    const QString template_text =
+        named("Template screen", "Screen templates are changed only by users of a higher type.");
+    const QString removed_text =
+        named("Removed at the station", "The station has no screen " + removed + ".");
+    QStringList shown;
+    for (const QList<QVariant>& message : qAsConst(messages))
+        shown << message.at(0).toString();
+    QVERIFY2(shown.contains(template_text) && shown.contains(removed_text), qPrintable(shown.join("\n")));
+    QCOMPARE(manager.editor->m_changes.size(), 1);
+    QCOMPARE(manager.editor->m_changes.first().zvid, template_zvid);
+    QCOMPARE(m_station.record("content_edit", template_zvid), template_before);
+
+    // A later save sends the other screens' changes without the one kept apart.
+    manager.editor->add_change_to_queue(allowed, QString(), "max_selections", "5", "", "");
+    m_station.clear_received();
+    QVERIFY(manager.editor->check_for_save(false));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        zv_string(m_station.record("content_edit", allowed)).get_string("max_selections"), QString("5"),
+        k_wait);
+    QVERIFY(!m_station.last_request("editor_c_edit_change").contains(template_zvid));
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(manager.editor->m_changes.size(), 1);
+    zv_answer_every_question_yes();
 }
 
 QTEST_MAIN(test_edit_station)

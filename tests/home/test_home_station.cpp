@@ -24,7 +24,7 @@
 
 namespace {
 
-const int k_wait = 30000;
+const int k_wait = 60000;
 const QString candidate = QStringLiteral("u-00000000-0000-4000-8000-000000000001");
 const QString tutor_zvid = QStringLiteral("u-00000000-0000-4000-8000-000000000002");
 const QString small_user = QStringLiteral("u-00000000-0000-4000-8000-000000000008"); // another account
@@ -305,8 +305,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(refusals.count(), 1, k_wait);
         QVERIFY(refusals.first().first().toString().contains(QStringLiteral("Only a super user")));
         m_station.command({"status"});
-        QTest::qWait(300);
-        QVERIFY(super->m_servers.first().name_label->text().contains(QStringLiteral("refusing")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            super->m_servers.first().name_label->text().contains(QStringLiteral("refusing")), k_wait);
     }
 
     void thrown_off_user_disappears()

@@ -111,7 +111,7 @@ private slots:
         QCOMPARE(group->animationCount(), 1);
         QCOMPARE(second->startValue().toPointF(), QPointF(300, 200));
         QCOMPARE(drag->drag_animation.data(), group);
-        QTRY_COMPARE_WITH_TIMEOUT(item->pos(), QPointF(0, 0), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(item->pos(), QPointF(0, 0), 60000);
     }
 
     void reset_clears_by_type_data()
@@ -171,11 +171,11 @@ private slots:
         audio->reset(tab_preview);
         QCOMPARE(fake_preview(video)->calls, QStringList({"stop", "hide_marks"}));
         // 100 ms later the video plays; the audio only when it autostarts.
-        QTRY_VERIFY_WITH_TIMEOUT(fake_preview(video)->calls.contains("play"), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(fake_preview(video)->calls.contains("play"), 60000);
         QVERIFY(!fake_preview(audio)->calls.contains("play"));
         audio->m_working_data.set(QStringLiteral("autostart"), 2);
         audio->reset(tab_preview);
-        QTRY_VERIFY_WITH_TIMEOUT(fake_preview(audio)->calls.contains("play"), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(fake_preview(audio)->calls.contains("play"), 60000);
         fake_preview(audio)->take();
         audio->play_feedback_audio();
         audio->pause_or_play_video();

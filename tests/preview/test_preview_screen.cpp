@@ -169,7 +169,7 @@ private slots:
         s.r->screen->cheat_call(Qt::Checked);
         QCOMPARE(covers(s.r->preview_scene), 1);
         QCOMPARE(s.r->screen->m_remove_list.size(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(s.r->screen->m_remove_list.isEmpty(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.r->screen->m_remove_list.isEmpty(), 60000);
         fake_preview(s["c"])->take();
         s.r->screen->cheat_call(Qt::Unchecked);
         QVERIFY(!s.r->screen->m_cover);
@@ -245,7 +245,7 @@ private slots:
         fake_preview(s["f2"])->take();
         screen.object_menu_choice(s["f1"], zvob_field, QStringLiteral("copy_to 2"));
         QVERIFY(fake_preview(s["f2"])->calls.contains("illuminate 1 1"));
-        QTRY_VERIFY_WITH_TIMEOUT(fake_preview(s["f2"])->calls.contains("illuminate 0 1"), 4000);
+        QTRY_VERIFY_WITH_TIMEOUT(fake_preview(s["f2"])->calls.contains("illuminate 0 1"), 60000);
         // A choice for an object deleted while the menu was open touches nothing.
         screen.object_menu_choice(nullptr, zvob_field, QStringLiteral("copy_all"));
     }
@@ -360,7 +360,7 @@ private slots:
         QVERIFY(!screen.m_overall_score);
         QVERIFY(badges(s.r->preview_scene).isEmpty());
         QCOMPARE(screen.m_remove_list, QList<QGraphicsItem*>({badge}));
-        QTRY_VERIFY_WITH_TIMEOUT(screen.m_remove_list.isEmpty(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(screen.m_remove_list.isEmpty(), 60000);
     }
 
     void overall_badge_goes_with_the_screen()

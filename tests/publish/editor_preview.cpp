@@ -14,7 +14,11 @@
 // screen> <the drag's mark> <categories> <first category's name> <its screens> <the rules' levels>",
 // then exports the content and says "EXPORTED <folder>" before the preview run starts.
 //
-// Usage: zv_editor_preview <fixture folder> | --author
+// With --try-again after the folder, the fixture's content has no categories, offers a try again below
+// 50 % and lets the candidate keep the first result instead.
+//
+// Usage: zv_editor_preview <fixture folder> [--try-again] | --author
+#include "../common/zv_child_process.h"
 #include "../common/zv_test_home.h"
 #include "zv_check_box.h"
 #include "zv_connect.h"
@@ -227,6 +231,8 @@ QString author_content(local_view& opened)
 
 int main(int argc, char** argv)
 {
+    // Started by node: it ends with the test however the test ends.
+    zv_end_with_parent();
     QApplication app(argc, argv);
     // The progress dialog is the only window; its closing must not end the server.
     app.setQuitOnLastWindowClosed(false);
@@ -235,6 +241,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const bool authoring = QString::fromLocal8Bit(argv[1]) == QLatin1String("--author");
+    const bool try_again = argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("--try-again");
     const QString fixture = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QTemporaryDir home;
     QTemporaryDir database;
@@ -327,7 +334,17 @@ int main(int argc, char** argv)
                               start.get_string(QStringLiteral("specification")) + specification.m_text;
         const QString folder = database.path() + "/";
         table = std::make_unique<zv_table>(nullptr, folder + "content_edit", 100, "screen", enc_plain, false);
-        const zv_string record(start.get_string(QStringLiteral("zv_content_record")));
+        zv_string record(start.get_string(QStringLiteral("zv_content_record")));
+        if (try_again) {
+            record.set(QStringLiteral("zvcats"), QString());
+            record.set(QStringLiteral("pass_rules"),
+                       item("rule_list", "r1,r2") +
+                           item("r1", item("cat", "0") + item("comp", "3") + item("num", "50") +
+                                          item("level", "2")) +
+                           item("r2", item("cat", "0") + item("comp", "0") + item("num", "50") +
+                                          item("level", "1") + item("try_again", "1")));
+            record.set(QStringLiteral("options_and_buttons.try_again_keep_result"), QStringLiteral("1"));
+        }
         const QString content_id = record.get_string(QStringLiteral("zvid"));
         for (const QString& screen : start.get_string(QStringLiteral("zv_all_files"))
                                          .split(QStringLiteral("zvv66qk"), Qt::SkipEmptyParts))
@@ -348,7 +365,7 @@ int main(int argc, char** argv)
         QObject::connect(editor, &zv_edit::check_for_content_save, editor,
                          [e = editor]() { QTimer::singleShot(0, e, [e]() { e->publish(); }); });
     }
-    editor->m_build_program = QStringLiteral(ZV_BINARY_DIR "/bin/zv4build");
+    editor->m_publish->m_build_program = QStringLiteral(ZV_BINARY_DIR "/bin/zv4build");
     editor->m_style.style_folder = style;
     editor->m_style.style_settings.load_file(style + "style.txt");
     QObject::connect(editor, &zv_edit::msg_display, editor, [](const QString& message) {
@@ -374,8 +391,8 @@ int main(int argc, char** argv)
         editor->publish(pub_export, QString(), QString());
         for (int waited = 0; waited < 120000 && !QFile::exists(exported + "/index.html"); waited += 50)
             QTest::qWait(50);
-        for (int waited = 0;
-             waited < 20000 && (editor->m_build.build_process || editor->m_build.progress_dialog);
+        for (int waited = 0; waited < 20000 && (editor->m_publish->m_build.build_process ||
+                                                editor->m_publish->m_build.progress_dialog);
              waited += 50)
             QTest::qWait(50);
         say(QStringLiteral("EXPORTED ") + exported);
@@ -394,11 +411,11 @@ int main(int argc, char** argv)
                 say(QStringLiteral("URL ") + url);
             }
         }
-        const QString final_result = editor->m_individual_result.final_result.m_text;
+        const QString final_result = editor->m_publish->m_individual_result.final_result.m_text;
         if (!final_result.isEmpty() && final_result != last_final) {
             last_final = final_result;
             say(QStringLiteral("POSTED ") +
-                QString(editor->m_individual_result.result.m_text).replace('\n', ' '));
+                QString(editor->m_publish->m_individual_result.result.m_text).replace('\n', ' '));
             say(QStringLiteral("FINAL ") + QString(final_result).replace('\n', ' '));
         }
         const QString log = read_text(log_path);

@@ -9,18 +9,17 @@ const assert = require('assert');
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
-const { spawn } = require('child_process');
 
-const { launch } = require('../browser/driver');
+const { launch, require_browsers, spawn_owned } = require('../browser/driver');
 const { sit, attempts, tag, raw_get, check, wait_for_page, read_result, drag_to } = require('../browser/exam_test');
 
 const root = path.resolve(__dirname, '..', '..');
 const program = process.env.ZV_EDITOR_PREVIEW || path.join(root, 'build-test/tests/bin/zv_editor_preview');
 const fixture = path.join(root, 'tests/browser/exam');
 
-function start_editor(source = fixture) {
+function start_editor(source = fixture, options = []) {
     return new Promise((resolve, reject) => {
-        const child = spawn(program, [source], { stdio: ['ignore', 'pipe', 'inherit'] });
+        const child = spawn_owned(program, [source].concat(options), { stdio: ['ignore', 'pipe', 'inherit'] });
         const server = { child, url: '', finals: [], posted: [], missing: [], messages: [], authored: '', exported: '', drag: null };
         let pending = '';
         const timer = setTimeout(() => reject(new Error('the editor started no browser within 180 s')), 180000);
@@ -114,8 +113,18 @@ async function sit_authored(browser, url, attempt, drag, exported = false) {
         return { text, problems };
     }
     const result = await read_result(page);
+    result.sections = await result_sections(page);
     await context.close();
     return { result, problems };
+}
+
+// Each screen's part of the results text: its heading and its answer lines.
+function result_sections(page) {
+    return page.evaluate(() => Array.from(document.querySelectorAll('.zv_screen_result')).map((section) => {
+        const heading = section.querySelector('h3');
+        return { heading: heading ? heading.textContent.trim() : '',
+            lines: Array.from(section.querySelectorAll('.zv_answer')).map((line) => line.textContent.trim()) };
+    }));
 }
 
 // A folder's files over loopback HTTP, with no other behaviour.
@@ -159,6 +168,13 @@ async function authored(browser) {
                 assert.strictEqual(result.score, attempt.score);
                 assert.strictEqual(result.description, attempt.description);
                 assert.deepStrictEqual(result.categories, [{ name: 'Authored', score: attempt.score }]);
+                // No answer is linked to a question text: each line names its screen (the drag by its own words).
+                const lines = [].concat(...result.sections.map((s) => s.lines.map((line) => [s.heading, line])));
+                assert.strictEqual(lines.length, 4, 'four answer lines');
+                for (const [heading, line] of lines) {
+                    assert(line.startsWith(heading + ' ') || line.startsWith('Drag me'),
+                        'the line "' + line + '" names its screen ' + heading);
+                }
                 assert(Math.abs(parseFloat(result.percent) - attempt.percent) < 0.1, 'percent ' + result.percent);
                 await until(() => server.finals.length === before + 1, 'the editor marked the attempt once');
                 const final = server.finals[server.finals.length - 1];
@@ -202,7 +218,100 @@ async function authored(browser) {
     return failures;
 }
 
+// The fixture's first sitting, all wrong, up to its result page, which offers to try again.
+async function sit_wrong(browser, url) {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    const page = await context.newPage();
+    const problems = [];
+    page.on('pageerror', (error) => problems.push('script error: ' + error.message));
+    page.on('response', (response) => {
+        if (response.status() >= 400) {
+            problems.push('HTTP ' + response.status() + ' for ' + response.url());
+        }
+    });
+    page.on('dialog', (dialog) => dialog.accept());
+    await page.goto(url);
+    let screen = await wait_for_page(page, '/p0.html');
+    const control = page.frame({ name: 'zv_control_frame' });
+    await screen.locator('#zv0m').selectOption({ label: 'Morning' });
+    await screen.locator('.zv_start_button').click();
+    screen = await wait_for_page(page, '/q0.html');
+    await attempts[1].first(screen, page);
+    await control.locator('#zv_forward').click();
+    await attempts[1].second(await wait_for_page(page, '/q1.html'), page);
+    await control.locator('#zv_finish').click();
+    await control.locator('#zv_finish_yes').click();
+    const result = await read_result(page);
+    return { context, page, control, problems, result };
+}
+
+// The result page as a candidate reads it: no empty categories table, and every answer line under a
+// heading that names its question.
+async function check_result_page(page) {
+    assert(!(await page.evaluate(() => document.getElementById('zv_categories') !== null)),
+        'a content without categories shows no categories table');
+    const sections = await result_sections(page);
+    assert(sections.some((s) => s.lines.length > 0), 'the answer lines stand in their screens\' sections');
+    return sections.map((s) => s.heading).join(' | ');
+}
+
+async function try_again(browser) {
+    const server = await start_editor(fixture, ['--try-again']);
+    let failures = 0;
+    try {
+        failures += await check('try again in the preview: the failed screens sat again, answers kept, marked again',
+            async () => {
+                const { context, page, problems, result } = await sit_wrong(browser, server.url);
+                assert.strictEqual(result.score, '-0.15');
+                assert(await page.locator('#zv_try_again form').first().isVisible(), 'the try-again block is shown');
+                const headings = await check_result_page(page);
+                await until(() => server.finals.length === 1, 'the first marking');
+                await Promise.all([page.waitForNavigation(),
+                    page.locator('#zv_try_again form').first().locator('button').click()]);
+                await page.waitForFunction(() => window.frames.zv_control_frame && window.frames.zv_screen_frame);
+                const control = page.frame({ name: 'zv_control_frame' });
+                const screen = await wait_for_page(page, '/q0.html');
+                assert.strictEqual(await screen.locator('#zv1f').inputValue(), 'London', 'the answers given are back');
+                await attempts[0].first(screen, page);
+                await control.locator('#zv_forward').click();
+                await attempts[0].second(await wait_for_page(page, '/q1.html'), page);
+                await control.locator('#zv_finish').click();
+                await control.locator('#zv_finish_yes').click();
+                const second = await read_result(page);
+                assert.deepStrictEqual(problems, [], 'no script errors and no missing files');
+                assert.strictEqual(second.warning, '', 'no warning: the page scores equal the engine\'s');
+                assert(parseFloat(second.score) > parseFloat(result.score), 'the second sitting counts: ' + second.score);
+                assert.strictEqual(await page.locator('#zv_try_again form').count(), 0, 'try again is offered once');
+                await until(() => server.finals.length === 2, 'the second marking');
+                assert.strictEqual(tag(server.finals[1], 'total'), second.score, 'the page shows the engine\'s total');
+                await context.close();
+                return result.score + ' then ' + second.score + '; headings: ' + headings;
+            });
+        failures += await check('keep this result in the preview: the attempt ends with the first result', async () => {
+            const before = server.finals.length;
+            const { context, page, problems, result } = await sit_wrong(browser, server.url);
+            await until(() => server.finals.length === before + 1, 'the first marking');
+            const forms = page.locator('#zv_try_again form');
+            assert.strictEqual(await forms.count(), 2, 'try again and keep this result');
+            await forms.nth(1).locator('button').click();
+            await page.waitForFunction(() => !document.querySelector('#zv_try_again form') &&
+                document.getElementById('zv_overall_score'));
+            const kept = await read_result(page);
+            assert.deepStrictEqual(problems, [], 'no script errors and no missing files');
+            assert.strictEqual(kept.score, result.score, 'the first result stands');
+            assert.strictEqual(kept.description, result.description);
+            await context.close();
+            return kept.score + ', ' + kept.description;
+        });
+    } finally {
+        server.child.kill();
+    }
+    return failures;
+}
+
 async function main() {
+    // Skips (or fails) before the editor is started when playwright-core is missing.
+    require_browsers(['chromium']);
     const server = await start_editor();
     let failures = 0;
     let browser;
@@ -244,6 +353,7 @@ async function main() {
             assert.deepStrictEqual(server.missing.slice(refused), []);
         });
         failures += await authored(browser);
+        failures += await try_again(browser);
     } finally {
         if (browser) {
             await browser.close();

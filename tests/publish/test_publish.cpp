@@ -49,7 +49,7 @@ struct s_reply
 };
 
 // One HTTP exchange on a fresh loopback connection, read until its Content-Length is in.
-s_reply http(quint16 port, const QByteArray& request, int wait_ms = 20000)
+s_reply http(quint16 port, const QByteArray& request, int wait_ms = 60000)
 {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
@@ -119,7 +119,7 @@ struct publishing
                 f.m_table->amend_record(screen + item("content_id", "c-1") + item("status", "1"));
         editor = &f.editor();
         f.log_on(QString(), start.get_string("database_settings"), live);
-        editor->m_build_program = QStringLiteral(ZV_BINARY_DIR "/bin/zv4build");
+        editor->m_publish->m_build_program = QStringLiteral(ZV_BINARY_DIR "/bin/zv4build");
         editor->m_texts.set("local_preview_port", QString::number(port));
         editor->m_style.style_folder = style.path() + "/";
         editor->m_style.style_settings.load_file(style.path() + "/style.txt");
@@ -146,7 +146,10 @@ struct publishing
 
     QString url_file() const { return work.path() + "/url.txt"; }
     QString log_text() const { return read_text(f.m_home.path() + "/data/Zovira/logs/editor.log"); }
-    bool running() const { return editor->m_build.build_process || editor->m_build.progress_dialog; }
+    bool running() const
+    {
+        return editor->m_publish->m_build.build_process || editor->m_publish->m_build.progress_dialog;
+    }
 
     // The answers of one of the case's marked attempts.
     static QString answers(const QString& label)
@@ -174,6 +177,7 @@ private slots:
     void answers_bad_requests_plainly();
     void exports_the_pages_without_the_answers();
     void ends_every_run_that_cannot_finish();
+    void says_when_the_browser_does_not_start();
     void drops_frames_of_a_program_it_did_not_start();
     void uploads_a_preview_and_a_new_version();
     void checks_the_published_images_before_an_upload();
@@ -186,6 +190,12 @@ private slots:
     void finds_the_new_version_number_data();
     void finds_the_new_version_number();
     void shows_names_in_the_result_page_as_text();
+    void builds_the_result_pages_blocks_data();
+    void builds_the_result_pages_blocks();
+    void keeps_export_names_inside_the_folder();
+    void answers_every_request_and_closes();
+    void refuses_a_100_mb_form_as_its_length_shows();
+    void keeps_the_log_short();
 };
 
 void test_publish::previews_serves_and_marks_an_attempt()
@@ -203,8 +213,12 @@ void test_publish::previews_serves_and_marks_an_attempt()
     QVERIFY(start.head.contains("Content-type: text/html\r\n"));
     QVERIFY(start.head.contains(" GMT\r\nServer: Zovira-Editor/4.0\r\n"));
     QVERIFY(!start.body.contains("__screen_number_list__"));
-    QVERIFY(!p.editor->m_individual_result.screen_number_list.isEmpty());
-    QCOMPARE(p.editor->m_individual_result.internal_exam_status, 0);
+    QVERIFY(!p.editor->m_publish->m_individual_result.screen_number_list.isEmpty());
+    QCOMPARE(p.editor->m_publish->m_individual_result.internal_exam_status, 0);
+    // Any form moves the new attempt on and hands it its answers.
+    QVERIFY(http(p.port, post("q0.html", "<qalist>[1]</qalist>")).complete);
+    QCOMPARE(p.editor->m_publish->m_individual_result.internal_exam_status, 1);
+    QCOMPARE(p.editor->m_publish->m_individual_result.result.get_string("qalist"), QString("[1]"));
 
     // The posted answers are marked by the marking engine, and its figures fill the result page.
     const QString posted = publishing::answers("all right");
@@ -212,16 +226,16 @@ void test_publish::previews_serves_and_marks_an_attempt()
     QVERIFY(result.complete);
     QVERIFY(result.head.startsWith("HTTP/1.1 200 OK"));
     s_individual_result expected;
-    expected.screens_info = p.editor->m_individual_result.screens_info;
-    expected.screen_number_list = p.editor->m_individual_result.screen_number_list;
+    expected.screens_info = p.editor->m_publish->m_individual_result.screens_info;
+    expected.screen_number_list = p.editor->m_publish->m_individual_result.screen_number_list;
     expected.result = zv_string(posted);
     expected.internal_exam_status = 1;
     zv_exam_calc engine(nullptr);
     engine.calc_result(false, expected, s_user_details());
     const QString total = expected.final_result.get_string("total");
     QVERIFY(!total.isEmpty());
-    QCOMPARE(p.editor->m_individual_result.final_result.get_string("total"), total);
-    QCOMPARE(p.editor->m_individual_result.internal_exam_status, 3);
+    QCOMPARE(p.editor->m_publish->m_individual_result.final_result.get_string("total"), total);
+    QCOMPARE(p.editor->m_publish->m_individual_result.internal_exam_status, 3);
     const QString page = QString::fromUtf8(result.body);
     QVERIFY2(page.startsWith("end "), qPrintable(page.left(200)));
     QVERIFY(!page.contains("__overall_score__"));
@@ -229,7 +243,7 @@ void test_publish::previews_serves_and_marks_an_attempt()
     // A finished attempt takes no more answers: the built end page goes out as it is.
     const s_reply again = http(p.port, post("end_exam.html", publishing::answers("all wrong")));
     QVERIFY(again.body.contains("__results_text__") || again.body.contains("zv_main_page"));
-    QCOMPARE(p.editor->m_individual_result.final_result.get_string("total"), total);
+    QCOMPARE(p.editor->m_publish->m_individual_result.final_result.get_string("total"), total);
     QVERIFY(!p.log_text().contains("Build asked for a file it did not possess"));
 }
 
@@ -253,33 +267,14 @@ void test_publish::answers_bad_requests_plainly()
         QVERIFY2(reply.complete, c.path);
         QVERIFY2(reply.head.startsWith("HTTP/1.1 " + QByteArray(c.status)), c.path);
     }
-    // A POST is answered only once its "zvend" has arrived, from the two reads together.
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, p.port);
-    QVERIFY(socket.waitForConnected(5000));
-    socket.write("POST / HTTP/1.1\r\n\r\ncmd=q0.html&zvdata=");
-    QTest::qWait(300);
-    QCOMPARE(socket.bytesAvailable(), 0);
-    socket.write("x&zvend=1");
-    QTRY_VERIFY_WITH_TIMEOUT(socket.bytesAvailable() > 0, 10000);
-    QVERIFY(socket.readAll().startsWith("HTTP/1.1 200 OK"));
     // A second client on the port while another's request is half there is answered on its own.
     QTcpSocket half;
     half.connectToHost(QHostAddress::LocalHost, p.port);
     QVERIFY(half.waitForConnected(5000));
-    half.write("POST / HTTP/1.1\r\n\r\ncmd=q0.html");
+    half.write("POST / HTTP/1.1\r\nContent-Length: 30\r\n\r\ncmd=q0.html");
     const s_reply other = http(p.port, get("/index.html"));
     QVERIFY(other.head.startsWith("HTTP/1.1 200 OK"));
     QVERIFY(p.log_text().contains("Build asked for a file it did not possess: /../x"));
-    // A request past the connection's cap is refused with 413 and its connection closed.
-    p.editor->m_build.local_server->m_buffer_cap = 1 << 20;
-    QTcpSocket large;
-    large.connectToHost(QHostAddress::LocalHost, p.port);
-    QVERIFY(large.waitForConnected(5000));
-    large.write("POST / HTTP/1.1\r\n\r\ncmd=q0.html&zvdata=" + QByteArray(2 << 20, 'a'));
-    QTRY_VERIFY_WITH_TIMEOUT(large.state() == QAbstractSocket::UnconnectedState || large.bytesAvailable() > 0,
-                             20000);
-    QVERIFY(large.readAll().startsWith("HTTP/1.1 413"));
 }
 
 void test_publish::exports_the_pages_without_the_answers()
@@ -312,21 +307,21 @@ void test_publish::ends_every_run_that_cannot_finish()
                 return true;
         return false;
     };
-    p.editor->m_build_program = p.work.path() + "/missing/zv4build";
+    p.editor->m_publish->m_build_program = p.work.path() + "/missing/zv4build";
     p.editor->publish(pub_preview_content, QString(), p.recording);
     QTRY_VERIFY_WITH_TIMEOUT(told(), 20000);
     QVERIFY(!p.running());
     // One that dies without a word (it never connects).
-    p.editor->m_build_program = "/bin/true";
+    p.editor->m_publish->m_build_program = "/bin/true";
     messages.clear();
     p.editor->publish(pub_preview_content, QString(), p.recording);
     QTRY_VERIFY_WITH_TIMEOUT(told(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
     // After a cancel the build's result is dropped: no browser is started.
-    p.editor->m_build_program = QStringLiteral(ZV_BINARY_DIR "/bin/zv4build");
+    p.editor->m_publish->m_build_program = QStringLiteral(ZV_BINARY_DIR "/bin/zv4build");
     p.editor->publish(pub_preview_content, QString(), p.recording);
-    QTRY_VERIFY_WITH_TIMEOUT(p.editor->m_build.progress_dialog, 20000);
-    QPushButton* cancel = p.editor->m_build.progress_dialog->findChild<QPushButton*>();
+    QTRY_VERIFY_WITH_TIMEOUT(p.editor->m_publish->m_build.progress_dialog, 20000);
+    QPushButton* cancel = p.editor->m_publish->m_build.progress_dialog->findChild<QPushButton*>();
     QVERIFY(cancel);
     cancel->click();
     QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 120000);
@@ -338,14 +333,44 @@ void test_publish::ends_every_run_that_cannot_finish()
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(p.url_file()), 120000);
 }
 
+void test_publish::says_when_the_browser_does_not_start()
+{
+    zv_dialog_answers answers;
+    publishing p;
+    QSignalSpy messages(p.editor, &zv_edit::msg_display);
+    const QString address = QStringLiteral("http://127.0.0.1:%1/").arg(p.port);
+    const auto told = [&]() {
+        for (const QList<QVariant>& message : qAsConst(messages))
+            if (message.at(0).toString().contains(address))
+                return true;
+        return false;
+    };
+    // A chosen browser that fails at once, one that is not there, and a system browser that refuses.
+    for (const QString& browser :
+         {QStringLiteral("/bin/false"), p.work.path() + "/no such browser", QString()}) {
+        messages.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
+        p.editor->publish(pub_preview_content, QString(), browser);
+        QTRY_VERIFY2_WITH_TIMEOUT(told(), qPrintable(browser), 60000);
+    }
+    QCOMPARE(answers.asked.last().kind, modal_open_url);
+    // A browser that starts says nothing.
+    messages.clear();
+    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
+    p.editor->publish(pub_preview_content, QString(), p.recording);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(p.url_file()), 60000);
+    QTest::qWait(200);
+    QVERIFY(!told());
+}
+
 void test_publish::drops_frames_of_a_program_it_did_not_start()
 {
     zv_dialog_answers answers;
     publishing p;
     // A stranger that connects first and claims to be the build program gets nothing.
-    p.editor->m_build_program = "/bin/sleep";
+    p.editor->m_publish->m_build_program = "/bin/sleep";
     p.editor->publish(pub_preview_content, QString(), QString());
-    QTRY_VERIFY_WITH_TIMEOUT(p.editor->m_build.local_server, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(p.editor->m_publish->m_build.local_server, 20000);
     QTcpSocket stranger;
     stranger.connectToHost(QHostAddress::LocalHost, p.port);
     QVERIFY(stranger.waitForConnected(5000));
@@ -353,9 +378,9 @@ void test_publish::drops_frames_of_a_program_it_did_not_start()
     cipher.initialize();
     stranger.write("<zv_message>" + cipher.encrypt_array("<cmd>build_ready</cmd><token>guess</token>") +
                    "</zv_message><zvend>");
-    QTest::qWait(500);
+    QTRY_VERIFY_WITH_TIMEOUT(p.log_text().contains("A local message from an unknown program was dropped."),
+                             60000);
     QCOMPARE(stranger.bytesAvailable(), 0);
-    QVERIFY(p.log_text().contains("A local message from an unknown program was dropped."));
 }
 
 void test_publish::uploads_a_preview_and_a_new_version()
@@ -372,9 +397,9 @@ void test_publish::uploads_a_preview_and_a_new_version()
     QCOMPARE(upload.get_string("file_name"), QStringLiteral("c_1_preview"));
     QVERIFY(upload.get_string("all_pack_files").contains("<pack_zv287files>"));
     // The dialog shows the upload until the station has all of it; then the settings go, once.
-    QTRY_VERIFY_WITH_TIMEOUT(!p.editor->m_build.build_process, 20000);
-    QVERIFY(p.editor->m_build.progress_dialog);
-    QVERIFY(p.editor->m_build.file_names.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!p.editor->m_publish->m_build.build_process, 20000);
+    QVERIFY(p.editor->m_publish->m_build.progress_dialog);
+    QVERIFY(p.editor->m_publish->m_build.file_names.isEmpty());
     p.editor->upload_complete();
     QCOMPARE(sent.count(), 2);
     QCOMPARE(sent.at(1).at(1).toInt(), 180000);
@@ -394,11 +419,12 @@ void test_publish::uploads_a_preview_and_a_new_version()
     const QString name = zv_string(sent.at(2).at(0).toString()).get_string("file_name");
     QVERIFY2(name.startsWith("c_1_v3__") && !name.contains('-'), qPrintable(name));
     QVERIFY(QFile::exists(p.f.m_folder + "zvcontent/" + name + ".zvef"));
-    QVERIFY(p.editor->m_build.version_settings_message.contains("<current_version>3</current_version>"));
+    QVERIFY(p.editor->m_publish->m_build.version_settings_message.contains(
+        "<current_version>3</current_version>"));
     QSignalSpy messages(p.editor, &zv_edit::msg_display);
     p.editor->upload_refused("the station is busy");
     QVERIFY(messages.last().at(0).toString().endsWith("the station is busy"));
-    QVERIFY(!p.editor->m_build.progress_dialog);
+    QVERIFY(!p.editor->m_publish->m_build.progress_dialog);
     p.editor->upload_complete();
     QCOMPARE(sent.count(), 3);
 }
@@ -418,7 +444,7 @@ void test_publish::checks_the_published_images_before_an_upload()
     };
     QList<s_shown> shown;
     QString button_text;
-    p.editor->m_image_check = [&](const QString& images) {
+    p.editor->m_publish->m_image_check = [&](const QString& images) {
         zv_image_checker dialog(p.editor, images, p.editor->m_texts.m_text);
         s_shown seen{images, {}, 0};
         for (QLabel* label : dialog.findChildren<QLabel*>()) {
@@ -441,7 +467,7 @@ void test_publish::checks_the_published_images_before_an_upload()
     p.editor->publish(pub_publish_preview, QString(), QString());
     QTRY_VERIFY_WITH_TIMEOUT(sent.count() == 1, 120000);
     QVERIFY(shown.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(!p.editor->m_build.build_process, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.editor->m_publish->m_build.build_process, 20000);
     p.editor->upload_complete();
     QVERIFY(!p.running());
     sent.clear();
@@ -544,7 +570,7 @@ void test_publish::measures_the_style_images()
                            item("bs1", item("suffix", ".png") + item("select", item("file_name", "none"))) +
                            item("bs3", item("suffix", ".png") + item("select", item("file_name", "sel")))) +
                   item("start_button", item("file_name", "start") + item("suffix", ".png")));
-    editor.get_style_graphic_sizes();
+    editor.m_publish->get_style_graphic_sizes();
     const zv_string& set = editor.m_style.style_settings;
     const QList<QPair<const char*, const char*>> expected{{"background.width", "30"},
                                                           {"background.height", "20"},
@@ -590,12 +616,16 @@ void test_publish::offers_the_menu_by_connection_and_rights()
         editor.create_publish_menu();
         QStringList values;
         for (QAction* action : editor.m_publish_menu->actions()) {
+            // Each entry reads as one phrase: its browser named once.
+            QVERIFY2(action->text().count(QStringLiteral("browser")) <= 1, qPrintable(action->text()));
             if (auto* entry = qobject_cast<zv_action*>(action))
                 values << QString::number(entry->m_number);
             else if (action->menu())
                 QCOMPARE(action->menu()->actions().size(), 1);
         }
         QCOMPARE(values, c.values);
+        QCOMPARE(editor.m_publish_menu->actions().first()->text(),
+                 QStringLiteral("Preview this screen in the web browser"));
     }
 }
 
@@ -660,10 +690,9 @@ void test_publish::adds_and_removes_a_chosen_browser()
         const s_modal_request& asked = answers.asked.first();
         QCOMPARE(asked.kind, modal_open_file);
         QCOMPARE(asked.title, editor.m_texts.get_string("select_browser_title"));
-        QVERIFY(
-            asked.filter.startsWith(editor.m_texts.get_string("select_browser_types") + " (*.exe *.app)"));
-        // Any executable on this system: the filter also offers every file.
-        QVERIFY(asked.filter.endsWith(";;(*)"));
+        // Programs here have no extension: every file is offered, from where programs stand.
+        QCOMPARE(asked.filter, editor.m_texts.get_string("select_browser_types") + " (*)");
+        QCOMPARE(asked.folder, QStringLiteral("/usr/bin"));
         QCOMPARE(listed(), choice.menu);
     }
     // An entry without a path is never a browser, but it stays in the stored list.
@@ -677,7 +706,7 @@ void test_publish::adds_and_removes_a_chosen_browser()
     QCOMPARE(answers.asked.size(), 1);
     QCOMPARE(answers.asked.first().title, editor.m_texts.get_string("application_title") + ": Station A");
     QCOMPARE(answers.asked.first().text, editor.m_texts.get_string("publish_check"));
-    QVERIFY(!editor.m_build.progress_dialog && !editor.m_build.request_waiting);
+    QVERIFY(!editor.m_publish->m_build.progress_dialog && !editor.m_publish->m_build.request_waiting);
 }
 
 void test_publish::asks_about_marks_without_a_pass_level_data()
@@ -740,7 +769,7 @@ void test_publish::finds_the_new_version_number()
     QFETCH(int, number);
     editor_fixture f;
     f.editor().m_content_record = zv_string(record);
-    QCOMPARE(f.editor().free_version_number(), number);
+    QCOMPARE(f.editor().m_publish->free_version_number(), number);
 }
 
 // Content, user and category names reach the result page as text, stored or plain.
@@ -751,13 +780,246 @@ void test_publish::shows_names_in_the_result_page_as_text()
     editor.m_content_record.set("name", zv_string::stored_text("<b>Exam</b> & co"));
     editor.m_rights.set("first_name", "<i>Ada</i>");
     editor.m_rights.set("last_name", "&");
-    editor.m_individual_result.final_result.set(
+    editor.m_publish->m_individual_result.final_result.set(
         "categories", item("category", item("cat_name", "<u>Verbs</u>") + item("cat_score", "1")));
-    const QString page =
-        editor.result_page(item("zv_main_page", "__title__|__user_display_name__|__category_scores__") +
-                           item("zv_category_template", "[__cat_name__ __cat_score__]"));
+    const QString page = editor.m_publish->result_page(
+        item("zv_main_page", "__title__|__user_display_name__|__category_scores__") +
+        item("zv_category_template", "[__cat_name__ __cat_score__]"));
     QCOMPARE(page, QStringLiteral("&lt;b&gt;Exam&lt;/b&gt; &amp; co|&lt;i&gt;Ada&lt;/i&gt; &amp;|"
                                   "[&lt;u&gt;Verbs&lt;/u&gt; 1]"));
+}
+
+void test_publish::builds_the_result_pages_blocks_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("categories");
+    QTest::addColumn<QString>("expected");
+    const QString verbs = item("category", item("cat_name", "Verbs") + item("cat_score", "1"));
+    QTest::newRow("no categories: no table") << 3 << QString() << "note one<br/>two|[]|";
+    QTest::newRow("a category: its table") << 3 << verbs << "note one<br/>two|[<h2>C</h2>(Verbs 1)]|";
+    QTest::newRow("try again offered") << 2 << QString() << "|[]|<form>Try 1,3 again</form>";
+}
+
+void test_publish::builds_the_result_pages_blocks()
+{
+    QFETCH(int, status);
+    QFETCH(QString, categories);
+    QFETCH(QString, expected);
+    editor_fixture f;
+    zv_edit& editor = f.editor();
+    s_individual_result& attempt = editor.m_publish->m_individual_result;
+    attempt.internal_exam_status = status;
+    attempt.failed_screen_list = "1,3";
+    attempt.screens_info.set("try_again_button_template", "<form>Try __try_again_list__ again</form>");
+    attempt.final_result.set("custom_result_note", "note onezvsep62markertwo");
+    attempt.final_result.set("categories", categories);
+    const QString page = editor.m_publish->result_page(
+        item("zv_main_page", "__custom_result_note__|[<zv_categories><h2>C</h2>__category_scores__</"
+                             "zv_categories>]|__try_again__") +
+        item("zv_category_template", "(__cat_name__ __cat_score__)"));
+    QCOMPARE(page, expected);
+}
+
+void test_publish::keeps_export_names_inside_the_folder()
+{
+    for (const char* name : {"index.html", "buttons/back0.png", "a b.css", "x..y"})
+        QVERIFY2(zv_publish::safe_export_name(QString::fromUtf8(name)) == !QByteArray(name).contains(".."),
+                 name);
+    for (const char* name : {"", "..", "../x", "buttons/../../x", "/etc/passwd", "\\server\\x", "c:x"})
+        QVERIFY2(!zv_publish::safe_export_name(QString::fromUtf8(name)), name);
+}
+
+namespace {
+
+struct s_exchange
+{
+    QByteArray reply;
+    bool closed = false;
+};
+
+// Writes the request on a fresh connection and reads until the server closes it (or the wait ends).
+s_exchange exchange(quint16 port, const QByteArray& request, int wait_ms = 20000)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    s_exchange result;
+    if (!socket.waitForConnected(5000))
+        return result;
+    socket.write(request);
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < wait_ms && socket.state() == QAbstractSocket::ConnectedState) {
+        QTest::qWait(5);
+        result.reply += socket.readAll();
+    }
+    if (socket.isOpen())
+        result.reply += socket.readAll();
+    result.closed = socket.state() != QAbstractSocket::ConnectedState;
+    return result;
+}
+
+} // namespace
+
+void test_publish::answers_every_request_and_closes()
+{
+    zv_dialog_answers answers;
+    publishing p;
+    p.editor->publish(pub_preview_content, QString(), p.recording);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(p.url_file()), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
+    struct s_case
+    {
+        QByteArray request;
+        const char* status;
+    };
+    const QByteArray form = "cmd=q0.html&zvdata=x";
+    for (const s_case& c : {
+             s_case{"HEAD / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", "405"},
+             s_case{"PUT /index.html HTTP/1.1\r\nContent-Length: 1\r\n\r\nx", "405"},
+             s_case{"OPTIONS * HTTP/1.1\r\n\r\n", "405"},
+             s_case{"get / HTTP/1.1\r\n\r\n", "501"},
+             s_case{"BREW /pot HTTP/1.1\r\n\r\n", "501"},
+             s_case{QByteArray("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11), "400"},
+             s_case{"GET /index.html\r\n\r\n", "400"},
+             s_case{"GET / HTTP/1.1 extra\r\n\r\n", "400"},
+             s_case{"POST / HTTP/1.1\r\n\r\n" + form, "411"},
+             s_case{"POST / HTTP/1.1\r\nContent-Length: x\r\n\r\n" + form, "400"},
+             s_case{"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", "501"},
+             s_case{"GET /" + QByteArray(20000, 'a'), "431"},
+         }) {
+        const s_exchange got = exchange(p.port, c.request);
+        QVERIFY2(got.reply.startsWith("HTTP/1.1 " + QByteArray(c.status) + ' '), c.request.left(40));
+        QVERIFY2(got.reply.contains("\r\nConnection: close\r\n"), c.request.left(40));
+        QVERIFY2(got.closed, c.request.left(40));
+    }
+    QVERIFY(exchange(p.port, "HEAD / HTTP/1.1\r\n\r\n").reply.contains("\r\nAllow: GET, POST\r\n"));
+    // A head of bare line feeds is a head, and a form without "zvend" is answered once its body is in.
+    const s_reply bare = http(p.port, "GET /index.html HTTP/1.1\nHost: 127.0.0.1\n\n");
+    QVERIFY(bare.complete && bare.head.startsWith("HTTP/1.1 200 OK"));
+    const s_reply plain = http(
+        p.port, "POST / HTTP/1.1\r\nContent-Length: " + QByteArray::number(form.size()) + "\r\n\r\n" + form);
+    QVERIFY(plain.complete && plain.head.startsWith("HTTP/1.1 200 OK"));
+    // A body that comes in two reads is answered once it is whole, and the connection stays.
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, p.port);
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write("POST / HTTP/1.1\r\nContent-Length: " + QByteArray::number(form.size()) + "\r\n\r\ncmd=q0");
+    QTest::qWait(300);
+    QCOMPARE(socket.bytesAvailable(), 0);
+    socket.write(form.mid(6));
+    QTRY_VERIFY_WITH_TIMEOUT(socket.bytesAvailable() > 0, 10000);
+    QVERIFY(socket.readAll().startsWith("HTTP/1.1 200 OK"));
+    QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
+
+    // An idle connection and one whose request trickles in are closed after the time-out.
+    p.editor->m_publish->m_http_time_out_ms = 300;
+    QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, 20000);
+    QTcpSocket trickle;
+    trickle.connectToHost(QHostAddress::LocalHost, p.port);
+    QVERIFY(trickle.waitForConnected(5000));
+    QByteArray got;
+    QElapsedTimer timer;
+    timer.start();
+    for (const char c : QByteArray("GET /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ")) {
+        if (trickle.state() != QAbstractSocket::ConnectedState)
+            break;
+        trickle.write(&c, 1);
+        QTest::qWait(50);
+        got += trickle.readAll();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(trickle.state(), QAbstractSocket::UnconnectedState, 20000);
+    got += trickle.readAll();
+    QVERIFY2(got.startsWith("HTTP/1.1 408 "), got.constData());
+}
+
+void test_publish::refuses_a_100_mb_form_as_its_length_shows()
+{
+    zv_dialog_answers answers;
+    publishing p;
+    p.editor->publish(pub_preview_content, QString(), p.recording);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(p.url_file()), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
+    // The largest form an attempt may post is taken; one byte more is refused.
+    const QByteArray head = "POST / HTTP/1.1\r\nContent-Length: ";
+    const QByteArray start = "cmd=q0.html&zvend=1&zvdata=";
+    QByteArray largest = start + QByteArray(zv_publish::max_form_bytes - start.size(), 'a');
+    const s_reply taken =
+        http(p.port, head + QByteArray::number(largest.size()) + "\r\n\r\n" + largest, 60000);
+    QVERIFY(taken.complete && taken.head.startsWith("HTTP/1.1 200 OK"));
+    largest += 'a';
+    QVERIFY(exchange(p.port, head + QByteArray::number(largest.size()) + "\r\n\r\n" + largest)
+                .reply.startsWith("HTTP/1.1 413 "));
+    largest.clear();
+
+    // 100 MB with its "zvend": refused before the body is read, and the editor answers others meanwhile.
+    const qint64 size = 100LL * 1000 * 1000;
+    QTcpSocket large;
+    large.connectToHost(QHostAddress::LocalHost, p.port);
+    QVERIFY(large.waitForConnected(5000));
+    large.write(head + QByteArray::number(size) + "\r\n\r\n" + start);
+    const QByteArray chunk(1 << 20, 'a');
+    QByteArray got;
+    qint64 sent = start.size();
+    // The editor runs on this thread: each step lets it read what has arrived and answer.
+    while (sent < size && large.state() == QAbstractSocket::ConnectedState && !got.contains("\r\n\r\n")) {
+        const QByteArray part = chunk.left(int(qMin<qint64>(chunk.size(), size - sent)));
+        large.write(part);
+        sent += part.size();
+        for (int i = 0; i < 1000 && large.bytesToWrite() > 0 &&
+                        large.state() == QAbstractSocket::ConnectedState && !got.contains("\r\n\r\n");
+             ++i) {
+            QTest::qWait(1);
+            got += large.readAll();
+        }
+    }
+    if (large.isOpen())
+        got += large.readAll();
+    QVERIFY2(got.startsWith("HTTP/1.1 413 "), got.left(60).constData());
+    QVERIFY2(sent < size / 2, qPrintable(QString::number(sent)));
+    QTRY_COMPARE_WITH_TIMEOUT(large.state(), QAbstractSocket::UnconnectedState, 20000);
+    QVERIFY(http(p.port, get("/index.html")).head.startsWith("HTTP/1.1 200 OK"));
+    QCOMPARE(p.editor->m_publish->m_individual_result.internal_exam_status, 0);
+}
+
+void test_publish::keeps_the_log_short()
+{
+    zv_dialog_answers answers;
+    publishing p;
+    p.editor->publish(pub_preview_content, QString(), p.recording);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(p.url_file()), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
+    const qint64 before = p.log_text().size();
+    // A 16 MB path: refused with its head, and not written.
+    QVERIFY(exchange(p.port, "GET /" + QByteArray(16 << 20, 'b') + " HTTP/1.1\r\n\r\n")
+                .reply.startsWith("HTTP/1.1 431 "));
+    // A long path that fits the head: cut short in the log.
+    const QByteArray path = "/" + QByteArray(10000, 'c');
+    QVERIFY(http(p.port, get(QString::fromLatin1(path))).head.startsWith("HTTP/1.1 404"));
+    QString log = p.log_text();
+    QVERIFY(log.size() - before < 1000);
+    QVERIFY(log.contains("did not possess: /ccc"));
+    QVERIFY(log.contains("... (10001 characters)"));
+    // The same line again and again is counted, not repeated.
+    for (int i = 0; i < 30; ++i)
+        QVERIFY(http(p.port, get("/missing.html")).head.startsWith("HTTP/1.1 404"));
+    QVERIFY(http(p.port, get("/other.html")).head.startsWith("HTTP/1.1 404"));
+    // The count is written when another line comes (or a periodic check finds one waiting).
+    log = p.log_text();
+    const QString line = QStringLiteral("Build asked for a file it did not possess: /missing.html");
+    int written = 0;
+    int counted = 0;
+    for (const QString& entry : log.split('\n')) {
+        const QRegularExpressionMatch repeat =
+            QRegularExpression(QStringLiteral("(\\d+) more times: ") + QRegularExpression::escape(line))
+                .match(entry);
+        if (repeat.hasMatch())
+            counted += repeat.captured(1).toInt();
+        else if (entry.contains(line))
+            ++written;
+    }
+    QCOMPARE(written, 1);
+    QCOMPARE(counted, 29);
+    QVERIFY(log.size() - before < 3000);
 }
 
 QTEST_MAIN(test_publish)

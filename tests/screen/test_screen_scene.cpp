@@ -61,6 +61,17 @@ class test_screen_scene : public QObject
         return out;
     }
 
+    bool faded_in() const
+    {
+        for (const char* id : {"zv_object-a", "zv_object-b", "zv_object-c"}) {
+            const zv_object* object = r->screen->find_object(QString::fromLatin1(id));
+            if (!object ||
+                (object->m_animation && object->m_animation->state() != QAbstractAnimation::Stopped))
+                return false;
+        }
+        return true;
+    }
+
 private slots:
     void init()
     {
@@ -75,7 +86,8 @@ private slots:
         view->resize(900, 700);
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
-        QTest::qWait(400); // the fade-in of the shown objects
+        // The fade-in of the shown objects has ended.
+        QTRY_VERIFY_WITH_TIMEOUT(faded_in(), 60000);
     }
 
     void cleanup()

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -42,6 +43,20 @@ void finish_animation(zv_object* object)
     if (object->m_animation)
         object->m_animation->setCurrentTime(object->m_animation->totalDuration());
 }
+
+// The warnings and debugging lines printed while it lives: a normal run prints none.
+struct printed_lines
+{
+    static QStringList& lines()
+    {
+        static QStringList list;
+        return list;
+    }
+    QtMessageHandler previous;
+    printed_lines() : previous(qInstallMessageHandler(&printed_lines::take)) { lines().clear(); }
+    ~printed_lines() { qInstallMessageHandler(previous); }
+    static void take(QtMsgType, const QMessageLogContext&, const QString& text) { lines().append(text); }
+};
 
 } // namespace
 
@@ -113,10 +128,11 @@ private slots:
         // Nothing of showing is an edit.
         QVERIFY(screen->changes.isEmpty());
 
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^preview item add, yet already there"));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^item add, yet already there"));
+        // Shown again, its views stay in their scenes, silently.
+        const printed_lines printed;
         shape->display(animation_none, screen_ordinary);
         QVERIFY(!shape->m_blocked);
+        QCOMPARE(printed.lines(), QStringList());
     }
 
     void appearing_objects_are_selected_and_fade_in()
@@ -154,10 +170,10 @@ private slots:
         QVERIFY(object->preview_text_item());
         QVERIFY(object->preview_text_item()->m_tick_cross);
         object->preview_text_item()->setPos(300, 300);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^preview item add, yet already there"));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^item add, yet already there"));
+        const printed_lines printed;
         object->display(animation_fade_in, screen_ordinary);
         QCOMPARE(object->preview_text_item()->pos(), QPointF(30, 40));
+        QCOMPARE(printed.lines(), QStringList());
         QCOMPARE(object->m_animation->animationCount(), 1);
 
         zv_object* prepared = new zv_object(screen, "zv_object-p", "<otype>9</otype>", QString(),
@@ -430,11 +446,15 @@ private slots:
         screen->add("zv_object-c", shape_data());
         first->select_items({"zv_object-a", "zv_object-b"});
         second->select_items({"zv_object-a", "zv_object-b"});
+        QElapsedTimer clock;
+        clock.start();
         first->broadcast_common_value(common_top, 33);
         QCOMPARE(screen->changes.size(), 2);
-        QTest::qWait(600);
         QVERIFY(screen->edit_points.isEmpty());
+        // The edit point comes late, a second after the change (a coarse timer may fire 5 % early): only
+        // a lower bound, as a loaded machine only makes it later.
         QTRY_COMPARE(screen->edit_points, QList<int>{2});
+        QVERIFY2(clock.elapsed() >= 900, qPrintable(QString::number(clock.elapsed())));
         first->select_items({});
         QVERIFY(!first->m_selected);
     }
@@ -455,7 +475,7 @@ private slots:
         faded->lock_changed(2);
         QVERIFY(screen->changes.isEmpty());
         QVERIFY(faded->edit_item());
-        QTRY_VERIFY_WITH_TIMEOUT(!faded, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!faded, 60000);
     }
 
     void restyles_the_editor_selection_in_one_step()

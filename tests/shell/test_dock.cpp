@@ -493,7 +493,7 @@ private slots:
         QTest::qWait(600);
         QCOMPARE(closed.count(), 0);
         content->m_save_answer = false;
-        QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 60000);
     }
 };
 

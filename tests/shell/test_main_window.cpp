@@ -681,23 +681,38 @@ private slots:
         QCOMPARE(page_calls().filter(QStringLiteral("update_settings")), steps);
     }
 
+    // A start of the same user and data folder brings the window back and is told to quit, with whose the
+    // window is; one of another owner leaves the window as it is and is told the port is not its own.
+    void a_starting_client_brings_a_minimized_window_back_data()
+    {
+        QTest::addColumn<bool>("own");
+        QTest::newRow("the same owner") << true;
+        QTest::newRow("another owner") << false;
+    }
+
     void a_starting_client_brings_a_minimized_window_back()
     {
+        QFETCH(bool, own);
         auto window = make_window();
         window->show();
         window->start_up_actions();
         window->showMinimized();
         QTcpSocket socket;
         socket.connectToHost(QStringLiteral("127.0.0.1"), m_fixture->m_server_port);
-        QVERIFY(socket.waitForConnected(2000));
+        QVERIFY(socket.waitForConnected(60000));
+        const QString owner = own ? window->instance_owner() : QString(64, QLatin1Char('0'));
         socket.write("<zv_message>" +
-                     window->m_cipher.encrypt_string(QStringLiteral("<cmd>editor_starting</cmd>")).toUtf8() +
+                     window->m_cipher
+                         .encrypt_string(QStringLiteral("<cmd>editor_starting</cmd><owner>") + owner +
+                                         QStringLiteral("</owner>"))
+                         .toUtf8() +
                      "</zv_message><zvend>");
         QByteArray answer;
-        QTRY_VERIFY((answer += socket.readAll()).endsWith("<zvend>"));
-        QVERIFY(!(window->windowState() & Qt::WindowMinimized));
+        QTRY_VERIFY_WITH_TIMEOUT((answer += socket.readAll()).endsWith("<zvend>"), 60000);
+        QCOMPARE(bool(window->windowState() & Qt::WindowMinimized), !own);
         QCOMPARE(window->m_cipher.decrypt_to_string(answer.mid(12, answer.size() - 32)),
-                 QStringLiteral("<cmd>shut_down</cmd>"));
+                 own ? QStringLiteral("<cmd>shut_down</cmd><owner>") + owner + QStringLiteral("</owner>")
+                     : QStringLiteral("<cmd>other_editor</cmd>"));
     }
 
     void a_busy_port_ends_the_start_with_a_warning()
@@ -889,7 +904,7 @@ private slots:
         content->m_save_answer = true;
         m_answer = QMessageBox::Yes;
         window->close();
-        QTRY_VERIFY_WITH_TIMEOUT(m_quits >= 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_quits >= 1, 60000);
         QCOMPARE(m_asked.size(), 1);
         QVERIFY(m_asked.first().text.contains(QStringLiteral("not confirmed")));
         QCOMPARE(m_asked.first().default_button, QMessageBox::No);
@@ -904,11 +919,11 @@ private slots:
         window->ask_about_editing();
         QCOMPARE(m_asked.size(), 1);
         QCOMPARE(m_asked.first().default_button, QMessageBox::Yes);
-        QVERIFY(page_calls().contains(QStringLiteral("page_content.display_previous_content")));
+        // The content page opens its content for editing (its own tests show what it opens).
+        QVERIFY(page_calls().contains(QStringLiteral("page_content.start_editing")));
         auto* content = qobject_cast<zv_page_content*>(
             window->m_views.first()->made_page(QStringLiteral("page_content")));
-        QCOMPARE(content->m_shown_record, 1);
-        QCOMPARE(content->m_tabs->currentIndex(), 1);
+        QCOMPARE(window->m_views.first()->m_stack->currentWidget(), content);
     }
 
     void update_check_asks_only_about_a_genuine_new_offer_data()

@@ -1,7 +1,10 @@
-// The real client program: a second client with the same ports brings the first to the front and
-// quits, the local exchange answers "shut_down" and logs what it does not know, hostile bytes on the
-// port change nothing, and the window on the personal database looks like a tidy desktop program.
+// The real client program: a second client of the same user and data folder with the same ports brings
+// the first to the front and quits saying why, one on another data folder or facing another user's
+// editor on the port runs on with a logged note, the local exchange answers "shut_down" (or
+// "other_editor") and logs what it does not know, hostile bytes on the port change nothing, and the
+// window on the personal database looks like a tidy desktop program. The ports are the fixture's own.
 // Under Xvfb (the test runs inside xvfb-run) the screen is grabbed to PNG beside the test program.
+#include "../common/zv_child_process.h"
 #include "../common/zv_test_home.h"
 #include "shell_fixture.h"
 #include "zv4editor.h"
@@ -16,7 +19,9 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -28,17 +33,19 @@ class test_single_instance : public QObject
 
 private:
     std::unique_ptr<shell_fixture> m_fixture;
-    std::unique_ptr<QProcess> m_first;
+    std::unique_ptr<zv_child_process> m_first;
     zv_encrypt m_cipher;
 
-    std::unique_ptr<QProcess> start_client()
+    std::unique_ptr<zv_child_process>
+    start_client(const QString& home = QStringLiteral("home"),
+                 QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
     {
-        auto process = std::make_unique<QProcess>();
+        auto process = std::make_unique<zv_child_process>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        zv_test_point_home(environment, m_fixture->root() + QStringLiteral("home"));
+        zv_test_point_home(environment, m_fixture->root() + home);
         environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
         process->setProcessEnvironment(environment);
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->setProcessChannelMode(channels);
         process->start(m_fixture->root() + QStringLiteral("bin/zv4editor"), QStringList());
         return process;
     }
@@ -81,11 +88,30 @@ private:
         return answer;
     }
 
-    QString log_text() const
+    QString log_text(const QString& data_folder = QString()) const
     {
         zv_string log;
-        log.load_file(m_fixture->data_folder() + QStringLiteral("logs/editor.log"));
+        log.load_file((data_folder.isEmpty() ? m_fixture->data_folder() : data_folder) +
+                      QStringLiteral("logs/editor.log"));
         return log.m_text;
+    }
+
+    static QString body_of(const QByteArray& answer)
+    {
+        if (!answer.startsWith("<zv_message>") || !answer.endsWith("</zv_message><zvend>"))
+            return QStringLiteral("not a frame: ") + QString::fromUtf8(answer.left(200));
+        zv_encrypt cipher;
+        cipher.initialize();
+        return cipher.decrypt_to_string(answer.mid(12, answer.size() - 12 - 20));
+    }
+
+    // A data folder of its own, with its log switched on.
+    QString other_data_folder(const QString& home) const
+    {
+        const QString folder = m_fixture->root() + home + QStringLiteral("/data/Zovira/");
+        QDir().mkpath(folder + QStringLiteral("logs"));
+        zv_string().save_file(folder + QStringLiteral("logs/editor.log"));
+        return folder;
     }
 
 private slots:
@@ -111,13 +137,25 @@ private slots:
         }
     }
 
+    // A start that says nothing of whose it is comes from an older editor: it is answered as before, and
+    // the answer says whose this editor is.
     void answers_a_starting_client_with_shut_down()
     {
-        const QByteArray answer = exchange(frame(QStringLiteral("<cmd>editor_starting</cmd>")), 5000);
-        QVERIFY2(answer.startsWith("<zv_message>") && answer.endsWith("</zv_message><zvend>"),
-                 answer.constData());
-        const QByteArray body = answer.mid(12, answer.size() - 12 - 20);
-        QCOMPARE(m_cipher.decrypt_to_string(body), QStringLiteral("<cmd>shut_down</cmd>"));
+        const QString body = body_of(exchange(frame(QStringLiteral("<cmd>editor_starting</cmd>")), 5000));
+        QVERIFY2(QRegularExpression(QStringLiteral("^<cmd>shut_down</cmd><owner>[0-9a-f]{64}</owner>$"))
+                     .match(body)
+                     .hasMatch(),
+                 qPrintable(body));
+    }
+
+    void answers_another_owner_that_it_is_not_theirs()
+    {
+        const QString body =
+            body_of(exchange(frame(QStringLiteral("<cmd>editor_starting</cmd><owner>%1</owner>")
+                                       .arg(QString(64, QLatin1Char('0')))),
+                             5000));
+        QCOMPARE(body, QStringLiteral("<cmd>other_editor</cmd>"));
+        QTRY_VERIFY(log_text().contains(QStringLiteral("An editor of another user or data folder started")));
     }
 
     void logs_an_unknown_command_and_answers_nothing()
@@ -136,24 +174,100 @@ private slots:
         QVERIFY(exchange(frame(QStringLiteral("<cmd>editor_starting</cmd>")), 5000).endsWith("<zvend>"));
     }
 
-    void a_second_client_quits_and_leaves_the_first()
+    void a_second_client_quits_saying_why_and_leaves_the_first()
     {
-        auto second = start_client();
+        auto second = start_client(QStringLiteral("home"), QProcess::SeparateChannels);
         QVERIFY(second->waitForStarted());
-        QVERIFY(second->waitForFinished(30000));
+        QVERIFY(second->waitForFinished(60000));
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
         QCOMPARE(second->exitCode(), 0);
+        const QString said = QString::fromLocal8Bit(second->readAllStandardError());
+        QVERIFY2(said.contains(QStringLiteral("already runs for this user and data folder")),
+                 qPrintable(said));
+        QVERIFY(
+            log_text().contains(QStringLiteral("its window was brought to the front and this start ends")));
         QCOMPARE(m_first->state(), QProcess::Running);
         QVERIFY(wait_until_listening(2000));
+    }
+
+    // The same user on another data folder: the first editor tells it the port is not its own, and it runs
+    // on beside the first.
+    void a_client_on_another_data_folder_runs_beside_the_first()
+    {
+        const QString folder = other_data_folder(QStringLiteral("home2"));
+        auto other = start_client(QStringLiteral("home2"));
+        QVERIFY(other->waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            log_text(folder).contains(QStringLiteral("is taken by an editor of another user")) ||
+                other->state() != QProcess::Running,
+            60000);
+        QCOMPARE(other->state(), QProcess::Running);
+        QCOMPARE(m_first->state(), QProcess::Running);
+    }
+
+    // Whatever another user's editor answers on the port (an older one says only "shut_down", a newer one
+    // says whose it is), the new editor runs on and logs that the port is taken.
+    void another_users_editor_on_the_port_leaves_the_client_running_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("an older editor") << QByteArray("<cmd>shut_down</cmd>");
+        QTest::newRow("another owner")
+            << QByteArray("<cmd>shut_down</cmd><owner>") + QByteArray(64, 'f') + QByteArray("</owner>");
+        QTest::newRow("other_editor") << QByteArray("<cmd>other_editor</cmd>");
+    }
+
+    void another_users_editor_on_the_port_leaves_the_client_running()
+    {
+        QFETCH(QByteArray, reply);
+        // The stand-in editor of another user holds the port the new client probes.
+        QTcpServer stand_in;
+        QVERIFY(stand_in.listen(QHostAddress::LocalHost, 0));
+        QByteArray probe;
+        connect(&stand_in, &QTcpServer::newConnection, &stand_in, [&]() {
+            QTcpSocket* peer = stand_in.nextPendingConnection();
+            connect(peer, &QTcpSocket::readyRead, peer, [&, peer]() {
+                probe += peer->readAll();
+                if (probe.endsWith("<zvend>"))
+                    peer->write(frame(QString::fromUtf8(reply)));
+            });
+        });
+        const QString home =
+            QStringLiteral("home_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
+        const QString folder = other_data_folder(home);
+        m_fixture->write_ports(
+            QStringLiteral(
+                "<local_server_port>%1</local_server_port><local_preview_port>%2</local_preview_port>")
+                .arg(stand_in.serverPort())
+                .arg(m_fixture->m_preview_port));
+        auto client = start_client(home);
+        QVERIFY(client->waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            log_text(folder).contains(QStringLiteral("is taken by an editor of another user")) ||
+                client->state() != QProcess::Running,
+            60000);
+        m_fixture->write_ports(
+            QStringLiteral(
+                "<local_server_port>%1</local_server_port><local_preview_port>%2</local_preview_port>")
+                .arg(m_fixture->m_server_port)
+                .arg(m_fixture->m_preview_port));
+        QCOMPARE(client->state(), QProcess::Running);
+        QVERIFY2(QRegularExpression(QStringLiteral("^<cmd>editor_starting</cmd><owner>[0-9a-f]{64}</owner>$"))
+                     .match(body_of(probe))
+                     .hasMatch(),
+                 qPrintable(body_of(probe)));
     }
 
     void the_window_opens_tidy_on_the_personal_database()
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("needs a display: the test runs under xvfb-run");
-        // The whole screen with the running program on it.
-        QTest::qWait(1500);
-        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        // The whole screen with the running program on it, once its window is drawn there.
+        QImage screen;
+        const auto window_drawn = [&screen]() {
+            screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            return screen.pixel(screen.width() / 2, screen.height() / 2) != screen.pixel(1, 1);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(window_drawn(), 60000);
         QVERIFY(screen.save(QStringLiteral(ZV_BINARY_DIR "/tests/zv4editor_screen.png")));
         // A first start stands centred at 1130 by 870: the middle of the screen is the window, the
         // corner the bare desktop, and the window's edges lie where its geometry says.

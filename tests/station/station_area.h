@@ -4,12 +4,14 @@
 
 #include "station_database.h"
 #include "station_protocol.h"
+#include "station_rights.h"
 #include "station_server.h"
 
 #include "zv_string.h"
 
 #include <QHash>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace station_area {
@@ -101,6 +103,135 @@ inline s_users_writer users_writer_of(station_server& server, const station_sess
              settings.get_int("editor_pages." + access.value(writer.type) + ".users_page", 0) != 1)
         writer.refusal = QStringLiteral("Users of this type do not use the users page.");
     return writer;
+}
+
+// Why the user may write no content at all (empty when it may): an unknown user, a read-only user, a
+// candidate, a type without the content page, or `cannot_edit_content` below the super user. Content
+// records, screens, publications and uploads are all held to it.
+inline QString content_writer_refusal(station_server& server, const zv_string& user)
+{
+    static const QHash<int, QString> access = {{2, QStringLiteral("tutor_access")},
+                                               {3, QStringLiteral("learning_manager_access")},
+                                               {4, QStringLiteral("database_manager_access")}};
+    const int type = int(user.get_int(QStringLiteral("user_type"), 0));
+    const zv_string settings(server.database().settings());
+    if (user.is_empty())
+        return QStringLiteral("The station does not know the user of this session.");
+    if (granted(user, QStringLiteral("read_only")))
+        return QStringLiteral("A read-only user changes nothing.");
+    if (type < 2)
+        return QStringLiteral("Candidates do not edit content.");
+    if (type < 5 && settings.get_int("editor_pages." + access.value(type) + ".content_page", 0) != 1)
+        return QStringLiteral("Users of this type do not use the content page.");
+    if (type < 5 && granted(user, QStringLiteral("cannot_edit_content")))
+        return QStringLiteral("This user may not edit content.");
+    return {};
+}
+
+// Why the user may not write this content record (empty when it may): up to the learning manager only
+// the content of the user's own account.
+inline QString content_account_refusal(const zv_string& user, const zv_string& content)
+{
+    if (user.get_int(QStringLiteral("user_type"), 0) > 3)
+        return {};
+    const QString own = user.get_string(QStringLiteral("account_id"));
+    if (own.isEmpty() || content.get_string(QStringLiteral("account_id")) != "<a>" + own + "</a>")
+        return QStringLiteral("This user may change only the content of the user's own account.");
+    return {};
+}
+
+// The keys of a content record whose values are records of their own ("<a>" items, groups of
+// settings); every other key holds a plain value.
+inline const QStringList& content_record_keys()
+{
+    static const QStringList keys = {QStringLiteral("account_id"),
+                                     QStringLiteral("linked_content"),
+                                     QStringLiteral("availability"),
+                                     QStringLiteral("guest_access"),
+                                     QStringLiteral("candidate_access"),
+                                     QStringLiteral("tutor_access"),
+                                     QStringLiteral("learning_manager_access"),
+                                     QStringLiteral("higher_access"),
+                                     QStringLiteral("pass_category"),
+                                     QStringLiteral("pass_rules"),
+                                     QStringLiteral("zvcats"),
+                                     QStringLiteral("options_and_buttons")};
+    return keys;
+}
+
+// The keys of a screen record whose values are records of their own: the object list and each
+// object; and the screen's own keys, which no value inside it may name.
+inline const QStringList& screen_record_keys()
+{
+    static const QStringList keys = {QStringLiteral("object_list"), QStringLiteral("zv_object*")};
+    return keys;
+}
+inline const QStringList& screen_own_keys()
+{
+    static const QStringList keys = {QStringLiteral("file_type"),
+                                     QStringLiteral("screen_type"),
+                                     QStringLiteral("screen_id"),
+                                     QStringLiteral("object_list"),
+                                     QStringLiteral("groups_list"),
+                                     QStringLiteral("results_text_list"),
+                                     QStringLiteral("max_selections"),
+                                     QStringLiteral("score_max_type"),
+                                     QStringLiteral("min_score_limit"),
+                                     QStringLiteral("max_score_limit"),
+                                     QStringLiteral("maximum_score"),
+                                     QStringLiteral("minimum_score"),
+                                     QStringLiteral("published_selections"),
+                                     QStringLiteral("flagged"),
+                                     QStringLiteral("flagged_by"),
+                                     QStringLiteral("status"),
+                                     QStringLiteral("template_screen_size")};
+    return keys;
+}
+
+// Why a whole screen record may not be stored (empty when it may): it is well nested, holds each key
+// once, and every value has the form of its key; `content_id` and `zvid` are checked by the caller.
+inline QString screen_record_problem(const QString& record)
+{
+    QList<QPair<QString, QString>> elements;
+    if (record.size() > station_max_record_value || !station_top_level_elements(record, &elements))
+        return QStringLiteral("The screen record is not a well-nested record that holds each key once.");
+    for (const auto& element : qAsConst(elements)) {
+        if (!station_tag_form(element.first) || element.first.contains(QLatin1Char('.')))
+            return "The screen record holds a key that is no name: " + element.first;
+        const QString problem = station_value_form_problem(element.first, element.second,
+                                                           screen_record_keys(), screen_own_keys());
+        if (!problem.isEmpty())
+            return problem;
+    }
+    return {};
+}
+
+// Whether a screen's zvid has the form the editor makes: a prefix of small letters, a hyphen and a UUID
+// ("screen-" + UUID; the fixtures' "se-00000000-...").
+inline bool screen_zvid_form(const QString& zvid)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^[a-z]{1,16}-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
+    return form.match(zvid).hasMatch();
+}
+
+// The content that an upload's file name names (empty when none does): the content's zvid with
+// underscores for its hyphens, then "_preview" (version -1) or "_v", the version number, two underscores
+// and one plain name part.
+inline QString upload_content(station_server& server, const QString& name, int* version = nullptr)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^([a-z]{1,16}_[0-9a-f]{8}_[0-9a-f]{4}_[0-9a-f]{4}_[0-9a-f]{4}_[0-9a-f]{12})"
+                       "(?:_preview|_v(0|[1-9][0-9]{0,2})__[A-Za-z0-9_]{1,100})$"));
+    const QRegularExpressionMatch match = form.match(name);
+    if (!match.hasMatch())
+        return {};
+    const QString zvid = match.captured(1).replace(QLatin1Char('_'), QLatin1Char('-'));
+    if (server.database().record(QStringLiteral("content_records"), zvid).isEmpty())
+        return {};
+    if (version)
+        *version = match.captured(2).isEmpty() ? -1 : match.captured(2).toInt();
+    return zvid;
 }
 
 } // namespace station_area

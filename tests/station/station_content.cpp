@@ -1,8 +1,10 @@
 // The stand-in station's content requests: changes and creations of content records with the rights a
 // station checks itself, and the content fixtures that the content page lives with.
+#include "station_area.h"
 #include "station_database.h"
 #include "station_history.h"
 #include "station_protocol.h"
+#include "station_rights.h"
 #include "station_server.h"
 
 #include "zv_string.h"
@@ -20,9 +22,9 @@ namespace {
 const QString content_table = QStringLiteral("content_records");
 const QString any_account_item = QStringLiteral("<a>any_account</a>");
 constexpr int max_blocks = 10000;
-// Plain-text keys, in which a tag character would forge elements.
-const QStringList plain_keys = {QStringLiteral("name"), QStringLiteral("description"),
-                                QStringLiteral("notes"), QStringLiteral("development_status")};
+// Keys that no value inside a record value of a content record may name, beyond the push's own.
+const QStringList own_keys = {QStringLiteral("account_id"), QStringLiteral("c_type"), QStringLiteral("cuid"),
+                              QStringLiteral("current_version"), QStringLiteral("screen_list")};
 const QStringList refused_keys = {QStringLiteral("preview_available"), QStringLiteral("guest_access"),
                                   QStringLiteral("higher_access"), QStringLiteral("zvid")};
 const QStringList borrow_keys = {
@@ -66,20 +68,7 @@ s_writer writer_of(station_server& server, const station_session& session)
     writer.type = int(writer.user.get_int("user_type", 0));
     const QString own = writer.user.get_string("account_id");
     writer.own_item = own.isEmpty() ? QString() : "<a>" + own + "</a>";
-    static const QHash<int, QString> access = {
-        {2, "tutor_access"}, {3, "learning_manager_access"}, {4, "database_manager_access"}};
-    const zv_string settings(server.database().settings());
-    if (writer.user.is_empty())
-        writer.refusal = "The station does not know the user of this session.";
-    else if (writer.user.get_int("edit_rs.read_only", 0) == 1)
-        writer.refusal = "A read-only user changes nothing.";
-    else if (writer.type < 2)
-        writer.refusal = "Candidates do not edit content.";
-    else if (writer.type < 5 &&
-             settings.get_int("editor_pages." + access.value(writer.type) + ".content_page", 0) != 1)
-        writer.refusal = "Users of this type do not use the content page.";
-    else if (writer.type < 5 && writer.user.get_int("edit_rs.cannot_edit_content", 0) == 1)
-        writer.refusal = "This user may not edit content.";
+    writer.refusal = station_area::content_writer_refusal(server, writer.user);
     return writer;
 }
 
@@ -143,7 +132,21 @@ bool cuid_form(const QString& cuid)
 QString value_problem(station_server& server, const s_writer& writer, const zv_string& stored,
                       const QString& key, const QString& value)
 {
+    if (!station_tag_form(key))
+        return "The change names no key: " + key.left(100);
     const QString top = key.section('.', 0, 0);
+    // A dotted key is checked as the whole value it leaves its top key with.
+    if (key.contains('.')) {
+        if (!station_area::content_record_keys().contains(top))
+            return "The " + top + " holds no keys of its own.";
+        zv_string whole(stored.get_string(top));
+        whole.set(key.section('.', 1), value);
+        return value_problem(server, writer, stored, top, whole.m_text);
+    }
+    const QString form =
+        station_value_form_problem(key, value, station_area::content_record_keys(), own_keys);
+    if (!form.isEmpty())
+        return form;
     // The shown version moves only to one that was published.
     if (key == "current_version") {
         bool number = false;
@@ -154,8 +157,6 @@ QString value_problem(station_server& server, const s_writer& writer, const zv_s
     }
     if (refused_keys.contains(top) || top.startsWith("version") || top == "current_version")
         return "The " + key + " is not changed this way.";
-    if (plain_keys.contains(top) && (value.contains('<') || value.contains('>')))
-        return "The " + key + " holds a tag character.";
     if (key == "name") {
         if (value.simplified().size() < 2)
             return "A name needs two characters.";
@@ -288,6 +289,10 @@ QList<station_server::reply_frame> new_content(station_server& server, station_s
     if (!writer.refusal.isEmpty())
         return refused(writer.refusal);
     zv_string record(text.get_string("new_content"));
+    QList<QPair<QString, QString>> elements;
+    if (record.m_text.size() > station_max_record_value ||
+        !station_top_level_elements(record.m_text, &elements) || elements.isEmpty())
+        return refused("A new record is a well-nested record that holds each key once.");
     const QString account_id = record.get_string("account_id");
     if (writer.type <= 3 && (account_id != writer.own_item || writer.own_item.isEmpty()))
         return refused("This user may create content only in the user's own account.");
@@ -297,6 +302,29 @@ QList<station_server::reply_frame> new_content(station_server& server, station_s
     QString name = record.get_string("name").simplified();
     if (name.size() < 2 || name.contains('<') || name.contains('>'))
         return refused("A new record needs a plain name of two characters or more.");
+    // A new record holds what a change may set, checked the same way; the station gives it its id, its
+    // status and its screen list, and it has published nothing yet.
+    static const QStringList station_keys = {"name", "cuid", "first_zv_screen", "status", "screen_list"};
+    for (const auto& element : qAsConst(elements)) {
+        const QString& key = element.first;
+        if (key == "current_version" || key.startsWith("version") || refused_keys.contains(key) ||
+            key.contains('.'))
+            return refused("A new record does not hold " + key.left(100) + ".");
+        if (station_keys.contains(key) || (key == "account_id" && writer.type <= 3))
+            continue;
+        const QString problem = value_problem(server, writer, record, key, element.second);
+        if (!problem.isEmpty())
+            return refused(problem);
+    }
+    const QString first_screen = record.get_string("first_zv_screen");
+    if (!first_screen.isEmpty()) {
+        const QString problem = station_area::screen_record_problem(first_screen);
+        if (!problem.isEmpty())
+            return refused(problem);
+        if (first_screen.contains("<zvid>") || first_screen.contains("<content_id>"))
+            return refused("The first screen gets its zvid and content from the station.");
+    }
+    record.remove("screen_list");
     // The station makes the name unique itself.
     const QString base = name;
     for (int n = 2; name_taken(server, QString(), name); ++n)

@@ -25,11 +25,14 @@ QHash<QString, QString>& version_files()
 }
 
 // The text of a published version's file: one that "put_version" put there, else the edit files of the
-// pack uploaded whole under that name; empty when the station holds neither.
-QString version_file(const station_server& server, const QString& file)
+// pack uploaded whole under that name for that content; empty when the station holds neither.
+QString version_file(station_server& server, const QString& file, const QString& cid)
 {
     if (version_files().contains(file))
         return version_files().value(file);
+    // An upload is handed out only as a version of the content that its name names.
+    if (upload_content(server, file) != cid)
+        return {};
     const auto upload = server.uploads().constFind(file);
     return upload == server.uploads().constEnd() ? QString() : zv_string(*upload).get_string("edit_46files");
 }
@@ -38,31 +41,41 @@ QString version_file(const station_server& server, const QString& file)
 // empty when the user may.
 QString screen_refusal(station_server& server, const zv_string& user, const QString& content_id)
 {
-    if (user.is_empty())
-        return QStringLiteral("The station does not know the user of this session.");
-    const int type = int(user.get_int("user_type", 0));
-    if (user.get_int("edit_rs.read_only", 0) == 1)
-        return QStringLiteral("A read-only user changes nothing.");
-    if (type < 2)
-        return QStringLiteral("Candidates do not edit content.");
-    if (type < 5 && user.get_int("edit_rs.cannot_edit_content", 0) == 1)
-        return QStringLiteral("This user may not edit content.");
+    const QString refusal = content_writer_refusal(server, user);
+    if (!refusal.isEmpty())
+        return refusal;
     if (content_id == template_content) {
         const zv_string settings(server.database().settings());
         const long long lowest = settings.get_int("who_creates_screen_templates", 4);
-        if (type < lowest)
+        if (user.get_int("user_type", 0) < lowest)
             return QStringLiteral("Screen templates are changed only by users of a higher type.");
         return {};
     }
     const zv_string content(server.database().record("content_records", content_id));
     if (content.is_empty())
         return QStringLiteral("The screen belongs to no content of this station.");
-    if (type <= 3) {
-        const QString own = user.get_string("account_id");
-        if (own.isEmpty() || content.get_string("account_id") != "<a>" + own + "</a>")
-            return QStringLiteral("This user may change only the content of the user's own account.");
-    }
-    return {};
+    return content_account_refusal(user, content);
+}
+
+// Why one changed value may not be stored in a screen (empty when it may): the tag is a name whose top
+// key is neither the screen's identity nor, when dotted, a key without keys of its own.
+QString screen_value_problem(const QString& tag, const QString& value)
+{
+    if (!station_tag_form(tag))
+        return "The change names no key: " + tag.left(100);
+    const QString top = tag.section('.', 0, 0);
+    if (top == "zvid" || top == "content_id")
+        return "A screen keeps its " + top + ".";
+    if (tag.contains('.') && top != "object_list" && !top.startsWith("zv_object"))
+        return "The " + top + " of a screen holds no keys of its own.";
+    return station_value_form_problem(tag, value, screen_record_keys(), screen_own_keys());
+}
+
+// Whether a template's name (its zvid) is one plain name: typed text that names no file or record.
+bool template_name_form(const QString& name)
+{
+    return !name.isEmpty() && name.size() <= 200 && name == name.simplified() && !station_holds_tag(name) &&
+           !name.contains('/') && !name.contains('\\') && !name.contains("..") && name != "zv_out_of_reach";
 }
 
 QList<station_server::reply_frame> screen_change(station_server& server, station_session& session,
@@ -87,9 +100,11 @@ QList<station_server::reply_frame> screen_change(station_server& server, station
         const QStringList tags = items_of(block.get_string("change_list"), "tag");
         for (int t = 0; t < qMin(int(tags.size()), max_tags); ++t) {
             const QString& tag = tags.at(t);
-            if (tag == "zvid" || tag == "content_id")
-                return refused("A screen keeps its " + tag + ".", screens_table);
-            pairs << tag << data.get_string(tag);
+            const QString value = data.get_string(tag);
+            const QString problem = screen_value_problem(tag, value);
+            if (!problem.isEmpty())
+                return refused(problem, screens_table);
+            pairs << tag << value;
         }
         accepted << qMakePair(zvid, pairs);
     }
@@ -112,9 +127,7 @@ QList<station_server::reply_frame> create_screen(station_server& server, station
 {
     const zv_string user(server.database().record("users", session.user_zvid));
     const zv_string record(text.get_string("new_screen_data"));
-    QString zvid = record.get_string("zvid");
-    if (zvid.isEmpty())
-        zvid = text.get_string("zvid");
+    const QString zvid = record.get_string("zvid");
     const QString content_id = record.get_string("content_id");
     if (zvid.isEmpty() || record.is_empty())
         return refused(QStringLiteral("A new screen needs its record and its zvid."), screens_table);
@@ -123,13 +136,16 @@ QList<station_server::reply_frame> create_screen(station_server& server, station
     const QString refusal = screen_refusal(server, user, content_id);
     if (!refusal.isEmpty())
         return refused(refusal, screens_table);
+    if (content_id == template_content ? !template_name_form(zvid) : !screen_zvid_form(zvid))
+        return refused("The zvid " + zvid.left(100) + " is not one that a new screen may have.",
+                       screens_table);
+    const QString problem = screen_record_problem(record.m_text);
+    if (!problem.isEmpty())
+        return refused(problem, screens_table);
     const zv_string existing(server.database().record(screens_table, zvid));
     if (!existing.is_empty() && existing.get_string("content_id") != content_id)
         return refused("The screen " + zvid + " belongs to another content.", screens_table);
-    zv_string stored = record;
-    if (!record.m_text.contains(QStringLiteral("<zvid>")))
-        stored.m_text.prepend(element("zvid", zvid));
-    const station_change change = server.database().put_record(screens_table, stored.m_text);
+    const station_change change = server.database().put_record(screens_table, record.m_text);
     if (change.log_num < 0)
         return refused(QStringLiteral("The station could not store the new screen."), screens_table);
     push_later(server, screens_table, {change});
@@ -160,7 +176,7 @@ QList<station_server::reply_frame> content_download(station_server& server, stat
     version.toInt(&number);
     const zv_string published(content.get_string("version" + version));
     const QString held = number && !file.isEmpty() && published.get_string("version_file") == file
-                             ? version_file(server, file)
+                             ? version_file(server, file, cid)
                              : QString();
     if (held.isEmpty())
         return {{error_reply("The station holds no file " + file + " of that version.")}};

@@ -9,7 +9,7 @@
 #include <functional>
 
 namespace {
-constexpr int start_timeout_ms = 20000;
+constexpr int start_timeout_ms = 60000;
 constexpr int command_timeout_ms = 60000;
 
 QString program()

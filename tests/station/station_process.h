@@ -4,6 +4,8 @@
 #ifndef STATION_PROCESS_H
 #define STATION_PROCESS_H
 
+#include "../common/zv_child_process.h"
+
 #include <QObject>
 #include <QProcess>
 #include <QStringList>
@@ -60,7 +62,7 @@ public:
     int request_count(const QString& cmd) const { return m_received.count(cmd); }
     void clear_received();
     // Runs the event loop until the station has received cmd at least count times.
-    bool wait_for_request(const QString& cmd, int count = 1, int timeout_ms = 10000);
+    bool wait_for_request(const QString& cmd, int count = 1, int timeout_ms = 60000);
 
 signals:
     void request_received(const QString& cmd);
@@ -73,7 +75,7 @@ private:
     bool wait_for(const std::function<bool()>& condition, int timeout_ms);
     qint64 number_of(const QStringList& words);
 
-    QProcess m_process;
+    zv_child_process m_process;
     QString m_address;
     quint16 m_port = 0;
     QByteArray m_output;

@@ -1,6 +1,8 @@
-// The stand-in station's record of a published preview or new version,
-// "editor_c_edit_new_version_settings": the sender must be allowed to change the content, a new
-// version must name a pack that was uploaded whole, and the accepted fields are stored and pushed.
+// The stand-in station's publishing: the record of a published preview or new version,
+// "editor_c_edit_new_version_settings", and the check of each whole upload. Only a user who may change
+// the content publishes it; an upload belongs to the content its file name names; a new version takes a
+// number no published version has and names its own pack, uploaded whole; the accepted fields are stored
+// and pushed.
 #include "station_area.h"
 
 using namespace station_area;
@@ -12,21 +14,79 @@ const QString contents_table = QStringLiteral("content_records");
 
 QString publish_refusal(station_server& server, const zv_string& user, const zv_string& content)
 {
-    const int type = int(user.get_int("user_type", 0));
-    if (user.is_empty())
-        return QStringLiteral("The station does not know the user of this session.");
-    if (user.get_int("edit_rs.read_only", 0) == 1)
-        return QStringLiteral("A read-only user publishes nothing.");
-    if (type < 2)
-        return QStringLiteral("Candidates do not publish content.");
+    const QString refusal = content_writer_refusal(server, user);
+    if (!refusal.isEmpty())
+        return refusal;
     if (content.is_empty())
         return QStringLiteral("The station has no such content.");
-    if (type <= 3) {
-        const QString own = user.get_string("account_id");
-        if (own.isEmpty() || content.get_string("account_id") != "<a>" + own + "</a>")
-            return QStringLiteral("This user may publish only the content of the user's own account.");
+    return content_account_refusal(user, content);
+}
+
+// The number of a version tag ("version" and 0 to 999 without leading zeros); -1 for other tags.
+int version_of(const QString& tag)
+{
+    static const QRegularExpression form(QStringLiteral("^version(0|[1-9][0-9]{0,2})$"));
+    const QRegularExpressionMatch match = form.match(tag);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+// Whether the name is the file of a version the content has published.
+bool published_file(const zv_string& content, const QString& name)
+{
+    QList<QPair<QString, QString>> elements;
+    station_top_level_elements(content.m_text, &elements);
+    for (const auto& element : qAsConst(elements))
+        if (version_of(element.first) >= 0 && zv_string(element.second).get_string("version_file") == name)
+            return true;
+    return false;
+}
+
+// Why the pack uploaded whole under the name may not be kept (empty when it may).
+QString upload_refusal(station_server& server, const station_session& session, const QString& name)
+{
+    const QString zvid = upload_content(server, name);
+    if (zvid.isEmpty())
+        return "The upload's name " + name.left(100) + " names no content of this station.";
+    const zv_string content(server.database().record(contents_table, zvid));
+    const QString refusal =
+        publish_refusal(server, zv_string(server.database().record("users", session.user_zvid)), content);
+    if (!refusal.isEmpty())
+        return refusal;
+    if (published_file(content, name))
+        return "The file " + name + " of a published version is never replaced.";
+    return {};
+}
+
+const bool upload_check_set = (station_server::upload_checks() = upload_refusal, true);
+
+// Why a field of a publication may not be stored (empty when it may).
+QString field_problem(station_server& server, const zv_string& content, const QString& zvid,
+                      const QString& tag, const QString& value, const QStringList& tags)
+{
+    if (tag == "preview_available")
+        return value == "0" || value == "1" ? QString()
+                                            : QStringLiteral("A preview is there (1) or not (0).");
+    if (tag == "current_version") {
+        const int number = version_of("version" + value);
+        if (number < 0 ||
+            (content.get_string("version" + value).isEmpty() && !tags.contains("version" + value)))
+            return "The version " + value.left(100) + " was never published.";
+        return {};
     }
-    Q_UNUSED(server)
+    const int number = version_of(tag);
+    if (number < 0)
+        return QStringLiteral("A publication sets only its version, the current version and the preview.");
+    if (!content.get_string(tag).isEmpty())
+        return "The version " + QString::number(number) + " is published already.";
+    const QString problem = station_value_form_problem(tag, value, {tag});
+    if (!problem.isEmpty())
+        return problem;
+    const QString file = zv_string(value).get_string("version_file");
+    int uploaded_version = -2;
+    if (upload_content(server, file, &uploaded_version) != zvid || uploaded_version != number)
+        return "The file " + file.left(100) + " is not a pack of this version of this content.";
+    if (!server.uploads().contains(file))
+        return "The station has no uploaded pages for " + file + ".";
     return {};
 }
 
@@ -51,15 +111,11 @@ QList<station_server::reply_frame> new_version_settings(station_server& server, 
         return answer(refusal);
     QStringList pairs;
     for (const QString& tag : tags) {
-        if (tag != "current_version" && tag != "preview_available" &&
-            !(tag.startsWith("version") && tag.mid(7).toInt() >= 0 && tag.mid(7).toInt() < 1000))
-            return answer("A publication sets only its version, the current version and the preview.");
-        if (tag.startsWith("version") && tag != "version") {
-            const QString file = zv_string(data.get_string(tag)).get_string("version_file");
-            if (!server.uploads().contains(file))
-                return answer("The station has no uploaded pages for " + file + ".");
-        }
-        pairs << tag << data.get_string(tag);
+        const QString value = data.get_string(tag);
+        const QString problem = field_problem(server, content, zvid, tag, value, tags);
+        if (!problem.isEmpty())
+            return answer(problem);
+        pairs << tag << value;
     }
     if (!version && !server.uploads().contains(QString(zvid).replace('-', '_') + "_preview"))
         return answer("The station has no uploaded preview of this content.");

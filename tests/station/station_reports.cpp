@@ -41,7 +41,8 @@ bool names_account(const QString& account_id, const QString& account)
 struct s_scope
 {
     qint64 type = 0;
-    QString account; // empty: every account
+    bool every_account = false;
+    QString account; // below type 4: the own account; empty for a user of no account, who sees nothing
 };
 
 // Below type 4 a user's reports cover the own account only, whatever the request asks.
@@ -49,20 +50,29 @@ s_scope scope_of(const zv_string& user)
 {
     s_scope scope;
     scope.type = user.get_int(QStringLiteral("user_type"), 0);
-    if (scope.type < 4)
+    scope.every_account = scope.type >= 4;
+    if (!scope.every_account)
         scope.account = user.get_string(QStringLiteral("account_id"));
     return scope;
+}
+
+// Whether the scope covers a record of that account_id (a user's bare zvid).
+bool covers(const s_scope& scope, const QString& account_id)
+{
+    return scope.every_account || (!scope.account.isEmpty() && account_id == scope.account);
 }
 
 QList<zv_string> users_in(station_server& server, const s_scope& scope)
 {
     QList<zv_string> users;
+    if (!scope.every_account && scope.account.isEmpty())
+        return users;
     if (const station_table* table = server.database().table(users_table))
         for (const QString& row : table->rows) {
             if (row.isEmpty())
                 continue;
             zv_string user(row);
-            if (scope.account.isEmpty() || user.get_string(QStringLiteral("account_id")) == scope.account)
+            if (covers(scope, user.get_string(QStringLiteral("account_id"))))
                 users << user;
         }
     return users;
@@ -74,8 +84,8 @@ QList<s_report_result> results_in(station_server& server, const s_scope& scope, 
     QList<s_report_result> results;
     const auto& stored = station_results_by_user();
     for (auto it = stored.begin(); it != stored.end(); ++it) {
-        if (!scope.account.isEmpty() && zv_string(server.database().record(users_table, it.key()))
-                                                .get_string(QStringLiteral("account_id")) != scope.account)
+        if (!covers(scope, zv_string(server.database().record(users_table, it.key()))
+                               .get_string(QStringLiteral("account_id"))))
             continue;
         for (const zv_string& record : it.value())
             if (cid.isEmpty() || record.get_string(QStringLiteral("cid")) == cid)
@@ -135,8 +145,10 @@ QList<station_server::reply_frame> report_request(station_server& server, statio
 
     const bool about_content = folder == QLatin1String("results") || folder == QLatin1String("questions");
     const zv_string content(about_content ? server.database().record(content_table, subject) : QString());
+    // Results and question reports cover exams, surveys and lessons only.
+    const qint64 c_type = content.get_int(QStringLiteral("c_type"), -1);
     if (about_content &&
-        (content.is_empty() ||
+        (content.is_empty() || c_type < 1 || c_type > 3 ||
          (scope.type < 4 && !names_account(content.get_string(QStringLiteral("account_id")), scope.account))))
         return not_found();
     // A scripted reply stands in for the computed one, after the same rights.
@@ -183,7 +195,7 @@ QList<station_server::reply_frame> report_request(station_server& server, statio
             if (contents)
                 for (const QString& row : contents->rows)
                     if (!row.isEmpty() &&
-                        (scope.account.isEmpty() ||
+                        (scope.every_account ||
                          names_account(zv_string(row).get_string(QStringLiteral("account_id")),
                                        scope.account)))
                         ++count;

@@ -182,3 +182,100 @@ QStringList station_top_level_keys(const QString& record, bool* well_nested)
         *well_nested = sound;
     return keys;
 }
+
+bool station_tag_form(const QString& tag)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^[a-z][a-z0-9_-]{0,99}(\\.[A-Za-z0-9_][A-Za-z0-9_-]{0,99}){0,8}$"));
+    return form.match(tag).hasMatch();
+}
+
+const QStringList& station_push_names()
+{
+    static const QStringList names = {
+        QStringLiteral("zvid"),        QStringLiteral("content_id"),   QStringLiteral("zv_sync_data"),
+        QStringLiteral("log_num"),     QStringLiteral("tags_changed"), QStringLiteral("data_changed"),
+        QStringLiteral("zv_chunk"),    QStringLiteral("sync_type"),    QStringLiteral("zv_db_name"),
+        QStringLiteral("transfer"),    QStringLiteral("zv_data"),      QStringLiteral("cmd"),
+        QStringLiteral("change_list"), QStringLiteral("change_data"),  QStringLiteral("zv_msg")};
+    return names;
+}
+
+bool station_well_nested(const QString& value, const QStringList& forbidden)
+{
+    static const QSet<QString> separators = {QStringLiteral("zvs"), QStringLiteral("zvb"),
+                                             QStringLiteral("zvf"), QStringLiteral("zvsp"),
+                                             QStringLiteral("zv_ob_divider")};
+    static const QRegularExpression tag(QStringLiteral("\\G<(/?)([A-Za-z_][A-Za-z0-9_.-]{0,127})>"));
+    constexpr int max_depth = 64;
+    QStringList open;
+    int position = 0;
+    for (;;) {
+        const int next = value.indexOf(QLatin1Char('<'), position);
+        const int stray = value.indexOf(QLatin1Char('>'), position);
+        if (next < 0)
+            return stray < 0 && open.isEmpty();
+        if (stray >= 0 && stray < next)
+            return false;
+        const QRegularExpressionMatch match = tag.match(value, next);
+        if (!match.hasMatch())
+            return false;
+        const QString name = match.captured(2);
+        if (forbidden.contains(name))
+            return false;
+        position = match.capturedEnd();
+        if (separators.contains(name) && match.captured(1).isEmpty())
+            continue;
+        if (match.captured(1).isEmpty()) {
+            if (open.size() >= max_depth)
+                return false;
+            open << name;
+        } else if (open.isEmpty() || open.takeLast() != name) {
+            return false;
+        }
+    }
+}
+
+QString station_value_form_problem(const QString& tag, const QString& value, const QStringList& record_keys,
+                                   const QStringList& own_keys)
+{
+    const QString top = tag.section(QLatin1Char('.'), 0, 0);
+    bool record_valued = record_keys.contains(top);
+    // Screen objects are record-valued keys of their own: "zv_object-<id>".
+    if (!record_valued && record_keys.contains(QStringLiteral("zv_object*")))
+        record_valued = top.startsWith(QLatin1String("zv_object"));
+    if (!record_valued) {
+        if (station_holds_tag(value))
+            return "The " + tag + " holds a tag character.";
+        if (value.size() > station_max_plain_value)
+            return "The " + tag + " is longer than a value may be.";
+        return {};
+    }
+    if (value.size() > station_max_record_value)
+        return "The " + tag + " is larger than a record value may be.";
+    if (!station_well_nested(value, station_push_names() + own_keys))
+        return "The " + tag + " is not a well-nested record of its own keys.";
+    return {};
+}
+
+bool station_top_level_elements(const QString& record, QList<QPair<QString, QString>>* elements)
+{
+    static const QRegularExpression open_tag(QStringLiteral("\\G\\s*<([^<>/\\s]+)>"));
+    QSet<QString> seen;
+    int position = 0;
+    for (int count = 0; count < k_max_items; ++count) {
+        const QRegularExpressionMatch match = open_tag.match(record, position);
+        if (!match.hasMatch())
+            return record.mid(position).trimmed().isEmpty();
+        const QString name = match.captured(1);
+        const QString close = QStringLiteral("</") + name + QLatin1Char('>');
+        const int end = record.indexOf(close, match.capturedEnd());
+        if (end < 0 || seen.contains(name))
+            return false;
+        seen.insert(name);
+        if (elements)
+            elements->append({name, record.mid(match.capturedEnd(), end - match.capturedEnd())});
+        position = end + close.size();
+    }
+    return false;
+}

@@ -49,4 +49,34 @@ bool station_plain_items(const QString& value, const QString& tag);
 // The names of a record's outermost elements, in order; empty when the record is not well nested.
 QStringList station_top_level_keys(const QString& record, bool* well_nested = nullptr);
 
+// The largest plain value and the largest record value (a whole screen's objects, a group of settings)
+// that a write may store.
+constexpr int station_max_plain_value = 64 * 1024;
+constexpr int station_max_record_value = 16 * 1024 * 1024;
+
+// Whether a change tag is a name or a dotted path of names ("availability.mon",
+// "zv_object-1.position.left"), never anything that could open or close an element.
+bool station_tag_form(const QString& tag);
+
+// The element names that a record value may never hold: those of the change push that carries it
+// (a value holding them would forge or cut short a change item) and the identity keys of a record.
+const QStringList& station_push_names();
+
+// Whether a record value is well nested: every element it opens it closes, in order, and it closes
+// none that it did not open; the text separators of screen texts ("<zvs>" and its kin) stand alone.
+// No element may bear one of the forbidden names.
+bool station_well_nested(const QString& value, const QStringList& forbidden);
+
+// Why a value may not be stored under the tag (empty when it may): a value of a record-valued key (by
+// the tag's top key; "zv_object*" in record_keys stands for every screen object "zv_object-<id>") is
+// well nested, names none of station_push_names() nor of the record's own keys given, and stays within
+// station_max_record_value; every other value holds no tag character and stays within
+// station_max_plain_value.
+QString station_value_form_problem(const QString& tag, const QString& value, const QStringList& record_keys,
+                                   const QStringList& own_keys = QStringList());
+
+// The outermost elements of a record, names and values in order; false when the record is not well
+// nested at its top level or holds a key twice.
+bool station_top_level_elements(const QString& record, QList<QPair<QString, QString>>* elements);
+
 #endif // STATION_RIGHTS_H

@@ -6,6 +6,7 @@
 #include "zv_string.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -38,6 +39,12 @@ station_server::summary_handler& station_server::exam_summaries()
 {
     static summary_handler handler;
     return handler;
+}
+
+station_server::upload_check& station_server::upload_checks()
+{
+    static upload_check check;
+    return check;
 }
 
 station_controls::station_controls(
@@ -115,8 +122,13 @@ station_server::station_server(const QString& db_name, bool fixtures, QObject* p
                   {"status_extra", ""},
                   {"error_explanation", "The stand-in station was told to fail this request."},
                   {"warning_explanation", "The stand-in station was told to warn."},
-                  {"warning_notify", "users"}};
+                  {"warning_notify", "users"},
+                  {"receive_total_bytes", QString::number(receive_total_cap)},
+                  {"idle_ms", "600000"}};
     connect(m_server, &QTcpServer::newConnection, this, &station_server::accept);
+    m_idle_timer = new QTimer(this);
+    connect(m_idle_timer, &QTimer::timeout, this, &station_server::close_idle);
+    m_idle_timer->start(1000);
 }
 
 bool station_server::listen(const QHostAddress& address, quint16 port)
@@ -134,9 +146,11 @@ void station_server::accept()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         m_buffers.insert(socket, QByteArray());
+        m_last_heard[socket].start();
         connect(socket, &QIODevice::readyRead, this, &station_server::read_peer);
         connect(socket, &QAbstractSocket::disconnected, this, [this, socket] {
             m_buffers.remove(socket);
+            m_last_heard.remove(socket);
             m_late_writes.remove(socket);
             socket->deleteLater();
         });
@@ -148,9 +162,14 @@ void station_server::read_peer()
     auto* socket = qobject_cast<QTcpSocket*>(sender());
     if (!socket || !m_buffers.contains(socket))
         return;
+    m_last_heard[socket].start();
     QByteArray& buffer = m_buffers[socket];
     buffer.append(socket->readAll());
-    if (buffer.size() > receive_cap) {
+    // Unfinished requests are bounded per connection and over all connections together.
+    qint64 held = 0;
+    for (const QByteArray& bytes : qAsConst(m_buffers))
+        held += bytes.size();
+    if (buffer.size() > receive_cap || held > setting("receive_total_bytes").toLongLong()) {
         emit event("refused oversized_request");
         m_buffers.remove(socket);
         socket->abort();
@@ -195,8 +214,9 @@ void station_server::handle_request(QTcpSocket* socket, const QByteArray& reques
                                 : QByteArray();
 
     station_session* session = m_sessions.contains(session_id) ? &m_sessions[session_id] : nullptr;
-    // Base64 never holds "<", so a tagged body is a client in its plain mode.
-    const bool plain = body.contains("<cmd>") || (session && session->plain);
+    // A session keeps the mode it logged on in; outside one, a tagged body (Base64 never holds "<") is a
+    // client in its plain mode.
+    const bool plain = session ? session->plain : body.contains("<cmd>");
     QString text;
     if (plain)
         text = decoded(body);
@@ -273,6 +293,10 @@ QList<station_server::reply_frame> station_server::answer(QTcpSocket* socket, st
     }
     if (cmd == "stay_alive")
         return {{reply("stay_alive_acknowleged")}};
+    // A user made inactive, or whose account was, after the log-on is refused from then on.
+    const QString inactive = inactive_refusal(*session);
+    if (!inactive.isEmpty())
+        return {{error_reply(inactive)}};
     if (cmd == "send_whole_database" || cmd == "sync_database") {
         const int pack_bytes = qMax(1024, setting_int("pack_bytes"));
         const QString form_name = setting("row_form");
@@ -406,11 +430,45 @@ QString station_server::upload_part(station_session& session, const zv_string& t
         session.upload_received.fill(false);
         const zv_string upload(m_last_upload);
         const QString name = upload.get_string("file_name");
-        if (!name.isEmpty())
-            m_uploads.insert(name, upload.get_string("all_pack_files"));
+        const QString refusal =
+            upload_checks() ? upload_checks()(*this, session, name) : QStringLiteral("No upload is kept.");
+        if (!refusal.isEmpty()) {
+            emit event("refused upload");
+            return error_reply(refusal);
+        }
+        m_uploads.insert(name, upload.get_string("all_pack_files"));
         emit event("upload " + QString::number(m_last_upload.size()));
     }
     return reply("part_received", element("part_number", QString::number(number)));
+}
+
+void station_server::close_idle()
+{
+    const int idle = setting_int("idle_ms");
+    m_idle_timer->setInterval(qBound(20, idle / 2, 1000));
+    if (idle <= 0)
+        return;
+    QList<QTcpSocket*> idle_sockets;
+    for (auto it = m_last_heard.constBegin(); it != m_last_heard.constEnd(); ++it)
+        if (it.value().hasExpired(idle) && !m_late_writes.contains(it.key()))
+            idle_sockets << it.key();
+    for (QTcpSocket* socket : qAsConst(idle_sockets)) {
+        emit event("closed idle_connection");
+        m_last_heard.remove(socket);
+        socket->abort();
+    }
+}
+
+QString station_server::inactive_refusal(const station_session& session) const
+{
+    const zv_string user(m_database.record("users", session.user_zvid));
+    if (user.is_empty() || user.get_int("status", 1) != 1)
+        return QStringLiteral("The user of this session is not active.");
+    const QString account_id = user.get_string("account_id");
+    const zv_string account(m_database.record("accounts", account_id));
+    if (!account_id.isEmpty() && (account.is_empty() || account.get_int("status", 1) != 1))
+        return QStringLiteral("The account of this session's user is not active.");
+    return {};
 }
 
 int station_server::logged_on_count(const QString& account_id) const
@@ -682,6 +740,16 @@ QString station_server::control(const QStringList& words, bool& ok)
     }
     if (command == "upload")
         return m_last_upload;
+    if (command == "uploaded" && count == 2)
+        return m_uploads.value(words.at(1));
+    if (command == "request_words") {
+        QStringList words_answered = {"database_log_on", "server_log_on",       "log_off",
+                                      "stay_alive",      "send_whole_database", "sync_database",
+                                      "send_pack",       "missing_sync_data",   "editor_c_edit_upload_part"};
+        words_answered << request_handlers().keys();
+        words_answered.sort();
+        return words_answered.join(",");
+    }
     if (command == "end_sessions") {
         m_sessions.clear();
         for (auto it = m_buffers.constBegin(); it != m_buffers.constEnd(); ++it)

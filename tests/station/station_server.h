@@ -8,6 +8,7 @@
 #include "station_reach.h"
 #include "zv_encrypt.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
@@ -21,6 +22,7 @@
 
 class QTcpServer;
 class QTcpSocket;
+class QTimer;
 class zv_string;
 
 struct station_session
@@ -57,8 +59,11 @@ public:
         std::function<QString(station_server& server, const QStringList& words, bool& ok)>;
     static QHash<QString, control_handler>& control_handlers();
 
-    // More than this without a complete request ends the connection.
+    // More than this without a complete request ends the connection; more than the setting
+    // `receive_total_bytes` (receive_total_cap unless set) over all connections ends the one that
+    // passes it. A connection that sends nothing for the setting `idle_ms` is closed.
     static constexpr int receive_cap = 64 * 1024 * 1024;
+    static constexpr qint64 receive_total_cap = 256LL * 1024 * 1024;
 
     station_server(const QString& db_name, bool fixtures, QObject* parent = nullptr);
 
@@ -73,6 +78,12 @@ public:
     using summary_handler =
         std::function<QString(station_server& server, const station_session& session, bool paused)>;
     static summary_handler& exam_summaries();
+
+    // Why a whole upload may not be kept under its file name (empty when it may); the publishing file
+    // sets it. Without one, no upload is kept.
+    using upload_check =
+        std::function<QString(station_server& server, const station_session& session, const QString& name)>;
+    static upload_check& upload_checks();
 
     // For the request handlers: the database, the settings, the sessions and the change push, which
     // logs nothing itself (the database logs each change under its next number).
@@ -94,6 +105,7 @@ signals:
 private slots:
     void accept();
     void read_peer();
+    void close_idle();
     // Whose reach limits what the session receives.
     station_viewer viewer_of(const station_session& session) const;
 
@@ -112,11 +124,15 @@ private:
     // Writes at once, or behind a reply that is still being written.
     void write_in_turn(QTcpSocket* socket, const QByteArray& bytes);
     int logged_on_count(const QString& account_id) const;
+    // Why the session's user may no longer be served (empty while user and account are active).
+    QString inactive_refusal(const station_session& session) const;
 
     zv_encrypt m_cipher;
     station_database m_database;
     QTcpServer* m_server;
     QHash<QTcpSocket*, QByteArray> m_buffers;
+    QHash<QTcpSocket*, QElapsedTimer> m_last_heard;
+    QTimer* m_idle_timer = nullptr;
     struct late_write
     {
         QByteArray bytes;

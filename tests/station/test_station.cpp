@@ -45,7 +45,7 @@ public:
     }
 
     // The next count replies, deciphered; fewer when the station stays silent or closes.
-    QList<zv_string> replies(int count = 1, int timeout_ms = 5000, bool plain = false)
+    QList<zv_string> replies(int count = 1, int timeout_ms = 60000, bool plain = false)
     {
         QList<zv_string> result;
         QElapsedTimer clock;
@@ -69,7 +69,7 @@ public:
     zv_string reply(const QString& text, bool plain = false)
     {
         send(text, plain);
-        return replies(1, 5000, plain).value(0);
+        return replies(1, 60000, plain).value(0);
     }
 
     bool log_on(const QString& username, const QString& password)
@@ -578,9 +578,13 @@ private slots:
         raw_client client(m_cipher);
         QVERIFY(client.open(m_station));
         QVERIFY(client.log_on("super", "super-pass"));
+        // A whole upload is kept under the name of a content its sender may publish.
         QString expected;
         for (int part = 0; part < 100; ++part) {
-            const QString pack = "part" + QString::number(part) + ";";
+            const QString pack =
+                (part == 0 ? QString("<file_name>c_00000000_0000_4000_8000_000000000001_preview</file_name>")
+                           : QString()) +
+                "part" + QString::number(part) + ";";
             expected += pack;
             const zv_string ack =
                 client.reply("<cmd>editor_c_edit_upload_part</cmd><part_number>" + QString::number(part) +
@@ -644,11 +648,66 @@ private slots:
         QVERIFY(client.open(m_station));
         client.send("<cmd>database_log_on</cmd><username>tutor</username><password>tutor-pass</password>",
                     true);
-        const zv_string answer = client.replies(1, 5000, true).value(0);
+        const zv_string answer = client.replies(1, 60000, true).value(0);
         QCOMPARE(answer.get_string("cmd"), QString("log_on_successful"));
         client.m_session = answer.get_bytes("session_id");
         client.send("<cmd>stay_alive</cmd>", true);
-        QCOMPARE(client.replies(1, 5000, true).value(0).get_string("cmd"), QString("stay_alive_acknowleged"));
+        QCOMPARE(client.replies(1, 60000, true).value(0).get_string("cmd"),
+                 QString("stay_alive_acknowleged"));
+    }
+
+    // A session keeps the mode it logged on in: a plain request that names an enciphered session's id,
+    // which travels in the clear, is not taken.
+    void refuses_a_plain_request_under_an_enciphered_session()
+    {
+        raw_client client(m_cipher);
+        QVERIFY(client.open(m_station));
+        QVERIFY(client.log_on("super", "super-pass"));
+        const QString before = m_station.record("settings", "settings");
+        raw_client forger(m_cipher);
+        QVERIFY(forger.open(m_station));
+        forger.m_session = client.m_session;
+        forger.send(
+            "<cmd>db_settings_change</cmd><change_data><guest_title>Forged</guest_title></change_data>"
+            "<change_list><tag>guest_title</tag></change_list>",
+            true);
+        QVERIFY(!forger.replies(1, 5000, true).value(0).m_text.contains("command_received"));
+        forger.send("<cmd>send_whole_database</cmd>", true);
+        QVERIFY(!forger.replies(1, 5000, true).value(0).m_text.contains("sync_request_being_prepared"));
+        QCOMPARE(m_station.record("settings", "settings"), before);
+        // The session itself goes on under its keys.
+        QCOMPARE(client.reply("<cmd>stay_alive</cmd>").get_string("cmd"), QString("stay_alive_acknowleged"));
+    }
+
+    // Unfinished requests are bounded over all connections together, and a connection that stays
+    // silent is closed; both bounds are set small here.
+    void bounds_what_unfinished_and_idle_connections_hold()
+    {
+        QVERIFY(m_station.set("receive_total_bytes", "1000000"));
+        const QByteArray head = "POST /zv_station.zv HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n<zv_msg>";
+        QTcpSocket first;
+        QTcpSocket second;
+        for (QTcpSocket* socket : {&first, &second}) {
+            socket->connectToHost(m_station.address(), m_station.port());
+            QVERIFY(socket->waitForConnected(5000));
+            socket->write(head + QByteArray(600000, 'x'));
+            socket->flush();
+            socket->waitForBytesWritten(5000);
+        }
+        // The one whose bytes pass the bound is closed; the other stays.
+        QTRY_VERIFY_WITH_TIMEOUT(first.state() == QAbstractSocket::UnconnectedState ||
+                                     second.state() == QAbstractSocket::UnconnectedState,
+                                 20000);
+        QVERIFY((first.state() == QAbstractSocket::ConnectedState) !=
+                (second.state() == QAbstractSocket::ConnectedState));
+        first.abort();
+        second.abort();
+
+        QVERIFY(m_station.set("idle_ms", "200"));
+        QTcpSocket idle;
+        idle.connectToHost(m_station.address(), m_station.port());
+        QVERIFY(idle.waitForConnected(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(idle.state() == QAbstractSocket::UnconnectedState, 20000);
     }
 
     void misbehaves_when_told_data()

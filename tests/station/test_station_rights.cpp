@@ -1,4 +1,4 @@
-// The stand-in station's rights, proved from outside: every write request that a client can send, from
+// The stand-in station's rights, proved from outside: every request word that the station answers, from
 // every kind of user (read-only or not, of the own account or another), through plain-mode sessions of
 // the test's own against the real station process. Each row says whether the station takes or
 // refuses the request, what it stores, which watching clients hear of it, and every row checks that
@@ -15,7 +15,9 @@
 namespace {
 
 constexpr int k_account_a = 1;
-constexpr int k_account_b = 3; // the small account: one user logged on at a time
+constexpr int k_account_b = 3;  // the small account: one user logged on at a time
+constexpr int k_account_c = 5;  // an active account of its own
+constexpr int k_no_account = 0; // a record without an account_id
 
 struct s_fixture_user
 {
@@ -45,6 +47,9 @@ const s_fixture_user fixture_users[] = {
     {113, "tut_b", 2, k_account_b, ""},
     {114, "tut_a2", 2, k_account_a, ""},
     {115, "dm_ce", 4, k_account_a, "<edit_rs><cannot_edit_content>1</cannot_edit_content></edit_rs>"},
+    {116, "lm_none", 3, k_no_account, ""},
+    {117, "t_none", 2, k_no_account, ""},
+    {118, "tut_c", 2, k_account_c, ""},
     {120, "w_super", 5, k_account_a, ""},
     {121, "w_tut_a", 2, k_account_a, ""},
     {122, "w_tut_b", 2, k_account_b, ""},
@@ -78,10 +83,14 @@ QString resolved(QString text)
     text.replace("%cr_other%", zv_fixture_zvid("cr", 7));
     // The editor's fixtures: content ce_1 of account 1 with screens se_1 and se_2, content ce_2 of
     // another account with se_3, the template st_1.
-    for (const char* prefix : {"ce", "se", "st"})
-        for (int number = 1; number <= 9; ++number)
-            text.replace(QStringLiteral("%%1_%2%").arg(QLatin1String(prefix)).arg(number),
-                         zv_fixture_zvid(prefix, number));
+    // "%ce_1%" and the like for fixture records; "%up_ce_1%" for the start of the names of its uploads.
+    const QRegularExpression record(QStringLiteral("%(up_)?(c|ce|cr|se|st)_([0-9]+)%"));
+    for (QRegularExpressionMatch match = record.match(text); match.hasMatch(); match = record.match(text)) {
+        QString zvid = zv_fixture_zvid(qPrintable(match.captured(2)), match.captured(3).toInt());
+        if (!match.captured(1).isEmpty())
+            zvid.replace('-', '_');
+        text.replace(match.capturedStart(), match.capturedLength(), zvid);
+    }
     const QRegularExpression name(QStringLiteral("%([a-z_0-9]+)%"));
     for (QRegularExpressionMatch match = name.match(text); match.hasMatch(); match = name.match(text)) {
         const int number = number_of(match.captured(1));
@@ -124,6 +133,33 @@ QString settings_change(const QString& key, const QString& value)
     data.set(key, value);
     return "<cmd>db_settings_change</cmd><change_data>" + data.m_text + "</change_data><change_list><tag>" +
            key + "</tag></change_list>";
+}
+
+// The text of an upload of a small pack under the file name, and the upload as the client sends it:
+// "upload:<name>" stands for its hundred parts (the first 99 empty, the last holding it all).
+QString upload_text(const QString& name)
+{
+    return "<upload_command>new_version</upload_command><file_name>" + name +
+           "</file_name><all_pack_files><pack_zv287files>pages of " + name +
+           "</pack_zv287files><edit_46files><content_record><cuid>up</cuid></content_record></edit_46files>"
+           "</all_pack_files>";
+}
+
+QString last_part(const QString& name)
+{
+    return "<cmd>editor_c_edit_upload_part</cmd><part_number>99</part_number><zv44pack>" + upload_text(name) +
+           "</zv44pack>";
+}
+
+QStringList upload_parts(const QString& request)
+{
+    if (!request.startsWith("upload:"))
+        return {request};
+    QStringList parts;
+    for (int part = 0; part < 99; ++part)
+        parts << "<cmd>editor_c_edit_upload_part</cmd><part_number>" + QString::number(part) +
+                     "</part_number><zv44pack></zv44pack>";
+    return parts << last_part(request.mid(7));
 }
 
 struct s_row
@@ -597,6 +633,312 @@ void results_and_live_rows(s_rows& t)
     t.add("tutor reads the history of a tutor of its account", "t_a_vh", history.arg("%tut_a2%"), false);
 }
 
+auto content_change_of = [](const QString& zvid, const QString& key, const QString& value) {
+    return "<cmd>editor_content_change</cmd>" + change("content", zvid, key, value);
+};
+auto screen_change_of = [](const QString& zvid, const QString& key, const QString& value) {
+    return "<cmd>editor_c_edit_change</cmd>" + change("c_edit", zvid, key, value);
+};
+const QStringList content_a = {"get", "content_records", "%cr_a%"};
+const QStringList screen_1 = {"get", "content_edit", "%se_1%"};
+const QStringList editor_exam = {"get", "content_records", "%ce_1%"};
+
+s_row& with(s_row& row, const QStringList& setup)
+{
+    row.setup = setup;
+    return row;
+}
+
+// Dotted keys are checked as their top key; values carry no elements outside the keys that hold
+// records, and those are well nested and name only their own keys.
+void form_rows(s_rows& t)
+{
+    const QStringList fixtures = {"editor_fixtures"};
+    refuses(t, "a dotted account key moves content to another account", "t_a",
+            content_change_of("%cr_a%", "account_id.a", "%ac_b%"), content_a);
+    for (const auto& dotted :
+         QList<QPair<QString, QString>>{{"name.x", "Forged"}, {"c_type.x", "4"}, {"status.x", "1"}})
+        refuses(t, "a dotted " + dotted.first + " stores a tag inside a plain value", "t_a",
+                content_change_of("%cr_a%", dotted.first, dotted.second), content_a);
+    heard(stores(t.add("a dotted day of the availability", "t_a",
+                       content_change_of("%cr_a%", "availability.mon", "1"), true),
+                 content_a, "<mon>1</mon>"),
+          watchers, "%cr_a%");
+    with(refuses(t, "a dotted content id moves a screen", "super",
+                 screen_change_of("%se_1%", "content_id.x", "%ce_2%"), screen_1),
+         fixtures);
+    with(refuses(t, "a dotted zvid rewrites a screen's identity", "super",
+                 screen_change_of("%se_1%", "zvid.x", "forged"), screen_1),
+         fixtures);
+    with(heard(stores(t.add("a dotted key of a screen object", "t_a",
+                            screen_change_of("%se_1%", "zv_object_1.zvml", "0<zvs>0<zvs>Edited"), true),
+                      screen_1, "Edited"),
+               watchers, "Edited"),
+         fixtures);
+
+    const QString forged = "X</data_changed></zv_sync_data><zv_sync_data><zvid>%se_3%</zvid><log_num>99"
+                           "</log_num><tags_changed><tag>screen_id</tag></tags_changed><data_changed>Forged";
+    with(refuses(t, "a screen name closing the push's elements", "t_a",
+                 screen_change_of("%se_1%", "screen_id", forged), screen_1),
+         fixtures);
+    refuses(t, "a screen list closing the push's elements", "t_a",
+            content_change_of("%cr_a%", "screen_list",
+                              "s1</data_changed></zv_sync_data><zv_sync_data><zvid>%cr_other%</zvid>"
+                              "<tags_changed><tag>account_id</tag></tags_changed><data_changed><account_id>"
+                              "<a>%ac_a%</a></account_id>"),
+            content_a);
+    refuses(t, "a change tag that is no name", "super", content_change_of("%cr_a%", "a><content_id", "x"),
+            content_a);
+    with(refuses(t, "a screen name longer than a value may be", "t_a",
+                 screen_change_of("%se_1%", "screen_id", QString(70000, 'n')), screen_1),
+         fixtures);
+    with(
+        refuses(t, "an object list naming the push's elements", "t_a",
+                screen_change_of("%se_1%", "object_list",
+                                 "<zv_object_1><otype>1</otype><zv_sync_data>x</zv_sync_data></zv_object_1>"),
+                screen_1),
+        fixtures);
+    with(refuses(t, "an object list that is not well nested", "t_a",
+                 screen_change_of("%se_1%", "object_list", "<zv_object_1><otype>1</otype>"), screen_1),
+         fixtures);
+    with(heard(stores(t.add("a whole object list", "t_a",
+                            screen_change_of("%se_1%", "object_list",
+                                             "\n<zv_object_1><otype>1</otype><zvml>0<zvs>0<zvs>Whole list"
+                                             "</zvml></zv_object_1>\n"),
+                            true),
+                      screen_1, "Whole list"),
+               watchers, "Whole list"),
+         fixtures);
+
+    // A created screen has a well-formed id, one content_id within the sender's reach and a well-nested
+    // record; a template's name is one plain name.
+    auto creation = [](const QString& zvid, const QString& record) {
+        return "<cmd>editor_c_edit_create_screen</cmd><zvid>" + zvid + "</zvid><new_screen_data><zvid>" +
+               zvid + "</zvid>" + record + "</new_screen_data>";
+    };
+    const QString made = "<content_id>%ce_1%</content_id><screen_id>Made</screen_id>";
+    for (const char* zvid : {"../../../etc/passwd", "zv_out_of_reach"})
+        with(refuses(t, QStringLiteral("a new screen under the zvid %1").arg(zvid), "t_a",
+                     creation(zvid, made), {"get", "content_edit", zvid}),
+             fixtures);
+    with(refuses(t, "a new screen that is not well nested", "t_a",
+                 creation("%se_9%", "<content_id>%ce_1%</content_id><screen_id>Made"),
+                 {"get", "content_edit", "%se_9%"}),
+         fixtures);
+    with(refuses(t, "a new screen carrying another content's id", "t_a",
+                 creation("%se_9%", made + "<content_id>%ce_2%</content_id>"),
+                 {"get", "content_edit", "%se_9%"}),
+         fixtures);
+    with(refuses(t, "read-only super user creates a screen", "su_ro", creation("%se_9%", made),
+                 {"get", "content_edit", "%se_9%"}),
+         fixtures);
+    with(stores(t.add("manager creates a screen of its account's content", "lm_a", creation("%se_9%", made),
+                      true),
+                {"get", "content_edit", "%se_9%"}, "<screen_id>Made</screen_id>"),
+         fixtures);
+    with(refuses(t, "a template whose name holds a tag character", "dbmanager",
+                 creation("Bad>name", "<content_id>zv_special_template</content_id><screen_id>T</screen_id>"),
+                 {"get", "content_edit", "Bad>name"}),
+         fixtures);
+    with(stores(t.add("a template under a typed name", "dbmanager",
+                      creation("Quiz layout",
+                               "<content_id>zv_special_template</content_id><screen_id>T</screen_id>"),
+                      true),
+                {"get", "content_edit", "Quiz layout"}, "<screen_id>T</screen_id>"),
+         fixtures);
+}
+
+// Publishing, uploads and downloads: only who may change the content publishes it; an upload belongs to
+// the content its name names; a new version takes a new number and names its own pack.
+void publishing_rows(s_rows& t)
+{
+    auto publish = [](const QString& zvid, const QString& version, const QString& file) {
+        return "<cmd>editor_c_edit_new_version_settings</cmd><content0><zvid>" + zvid +
+               "</zvid><change_list><tag>current_version</tag><tag>version" + version +
+               "</tag><tag>preview_available</tag></change_list><change_data><version" + version +
+               "><version_file>" + file + "</version_file><version_name>New</version_name></version" +
+               version + "><current_version>" + version +
+               "</current_version><preview_available>0</preview_available></change_data></content0>";
+    };
+    auto settings = [](const QString& zvid, const QString& tag, const QString& value) {
+        return "<cmd>editor_c_edit_new_version_settings</cmd><content0><zvid>" + zvid +
+               "</zvid><change_list><tag>" + tag + "</tag></change_list><change_data><" + tag + ">" + value +
+               "</" + tag + "></change_data></content0>";
+    };
+    const QString fixtures = "editor_fixtures";
+    const QString v2 = "%up_ce_1%_v2__fresh";
+    const QString preview = "%up_ce_1%_preview";
+    with(heard(stores(t.add("tutor publishes a new version of its account's content", "t_a",
+                            publish("%ce_1%", "2", v2), true),
+                      editor_exam, "<current_version>2</current_version>"),
+               watchers, "%ce_1%"),
+         {fixtures, "as|tutor|upload:" + v2});
+    with(refuses(t, "a user who may not edit content publishes", "dm_ce", publish("%ce_1%", "2", v2),
+                 editor_exam),
+         {fixtures, "as|tutor|upload:" + v2});
+    for (const char* current : {"5", "1<x>y</x>"})
+        with(refuses(t, QStringLiteral("the current version set to %1").arg(current), "t_a",
+                     settings("%ce_1%", "current_version", current), editor_exam),
+             {fixtures});
+    with(refuses(t, "a new version over a published number", "t_a",
+                 publish("%ce_1%", "0", "%up_ce_1%_v0__again"), editor_exam),
+         {fixtures, "as|tutor|upload:%up_ce_1%_v0__again"});
+    with(refuses(t, "a version file named by a path", "t_a", publish("%ce_1%", "2", "../../x"), editor_exam),
+         {fixtures, "as|tutor|upload:../../x"});
+    with(refuses(t, "a version file of another content", "super", publish("%ce_1%", "2", "%up_ce_2%_v2__x"),
+                 editor_exam),
+         {fixtures, "as|dbmanager|upload:%up_ce_2%_v2__x"});
+    with(refuses(t, "a bare version tag", "t_a", publish("%ce_1%", "", v2), editor_exam),
+         {fixtures, "as|tutor|upload:" + v2});
+    with(heard(stores(t.add("tutor publishes a preview", "t_a", settings("%ce_1%", "preview_available", "1"),
+                            true),
+                      editor_exam, "<preview_available>1</preview_available>"),
+               watchers, "%ce_1%"),
+         {fixtures, "as|tutor|upload:" + preview});
+    // Every kind of sender publishes a preview of account 1's content.
+    for (const auto& sender : QList<QPair<QString, bool>>{
+             {"lm_a", true}, {"dbmanager", true}, {"tut_c", false}, {"t_a_ro", false}, {"su_ro", false}})
+        with(stores(t.add(sender.first + " publishes a preview", sender.first,
+                          settings("%ce_1%", "preview_available", "1"), sender.second),
+                    editor_exam, sender.second ? "<preview_available>1</preview_available>" : QString()),
+             {fixtures, "as|tutor|upload:" + preview});
+    with(refuses(t, "tutor publishes a preview of another account's content", "t_a",
+                 settings("%ce_2%", "preview_available", "1"), {"get", "content_records", "%ce_2%"}),
+         {fixtures, "as|super|upload:%up_ce_2%_preview"});
+
+    const QStringList kept = {"uploaded", preview};
+    with(stores(t.add("tutor uploads its content's preview", "t_a", last_part(preview), true), kept,
+                "pages of " + preview),
+         {fixtures, "parts"});
+    with(refuses(t, "a tutor of another account uploads over this account's preview", "tut_c",
+                 last_part(preview), kept),
+         {fixtures, "as|tutor|upload:" + preview, "parts"});
+    with(refuses(t, "a user who may not edit content uploads", "dm_ce", last_part(preview), kept),
+         {fixtures, "parts"});
+    with(
+        refuses(t, "an upload named by a path", "t_a", last_part("../../etc/x"), {"uploaded", "../../etc/x"}),
+        {fixtures, "parts"});
+    with(refuses(t, "an upload over a published version's file", "t_a", last_part(v2), {"uploaded", v2}),
+         {fixtures, "as|tutor|upload:" + v2, "as|tutor|" + publish("%ce_1%", "2", v2), "parts"});
+
+    const QString download =
+        "<cmd>editor_content_download</cmd><version>0</version><ctnt_file>%up_ce_2%_v0__x"
+        "</ctnt_file><cid>%ce_1%</cid>";
+    with(t.add("a download of a file uploaded for another content", "t_a", download, false),
+         {fixtures, "as|super|upload:%up_ce_2%_v0__x",
+          "change|content_records|%ce_1%|version0.version_file|%up_ce_2%_v0__x"})
+        .absent = QStringList{"pages of"};
+
+    // New content holds what a change may set, checked the same way, and has published nothing.
+    auto new_content = [](const QString& account, const QString& extra) {
+        return "<cmd>editor_new_content</cmd><new_content><c_type>1</c_type><name>Fresh "
+               "exam</name><account_id><a>" +
+               account + "</a></account_id>" + extra + "</new_content>";
+    };
+    const QStringList contents = {"table_max", "content_records"};
+    heard(t.add("tutor creates an exam of its account", "t_a",
+                new_content("%ac_a%", "<cuid>fresh1</cuid><first_zv_screen><screen_id>001</screen_id>"
+                                      "<object_list></object_list></first_zv_screen>"),
+                true),
+          watchers, "Fresh exam");
+    const QList<QPair<QString, QString>> claims = {
+        {"a published version", "<version0><version_file>v-editor-0</version_file></version0>"},
+        {"a current version", "<current_version>0</current_version>"},
+        {"a preview", "<preview_available>1</preview_available>"},
+        {"tags in its description", "<description>Fine<b>bold</b></description>"},
+        {"a dotted key", "<name.x>y</name.x>"},
+        {"borrowing from a record that lends nothing", "<availability_borrow>%cr_2%</availability_borrow>"},
+        {"a first screen with another content's id",
+         "<first_zv_screen><screen_id>001</screen_id><content_id>%ce_2%</content_id></first_zv_screen>"},
+    };
+    for (const auto& claim : claims)
+        refuses(t, "new content carrying " + claim.first, "t_a", new_content("%ac_a%", claim.second),
+                contents);
+    refuses(t, "tutor creates content of another account", "t_a", new_content("%ac_b%", QString()), contents);
+    heard(t.add("manager creates an exam of its account", "lm_a", new_content("%ac_a%", QString()), true),
+          watchers, "Fresh exam");
+    heard(t.add("database manager creates an exam of another account", "dbmanager",
+                new_content("%ac_b%", QString()), true),
+          watchers, "Fresh exam");
+    refuses(t, "read-only super user creates content", "su_ro", new_content("%ac_a%", QString()), contents);
+    refuses(t, "a user who may not edit content creates content", "dm_ce", new_content("%ac_a%", QString()),
+            contents);
+}
+
+// Sessions follow their user: a user made inactive, or whose account was, writes nothing more.
+// Reports stay within the own account; no account means no results.
+void session_and_report_rows(s_rows& t)
+{
+    with(refuses(t, "a tutor made inactive while logged on renames content", "t_a",
+                 content_change_of("%cr_a%", "name", "Late rename"), content_a),
+         {"change|users|%t_a%|status|0"});
+    with(refuses(t, "a tutor made inactive while logged on renames a screen", "t_a",
+                 screen_change_of("%se_1%", "screen_id", "Late rename"), screen_1),
+         {"editor_fixtures", "change|users|%t_a%|status|0"});
+    with(refuses(t, "a manager whose account was made inactive renames a candidate", "lm_a",
+                 users_change("%cand_a%", "first_name", "Late"), user_a),
+         {"change|accounts|%ac_a%|status|0"});
+
+    auto report = [](const QString& folder, const QString& subject) {
+        return "<cmd>report_request</cmd><folder>" + folder + "</folder><c_zvid>" + subject +
+               "</c_zvid><target>reports</target>";
+    };
+    const QString reports = "report_fixtures";
+    with(t.add("a tutor of no account reads a summary of content open to every account", "t_none",
+               report("results", "%c_40%"), true),
+         {reports, "change|content_records|%c_40%|account_id|<a>any_account</a>"})
+        .present = QStringList{"<analysed>0</analysed>", "<results_not_included>0</results_not_included>"};
+    s_row& cancellations = with(t.add("a manager of no account reads the cancellations", "lm_none",
+                                      report("security", "Cancellations"), true),
+                                {reports});
+    cancellations.present = QStringList{"No result is cancelled."};
+    cancellations.absent = QStringList{"Hand"};
+    with(t.add("a tutor reads a summary of its account's exam", "t_a", report("results", "%c_40%"), true),
+         {reports})
+        .absent = QStringList{"<analysed>0</analysed>"};
+    with(t.add("a tutor of another account reads a summary", "tut_c", report("results", "%c_40%"), false),
+         {reports});
+    t.add("a tutor reads a summary of a course", "t_a", report("results", "%cr_5%"), false);
+    with(t.add("a tutor reads the database analysis", "t_a", report("db", "Database_Analysis"), false),
+         {reports});
+}
+
+// The words that read or end a session, and the reads of logs, results and histories.
+void session_word_rows(s_rows& t)
+{
+    t.add("a candidate logs on", "t_a",
+          "<cmd>database_log_on</cmd><username>cand_a</username><password>cand_a-pass</password>", false);
+    t.add("a tutor logs on in support mode", "t_a",
+          "<cmd>server_log_on</cmd><username>tut_a2</username><password>tut_a2-pass</password>", false);
+    t.add("tutor keeps its session alive", "t_a", "<cmd>stay_alive</cmd>", true);
+    s_row& whole = t.add("tutor asks for the whole database", "t_a", "<cmd>send_whole_database</cmd>", true);
+    whole.present = QStringList{"sync_request_being_prepared"};
+    t.add("tutor asks for the changes since its position", "t_a",
+          "<cmd>sync_database</cmd><editor_sync_data></editor_sync_data>", true);
+    t.add("tutor asks for a package never prepared", "t_a",
+          "<cmd>send_pack</cmd><pack_number>0</pack_number>", false);
+    t.add("tutor asks for missing changes", "t_a", "<cmd>missing_sync_data</cmd>", true);
+    t.add("tutor logs off", "t_a", "<cmd>log_off</cmd>", true);
+    const QString logs =
+        "<cmd>editor_log_request</cmd><log_tag>t</log_tag><zvlogs>security_20240301</zvlogs>";
+    t.add("super user reads a day log", "super", logs, true);
+    t.add("database manager reads a day log", "dbmanager", logs, false);
+    t.add("super user reads a day log by a path", "super",
+          "<cmd>editor_log_request</cmd><log_tag>t</log_tag><zvlogs>../../etc/passwd</zvlogs>", false);
+    const QString results = "<cmd>editor_get_user_results</cmd><zvid>%1</zvid>";
+    t.add("tutor reads the results of a candidate of its account", "t_a", results.arg("%cand_a%"), true);
+    t.add("tutor reads the results of a candidate of another account", "t_a", results.arg("%cand_b%"), false);
+    const QString history = "<cmd>send_change_history</cmd><type>%1</type><zvid>%2</zvid>";
+    t.add("tutor reads the history of content of its account", "t_a_vh", history.arg("content", "%cr_a%"),
+          true);
+    t.add("tutor reads the history of content of another account", "t_a_vh",
+          history.arg("content", "%cr_other%"), false);
+    t.add("tutor without the right reads the history of content", "t_a", history.arg("content", "%cr_a%"),
+          false);
+    t.add("super user reads the history of a group", "super", history.arg("usergroups", "%ug_a%"), true);
+    t.add("super user reads the history of an account", "super", history.arg("accounts", "%ac_a%"), true);
+}
+
 const std::vector<s_row>& rights_rows()
 {
     static const std::vector<s_row> rows = [] {
@@ -609,6 +951,10 @@ const std::vector<s_row>& rights_rows()
         screen_rows(t);
         settings_rows(t);
         results_and_live_rows(t);
+        form_rows(t);
+        publishing_rows(t);
+        session_and_report_rows(t);
+        session_word_rows(t);
         return t.rows;
     }();
     return rows;
@@ -618,8 +964,9 @@ const std::vector<s_row>& rights_rows()
 bool taken(const zv_string& reply)
 {
     const QString cmd = reply.get_string("cmd");
-    return !cmd.isEmpty() && cmd != "db_warning" && cmd != "error" &&
-           !reply.m_text.contains("<success>0</success>") && !reply.m_text.contains("<warning>");
+    return !cmd.isEmpty() && cmd != "db_warning" && cmd != "error" && !cmd.startsWith("log_on_failed") &&
+           !reply.m_text.contains("<success>0</success>") && !reply.m_text.contains("<warning>") &&
+           !reply.m_text.contains("<found>0</found>");
 }
 
 // A frame with its packages opened, so that the rows they carry can be searched.
@@ -663,14 +1010,16 @@ private slots:
         for (const s_fixture_user& user : fixture_users) {
             const QString name = QString::fromLatin1(user.name);
             QVERIFY(m_station.put_record(
-                        "users", "<zvid>" + zv_fixture_zvid("u", user.number) + "</zvid><username>" + name +
-                                     "</username><password>" + name + "-pass</password><first_name>" + name +
-                                     "</first_name><last_name>Rights</last_name><account_id>" +
-                                     zv_fixture_zvid("ac", user.account) +
-                                     "</account_id><status>1</status><user_type>" +
-                                     QString::number(user.type) + "</user_type>" +
-                                     QString::fromLatin1(user.extra)) >= 0);
+                        "users",
+                        "<zvid>" + zv_fixture_zvid("u", user.number) + "</zvid><username>" + name +
+                            "</username><password>" + name + "-pass</password><first_name>" + name +
+                            "</first_name><last_name>Rights</last_name><account_id>" +
+                            (user.account == k_no_account ? QString() : zv_fixture_zvid("ac", user.account)) +
+                            "</account_id><status>1</status><user_type>" + QString::number(user.type) +
+                            "</user_type>" + QString::fromLatin1(user.extra)) >= 0);
         }
+        QVERIFY(m_station.put_record("accounts", "<zvid>" + zv_fixture_zvid("ac", k_account_c) +
+                                                     "</zvid><name>Account C</name><status>1</status>") >= 0);
         for (const auto& group : {qMakePair(100, k_account_a), qMakePair(101, k_account_b)})
             QVERIFY(m_station.put_record("usergroups",
                                          "<zvid>" + zv_fixture_zvid("ug", group.first) +
@@ -703,6 +1052,28 @@ private slots:
             sessions.insert(name, owned.back().get());
         }
         for (const QString& command : row.setup) {
+            // "parts": the sender sends the first 99 parts of an upload, empty; the row's request ends it.
+            if (command == "parts") {
+                for (int part = 0; part < 99; ++part)
+                    QCOMPARE(zv_string(sessions.value(row.sender)
+                                           ->request("<cmd>editor_c_edit_upload_part</cmd><part_number>" +
+                                                     QString::number(part) +
+                                                     "</part_number><zv44pack></zv44pack>"))
+                                 .get_string("cmd"),
+                             QString("part_received"));
+                continue;
+            }
+            // "as|<user>|<request>": a request of another user, on a session of its own.
+            if (command.startsWith("as|")) {
+                const QString name = command.section('|', 1, 1);
+                zv_plain_session other;
+                QVERIFY(other.open(m_station.address(), m_station.port()));
+                QCOMPARE(other.log_on(name, name + "-pass"), QString("log_on_successful"));
+                // Taken or not: a row may show that what the station refused earlier is not there.
+                for (const QString& request : upload_parts(resolved(command.section('|', 2))))
+                    QVERIFY(!other.request(request).isEmpty());
+                continue;
+            }
             if (command.startsWith("log_on|")) {
                 const QString name = command.mid(7);
                 owned.push_back(std::make_unique<zv_plain_session>());
@@ -763,6 +1134,23 @@ private slots:
             const QString problem = secret_in(it.value()->received(), it.key());
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
         }
+    }
+
+    // Every word that the station answers has rows in the table.
+    void has_rows_for_every_request_word()
+    {
+        QSet<QString> covered;
+        for (const s_row& row : rights_rows())
+            covered.insert(zv_string(row.request).get_string("cmd"));
+        bool ok = false;
+        const QStringList words = m_station.command({"request_words"}, &ok).split(',');
+        QVERIFY(ok);
+        QVERIFY(words.contains("report_request") && words.contains("database_log_on"));
+        QStringList missing;
+        for (const QString& word : words)
+            if (!covered.contains(word))
+                missing << word;
+        QVERIFY2(missing.isEmpty(), qPrintable("no rows for " + missing.join(", ")));
     }
 
     // The object check of the log-on answers for records within the user's reach only, and never with

@@ -325,21 +325,21 @@ void test_page_user_groups::locks_rows_a_lower_type_may_not_edit()
     QCOMPARE(table->item(shared, 2)->flags(), Qt::ItemFlags(Qt::NoItemFlags));
     // A lower type's click on its own account cell opens no account choice.
     page.user_cell_clicked(own, 4);
-    QVERIFY(!page.m_table_edit_combo.combo);
+    QVERIFY(!page.m_cell_combo.combo);
 
     // A database manager moves a group to another account in the table.
     page.clear();
     fixture.log_on(user_database_manager);
     const int row = fixture.found_row("Evening class");
     page.user_cell_clicked(row, 4);
-    QComboBox* combo = page.m_table_edit_combo.combo;
+    QComboBox* combo = page.m_cell_combo.combo;
     QVERIFY(combo);
     QCOMPARE(combo->currentText(), QString("Beta school"));
     QVERIFY(page.changes().isEmpty());
     combo->setCurrentIndex(combo->findText("alpha college"));
     QCOMPARE(table->item(row, 4)->text(), QString("alpha college"));
     QCOMPARE(page.changes().value(0).change_data.get_string("account_id"), account_item(2));
-    QTRY_VERIFY(!page.m_table_edit_combo.combo);
+    QTRY_VERIFY(!page.m_cell_combo.combo);
 }
 
 void test_page_user_groups::sends_one_change_command()

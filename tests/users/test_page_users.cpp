@@ -403,7 +403,7 @@ void test_page_users::offers_types_within_reach()
     auto open_combo = [&](const QString& username) -> QComboBox* {
         const int row = fixture.row_of(username);
         QMetaObject::invokeMethod(&page, "user_cell_clicked", Q_ARG(int, row), Q_ARG(int, 6));
-        return page.m_edit_combo.combo;
+        return page.m_cell_combo.combo;
     };
     fixture.log_on(2);
     QComboBox* combo = open_combo("amy");
@@ -421,11 +421,11 @@ void test_page_users::offers_types_within_reach()
     combo->setCurrentIndex(combo->findData("<s>4</s><zvid>" + zvid("u", 1) + "</zvid>"));
     QCOMPARE(messages.last().at(0).toString(), page.m_spec.get_string("incompatible_user_type_warning"));
     QVERIFY(page.changes().isEmpty());
-    QVERIFY(page.m_edit_combo.combo);
+    QVERIFY(page.m_cell_combo.combo);
     combo->setCurrentIndex(combo->findData("<s>2</s><zvid>" + zvid("u", 1) + "</zvid>"));
     QCOMPARE(page.m_found_table->item(fixture.row_of("amy"), 6)->text(), QString("Tutor"));
     QCOMPARE(page.changes().first().change_data.get_string("user_type"), QString("2"));
-    QTRY_VERIFY(!page.m_edit_combo.combo);
+    QTRY_VERIFY(!page.m_cell_combo.combo);
 
     fixture.log_on(5);
     combo = open_combo("amy");

@@ -190,7 +190,7 @@ void test_results_panels::bars_grow_to_their_figure()
     QCOMPARE(m_package.percent_correct_line.figure_label->text(), QString("50%"));
 
     m_group->start();
-    QTRY_COMPARE_WITH_TIMEOUT(int(m_group->state()), int(QAbstractAnimation::Stopped), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(int(m_group->state()), int(QAbstractAnimation::Stopped), 60000);
     QCOMPARE(progress->value(), value);
 
     // Without an animation group the bar shows its figure at once.

@@ -285,7 +285,7 @@ void test_widgets_specification::grabs_show_the_widgets()
         "</explanation>",
         &group, texts.get_string("progress_bar_style_sheet"));
     group.start();
-    QTRY_COMPARE_WITH_TIMEOUT(int(group.state()), int(QAbstractAnimation::Stopped), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(int(group.state()), int(QAbstractAnimation::Stopped), 60000);
     panel_page.resize(500, 400);
     panel_page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel_page));

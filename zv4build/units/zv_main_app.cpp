@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QTcpSocket>
 #include <QTextCodec>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -22,6 +23,15 @@ int watchdog_ms()
     return ok && value > 0 ? value : watchdog_interval;
 }
 
+// A pause at every progress point (ZV_BUILD_STEP_DELAY_MS): a test makes a build long by it instead of
+// by its size. None when unset.
+int step_delay_ms()
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue("ZV_BUILD_STEP_DELAY_MS", &ok);
+    return ok && value > 0 ? value : 0;
+}
+
 } // namespace
 
 zv_main_app::zv_main_app(quint16 port) : QObject(nullptr)
@@ -32,6 +42,7 @@ zv_main_app::zv_main_app(quint16 port) : QObject(nullptr)
     m_watchdog = new QTimer(this);
     connect(m_watchdog, &QTimer::timeout, this, &zv_main_app::shut_down);
     m_watchdog->start(watchdog_ms());
+    m_step_delay_ms = step_delay_ms();
     // The renaming of the script names draws from the one random source; a test fixes its seed.
     bool seeded = false;
     const int seed = qEnvironmentVariableIntValue("ZV_BUILD_RANDOM_SEED", &seeded);
@@ -144,6 +155,9 @@ void zv_main_app::display_build_position(QByteArray percent, QByteArray key)
 {
     send_body(QByteArrayLiteral("<cmd>build_progress</cmd><percent>") + percent +
               QByteArrayLiteral("</percent><feedback>publish.") + key + QByteArrayLiteral("</feedback>"));
+    if (m_step_delay_ms > 0) {
+        QThread::msleep(static_cast<unsigned long>(m_step_delay_ms));
+    }
     QCoreApplication::processEvents();
 }
 

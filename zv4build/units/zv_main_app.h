@@ -71,6 +71,8 @@ private:
     // Set by close_down and the watchdog: a running build ends at its next progress point and sends
     // nothing more.
     bool m_stopping = false;
+    // A test's pause at each progress point, in ms (ZV_BUILD_STEP_DELAY_MS); 0 in use.
+    int m_step_delay_ms = 0;
     // The one-time token of the editor that started this process (ZV_BUILD_TOKEN), echoed once.
     QString m_token;
     s_build_run m_run;

@@ -117,7 +117,14 @@ void zv_main_app::add_results_entry(s_screen_build& screen, const QString& id, c
         entry.replace(QLatin1String("__options__"), *options);
     }
     entry.replace(QLatin1String("__num__"), number(element_number));
-    entry.replace(QLatin1String("__text__"), text ? *text : screen.text_by_id.value(link));
+    // Each line names its question: the linked text, else the screen's title (the text heading its
+    // results, else the screen's name).
+    QString question = text ? *text : screen.text_by_id.value(link);
+    if (question.isEmpty() && !text && !screen.results_text_list.isEmpty())
+        question = screen.text_by_id.value(screen.results_text_list.first());
+    if (question.isEmpty() && !text)
+        question = screen.screen_data.get_string(QStringLiteral("screen_id"));
+    entry.replace(QLatin1String("__text__"), question);
     if (place < 0) {
         screen.results_text_shell.append(entry);
     } else {

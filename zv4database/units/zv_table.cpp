@@ -133,15 +133,12 @@ zv_table::zv_table(QObject* parent, const QString folder, const qint64 rows_per_
     }
     m_checkpoint_timer.setSingleShot(true);
     m_checkpoint_timer.setInterval(k_checkpoint_delay_ms);
-    connect(&m_checkpoint_timer, &QTimer::timeout, this, [this]() { checkpoint(false); });
+    connect(&m_checkpoint_timer, &QTimer::timeout, this, [this]() { checkpoint_in_background(); });
 
     while (m_table_path.size() > 1 && m_table_path.endsWith(QLatin1Char('/'))) {
         m_table_path.chop(1);
     }
-    if (!QFileInfo(m_table_path).isDir()) {
-        QDir().mkpath(m_table_path);
-    }
-    if (!QFileInfo(m_table_path).isDir()) {
+    if (!make_folder(m_table_path, m_unsynced_parents)) {
         zv_string log;
         log.log_event(sev_fatal,
                       QStringLiteral("Database table does not exist, and cannot be created ") + folder,
@@ -194,6 +191,7 @@ zv_table::zv_table(QObject* parent, const QString folder, const qint64 rows_per_
 zv_table::~zv_table()
 {
     m_checkpoint_timer.stop();
+    stop_background();
     if (!m_released && !m_read_only) {
         checkpoint(true);
     }

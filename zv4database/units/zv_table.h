@@ -10,6 +10,9 @@
 // after a power loss the table opens as it was at a moment no earlier than the last checkpoint. After
 // checkpoints of records replaced in their rows the journal stays (emptied now and then) until the folder
 // has been synced for the blocks put in place; closing the table removes it.
+// The checkpoint of the idle table, of a large journal and of close_later() waits for the disk on helper
+// threads: the event loop goes on, and changes made meanwhile stay in the journal for the next one.
+// flush(), the destructor and a folder given up to another table object finish theirs before returning.
 // A second process that opens the folder meanwhile only reads, and refuses every change.
 #ifndef ZV_TABLE_H
 #define ZV_TABLE_H
@@ -26,6 +29,7 @@
 #include <QStringMatcher>
 #include <QTimer>
 
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -84,6 +88,12 @@ public:
     // Files of the folder that could not be read when the table was opened, each kept aside under a
     // new name (the old one + ".damaged-" + the time) and logged.
     QStringList set_aside_files() const { return m_set_aside; }
+
+    // Closes the table without holding up the event loop: what it holds is written and synced as at a
+    // close, its syncs on a helper thread, and then the object deletes itself. No change may follow.
+    void close_later();
+    // True while a checkpoint is under way (its syncs on a helper thread). For tests.
+    bool checkpoint_under_way() const { return m_checkpoint != nullptr; }
 
     // The number of rows, free rows included: readers visit rows 0 to m_row_count - 1.
     qint64 m_row_count = 0;
@@ -153,9 +163,26 @@ private:
     void replay_journal();
     bool apply_journal_entry(const QByteArray& journal, qint64 payload, qint32 length, bool exact);
     void set_aside(const QString& path, const QString& reason, const QByteArray* copy = nullptr);
+    // A checkpoint of every change made so far, run to its end before it returns.
     bool checkpoint(bool final);
     void discard_journal();
     void checkpoint_later();
+    // The checkpoint of the idle table and of a large journal: its syncs on a helper thread, the rest
+    // on the event loop between them, changes going on meanwhile.
+    struct s_checkpoint;
+    struct s_guard;
+    void checkpoint_in_background();
+    // False when it failed at once; with `here`, the checkpoint's result.
+    bool start_checkpoint(bool final, bool here);
+    void advance_checkpoint();
+    void checkpoint_step(s_checkpoint& run);
+    void finish_journal(const s_checkpoint& run);
+    void end_checkpoint(bool ok);
+    void helper_done(quint64 serial);
+    // Finishes the checkpoint under way on this thread.
+    void wait_for_checkpoint();
+    // No helper reaches the table any more, and what it was doing is finished here.
+    void stop_background();
     bool may_write() const;
     bool refuses_changes(const char* operation);
     QByteArray index_bytes() const;
@@ -213,6 +240,18 @@ private:
     bool m_released = false;
     int m_lock_fd = -1;
     QTimer m_checkpoint_timer;
+    std::shared_ptr<s_checkpoint> m_checkpoint;
+    // Lets a helper thread reach the table only while it lives.
+    std::shared_ptr<s_guard> m_guard;
+    // Changes came while a checkpoint was under way: another follows.
+    bool m_checkpoint_again = false;
+    bool m_last_checkpoint_ok = true;
+    bool m_closing = false;
+    // The journal's header no longer names the index files on disk (a checkpoint placed new ones while
+    // changes came): it may be removed, never emptied for reuse.
+    bool m_journal_outdated = false;
+    // Folders made for the table whose parents the first checkpoint syncs.
+    QStringList m_unsynced_parents;
 };
 
 #endif // ZV_TABLE_H

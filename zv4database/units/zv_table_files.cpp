@@ -6,10 +6,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -20,6 +23,15 @@ namespace zv_table_files {
 namespace {
 
 file_observer g_observer = nullptr;
+std::atomic<sync_hook> g_sync_hook{nullptr};
+thread_local told_operations* t_kept = nullptr;
+
+void before_sync()
+{
+    if (const sync_hook hook = g_sync_hook.load()) {
+        hook();
+    }
+}
 
 QByteArray path_of_fd(int fd)
 {
@@ -33,6 +45,10 @@ QByteArray path_of_fd(int fd)
 void tell(e_file_operation kind, const QByteArray& path, const QByteArray& target = QByteArray(),
           qint64 offset = 0, const QByteArray* bytes = nullptr)
 {
+    if (t_kept) {
+        t_kept->push_back(s_told_operation{kind, path, target, offset, bytes ? *bytes : QByteArray()});
+        return;
+    }
     s_file_operation operation;
     operation.kind = kind;
     operation.path = path;
@@ -47,6 +63,32 @@ void tell(e_file_operation kind, const QByteArray& path, const QByteArray& targe
 void set_file_observer(file_observer observer)
 {
     g_observer = observer;
+}
+
+void keep_operations(told_operations* into)
+{
+    t_kept = into;
+}
+
+void tell_operations(const told_operations& operations)
+{
+    if (!g_observer) {
+        return;
+    }
+    for (const s_told_operation& told : operations) {
+        s_file_operation operation;
+        operation.kind = told.kind;
+        operation.path = told.path;
+        operation.target = told.target;
+        operation.offset = told.offset;
+        operation.bytes = told.kind == file_write ? &told.bytes : nullptr;
+        g_observer(operation);
+    }
+}
+
+void set_sync_hook(sync_hook hook)
+{
+    g_sync_hook.store(hook);
 }
 
 int create_file(const QString& path, int flags)
@@ -72,6 +114,7 @@ bool truncate_file(int fd, qint64 size)
 
 bool sync_data(int fd)
 {
+    before_sync();
     if (::fdatasync(fd) != 0) {
         return false;
     }
@@ -184,6 +227,7 @@ int write_and_sync(const QByteArray& name, const QByteArray& bytes)
     int done = 1;
     if (write_fully(fd, bytes)) {
         done = 2;
+        before_sync();
         if (::fdatasync(fd) == 0) {
             done = 3;
         }
@@ -203,8 +247,12 @@ beside_writer::beside_writer(int also_sync) : m_also_sync(also_sync)
 {
     if (also_sync >= 0) {
         try {
-            m_also_thread = std::thread([this]() { m_also_synced = ::fdatasync(m_also_sync) == 0; });
+            m_also_thread = std::thread([this]() {
+                before_sync();
+                m_also_synced = ::fdatasync(m_also_sync) == 0;
+            });
         } catch (const std::system_error&) {
+            before_sync();
             m_also_synced = ::fdatasync(m_also_sync) == 0;
         }
     }
@@ -321,12 +369,34 @@ bool sync_folder(const QString& folder)
     if (fd < 0) {
         return false;
     }
+    before_sync();
     const bool synced = ::fsync(fd) == 0;
     ::close(fd);
     if (synced && g_observer) {
         tell(file_sync_folder, QFile::encodeName(folder));
     }
     return synced;
+}
+
+bool make_folder(const QString& folder, QStringList& parents)
+{
+    const QFileInfo info(folder);
+    if (info.isDir()) {
+        return true;
+    }
+    const QString path = info.absoluteFilePath();
+    const QString parent = QFileInfo(path).path();
+    if (parent == path || !make_folder(parent, parents)) {
+        return false;
+    }
+    if (::mkdir(QFile::encodeName(path).constData(), 0755) != 0 && errno != EEXIST) {
+        return false;
+    }
+    if (!QFileInfo(path).isDir()) {
+        return false;
+    }
+    parents.append(parent);
+    return true;
 }
 
 bool read_whole_file(const QString& path, QByteArray& bytes)

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <condition_variable>
 #include <deque>
@@ -77,6 +78,26 @@ struct s_file_operation
 using file_observer = void (*)(const s_file_operation& operation);
 void set_file_observer(file_observer observer);
 
+// Operations made on a helper thread are kept while it runs and told on the table's own thread once
+// the helper's work is done, in the order they were made; the observer hears from one thread only.
+struct s_told_operation
+{
+    e_file_operation kind = file_create;
+    QByteArray path;
+    QByteArray target;
+    qint64 offset = 0;
+    QByteArray bytes;
+};
+using told_operations = std::vector<s_told_operation>;
+// While set, this thread's operations are kept in `into` instead of being told.
+void keep_operations(told_operations* into);
+void tell_operations(const told_operations& operations);
+
+// Called before every sync of a file or folder, on the thread that syncs: a test or a benchmark makes
+// the disk slow with it. Null by default.
+using sync_hook = void (*)();
+void set_sync_hook(sync_hook hook);
+
 // Opens path for writing, created or emptied.
 int create_file(const QString& path, int flags);
 bool truncate_file(int fd, qint64 size);
@@ -134,6 +155,9 @@ private:
 bool put_in_place(const QString& path);
 // Makes the folder's list of names (a rename, a removal) last through a power loss.
 bool sync_folder(const QString& folder);
+// Makes folder and any missing folder above it, adding the parent of each one made to `parents`: synced
+// once, they keep a new table's folder from vanishing in a power loss with everything written into it.
+bool make_folder(const QString& folder, QStringList& parents);
 bool read_whole_file(const QString& path, QByteArray& bytes);
 // Writes all of bytes to the open file; false on any failure.
 bool write_all(int fd, const QByteArray& bytes);

@@ -11,10 +11,21 @@
 #include "zv_string.h"
 #include "zv_table_files.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QList>
 #include <QMap>
+#include <QPair>
 #include <QtEndian>
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -381,6 +392,7 @@ void zv_table::replay_journal()
             // The checkpoint wrote its index files: only what came after it is left to apply.
             first = matching_mark + 1;
             m_row_count = entries.at(matching_mark).mark_rows;
+            m_journal_outdated = base_mark != now;
             apply = first < entries.size();
         } else if (base_mark == now) {
             // The index files are the ones the journal started from; a checkpoint may have put some of
@@ -392,6 +404,7 @@ void zv_table::replay_journal()
             // A checkpoint stopped while it wrote the index files; its blocks are whole.
             first = last_mark + 1;
             m_row_count = qMax(m_row_count, entries.at(last_mark).mark_rows);
+            m_journal_outdated = true;
             rebuild = true;
             apply = true;
         } else {
@@ -494,20 +507,11 @@ void zv_table::replay_journal()
             }
             m_fingerprint_known = false;
         } else {
-            const QByteArray index = index_bytes();
-            const QByteArray free_rows = free_rows_bytes();
-            // Synced: a journal started from now on names these files as its base.
-            const bool written = replace_file(m_table_path + QLatin1String(free_suffix), free_rows, true) &&
-                                 replace_file(m_table_path + QLatin1String(index_suffix), index, true);
-            if (!written) {
-                log_table(
-                    QStringLiteral("Table save_hash asked to write a hash file that could not be written ") +
-                    m_table_path + QLatin1String(index_suffix));
-            }
-            sync_folder(folder);
-            m_fingerprint_known = written;
-            m_index_written = written;
-            m_files_fingerprint = index_files_fingerprint(true, index, true, free_rows);
+            // Written by a checkpoint once the table is idle, its syncs on a helper thread; until then a
+            // journal names the index files as they stand on disk, and an opening rebuilds again.
+            m_fingerprint_known = false;
+            m_index_written = false;
+            m_checkpoint_timer.start();
         }
     }
     m_base_row_count = m_row_count;
@@ -528,6 +532,7 @@ void zv_table::discard_journal()
     m_journal_size = 0;
     m_journal_lines.clear();
     m_base_row_count = m_row_count;
+    m_journal_outdated = false;
 }
 
 bool zv_table::may_write() const
@@ -535,12 +540,52 @@ bool zv_table::may_write() const
     return !m_read_only && !m_released;
 }
 
+// A checkpoint under way: what it found when it began, and the helper's work between its steps.
+struct zv_table::s_checkpoint
+{
+    bool final = false;
+    // Run to its end on the table's thread, its syncs too.
+    bool here = false;
+    int step = 1;
+    // The blocks it writes, and the journal lines of their rows when it began: a row changed since
+    // keeps its newer line.
+    QMap<qint64, QByteArray> contents;
+    std::unordered_map<qint64, std::vector<qint32>> line_lengths;
+    QHash<qint64, s_journal_line> placed_lines;
+    bool journal_too = false;
+    bool journal_name = false;
+    bool parents = false;
+    bool write_index = false;
+    QByteArray index;
+    QByteArray free_rows;
+    quint64 mark = 0;
+    qint64 journal_end = 0;
+    // The helper's work: an empty text when it went well, else what failed.
+    std::function<QString()> io;
+    QString error;
+    bool io_running = false;
+    bool io_done = false;
+    quint64 serial = 0;
+    told_operations told;
+    std::mutex mutex;
+    std::condition_variable done;
+};
+
+struct zv_table::s_guard
+{
+    std::mutex mutex;
+    zv_table* table = nullptr;
+};
+
 void zv_table::checkpoint_later()
 {
     // Applied once the changes stop for a moment, or when the journal has grown large: a stream of
-    // changes rewrites each block it touches once, not once a second.
-    if (m_journal_size > g_journal_limit) {
+    // changes rewrites each block it touches once, not once a second. A journal that grows on while its
+    // checkpoint waits for the disk is at last written here and now, so that it stays bounded.
+    if (m_journal_size > 2 * g_journal_limit) {
         checkpoint(false);
+    } else if (m_journal_size > g_journal_limit) {
+        checkpoint_in_background();
     } else {
         m_checkpoint_timer.start();
     }
@@ -548,11 +593,40 @@ void zv_table::checkpoint_later()
 
 bool zv_table::checkpoint(bool final)
 {
+    wait_for_checkpoint();
+    return start_checkpoint(final, true);
+}
+
+void zv_table::checkpoint_in_background()
+{
+    if (m_checkpoint) {
+        m_checkpoint_again = true;
+        return;
+    }
+    start_checkpoint(false, false);
+}
+
+void zv_table::close_later()
+{
+    m_checkpoint_timer.stop();
+    m_closing = true;
+    if (m_checkpoint) {
+        m_checkpoint->final = true;
+        return;
+    }
+    if (!start_checkpoint(true, false) || !m_checkpoint) {
+        deleteLater();
+    }
+}
+
+bool zv_table::start_checkpoint(bool final, bool here)
+{
     m_checkpoint_timer.stop();
     if (!may_write()) {
         return false;
     }
-    if (m_journal_fd < 0 && m_journal_lines.isEmpty()) {
+    const bool index_due = !m_index_written && !m_index_incomplete;
+    if (m_journal_fd < 0 && m_journal_lines.isEmpty() && !index_due && m_unsynced_parents.isEmpty()) {
         return true;
     }
     if (m_journal_fd >= 0 && !journal_is_ours()) {
@@ -565,6 +639,11 @@ bool zv_table::checkpoint(bool final)
         m_released = true;
         return false;
     }
+    auto run = std::make_shared<s_checkpoint>();
+    run->final = final;
+    // An index that lacks records is removed, never written: the journal goes with it at once, so no
+    // change may come in between.
+    run->here = here || m_index_incomplete || !QCoreApplication::instance();
 
     QMap<qint64, bool> blocks;
     for (auto it = m_journal_lines.constBegin(); it != m_journal_lines.constEnd(); ++it) {
@@ -572,13 +651,6 @@ bool zv_table::checkpoint(bool final)
     }
     // Every changed block is written beside its file and synced first; once all of them are on the
     // disk, each takes its file's place. Only the files written are synced, never the file system.
-    QMap<qint64, QByteArray> contents;
-    std::unordered_map<qint64, std::vector<qint32>> line_lengths;
-    // The journal lasts before the first block takes its place: a power loss from here on leaves blocks
-    // that the journal can bring back to the index files or carry forward from them. It is synced while
-    // the blocks are made and written.
-    const bool journal_too = !blocks.isEmpty() && m_journal_fd >= 0;
-    beside_writer writer(journal_too ? m_journal_fd : -1);
     for (auto it = blocks.constBegin(); it != blocks.constEnd(); ++it) {
         const qint64 block = it.key();
         s_block_lines* lines = block_lines(block);
@@ -592,7 +664,7 @@ bool zv_table::checkpoint(bool final)
         content.reserve(m_bytes_block == block ? m_block_bytes.size() + 4096 : 0);
         // Where the new file's lines lie, known as it is made unless a line might not read back as
         // written; lines from the file are known to.
-        std::vector<qint32>& lengths = line_lengths[block];
+        std::vector<qint32>& lengths = run->line_lengths[block];
         bool known = !lines->is_held;
         QByteArray bytes;
         for (qint64 i = 0; i < count; ++i) {
@@ -600,7 +672,10 @@ bool zv_table::checkpoint(bool final)
             if (i > 0) {
                 content.append(separator_bytes());
             }
-            if (m_bytes_block == block && i < lines->file_lines && !m_journal_lines.contains(row)) {
+            const auto pending = m_journal_lines.constFind(row);
+            if (pending != m_journal_lines.constEnd()) {
+                run->placed_lines.insert(row, pending.value());
+            } else if (m_bytes_block == block && i < lines->file_lines) {
                 // Unchanged: straight from the file's bytes.
                 const qint32 length = lines->lengths[size_t(i)];
                 content.append(m_block_bytes.constData() + lines->starts[size_t(i)], length);
@@ -612,119 +687,338 @@ bool zv_table::checkpoint(bool final)
             }
             content.append(bytes);
             lengths.push_back(bytes.size());
-            known = known && (!m_journal_lines.contains(row) || reads_back_whole(bytes));
+            known = known && (pending == m_journal_lines.constEnd() || reads_back_whole(bytes));
         }
         if (!known) {
-            line_lengths.erase(block);
+            run->line_lengths.erase(block);
         }
-        contents.insert(block, content);
-        if (!writer.add(block_path(block), content)) {
-            break;
-        }
+        run->contents.insert(block, content);
     }
-    if (!writer.finish()) {
-        log_table(QStringLiteral("Table could not write and sync its blocks and journal at a checkpoint: ") +
-                  m_table_path);
-        return false;
-    }
-    const QString folder = QFileInfo(m_table_path).path();
-    // A journal made since the folder was last synced might otherwise be lost with its name.
-    if (journal_too && !m_journal_name_synced) {
-        if (!sync_folder(folder)) {
-            log_table(QStringLiteral("Table could not sync its journal before a checkpoint: ") +
-                      m_table_path);
-            return false;
-        }
-        m_journal_name_synced = true;
-    }
-    for (auto it = contents.constBegin(); it != contents.constEnd(); ++it) {
-        const qint64 block = it.key();
-        if (!put_in_place(block_path(block))) {
-            log_table(QStringLiteral("Table write_block asked to write a file that could not be written: ") +
-                      m_table_path + QString::number(block));
-            return false;
-        }
-        ++m_unsynced_renames;
-        const qint64 count = m_blocks[block].lines;
-        for (qint64 i = 0; i < count; ++i) {
-            m_journal_lines.remove(block * m_rows_per_block + i);
-        }
-        close_block_fd(block);
-        const auto known = line_lengths.find(block);
-        if (known != line_lengths.end()) {
-            map_known_lines(block, it.value(), known->second);
-        } else {
-            map_block_bytes(block, it.value());
-        }
-        if (block >= m_block_count) {
-            m_block_count = block + 1;
-        }
-    }
-    if (!final && m_index_written && !m_index_incomplete && m_journal_fd >= 0 &&
-        m_unsynced_renames < k_unsynced_renames && m_journal_size <= kept_journal_limit()) {
-        // Replacements in place only: the journal stays and holds every change of the blocks whose new
-        // names may not yet survive a power loss; the folder is synced once for several checkpoints, and
-        // then the journal is emptied, so that an opening after a crash has few changes to bring in again.
-        return true;
-    }
-    sync_folder(folder);
-    m_unsynced_renames = 0;
 
-    if (m_index_incomplete) {
-        // An index that lacks the records of unreadable lines is never written: the next open rebuilds.
-        if (remove_file(m_table_path + QLatin1String(index_suffix))) {
-            sync_folder(folder);
+    // The index files are written when a record came, went or moved. The mark that names them goes into
+    // the journal before anything else: every change before it is in the blocks by the time the index
+    // files it names are in place, and every change after it is applied to them when the table opens.
+    run->write_index = !m_index_written && !m_index_incomplete;
+    bool marked = false;
+    if (run->write_index) {
+        run->index = index_bytes();
+        run->free_rows = free_rows_bytes();
+        run->mark = index_files_fingerprint(true, run->index, true, run->free_rows);
+        if (run->mark == files_fingerprint()) {
+            // The files on disk say this already.
+            run->write_index = false;
+            m_index_written = true;
+        } else if (m_journal_fd >= 0 || open_journal_for_append()) {
+            // A change made while the index files are written follows the mark.
+            QByteArray entry;
+            entry.append(char(entry_checkpoint));
+            char number[8];
+            qToLittleEndian(run->mark, number);
+            entry.append(number, 8);
+            qToLittleEndian(m_row_count, number);
+            entry.append(number, 8);
+            qint64 offset = 0;
+            if (!append_to_journal(entry, offset)) {
+                return false;
+            }
+            marked = true;
         }
-        m_fingerprint_known = false;
-        discard_journal();
-        return true;
     }
-    if (m_index_written) {
+    run->journal_end = m_journal_size;
+    // The journal lasts before the first block takes its place: a power loss from here on leaves blocks
+    // that the journal can bring back to the index files or carry forward from them. It is synced while
+    // the blocks are made and written, and a journal made since the folder was last synced might
+    // otherwise be lost with its name.
+    run->journal_too = (!blocks.isEmpty() || marked) && m_journal_fd >= 0;
+    run->journal_name = run->journal_too && !m_journal_name_synced;
+    QList<QPair<QString, QByteArray>> files;
+    for (auto it = run->contents.constBegin(); it != run->contents.constEnd(); ++it) {
+        files.append(qMakePair(block_path(it.key()), it.value()));
+    }
+    const int journal_fd = run->journal_too ? m_journal_fd : -1;
+    const bool journal_name = run->journal_name;
+    const QString folder = QFileInfo(m_table_path).path();
+    // The folders made for the table last before anything in them is relied on.
+    const QStringList parents = m_unsynced_parents;
+    run->parents = !parents.isEmpty();
+    run->io = [files, journal_fd, journal_name, folder, parents]() -> QString {
+        for (const QString& parent : parents) {
+            if (!sync_folder(parent)) {
+                return QStringLiteral("Table could not sync the folder its folder was made in: ");
+            }
+        }
+        beside_writer writer(journal_fd);
+        for (const auto& file : files) {
+            if (!writer.add(file.first, file.second)) {
+                break;
+            }
+        }
+        if (!writer.finish()) {
+            return QStringLiteral("Table could not write and sync its blocks and journal at a checkpoint: ");
+        }
+        if (journal_name && !sync_folder(folder)) {
+            return QStringLiteral("Table could not sync its journal before a checkpoint: ");
+        }
+        return QString();
+    };
+    run->step = 1;
+    m_checkpoint = run;
+    if (!m_guard) {
+        m_guard = std::make_shared<s_guard>();
+        m_guard->table = this;
+    }
+    advance_checkpoint();
+    return here ? m_last_checkpoint_ok : true;
+}
+
+void zv_table::advance_checkpoint()
+{
+    while (m_checkpoint && !m_checkpoint->io_running) {
+        const std::shared_ptr<s_checkpoint> run = m_checkpoint;
+        if (run->io) {
+            std::function<QString()> io = std::move(run->io);
+            run->io = nullptr;
+            if (run->here) {
+                run->error = io();
+            } else {
+                run->io_running = true;
+                run->io_done = false;
+                const quint64 serial = ++run->serial;
+                const std::shared_ptr<s_guard> guard = m_guard;
+                try {
+                    std::thread([run, io, guard, serial]() {
+                        told_operations told;
+                        keep_operations(&told);
+                        const QString error = io();
+                        keep_operations(nullptr);
+                        {
+                            std::lock_guard<std::mutex> lock(run->mutex);
+                            run->error = error;
+                            run->told = std::move(told);
+                            run->io_done = true;
+                        }
+                        run->done.notify_all();
+                        std::lock_guard<std::mutex> lock(guard->mutex);
+                        if (zv_table* table = guard->table) {
+                            QMetaObject::invokeMethod(
+                                table, [table, serial]() { table->helper_done(serial); },
+                                Qt::QueuedConnection);
+                        }
+                    }).detach();
+                    return;
+                } catch (const std::system_error&) {
+                    // No thread to be had: the work is done here.
+                    run->io_running = false;
+                    run->here = true;
+                    run->error = io();
+                }
+            }
+        }
+        checkpoint_step(*run);
+    }
+}
+
+void zv_table::helper_done(quint64 serial)
+{
+    const std::shared_ptr<s_checkpoint> run = m_checkpoint;
+    if (!run || !run->io_running || run->serial != serial) {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(run->mutex);
+        run->io_running = false;
+        tell_operations(run->told);
+        run->told.clear();
+    }
+    advance_checkpoint();
+}
+
+void zv_table::wait_for_checkpoint()
+{
+    while (const std::shared_ptr<s_checkpoint> run = m_checkpoint) {
+        run->here = true;
+        if (run->io_running) {
+            std::unique_lock<std::mutex> lock(run->mutex);
+            run->done.wait(lock, [&run]() { return run->io_done; });
+            run->io_running = false;
+            tell_operations(run->told);
+            run->told.clear();
+        }
+        advance_checkpoint();
+    }
+}
+
+void zv_table::stop_background()
+{
+    if (m_guard) {
+        std::lock_guard<std::mutex> lock(m_guard->mutex);
+        m_guard->table = nullptr;
+    }
+    m_closing = false;
+    wait_for_checkpoint();
+}
+
+void zv_table::checkpoint_step(s_checkpoint& run)
+{
+    const QString folder = QFileInfo(m_table_path).path();
+    if (!run.error.isEmpty()) {
+        log_table(run.error + m_table_path);
+        end_checkpoint(false);
+        return;
+    }
+    if (run.step == 1) {
+        if (run.journal_name) {
+            m_journal_name_synced = true;
+        }
+        if (run.parents) {
+            m_unsynced_parents.clear();
+        }
+        for (auto it = run.contents.constBegin(); it != run.contents.constEnd(); ++it) {
+            const qint64 block = it.key();
+            if (!put_in_place(block_path(block))) {
+                log_table(
+                    QStringLiteral("Table write_block asked to write a file that could not be written: ") +
+                    m_table_path + QString::number(block));
+                end_checkpoint(false);
+                return;
+            }
+            ++m_unsynced_renames;
+            // Rows appended to the block since the checkpoint began are still read from the journal.
+            const qint64 grown = m_blocks[block].lines;
+            const qint64 first = block * m_rows_per_block;
+            for (qint64 row = first; row < first + grown; ++row) {
+                const auto placed = run.placed_lines.constFind(row);
+                const auto pending = m_journal_lines.find(row);
+                if (placed != run.placed_lines.constEnd() && pending != m_journal_lines.end() &&
+                    pending->offset == placed->offset && pending->length == placed->length) {
+                    m_journal_lines.erase(pending);
+                }
+            }
+            close_block_fd(block);
+            const auto known = run.line_lengths.find(block);
+            if (known != run.line_lengths.end()) {
+                map_known_lines(block, it.value(), known->second);
+            } else {
+                map_block_bytes(block, it.value());
+            }
+            s_block_lines& lines = m_blocks[block];
+            lines.lines = qMax(lines.lines, grown);
+            if (block >= m_block_count) {
+                m_block_count = block + 1;
+            }
+        }
+        if (!run.final && !run.write_index && !m_index_incomplete && m_journal_fd >= 0 &&
+            m_unsynced_renames < k_unsynced_renames && m_journal_size <= kept_journal_limit()) {
+            // Replacements in place only: the journal stays and holds every change of the blocks whose
+            // new names may not yet survive a power loss; the folder is synced once for several
+            // checkpoints, and then the journal is emptied, so that an opening after a crash has few
+            // changes to bring in again.
+            end_checkpoint(true);
+            return;
+        }
+        if (m_index_incomplete) {
+            // Never in the background: nothing comes between these and the journal's end.
+            sync_folder(folder);
+            m_unsynced_renames = 0;
+            // An index that lacks the records of unreadable lines is never written: the next open rebuilds.
+            if (remove_file(m_table_path + QLatin1String(index_suffix))) {
+                sync_folder(folder);
+            }
+            m_fingerprint_known = false;
+            discard_journal();
+            end_checkpoint(true);
+            return;
+        }
+        const bool write_index = run.write_index;
+        const QString free_path = m_table_path + QLatin1String(free_suffix);
+        const QString hash_path = m_table_path + QLatin1String(index_suffix);
+        const QByteArray free_rows = run.free_rows;
+        const QByteArray index = run.index;
+        if (write_index) {
+            m_fingerprint_known = false;
+        }
+        run.io = [folder, write_index, free_path, hash_path, free_rows, index]() -> QString {
+            sync_folder(folder);
+            if (write_index &&
+                (!write_beside(free_path, free_rows, true) || !write_beside(hash_path, index, true))) {
+                return QStringLiteral(
+                           "Table save_hash asked to write a hash file that could not be written ") +
+                       hash_path + QLatin1String(" of ");
+            }
+            return QString();
+        };
+        run.step = 2;
+        return;
+    }
+    if (run.step == 2) {
+        m_unsynced_renames = 0;
+        if (!run.write_index) {
+            finish_journal(run);
+            end_checkpoint(true);
+            return;
+        }
+        const QString free_path = m_table_path + QLatin1String(free_suffix);
+        const QString hash_path = m_table_path + QLatin1String(index_suffix);
+        if (!put_in_place(free_path) || !put_in_place(hash_path)) {
+            log_table(
+                QStringLiteral("Table save_hash asked to write a hash file that could not be written ") +
+                hash_path);
+            end_checkpoint(false);
+            return;
+        }
+        run.io = [folder]() -> QString {
+            sync_folder(folder);
+            return QString();
+        };
+        run.step = 3;
+        return;
+    }
+    m_files_fingerprint = run.mark;
+    m_fingerprint_known = true;
+    if (m_journal_size == run.journal_end) {
+        m_index_written = true;
+    }
+    finish_journal(run);
+    end_checkpoint(true);
+}
+
+// The journal after a checkpoint: gone or emptied, unless changes came while the checkpoint waited for
+// the disk. Then it stays as it is, the mark in it naming the index files now in place, and another
+// checkpoint follows.
+void zv_table::finish_journal(const s_checkpoint& run)
+{
+    if (m_journal_size != run.journal_end) {
+        m_journal_outdated = m_journal_outdated || run.write_index;
+        m_checkpoint_again = true;
+        return;
+    }
+    if (!run.write_index && !run.final && !m_journal_outdated && m_journal_fd >= 0 &&
+        truncate_file(m_journal_fd, k_header_size)) {
         // Every change replaced a record in its row: the index files already say where each one is,
         // and a journal found again after a crash starts from them and brings the same lines back.
         // Until the table closes the journal is emptied, not removed: its header still names the index
         // files, and its name needs no new folder sync.
-        if (!final && m_journal_fd >= 0 && truncate_file(m_journal_fd, k_header_size)) {
-            m_journal_size = k_header_size;
-            m_journal_lines.clear();
-            return true;
-        }
-        discard_journal();
-        return true;
+        m_journal_size = k_header_size;
+        m_journal_lines.clear();
+        return;
     }
-    const QByteArray index = index_bytes();
-    const QByteArray free_rows = free_rows_bytes();
-    const quint64 mark = index_files_fingerprint(true, index, true, free_rows);
-    if (m_journal_fd >= 0) {
-        QByteArray entry;
-        entry.append(char(entry_checkpoint));
-        char number[8];
-        qToLittleEndian(mark, number);
-        entry.append(number, 8);
-        qToLittleEndian(m_row_count, number);
-        entry.append(number, 8);
-        qint64 offset = 0;
-        if (!append_to_journal(entry, offset) || !sync_data(m_journal_fd)) {
-            return false;
-        }
-    }
-    m_fingerprint_known = false;
-    const QString free_path = m_table_path + QLatin1String(free_suffix);
-    const QString hash_path = m_table_path + QLatin1String(index_suffix);
-    if (!write_beside(free_path, free_rows, true) || !write_beside(hash_path, index, true)) {
-        log_table(QStringLiteral("Table save_hash asked to write a hash file that could not be written ") +
-                  hash_path);
-        return false;
-    }
-    if (!put_in_place(free_path) || !put_in_place(hash_path)) {
-        log_table(QStringLiteral("Table save_hash asked to write a hash file that could not be written ") +
-                  hash_path);
-        return false;
-    }
-    sync_folder(folder);
-    m_files_fingerprint = mark;
-    m_fingerprint_known = true;
-    m_index_written = true;
     discard_journal();
-    return true;
+}
+
+void zv_table::end_checkpoint(bool ok)
+{
+    m_checkpoint.reset();
+    m_last_checkpoint_ok = ok;
+    const bool again = m_checkpoint_again;
+    m_checkpoint_again = false;
+    if (m_closing) {
+        if (ok && again && start_checkpoint(true, false) && m_checkpoint) {
+            return;
+        }
+        deleteLater();
+        return;
+    }
+    if (again && may_write()) {
+        m_checkpoint_timer.start();
+    }
 }

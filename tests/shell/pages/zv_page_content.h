@@ -21,6 +21,11 @@ public:
         note(QStringLiteral("update_settings:") + QString::number(type));
     }
     void display_previous_content(bool) { note(QStringLiteral("display_previous_content")); }
+    void start_editing()
+    {
+        note(QStringLiteral("start_editing"));
+        m_tabs->setCurrentIndex(m_last_content_tab);
+    }
 
     bool m_screens_available = false;
     bool m_station_connection = false;

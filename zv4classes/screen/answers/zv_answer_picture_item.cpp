@@ -221,7 +221,7 @@ void zv_answer_picture_item::refresh_data(const QString& key, const zv_string& d
         return;
     }
     if (key == QLatin1String("text_link")) {
-        m_text_link_target = data.get_string(key);
+        follow_text_link(m_text_link_handle, m_text_link_target, data.get_string(key));
         return;
     }
     for (int row = 0; row < m_kind.marks.size(); ++row) {

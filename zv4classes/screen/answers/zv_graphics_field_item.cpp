@@ -143,10 +143,8 @@ void zv_graphics_field_item::refresh_data(const QString& key, const zv_string& d
         zv_field_types::apply_validator(m_entry_box, type);
     } else if (key == QLatin1String("mark_if_not_selected")) {
         box_value(m_not_selected_box);
-    } else if (key == QLatin1String("text_link") && m_text_link_handle) {
-        m_text_link_target = data.get_string(key);
-        m_text_link_handle->m_target = m_text_link_target;
-        m_text_link_handle->show_link(m_text_link_handle->isVisible());
+    } else if (key == QLatin1String("text_link")) {
+        follow_text_link(m_text_link_handle, m_text_link_target, data.get_string(key));
     } else if (key == QLatin1String("mark_if_unmatched")) {
         box_value(m_unmatched_box);
     }

@@ -220,7 +220,7 @@ void zv_graphics_hotspot_item::change_to_style(int style)
 void zv_graphics_hotspot_item::refresh_data(const QString& key, const zv_string& data)
 {
     if (key == QLatin1String("text_link"))
-        m_text_link_target = data.get_string(key);
+        follow_text_link(m_text_link_handle, m_text_link_target, data.get_string(key));
     else if (key == QLatin1String("mark_if_selected") && m_selected_box)
         m_selected_box->setValue(static_cast<double>(data.get_int(key)) / 100.0);
     else if (key == QLatin1String("mark_if_not_selected") && m_not_selected_box)

@@ -242,6 +242,8 @@ void zv_graphics_menu_item::refresh_data(const QString& key, const zv_string& da
 {
     if (key == QLatin1String("marks_array"))
         populate_menu(data.get_string(key));
+    else if (key == QLatin1String("text_link"))
+        follow_text_link(m_text_link_handle, m_text_link_target, data.get_string(key));
 }
 
 void zv_graphics_menu_item::show_tick_cross(QString name)

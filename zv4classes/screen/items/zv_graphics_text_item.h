@@ -22,6 +22,7 @@ class QGraphicsRectItem;
 class QGraphicsSimpleTextItem;
 class QPushButton;
 class QTextDocument;
+class QTimer;
 class zv_number_display;
 class zv_object;
 
@@ -64,6 +65,9 @@ public:
     void start_editing();
     void selection_changed();
     void end_editing(bool deselect) override;
+    // What is typed so far reaches the object's working data and the change queue (one change and one
+    // undo step per pause of typing); the editor stays open.
+    void store_typing() override;
     static zv_text_edit_load load_for_editing(const QString& markup, const QList<s_style_setting>& styles,
                                               zv_string& settings);
     static void apply_loaded_formats(QTextDocument* document, const QList<s_style_setting>& records);
@@ -104,6 +108,10 @@ public:
     zv_number_display* m_width_display = nullptr;
     QString m_zvml;
     QPointer<zv_text_edit> m_editor;
+    // Restarted by every edit in the open editor; its end stores the typing.
+    QTimer* m_typing_pause = nullptr;
+    // The pause after which typing is stored: the edit point of an edit.
+    static constexpr int typing_pause_ms = 400;
     QPointer<QComboBox> m_results_menu;
     zv_string m_settings;
     QPointer<zv_button_holder> m_hide_holder;

@@ -99,6 +99,15 @@ void zv_item_base::apply_selection(bool selected, bool current, const QList<QGra
     }
 }
 
+void zv_item_base::follow_text_link(zv_text_link* handle, QString& target, const QString& value)
+{
+    target = value;
+    if (!handle)
+        return;
+    handle->m_target = value;
+    handle->show_link(handle->isVisible());
+}
+
 zv_text_link* zv_item_base::make_text_link(QGraphicsItem* parent, const QString& target, bool shown) const
 {
     auto* handle =

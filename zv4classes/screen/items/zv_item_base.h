@@ -61,6 +61,9 @@ protected:
     // The edit view's text-link handle: a child of parent at (0, 0), above the edit controls, aimed at
     // target and dragged only when the content may change; shown when the text links are.
     zv_text_link* make_text_link(QGraphicsItem* parent, const QString& target, bool shown) const;
+    // A "text_link" set from outside the handle (an undo, the station's value): the kept target and the
+    // handle, with its line, follow it.
+    static void follow_text_link(zv_text_link* handle, QString& target, const QString& value);
 };
 
 #endif // ZV_ITEM_BASE_H

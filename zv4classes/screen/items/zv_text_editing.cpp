@@ -16,6 +16,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
+#include <QTimer>
 
 namespace {
 
@@ -168,6 +169,14 @@ void zv_graphics_text_item::start_editing()
     m_editor->setPlainText(load.plain_text);
     apply_loaded_formats(m_editor->document(), load.records);
     m_editor->selectAll();
+    // Typing is stored after each pause, so that a kill while the editor is open loses none of it.
+    if (!m_typing_pause) {
+        m_typing_pause = new QTimer(this);
+        m_typing_pause->setSingleShot(true);
+        m_typing_pause->setInterval(typing_pause_ms);
+        connect(m_typing_pause, &QTimer::timeout, this, &zv_graphics_text_item::store_typing);
+    }
+    connect(m_editor.data(), &QTextEdit::textChanged, m_typing_pause, QOverload<>::of(&QTimer::start));
 
     if (!m_editor_proxy) {
         m_editor_proxy = new QGraphicsProxyWidget(this);
@@ -230,10 +239,21 @@ void zv_graphics_text_item::selection_changed()
     }
 }
 
+void zv_graphics_text_item::store_typing()
+{
+    if (m_typing_pause)
+        m_typing_pause->stop();
+    // The object compares with its working data: an unchanged text makes no change and no undo step.
+    if (m_owner && m_editor)
+        m_owner->edit_change(get_zvml_from_editor());
+}
+
 void zv_graphics_text_item::end_editing(bool deselect)
 {
     if (!m_owner)
         return;
+    if (m_typing_pause)
+        m_typing_pause->stop();
     if (m_editor) {
         const QString markup = get_zvml_from_editor();
         if (markup != m_zvml) {

@@ -58,6 +58,8 @@ public:
 
     // Ends in-place editing and applies the selection rule of a click elsewhere.
     virtual void end_editing(bool deselect) = 0;
+    // Hands what in-place editing holds so far to the object without ending the editing.
+    virtual void store_typing() {}
 
     // The property panel's file and link buttons and the text-link switch, for the classes that have them.
     virtual void select_file() {}

@@ -42,8 +42,6 @@ struct s_item_kind
     // A preview view that exists already is put back at the working data's place by display (an answer
     // dropped somewhere in the preview).
     bool preview_returns_home = false;
-    // A view already in its scene is reported instead of being added again.
-    bool checked_add = true;
     // Views released by deferred deletion (text items) rather than at once.
     bool deferred_delete = false;
     // The appear, disappear and fade-in animations move the edit view alone.

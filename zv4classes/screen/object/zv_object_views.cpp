@@ -40,14 +40,9 @@ bool zv_object::place_view(QPointer<QObject>& view, bool edit)
     if (!item || !scene)
         return item != nullptr;
     QGraphicsItem* graphics = item->graphics_item();
-    const s_item_kind* item_kind = kind();
-    if (graphics->scene() == scene) {
-        if (item_kind->checked_add)
-            qWarning().noquote() << (edit ? QStringLiteral("item add, yet already there")
-                                          : QStringLiteral("preview item add, yet already there"))
-                                 << QStringLiteral("\"%1\"").arg(m_saved_data.m_text);
+    // Placing a view that is in its scene already leaves it there.
+    if (graphics->scene() == scene)
         return true;
-    }
     scene->addItem(graphics);
     return true;
 }

@@ -131,10 +131,8 @@ void zv_background::add_to_scene(QGraphicsScene* scene)
     if (!scene)
         return;
     if (!this->scene()) {
-        if (scene->items().contains(this)) {
-            qDebug() << "zv_background::add_to_scene, yet already there";
+        if (scene->items().contains(this))
             return;
-        }
         scene->addItem(this);
     }
     if (m_label && !m_label->scene())
@@ -185,7 +183,10 @@ void zv_background::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
     if (!m_screen)
         return;
     event->accept();
-    m_screen->show_screen_context_menu(event->screenPos());
+    // The menu's own loop takes the release that would end a band: none stays drawn.
+    drop_band();
+    m_screen->highlight_all_objects(false);
+    m_screen->show_screen_context_menu(event->screenPos(), m_edit);
 }
 
 void zv_background::mousePressEvent(QGraphicsSceneMouseEvent* event)
@@ -195,6 +196,9 @@ void zv_background::mousePressEvent(QGraphicsSceneMouseEvent* event)
     if (!m_screen || !m_edit)
         return;
     m_screen->object_focus_call(QString(), true);
+    // Only the left button draws a band; the right one opens the zoom menu.
+    if (event->button() != Qt::LeftButton)
+        return;
     if (!m_band) {
         m_band = new QGraphicsRectItem;
         m_band->setPen(QPen(QColor(Qt::red), 1, Qt::DashLine));

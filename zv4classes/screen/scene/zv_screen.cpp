@@ -1,6 +1,7 @@
 #include "zv_screen.h"
 
 #include "zv_background.h"
+#include "zv_item.h"
 #include "zv_score.h"
 
 #include <QSet>
@@ -165,6 +166,21 @@ QString zv_screen::object_list_text() const
             text += object_block(ob);
     }
     return text;
+}
+
+zv_string zv_screen::current_text() const
+{
+    zv_string text = m_working_data;
+    text.set(object_list_key, object_list_text());
+    return text;
+}
+
+void zv_screen::store_typing()
+{
+    for (const QPointer<zv_object>& ob : qAsConst(m_object_list))
+        if (ob)
+            if (zv_item* edit = ob->edit_item())
+                edit->store_typing();
 }
 
 QPointer<zv_object> zv_screen::create_object(QString data, QString id, bool record)
@@ -407,6 +423,34 @@ void zv_screen::update_data(QString tag, QString value, bool saved)
             m_saved_data.set(tag, value);
     }
     m_blocked = was_blocked;
+}
+
+void zv_screen::merge_object_list(const QString& theirs)
+{
+    QSet<QString> base;
+    walk_object_list(zv_string(m_saved_data.get_string(object_list_key)),
+                     [&](const QString& id, const QString&) { base.insert(id); });
+    QSet<QString> shown;
+    for (const QPointer<zv_object>& ob : qAsConst(m_object_list))
+        if (ob)
+            shown.insert(ob->m_id);
+    QSet<QString> listed;
+    QString merged;
+    walk_object_list(zv_string(theirs), [&](const QString& id, const QString& data) {
+        listed.insert(id);
+        if (base.contains(id) && !shown.contains(id))
+            return;
+        if (const zv_object* ob = find_object(id))
+            merged += object_block(ob);
+        else
+            merged += QLatin1String("\n<") + id + QLatin1Char('>') + data + QLatin1String("</") + id +
+                      QLatin1String(">\n");
+    });
+    for (const QPointer<zv_object>& ob : qAsConst(m_object_list))
+        if (ob && !listed.contains(ob->m_id) && !base.contains(ob->m_id))
+            merged += object_block(ob);
+    update_data(object_list_key, merged, false);
+    m_saved_data.set(object_list_key, theirs);
 }
 
 void zv_screen::wipe_changes()

@@ -114,6 +114,11 @@ public:
     void cleanup();
     // The object list text built from every object's working data, in object list order.
     QString object_list_text() const;
+    // The screen as the author sees it: its working data with the objects' working data in the object
+    // list (an object's move or text reaches the screen's working data only with the feed's echo).
+    zv_string current_text() const;
+    // Hands text being typed in place to its object; the editing goes on.
+    void store_typing();
     // One object's block of the object list text: a newline, its element, a newline.
     static QString object_block(const zv_object* ob);
     int object_count() const;
@@ -121,6 +126,10 @@ public:
 
     // Applied data and discarded edits.
     void update_data(QString tag, QString value, bool saved);
+    // Another author's saved object list while this author's list changes are unsaved: their new
+    // objects join and the objects they removed go, the objects this author added stay and those this
+    // author removed stay away; the list becomes the saved one.
+    void merge_object_list(const QString& theirs);
     void wipe_changes();
 
     // Undo history.
@@ -140,10 +149,11 @@ public:
     void set_hide_object_controls(int value);
 
     void update_screen_id(QString reference);
-    // The zoom menu of the backgrounds: built, run at point, and its choice passed on as zoom.
-    void show_screen_context_menu(QPoint point);
+    // The zoom menu of the backgrounds: built, run at point, and its choice passed on as zoom, or as
+    // preview_zoom when the menu was opened on the preview scene.
+    void show_screen_context_menu(QPoint point, bool edit_scene = true);
     QMenu* build_zoom_menu() const;
-    void zoom_choice(const QString& data);
+    void zoom_choice(const QString& data, bool edit_scene = true);
 
     // Layout of the selected objects.
     void select_all();
@@ -208,6 +218,7 @@ signals:
     void ask_for_pasteboard_action(QString id);
     void msg_display(QString text);
     void zoom(e_scale_type scale);
+    void preview_zoom(e_scale_type scale);
 
 public slots:
     void object_focus_call(QString caller, bool deselect);

@@ -285,25 +285,30 @@ QMenu* zv_screen::build_zoom_menu() const
     return menu;
 }
 
-void zv_screen::zoom_choice(const QString& data)
+void zv_screen::zoom_choice(const QString& data, bool edit_scene)
 {
+    e_scale_type scale = scale_normal;
     if (data == QLatin1String("zoom_in"))
-        emit zoom(scale_in);
+        scale = scale_in;
     else if (data == QLatin1String("zoom_out"))
-        emit zoom(scale_out);
-    else if (data == QLatin1String("zoom_normal"))
-        emit zoom(scale_normal);
+        scale = scale_out;
     else if (data == QLatin1String("zoom_fit"))
-        emit zoom(scale_fit);
+        scale = scale_fit;
+    else if (data != QLatin1String("zoom_normal"))
+        return;
+    if (edit_scene)
+        emit zoom(scale);
+    else
+        emit preview_zoom(scale);
 }
 
-void zv_screen::show_screen_context_menu(QPoint point)
+void zv_screen::show_screen_context_menu(QPoint point, bool edit_scene)
 {
     QPointer<zv_screen> self(this);
     std::unique_ptr<QMenu> menu(build_zoom_menu());
     QAction* chosen = menu->exec(point);
     if (self && chosen)
-        zoom_choice(chosen->data().toString());
+        zoom_choice(chosen->data().toString(), edit_scene);
 }
 
 void zv_screen::highlight_object_slot(QString obid, e_highlight_type highlight_type)

@@ -341,7 +341,8 @@ void zv_connect::remove_table(QString name)
     QPointer<zv_table>* pointer = table_pointer(name);
     if (!pointer || !*pointer)
         return;
-    (*pointer)->deleteLater();
+    // Written and synced as at a close without holding up the event loop; the table goes once done.
+    (*pointer)->close_later();
     *pointer = nullptr;
 }
 

@@ -124,6 +124,10 @@ public:
     QList<s_open_request> m_open_requests;
     // When above 0, no request waits longer than this many ms for its reply. Tests lower it.
     int m_timeout_cap = 0;
+    // Makes the open requests of the command overdue at once, as if their time had passed: a test
+    // that leaves a request unanswered moves the clock so, where a short deadline could also be passed
+    // by a reply still on its way on a loaded machine.
+    void expire_open_requests(const QByteArray& command);
 
     // The receive buffer's cap in bytes; a station that sends more without completing a reply is
     // cut off. Tests lower it.
@@ -247,7 +251,8 @@ private:
 
     // Open requests and their deadlines
     static QByteArray command_word(const QString& msg);
-    void open_request(const QByteArray& command, int timeout, qint64 size, bool written);
+    void open_request(const QByteArray& command, int timeout, qint64 size, bool written,
+                      const QString& text = QString());
     void arm_call_timer();
     void show_waiting();
     qint64 request_clock() const;
@@ -257,6 +262,14 @@ private:
     e_ed_call arriving_call();
     void renew_arriving_request();
     void request_overdue(const s_open_request& request);
+    void arrival_overdue(const s_open_request& request);
+    // A new socket in place of one whose replies can no longer come: every request that was written to
+    // the old one is sent again on it, once (a download request and upload parts have their own road).
+    void renew_socket();
+    // Counts faults of one kind that repeat: true for the first of a run, which the caller reports;
+    // the run's count is logged once, when the faults stop or the connection ends.
+    bool note_fault(const char* kind);
+    void log_fault_runs();
     void upload_part_lost(const QString& log_text);
     bool upload_part_open() const;
 
@@ -316,4 +329,10 @@ private:
     std::unique_ptr<s_push_work> m_push_work; // the push being applied a slice at a time, if any
     quint64 m_receive_generation = 0;         // counts the clearings of what was received
     QPointer<QThread> m_reply_thread;
+    QHash<QByteArray, int> m_fault_runs; // faults of each kind since its run began
+    QPointer<QTimer> m_fault_timer;
+
+public:
+    // A run of faults of one kind ends after this long without one. Tests may change it.
+    int m_fault_quiet_ms = 5000;
 };

@@ -21,6 +21,18 @@ bool own_request(const QByteArray& command)
     return own.contains(command);
 }
 
+// Requests that make something new (records, screens, a version, an e-mail): sent again after a
+// socket closed, one the station had already carried out would make it twice. They end alone, and
+// their pages tell of it when their own time-outs pass.
+bool repeatable(const QByteArray& command)
+{
+    static const QByteArrayList makers = {
+        "editor_new_users",   "editor_new_user_groups",      "editor_new_accounts",
+        "editor_new_content", "editor_c_edit_create_screen", "editor_c_edit_new_version_settings",
+        "email_user_details"};
+    return !makers.contains(command);
+}
+
 // Which requests a reply answers: the command words, blank-separated; "page" for any request of a
 // page; "any" for any request at all; empty for a push that answers none.
 const char* answered_commands(e_ed_call call)
@@ -114,7 +126,8 @@ qint64 zv_connect::request_clock() const
     return m_request_clock.isValid() ? m_request_clock.elapsed() : 0;
 }
 
-void zv_connect::open_request(const QByteArray& command, int timeout, qint64 size, bool written)
+void zv_connect::open_request(const QByteArray& command, int timeout, qint64 size, bool written,
+                              const QString& text)
 {
     if (!m_request_clock.isValid())
         m_request_clock.start();
@@ -123,6 +136,7 @@ void zv_connect::open_request(const QByteArray& command, int timeout, qint64 siz
     request.timeout = m_timeout_cap > 0 ? qMin(timeout, m_timeout_cap) : timeout;
     request.due = request_clock() + request.timeout;
     request.size = size;
+    request.text = text;
     if (written) {
         m_bytes_queued += size;
         request.written_end = m_bytes_queued;
@@ -250,7 +264,15 @@ void zv_connect::renew_arriving_request()
     if (found < 0)
         return;
     s_open_request& request = m_open_requests[found];
-    request.due = request_clock() + request.timeout;
+    // The reply has its request's time-out for the whole of its arrival, however often its bytes come,
+    // and more only for bytes that come at a useful rate; never more than the reply deadline.
+    const qint64 now = request_clock();
+    if (request.arrival_start < 0)
+        request.arrival_start = now;
+    const qint64 received = m_receive_buffer.size() + m_pending_size;
+    request.due =
+        qMin(request.arrival_start + request.timeout + received / zv_protocol::reply_floor_bytes_per_ms,
+             request.arrival_start + qint64(zv_protocol::reply_deadline_seconds) * 1000);
     arm_call_timer();
 }
 
@@ -278,6 +300,19 @@ void zv_connect::upload_part_lost(const QString& log_text)
     }
     // "next" sends the part not yet acknowledged.
     send("next", zv_protocol::upload_part_timeout);
+}
+
+void zv_connect::expire_open_requests(const QByteArray& command)
+{
+    bool found = false;
+    for (s_open_request& request : m_open_requests) {
+        if (request.command == command) {
+            request.due = qMin(request.due, request_clock());
+            found = true;
+        }
+    }
+    if (found)
+        call_timer_slot();
 }
 
 void zv_connect::call_timer_slot()
@@ -310,6 +345,10 @@ void zv_connect::request_overdue(const s_open_request& request)
     const bool linked = (m_state == cs_connected || m_state == cs_checking) && m_user_type != 0;
     if (!linked)
         return;
+    if (request.arrival_start >= 0 && (!m_receive_buffer.isEmpty() || m_pending_size > 0)) {
+        arrival_overdue(request);
+        return;
+    }
     // A transfer asks for its lost reply again, a bounded number of times, while other requests
     // go on being answered.
     if (m_display.downloading && !m_download_request.isEmpty() &&
@@ -327,4 +366,53 @@ void zv_connect::request_overdue(const s_open_request& request)
     start_visible_timer();
     m_display.status_text = text("checking_connection_label");
     emit_state();
+    // A keep-alive tells a dead link from one ignored request: its answer brings the connection back,
+    // and the ignored request has ended alone, its page telling of it in its own time.
+    send("<cmd>stay_alive</cmd>", zv_protocol::request_timeout);
+}
+
+// The reply was still arriving when the time for its arrival ran out: it is cut off with its socket,
+// so that the replies behind it can come on a new one.
+void zv_connect::arrival_overdue(const s_open_request& request)
+{
+    log_warning("A reply from the station had not finished arriving in its time and was dropped: " +
+                QString::fromUtf8(request.command.left(60)));
+    if (m_display.downloading && !m_download_request.isEmpty() &&
+        request.command == command_word(m_download_request)) {
+        download_reply_lost("The station did not finish a download reply in time.");
+        return;
+    }
+    renew_socket();
+    if (request.command == zv_protocol::upload_part_command) {
+        upload_part_lost("The station did not finish an upload acknowledgement in time.");
+        return;
+    }
+    emit warning_message(name() + " - " + text("unfinished_reply_warning") + address());
+}
+
+void zv_connect::renew_socket()
+{
+    const QByteArray download = m_display.downloading ? command_word(m_download_request) : QByteArray();
+    QList<s_open_request> waiting;
+    for (int i = m_open_requests.size() - 1; i >= 0; --i) {
+        const s_open_request& request = m_open_requests.at(i);
+        if (request.written_end >= 0 && request.command != zv_protocol::upload_part_command &&
+            (download.isEmpty() || request.command != download))
+            waiting.prepend(m_open_requests.takeAt(i));
+    }
+    create_new_socket();
+    for (const s_open_request& request : qAsConst(waiting)) {
+        if (request.resent || request.text.isEmpty() || !repeatable(request.command)) {
+            log_warning("A request whose reply was lost with its socket is not sent again: " +
+                        QString::fromUtf8(request.command.left(60)));
+            continue;
+        }
+        const int before = m_open_requests.size();
+        send(request.text, request.timeout);
+        if (m_open_requests.size() > before)
+            m_open_requests.last().resent = true;
+    }
+    if (!m_pending_requests.isEmpty() && m_socket && m_socket->state() == QAbstractSocket::UnconnectedState)
+        make_connection();
+    arm_call_timer();
 }

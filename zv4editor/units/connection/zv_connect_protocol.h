@@ -33,6 +33,9 @@ constexpr int upload_part_timeout = 40000;
 constexpr int request_timeout = 20000;
 
 constexpr int reply_deadline_seconds = 300;
+// Bytes a millisecond that a reply still arriving must average for its arrival to be given more than
+// its request's time-out (about 8 kB/s); a reply that only trickles ends when that time-out passes.
+constexpr qint64 reply_floor_bytes_per_ms = 8;
 // Bytes that arrived this recently mean a slow station, not a machine that slept.
 constexpr int recent_bytes_ms = 30000;
 // How many replies of a download, or acknowledgements of an upload part, may be lost before the

@@ -304,7 +304,7 @@ bool zv_connect::take_reply(QByteArray piece)
     const int close = piece.lastIndexOf(zv_protocol::reply_close);
     const int open = last_open_before(piece, close < 0 ? piece.size() : close);
     if (open >= 0 && open != piece.indexOf(zv_protocol::reply_open))
-        log_warning("The broken-off rest of a reply from the station was dropped.");
+        note_fault("broken_rest");
     if (open < 0 || close < open) {
         piece.clear();
         reply_without_body();
@@ -350,13 +350,38 @@ bool zv_connect::reply_handled(bool recognised)
 
 void zv_connect::reply_without_body()
 {
-    log_warning("A reply from the station without a closed body element was dropped.");
+    const bool first = note_fault("damaged_reply");
     if (m_display.downloading)
         download_reply_lost("A damaged reply arrived during a download.");
     else if (upload_part_open())
         upload_part_lost("A damaged reply arrived during an upload.");
-    else
+    else if (first)
         emit warning_message(name() + " - " + text("damaged_reply_warning") + address());
+}
+
+bool zv_connect::note_fault(const char* kind)
+{
+    if (!m_fault_timer) {
+        m_fault_timer = new QTimer(this);
+        m_fault_timer->setSingleShot(true);
+        connect(m_fault_timer, &QTimer::timeout, this, &zv_connect::log_fault_runs);
+    }
+    m_fault_timer->start(m_fault_quiet_ms);
+    return ++m_fault_runs[QByteArray(kind)] == 1;
+}
+
+void zv_connect::log_fault_runs()
+{
+    if (m_fault_timer)
+        m_fault_timer->stop();
+    for (auto run = m_fault_runs.constBegin(); run != m_fault_runs.constEnd(); ++run) {
+        const QString count = QString::number(run.value());
+        if (run.key() == "damaged_reply")
+            log_warning(count + " replies from the station without a closed body element were dropped.");
+        else
+            log_warning(count + " broken-off rests of replies from the station were dropped.");
+    }
+    m_fault_runs.clear();
 }
 
 QString zv_connect::session_reply_text(const zv_encrypt& cipher, QByteArray body,
@@ -765,7 +790,13 @@ void zv_connect::on_db_warning(zv_string& reply)
     QString notified = reply.get_string("notify");
     if (notified == QLatin1String("content"))
         notified = QStringLiteral("content_records");
-    if (!notified.isEmpty())
+    // The screen editor names the station's reason beside the refused screen.
+    if (notified == QLatin1String("content_edit"))
+        emit data_change_signal(QStringList{notified},
+                                QStringList{"<explanation>" +
+                                            zv_string::stored_text(reply.get_string("explanation")) +
+                                            "</explanation>"});
+    else if (!notified.isEmpty())
         emit data_change_signal(QStringList{notified}, QStringList());
 }
 
@@ -810,7 +841,7 @@ void zv_connect::download_reply_lost(const QString& log_text)
     // other requests still wait for their replies.
     if (!m_receive_buffer.isEmpty() || m_pending_size > 0 || !m_socket ||
         m_socket->state() != QAbstractSocket::ConnectedState)
-        create_new_socket();
+        renew_socket();
     send(m_download_request, m_download_timeout);
 }
 

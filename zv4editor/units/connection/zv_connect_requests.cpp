@@ -61,7 +61,8 @@ void zv_connect::send(const QString msg, const int timeout)
     // Every request waits for its own reply with its own time-out.
     open_request(part ? QByteArray(zv_protocol::upload_part_command) : command_word(msg),
                  timeout == zv_protocol::upload_start_timeout ? zv_protocol::upload_part_timeout : timeout,
-                 request.size(), written);
+                 request.size(), written,
+                 part || timeout == zv_protocol::upload_start_timeout ? QString() : msg);
 }
 
 QByteArray zv_connect::frame_request(const QString& msg, int timeout)
@@ -221,7 +222,12 @@ void zv_connect::refuse_locally(const QString& table_name, const QString& explan
 {
     // The sender's own message says that its changes wait again.
     log_warning("The personal database refused a request: " + explanation);
-    emit data_change_signal(QStringList{table_name}, QStringList());
+    if (table_name == QLatin1String("content_edit"))
+        emit data_change_signal(
+            QStringList{table_name},
+            QStringList{"<explanation>" + zv_string::stored_text(explanation) + "</explanation>"});
+    else
+        emit data_change_signal(QStringList{table_name}, QStringList());
 }
 
 void zv_connect::local_new_content(const zv_string& request)

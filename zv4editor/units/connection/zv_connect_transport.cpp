@@ -86,17 +86,23 @@ void zv_connect::socket_state_change(QAbstractSocket::SocketState socket_state)
         if (final_state != m_state) {
             m_state = final_state;
             end_connection();
-        } else if (m_state == cs_connected && !m_open_requests.isEmpty() &&
-                   (m_display.downloading || upload_part_open())) {
-            // The station closed the socket before a transfer's reply was complete: ask again
-            // once this notification is over, not from inside the socket's own signal.
+        } else if ((m_state == cs_connected || m_state == cs_checking) && m_user_type != 0 &&
+                   !m_open_requests.isEmpty()) {
+            // The station closed the socket before every reply had come: the requests that waited on
+            // it are asked again on a new one, once this notification is over, not from inside the
+            // socket's own signal.
             QPointer<QTcpSocket> closed = m_socket;
             QTimer::singleShot(0, this, [this, closed]() {
-                if (!closed || closed != m_socket || m_open_requests.isEmpty())
+                if (!closed || closed != m_socket || m_open_requests.isEmpty() ||
+                    closed->state() != QAbstractSocket::UnconnectedState)
                     return;
-                if (m_display.downloading)
+                if (m_display.downloading && !m_download_request.isEmpty()) {
                     download_reply_lost("The station closed the connection during a download.");
-                else if (upload_part_open())
+                    return;
+                }
+                log_warning("The station closed the connection while requests waited for their replies.");
+                renew_socket();
+                if (upload_part_open())
                     upload_part_lost("The station closed the connection during an upload.");
             });
         }
@@ -197,6 +203,7 @@ void zv_connect::end_connection()
             timer->stop();
     m_session_id.clear();
     m_open_requests.clear();
+    log_fault_runs();
     // An upload that broke off would otherwise block every later upload of this connection.
     reset_upload();
     emit update_live_connections(false, address());

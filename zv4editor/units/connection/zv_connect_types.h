@@ -155,13 +155,17 @@ struct s_server_status
     QString station_status;
 };
 
-// A request that waits for its reply. Its deadline runs from the last of its bytes written and is
-// renewed only by bytes of its own reply.
+// A request that waits for its reply. Its deadline runs from the last of its bytes written; once its
+// reply begins to arrive, the reply has the request's time-out for the whole of its arrival, and more
+// only as its bytes come at a useful rate.
 struct s_open_request
 {
-    QByteArray command;      // the request's command word; "editor_c_edit_upload_part" for a part
-    int timeout = 0;         // ms
-    qint64 due = 0;          // on the connection's request clock, ms
-    qint64 size = 0;         // bytes of the framed request
-    qint64 written_end = -1; // the socket's byte count at the request's end; -1 until written
+    QByteArray command;        // the request's command word; "editor_c_edit_upload_part" for a part
+    int timeout = 0;           // ms
+    qint64 due = 0;            // on the connection's request clock, ms
+    qint64 size = 0;           // bytes of the framed request
+    qint64 written_end = -1;   // the socket's byte count at the request's end; -1 until written
+    qint64 arrival_start = -1; // when the first bytes of its reply arrived; -1 until then
+    QString text;              // the request, to be sent again on a new socket; empty for an upload part
+    bool resent = false;       // already sent again once
 };

@@ -47,25 +47,11 @@ zv_edit::zv_edit(QWidget* parent, QString texts, QString settings) : QWidget(par
     m_save_timer.setSingleShot(true);
     m_save_timer.setInterval(save_time_out_ms);
     connect(&m_save_timer, &QTimer::timeout, this, &zv_edit::save_timed_out);
+    m_import_wait.setSingleShot(true);
+    m_import_wait.setInterval(added_screen_time_out_ms);
+    connect(&m_import_wait, &QTimer::timeout, this, [this] { end_waiting(true); });
 
-    m_build.save_requested = false;
-    m_build.request_waiting = false;
-    m_build.end_matcher.setPattern(QByteArrayLiteral("<zvend>"));
-    m_build.end_word_matcher.setPattern(QByteArrayLiteral("zvend"));
-    m_build.get_matcher.setPattern(QByteArrayLiteral("GET "));
-    m_build.post_matcher.setPattern(QByteArrayLiteral("POST "));
-    m_build.build_commands = {{QStringLiteral("build_ready"), e_editor_comms::build_ready},
-                              {QStringLiteral("build_progress"), e_editor_comms::build_progress},
-                              {QStringLiteral("build_failed"), e_editor_comms::build_failed},
-                              {QStringLiteral("build_finished"), e_editor_comms::build_finished}};
-    m_build.mime_types = {{QStringLiteral(".html"), QByteArrayLiteral("text/html")},
-                          {QStringLiteral(".css"), QByteArrayLiteral("text/css")},
-                          {QStringLiteral(".jpg"), QByteArrayLiteral("image/jpeg")},
-                          {QStringLiteral(".jpeg"), QByteArrayLiteral("image/jpeg")},
-                          {QStringLiteral(".gif"), QByteArrayLiteral("image/gif")},
-                          {QStringLiteral(".png"), QByteArrayLiteral("image/png")},
-                          {QStringLiteral(".bmp"), QByteArrayLiteral("image/bmp")},
-                          {QStringLiteral(".ico"), QByteArrayLiteral("image/x-icon")}};
+    m_publish = new zv_publish(this, this);
 
     clear(true);
     m_texts = zv_string(texts);
@@ -152,6 +138,9 @@ void zv_edit::build_widgets(const zv_string& settings)
 
     m_tree = new zv_screen_tree(this);
     m_tree->setHeaderLabels({m_texts.get_string(QStringLiteral("scns_versions_and_screens.column_label"))});
+    // No name is cut: the column is as wide as its widest row or heading, and the tree scrolls sideways.
+    m_tree->header()->setStretchLastSection(false);
+    m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_left_splitter->addWidget(m_tree);
 
     m_categories_box = new QGroupBox(m_texts.get_string(QStringLiteral("scns_categories.box_name")), this);
@@ -261,7 +250,13 @@ void zv_edit::build_widgets(const zv_string& settings)
     preview_layout->addWidget(m_preview_toolbar);
     preview_layout->addWidget(m_preview_view);
 
-    const QWidget* pages[] = {m_settings_splitter, m_advanced_tab, m_layout_tab, m_preview_tab};
+    // The advanced options stand in a scrolled area: their height must not hold the window taller than
+    // a laptop's screen.
+    auto* advanced_page = new QScrollArea(this);
+    advanced_page->setFrameShape(QFrame::NoFrame);
+    advanced_page->setWidgetResizable(true);
+    advanced_page->setWidget(m_advanced_tab);
+    const QWidget* pages[] = {m_settings_splitter, advanced_page, m_layout_tab, m_preview_tab};
     const char* labels[] = {"scns_tabs.setting_tab_label", "scns_tabs.advanced_tab_label",
                             "scns_tabs.layout_tab_label", "scns_tabs.preview_tab_label"};
     for (int i = 0; i < 4; ++i) {

@@ -1,12 +1,12 @@
 // The content editor of the content page's screens tab: the tree of versions and screens of one
 // content, the layout and preview scenes of the screen chosen, the options and pass rules of the version
-// on display, the queue of screen changes and the publish runs. Owned by its content page.
+// on display, the queue of screen changes and the publish menu. Owned by its content page.
 #pragma once
 
-#include "s_individual_result.h"
 #include "zv_change.h"
 #include "zv_encrypt.h"
 #include "zv_paste_box.h"
+#include "zv_publish.h"
 #include "zv_screen.h"
 #include "zv_screen_types.h"
 #include "zv_shaded_rect.h"
@@ -69,60 +69,6 @@ class zv_splitter;
 class zv_table;
 class zv_tree_item;
 
-// The kinds of publish request.
-enum e_pub : int
-{
-    pub_none = 0,
-    pub_preview_screen = 1,
-    pub_preview_version_screen = 2,
-    pub_preview_all_screens = 3,
-    pub_preview_version_all_screens = 4,
-    pub_preview_content = 5,
-    pub_preview_version_content = 6,
-    pub_export = 7,
-    pub_publish_preview = 8,
-    pub_publish_new_version = 9
-};
-
-// The state of the local preview and of one publish run of an editor. The process, the dialog and
-// the server are children of the editor; this only observes them.
-struct s_build
-{
-    QPointer<QProcess> build_process;
-    QPointer<QProgressDialog> progress_dialog;
-    QPointer<zv_server> local_server;
-    QByteArray receive_buffer;
-    QByteArrayMatcher end_matcher;
-    QByteArrayMatcher end_word_matcher;
-    QByteArrayMatcher get_matcher;
-    QByteArrayMatcher post_matcher;
-    QHash<QString, e_editor_comms> build_commands;
-    bool cancelled = false;
-    QString progress_key;
-    e_pub publish_type = pub_none;
-    QStringList file_names;
-    QList<QByteArray> file_data;
-    quint16 port = 0;
-    QHash<QString, QByteArray> mime_types;
-    QString browser;
-    int screen_index = -1;
-    bool save_requested = false;
-    QString item_id;
-    bool request_waiting = false;
-    QString version_settings_message;
-    QString export_folder;
-    // The one-time token of the run's build program and the connection that presented it: frames of
-    // any other connection are dropped.
-    QString token;
-    QPointer<connection_handler> build_peer;
-    // The run's built files arrived; for kinds 8 and 9 the upload has been handed to the station.
-    bool result_received = false;
-    bool upload_sent = false;
-    bool upload_starting = false;
-    // The version number a new version takes, found by the checks.
-    int new_version = -1;
-};
-
 // One version held by the editor: -1 the next, editable version, 0 or more a published one.
 struct s_screen_list
 {
@@ -132,7 +78,7 @@ struct s_screen_list
     zv_string content_record;
 };
 
-class zv_edit : public QWidget
+class zv_edit : public QWidget, private zv_publish_host
 {
     Q_OBJECT
 
@@ -170,6 +116,8 @@ public:
     // Sends the queue; true while a save is under way (sent now, or sent and not yet confirmed).
     bool check_for_save(bool ask);
     const QList<s_change>& in_flight() const { return m_in_flight; }
+    // Screens whose change the station refused alone, with its reason: held apart from saves.
+    const QHash<QString, QString>& refused_screens() const { return m_refused; }
     // The one road of a new screen of the shown content (create, template, duplicate, paste, imports):
     // the whole record goes to the station. Until the feed brings the record back, or the request's
     // time-out has passed, its zvid is pending: every "screen_list" the editor builds names it. A
@@ -227,6 +175,8 @@ public:
     void display_categories(zv_string record, bool scroll_to_top);
     void display_selected_category_screens(QString category_id);
     int get_tree_selection_type();
+    // Makes the next version's first screen the tree's current row, which shows it.
+    void show_first_screen();
     void display_pass_rules(QString record, bool scroll_to_top);
     void read_in_rule_order();
     void read_in_category_order();
@@ -242,28 +192,20 @@ public:
     zv_string working_record() const;
     std::function<zv_string()> m_effective_record;
 
-    // Publishing.
+    // Publishing: the menu here, the runs and the preview in m_publish.
     void create_publish_menu();
     void publish(e_pub type, QString item_id, QString browser_path);
     void publish();
-    // The station took every part of this editor's upload: the pending version settings go; true when
-    // they went.
     bool upload_complete();
-    // The station refused or lost this editor's upload: the run ends with the reason.
     void upload_refused(QString reason);
     void upload_update(int part);
-    void get_style_graphic_sizes();
-    // The smallest free version number from the current version on, up to 999; -1 when none is free.
-    int free_version_number() const;
-    // The result page of the preview attempt from the built end page.
-    QString result_page(QString end_page);
 
     // Members in the order of the data model; the layout controls take the layout tools' names.
     bool m_updating = true;
     bool m_station_connection = false;
     QString m_database_folder;
     zv_string m_content_record;
-    s_build m_build;
+    zv_publish* m_publish = nullptr;
     QPointer<QMenu> m_publish_menu;
     QPointer<QPushButton> m_publish_button;
     QPointer<QPushButton> m_save_button;
@@ -341,7 +283,6 @@ public:
     zv_save_queue* m_unsent = nullptr;
     // How long a save waits for the feed before its changes come back; tests shorten it.
     QTimer m_save_timer;
-    s_individual_result m_individual_result;
     zv_encrypt m_encrypt;
     QPointer<QScrollArea> m_categories_scroll;
     QPointer<QGroupBox> m_categories_box;
@@ -369,6 +310,10 @@ public:
     int m_import_expected = 0;
     int m_import_arrived = 0;
     bool m_import_running = false;
+    // A paste or import whose screens do not all come back ends its wait after the requests' time-out
+    // (the interval is a seam for tests).
+    static constexpr int added_screen_time_out_ms = 80000;
+    QTimer m_import_wait;
     zv_table_edit_combo m_rule_type_combo;
     zv_table_edit_combo m_rule_category_combo;
     zv_table_edit_combo m_rule_comparison_combo;
@@ -426,12 +371,8 @@ public:
     int m_grid_size = 0;
     // The outline of the screen area in the preview scene, replaced by each apply_screen_size.
     QGraphicsRectItem* m_preview_outline = nullptr;
-    // The build program; empty: zv4build in the application's own folder.
-    QString m_build_program;
     // The name of the connection the page works on, for the titles of publish questions.
     QString m_connection_name;
-    // Answers the image check in place of its dialog (QDialog::Accepted goes on); empty: the dialog.
-    std::function<int(const QString& image_list)> m_image_check;
 
 signals:
     void call_to_connection_signal(QString message, int time_out_ms);
@@ -452,13 +393,8 @@ public slots:
     void print_content_report(QPrinter* printer);
     void preview_screen_slot();
     void publish_slot(QString browser_path, int type);
-    void build_process_error(QProcess::ProcessError process_error);
-    void build_process_finished(int exitCode, QProcess::ExitStatus ext_status);
-    void build_process_output();
-    void message_from_local_client(connection_handler* socket);
-    void build_cancel();
-    void call_browser();
     void zoom_layout(e_scale_type scale_type);
+    void zoom_preview(e_scale_type scale_type);
     void remove_graphic_items();
     // The screen menu's items.
     void create_screen(QString which, int type);
@@ -606,6 +542,9 @@ private:
     // A new object of the shown screen of the next version, from the template under the key.
     void create_screen_item(const QString& template_key);
     void requeue_in_flight();
+    // A queued whole object list (and results text list) as the live screen holds it now, with this
+    // author's queued object values over it.
+    static void rebase_whole_lists(s_change& change, const zv_screen& screen);
     void confirm_in_flight(const QString& zvid, const QString& tag, const QString& value);
     zv_tree_item* next_version_row(const QString& zvid) const;
     void connect_screen(zv_screen* screen);
@@ -626,15 +565,49 @@ private:
     // The screen texts of a transfer file; false, with the user told, when it holds other things.
     bool read_transfer_file(const QString& path, QStringList& screens);
     void start_waiting(int expected, bool with_progress, const QString& title_key);
+    // Ends the wait for added screens: with a message when some never came.
+    void end_waiting(bool timed_out);
     QStringList next_version_names() const;
-    static QString import_name(int position);
+    // A screen whose name the next version (or a screen added before it) holds is renamed "import NNN";
+    // the name it keeps or gets joins the names taken.
+    static void zoom_view(QGraphicsView* view, e_scale_type scale_type);
+    // Sizes and places the property strip or the preview controls below the screen.
+    void place_strip(zv_button_holder* holder, QWidget* frame) const;
+    void fit_scenes_to_strips();
+    // The combo item of a stored property value; a screen that names none (an older or a new screen)
+    // has the item of 0, as its rules read it.
+    static int option_index(const QComboBox* combo, const QString& value);
+    static void take_free_name(zv_string& record, int position, QSet<QString>& taken);
 
     // The file of unconfirmed changes follows the queue and the in-flight list: the tag's value that
     // the user sees, or nothing once neither holds it.
     void forget_unsent(const QString& zvid, const QString& tag);
     void save_timed_out();
+    // Sends the changes as one request and keeps them in flight.
+    void send_screen_changes(const QList<s_change>& sent);
+    // After a refused save of several screens: the next screen's change alone; false when none is left.
+    bool send_next_alone();
+    // The station refused the last save (reason may be empty).
+    void save_refused(const QString& reason);
+    // The user is told which screen's change was refused and why: Yes keeps it to be corrected, No
+    // drops it.
+    void ask_about_refused(const QString& zvid);
+    void drop_refused(const QString& zvid);
+    // The name the author knows a screen or template by (typed form); empty when unknown.
+    QString screen_name(const QString& zvid) const;
+    // Screens still to go one at a time after a refused save of several.
+    QStringList m_alone;
+    // Screens whose change the station refused alone, with the station's reason; not sent again until
+    // the author edits the screen or drops the change.
+    QHash<QString, QString> m_refused;
+    // The feed brings another author's value over one this author saved: the user is told which
+    // screen changed.
+    void note_replaced_save(const zv_screen* screen, const QString& zvid, const QString& tag,
+                            const zv_string& data);
     // Sent changes that the feed has not confirmed yet.
     QList<s_change> m_in_flight;
+    // The values this author's saves stored, by screen and tag, until another value comes over them.
+    QHash<QString, QHash<QString, QString>> m_own_saved;
     // New screens sent and not yet back, with the names they were sent under; those a single
     // creation sent become the current row when they arrive, those of a paste or import are counted.
     QStringList m_pending_screens;
@@ -645,27 +618,27 @@ private:
 
     bool m_content_read_only = false;
 
-    // Publishing.
+    // Publishing: what the publisher asks of the editor.
     int shown_version() const;
-    QString publish_title() const;
-    void start_build_run();
-    // Ends the run: dialog and process released; with a reason the user is told the build failed.
-    void end_build_run(const QString& reason);
-    void close_progress_dialog();
-    void send_close_down(connection_handler* connection);
-    // Handles what one local connection has delivered: a browser's request or build messages.
-    void take_local_bytes(connection_handler* connection);
-    void send_frame(connection_handler* connection, const QString& body);
-    void handle_build_message(const zv_string& body, connection_handler* connection, bool& stop);
-    // Answers build_ready with the build specification; false when the user stopped the run.
-    bool send_build_specification(connection_handler* connection);
-    void take_built_files(const zv_string& body);
-    void upload_built_pack(const zv_string& body);
-    void answer_http(connection_handler* connection);
-    QString start_attempt();
-    bool end_attempt(const zv_string& form, bool end_page);
-    QByteArray built_file(const QString& path, bool* found = nullptr) const;
-    bool pass_rules_cover_every_mark(int& uncovered, QStringList& categories) const;
+    QWidget* publish_window() override;
+    const zv_string& publish_texts() const override;
+    const zv_string& publish_record() const override;
+    const zv_string& publish_settings() const override;
+    const zv_string& publish_rights() const override;
+    QString publish_database_folder() const override;
+    QString publish_content_id() const override;
+    QSize publish_screen_size() const override;
+    s_style& publish_style() override;
+    int publish_version() const override;
+    QList<QPointer<zv_screen>> publish_screens() override;
+    zv_string publish_version_record() override;
+    QString publish_version_folder() override;
+    bool publish_duplicates_found() override;
+    bool publish_checks_images() const override;
+    QString publish_title() const override;
+    void publish_save_first() override;
+    void publish_message(const QString& text) override;
+    void publish_to_connection(const QString& message, int time_out_ms) override;
 
     // Options, rules and categories: whether their slots send nothing now, and the one road out.
     bool options_quiet() const;

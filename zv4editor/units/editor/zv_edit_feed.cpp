@@ -17,14 +17,6 @@ namespace {
 const int max_tags_per_entry = 500;
 const QString template_content = QStringLiteral("zv_special_template");
 
-int option_index(const QComboBox* combo, const QString& value)
-{
-    for (int i = 0; i < combo->count(); ++i)
-        if (combo->itemData(i).toString() == value)
-            return i;
-    return -1;
-}
-
 } // namespace
 
 zv_tree_item* zv_edit::next_version_row(const QString& zvid) const
@@ -50,6 +42,7 @@ void zv_edit::connect_screen(zv_screen* screen)
     connect(screen, SIGNAL(ask_for_pasteboard_action(QString)), this, SLOT(ask_for_pasteboard(QString)));
     connect(screen, SIGNAL(msg_display(QString)), this, SIGNAL(msg_display(QString)));
     connect(screen, SIGNAL(zoom(e_scale_type)), this, SLOT(zoom_layout(e_scale_type)));
+    connect(screen, SIGNAL(preview_zoom(e_scale_type)), this, SLOT(zoom_preview(e_scale_type)));
 }
 
 void zv_edit::update_data(QString entry_text)
@@ -60,10 +53,7 @@ void zv_edit::update_data(QString entry_text)
     const QString zvid = entry.get_string(QStringLiteral("zvid"));
     // An empty entry ends a refused or dropped save: what was sent waits in the queue again.
     if (zvid.isEmpty()) {
-        if (!m_in_flight.isEmpty()) {
-            requeue_in_flight();
-            emit msg_display(m_texts.get_string(QStringLiteral("screen_changes_not_saved_warning")));
-        }
+        save_refused(zv_string::typed_text(entry.get_string(QStringLiteral("explanation"))));
         forget_pending_screens();
         return;
     }
@@ -97,11 +87,56 @@ void zv_edit::update_data(QString entry_text)
         } else if (had_screen) {
             if (!screen)
                 break;
+            note_replaced_save(screen, zvid, tag, data);
             apply_screen_tag(screen, zvid, tag, data.get_string(tag));
         }
         confirm_in_flight(zvid, tag, data.get_string(tag));
     }
     m_updating = was_updating;
+}
+
+void zv_edit::note_replaced_save(const zv_screen* screen, const QString& zvid, const QString& tag,
+                                 const zv_string& data)
+{
+    auto own = m_own_saved.find(zvid);
+    if (own == m_own_saved.end())
+        return;
+    // This editor's own save coming back is no other author's.
+    const int sent = find_change(m_in_flight, zvid);
+    if (sent >= 0 && change_tags(m_in_flight.at(sent)).contains(tag) &&
+        m_in_flight.at(sent).change_data.get_string(tag) == data.get_string(tag))
+        return;
+    bool replaced = false;
+    for (auto saved = own->begin(); saved != own->end();) {
+        const QString& held = saved.key();
+        // An object's path lies inside the object list.
+        const bool touched = held == tag || held.startsWith(tag + QLatin1Char('.')) ||
+                             tag.startsWith(held + QLatin1Char('.')) ||
+                             (tag == QLatin1String("object_list") && held.contains(QLatin1Char('.')));
+        if (!touched) {
+            ++saved;
+            continue;
+        }
+        // A saved value inside the fed one is read there; a fed part of a saved value is compared with
+        // that part of it.
+        const bool part = tag.startsWith(held + QLatin1Char('.'));
+        const QString before =
+            part ? zv_string(saved.value()).get_string(tag.mid(held.size() + 1)) : saved.value();
+        const QString now = part ? data.get_string(tag) : data.get_string(held);
+        if (now == before) {
+            ++saved;
+            continue;
+        }
+        replaced = true;
+        saved = own->erase(saved);
+    }
+    if (own->isEmpty())
+        m_own_saved.erase(own);
+    if (replaced && screen)
+        emit msg_display(m_texts.get_string(QStringLiteral("screen_changed_elsewhere_warning"))
+                             .replace(QStringLiteral("%name"),
+                                      zv_string::typed_text(
+                                          screen->m_saved_data.get_string(QStringLiteral("screen_id")))));
 }
 
 void zv_edit::apply_created_screen(const zv_string& record)
@@ -128,8 +163,7 @@ void zv_edit::apply_created_screen(const zv_string& record)
         ++m_import_arrived;
         // The run ends when every screen sent has arrived, not one early.
         if (m_import_arrived >= m_import_expected) {
-            m_import_running = false;
-            emit move_progress(-1);
+            end_waiting(false);
         } else {
             emit move_progress(m_import_arrived);
         }
@@ -177,6 +211,9 @@ void zv_edit::apply_screen_tag(zv_screen* screen, const QString& zvid, const QSt
     const int queued = find_change(m_changes, zvid);
     if (queued >= 0 &&
         m_changes.at(queued).change_list.contains(QStringLiteral("<tag>") + tag + QStringLiteral("</tag>"))) {
+        // Whole object lists meet object by object: the save sends the list as the screen then holds it.
+        if (tag == QLatin1String("object_list"))
+            screen->merge_object_list(value);
         screen->m_saved_data.set(tag, value);
         screen->m_blocked = was_blocked;
         return;

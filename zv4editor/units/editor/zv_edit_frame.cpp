@@ -74,20 +74,7 @@ void zv_edit::clear(bool full)
     m_show_overall_score = true;
     m_show_ticks = true;
     m_show_percent_or_score = 2;
-    if (m_build.local_server) {
-        m_build.local_server->close();
-        m_build.local_server->deleteLater();
-        m_build.local_server = nullptr;
-    }
-    if (m_build.progress_dialog) {
-        m_build.progress_dialog->close();
-        m_build.progress_dialog->deleteLater();
-        m_build.progress_dialog = nullptr;
-    }
-    if (m_build.build_process) {
-        m_build.build_process->deleteLater();
-        m_build.build_process = nullptr;
-    }
+    m_publish->end_all();
 }
 
 void zv_edit::update_live_controls(bool live)
@@ -235,7 +222,13 @@ zv_screen* zv_edit::shown_screen()
 
 int zv_edit::tab_index_of(QWidget* page) const
 {
-    return m_tabs && page ? m_tabs->indexOf(page) : -1;
+    if (!m_tabs || !page)
+        return -1;
+    // A page inside a tab's scrolled area counts as that tab.
+    for (int index = 0; index < m_tabs->count(); ++index)
+        if (m_tabs->widget(index) == page || m_tabs->widget(index)->isAncestorOf(page))
+            return index;
+    return -1;
 }
 
 QString zv_edit::question_title() const

@@ -25,6 +25,12 @@
 
 namespace {
 
+// The property strip and the preview controls stand this far below the screen, this high; the scenes
+// end a margin below them.
+constexpr int strip_gap = 7;
+constexpr int strip_height = 30;
+constexpr int strip_margin = 8;
+
 // The two sides of a size text "WxH"; a part that does not parse keeps its default.
 QSize parse_screen_size(const QString& text)
 {
@@ -130,16 +136,15 @@ void zv_edit::apply_screen_size()
     if (!m_screen_controls_holder) {
         build_screen_controls();
     } else {
-        m_screen_controls_holder->resize(w, 30);
-        m_screen_controls_holder->setPosition(0, h + 7);
+        place_strip(m_screen_controls_holder, m_screen_controls_frame);
     }
     m_preview_toolbar->resize(w, 10);
     if (!m_preview_controls_holder) {
         build_preview_controls();
     } else {
-        m_preview_controls_holder->resize(w, 30);
-        m_preview_controls_holder->setPosition(0, h + 7);
+        place_strip(m_preview_controls_holder, m_preview_controls_frame);
     }
+    fit_scenes_to_strips();
     if (entry && shown_index >= 0 && shown_index < entry->screens.size() && entry->screens.at(shown_index))
         entry->screens.at(shown_index)->select(true);
     if (m_layout_view)
@@ -292,8 +297,10 @@ void zv_edit::build_screen_controls()
     m_screen_controls_frame = new QFrame;
     m_screen_controls_frame->setAttribute(Qt::WA_TranslucentBackground);
     m_screen_controls_holder =
-        new zv_button_holder(nullptr, m_screen_controls_frame, m_layout_scene, 0, h + 7, 0.5, 200);
-    m_screen_controls_holder->resize(w, 30);
+        new zv_button_holder(nullptr, m_screen_controls_frame, m_layout_scene, 0, h + strip_gap, 0.5, 200);
+    m_screen_controls_holder->resize(w, strip_height);
+    connect(m_screen_controls_holder, &QGraphicsWidget::geometryChanged, this,
+            &zv_edit::fit_scenes_to_strips);
     auto* grid = new QGridLayout(m_screen_controls_frame);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(2);
@@ -358,8 +365,32 @@ void zv_edit::build_screen_controls()
           static_cast<QWidget*>(m_max_score_label.data()), static_cast<QWidget*>(m_max_score_spin.data()),
           static_cast<QWidget*>(m_min_score_label.data()), static_cast<QWidget*>(m_min_score_spin.data())})
         control->setEnabled(m_station_connection);
-    m_screen_controls_holder->resize(w, 30);
-    m_screen_controls_holder->setPosition(0, h + 7);
+    place_strip(m_screen_controls_holder, m_screen_controls_frame);
+}
+
+void zv_edit::fit_scenes_to_strips()
+{
+    // Each scene reaches over its strip below the screen, so that a view too small for both scrolls to
+    // it; the strip grows once the style has measured its rows.
+    const QRectF screen(0, -15, m_screen_width, m_screen_height);
+    for (const auto& [scene, holder] :
+         {std::make_pair(m_layout_scene.data(), m_screen_controls_holder.data()),
+          std::make_pair(m_preview_scene.data(), m_preview_controls_holder.data())})
+        if (scene && holder)
+            scene->setSceneRect(screen.united(holder->sceneBoundingRect().adjusted(0, 0, 0, strip_margin)));
+}
+
+void zv_edit::place_strip(zv_button_holder* holder, QWidget* frame) const
+{
+    // As wide as the screen and as high as its rows need, or wider where the screen is too narrow for
+    // them: a squeezed strip would cut its second row off.
+    // Measured with the style's fonts and margins, which a frame not yet shown has not taken.
+    frame->ensurePolished();
+    if (frame->layout())
+        frame->layout()->activate();
+    const QSize needed = frame->sizeHint();
+    holder->resize(qMax(m_screen_width, needed.width()), qMax(strip_height, needed.height()));
+    holder->setPosition(0, m_screen_height + strip_gap);
 }
 
 void zv_edit::build_preview_controls()
@@ -376,8 +407,10 @@ void zv_edit::build_preview_controls()
     m_preview_controls_frame = new QFrame;
     m_preview_controls_frame->setAttribute(Qt::WA_TranslucentBackground);
     m_preview_controls_holder =
-        new zv_button_holder(nullptr, m_preview_controls_frame, m_preview_scene, 0, h + 7, 1.0, 200);
-    m_preview_controls_holder->resize(w, 30);
+        new zv_button_holder(nullptr, m_preview_controls_frame, m_preview_scene, 0, h + strip_gap, 1.0, 200);
+    m_preview_controls_holder->resize(w, strip_height);
+    connect(m_preview_controls_holder, &QGraphicsWidget::geometryChanged, this,
+            &zv_edit::fit_scenes_to_strips);
     auto* row = new QHBoxLayout(m_preview_controls_frame);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
@@ -396,8 +429,7 @@ void zv_edit::build_preview_controls()
         small_button(m_texts.get_string(QStringLiteral("ob_preview.mark_label")), m_preview_controls_frame);
     connect(m_mark_button, SIGNAL(clicked()), this, SLOT(mark_call()));
     row->addWidget(m_mark_button);
-    m_preview_controls_holder->resize(w, 30);
-    m_preview_controls_holder->setPosition(0, h + 7);
+    place_strip(m_preview_controls_holder, m_preview_controls_frame);
 }
 
 void zv_edit::grid_size_change(int size)
@@ -411,9 +443,9 @@ void zv_edit::grid_size_change(int size)
         QTimer::singleShot(50, this, SLOT(remove_graphic_items()));
     m_grid_lines.clear();
     if (size >= 20 && m_layout_scene) {
-        const QRectF rect = m_layout_scene->sceneRect();
-        const int w = qRound(rect.width());
-        const int h = qRound(rect.height());
+        // Over the screen only, not the strip below it.
+        const int w = m_screen_width;
+        const int h = m_screen_height;
         for (int k = 1; k <= w / size; ++k) {
             QGraphicsLineItem* line = m_layout_scene->addLine(k * size, 0, k * size, h);
             line->setOpacity(0.15);
@@ -475,20 +507,30 @@ void zv_edit::grid_custom()
 
 void zv_edit::zoom_layout(e_scale_type scale_type)
 {
-    if (!m_layout_view)
+    zoom_view(m_layout_view, scale_type);
+}
+
+void zv_edit::zoom_preview(e_scale_type scale_type)
+{
+    zoom_view(m_preview_view, scale_type);
+}
+
+void zv_edit::zoom_view(QGraphicsView* view, e_scale_type scale_type)
+{
+    if (!view)
         return;
     switch (scale_type) {
     case scale_in:
-        m_layout_view->scale(1.25, 1.25);
+        view->scale(1.25, 1.25);
         break;
     case scale_out:
-        m_layout_view->scale(0.8, 0.8);
+        view->scale(0.8, 0.8);
         break;
     case scale_normal:
-        m_layout_view->resetTransform();
+        view->resetTransform();
         break;
     case scale_fit:
-        m_layout_view->fitInView(m_layout_view->sceneRect(), Qt::KeepAspectRatioByExpanding);
+        view->fitInView(view->sceneRect(), Qt::KeepAspectRatioByExpanding);
         break;
     }
 }

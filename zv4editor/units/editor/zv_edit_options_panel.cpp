@@ -22,6 +22,12 @@ long long number(const zv_string& record, const QString& key, long long missing 
     return record.get_int(key, missing);
 }
 
+// A choice the record does not name reads as 0, as publishing reads it: the combo shows that item.
+void set_choice(zv_widget& field, const QString& value)
+{
+    field.set(QString(), value.isEmpty() ? QStringLiteral("0") : value);
+}
+
 QString flag(int state)
 {
     return state == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0");
@@ -111,7 +117,7 @@ void zv_edit::fill_version_settings(const QString& record_text)
     m_control_pause_button.set(QString(), record.get_string(option("pause_button")));
     m_control_finish_button.set(QString(), record.get_string(option("finish_button")));
     set_dependent_options(record);
-    m_control_confidence_menu.set(QString(), record.get_string(option("show_confidence_menu")));
+    set_choice(m_control_confidence_menu, record.get_string(option("show_confidence_menu")));
 
     m_show_feedback_rules = number(record, option("show_feedback_rules"), 1) != 0;
     m_show_overall_score = number(record, option("show_overall_score"), 1) != 0;
@@ -150,7 +156,7 @@ void zv_edit::fill_version_settings(const QString& record_text)
     const QString style = record.get_string(option("visual_style"));
     m_visual_style.set(QString(), style);
     load_style(style);
-    m_screen_size.set(QString(), record.get_string(option("screen_size")));
+    set_choice(m_screen_size, record.get_string(option("screen_size")));
     // Fixed on the personal database, once a version is published, and for all but super users.
     const QString size_reason = !m_station_connection
                                     ? m_texts.get_string(QStringLiteral("personal_database_field_tooltip"))
@@ -160,7 +166,7 @@ void zv_edit::fill_version_settings(const QString& record_text)
                                     ? m_texts.get_string(QStringLiteral("screen_size_super_user_tooltip"))
                                     : QString();
     m_screen_size.disable(!size_reason.isEmpty(), size_reason);
-    m_results_template.set(QString(), record.get_string(option("results_template")));
+    set_choice(m_results_template, record.get_string(option("results_template")));
     if (m_custom_results_template) {
         m_custom_results_template->setVisible(number(record, option("results_template")) == 0);
         m_custom_results_template->setPlainText(record.get_string(option("custom_results_template")));

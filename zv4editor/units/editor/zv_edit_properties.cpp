@@ -12,14 +12,6 @@
 
 namespace {
 
-int option_index(const QComboBox* combo, const QString& value)
-{
-    for (int i = 0; i < combo->count(); ++i)
-        if (combo->itemData(i).toString() == value)
-            return i;
-    return -1;
-}
-
 // The value of a combo item as a 16-bit decimal integer, or false.
 bool option_value(const QComboBox* combo, int index, int& value)
 {
@@ -34,6 +26,15 @@ bool option_value(const QComboBox* combo, int index, int& value)
 }
 
 } // namespace
+
+int zv_edit::option_index(const QComboBox* combo, const QString& value)
+{
+    const QString wanted = value.isEmpty() ? QStringLiteral("0") : value;
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemData(i).toString() == wanted)
+            return i;
+    return -1;
+}
 
 void zv_edit::display_screen_settings(zv_string screen_data)
 {

@@ -15,15 +15,21 @@ void zv_edit::add_change_to_queue(QString zvid, QString s_name, QString tag, QSt
     // On disk before the change is taken: a kill right after loses nothing.
     m_unsent->queue(zvid, tag, data);
     queue_change(m_changes, zvid, tag, data, s_name);
+    // A refused change that the author edits is corrected: the next save sends it.
+    m_refused.remove(zvid);
     if (!undo_tag.isEmpty()) {
         if (s_screen_list* next = version_entry(-1)) {
+            // The step belongs to the screen it changed; a change of a record that is no screen of the
+            // next version (a deleted screen) goes to the screen being edited.
             zv_screen* edited = nullptr;
-            for (const QPointer<zv_screen>& screen : qAsConst(next->screens)) {
-                if (screen && screen->m_selected) {
+            for (const QPointer<zv_screen>& screen : qAsConst(next->screens))
+                if (screen && screen->m_zvid == zvid) {
                     edited = screen;
                     break;
                 }
-            }
+            for (int i = 0; !edited && i < next->screens.size(); ++i)
+                if (next->screens.at(i) && next->screens.at(i)->m_selected)
+                    edited = next->screens.at(i);
             if (edited) {
                 if (edited->m_undo_position < edited->m_undo_list.size()) {
                     while (edited->m_undo_list.size() > edited->m_undo_position)

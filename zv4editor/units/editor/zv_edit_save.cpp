@@ -1,16 +1,24 @@
 // Saving the queue of screen changes as one request. What is sent waits in the in-flight list until the
-// change feed confirms each value; a refusal or a time-out puts it back under the newer values.
+// change feed confirms each value; a refusal or a time-out puts it back under the newer values. A refused
+// request of several screens goes again screen by screen, and the one refused alone is held apart until
+// the author corrects or drops it.
 #include "zv_edit.h"
 
 #include "zv_modal.h"
+#include "zv_plain_text.h"
 #include "zv_save_queue.h"
 #include "zv_table.h"
 
 #include <QAction>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
 const int max_tags_per_entry = 500;
+const QString object_list_tag = QStringLiteral("object_list");
+const QString results_list_tag = QStringLiteral("results_text_list");
 
 // Texts that would end the block or its change data early and so address another record. Typed text
 // is kept in its stored form, which holds no tag character, so only a value written raw can hold one;
@@ -61,11 +69,33 @@ void zv_edit::forget_unsent(const QString& zvid, const QString& tag)
     m_unsent->unqueue(zvid, tag);
 }
 
+void zv_edit::rebase_whole_lists(s_change& change, const zv_screen& screen)
+{
+    // A whole list queued by an action on the objects (create, paste, duplicate, delete) was taken as it
+    // stood then; since then the feed may have brought other authors' saved values into the objects.
+    // The list goes as the screen holds it now, with this author's own queued values over it, so that
+    // a save carries only what this author changed.
+    const QStringList tags = change_tags(change);
+    const QString object_item = QStringLiteral("<tag>") + object_list_tag + QStringLiteral("</tag>");
+    if (change.change_list.contains(object_item)) {
+        QList<QPair<QString, QString>> own;
+        for (const QString& tag : tags)
+            if (tag.contains(QLatin1Char('.')) && screen.find_object(tag.section(QLatin1Char('.'), 0, 0)))
+                own << qMakePair(tag, change.change_data.get_string(tag));
+        change.change_data.set(object_list_tag, screen.object_list_text());
+        for (const auto& value : qAsConst(own))
+            change.change_data.set(value.first, value.second);
+    }
+    if (tags.contains(results_list_tag))
+        change.change_data.set(results_list_tag, screen.m_working_data.get_string(results_list_tag));
+}
+
 void zv_edit::save_timed_out()
 {
     if (m_in_flight.isEmpty())
         return;
     requeue_in_flight();
+    m_alone.clear();
     emit msg_display(m_texts.get_string(QStringLiteral("screen_changes_not_saved_warning")));
 }
 
@@ -79,6 +109,10 @@ void zv_edit::confirm_in_flight(const QString& zvid, const QString& tag, const Q
     if (!change.change_list.contains(item) || change.change_data.get_string(tag) != value)
         return;
     change.change_list.remove(item);
+    // Saved by this author: another author's later value of it is announced (note_replaced_save). A
+    // whole list is merged with the others' lists, not replaced, and is not held.
+    if (tag != object_list_tag && tag != results_list_tag && tag != QLatin1String("groups_list"))
+        m_own_saved[zvid].insert(tag, value);
     // Edits of a part made before its whole was sent (an object's mark before the object list) went
     // out inside the whole's value and are confirmed with it; their data goes with the whole's, so
     // their entries would otherwise wait in flight for ever.
@@ -98,8 +132,10 @@ void zv_edit::confirm_in_flight(const QString& zvid, const QString& tag, const Q
     if (change.change_list.isEmpty())
         m_in_flight.removeAt(index);
     forget_unsent(zvid, tag);
-    if (m_in_flight.isEmpty())
+    if (m_in_flight.isEmpty()) {
         m_save_timer.stop();
+        send_next_alone();
+    }
 }
 
 void zv_edit::end_text_editing()
@@ -140,6 +176,7 @@ bool zv_edit::check_for_save(bool ask)
             stored = screen->m_saved_data;
             if (change.s_name.isEmpty())
                 change.s_name = screen->m_screen_reference;
+            rebase_whole_lists(change, *screen);
         } else if (m_content_edit_table) {
             stored = zv_string(m_content_edit_table->get_record(change.zvid));
             if (stored.is_empty()) {
@@ -173,7 +210,11 @@ bool zv_edit::check_for_save(bool ask)
                               QStringLiteral("Changes of deleted screens were dropped: ") +
                                   dropped.join(QStringLiteral(", ")),
                               event_editor);
-    if (m_changes.isEmpty())
+    // Changes held apart after a refusal are not asked about again.
+    const bool sendable = std::any_of(m_changes.cbegin(), m_changes.cend(), [this](const s_change& change) {
+        return !m_refused.contains(change.zvid);
+    });
+    if (!sendable)
         return !m_in_flight.isEmpty();
 
     if (ask) {
@@ -197,12 +238,20 @@ bool zv_edit::check_for_save(bool ask)
         }
     }
 
-    // A value that would close the request's parts early is kept back, never sent.
+    // A refused save of several screens is being sent again screen by screen: the rest waits for that.
+    if (!m_alone.isEmpty() && !m_in_flight.isEmpty())
+        return true;
+    // A value that would close the request's parts early is kept back, never sent; a screen whose
+    // change the station refused waits apart until the author corrects or drops it.
     QList<s_change> sent;
     QList<s_change> kept;
-    for (const s_change& change : qAsConst(m_changes))
-        (breaks_the_request(change) ? kept : sent) << change;
-    if (!kept.isEmpty()) {
+    bool unsendable = false;
+    for (const s_change& change : qAsConst(m_changes)) {
+        const bool breaks = breaks_the_request(change);
+        unsendable = unsendable || breaks;
+        (breaks || m_refused.contains(change.zvid) ? kept : sent) << change;
+    }
+    if (unsendable) {
         zv_string().log_event(sev_warning,
                               QStringLiteral("A screen change held text that the request cannot carry."),
                               event_editor);
@@ -211,6 +260,12 @@ bool zv_edit::check_for_save(bool ask)
     m_changes = kept;
     if (sent.isEmpty())
         return !m_in_flight.isEmpty();
+    send_screen_changes(sent);
+    return true;
+}
+
+void zv_edit::send_screen_changes(const QList<s_change>& sent)
+{
     // Joined to what an earlier save still waits for; each value leaves when the feed confirms it.
     for (const s_change& change : qAsConst(sent))
         for (const QString& tag : change_tags(change))
@@ -231,5 +286,96 @@ bool zv_edit::check_for_save(bool ask)
     // In flight before the request goes: the personal database answers inside the call.
     m_save_timer.start();
     emit call_to_connection_signal(request, save_time_out_ms);
-    return true;
+}
+
+bool zv_edit::send_next_alone()
+{
+    while (!m_alone.isEmpty()) {
+        const QString zvid = m_alone.takeFirst();
+        const int index = find_change(m_changes, zvid);
+        if (index < 0 || m_refused.contains(zvid) || breaks_the_request(m_changes.at(index)))
+            continue;
+        send_screen_changes({m_changes.takeAt(index)});
+        return true;
+    }
+    return false;
+}
+
+void zv_edit::save_refused(const QString& reason)
+{
+    if (m_in_flight.isEmpty())
+        return;
+    const QList<s_change> refused = m_in_flight;
+    // A screen edited again since it was sent has been corrected already.
+    const bool edited_since = refused.size() == 1 && find_change(m_changes, refused.first().zvid) >= 0;
+    requeue_in_flight();
+    if (refused.size() > 1) {
+        // Sent again screen by screen: the refused one is found and the others are saved.
+        m_alone.clear();
+        for (const s_change& change : refused)
+            m_alone << change.zvid;
+        zv_string().log_event(sev_warning,
+                              QStringLiteral("A save of several screens was refused; they go one by one."),
+                              event_editor);
+        send_next_alone();
+        return;
+    }
+    if (edited_since) {
+        emit msg_display(m_texts.get_string(QStringLiteral("screen_changes_not_saved_warning")));
+        send_next_alone();
+        return;
+    }
+    const QString zvid = refused.first().zvid;
+    m_refused.insert(zvid, reason);
+    zv_string().log_event(sev_warning, QStringLiteral("A screen change was refused: ") + zvid, event_editor);
+    // Asked once the feed batch that refused it is done.
+    QTimer::singleShot(0, this, [this, zvid] { ask_about_refused(zvid); });
+    send_next_alone();
+}
+
+QString zv_edit::screen_name(const QString& zvid) const
+{
+    if (const s_screen_list* next = const_cast<zv_edit*>(this)->version_entry(-1))
+        for (const QPointer<zv_screen>& screen : next->screens)
+            if (screen && screen->m_zvid == zvid)
+                return zv_string::typed_text(screen->m_saved_data.get_string(QStringLiteral("screen_id")));
+    if (m_content_edit_table) {
+        const zv_string stored(m_content_edit_table->get_record(zvid));
+        const QString name = stored.get_string(QStringLiteral("template_name"));
+        return zv_string::typed_text(name.isEmpty() ? stored.get_string(QStringLiteral("screen_id")) : name);
+    }
+    return QString();
+}
+
+void zv_edit::ask_about_refused(const QString& zvid)
+{
+    if (!m_refused.contains(zvid))
+        return;
+    const QString name = screen_name(zvid);
+    QString text = m_texts.get_string(QStringLiteral("screen_change_refused_question"));
+    text.replace(QStringLiteral("%name"), name.isEmpty() ? zvid : name);
+    text.replace(QStringLiteral("%reason"), m_refused.value(zvid));
+    emit msg_display(text);
+    const auto answer = zv_modal::question(this, question_title(), zv_plain_text(text),
+                                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (answer == QMessageBox::Yes || !m_refused.contains(zvid))
+        return;
+    drop_refused(zvid);
+}
+
+void zv_edit::drop_refused(const QString& zvid)
+{
+    m_refused.remove(zvid);
+    const int index = find_change(m_changes, zvid);
+    if (index < 0)
+        return;
+    const QStringList tags = change_tags(m_changes.at(index));
+    m_changes.removeAt(index);
+    for (const QString& tag : tags)
+        forget_unsent(zvid, tag);
+    // The screen shows what the database holds again.
+    if (s_screen_list* next = version_entry(-1))
+        for (const QPointer<zv_screen>& screen : qAsConst(next->screens))
+            if (screen && screen->m_zvid == zvid)
+                screen->wipe_changes();
 }

@@ -79,10 +79,7 @@ void zv_edit::forget_pending_screens()
     m_current_on_arrival.clear();
     m_counted_on_arrival.clear();
     // Not all of them will come: the wait and its window end.
-    if (m_import_running) {
-        m_import_running = false;
-        emit move_progress(-1);
-    }
+    end_waiting(false);
 }
 
 void zv_edit::send_new_screen(const zv_string& record, int time_out_ms, bool in_run)
@@ -252,7 +249,17 @@ QStringList zv_edit::next_version_names() const
     return names;
 }
 
-QString zv_edit::import_name(int position)
+void zv_edit::take_free_name(zv_string& record, int position, QSet<QString>& taken)
 {
-    return QStringLiteral("import %1").arg(position, 3, 10, QLatin1Char('0'));
+    QString name = record.get_string(QStringLiteral("screen_id"));
+    if (taken.contains(name)) {
+        // "import NNN" after the screen's place in the text, or the next number that no screen has.
+        for (int number = position;; ++number) {
+            name = QStringLiteral("import %1").arg(number, 3, 10, QLatin1Char('0'));
+            if (!taken.contains(name))
+                break;
+        }
+        record.set(QStringLiteral("screen_id"), name);
+    }
+    taken << name;
 }

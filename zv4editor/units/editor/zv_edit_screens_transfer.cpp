@@ -20,7 +20,6 @@ const int max_copied_objects = 20000;
 const int max_screen_objects = 500;
 const int max_v3_categories = 30;
 const int max_category_screens = 1000;
-const int added_screen_time_out_ms = 80000;
 // The version-3 addend when the text store names none.
 const int default_v3_addend = 23;
 
@@ -55,13 +54,15 @@ bool zv_edit::compose_transfer_text(const QStringList& wanted, QString& plain)
             continue;
         for (const QPointer<zv_screen>& screen : next->screens)
             if (screen && screen->m_zvid == zvid) {
-                const QString text = screen->m_working_data.m_text;
+                // What the author sees, unsaved moves and text being typed included.
+                screen->store_typing();
+                const zv_string current = screen->current_text();
+                const QString& text = current.m_text;
                 // The separator inside a screen would cut it in two on reading.
                 if (text.contains(separator)) {
                     emit msg_display(m_texts.get_string(QStringLiteral("screen_holds_separator_warning")) +
                                      QLatin1Char(' ') +
-                                     zv_string::typed_text(
-                                         screen->m_working_data.get_string(QStringLiteral("screen_id"))));
+                                     zv_string::typed_text(current.get_string(QStringLiteral("screen_id"))));
                     return false;
                 }
                 texts << text;
@@ -153,6 +154,15 @@ void zv_edit::import_screens()
 
 void zv_edit::start_waiting(int expected, bool with_progress, const QString& title_key)
 {
+    // Screens added while earlier ones are still on their way join that wait, which they count towards.
+    if (m_import_running && expected > 0) {
+        m_import_expected += expected;
+        if (with_progress)
+            emit show_progress(m_import_expected, m_texts.get_string(title_key));
+        emit move_progress(m_import_arrived);
+        m_import_wait.start();
+        return;
+    }
     m_import_running = expected > 0;
     m_import_expected = expected;
     m_import_arrived = 0;
@@ -161,6 +171,29 @@ void zv_edit::start_waiting(int expected, bool with_progress, const QString& tit
     // Nothing to wait for: a window opened by an earlier run closes too.
     if (expected == 0)
         emit move_progress(-1);
+    if (m_import_running)
+        m_import_wait.start();
+    else
+        m_import_wait.stop();
+}
+
+void zv_edit::end_waiting(bool timed_out)
+{
+    m_import_wait.stop();
+    if (!m_import_running)
+        return;
+    m_import_running = false;
+    emit move_progress(-1);
+    if (timed_out) {
+        zv_string().log_event(sev_warning,
+                              QStringLiteral("Added screens did not all come back: %1 of %2.")
+                                  .arg(m_import_arrived)
+                                  .arg(m_import_expected),
+                              event_editor);
+        emit msg_display(m_texts.get_string(QStringLiteral("screens_not_arrived_warning"))
+                             .replace(QStringLiteral("%arrived"), QString::number(m_import_arrived))
+                             .replace(QStringLiteral("%expected"), QString::number(m_import_expected)));
+    }
 }
 
 void zv_edit::add_screens(QStringList texts, bool show_progress)
@@ -179,10 +212,7 @@ void zv_edit::add_screens(QStringList texts, bool show_progress)
         zv_string record(replace_ids(texts.at(i), screen_ids));
         record.set(QStringLiteral("zvid"), new_ids.at(i));
         record.set(QStringLiteral("content_id"), owner);
-        const QString name = record.get_string(QStringLiteral("screen_id"));
-        if (taken.contains(name))
-            record.set(QStringLiteral("screen_id"), import_name(i + 1));
-        taken << record.get_string(QStringLiteral("screen_id"));
+        take_free_name(record, i + 1, taken);
         record.m_text = renew_object_ids(record.m_text, max_screen_objects);
         send_new_screen(record, added_screen_time_out_ms, true);
     }
@@ -276,10 +306,7 @@ void zv_edit::import_v3_screens()
             }
             category_screens[index] << new_ids.at(i);
         }
-        const QString name = record.get_string(QStringLiteral("screen_id"));
-        if (taken.contains(name))
-            record.set(QStringLiteral("screen_id"), import_name(i + 1));
-        taken << record.get_string(QStringLiteral("screen_id"));
+        take_free_name(record, i + 1, taken);
         record.m_text = renew_object_ids(record.m_text, max_screen_objects);
         if (has_next)
             send_new_screen(record, added_screen_time_out_ms, true);

@@ -237,10 +237,6 @@ QString zv_edit::grab_settings()
     add(QStringLiteral("browser_list"), m_texts.get_string(QStringLiteral("browser_list")));
     if (m_paste_box)
         add(QStringLiteral("paste_box_text"), m_paste_box->toPlainText());
-    if (m_build.local_server) {
-        m_build.local_server->close();
-        m_build.local_server->deleteLater();
-        m_build.local_server = nullptr;
-    }
+    m_publish->close_server();
     return text;
 }

@@ -41,6 +41,13 @@ void zv_edit::tree_item_changed(QTreeWidgetItem* item, int)
                         QString());
 }
 
+void zv_edit::show_first_screen()
+{
+    QTreeWidgetItem* next = m_tree ? m_tree->topLevelItem(0) : nullptr;
+    if (next && next->childCount() > 0)
+        m_tree->setCurrentItem(next->child(0));
+}
+
 void zv_edit::tree_item_clicked(QTreeWidgetItem* item, int)
 {
     if (!m_tree)

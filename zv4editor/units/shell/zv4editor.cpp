@@ -209,6 +209,7 @@ zv4editor::zv4editor(QWidget* parent, Qt::WindowFlags flags, QString database_fo
     m_command_table.insert(QStringLiteral("editor_starting"), e_editor_comms::editor_starting);
     m_command_table.insert(QStringLiteral("shut_down"), e_editor_comms::shut_down);
     m_command_table.insert(QStringLiteral("no_server_connection"), e_editor_comms::no_server_connection);
+    m_command_table.insert(QStringLiteral("other_editor"), e_editor_comms::other_editor);
     m_local_server = nullptr;
 
     send_probe();
@@ -326,10 +327,11 @@ void zv4editor::restore_views()
     }
 }
 
-QByteArray zv4editor::local_message(const QString& command) const
+QByteArray zv4editor::local_message(const QString& command, const QString& fields) const
 {
     return QByteArrayLiteral("<zv_message>") +
-           m_cipher.encrypt_string(QStringLiteral("<cmd>") + command + QStringLiteral("</cmd>")).toUtf8() +
+           m_cipher.encrypt_string(QStringLiteral("<cmd>") + command + QStringLiteral("</cmd>") + fields)
+               .toUtf8() +
            QByteArrayLiteral("</zv_message><zvend>");
 }
 
@@ -339,5 +341,5 @@ void zv4editor::send_probe()
     connect(m_probe_client, &zv_client::finished, this, &zv4editor::message_from_local_server);
     m_probe_client->client_send(
         QString(), static_cast<quint16>(m_specification.get_int(QStringLiteral("local_server_port"), 5857)),
-        QString::fromUtf8(local_message(QStringLiteral("editor_starting"))));
+        QString::fromUtf8(local_message(QStringLiteral("editor_starting"), owner_field())));
 }

@@ -71,6 +71,13 @@ public:
     QHash<QString, e_editor_comms> m_command_table;
     QPointer<zv_server> m_local_server;
     QByteArray m_probe_buffer;
+    // Whose this editor is: a digest of the user and the data folder, carried by the single-instance
+    // exchange so that a start gives way only to an editor of the same user on the same data.
+    QString instance_owner() const;
+    QString owner_field() const;
+    // True when the single-instance port is held by an editor of another user or data folder: this one
+    // runs without its local server.
+    bool m_instance_port_taken = false;
     QByteArrayMatcher m_end_matcher;
     zv_message* m_message = nullptr;
     s_update_client m_update;
@@ -140,8 +147,9 @@ private:
     void make_connections();
     void restore_views();
     void send_probe();
+    void port_taken_by_another_editor();
     // The framed, enciphered local message of a command.
-    QByteArray local_message(const QString& command) const;
+    QByteArray local_message(const QString& command, const QString& fields = QString()) const;
     QString main_text(const QString& key) const;
     QString build_all_docks();
     QString build_db_connections();

@@ -11,8 +11,36 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QHostAddress>
 #include <QPushButton>
+
+#include <cstdio>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+QString zv4editor::instance_owner() const
+{
+#ifdef Q_OS_UNIX
+    const QString user = QString::number(static_cast<qulonglong>(::getuid()));
+#else
+    const QString user = qEnvironmentVariable("USERNAME");
+#endif
+    const QString folder = QDir(m_data_folder).canonicalPath();
+    return QString::fromLatin1(
+        QCryptographicHash::hash(
+            (user + QLatin1Char('\n') + (folder.isEmpty() ? m_data_folder : folder)).toUtf8(),
+            QCryptographicHash::Sha256)
+            .toHex());
+}
+
+QString zv4editor::owner_field() const
+{
+    return QStringLiteral("<owner>") + instance_owner() + QStringLiteral("</owner>");
+}
 
 void zv4editor::message_from_local_server(QByteArray data)
 {
@@ -31,14 +59,46 @@ void zv4editor::message_from_local_server(QByteArray data)
             start_up_actions();
             break;
         case e_editor_comms::shut_down:
-            // Another client runs: this one ends at once, saving nothing.
-            qInstallMessageHandler(nullptr);
-            zv_quit();
+            if (message.get_string(QStringLiteral("owner")) == instance_owner()) {
+                // This user's editor on the same data runs and came to the front: this one ends at once,
+                // saving nothing, and says why.
+                const QString reason =
+                    QStringLiteral("Zovira Editor already runs for this user and data folder (") +
+                    QDir::toNativeSeparators(m_data_folder) +
+                    QStringLiteral("): its window was brought to the front and this start ends.");
+                zv_string().log_event(sev_info, reason, event_editor);
+                std::fprintf(stderr, "%s\n", reason.toLocal8Bit().constData());
+                qInstallMessageHandler(nullptr);
+                zv_quit();
+                return;
+            }
+            port_taken_by_another_editor();
+            return;
+        case e_editor_comms::other_editor:
+            port_taken_by_another_editor();
             return;
         default:
             break;
         }
     }
+}
+
+void zv4editor::port_taken_by_another_editor()
+{
+    // Another user's editor, or one on another data folder (or one that does not say whose it is),
+    // answered: this one runs on without the single-instance port.
+    if (m_probe_client)
+        m_probe_client->close_down();
+    m_probe_client = nullptr;
+    m_instance_port_taken = true;
+    zv_string().log_event(
+        sev_warning,
+        QStringLiteral("The single-instance port ") +
+            QString::number(m_specification.get_int(QStringLiteral("local_server_port"), 5857)) +
+            QStringLiteral(" is taken by an editor of another user or data folder: this editor runs without "
+                           "it, and a second start of it is not brought to this window."),
+        event_editor);
+    start_up_actions();
 }
 
 void zv4editor::start_up_actions()
@@ -52,7 +112,7 @@ void zv4editor::start_up_actions()
     const auto port =
         static_cast<quint16>(m_specification.get_int(QStringLiteral("local_server_port"), 5857));
     m_local_server = new zv_server(this);
-    if (m_local_server->listen(QHostAddress::LocalHost, port)) {
+    if (m_instance_port_taken || m_local_server->listen(QHostAddress::LocalHost, port)) {
         m_connections_action->setEnabled(true);
         for (zv_dock* view : qAsConst(m_views))
             view->m_connection_button->setEnabled(true);
@@ -90,13 +150,23 @@ void zv4editor::message_from_local_client(connection_handler* socket)
         const zv_string message(text);
         if (m_command_table.value(message.get_string(QStringLiteral("cmd")), e_editor_comms::none) ==
             e_editor_comms::editor_starting) {
+            const QString owner = message.get_string(QStringLiteral("owner"));
+            // A start that does not say whose it is comes from an older editor, which gives way to any.
+            if (!owner.isEmpty() && owner != instance_owner()) {
+                zv_string().log_event(sev_info,
+                                      QStringLiteral("An editor of another user or data folder started while "
+                                                     "this one holds the single-instance port."),
+                                      event_editor);
+                socket->send(local_message(QStringLiteral("other_editor")));
+                continue;
+            }
             if (isMaximized())
                 showMaximized();
             else
                 showNormal();
             raise();
             activateWindow();
-            socket->send(local_message(QStringLiteral("shut_down")));
+            socket->send(local_message(QStringLiteral("shut_down"), owner_field()));
         } else {
             // Anyone on this machine can write to the port: the entry is cut so that junk cannot fill the
             // log.

@@ -546,12 +546,8 @@ void content_show_previous(QWidget* page)
 {
     Q_UNUSED(page)
 #ifdef ZV_HAVE_ZV_PAGE_CONTENT
-    if (auto* p = qobject_cast<zv_page_content*>(page)) {
-        p->m_shown_record = 1;
-        p->display_previous_content(true);
-        if (p->m_tabs)
-            p->m_tabs->setCurrentIndex(p->m_last_content_tab);
-    }
+    if (auto* p = qobject_cast<zv_page_content*>(page))
+        p->start_editing();
 #endif
 }
 

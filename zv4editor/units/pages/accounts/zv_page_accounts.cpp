@@ -282,15 +282,7 @@ void zv_page_accounts::clear()
 
     m_accounts_table = nullptr;
 
-    m_individual_title_label->clear();
-    m_previous_button->setDisabled(true);
-    m_next_button->setDisabled(true);
-    for (zv_widget& field : m_individual_widgets) {
-        field.clear();
-        field.disable(true);
-    }
-    m_tab_widget->setCurrentIndex(0);
-    m_tab_widget->setTabEnabled(1, false);
+    close_view();
 }
 
 void zv_page_accounts::remove_all_cell_widgets()

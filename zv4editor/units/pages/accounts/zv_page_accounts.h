@@ -72,7 +72,6 @@ public:
     bool check_name(QString zvid, QString name, int row);
     void clear();
     void sparkle();
-    void add_change_to_queue(QString zvid, QString tag, QString data);
     void display_individual_account(QString zvid);
     void individual_text_change(QString key, QString value);
     void update_table(int column, QString zvid, QString value);
@@ -165,6 +164,7 @@ public slots:
 
 protected:
     QString shown_zvid() const override;
+    bool takes_edits() const override { return !m_filling && !m_read_only; }
     void display_record(const QString& zvid) override;
     void connect_field(zv_widget& field, int slot) override;
 

@@ -87,8 +87,7 @@ void zv_page_accounts::update_settings(QString settings, e_user_type my_type, QS
                                        zv_table* accounts)
 {
     // The view calls again at every connection update; the same log-on changes nothing.
-    const QString log_on = QString::number(my_type) + QStringLiteral("\x1f") + my_record +
-                           QStringLiteral("\x1f") + QString::number(reinterpret_cast<quintptr>(accounts));
+    const QString log_on = log_on_key(my_type, my_record, {accounts});
     const bool same_log_on = log_on == m_last_log_on && !m_last_settings.isEmpty();
     m_settings = zv_string(settings);
     m_last_settings = settings;
@@ -348,26 +347,20 @@ void zv_page_accounts::account_expiry_edit_slot(QDate selection)
 
 void zv_page_accounts::update_table(int column, QString zvid, QString value)
 {
-    const bool was_filling = m_filling;
-    m_filling = true;
     if (m_sparkle)
         m_sparkle->stop();
-    for (int row = 0; row < m_found_table->rowCount(); ++row) {
-        QTableWidgetItem* zvid_item = m_found_table->item(row, column_zvid);
-        if (!zvid_item || zvid_item->text() != zvid)
-            continue;
-        QTableWidgetItem* item = m_found_table->item(row, column);
-        if (!item || item->text() == value)
-            break;
-        if (column != column_expiry) {
-            item->setText(value);
-            break;
-        }
+    QTableWidgetItem* item = found_cell(zvid, column);
+    if (!item || item->text() == value)
+        return;
+    const bool was_filling = m_filling;
+    m_filling = true;
+    if (column != column_expiry) {
+        item->setText(value);
+    } else {
         item->setText(expiry_text(value));
         bool number = false;
         const long long expiry = value.toLongLong(&number);
         colour_expiry(item, number ? expiry : 0);
-        break;
     }
     m_filling = was_filling;
 }

@@ -12,19 +12,11 @@ using namespace zv_page_common;
 
 void zv_page_accounts::global_edit_what_change(int)
 {
-    const QString what = combo_data(m_global_edit_what);
-    if (what.isEmpty())
-        return;
-    m_global_edit_status.hide_and_disable();
-    m_global_edit_numbers.hide_and_disable();
-    m_global_edit_expiry.hide_and_disable();
-    if (what == QLatin1String("set_status"))
-        m_global_edit_status.show_and_enable();
-    else if (what == QLatin1String("set_max_users") || what == QLatin1String("set_result_credits") ||
-             what == QLatin1String("set_max_logged_on_users"))
-        m_global_edit_numbers.show_and_enable();
-    else if (what == QLatin1String("set_expiry"))
-        m_global_edit_expiry.show_and_enable();
+    show_global_value({{{QStringLiteral("set_status")}, &m_global_edit_status},
+                       {{QStringLiteral("set_max_users"), QStringLiteral("set_result_credits"),
+                         QStringLiteral("set_max_logged_on_users")},
+                        &m_global_edit_numbers},
+                       {{QStringLiteral("set_expiry")}, &m_global_edit_expiry}});
 }
 
 void zv_page_accounts::global_edit_button_slot(bool)
@@ -35,7 +27,6 @@ void zv_page_accounts::global_edit_button_slot(bool)
     bool selected = false;
     if (!read_global_edit(&what, &selected))
         return;
-    const int rows = m_found_table->rowCount();
 
     if (what == QLatin1String("export_list_as_text")) {
         export_found_rows(selected, {2, 3, 4, 5, 6}, accounts_export_columns);
@@ -43,19 +34,9 @@ void zv_page_accounts::global_edit_button_slot(bool)
     }
 
     const QStringList targets = global_edit_targets(selected);
-    if (targets.isEmpty()) {
-        emit msg_display(m_spec.get_string(
-            selected && rows > 0 ? QStringLiteral("global_edit_number_of_selected_accounts_affected_warning")
-                                 : QStringLiteral("global_edit_number_of_found_accounts_affected_warning")));
+    if (!have_global_targets(targets, selected, QStringLiteral("accounts")))
         return;
-    }
-    emit msg_display(QString());
-    const QString title = question_title(m_spec, m_connection_name);
-    if (zv_modal::question(
-            this, title,
-            QString::number(targets.size()) + QStringLiteral(" ") +
-                m_spec.get_string(QStringLiteral("global_edit_number_of_accounts_affected_warning")),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
+    if (!confirm_global_targets(int(targets.size()), QStringLiteral("accounts")))
         return;
 
     QString tag;
@@ -100,9 +81,7 @@ void zv_page_accounts::global_edit_button_slot(bool)
         return;
     }
     emit msg_display(QString());
-    if (zv_modal::question(this, title,
-                           QString::number(count) + QStringLiteral(" ") +
-                               m_spec.get_string(QStringLiteral("global_edit_accounts_save_warning")),
-                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes)
+    if (zv_page_common::confirm_count(this, m_spec, m_connection_name, count,
+                                      QStringLiteral("global_edit_accounts_save_warning")))
         check_for_save(false);
 }

@@ -16,13 +16,6 @@ constexpr int min_name_length = 2;
 
 } // namespace
 
-void zv_page_accounts::add_change_to_queue(QString zvid, QString tag, QString data)
-{
-    if (m_filling || m_read_only)
-        return;
-    m_save_queue->queue(zvid, tag, data);
-}
-
 int zv_page_accounts::account_index(const QString& zvid) const
 {
     for (int i = 0; i < m_account_list.size(); ++i) {

@@ -62,10 +62,7 @@ void zv_page_accounts::display_individual_account(QString zvid)
         m_sparkle->stop();
     check_for_save(true);
     m_filling = true;
-    m_tab_widget->setTabEnabled(1, true);
-    m_previous_button->setEnabled(true);
-    m_next_button->setEnabled(true);
-    empty_history(m_change_history);
+    open_view();
     m_individual_index = account_index(zvid);
     const s_account_details* account = shown_account();
     if (!account) {
@@ -139,17 +136,9 @@ void zv_page_accounts::individual_text_change(QString key, QString value)
         return;
     const QString zvid = account->zvid;
     const QString simplified = value.simplified();
-    // What the station cannot hold is not queued, and the field's earlier edit goes with it.
-    if (const QString refusal = station_refusal(m_spec, simplified); !refusal.isEmpty()) {
-        m_save_queue->unqueue(zvid, key);
-        emit msg_display(refusal);
+    if (refuse_field_text(zvid, key, simplified))
         return;
-    }
-    if (simplified == account->account_record.get_string(key)) {
-        m_save_queue->set_back(zvid, key, simplified);
-        return;
-    }
-    add_change_to_queue(zvid, key, simplified);
+    queue_field_edit(zvid, key, simplified, account->account_record.get_string(key));
 }
 
 void zv_page_accounts::ic_name_slot(QString text)

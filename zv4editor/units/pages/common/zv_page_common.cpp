@@ -218,6 +218,15 @@ bool right(const zv_string& my_record, const QString& key)
     return my_record.get_int(QStringLiteral("edit_rs.") + key, 0) == 1;
 }
 
+QString log_on_key(int my_type, const QString& my_record, std::initializer_list<const void*> tables)
+{
+    const QChar separator(0x1f);
+    QString key = QString::number(my_type) + separator + my_record;
+    for (const void* table : tables)
+        key += separator + QString::number(reinterpret_cast<quintptr>(table));
+    return key;
+}
+
 bool page_locked(bool read_only, int my_type, const zv_string& my_record, const QString& cannot_edit_key)
 {
     return read_only || (my_type < 5 && right(my_record, cannot_edit_key));

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+
 class QGridLayout;
 class QPushButton;
 class QTableWidget;
@@ -56,6 +58,10 @@ QString station_refusal(const zv_string& spec, const QString& typed);
 QString stored_value(const QString& typed, bool station);
 
 // ---- Rights ---------------------------------------------------------------------------------------
+
+// What makes a log-on the same as the last one: the user's type and record and the tables the
+// connection lent the page. The view calls a page again at every connection update.
+QString log_on_key(int my_type, const QString& my_record, std::initializer_list<const void*> tables);
 
 // A right of the logged-on user's record: granted when "edit_rs." + key holds 1.
 bool right(const zv_string& my_record, const QString& key);

@@ -1,6 +1,7 @@
 #include "zv_records_page.h"
 
 #include "zv_page_common.h"
+#include "zv_row_run.h"
 #include "zv_sparkle.h"
 
 #include <QComboBox>
@@ -13,7 +14,14 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTableWidgetItem>
+#include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+// How long an in-cell editor stays after a choice.
+constexpr int cell_widget_linger_ms = 250;
+} // namespace
 
 zv_records_page::zv_records_page(QWidget* parent, const QString& spec, const QString& display_levels,
                                  const QString& levels_tag)
@@ -283,6 +291,147 @@ bool zv_records_page::read_global_edit(QString* what, bool* selected)
     return !what->isEmpty() && !range.isEmpty();
 }
 
+bool zv_records_page::have_global_targets(const QStringList& targets, bool selected, const QString& noun)
+{
+    if (targets.isEmpty()) {
+        const QString range = selected && m_found_table->rowCount() > 0 ? QStringLiteral("selected_")
+                                                                        : QStringLiteral("found_");
+        emit msg_display(m_spec.get_string(QStringLiteral("global_edit_number_of_") + range + noun +
+                                           QStringLiteral("_affected_warning")));
+        return false;
+    }
+    emit msg_display(QString());
+    return true;
+}
+
+bool zv_records_page::confirm_global_targets(int count, const QString& noun)
+{
+    return zv_page_common::confirm_count(this, m_spec, m_connection_name, count,
+                                         QStringLiteral("global_edit_number_of_") + noun +
+                                             QStringLiteral("_affected_warning"));
+}
+
+void zv_records_page::add_change_to_queue(const QString& zvid, const QString& tag, const QString& value)
+{
+    if (takes_edits())
+        m_save_queue->queue(zvid, tag, value);
+}
+
+bool zv_records_page::refuse_field_text(const QString& zvid, const QString& tag, const QString& value)
+{
+    const QString refusal = zv_page_common::station_refusal(m_spec, value);
+    if (refusal.isEmpty())
+        return false;
+    m_save_queue->unqueue(zvid, tag);
+    emit msg_display(refusal);
+    return true;
+}
+
+void zv_records_page::queue_field_edit(const QString& zvid, const QString& tag, const QString& value,
+                                       const QString& stored)
+{
+    if (value == stored)
+        m_save_queue->set_back(zvid, tag, value);
+    else
+        add_change_to_queue(zvid, tag, value);
+}
+
+void zv_records_page::start_create_run(std::function<void(int)> each, std::function<void()> end)
+{
+    m_create_run->start(
+        m_create_table, {m_import_button, m_create_button}, std::move(each),
+        [this](int done, int rows) { emit msg_display(zv_row_run::progress_text(m_spec, done, rows)); },
+        std::move(end));
+}
+
+void zv_records_page::send_created_rows(const zv_text_chunks& body, const QString& command, int time_out_ms)
+{
+    m_create_table->setDisabled(true);
+    m_import_button->setDisabled(true);
+    m_create_button->setDisabled(true);
+    emit call_to_connection_signal(body.joined(QStringLiteral("<cmd>") + command + QStringLiteral("</cmd>")),
+                                   time_out_ms);
+}
+
+QTableWidgetItem* zv_records_page::found_cell(const QString& zvid, int column, bool make)
+{
+    for (int row = 0; row < m_found_table->rowCount(); ++row) {
+        const QTableWidgetItem* id = m_found_table->item(row, 0);
+        if (!id || id->text() != zvid)
+            continue;
+        QTableWidgetItem* cell = m_found_table->item(row, column);
+        if (!cell && make) {
+            cell = new QTableWidgetItem;
+            m_found_table->setItem(row, column, cell);
+        }
+        return cell;
+    }
+    return nullptr;
+}
+
+void zv_records_page::open_cell_combo(int row, int column, const QList<s_cell_choice>& choices,
+                                      const char* slot)
+{
+    QTableWidgetItem* cell = m_found_table->item(row, column);
+    auto* combo = new QComboBox;
+    combo->setAttribute(Qt::WA_MacNormalSize);
+    for (const s_cell_choice& choice : choices)
+        combo->addItem(choice.text, choice.data);
+    const int current = cell ? combo->findText(cell->text(), Qt::MatchExactly | Qt::MatchCaseSensitive) : -1;
+    if (current >= 0)
+        combo->setCurrentIndex(current);
+    connect(combo, SIGNAL(currentIndexChanged(int)), this, slot);
+    m_cell_combo.combo = combo;
+    m_cell_combo.row = row;
+    m_cell_combo.column = column;
+    m_found_table->setCellWidget(row, column, combo);
+    combo->showPopup();
+}
+
+bool zv_records_page::read_cell_combo(int selection, zv_string* data, QString* text) const
+{
+    QComboBox* combo = m_cell_combo.combo;
+    if (m_cell_combo.row < 0 || !combo || selection < 0)
+        return false;
+    const QVariant value = combo->itemData(selection);
+    if (!value.isValid())
+        return false;
+    *data = zv_string(value.toString());
+    *text = combo->itemText(selection);
+    return true;
+}
+
+QTableWidgetItem* zv_records_page::cell_combo_cell() const
+{
+    return m_cell_combo.row < 0 ? nullptr : m_found_table->item(m_cell_combo.row, m_cell_combo.column);
+}
+
+void zv_records_page::remove_cell_widgets_soon()
+{
+    QTimer::singleShot(cell_widget_linger_ms, this, SLOT(remove_all_cell_widgets()));
+}
+
+void zv_records_page::drop_cell_combo()
+{
+    if (m_cell_combo.combo)
+        m_cell_combo.combo->deleteLater();
+    m_cell_combo.combo.clear();
+    m_cell_combo.row = -1;
+    m_cell_combo.column = -1;
+}
+
+void zv_records_page::show_global_value(const QList<s_global_value>& values)
+{
+    const QString what = zv_page_common::combo_data(m_global_edit_what);
+    if (what.isEmpty())
+        return;
+    for (const s_global_value& value : values)
+        value.field->hide_and_disable();
+    for (const s_global_value& value : values)
+        if (value.operations.contains(what))
+            value.field->show_and_enable();
+}
+
 QStringList zv_records_page::global_edit_targets(bool selected) const
 {
     QStringList targets;
@@ -359,6 +508,27 @@ void zv_records_page::lay_out_view(QWidget* view_tab, QHBoxLayout* bar, QGridLay
     view_layout->addWidget(m_individual_title_label);
     view_layout->addLayout(bar);
     view_layout->addLayout(view_grid);
+}
+
+void zv_records_page::open_view()
+{
+    m_tab_widget->setTabEnabled(1, true);
+    m_previous_button->setEnabled(true);
+    m_next_button->setEnabled(true);
+    zv_page_common::empty_history(m_change_history);
+}
+
+void zv_records_page::close_view()
+{
+    m_individual_title_label->clear();
+    m_previous_button->setDisabled(true);
+    m_next_button->setDisabled(true);
+    for (zv_widget& field : m_individual_widgets) {
+        field.clear();
+        field.disable(true);
+    }
+    m_tab_widget->setCurrentIndex(0);
+    m_tab_widget->setTabEnabled(1, false);
 }
 
 void zv_records_page::show_individual_level(int max_level)

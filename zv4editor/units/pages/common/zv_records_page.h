@@ -9,6 +9,8 @@
 #include "zv_table_widget.h"
 #include "zv_widget.h"
 
+#include <functional>
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -23,6 +25,7 @@ class QPushButton;
 class QTabWidget;
 class QVBoxLayout;
 class zv_row_run;
+class zv_text_chunks;
 class zv_sparkle;
 
 // The field builders' "no slot": a field that only shows its value.
@@ -41,6 +44,9 @@ public:
     // The find tab's fields for the find level, the global edit's for its level; and the view tab's.
     virtual void adjust_find_display() = 0;
     virtual void individual_hide_show() = 0;
+
+    // value queued for the record's field, unless the page is filling its fields or read-only.
+    void add_change_to_queue(const QString& zvid, const QString& tag, const QString& value);
 
     // The display levels text that the view keeps for the page.
     virtual QString find_display_level();
@@ -68,6 +74,7 @@ public:
     // The found table's column of names, by which a header click sorts.
     int m_sort_column = 2;
     zv_table_widget* m_found_table = nullptr;
+    zv_table_edit_combo m_cell_combo;
     // Every change of the page until the feed confirms it, kept on disk in the database folder.
     zv_save_queue* m_save_queue = nullptr;
     const QList<s_change>& changes() const { return m_save_queue->queued(); }
@@ -117,6 +124,15 @@ protected:
     virtual QString shown_zvid() const = 0;
     virtual void display_record(const QString& zvid) = 0;
     void step_record(int step);
+    // Whether edits join the save queue now: not while the page fills its fields, nor when read-only.
+    virtual bool takes_edits() const = 0;
+    // When the station cannot hold value, says why and drops the field's earlier queued edit, so that
+    // no part of the text is saved.
+    bool refuse_field_text(const QString& zvid, const QString& tag, const QString& value);
+    // The shown record's field edited to value: queued, or its queued edit set back when value is the
+    // stored one.
+    void queue_field_edit(const QString& zvid, const QString& tag, const QString& value,
+                          const QString& stored);
     // Connects a field made by a builder below to the page's slot of that number.
     virtual void connect_field(zv_widget& field, int slot) = 0;
 
@@ -159,6 +175,41 @@ protected:
     // The global edit's chosen operation and whether it acts on the ticked rows only; false when
     // either box has no choice. An in-cell editor goes first.
     bool read_global_edit(QString* what, bool* selected);
+    // With no target, says why nothing is changed ("global_edit_number_of_selected_<noun>_affected_warning"
+    // when ticked rows were asked for, "..._found_..." else) and returns false; else clears the message line.
+    bool have_global_targets(const QStringList& targets, bool selected, const QString& noun);
+    // Whether the user lets the global edit change count <noun> records.
+    bool confirm_global_targets(int count, const QString& noun);
+    // The create table read row by row with each(row) on the event loop, its progress on the message
+    // line; end() follows the last row.
+    void start_create_run(std::function<void(int)> each, std::function<void()> end);
+    // The checked rows sent as one command; the create tab stays off until the command's feedback.
+    void send_created_rows(const zv_text_chunks& body, const QString& command, int time_out_ms);
+    // The found table's cell of the record's row in column, made empty when make and missing; nullptr
+    // when the record has no row.
+    QTableWidgetItem* found_cell(const QString& zvid, int column, bool make = false);
+    // The found table's one in-cell menu: opened over (row, column) with its choices, the cell's text
+    // chosen, slot told of each change of choice. It is dropped by drop_cell_combo.
+    struct s_cell_choice
+    {
+        QString text;
+        QString data;
+    };
+    void open_cell_combo(int row, int column, const QList<s_cell_choice>& choices, const char* slot);
+    // The open menu's choice at selection; false when no menu is open or the choice holds no data.
+    bool read_cell_combo(int selection, zv_string* data, QString* text) const;
+    // The cell the menu sits over, or nullptr.
+    QTableWidgetItem* cell_combo_cell() const;
+    // The cell widgets removed a moment after a choice, so that the choice is seen first.
+    void remove_cell_widgets_soon();
+    void drop_cell_combo();
+    // The global edit's value box of the chosen operation on, the others off.
+    struct s_global_value
+    {
+        QStringList operations;
+        zv_widget* field;
+    };
+    void show_global_value(const QList<s_global_value>& values);
 
     // The view tab: the previous and next buttons, the record's title and the "-" / "+" buttons, as
     // one row above the view's grid; the history button, the Save button and the change history.
@@ -167,6 +218,10 @@ protected:
     void add_history_and_save(QWidget* view_tab, QGridLayout* view_grid, int row, int save_column,
                               int save_span, int table_columns, bool stretch);
     void lay_out_view(QWidget* view_tab, QHBoxLayout* bar, QGridLayout* view_grid);
+    // The view tab on with its stepping buttons and an empty change history, for a record to be shown.
+    void open_view();
+    // The view tab emptied, its fields off, and the find tab shown.
+    void close_view();
 
     // The three tabs, the view tab off until a record is shown.
     void add_tabs(QWidget* find_tab, const QString& find_label, QWidget* view_tab, const QString& view_label,

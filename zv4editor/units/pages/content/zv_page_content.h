@@ -212,6 +212,10 @@ public slots:
     bool check_for_save(bool ask);
     void add_change_to_queue(QString zvid, QString tag, QString value);
     void display_previous_content(bool clicked);
+    // After the first-run question: the previous record as the main window asks for it, or, where there
+    // is nothing to step from (the personal database's one sample), the first record found; then the
+    // remembered tab, and in the screens tab the first screen.
+    void start_editing();
     void display_next_content(bool clicked);
     void save_button_slot();
     void content_tab_changed(int new_tab);

@@ -67,9 +67,7 @@ void zv_page_content::update_settings(QString settings, e_user_type my_type, QSt
     // A second call for the same log-on would close the record and search again mid-save; a settings
     // change pushed by the station is taken in place.
     const QString log_on =
-        QString::number(my_type) + QChar(0) + my_record + QChar(0) +
-        QString::number(quintptr(content_records)) + QChar(0) + QString::number(quintptr(content_edit)) +
-        QChar(0) + QString::number(quintptr(usergroups)) + QChar(0) + QString::number(quintptr(accounts));
+        zv_page_common::log_on_key(my_type, my_record, {content_records, content_edit, usergroups, accounts});
     if (log_on == m_last_log_on && !m_last_settings.isEmpty()) {
         if (settings != m_last_settings) {
             m_last_settings = settings;

@@ -3,9 +3,9 @@
 // stepped through the find result.
 #include "zv_content_fields.h"
 #include "zv_content_records.h"
+#include "zv_edit.h"
 #include "zv_page_common.h"
 #include "zv_page_content.h"
-
 #include "zv_sparkle.h"
 
 #include <QCheckBox>
@@ -588,6 +588,27 @@ void zv_page_content::display_previous_content(bool)
         display_individual_content(cell_text(m_found_table, target, 0));
         return;
     }
+}
+
+void zv_page_content::start_editing()
+{
+    m_shown_record = 1;
+    display_previous_content(true);
+    // Position 1 may name a record that nothing stepped to: only a record on display counts, which the
+    // view tab's being open shows.
+    const bool shown =
+        m_shown_record >= 0 && m_shown_record < m_content_records.size() && m_tabs && m_tabs->isTabEnabled(1);
+    if (!shown) {
+        if (m_found_table->rowCount() > 0)
+            display_individual_content(cell_text(m_found_table, 0, 0));
+        else if (!m_content_records.isEmpty())
+            display_individual_content(m_content_records.first().zvid);
+    }
+    if (!m_tabs)
+        return;
+    m_tabs->setCurrentIndex(m_last_content_tab);
+    if (m_edit && m_tabs->currentIndex() == 3 && m_tabs->isTabEnabled(3))
+        m_edit->show_first_screen();
 }
 
 void zv_page_content::display_next_content(bool)

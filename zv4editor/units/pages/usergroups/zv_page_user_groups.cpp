@@ -216,9 +216,6 @@ void zv_page_user_groups::clear()
     adjust_find_display();
     individual_hide_show();
     remove_all_cell_widgets();
-    m_table_edit_combo.column = -1;
-    m_table_edit_combo.row = -1;
-    m_table_edit_combo.combo.clear();
 
     m_found_table->clearContents();
     m_found_table->setRowCount(0);
@@ -248,19 +245,11 @@ void zv_page_user_groups::clear()
     m_content_records_table = nullptr;
     m_account_names.clear();
 
-    m_individual_title_label->clear();
-    m_previous_button->setDisabled(true);
-    m_next_button->setDisabled(true);
-    for (zv_widget& field : m_individual_widgets) {
-        field.clear();
-        field.disable(true);
-    }
     for (zv_widget* list : {&m_individual_accounts, &m_individual_linked_content}) {
         if (list->m_check_list)
             list->m_check_list->setRowCount(0);
     }
-    m_tab_widget->setCurrentIndex(0);
-    m_tab_widget->setTabEnabled(1, false);
+    close_view();
 }
 
 void zv_page_user_groups::remove_all_cell_widgets()
@@ -268,8 +257,5 @@ void zv_page_user_groups::remove_all_cell_widgets()
     if (m_sparkle)
         m_sparkle->stop();
     zv_page_common::remove_cell_widgets(m_found_table);
-    if (m_table_edit_combo.combo)
-        m_table_edit_combo.combo->deleteLater();
-    m_table_edit_combo.combo.clear();
-    m_table_edit_combo.row = -1;
+    drop_cell_combo();
 }

@@ -58,7 +58,6 @@ public:
     bool check_for_save(bool ask);
     void clear();
     void sparkle();
-    void add_change_to_queue(QString zvid, QString tag, QString data);
     void display_individual_group(QString zvid);
     void individual_text_change(QString key, QString value);
     void update_table(int column, QString zvid, QString value);
@@ -86,7 +85,6 @@ public:
     QList<s_usergroup_details> m_group_list;
     QHash<QString, QString> m_account_names;
     QList<s_account_details> m_account_list;
-    zv_table_edit_combo m_table_edit_combo;
     // Every change of the page until the feed confirms it, kept on disk in the database folder.
     zv_string m_individual_record;
     zv_widget m_individual_name;
@@ -124,6 +122,7 @@ public slots:
 
 protected:
     QString shown_zvid() const override;
+    bool takes_edits() const override { return !m_filling && !m_read_only; }
     void display_record(const QString& zvid) override;
     void connect_field(zv_widget& field, int slot) override;
 

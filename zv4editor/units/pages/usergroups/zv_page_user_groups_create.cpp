@@ -130,15 +130,9 @@ void zv_page_user_groups::create_user_groups_slot()
             emit msg_display(m_spec.get_string(QStringLiteral("create_no_user_groups_warning")));
             return;
         }
-        m_create_table->setDisabled(true);
-        m_import_button->setDisabled(true);
-        m_create_button->setDisabled(true);
-        emit call_to_connection_signal(
-            check->body.joined(QStringLiteral("<cmd>editor_new_user_groups</cmd>")), create_time_out_ms);
+        send_created_rows(check->body, QStringLiteral("editor_new_user_groups"), create_time_out_ms);
     };
-    m_create_run->start(
-        table, {m_import_button, m_create_button}, each,
-        [this](int done, int rows) { emit msg_display(zv_row_run::progress_text(m_spec, done, rows)); }, end);
+    start_create_run(each, end);
 }
 
 void zv_page_user_groups::create_import_slot()

@@ -176,31 +176,21 @@ void zv_page_user_groups::apply_group_tag(const zv_string& data, int index, cons
 
 void zv_page_user_groups::update_table(int column, QString zvid, QString value)
 {
-    const bool was_filling = m_filling;
-    m_filling = true;
     if (m_sparkle)
         m_sparkle->stop();
-    for (int row = 0; row < m_found_table->rowCount(); ++row) {
-        QTableWidgetItem* id = m_found_table->item(row, 0);
-        if (!id || id->text() != zvid)
-            continue;
-        QTableWidgetItem* cell = m_found_table->item(row, column);
-        if (!cell) {
-            cell = new QTableWidgetItem;
-            m_found_table->setItem(row, column, cell);
-        }
-        if (cell->text() != value) {
-            cell->setText(value);
-            if (column == 4) {
-                const int index = group_index(zvid);
-                const QString account_id = index >= 0 ? m_group_list.at(index).account_id : QString();
-                const bool locked = value == m_spec.get_string(QStringLiteral("multiple_accounts_label")) ||
-                                    record_locked(m_read_only, m_my_type, m_my_record,
-                                                  QStringLiteral("cannot_edit_user_groups"), account_id);
-                cell->setFlags(locked ? Qt::NoItemFlags : Qt::ItemIsEnabled);
-            }
-        }
-        break;
+    QTableWidgetItem* cell = found_cell(zvid, column, true);
+    if (!cell || cell->text() == value)
+        return;
+    const bool was_filling = m_filling;
+    m_filling = true;
+    cell->setText(value);
+    if (column == 4) {
+        const int index = group_index(zvid);
+        const QString account_id = index >= 0 ? m_group_list.at(index).account_id : QString();
+        const bool locked = value == m_spec.get_string(QStringLiteral("multiple_accounts_label")) ||
+                            record_locked(m_read_only, m_my_type, m_my_record,
+                                          QStringLiteral("cannot_edit_user_groups"), account_id);
+        cell->setFlags(locked ? Qt::NoItemFlags : Qt::ItemIsEnabled);
     }
     m_filling = was_filling;
 }

@@ -5,20 +5,16 @@
 #include "zv_table.h"
 #include "zv_view_button.h"
 
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringMatcher>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTimer>
 
 using namespace zv_page_common;
 
 namespace {
-
-constexpr int combo_removal_ms = 250;
 
 QTableWidgetItem* text_item(const QString& text, Qt::ItemFlags flags, bool set_flags)
 {
@@ -169,12 +165,8 @@ void zv_page_user_groups::user_cell_clicked(int row, int column)
 {
     if (m_sparkle)
         m_sparkle->stop();
-    if (m_table_edit_combo.row >= 0) {
+    if (m_cell_combo.row >= 0)
         remove_all_cell_widgets();
-        m_table_edit_combo.combo.clear();
-        m_table_edit_combo.row = -1;
-        m_table_edit_combo.column = -1;
-    }
     if (m_filling || m_read_only || column != 4 || m_my_type < user_database_manager)
         return;
     QTableWidgetItem* account_cell = m_found_table->item(row, 4);
@@ -182,50 +174,34 @@ void zv_page_user_groups::user_cell_clicked(int row, int column)
     if (!account_cell || !id || account_cell->flags() == Qt::NoItemFlags)
         return;
     const QString zvid = id->text();
-    const QString current = account_cell->text();
-
-    auto* combo = new QComboBox;
-    combo->setAttribute(Qt::WA_MacNormalSize);
-    m_table_edit_combo.combo = combo;
+    QList<s_cell_choice> choices;
     for (const s_account_details& account : qAsConst(m_account_list))
-        combo->addItem(account.name, QStringLiteral("<account_zvid>") + account.zvid +
-                                         QStringLiteral("</account_zvid><zvid>") + zvid +
-                                         QStringLiteral("</zvid>"));
-    const int preselected = combo->findText(current, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (preselected >= 0)
-        combo->setCurrentIndex(preselected);
-    connect(combo, SIGNAL(currentIndexChanged(int)), this, SLOT(account_edit(int)));
-    m_table_edit_combo.row = row;
-    m_table_edit_combo.column = 4;
-    m_found_table->setCellWidget(row, 4, combo);
-    combo->showPopup();
+        choices.append({account.name, QStringLiteral("<account_zvid>") + account.zvid +
+                                          QStringLiteral("</account_zvid><zvid>") + zvid +
+                                          QStringLiteral("</zvid>")});
+    open_cell_combo(row, 4, choices, SLOT(account_edit(int)));
 }
 
 void zv_page_user_groups::account_edit(int selection)
 {
-    if (m_table_edit_combo.row < 0)
+    if (m_cell_combo.row < 0)
         return;
     if (m_sparkle)
         m_sparkle->stop();
-    QComboBox* combo = m_table_edit_combo.combo;
-    if (!m_filling && !m_read_only && combo && selection >= 0) {
-        const QVariant data = combo->itemData(selection);
-        const QString text = combo->itemText(selection);
-        if (data.isValid()) {
-            const zv_string choice(data.toString());
-            const QString group = choice.get_string(QStringLiteral("zvid"));
-            const QString account = choice.get_string(QStringLiteral("account_zvid"));
-            QTableWidgetItem* cell = m_found_table->item(m_table_edit_combo.row, m_table_edit_combo.column);
-            if (!m_account_names.value(account).isEmpty() && !group.isEmpty() && cell &&
-                cell->text() != text) {
-                const bool was_filling = m_filling;
-                m_filling = true;
-                cell->setText(text);
-                m_filling = was_filling;
-                add_change_to_queue(group, QStringLiteral("account_id"),
-                                    QStringLiteral("<a>") + account + QStringLiteral("</a>"));
-            }
+    zv_string choice;
+    QString text;
+    if (!m_filling && !m_read_only && read_cell_combo(selection, &choice, &text)) {
+        const QString group = choice.get_string(QStringLiteral("zvid"));
+        const QString account = choice.get_string(QStringLiteral("account_zvid"));
+        QTableWidgetItem* cell = cell_combo_cell();
+        if (!m_account_names.value(account).isEmpty() && !group.isEmpty() && cell && cell->text() != text) {
+            const bool was_filling = m_filling;
+            m_filling = true;
+            cell->setText(text);
+            m_filling = was_filling;
+            add_change_to_queue(group, QStringLiteral("account_id"),
+                                QStringLiteral("<a>") + account + QStringLiteral("</a>"));
         }
     }
-    QTimer::singleShot(combo_removal_ms, this, SLOT(remove_all_cell_widgets()));
+    remove_cell_widgets_soon();
 }

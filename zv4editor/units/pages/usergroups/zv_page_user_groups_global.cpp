@@ -11,18 +11,10 @@ using namespace zv_page_common;
 
 void zv_page_user_groups::global_edit_what_change(int)
 {
-    const QString what = combo_data(m_global_edit_what);
-    if (what.isEmpty())
-        return;
-    m_global_edit_account.hide_and_disable();
-    m_global_edit_status.hide_and_disable();
-    m_global_edit_linked_content.hide_and_disable();
-    if (what == QLatin1String("set_status"))
-        m_global_edit_status.show_and_enable();
-    else if (what == QLatin1String("set_account"))
-        m_global_edit_account.show_and_enable();
-    else if (what == QLatin1String("add_linked_content") || what == QLatin1String("remove_linked_content"))
-        m_global_edit_linked_content.show_and_enable();
+    show_global_value({{{QStringLiteral("set_status")}, &m_global_edit_status},
+                       {{QStringLiteral("set_account")}, &m_global_edit_account},
+                       {{QStringLiteral("add_linked_content"), QStringLiteral("remove_linked_content")},
+                        &m_global_edit_linked_content}});
 }
 
 void zv_page_user_groups::global_edit_button_slot(bool)
@@ -33,7 +25,6 @@ void zv_page_user_groups::global_edit_button_slot(bool)
     bool selected = false;
     if (!read_global_edit(&what, &selected))
         return;
-    const int rows = m_found_table->rowCount();
 
     if (what == QLatin1String("export_list_as_text")) {
         export_found_rows(selected, {2, 3, 4}, user_groups_export_columns);
@@ -50,19 +41,9 @@ void zv_page_user_groups::global_edit_button_slot(bool)
         }
         targets << zvid;
     }
-    if (targets.isEmpty()) {
-        emit msg_display(m_spec.get_string(
-            selected && rows > 0 ? QStringLiteral("global_edit_number_of_selected_groups_affected_warning")
-                                 : QStringLiteral("global_edit_number_of_found_groups_affected_warning")));
+    if (!have_global_targets(targets, selected, QStringLiteral("groups")))
         return;
-    }
-    emit msg_display(QString());
-    const QString title = question_title(m_spec, m_connection_name);
-    if (zv_modal::question(
-            this, title,
-            QString::number(targets.size()) + QStringLiteral(" ") +
-                m_spec.get_string(QStringLiteral("global_edit_number_of_groups_affected_warning")),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
+    if (!confirm_global_targets(int(targets.size()), QStringLiteral("groups")))
         return;
 
     // The question ran an event loop: every target's record is read now.
@@ -126,9 +107,7 @@ void zv_page_user_groups::global_edit_button_slot(bool)
         return;
     }
     emit msg_display(QString());
-    if (zv_modal::question(this, title,
-                           QString::number(count) + QStringLiteral(" ") +
-                               m_spec.get_string(QStringLiteral("global_edit_groups_save_warning")),
-                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes)
+    if (zv_page_common::confirm_count(this, m_spec, m_connection_name, count,
+                                      QStringLiteral("global_edit_groups_save_warning")))
         check_for_save(false);
 }

@@ -15,13 +15,6 @@ constexpr int min_name_length = 2;
 
 } // namespace
 
-void zv_page_user_groups::add_change_to_queue(QString zvid, QString tag, QString data)
-{
-    if (m_filling || m_read_only)
-        return;
-    m_save_queue->queue(zvid, tag, data);
-}
-
 bool zv_page_user_groups::check_for_save(bool ask)
 {
     if (m_read_only)

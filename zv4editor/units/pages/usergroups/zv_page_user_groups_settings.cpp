@@ -72,10 +72,7 @@ void zv_page_user_groups::update_settings(QString settings, e_user_type my_type,
                                           zv_table* accounts, zv_table* usergroups, zv_table* content_records)
 {
     // The view calls again at every connection update; the same log-on changes nothing.
-    const QString log_on = QString::number(my_type) + QStringLiteral("\x1f") + my_record +
-                           QStringLiteral("\x1f") + QString::number(reinterpret_cast<quintptr>(accounts)) +
-                           QStringLiteral(",") + QString::number(reinterpret_cast<quintptr>(usergroups)) +
-                           QStringLiteral(",") + QString::number(reinterpret_cast<quintptr>(content_records));
+    const QString log_on = log_on_key(my_type, my_record, {accounts, usergroups, content_records});
     const bool same_log_on = log_on == m_last_log_on && !m_last_settings.isEmpty();
     if (same_log_on && settings == m_last_settings)
         return;

@@ -49,10 +49,7 @@ void zv_page_user_groups::display_individual_group(QString zvid)
         m_sparkle->stop();
     check_for_save(true);
     m_filling = true;
-    m_tab_widget->setTabEnabled(1, true);
-    m_previous_button->setEnabled(true);
-    m_next_button->setEnabled(true);
-    empty_history(m_change_history);
+    open_view();
     m_individual_record = zv_string(m_usergroups_table ? m_usergroups_table->get_record(zvid) : QString());
 
     const QString account_id = m_individual_record.get_string(QStringLiteral("account_id"));
@@ -100,20 +97,11 @@ void zv_page_user_groups::individual_text_change(QString key, QString value)
         return;
     QString simplified = value.simplified();
     if (key == QLatin1String("name") || key == QLatin1String("description")) {
-        // What a station cannot hold is not queued, and the field's earlier edit goes with it.
-        const QString refusal = m_station_connection ? station_refusal(m_spec, simplified) : QString();
-        if (!refusal.isEmpty()) {
-            m_save_queue->unqueue(zvid, key);
-            emit msg_display(refusal);
+        if (m_station_connection && refuse_field_text(zvid, key, simplified))
             return;
-        }
         simplified = stored_value(simplified, m_station_connection);
     }
-    if (simplified == m_individual_record.get_string(key)) {
-        m_save_queue->set_back(zvid, key, simplified);
-        return;
-    }
-    add_change_to_queue(zvid, key, simplified);
+    queue_field_edit(zvid, key, simplified, m_individual_record.get_string(key));
 }
 
 void zv_page_user_groups::ic_name_slot(QString text)

@@ -569,13 +569,6 @@ void zv_page_users::clear()
     if (m_create_timer)
         m_create_timer->stop();
 
-    m_individual_title_label->clear();
-    m_previous_button->setDisabled(true);
-    m_next_button->setDisabled(true);
-    for (zv_widget& field : m_individual_widgets) {
-        field.clear();
-        field.disable(true);
-    }
     for (zv_widget* list : {&m_individual_user_groups, &m_individual_linked_content}) {
         if (list->m_check_list)
             list->m_check_list->setRowCount(0);
@@ -584,8 +577,7 @@ void zv_page_users::clear()
         m_individual_user_type.m_combo_box->clear();
     if (m_individual_email_results.m_text_list)
         m_individual_email_results.m_text_list->setDisabled(true);
-    m_tab_widget->setCurrentIndex(0);
-    m_tab_widget->setTabEnabled(1, false);
+    close_view();
     start_results_of(QString());
 }
 
@@ -604,11 +596,7 @@ void zv_page_users::remove_all_cell_widgets()
             }
         }
     }
-    if (m_edit_combo.combo)
-        m_edit_combo.combo->deleteLater();
-    m_edit_combo.combo.clear();
-    m_edit_combo.row = -1;
-    m_edit_combo.column = -1;
+    drop_cell_combo();
     m_create_type_combo.clear();
     m_create_row = -1;
     m_create_column = -1;

@@ -141,7 +141,6 @@ public:
     void adjust_find_display() override;
     void individual_hide_show() override;
     bool check_for_save(bool ask);
-    void add_change_to_queue(QString zvid, QString tag, QString value);
     void sparkle();
     void update_table(int column, QString zvid, QString value);
     void clear();
@@ -182,7 +181,6 @@ public:
     QHash<QString, QString> m_account_names;
     QList<s_content_record_details> m_content_records;
     QStringList m_user_type_titles;
-    zv_table_edit_combo m_edit_combo;
     // The create table's own in-cell type combo, apart from the found table's.
     QPointer<QComboBox> m_create_type_combo;
     int m_create_row = -1;
@@ -402,6 +400,7 @@ private slots:
 
 protected:
     QString shown_zvid() const override;
+    bool takes_edits() const override { return !m_updating && !m_my_details.read_only; }
     void display_record(const QString& zvid) override;
     void connect_field(zv_widget& field, int slot) override;
 
@@ -467,7 +466,6 @@ private:
                                 bool& ended);
     int global_rights_operation(const QString& operation, const QStringList& chosen);
     void global_email(const QStringList& chosen);
-    void global_export(const QString& range);
     void enable_creation(bool enabled);
     QString email_block(const zv_string& record) const;
     QPointer<QTimer> m_create_timer;

@@ -32,19 +32,14 @@ int number_or(const QString& text, int missing)
 
 void zv_page_users::update_table(int column, QString zvid, QString value)
 {
-    const bool was_updating = m_updating;
-    m_updating = true;
     if (m_sparkle)
         m_sparkle->stop();
-    for (int row = 0; row < m_found_table->rowCount(); ++row) {
-        QTableWidgetItem* id = m_found_table->item(row, 0);
-        if (!id || id->text() != zvid)
-            continue;
-        QTableWidgetItem* cell = m_found_table->item(row, column);
-        if (cell && cell->text() != value)
-            cell->setText(value);
-        break;
-    }
+    QTableWidgetItem* cell = found_cell(zvid, column);
+    if (!cell || cell->text() == value)
+        return;
+    const bool was_updating = m_updating;
+    m_updating = true;
+    cell->setText(value);
     m_updating = was_updating;
 }
 

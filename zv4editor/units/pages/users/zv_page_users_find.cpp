@@ -5,20 +5,17 @@
 #include "zv_table.h"
 #include "zv_view_button.h"
 
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTimer>
 
 using namespace zv_page_common;
 
 namespace {
 
 constexpr int sparkle_rows = 20;
-constexpr int combo_removal_ms = 250;
 constexpr int min_name_length = 4;
 
 int combo_number(const zv_widget& field, int missing)
@@ -211,13 +208,6 @@ void zv_page_users::view_button_slot(QString zvid)
 
 // ---- In-table edits ---------------------------------------------------------------------------------
 
-void zv_page_users::add_change_to_queue(QString zvid, QString tag, QString value)
-{
-    if (m_updating || m_my_details.read_only)
-        return;
-    m_save_queue->queue(zvid, tag, value);
-}
-
 void zv_page_users::user_cell_changed(int row, int column)
 {
     if (m_updating || m_my_details.read_only)
@@ -305,9 +295,6 @@ void zv_page_users::user_cell_clicked(int row, int column)
         return;
     const QString zvid = id->text();
 
-    auto* combo = new QComboBox;
-    combo->setAttribute(Qt::WA_MacNormalSize);
-    m_edit_combo.combo = combo;
     QList<int> offered;
     switch (m_my_details.user_type) {
     case user_super_user:
@@ -325,45 +312,32 @@ void zv_page_users::user_cell_clicked(int row, int column)
     default:
         break;
     }
+    QList<s_cell_choice> choices;
     for (int type : qAsConst(offered)) {
         if (m_user_type_titles.size() > type)
-            combo->addItem(m_user_type_titles.at(type), QStringLiteral("<s>") + QString::number(type) +
-                                                            QStringLiteral("</s><zvid>") + zvid +
-                                                            QStringLiteral("</zvid>"));
+            choices.append({m_user_type_titles.at(type), QStringLiteral("<s>") + QString::number(type) +
+                                                             QStringLiteral("</s><zvid>") + zvid +
+                                                             QStringLiteral("</zvid>")});
     }
-    const int current = combo->findText(cell->text(), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (current >= 0)
-        combo->setCurrentIndex(current);
-    connect(combo, SIGNAL(currentIndexChanged(int)), this, SLOT(user_type_edit(int)));
-    m_edit_combo.row = row;
-    m_edit_combo.column = 6;
-    m_found_table->setCellWidget(row, 6, combo);
-    combo->showPopup();
+    open_cell_combo(row, 6, choices, SLOT(user_type_edit(int)));
 }
 
 void zv_page_users::user_type_edit(int selection)
 {
-    if (m_edit_combo.row < 0)
+    if (m_cell_combo.row < 0)
         return;
     if (m_sparkle)
         m_sparkle->stop();
-    auto schedule_removal = [this] {
-        QTimer::singleShot(combo_removal_ms, this, SLOT(remove_all_cell_widgets()));
-    };
     if (m_updating || m_my_details.read_only) {
-        schedule_removal();
+        remove_cell_widgets_soon();
         return;
     }
-    QComboBox* combo = m_edit_combo.combo;
-    if (!combo)
-        return;
-    const QVariant data = combo->itemData(selection);
-    const QString text = combo->itemText(selection);
-    if (!data.isValid()) {
-        schedule_removal();
+    zv_string choice;
+    QString text;
+    if (!read_cell_combo(selection, &choice, &text)) {
+        remove_cell_widgets_soon();
         return;
     }
-    const zv_string choice(data.toString());
     const QString zvid = choice.get_string(QStringLiteral("zvid"));
     const int type = int(choice.get_int(QStringLiteral("s"), 0));
     if (m_my_details.user_type <= user_database_manager) {
@@ -376,12 +350,12 @@ void zv_page_users::user_type_edit(int selection)
             }
         }
     }
-    QTableWidgetItem* cell = m_found_table->item(m_edit_combo.row, m_edit_combo.column);
+    QTableWidgetItem* cell = cell_combo_cell();
     if (type < 1 || type > 5 || zvid.isEmpty() || !cell || cell->text() == text) {
-        schedule_removal();
+        remove_cell_widgets_soon();
         return;
     }
     cell->setText(text);
     add_change_to_queue(zvid, QStringLiteral("user_type"), QString::number(type));
-    schedule_removal();
+    remove_cell_widgets_soon();
 }

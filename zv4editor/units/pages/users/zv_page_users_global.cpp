@@ -100,41 +100,22 @@ void zv_page_users::global_edit_button_slot(bool)
         return;
     if (m_sparkle)
         m_sparkle->stop();
-    const QString operation = combo_data(m_global_edit_what);
-    const QString range = combo_data(m_global_edit_range);
-    if (operation.isEmpty() || range.isEmpty())
+    QString operation;
+    bool selected = false;
+    if (!read_global_edit(&operation, &selected))
         return;
-    const bool selected = range == QLatin1String("selected");
-    QStringList chosen;
-    for (int row = 0; row < m_found_table->rowCount(); ++row) {
-        if (selected && !ticked(m_found_table, row))
-            continue;
-        const QString zvid = cell_text(m_found_table, row, 0);
-        if (!zvid.isEmpty())
-            chosen << zvid;
-    }
-    if (chosen.isEmpty()) {
-        emit msg_display(
-            m_spec.get_string(selected && m_found_table->rowCount() > 0
-                                  ? QStringLiteral("global_edit_number_of_selected_users_affected_warning")
-                                  : QStringLiteral("global_edit_number_of_found_users_affected_warning")));
+    const QStringList chosen = global_edit_targets(selected);
+    if (!have_global_targets(chosen, selected, QStringLiteral("users")))
         return;
-    }
-    emit msg_display(QString());
     if (operation == QLatin1String("export_list_as_text")) {
-        global_export(range);
+        export_found_rows(selected, {2, 3, 4, 6}, users_export_columns);
         return;
     }
     if (operation == QLatin1String("send_details_by_email")) {
         global_email(chosen);
         return;
     }
-    const QString title = question_title(m_spec, m_connection_name);
-    if (zv_modal::question(
-            this, title,
-            QString::number(chosen.size()) + QStringLiteral(" ") +
-                m_spec.get_string(QStringLiteral("global_edit_number_of_users_affected_warning")),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::No)
+    if (!confirm_global_targets(int(chosen.size()), QStringLiteral("users")))
         return;
     // The question ran an event loop: the page may have been cleared meanwhile.
     if (!m_db_users || m_my_details.read_only)
@@ -152,10 +133,8 @@ void zv_page_users::global_edit_button_slot(bool)
         return;
     }
     emit msg_display(QString());
-    if (zv_modal::question(this, title,
-                           QString::number(affected) + QStringLiteral(" ") +
-                               m_spec.get_string(QStringLiteral("global_edit_save_warning")),
-                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::No)
+    if (zv_page_common::confirm_count(this, m_spec, m_connection_name, affected,
+                                      QStringLiteral("global_edit_save_warning")))
         check_for_save(false);
     emit msg_display(warnings);
 }
@@ -350,9 +329,4 @@ void zv_page_users::global_email(const QStringList& chosen)
                            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::No)
         return;
     emit call_to_connection_signal(command, email_time_out_ms);
-}
-
-void zv_page_users::global_export(const QString& range)
-{
-    export_found_rows(range == QLatin1String("selected"), {2, 3, 4, 6}, users_export_columns);
 }

@@ -123,10 +123,7 @@ void zv_page_users::display_individual_user(QString zvid)
         m_updating = false;
         return;
     }
-    m_tab_widget->setTabEnabled(1, true);
-    m_previous_button->setEnabled(true);
-    m_next_button->setEnabled(true);
-    empty_history(m_change_history);
+    open_view();
 
     const QString old_account = m_individual_record.get_string(QStringLiteral("account_id"));
     const int old_type = int(m_individual_record.get_int(QStringLiteral("user_type"), 0));
@@ -302,18 +299,9 @@ void zv_page_users::individual_text_change(QString tag, QString value)
                                       QStringLiteral("edit_rs"), QStringLiteral("email_results_to")};
     // What the station cannot hold is not queued, and the field's earlier edit goes with it, so that no
     // part of the text is saved; the other changes are saved as ever.
-    if (!lists.contains(tag)) {
-        if (const QString refusal = station_refusal(m_spec, value); !refusal.isEmpty()) {
-            m_save_queue->unqueue(zvid, tag);
-            emit msg_display(refusal);
-            return;
-        }
-    }
-    if (m_individual_record.get_string(tag) == value) {
-        m_save_queue->set_back(zvid, tag, value);
+    if (!lists.contains(tag) && refuse_field_text(zvid, tag, value))
         return;
-    }
-    add_change_to_queue(zvid, tag, value);
+    queue_field_edit(zvid, tag, value, m_individual_record.get_string(tag));
 }
 
 void zv_page_users::ic_title_slot(QString text)

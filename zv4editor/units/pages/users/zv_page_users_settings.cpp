@@ -119,12 +119,8 @@ void zv_page_users::update_settings(QString settings, e_user_type my_type, QStri
 {
     // The view calls again at every connection update; the same log-on changes nothing, so that a
     // search is not run again and the View tab keeps its user.
-    const QChar separator(0x1f);
-    const QString log_on = QString::number(my_type) + separator + my_record + separator +
-                           QString::number(reinterpret_cast<quintptr>(users)) + QLatin1Char(',') +
-                           QString::number(reinterpret_cast<quintptr>(accounts)) + QLatin1Char(',') +
-                           QString::number(reinterpret_cast<quintptr>(usergroups)) + QLatin1Char(',') +
-                           QString::number(reinterpret_cast<quintptr>(content_records));
+    const QString log_on =
+        zv_page_common::log_on_key(my_type, my_record, {users, accounts, usergroups, content_records});
     if (log_on == m_last_log_on && !m_last_settings.isEmpty()) {
         // A settings change pushed by the station: no search, no question, the View tab stays.
         if (settings != m_last_settings)

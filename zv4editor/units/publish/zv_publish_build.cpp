@@ -1,10 +1,13 @@
 // The exchange with the build program on the editor's local server: its framed messages, the build
 // specification with the screens' images and the style's sizes, the image check, and what becomes of
 // the built files (kept for the preview, written to a folder, or uploaded to the station).
+#include "zv_publish.h"
+
 #include "connection_handler.h"
-#include "zv_edit.h"
 #include "zv_image_checker.h"
 #include "zv_local_message.h"
+#include "zv_screen.h"
+#include "zv_screen_types.h"
 #include "zv_server.h"
 
 #include <QApplication>
@@ -27,27 +30,26 @@ void dialog_step(QProgressDialog* dialog, int value)
     QCoreApplication::processEvents();
 }
 
-// Whether a built file's name stays inside the export folder.
-bool safe_export_name(const QString& name)
+} // namespace
+
+bool zv_publish::safe_export_name(const QString& name)
 {
     return !name.isEmpty() && !name.contains(QLatin1String("..")) && !name.startsWith(QLatin1Char('/')) &&
            !name.startsWith(QLatin1Char('\\')) && !name.contains(QLatin1Char(':'));
 }
 
-} // namespace
-
-void zv_edit::send_frame(connection_handler* connection, const QString& body)
+void zv_publish::send_frame(connection_handler* connection, const QString& body)
 {
     if (connection)
         connection->send(zv_local_message::frame(m_encrypt.encrypt_array(body.toUtf8())));
 }
 
-void zv_edit::send_close_down(connection_handler* connection)
+void zv_publish::send_close_down(connection_handler* connection)
 {
     send_frame(connection, QStringLiteral("<cmd>close_down</cmd>"));
 }
 
-void zv_edit::message_from_local_client(connection_handler* connection)
+void zv_publish::message_from_local_client(connection_handler* connection)
 {
     const QPointer<connection_handler> guard(connection);
     take_local_bytes(connection);
@@ -59,19 +61,22 @@ void zv_edit::message_from_local_client(connection_handler* connection)
     }
 }
 
-void zv_edit::take_local_bytes(connection_handler* connection)
+void zv_publish::take_local_bytes(connection_handler* connection)
 {
     if (!connection || !connection->m_socket)
         return;
     const QPointer<connection_handler> guard(connection);
     QByteArray& buffer = connection->m_buffer;
-    // A browser's request: each connection keeps its own bytes, so a request never mixes with frames.
-    if (m_build.get_matcher.indexIn(buffer) == 0 || m_build.post_matcher.indexIn(buffer) == 0) {
+    if (connection->property(closing_property).toBool()) {
+        buffer.clear();
+        return;
+    }
+    // Each connection keeps its own bytes: what does not begin as a frame is a browser's request.
+    const QByteArray head = zv_local_message::frame_head();
+    if (connection != m_build.build_peer && !buffer.startsWith(head) && !head.startsWith(buffer)) {
         answer_http(connection);
         return;
     }
-    if (QByteArrayLiteral("POST ").startsWith(buffer) || QByteArrayLiteral("GET ").startsWith(buffer))
-        return;
     if (m_build.end_matcher.indexIn(buffer) < 0)
         return;
     const QStringList bodies =
@@ -99,7 +104,7 @@ void zv_edit::take_local_bytes(connection_handler* connection)
     }
 }
 
-void zv_edit::handle_build_message(const zv_string& body, connection_handler* build_connection, bool& stop)
+void zv_publish::handle_build_message(const zv_string& body, connection_handler* build_connection, bool& stop)
 {
     // The progress steps let events through, and with them the deletion of a connection that closed.
     const QPointer<connection_handler> connection(build_connection);
@@ -114,7 +119,7 @@ void zv_edit::handle_build_message(const zv_string& body, connection_handler* bu
             const QString key = body.get_string(QStringLiteral("feedback"));
             if (key != m_build.progress_key) {
                 m_build.progress_key = key;
-                dialog->setLabelText(m_texts.get_string(key));
+                dialog->setLabelText(texts().get_string(key));
             }
             dialog->repaint();
             QCoreApplication::processEvents();
@@ -124,8 +129,8 @@ void zv_edit::handle_build_message(const zv_string& body, connection_handler* bu
         return;
     case e_editor_comms::build_failed:
         dialog_step(m_build.progress_dialog, 100);
-        emit msg_display(m_texts.get_string(QStringLiteral("publish.build_error")) + QStringLiteral(" - ") +
-                         body.get_string(QStringLiteral("info")));
+        m_host->publish_message(texts().get_string(QStringLiteral("publish.build_error")) +
+                                QStringLiteral(" - ") + body.get_string(QStringLiteral("info")));
         send_close_down(connection);
         return;
     case e_editor_comms::build_finished:
@@ -147,17 +152,17 @@ void zv_edit::handle_build_message(const zv_string& body, connection_handler* bu
     }
 }
 
-bool zv_edit::send_build_specification(connection_handler* connection)
+bool zv_publish::send_build_specification(connection_handler* connection)
 {
     const QPointer<connection_handler> peer(connection);
     QString body = QStringLiteral("<cmd>start</cmd>");
     QString files;
-    const int version = shown_version();
-    s_screen_list* entry = version_entry(version);
+    const int version = m_host->publish_version();
+    const QList<QPointer<zv_screen>> screens = m_host->publish_screens();
     auto request_screen = [&]() -> zv_screen* {
-        if (!entry || m_build.screen_index < 0 || m_build.screen_index >= entry->screens.size())
+        if (m_build.screen_index < 0 || m_build.screen_index >= screens.size())
             return nullptr;
-        return entry->screens.at(m_build.screen_index);
+        return screens.at(m_build.screen_index);
     };
     if (zv_screen* screen = request_screen()) {
         screen->reset_call(tab_layout);
@@ -179,14 +184,14 @@ bool zv_edit::send_build_specification(connection_handler* connection)
             const auto images = screen_file(screen);
             files += screen->m_working_data.m_text + images.second + images.first + QStringLiteral("zvv66qk");
         }
-    } else if (entry) {
-        const bool check =
-            (kind == pub_publish_preview || kind == pub_publish_new_version) && m_check_published_images;
+    } else {
+        const bool check = (kind == pub_publish_preview || kind == pub_publish_new_version) &&
+                           m_host->publish_checks_images();
         QString image_list;
         if (m_build.progress_dialog)
-            m_build.progress_dialog->setMaximum(entry->screens.size() + 100);
-        for (int i = 0; i < entry->screens.size(); ++i) {
-            zv_screen* screen = entry->screens.at(i);
+            m_build.progress_dialog->setMaximum(screens.size() + 100);
+        for (int i = 0; i < screens.size(); ++i) {
+            zv_screen* screen = screens.at(i);
             if (!screen)
                 continue;
             screen->reset_call(tab_layout);
@@ -217,7 +222,7 @@ bool zv_edit::send_build_specification(connection_handler* connection)
             if (m_image_check) {
                 answer = m_image_check(image_list);
             } else {
-                auto* checker = new zv_image_checker(this, image_list, m_texts.m_text);
+                auto* checker = new zv_image_checker(m_host->publish_window(), image_list, texts().m_text);
                 answer = checker->exec();
                 checker->deleteLater();
             }
@@ -235,25 +240,21 @@ bool zv_edit::send_build_specification(connection_handler* connection)
             dialog_step(m_build.progress_dialog, m_build.progress_dialog->value() + 1);
     };
     next_step();
-    if (kind == pub_publish_new_version && m_style.style_folder.contains(QLatin1String("Tarvel Lines")))
+    if (kind == pub_publish_new_version &&
+        m_host->publish_style().style_folder.contains(QLatin1String("Tarvel Lines")))
         files.replace(QStringLiteral("M</screen_id>"), QStringLiteral("</screen_id>"));
 
     QString style_folder;
     QString style_settings;
     zv_string record;
     if (version != -1) {
-        const zv_string version_record(
-            m_content_record.get_string(QStringLiteral("version") + QString::number(version)));
-        const QString name = version_record.get_string(QStringLiteral("version_file"));
-        if (safe_file_name(name))
-            style_folder = m_database_folder + QStringLiteral("zvcontent/") + name + QLatin1Char('/');
+        style_folder = m_host->publish_version_folder();
         zv_string file;
         file.load_file(style_folder + QStringLiteral("style.txt"));
         if (file.is_empty())
             file.load_file(style_folder + QStringLiteral("style.q"));
         style_settings = file.m_text;
-        if (entry)
-            record = entry->content_record;
+        record = m_host->publish_version_record();
     }
     next_step();
     if (zv_screen* screen = request_screen())
@@ -262,9 +263,9 @@ bool zv_edit::send_build_specification(connection_handler* connection)
     next_step();
     if (version == -1) {
         get_style_graphic_sizes();
-        style_folder = m_style.style_folder;
-        style_settings = m_style.style_settings.m_text;
-        record = m_content_record;
+        style_folder = m_host->publish_style().style_folder;
+        style_settings = m_host->publish_style().style_settings.m_text;
+        record = m_host->publish_record();
     }
     const bool preview = kind == pub_preview_screen || kind == pub_preview_version_screen ||
                          kind == pub_preview_all_screens || kind == pub_preview_version_all_screens ||
@@ -284,9 +285,9 @@ bool zv_edit::send_build_specification(connection_handler* connection)
     body += QStringLiteral("<zv_content_record>") + record.m_text + QStringLiteral("</zv_content_record>");
     body += QStringLiteral("<style_folder>") + style_folder + QStringLiteral("</style_folder>");
     body += QStringLiteral("<style_settings>") + style_settings + QStringLiteral("</style_settings>");
-    body +=
-        QStringLiteral("<database_settings>") + m_settings.m_text + QStringLiteral("</database_settings>");
-    body += QStringLiteral("<specification>") + m_texts.m_text + QStringLiteral("</specification>");
+    body += QStringLiteral("<database_settings>") + m_host->publish_settings().m_text +
+            QStringLiteral("</database_settings>");
+    body += QStringLiteral("<specification>") + texts().m_text + QStringLiteral("</specification>");
     next_step();
     body += QStringLiteral("<publish_type>") + QString::number(int(kind)) + QStringLiteral("</publish_type>");
     if (kind == pub_publish_new_version && m_build.new_version >= 0)
@@ -297,12 +298,13 @@ bool zv_edit::send_build_specification(connection_handler* connection)
     return true;
 }
 
-void zv_edit::get_style_graphic_sizes()
+void zv_publish::get_style_graphic_sizes()
 {
-    const QString folder = m_style.style_folder;
+    s_style& style = m_host->publish_style();
+    const QString folder = style.style_folder;
     if (folder.isEmpty())
         return;
-    zv_string& settings = m_style.style_settings;
+    zv_string& settings = style.style_settings;
     auto measure = [&folder](const QString& name, QPixmap& pixmap, bool test_exists) {
         if (test_exists && !QFile::exists(folder + name))
             return false;
@@ -361,7 +363,7 @@ void zv_edit::get_style_graphic_sizes()
     settings.save_file(folder + QStringLiteral("style.txt"));
 }
 
-void zv_edit::take_built_files(const zv_string& body)
+void zv_publish::take_built_files(const zv_string& body)
 {
     m_build.file_names.clear();
     m_build.file_data.clear();
@@ -398,21 +400,21 @@ void zv_edit::take_built_files(const zv_string& body)
             }
         }
         if (!failed.isEmpty())
-            emit msg_display(m_texts.get_string(QStringLiteral("publish.export_failed")) + QLatin1Char(' ') +
-                             failed.join(QStringLiteral(", ")));
+            m_host->publish_message(texts().get_string(QStringLiteral("publish.export_failed")) +
+                                    QLatin1Char(' ') + failed.join(QStringLiteral(", ")));
     } else {
         QTimer::singleShot(100, this, SLOT(call_browser()));
     }
     dialog_step(m_build.progress_dialog, 100);
 }
 
-void zv_edit::upload_built_pack(const zv_string& body)
+void zv_publish::upload_built_pack(const zv_string& body)
 {
     m_build.file_names.clear();
     m_build.file_data.clear();
     if (QProgressDialog* dialog = m_build.progress_dialog) {
         m_build.progress_key = QStringLiteral("publish.build_msg_4");
-        dialog->setLabelText(m_texts.get_string(m_build.progress_key));
+        dialog->setLabelText(texts().get_string(m_build.progress_key));
         dialog->setValue(0);
         dialog->setCancelButtonText(QStringLiteral(" - "));
         dialog->repaint();
@@ -421,16 +423,16 @@ void zv_edit::upload_built_pack(const zv_string& body)
     const QString pack = body.get_string(QStringLiteral("all_pack_files"));
     const bool new_version = m_build.publish_type == pub_publish_new_version;
     const QString number = QString::number(m_build.new_version);
-    QString file_name =
-        new_version
-            ? zv_string().generate_unique_id(m_content_id + QStringLiteral("_v") + number + QLatin1Char('_'))
-            : m_content_id + QStringLiteral("_preview");
+    QString file_name = new_version
+                            ? zv_string().generate_unique_id(m_host->publish_content_id() +
+                                                             QStringLiteral("_v") + number + QLatin1Char('_'))
+                            : m_host->publish_content_id() + QStringLiteral("_preview");
     file_name.replace(QLatin1Char('-'), QLatin1Char('_'));
     const QString upload = QStringLiteral("<upload_command>new_version</upload_command><file_name>") +
                            file_name + QStringLiteral("</file_name><all_pack_files>") + pack +
                            QStringLiteral("</all_pack_files>");
     QString command = QStringLiteral("<cmd>editor_c_edit_new_version_settings</cmd><content0><zvid>") +
-                      m_content_id + QStringLiteral("</zvid>");
+                      m_host->publish_content_id() + QStringLiteral("</zvid>");
     if (!new_version) {
         command += QStringLiteral("<change_list><tag>preview_available</tag></change_list><change_data>"
                                   "<preview_available>1</preview_available></change_data></content0>");
@@ -441,24 +443,27 @@ void zv_edit::upload_built_pack(const zv_string& body)
             QStringLiteral("<change_list><tag>current_version</tag><tag>") + tag +
             QStringLiteral("</tag><tag>preview_available</tag></change_list><change_data><") + tag +
             QStringLiteral("><version_file>") + file_name + QStringLiteral("</version_file><version_name>") +
-            now.toString(m_settings.get_string(QStringLiteral("date_format_short"))) +
+            now.toString(m_host->publish_settings().get_string(QStringLiteral("date_format_short"))) +
             QStringLiteral("</version_name><version_instigator><in_id>") +
-            m_rights.get_string(QStringLiteral("zvid")) + QStringLiteral("</in_id><in_first_name>") +
-            m_rights.get_string(QStringLiteral("first_name")) +
+            m_host->publish_rights().get_string(QStringLiteral("zvid")) +
+            QStringLiteral("</in_id><in_first_name>") +
+            m_host->publish_rights().get_string(QStringLiteral("first_name")) +
             QStringLiteral("</in_first_name><in_last_name>") +
-            m_rights.get_string(QStringLiteral("last_name")) +
-            QStringLiteral("</in_last_name><in_username>") + m_rights.get_string(QStringLiteral("username")) +
+            m_host->publish_rights().get_string(QStringLiteral("last_name")) +
+            QStringLiteral("</in_last_name><in_username>") +
+            m_host->publish_rights().get_string(QStringLiteral("username")) +
             QStringLiteral("</in_username></version_instigator><version_date>") +
-            now.toString(m_settings.get_string(QStringLiteral("date_format_long_day"))) +
-            QStringLiteral("</version_date><xsize>") + QString::number(m_screen_width) +
-            QStringLiteral("</xsize><ysize>") + QString::number(m_screen_height) +
-            QStringLiteral("</ysize></") + tag + QStringLiteral("><current_version>") + number +
+            now.toString(m_host->publish_settings().get_string(QStringLiteral("date_format_long_day"))) +
+            QStringLiteral("</version_date><xsize>") +
+            QString::number(m_host->publish_screen_size().width()) + QStringLiteral("</xsize><ysize>") +
+            QString::number(m_host->publish_screen_size().height()) + QStringLiteral("</ysize></") + tag +
+            QStringLiteral("><current_version>") + number +
             QStringLiteral("</current_version><preview_available>0</preview_available></change_data>"
                            "</content0>");
     }
     m_build.version_settings_message = command;
     if (new_version) {
-        const QString folder = m_database_folder + QStringLiteral("zvcontent/");
+        const QString folder = m_host->publish_database_folder() + QStringLiteral("zvcontent/");
         if (!QDir(folder).exists())
             QDir().mkdir(folder);
         zv_string file(m_encrypt.encrypt_string(body.get_string(QStringLiteral("edit_46files"))));
@@ -467,7 +472,7 @@ void zv_edit::upload_built_pack(const zv_string& body)
     // A connection that is busy with another upload refuses this one at once (upload_refused).
     m_build.upload_starting = true;
     m_build.upload_sent = false;
-    emit call_to_connection_signal(upload, -1000);
+    m_host->publish_to_connection(upload, -1000);
     m_build.upload_starting = false;
     if (m_build.version_settings_message.isEmpty())
         return;

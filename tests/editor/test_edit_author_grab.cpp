@@ -1,0 +1,308 @@
+// The content editor as a new author meets it, in a real view of the personal database shown at a
+// laptop's 1366 x 768 under a real X server: the first-run question answered Yes, the labels, combo boxes
+// and controls of each tab, the zoom menus, a right-click on the screen's background and the tree's first
+// column, grabbed to tests/editor_grabs/.
+#include "../common/zv_test_grab.h"
+#include "../common/zv_test_home.h"
+#include "zv_button_holder.h"
+#include "zv_connect.h"
+#include "zv_dock.h"
+#include "zv_edit.h"
+#include "zv_modal.h"
+#include "zv_page_content.h"
+#include "zv_page_interface.h"
+#include "zv_password_store.h"
+#include "zv_screen_tree.h"
+#include "zv_tree_item.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QGraphicsView>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QSize laptop(1366, 768);
+
+// A press, or a release, of a mouse button at a scene point of a shown view.
+void mouse(QGraphicsView* view, QEvent::Type type, const QPointF& scene_point, Qt::MouseButton button)
+{
+    const QPoint at = view->mapFromScene(scene_point);
+    QMouseEvent event(type, at, view->viewport()->mapToGlobal(at), button,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &event);
+}
+
+// The red dashed band of the layout scene, if one is drawn.
+int bands(QGraphicsScene* scene)
+{
+    int found = 0;
+    for (QGraphicsItem* item : scene->items())
+        if (auto* rect = dynamic_cast<QGraphicsRectItem*>(item))
+            found += rect->pen().style() == Qt::DashLine && rect->pen().color() == Qt::red ? 1 : 0;
+    return found;
+}
+
+// Whether a control in a scene can be brought into its view: it stands inside the area the view scrolls
+// over, and once scrolled to, it is inside the viewport.
+bool reachable(QGraphicsView* view, QWidget* control, QString& why)
+{
+    const QRectF scene_rect = view->sceneRect();
+    const auto* holder = qobject_cast<const QGraphicsProxyWidget*>(control->graphicsProxyWidget());
+    QRectF in_scene;
+    if (holder) {
+        in_scene = holder->sceneBoundingRect();
+    } else {
+        // A child of a widget shown through a proxy: its place within the proxy's widget.
+        QWidget* top = control;
+        while (top->parentWidget())
+            top = top->parentWidget();
+        QGraphicsProxyWidget* proxy = top->graphicsProxyWidget();
+        if (!proxy) {
+            why = QStringLiteral("not in the scene");
+            return false;
+        }
+        const QRect local(control->mapTo(top, QPoint(0, 0)), control->size());
+        in_scene = proxy->mapRectToScene(QRectF(local));
+    }
+    if (!scene_rect.contains(in_scene)) {
+        why = QStringLiteral("outside the scene's scroll area: %1,%2 %3x%4 in %5,%6 %7x%8")
+                  .arg(in_scene.x())
+                  .arg(in_scene.y())
+                  .arg(in_scene.width())
+                  .arg(in_scene.height())
+                  .arg(scene_rect.x())
+                  .arg(scene_rect.y())
+                  .arg(scene_rect.width())
+                  .arg(scene_rect.height());
+        return false;
+    }
+    view->ensureVisible(in_scene, 2, 2);
+    // Less the pixel that mapping a rectangle adds on each side.
+    const QRect shown = view->mapFromScene(in_scene).boundingRect().adjusted(1, 1, -1, -1);
+    if (!view->viewport()->rect().contains(shown)) {
+        why = QStringLiteral("not in the viewport once scrolled to: %1,%2 %3x%4 in %5x%6")
+                  .arg(shown.x())
+                  .arg(shown.y())
+                  .arg(shown.width())
+                  .arg(shown.height())
+                  .arg(view->viewport()->width())
+                  .arg(view->viewport()->height());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class test_edit_author_grab : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        zv_password_store::set_available(false);
+        QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
+        zv_test_point_home(m_home.path());
+        QVERIFY(m_specification.load_file(QStringLiteral(ZV_BINARY_DIR "/Resources/specification.txt")));
+        // Every question is answered Yes; the context menus of the scenes are answered by the test.
+        zv_modal::set_handler([](const s_modal_request&) {
+            s_modal_answer answer;
+            answer.button = QMessageBox::Yes;
+            return answer;
+        });
+        const QString folder = m_home.path() + "/pdb_data/";
+        QDir().mkpath(folder);
+        m_connection = std::make_unique<zv_connect>(
+            nullptr, "<connection_id>local_id</connection_id><connection_name>Mine</connection_name>", 0,
+            folder, m_specification.get_string("connection_strings"));
+        m_view = std::make_unique<zv_dock>("View", nullptr, m_specification.m_text,
+                                           QList<zv_connect*>{m_connection.get()},
+                                           m_connection->m_connection.get_string("connection_id"), QString());
+        if (m_view->m_connection_index < 0)
+            m_view->make_connection(0);
+        m_page = qobject_cast<zv_page_content*>(m_view->page("page_content"));
+        QVERIFY(m_page);
+        m_view->resize(laptop);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+
+        // The view takes the laptop's screen, less room for the main window's title and menus.
+        QCOMPARE(m_view->size(), laptop);
+        QVERIFY2(m_view->minimumSizeHint().height() <= laptop.height() - 100,
+                 qPrintable(QString::number(m_view->minimumSizeHint().height())));
+        m_folder = zv_test_grab_folder(QStringLiteral(ZV_BINARY_DIR), "editor_grabs");
+    }
+    void cleanupTestCase()
+    {
+        m_view.reset();
+        m_connection.reset();
+        zv_modal::set_handler(nullptr);
+    }
+
+    // What the main window does on a Yes to the first-run question: the sample content opens in the
+    // screens tab with its first screen shown, under a labelled Save button and a tree that shows whole
+    // names.
+    void opens_the_sample_after_the_first_run_question()
+    {
+        m_view->combo_change(QStringLiteral("page_content"));
+        zv_pages::content_show_previous(m_page);
+        QTest::qWait(100);
+        zv_edit* editor = m_page->m_edit;
+        QCOMPARE(m_page->m_tabs->currentIndex(), 3);
+        QVERIFY(m_page->m_tabs->isTabEnabled(3));
+        QCOMPARE(editor->m_content_id, m_page->m_found_table->item(0, 0)->text());
+        QTreeWidgetItem* next = editor->m_tree->topLevelItem(0);
+        QVERIFY(next && next->childCount() > 0);
+        QCOMPARE(editor->m_tree->currentItem(), next->child(0));
+        QVERIFY(editor->shown_screen());
+        QCOMPARE(editor->m_tabs->currentWidget(), editor->m_layout_tab.data());
+        QVERIFY(editor->m_save_button->isVisible());
+        QVERIFY(!editor->m_save_button->text().isEmpty());
+
+        // The first column fits "Next version", the screen's name and the content's name in its heading
+        // uncut; a name wider than the tree is reached by scrolling sideways.
+        QTreeWidget* tree = editor->m_tree;
+        const auto fits = [tree](const QString& text, int left, int extra) {
+            const int needed = left + tree->fontMetrics().horizontalAdvance(text) + extra;
+            QVERIFY2(tree->columnWidth(0) >= needed,
+                     qPrintable(text + QStringLiteral(": %1 of %2").arg(tree->columnWidth(0)).arg(needed)));
+        };
+        const int icon = tree->iconSize().width() + 8;
+        fits(next->text(0), tree->visualItemRect(next).left(), icon);
+        fits(next->child(0)->text(0), tree->visualItemRect(next->child(0)).left(), icon);
+        fits(tree->headerItem()->text(0), 0, 8);
+        QVERIFY(m_view->grab().save(m_folder + "/author_first_run.png"));
+        // Only the row's text, not a rename: the tree's signals stay with the test.
+        const QSignalBlocker quiet(tree);
+        const QString name = next->child(0)->text(0);
+        next->child(0)->setText(0, QStringLiteral("A screen whose name is longer than the tree is wide"));
+        QTest::qWait(50);
+        fits(next->child(0)->text(0), tree->visualItemRect(next->child(0)).left(), icon);
+        QVERIFY(tree->columnWidth(0) > tree->viewport()->width());
+        QVERIFY(tree->horizontalScrollBar()->maximum() > 0);
+        QVERIFY(tree->grab().save(m_folder + "/author_tree_long_name.png"));
+        next->child(0)->setText(0, name);
+    }
+
+    // Every control of the layout tab's property strip and of the preview tab can be reached at this
+    // size, and each combo box shows its choice.
+    void reaches_every_control_and_shows_every_choice()
+    {
+        zv_edit* editor = m_page->m_edit;
+        QVERIFY(editor->shown_screen());
+        editor->m_tabs->setCurrentWidget(editor->m_layout_tab);
+        QTest::qWait(50);
+        QString why;
+        for (QWidget* control : editor->m_screen_controls_frame->findChildren<QWidget*>()) {
+            if (!control->isVisibleTo(editor->m_screen_controls_frame))
+                continue;
+            QVERIFY2(reachable(editor->m_layout_view, control, why),
+                     qPrintable(control->metaObject()->className() + QStringLiteral(": ") + why));
+        }
+        // The sample's screen names no score limit type: the combo shows the item it stands for.
+        QVERIFY(editor->shown_screen()->m_saved_data.get_string("score_max_type").isEmpty());
+        QVERIFY(!editor->m_score_max_type_combo->currentText().isEmpty());
+        QVERIFY(!editor->m_screen_type_combo->currentText().isEmpty());
+        QVERIFY(m_view->grab().save(m_folder + "/author_layout_scrolled.png"));
+
+        editor->m_tabs->setCurrentWidget(editor->m_preview_tab);
+        QTest::qWait(50);
+        for (QWidget* control : editor->m_preview_controls_frame->findChildren<QAbstractButton*>())
+            QVERIFY2(reachable(editor->m_preview_view, control, why),
+                     qPrintable(control->metaObject()->className() + QStringLiteral(": ") + why));
+        QVERIFY(m_view->grab().save(m_folder + "/author_preview_scrolled.png"));
+
+        // The settings and advanced tabs of the next version.
+        editor->m_tree->setCurrentItem(editor->m_tree->topLevelItem(0));
+        QTest::qWait(50);
+        const auto shows_its_choice = [](const zv_widget& field, const char* name) {
+            QComboBox* combo = field.m_combo_box;
+            QVERIFY2(combo, name);
+            QVERIFY2(combo->currentIndex() >= 0, name);
+            QVERIFY2(!combo->currentText().isEmpty(), name);
+            QCOMPARE(combo->currentText(), combo->itemText(combo->currentIndex()));
+        };
+        editor->m_tabs->setCurrentIndex(0);
+        QTest::qWait(50);
+        shows_its_choice(editor->m_control_confidence_menu, "Confidence");
+        QVERIFY(m_view->grab().save(m_folder + "/author_settings.png"));
+        editor->m_tabs->setCurrentIndex(1);
+        QTest::qWait(50);
+        shows_its_choice(editor->m_screen_size, "Screen size");
+        shows_its_choice(editor->m_results_template, "Results page");
+        // The advanced options scroll: the last row is brought into the tab's viewport.
+        auto* advanced = qobject_cast<QScrollArea*>(editor->m_tabs->currentWidget());
+        QVERIFY(advanced);
+        QComboBox* last = editor->m_results_template.m_combo_box;
+        advanced->ensureWidgetVisible(last);
+        QTest::qWait(50);
+        const QRect placed(last->mapTo(advanced->viewport(), QPoint(0, 0)), last->size());
+        QVERIFY(advanced->viewport()->rect().contains(placed));
+        QVERIFY(m_view->grab().save(m_folder + "/author_advanced.png"));
+    }
+
+    // The zoom menu acts on the view it was opened on; a right-click on the background leaves no band.
+    void zooms_the_view_of_its_menu_and_leaves_no_band()
+    {
+        zv_edit* editor = m_page->m_edit;
+        editor->m_tree->setCurrentItem(editor->m_tree->topLevelItem(0)->child(0));
+        zv_screen* screen = editor->shown_screen();
+        QVERIFY(screen);
+        for (QGraphicsView* view : {editor->m_preview_view.data(), editor->m_layout_view.data()}) {
+            editor->m_tabs->setCurrentWidget(view == editor->m_layout_view ? editor->m_layout_tab
+                                                                           : editor->m_preview_tab);
+            QTest::qWait(50);
+            QGraphicsView* other =
+                view == editor->m_layout_view ? editor->m_preview_view : editor->m_layout_view;
+            const QTransform other_before = other->transform();
+            const QPointF background(editor->m_screen_width - 20, editor->m_screen_height - 40);
+            // The menu is chosen from as a person would: its zoom-in entry, once it is open.
+            QTimer::singleShot(200, [] {
+                if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                    for (QAction* action : menu->actions())
+                        if (action->data().toString() == QLatin1String("zoom_in")) {
+                            menu->setActiveAction(action);
+                            QTest::keyClick(menu, Qt::Key_Return);
+                            return;
+                        }
+                    menu->close();
+                }
+            });
+            mouse(view, QEvent::MouseButtonPress, background, Qt::RightButton);
+            const QPoint at = view->mapFromScene(background);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+            // The release goes to the open menu, as under a real pointer: the scene never sees it.
+            QApplication::sendEvent(view->viewport(), &event);
+            QTest::qWait(50);
+            QCOMPARE(view->transform().m11(), 1.25);
+            QCOMPARE(other->transform(), other_before);
+            if (view == editor->m_layout_view) {
+                QCOMPARE(bands(editor->m_layout_scene), 0);
+                QVERIFY(m_view->grab().save(m_folder + "/author_after_right_click.png"));
+            }
+            view->resetTransform();
+        }
+    }
+
+private:
+    QTemporaryDir m_home;
+    zv_string m_specification;
+    std::unique_ptr<zv_connect> m_connection;
+    std::unique_ptr<zv_dock> m_view;
+    zv_page_content* m_page = nullptr;
+    QString m_folder;
+};
+
+QTEST_MAIN(test_edit_author_grab)
+#include "test_edit_author_grab.moc"

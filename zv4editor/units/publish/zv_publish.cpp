@@ -1,0 +1,478 @@
+// A publish request with its save handshake and checks, the start and supervision of the build
+// program, and the browser start of a preview.
+#include "zv_publish.h"
+
+#include "connection_handler.h"
+#include "zv_modal.h"
+#include "zv_plain_text.h"
+#include "zv_screen.h"
+#include "zv_server.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QProgressDialog>
+#include <QUrl>
+
+namespace {
+
+// Whether a pass rule of the given comparison holds for the mark.
+bool rule_holds(int comparison, int number, int mark)
+{
+    switch (comparison) {
+    case 0:
+        return number != 100 && mark < number;
+    case 1:
+        return mark <= number;
+    case 2:
+        return mark > number;
+    case 3:
+        return mark >= number;
+    case 4:
+        return mark == number;
+    case 5:
+        return mark != number;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+zv_publish::zv_publish(zv_publish_host* host, QObject* parent) : QObject(parent), m_host(host)
+{
+    m_encrypt.initialize();
+    m_build.end_matcher.setPattern(QByteArrayLiteral("<zvend>"));
+    m_clock.start();
+    m_sweep.setInterval(1000);
+    connect(&m_sweep, &QTimer::timeout, this, [this]() {
+        m_sweep.setInterval(qBound(20, m_http_time_out_ms / 4, 5000));
+        sweep_connections();
+    });
+    m_build.build_commands = {{QStringLiteral("build_ready"), e_editor_comms::build_ready},
+                              {QStringLiteral("build_progress"), e_editor_comms::build_progress},
+                              {QStringLiteral("build_failed"), e_editor_comms::build_failed},
+                              {QStringLiteral("build_finished"), e_editor_comms::build_finished}};
+    m_build.mime_types = {{QStringLiteral(".html"), QByteArrayLiteral("text/html")},
+                          {QStringLiteral(".css"), QByteArrayLiteral("text/css")},
+                          {QStringLiteral(".jpg"), QByteArrayLiteral("image/jpeg")},
+                          {QStringLiteral(".jpeg"), QByteArrayLiteral("image/jpeg")},
+                          {QStringLiteral(".gif"), QByteArrayLiteral("image/gif")},
+                          {QStringLiteral(".png"), QByteArrayLiteral("image/png")},
+                          {QStringLiteral(".bmp"), QByteArrayLiteral("image/bmp")},
+                          {QStringLiteral(".ico"), QByteArrayLiteral("image/x-icon")}};
+}
+
+void zv_publish::close_server()
+{
+    m_sweep.stop();
+    log_repeats();
+    if (m_build.local_server) {
+        m_build.local_server->close();
+        m_build.local_server->deleteLater();
+        m_build.local_server = nullptr;
+    }
+}
+
+void zv_publish::end_all()
+{
+    close_server();
+    if (m_build.progress_dialog) {
+        m_build.progress_dialog->close();
+        m_build.progress_dialog->deleteLater();
+        m_build.progress_dialog = nullptr;
+    }
+    if (m_build.build_process) {
+        m_build.build_process->deleteLater();
+        m_build.build_process = nullptr;
+    }
+}
+
+bool zv_publish::pass_rules_cover_every_mark(int& uncovered, QStringList& categories) const
+{
+    const zv_string rules(record().get_string(QStringLiteral("pass_rules")));
+    struct s_rule
+    {
+        int comparison;
+        int number;
+        int level;
+    };
+    QList<s_rule> list;
+    for (const QString& id : rules.get_clean_list(QStringLiteral("rule_list"), QStringLiteral(","))) {
+        const zv_string rule(rules.get_string(id));
+        if (rule.is_empty())
+            continue;
+        const QString category = rule.get_string(QStringLiteral("cat"));
+        if (!categories.contains(category))
+            categories.append(category);
+        list.append({int(rule.get_int(QStringLiteral("comp"))), int(rule.get_int(QStringLiteral("num"))),
+                     int(rule.get_int(QStringLiteral("level")))});
+    }
+    for (int mark = 0; mark <= 100; ++mark) {
+        int level = 0;
+        for (const s_rule& rule : qAsConst(list))
+            if (rule.level > 0 && rule_holds(rule.comparison, rule.number, mark))
+                level = rule.level;
+        if (level == 0) {
+            uncovered = mark;
+            return false;
+        }
+    }
+    return true;
+}
+
+void zv_publish::publish()
+{
+    if (!m_build.request_waiting)
+        return;
+    m_build.save_requested = true;
+    m_build.request_waiting = false;
+    publish(m_build.publish_type, m_build.item_id, m_build.browser);
+}
+
+void zv_publish::publish(e_pub kind, QString item_id, QString browser)
+{
+    m_build.browser = browser;
+    if (m_build.build_process || m_build.progress_dialog) {
+        m_host->publish_message(texts().get_string(QStringLiteral("publish.already_in_progress_1")));
+        return;
+    }
+    const bool all_screens = kind >= pub_preview_all_screens && kind <= pub_publish_new_version;
+    if ((kind == pub_preview_all_screens || kind == pub_preview_content || kind == pub_export ||
+         kind == pub_publish_preview || kind == pub_publish_new_version) &&
+        m_host->publish_duplicates_found())
+        return;
+    if (!m_build.save_requested) {
+        m_build.publish_type = kind;
+        m_build.item_id = item_id;
+        m_build.request_waiting = true;
+        m_build.save_requested = true;
+        m_host->publish_save_first();
+        return;
+    }
+
+    m_build.save_requested = false;
+    QString warnings;
+    m_build.screen_index = -1;
+    auto ask = [this](const QString& text) {
+        return zv_modal::question(m_host->publish_window(), m_host->publish_title(), zv_plain_text(text),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    };
+    const QList<QPointer<zv_screen>> screens = m_host->publish_screens();
+    if (all_screens) {
+        bool preparation = false;
+        bool start_button = false;
+        for (const QPointer<zv_screen>& screen : screens) {
+            if (!screen || screen->m_working_data.get_int(QStringLiteral("screen_type")) != 1)
+                continue;
+            preparation = true;
+            if (screen->m_working_data.m_text.contains(QLatin1String("<otype>11</otype>"))) {
+                start_button = true;
+                break;
+            }
+        }
+        if (preparation && !start_button) {
+            m_host->publish_message(texts().get_string(QStringLiteral("publish.no_start_button")));
+            return;
+        }
+        for (int i = 0; i < screens.size(); ++i) {
+            zv_screen* screen = screens.at(i);
+            if (!screen)
+                continue;
+            if (screen->m_zvid == item_id)
+                m_build.screen_index = i;
+            warnings += screen->mark_call(false, ps_none, false, false, true);
+        }
+        int uncovered = 0;
+        QStringList categories;
+        if (!pass_rules_cover_every_mark(uncovered, categories)) {
+            QString text = texts().get_string(QStringLiteral("publish.rule_warning"));
+            text.replace(QLatin1String("__mark__"), QString::number(uncovered));
+            if (!ask(text))
+                return;
+        }
+        for (const QString& id : qAsConst(categories)) {
+            if (id == QLatin1String("0"))
+                continue;
+            const zv_string category(record().get_string(QStringLiteral("zvcats.") + id));
+            if (category.is_empty())
+                continue;
+            if (category.get_string(QStringLiteral("s_list")).isEmpty()) {
+                QString text = texts().get_string(QStringLiteral("publish.category_rule_warning"));
+                text.replace(QLatin1String("__cat_name__"),
+                             zv_string::typed_text(category.get_string(QStringLiteral("cat_name"))));
+                if (!ask(text))
+                    return;
+                break;
+            }
+        }
+    } else if (kind == pub_preview_screen || kind == pub_preview_version_screen) {
+        for (int i = 0; i < screens.size(); ++i) {
+            zv_screen* screen = screens.at(i);
+            if (!screen || screen->m_zvid != item_id)
+                continue;
+            if (screen->m_working_data.get_int(QStringLiteral("screen_type")) == 1) {
+                m_host->publish_message(
+                    texts().get_string(QStringLiteral("publish.single_prep_screen_warning")));
+                return;
+            }
+            warnings += screen->mark_call(false, ps_none, false, false, true);
+            m_build.screen_index = i;
+            break;
+        }
+    }
+    if (!warnings.isEmpty()) {
+        m_host->publish_message(QString());
+        if (warnings.size() > 500)
+            warnings = warnings.left(500) + texts().get_string(QStringLiteral("publish.too_many_warnings"));
+        if (!ask(texts().get_string(QStringLiteral("publish.warning")) + QStringLiteral("\n\n") + warnings))
+            return;
+    }
+    m_build.new_version = -1;
+    if (kind == pub_publish_new_version) {
+        // One rule for a new version's number: the editor finds it and tells the build program.
+        m_build.new_version = free_version_number();
+        if (m_build.new_version < 0) {
+            m_host->publish_message(texts().get_string(QStringLiteral("publish.no_free_version")));
+            return;
+        }
+    }
+    if (kind == pub_export) {
+        const QString folder = zv_modal::folder_name(
+            m_host->publish_window(), texts().get_string(QStringLiteral("publish.publish_export_save_as")),
+            zv_string().find_folder(folder_desktop));
+        if (folder.isEmpty())
+            return;
+        m_build.export_folder = folder;
+    }
+    if (kind < pub_preview_screen || kind > pub_publish_new_version)
+        return;
+    m_build.publish_type = kind;
+    start_build_run();
+}
+
+int zv_publish::free_version_number() const
+{
+    const long long current = qMax(0LL, record().get_int(QStringLiteral("current_version")));
+    for (long long n = current; n <= 999; ++n)
+        if (record().get_string(QStringLiteral("version") + QString::number(n)).isEmpty())
+            return int(n);
+    return -1;
+}
+
+void zv_publish::start_build_run()
+{
+    bool ok = false;
+    const long long configured = texts().get_string(QStringLiteral("local_preview_port")).toLongLong(&ok);
+    m_build.port = quint16((ok ? configured : 5858) & 0xffff);
+    // The logs folder: the database folder's grandparent's logs, as the build program expects.
+    QString logs = m_host->publish_database_folder();
+    logs = logs.left(logs.lastIndexOf(QLatin1Char('/')));
+    logs = logs.left(logs.lastIndexOf(QLatin1Char('/')));
+    const QStringList arguments{QString::number(m_build.port), logs + QStringLiteral("/logs/")};
+    m_build.receive_buffer.clear();
+    m_build.progress_key = QStringLiteral("publish.build_msg_0");
+    m_build.cancelled = false;
+    m_build.result_received = false;
+    m_build.upload_sent = false;
+    m_build.build_peer = nullptr;
+
+    if (!m_build.local_server) {
+        auto* server = new zv_server(this);
+        if (!server->listen(QHostAddress::LocalHost, m_build.port)) {
+            server->deleteLater();
+            m_host->publish_message(texts().get_string(QStringLiteral("publish.already_in_progress_2")));
+            return;
+        }
+        server->m_wait_for_end = false;
+        m_build.local_server = server;
+        m_sweep.start();
+    }
+    m_build.token = m_build.local_server->issue_token();
+
+    const QString program = m_build_program.isEmpty()
+                                ? QCoreApplication::applicationDirPath() + QStringLiteral("/zv4build")
+                                : m_build_program;
+    auto* process = new QProcess(this);
+    m_build.build_process = process;
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    // The build program finds its installation data from its own folder.
+    process->setWorkingDirectory(QFileInfo(program).absolutePath());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ZV_BUILD_TOKEN"), m_build.token);
+    process->setProcessEnvironment(environment);
+    connect(process, SIGNAL(errorOccurred(QProcess::ProcessError)), this,
+            SLOT(build_process_error(QProcess::ProcessError)));
+    connect(process, SIGNAL(finished(int, QProcess::ExitStatus)), this,
+            SLOT(build_process_finished(int, QProcess::ExitStatus)));
+    connect(process, SIGNAL(readyReadStandardOutput()), this, SLOT(build_process_output()));
+
+    auto* dialog = new QProgressDialog(
+        texts().get_string(m_build.progress_key), texts().get_string(QStringLiteral("publish.cancel")), 0,
+        100, m_host->publish_window(), Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint);
+    m_build.progress_dialog = dialog;
+    dialog->setWindowTitle(texts().get_string(QStringLiteral("application_title")));
+    dialog->setMinimumWidth(400);
+    dialog->setAutoReset(false);
+    dialog->setAutoClose(false);
+    connect(dialog, SIGNAL(canceled()), this, SLOT(build_cancel()));
+    dialog->show();
+    process->start(program, arguments, QIODevice::ReadWrite);
+}
+
+void zv_publish::close_progress_dialog()
+{
+    if (!m_build.progress_dialog)
+        return;
+    // Closing a progress dialog reports a cancel: the run's own end is no cancel by the user.
+    disconnect(m_build.progress_dialog, nullptr, this, nullptr);
+    m_build.progress_dialog->close();
+    m_build.progress_dialog->deleteLater();
+    m_build.progress_dialog = nullptr;
+}
+
+void zv_publish::end_build_run(const QString& reason)
+{
+    close_progress_dialog();
+    if (m_build.build_process) {
+        m_build.build_process->deleteLater();
+        m_build.build_process = nullptr;
+    }
+    m_build.build_peer = nullptr;
+    if (!reason.isNull())
+        m_host->publish_message(reason);
+}
+
+void zv_publish::build_process_output()
+{
+    if (!m_build.build_process)
+        return;
+    QByteArray bytes = m_build.build_process->readAllStandardOutput();
+    const int zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        bytes.truncate(zero);
+    zv_string().log_event(sev_warning, QStringLiteral("Build Process: ") + QString::fromUtf8(bytes),
+                          event_editor);
+}
+
+void zv_publish::build_process_error(QProcess::ProcessError process_error)
+{
+    // A crash also ends the process: the finished slot then finds nothing left to release.
+    if (!m_build.build_process && !m_build.progress_dialog)
+        return;
+    zv_string().log_event(sev_critical,
+                          QStringLiteral("Build Process Error - ") + QString::number(int(process_error)),
+                          event_editor);
+    end_build_run(texts().get_string(QStringLiteral("publish.build_error")));
+}
+
+void zv_publish::build_process_finished(int, QProcess::ExitStatus)
+{
+    if (m_build.build_process) {
+        m_build.build_process->deleteLater();
+        m_build.build_process = nullptr;
+    }
+    const bool uploading =
+        (m_build.publish_type == pub_publish_preview || m_build.publish_type == pub_publish_new_version) &&
+        m_build.upload_sent;
+    if (uploading)
+        return;
+    // A run always ends: without its built files (a failure, a cancel, a program that died) it says so.
+    const bool failed = !m_build.result_received;
+    close_progress_dialog();
+    m_build.build_peer = nullptr;
+    if (failed && !m_build.cancelled)
+        m_host->publish_message(texts().get_string(QStringLiteral("publish.build_error")));
+}
+
+void zv_publish::build_cancel()
+{
+    m_build.cancelled = true;
+}
+
+void zv_publish::call_browser()
+{
+    const QString address =
+        QStringLiteral("http://127.0.0.1:") + QString::number(m_build.port) + QLatin1Char('/');
+    if (m_build.browser.isEmpty()) {
+        if (!zv_modal::open_url(QUrl(address, QUrl::TolerantMode)))
+            browser_failed(address);
+    } else {
+        start_browser(address);
+    }
+    m_individual_result.start_time =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")).toLongLong();
+    m_individual_result.internal_exam_status = 0;
+}
+
+void zv_publish::start_browser(const QString& address)
+{
+    // Program and address travel as separate arguments: blanks in either reach the browser unchanged.
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // A shell of its own waits for the browser, so that one that cannot start or that fails at once is
+    // seen; ending the shell (with the editor) leaves the browser running.
+    auto* process = new QProcess(this);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer started;
+    started.start();
+    connect(process, &QProcess::errorOccurred, this, [this, process, address](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        browser_failed(address);
+        process->deleteLater();
+    });
+    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            [this, process, address, started](int code, QProcess::ExitStatus status) {
+                if ((code != 0 || status != QProcess::NormalExit) && started.elapsed() < browser_start_ms)
+                    browser_failed(address);
+                process->deleteLater();
+            });
+    process->start(QStringLiteral("/bin/sh"),
+                   {QStringLiteral("-c"), QStringLiteral("\"$0\" \"$@\""), m_build.browser, address});
+#else
+    if (!QProcess::startDetached(m_build.browser, {address}))
+        browser_failed(address);
+#endif
+}
+
+void zv_publish::browser_failed(const QString& address)
+{
+    QString text = texts().get_string(QStringLiteral("publish.browser_failed"));
+    text.replace(QLatin1String("__address__"), address);
+    m_host->publish_message(text);
+}
+
+void zv_publish::upload_update(int part)
+{
+    if (m_build.progress_dialog)
+        m_build.progress_dialog->setValue(part);
+}
+
+bool zv_publish::upload_complete()
+{
+    // Only the editor whose upload it was has a pending command; an empty one is never sent.
+    if (!m_build.upload_sent)
+        return false;
+    m_build.upload_sent = false;
+    end_build_run(QString());
+    const QString message = m_build.version_settings_message;
+    m_build.version_settings_message.clear();
+    if (message.isEmpty())
+        return false;
+    m_host->publish_to_connection(message, 180000);
+    return true;
+}
+
+void zv_publish::upload_refused(QString reason)
+{
+    if (!m_build.upload_sent && !m_build.upload_starting)
+        return;
+    m_build.upload_sent = false;
+    m_build.version_settings_message.clear();
+    end_build_run(texts().get_string(QStringLiteral("publish.build_error")) + QStringLiteral(" - ") + reason);
+}

@@ -1,0 +1,234 @@
+// Publishing of one content editor: a publish request with its checks, the start and supervision of
+// the build program and its messages, what becomes of the built files, and the local preview web
+// server with the preview attempt and its result page. Owned by the editor, which it asks through
+// zv_publish_host.
+#pragma once
+
+#include "s_individual_result.h"
+#include "zv_encrypt.h"
+#include "zv_string.h"
+#include "zv_types.h"
+
+#include <QByteArray>
+#include <QByteArrayMatcher>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QProcess>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+
+class QProgressDialog;
+class QWidget;
+class connection_handler;
+class zv_screen;
+class zv_server;
+struct s_style;
+
+// The kinds of publish request.
+enum e_pub : int
+{
+    pub_none = 0,
+    pub_preview_screen = 1,
+    pub_preview_version_screen = 2,
+    pub_preview_all_screens = 3,
+    pub_preview_version_all_screens = 4,
+    pub_preview_content = 5,
+    pub_preview_version_content = 6,
+    pub_export = 7,
+    pub_publish_preview = 8,
+    pub_publish_new_version = 9
+};
+
+// The state of the local preview and of one publish run. The process and the server are children of
+// the publisher, the dialog of the host's window; this only observes them.
+struct s_build
+{
+    QPointer<QProcess> build_process;
+    QPointer<QProgressDialog> progress_dialog;
+    QPointer<zv_server> local_server;
+    QByteArray receive_buffer;
+    QByteArrayMatcher end_matcher;
+    QHash<QString, e_editor_comms> build_commands;
+    bool cancelled = false;
+    QString progress_key;
+    e_pub publish_type = pub_none;
+    QStringList file_names;
+    QList<QByteArray> file_data;
+    quint16 port = 0;
+    QHash<QString, QByteArray> mime_types;
+    QString browser;
+    int screen_index = -1;
+    bool save_requested = false;
+    QString item_id;
+    bool request_waiting = false;
+    QString version_settings_message;
+    QString export_folder;
+    // The one-time token of the run's build program and the connection that presented it: frames of
+    // any other connection are dropped.
+    QString token;
+    QPointer<connection_handler> build_peer;
+    // The run's built files arrived; for kinds 8 and 9 the upload has been handed to the station.
+    bool result_received = false;
+    bool upload_sent = false;
+    bool upload_starting = false;
+    // The version number a new version takes, found by the checks.
+    int new_version = -1;
+};
+
+// What publishing needs of the editor it serves.
+class zv_publish_host
+{
+public:
+    virtual ~zv_publish_host() = default;
+    // The window the publish dialogs and questions stand over.
+    virtual QWidget* publish_window() = 0;
+    // The editor's texts, the shown content's record, the database settings and the user's rights.
+    virtual const zv_string& publish_texts() const = 0;
+    virtual const zv_string& publish_record() const = 0;
+    virtual const zv_string& publish_settings() const = 0;
+    virtual const zv_string& publish_rights() const = 0;
+    virtual QString publish_database_folder() const = 0;
+    virtual QString publish_content_id() const = 0;
+    virtual QSize publish_screen_size() const = 0;
+    // The visual style of the next version; its settings take the sizes of the style's pictures.
+    virtual s_style& publish_style() = 0;
+    // The version on display (-1 the next), its screens in order, and for a published version its
+    // content record and the folder of its files (empty when its name is not a safe one).
+    virtual int publish_version() const = 0;
+    virtual QList<QPointer<zv_screen>> publish_screens() = 0;
+    virtual zv_string publish_version_record() = 0;
+    virtual QString publish_version_folder() = 0;
+    // True when the next version has an object on two screens (the editor has said so).
+    virtual bool publish_duplicates_found() = 0;
+    // Whether the pictures of an upload are shown to the author first.
+    virtual bool publish_checks_images() const = 0;
+    // The title of the publish questions.
+    virtual QString publish_title() const = 0;
+    // Asks for the content to be saved; the host calls publish() once it is.
+    virtual void publish_save_first() = 0;
+    virtual void publish_message(const QString& text) = 0;
+    virtual void publish_to_connection(const QString& message, int time_out_ms) = 0;
+};
+
+class zv_publish : public QObject
+{
+    Q_OBJECT
+
+public:
+    zv_publish(zv_publish_host* host, QObject* parent);
+
+    void publish(e_pub kind, QString item_id, QString browser);
+    // Goes on with the request that waited for its save.
+    void publish();
+    // The station took every part of this editor's upload: the pending version settings go; true when
+    // they went.
+    bool upload_complete();
+    // The station refused or lost this editor's upload: the run ends with the reason.
+    void upload_refused(QString reason);
+    void upload_update(int part);
+    void get_style_graphic_sizes();
+    // The smallest free version number from the current version on, up to 999; -1 when none is free.
+    int free_version_number() const;
+    // The result page of the preview attempt from the built end page.
+    QString result_page(QString end_page);
+    // Whether a built file's name stays inside the export folder.
+    static bool safe_export_name(const QString& name);
+    // Closes the local server (the preview ends); with the run, also its dialog and process.
+    void close_server();
+    void end_all();
+
+    s_build m_build;
+    s_individual_result m_individual_result;
+    // The build program; empty: zv4build in the application's own folder.
+    QString m_build_program;
+    // The largest request head, and the largest form: a field answer takes at most 100 characters, so
+    // the answers of any attempt, percent-encoded, stay far below it; a form this large is read in well
+    // under 200 ms.
+    static constexpr int max_head_bytes = 16 * 1024;
+    static constexpr int max_form_bytes = 4 * 1024 * 1024;
+    // How much of an unknown path the log keeps.
+    static constexpr int logged_path_chars = 120;
+    // How long a browser's connection may stay idle or take to send one request; tests shorten it.
+    int m_http_time_out_ms = 30000;
+    // A browser that ends with a failure this soon after its start did not start.
+    static constexpr int browser_start_ms = 10000;
+    // Answers the image check in place of its dialog (QDialog::Accepted goes on); empty: the dialog.
+    std::function<int(const QString& image_list)> m_image_check;
+
+public slots:
+    void build_process_error(QProcess::ProcessError process_error);
+    void build_process_finished(int exitCode, QProcess::ExitStatus ext_status);
+    void build_process_output();
+    void message_from_local_client(connection_handler* socket);
+    void build_cancel();
+    void call_browser();
+
+private:
+    const zv_string& texts() const { return m_host->publish_texts(); }
+    const zv_string& record() const { return m_host->publish_record(); }
+    bool pass_rules_cover_every_mark(int& uncovered, QStringList& categories) const;
+    void start_browser(const QString& address);
+    // Says that the browser did not start, with the address to open by hand.
+    void browser_failed(const QString& address);
+    void start_build_run();
+    // Ends the run: dialog and process released; with a reason the user is told the build failed.
+    void end_build_run(const QString& reason);
+    void close_progress_dialog();
+    void send_close_down(connection_handler* connection);
+    // Handles what one local connection has delivered: a browser's request or build messages.
+    void take_local_bytes(connection_handler* connection);
+    void send_frame(connection_handler* connection, const QString& body);
+    void handle_build_message(const zv_string& body, connection_handler* connection, bool& stop);
+    // Answers build_ready with the build specification; false when the user stopped the run.
+    bool send_build_specification(connection_handler* connection);
+    void take_built_files(const zv_string& body);
+    void upload_built_pack(const zv_string& body);
+    // One browser request as far as it has arrived: refused (with the status to answer), incomplete or
+    // complete with its sizes.
+    struct s_request
+    {
+        int status = 0;
+        bool complete = false;
+        bool post = false;
+        QByteArray target;
+        int head_size = 0;
+        int body_size = 0;
+    };
+    static s_request read_request(const QByteArray& buffer);
+    static bool is_token_char(char c);
+    static s_request refused(int status);
+    QByteArray reply_head(int status, const QByteArray& type, int length, bool keep) const;
+    void refuse_request(connection_handler* connection, int status);
+    void end_connection(connection_handler* connection);
+    void answer_http(connection_handler* connection);
+    void answer_request(connection_handler* connection, const s_request& request, const QByteArray& bytes);
+    // The answers step: every form but the try-again choices hands its answers to the attempt.
+    void take_answers(const zv_string& form);
+    void keep_first_result();
+    QString try_again_page(QString page) const;
+    static QString script_text(const QString& value);
+    void log_missing(const QString& path);
+    void log_repeats();
+    void sweep_connections();
+    QString start_attempt();
+    bool end_attempt(const zv_string& form, bool end_page);
+    QByteArray built_file(const QString& path, bool* found = nullptr) const;
+
+    zv_publish_host* m_host;
+    zv_encrypt m_encrypt;
+    QElapsedTimer m_clock;
+    QTimer m_sweep;
+    QString m_last_logged;
+    int m_repeated = 0;
+    static constexpr const char* closing_property = "zv_closing";
+    static constexpr const char* since_property = "zv_since";
+    // How long a refused request's connection is read and dropped before it closes.
+    static constexpr int linger_ms = 2000;
+};

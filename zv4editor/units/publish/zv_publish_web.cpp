@@ -1,0 +1,532 @@
+// The editor's local web server for the preview: the built files served from memory to the browser on
+// the loopback address, the preview attempt that the pages post their answers to, and its result page.
+#include "zv_publish.h"
+
+#include "connection_handler.h"
+#include "zv_exam_calc.h"
+#include "zv_local_message.h"
+#include "zv_result_page.h"
+#include "zv_rows.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+
+#if defined(Q_OS_WIN)
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
+
+namespace {
+
+QString now_digits()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+}
+
+} // namespace
+
+QByteArray zv_publish::built_file(const QString& path, bool* found) const
+{
+    const int index = m_build.file_names.indexOf(path);
+    const bool there = index >= 0 && index < m_build.file_data.size();
+    if (found)
+        *found = there;
+    return there ? m_build.file_data.at(index) : QByteArray();
+}
+
+zv_publish::s_request zv_publish::read_request(const QByteArray& buffer)
+{
+    s_request request;
+    // The request line is judged as soon as it is in, the rest once the head's empty line has come
+    // (bare line feeds end lines too).
+    const int line_end = buffer.indexOf('\n');
+    const int crlf_end = buffer.indexOf("\r\n\r\n");
+    const int lf_end = buffer.indexOf("\n\n");
+    int head_end = -1;
+    if (crlf_end >= 0 && (lf_end < 0 || crlf_end < lf_end))
+        head_end = crlf_end + 4;
+    else if (lf_end >= 0)
+        head_end = lf_end + 2;
+    const QByteArray line = (line_end < 0 ? buffer : buffer.left(line_end)).trimmed();
+    const int blank = line.indexOf(' ');
+    const QByteArray method = blank < 0 ? line : line.left(blank);
+    for (const char c : method)
+        if (!is_token_char(c))
+            return refused(400);
+    if (line_end < 0) {
+        if (buffer.size() > max_head_bytes)
+            return refused(431);
+        return request;
+    }
+    const QList<QByteArray> parts = line.split(' ');
+    if (parts.size() != 3 || parts.at(1).isEmpty() || !parts.at(2).startsWith("HTTP/1."))
+        return refused(400);
+    if (method != "GET" && method != "POST") {
+        static const QList<QByteArray> known{"HEAD", "PUT", "DELETE", "OPTIONS", "PATCH", "TRACE", "CONNECT"};
+        return refused(known.contains(method) ? 405 : 501);
+    }
+    if (head_end < 0) {
+        if (buffer.size() > max_head_bytes)
+            return refused(431);
+        return request;
+    }
+    if (head_end > max_head_bytes)
+        return refused(431);
+    request.post = method == "POST";
+    request.target = parts.at(1);
+    request.head_size = head_end;
+    if (request.post) {
+        qint64 length = -1;
+        for (const QByteArray& header : buffer.left(head_end).split('\n').mid(1)) {
+            const int colon = header.indexOf(':');
+            if (colon < 0)
+                continue;
+            const QByteArray name = header.left(colon).trimmed().toLower();
+            const QByteArray value = header.mid(colon + 1).trimmed();
+            if (name == "transfer-encoding")
+                return refused(501);
+            if (name == "content-length") {
+                bool ok = false;
+                const qint64 number = value.toLongLong(&ok);
+                if (!ok || number < 0 || (length >= 0 && number != length))
+                    return refused(400);
+                length = number;
+            }
+        }
+        if (length < 0)
+            return refused(411);
+        // Refused as soon as its length shows: no form of an attempt comes near the bound.
+        if (length > max_form_bytes)
+            return refused(413);
+        request.body_size = int(length);
+    }
+    request.complete = buffer.size() >= request.head_size + request.body_size;
+    return request;
+}
+
+bool zv_publish::is_token_char(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           QByteArrayLiteral("!#$%&'*+-.^_`|~").contains(c);
+}
+
+zv_publish::s_request zv_publish::refused(int status)
+{
+    s_request request;
+    request.status = status;
+    return request;
+}
+
+QByteArray zv_publish::reply_head(int status, const QByteArray& type, int length, bool keep) const
+{
+    static const QHash<int, QByteArray> reasons{{200, "OK"},
+                                                {400, "Bad Request"},
+                                                {404, "Not Found"},
+                                                {405, "Method Not Allowed"},
+                                                {408, "Request Timeout"},
+                                                {411, "Length Required"},
+                                                {413, "Payload Too Large"},
+                                                {431, "Request Header Fields Too Large"},
+                                                {501, "Not Implemented"}};
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasons.value(status) + "\r\nDate: " +
+        QLocale::c()
+            .toString(QDateTime::currentDateTimeUtc(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss"))
+            .toLatin1() +
+        " GMT\r\nServer: Zovira-Editor/4.0\r\nCache-Control: no-store\r\n";
+    if (status == 405)
+        head += "Allow: GET, POST\r\n";
+    if (!type.isNull())
+        head += "Content-type: " + type + "\r\n";
+    head += "Content-Length: " + QByteArray::number(length) +
+            "\r\nx-frame-options: SAMEORIGIN\r\nConnection: " +
+            (keep ? QByteArrayLiteral("keep-alive") : QByteArrayLiteral("close")) + "\r\n\r\n";
+    return head;
+}
+
+void zv_publish::refuse_request(connection_handler* connection, int status)
+{
+    connection->send(reply_head(status, QByteArray(), 0, false));
+    end_connection(connection);
+}
+
+void zv_publish::end_connection(connection_handler* connection)
+{
+    // Whatever else the peer sends is dropped. The reply goes out and the sending side closes; the
+    // connection stays a moment longer, read and dropped, so that the peer that is still sending reads
+    // the reply rather than a reset.
+    connection->setProperty(closing_property, true);
+    connection->m_buffer.clear();
+    const QPointer<QTcpSocket> socket = connection->m_socket;
+    if (!socket)
+        return;
+    socket->flush();
+#if defined(Q_OS_WIN)
+    ::shutdown(SOCKET(socket->socketDescriptor()), SD_SEND);
+#else
+    ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
+#endif
+    QTimer::singleShot(linger_ms, socket, [socket]() {
+        if (socket)
+            socket->disconnectFromHost();
+    });
+}
+
+void zv_publish::answer_http(connection_handler* connection)
+{
+    const QPointer<connection_handler> guard(connection);
+    while (guard && guard->m_socket && !guard->m_buffer.isEmpty() &&
+           !guard->property(closing_property).toBool()) {
+        QByteArray& buffer = guard->m_buffer;
+        const s_request request = read_request(buffer);
+        if (request.status != 0) {
+            refuse_request(guard, request.status);
+            return;
+        }
+        if (!request.complete)
+            return;
+        const QByteArray bytes = buffer.left(request.head_size + request.body_size);
+        buffer.remove(0, request.head_size + request.body_size);
+        answer_request(guard, request, bytes);
+        // The connection's idle time starts again after each answer.
+        if (guard)
+            guard->setProperty(since_property, m_clock.elapsed());
+    }
+}
+
+void zv_publish::answer_request(connection_handler* connection, const s_request& request,
+                                const QByteArray& bytes)
+{
+    QString path;
+    bool result_page_wanted = false;
+    bool try_again = false;
+    if (!request.post) {
+        // Percent escapes are decoded (style files may have blanks in their names); the name is then
+        // only looked up among the built files, never on the disk.
+        path = QUrl::fromPercentEncoding(request.target);
+        if (path == QLatin1String("/"))
+            path = QStringLiteral("/index.html");
+        result_page_wanted = path == QLatin1String("/end_exam.html");
+    } else {
+        QByteArray text = bytes;
+        const int zero = text.indexOf('\0');
+        if (zero >= 0)
+            text.truncate(zero);
+        const zv_string form(zv_string().process_form(QString::fromUtf8(text)));
+        const QString command = form.get_string(QStringLiteral("cmd"));
+        path = QLatin1Char('/') + command;
+        s_individual_result& attempt = m_individual_result;
+        if (attempt.internal_exam_status == 2 && command == QLatin1String("try_again.html")) {
+            // The failed screens are sat again, their answers marked with the others at the next end.
+            attempt.try_again_screen_number_list = attempt.failed_screen_list;
+            path = QStringLiteral("/index.html");
+            try_again = true;
+        } else if (attempt.internal_exam_status == 2 && command == QLatin1String("keep_result.html")) {
+            keep_first_result();
+            path = QStringLiteral("/end_exam.html");
+            result_page_wanted = true;
+        } else {
+            take_answers(form);
+            if (path == QLatin1String("/end_exam.html"))
+                result_page_wanted = end_attempt(form, true);
+        }
+    }
+
+    bool found = false;
+    QByteArray body;
+    // The published screen data and the control data hold the answers: never served.
+    if (path != QLatin1String("/screens_info") && path != QLatin1String("/control_data.zvc"))
+        body = built_file(path, &found);
+    if (!found && path != QLatin1String("/favicon.ico"))
+        log_missing(path);
+    if (path == QLatin1String("/index.html")) {
+        if (try_again) {
+            body = try_again_page(QString::fromUtf8(body)).toUtf8();
+        } else {
+            const QString list = start_attempt();
+            if (!list.isNull())
+                body.replace("__screen_number_list__", list.toUtf8());
+        }
+    }
+    if (result_page_wanted && found)
+        body = result_page(QString::fromUtf8(body)).toUtf8();
+
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    const QByteArray type = dot >= 0 ? m_build.mime_types.value(path.mid(dot)) : QByteArray();
+    connection->send(
+        reply_head(found ? 200 : 404, type.isNull() ? QByteArrayLiteral("") : type, body.size(), true) +
+        body);
+}
+
+void zv_publish::take_answers(const zv_string& form)
+{
+    s_individual_result& attempt = m_individual_result;
+    if (attempt.internal_exam_status == 3)
+        return;
+    if (attempt.internal_exam_status == 0)
+        attempt.internal_exam_status = 1;
+    attempt.result = zv_string(form.get_string(QStringLiteral("zvdata")));
+}
+
+void zv_publish::keep_first_result()
+{
+    // The attempt ends with the result it had when the second try was offered.
+    s_individual_result& attempt = m_individual_result;
+    attempt.final_result = attempt.try_again_original_final_result;
+    attempt.result = attempt.try_again_original_result;
+    attempt.results_text_preparation = attempt.try_again_original_results_text_preparation;
+    attempt.results_text_failed = attempt.try_again_original_results_text_failed;
+    attempt.results_text_passed = attempt.try_again_original_results_text_passed;
+    attempt.failed_screen_list = attempt.try_again_original_failed_screen_list;
+    zv_exam_calc engine(nullptr);
+    engine.translate_text(attempt.results_text_preparation, attempt);
+    engine.translate_text(attempt.results_text_passed, attempt);
+    engine.translate_text(attempt.results_text_failed, attempt);
+    attempt.internal_exam_status = 3;
+}
+
+QString zv_publish::try_again_page(QString page) const
+{
+    // The start page of the same attempt, told to sit the failed screens again with the answers given.
+    const s_individual_result& attempt = m_individual_result;
+    const QList<QPair<QString, QString>> values{
+        {QStringLiteral("exam_status"), QStringLiteral("2")},
+        {QStringLiteral("try_again_screen_number_list"),
+         QLatin1Char('[') + attempt.try_again_screen_number_list + QLatin1Char(']')},
+        {QStringLiteral("qalist"), attempt.result.get_string(QStringLiteral("qalist"))},
+        {QStringLiteral("pre_screen_answers"), attempt.result.get_string(QStringLiteral("palist"))},
+        {QStringLiteral("screen_confidence"), attempt.result.get_string(QStringLiteral("screen_confidence"))},
+        {QStringLiteral("screen_number_list"), attempt.screen_number_list}};
+    for (const auto& value : values) {
+        const QString key = value.first + QStringLiteral(": \"");
+        // The key itself, not the end of a longer one.
+        int at = page.indexOf(key);
+        while (at > 0 && (page.at(at - 1).isLetterOrNumber() || page.at(at - 1) == QLatin1Char('_')))
+            at = page.indexOf(key, at + 1);
+        if (at < 0)
+            continue;
+        const int from = at + key.size();
+        const int to = page.indexOf(QLatin1Char('"'), from);
+        if (to < 0)
+            continue;
+        page.replace(from, to - from, script_text(value.second));
+    }
+    page.replace(QLatin1String("__screen_number_list__"), script_text(attempt.screen_number_list));
+    return page;
+}
+
+QString zv_publish::script_text(const QString& value)
+{
+    // Inside a double-quoted script string: nothing of it ends the string or the script.
+    QString text;
+    text.reserve(value.size());
+    for (const QChar c : value) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('"'))
+            text += QLatin1Char('\\') + c;
+        else if (c == QLatin1Char('<'))
+            text += QStringLiteral("\\u003c");
+        else if (c == QLatin1Char('\n'))
+            text += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\r'))
+            text += QStringLiteral("\\r");
+        else
+            text += c;
+    }
+    return text;
+}
+
+void zv_publish::log_missing(const QString& path)
+{
+    // Any local program can ask for any path: a logged one is cut short, and a line that comes again
+    // is counted rather than written again.
+    QString shown = path.left(logged_path_chars);
+    if (path.size() > logged_path_chars)
+        shown += QStringLiteral("... (%1 characters)").arg(path.size());
+    const QString line = QStringLiteral("Build asked for a file it did not possess: ") + shown;
+    if (line == m_last_logged) {
+        ++m_repeated;
+        return;
+    }
+    log_repeats();
+    m_last_logged = line;
+    zv_string().log_event(sev_warning, line, event_editor);
+}
+
+void zv_publish::log_repeats()
+{
+    if (m_repeated > 0)
+        zv_string().log_event(sev_warning, QStringLiteral("%1 more times: ").arg(m_repeated) + m_last_logged,
+                              event_editor);
+    m_repeated = 0;
+}
+
+void zv_publish::sweep_connections()
+{
+    // An idle connection, or one whose request does not complete, is closed after the time-out; the
+    // build program's own connection stays.
+    const qint64 now = m_clock.elapsed();
+    for (connection_handler* connection :
+         findChildren<connection_handler*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (connection == m_build.build_peer || connection->property(closing_property).toBool())
+            continue;
+        const QVariant since = connection->property(since_property);
+        if (!since.isValid()) {
+            connection->setProperty(since_property, now);
+            continue;
+        }
+        if (now - since.toLongLong() < m_http_time_out_ms)
+            continue;
+        const QByteArray head = zv_local_message::frame_head();
+        const QByteArray& buffer = connection->m_buffer;
+        if (!buffer.isEmpty() && !buffer.startsWith(head) && !head.startsWith(buffer))
+            connection->send(reply_head(408, QByteArray(), 0, false));
+        end_connection(connection);
+    }
+    log_repeats();
+}
+
+QString zv_publish::start_attempt()
+{
+    bool found = false;
+    const QByteArray info = built_file(QStringLiteral("/screens_info"), &found);
+    if (!found || info.isEmpty()) {
+        zv_string().log_event(sev_warning,
+                              QStringLiteral("Build asked for a file it did not possess: screens_info"),
+                              event_editor);
+        return QString();
+    }
+    m_individual_result.screens_info = zv_string(QString::fromUtf8(info));
+    zv_exam_calc engine(nullptr);
+    engine.select_screens(m_individual_result);
+    m_individual_result.try_again_screen_number_list.clear();
+    m_individual_result.internal_exam_status = 0;
+    return m_individual_result.screen_number_list.isNull() ? QStringLiteral("")
+                                                           : m_individual_result.screen_number_list;
+}
+
+bool zv_publish::end_attempt(const zv_string&, bool)
+{
+    s_individual_result& attempt = m_individual_result;
+    if (attempt.internal_exam_status > 2)
+        return false;
+    attempt.end_time = now_digits().toLongLong();
+    const QString first = m_host->publish_rights().get_string(QStringLiteral("first_name"));
+    const QString last = m_host->publish_rights().get_string(QStringLiteral("last_name"));
+    attempt.user_display_name = first + QLatin1Char(' ') + last;
+    attempt.content_record = record();
+    attempt.finish_type = 1;
+    s_user_details user;
+    user.first_name = first;
+    user.last_name = last;
+    zv_exam_calc engine(nullptr);
+    engine.calc_result(false, attempt, user);
+    engine.translate_text(attempt.results_text_preparation, attempt);
+    engine.translate_text(attempt.results_text_passed, attempt);
+    engine.translate_text(attempt.results_text_failed, attempt);
+    return true;
+}
+
+QString zv_publish::result_page(QString end_page)
+{
+    const s_individual_result& attempt = m_individual_result;
+    const zv_string end(end_page);
+    QString page = end.get_string(QStringLiteral("zv_main_page"));
+    if (page.isEmpty())
+        page = end_page;
+    const QString row_template = end.get_string(QStringLiteral("zv_category_template"));
+    const zv_string& result = attempt.final_result;
+    const bool try_again = attempt.internal_exam_status == 2;
+    auto text = [this](const char* key) {
+        return texts().get_string(QStringLiteral("ob_results_text.") + QLatin1String(key));
+    };
+    auto date = [this](long long digits) {
+        const QDateTime time =
+            QDateTime::fromString(QString::number(digits), QStringLiteral("yyyyMMddhhmmss"));
+        return digits == 0 || !time.isValid() ? QString()
+                                              : time.toString(m_host->publish_settings().get_string(
+                                                    QStringLiteral("date_format_long_no_day")));
+    };
+
+    // Names are typed by users: shown as text, whether they arrive stored or plain.
+    auto html = [](const QString& value) { return zv_string::stored_text(zv_string::typed_text(value)); };
+
+    QString rows;
+    if (!row_template.isEmpty()) {
+        const zv_string categories(result.get_string(QStringLiteral("categories")));
+        long long position = 0;
+        for (int i = 0; i < 100; ++i) {
+            const zv_string category(categories.get_from_list(position, QStringLiteral("category")));
+            if (category.is_empty())
+                break;
+            QString row = row_template;
+            row.replace(QLatin1String("__cat_name__"), html(category.get_string(QStringLiteral("cat_name"))));
+            for (const char* key : {"cat_score", "cat_max", "cat_min", "cat_percent", "cat_text"})
+                row.replace(QStringLiteral("__") + QLatin1String(key) + QStringLiteral("__"),
+                            category.get_string(QLatin1String(key)));
+            rows += row;
+        }
+    }
+    // A content without categories shows no table of them.
+    const QLatin1String open_tag("<zv_categories>"), close_tag("</zv_categories>");
+    const int open = page.indexOf(open_tag);
+    const int close = page.indexOf(close_tag, qMax(open, 0));
+    if (rows.isEmpty() && open >= 0 && close > open) {
+        page.remove(open, close + close_tag.size() - open);
+    } else {
+        page.remove(open_tag);
+        page.remove(close_tag);
+    }
+    QString warning;
+    const QString warning_text = result.get_string(QStringLiteral("warning"));
+    if (!warning_text.isEmpty()) {
+        const QString open = QStringLiteral("<p><b style=\"color: #ff0000;\">");
+        warning = open +
+                  warning_text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                      .join(QStringLiteral("</b></p>\n") + open) +
+                  QStringLiteral("</b></p>\n");
+    }
+    QString results = attempt.results_text_preparation;
+    if (!attempt.results_text_failed.isEmpty())
+        results += QStringLiteral("\n<h2>") + text("passed_screens") + QStringLiteral("</h2>\n") +
+                   attempt.results_text_passed + QStringLiteral("<h2>") + text("failed_screens") +
+                   QStringLiteral("</h2>\n") + attempt.results_text_failed;
+    else
+        results += QLatin1Char('\n') + attempt.results_text_passed;
+    QString note = result.get_string(QStringLiteral("custom_result_note"));
+    note.replace(QLatin1String("zvsep62marker"), QLatin1String("<br/>"));
+
+    const QList<QPair<QString, QString>> steps{
+        {QStringLiteral("__title__"), html(record().get_string(QStringLiteral("name")))},
+        {QStringLiteral("__result_description__"), result.get_string(QStringLiteral("result_description"))},
+        {QStringLiteral("__custom_result_note__"), try_again ? QString() : note},
+        {QStringLiteral("__overall_score__"), result.get_string(QStringLiteral("total"))},
+        {QStringLiteral("__overall_max__"), result.get_string(QStringLiteral("max"))},
+        {QStringLiteral("__overall_min__"), result.get_string(QStringLiteral("min"))},
+        {QStringLiteral("__percent_str__"), result.get_string(QStringLiteral("percent_str"))},
+        {QStringLiteral("__user_display_name__"),
+         html(m_host->publish_rights().get_string(QStringLiteral("first_name")) + QLatin1Char(' ') +
+              m_host->publish_rights().get_string(QStringLiteral("last_name")))},
+        {QStringLiteral("__version_number__"), result.get_string(QStringLiteral("content_version"))},
+        {QStringLiteral("__started__"), date(attempt.start_time)},
+        {QStringLiteral("__ended__"), date(attempt.end_time)},
+        {QStringLiteral("__category_scores__"), rows},
+        {QStringLiteral("__warning__"), warning},
+        {QStringLiteral("__results_text__"), results},
+        {QStringLiteral("__try_again__"),
+         try_again ? attempt.screens_info.get_string(QStringLiteral("try_again_button_template"))
+                   : QString()}};
+    for (const auto& step : steps)
+        page.replace(step.first, step.second);
+    if (try_again) {
+        page.replace(QLatin1String("__try_again_list__"), attempt.failed_screen_list);
+        for (const char* key : {"try_again_title", "try_again_text", "try_again_button_text",
+                                "keep_result_button_text", "keep_result_confirmation"})
+            page.replace(QStringLiteral("__") + QLatin1String(key) + QStringLiteral("__"), text(key));
+    }
+    zv_result_page::put_result_texts(page, texts());
+    return page;
+}
