@@ -332,6 +332,8 @@ private slots:
 
         QCOMPARE(asked[0].kind, modal_open_file);
         QCOMPARE(asked[0].filter, QStringLiteral("Pictures (*.png *.jpg *.jpeg *.gif)"));
+        // No folder chosen before: the dialog starts in the user's home, not in the program's folder.
+        QCOMPARE(asked[0].folder, QDir::homePath());
         QCOMPARE(import_folder, folder.path());
         QCOMPARE(edit->m_width, answer_width);
         QVERIFY(!edit->m_busy);

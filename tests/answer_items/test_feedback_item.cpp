@@ -3,6 +3,7 @@
 #include "../screen_object/zv_test_screen.h"
 #include "zv_answer_item_texts.h"
 #include "zv_answer_items.h"
+#include "zv_answer_picture_item.h"
 #include "zv_button_holder.h"
 #include "zv_graphics_feedback_item.h"
 #include "zv_text_link.h"
@@ -64,9 +65,42 @@ private slots:
         QVERIFY(!item->m_second_mark_box->isVisible());
         QCOMPARE(item->m_display_link_handles.size(), 5);
         QVERIFY(item->m_display_link_handles[4]->isVisible());
+        // Each handle says what it ties; the display links also how to see what they hide.
+        QVERIFY(item->m_text_link_handle->toolTip().contains(QStringLiteral("text")));
+        QVERIFY(item->m_control_link_handle->toolTip().contains(QStringLiteral("answer")));
+        for (zv_text_link* handle : qAsConst(item->m_display_link_handles))
+            QVERIFY(handle->toolTip().contains(QStringLiteral("Always show feedback")));
+        // An answer's own text link handle says so too.
+        zv_object* answer =
+            screen->add(QStringLiteral("zv_object-tf"),
+                        QStringLiteral("<otype>6</otype><position><left>300</left><top>40</top>"
+                                       "</position>"));
+        auto* true_false = dynamic_cast<zv_answer_picture_item*>(answer->edit_item());
+        QVERIFY(true_false && true_false->m_text_link_handle);
+        QVERIFY(true_false->m_text_link_handle->toolTip().contains(QStringLiteral("question")));
         item->set_selected(false, false);
         QCOMPARE(item->zValue(), 30.0);
         QVERIFY(!item->m_target_holder->isVisible());
+    }
+
+    // The mark boxes draw their arrows as arrows: the frame's see-through background reaches no spin
+    // box, whose buttons would otherwise be filled black.
+    void mark_boxes_draw_their_arrows()
+    {
+        zv_graphics_feedback_item* item = item_of(add_feedback(QStringLiteral("<fb_target>1</fb_target>")));
+        QVERIFY(item);
+        QDoubleSpinBox* box = item->m_first_mark_box;
+        box->resize(90, 24);
+        const QImage grab = box->grab().toImage();
+        QDir().mkpath(QStringLiteral(ZV_BINARY_DIR "/tests/answer_items_grabs"));
+        grab.save(QStringLiteral(ZV_BINARY_DIR "/tests/answer_items_grabs/feedback_mark_box.png"));
+        // The buttons' column: mostly light, as the box around them.
+        int dark = 0;
+        int all = 0;
+        for (int y = 2; y < grab.height() - 2; ++y)
+            for (int x = grab.width() - 16; x < grab.width() - 2; ++x, ++all)
+                dark += qGray(grab.pixel(x, y)) < 60 ? 1 : 0;
+        QVERIFY2(dark * 4 < all, qPrintable(QString::number(dark) + " of " + QString::number(all)));
     }
 
     void controls_follow_target_and_condition_data()

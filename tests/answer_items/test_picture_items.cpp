@@ -10,6 +10,7 @@
 #include "zv_graphics_true_false_item.h"
 #include "zv_number_display.h"
 #include "zv_score.h"
+#include "zv_string.h"
 #include "zv_style_fixture.h"
 #include "zv_text_link.h"
 
@@ -378,6 +379,56 @@ private slots:
         QVERIFY(!shown(3) && !shown(6) && !shown(7));
         QTest::mouseMove(view.viewport(), view.mapFromScene(QPointF(500, 500)));
         QTRY_VERIFY(!shown(2));
+    }
+
+    // The default style draws the true and the false half apart, as the published pages show them: a
+    // first click on the true half shows the chosen true there (green), never a red cross.
+    void default_style_true_half_shows_true_chosen()
+    {
+        const QString folder =
+            QStringLiteral(ZV_BINARY_DIR "/Resources/resources/pdb/styles/zovira_default/");
+        zv_string style_text;
+        QVERIFY(style_text.load_file(folder + QStringLiteral("style.txt")));
+        screen->style_folder = folder;
+        screen->style_settings = style_text.m_text;
+        zv_object* object = add(zvob_true_false);
+        QGraphicsView view(&screen->preview_scene);
+        view.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        view.resize(400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* item = preview_of<zv_graphics_true_false_item>(object);
+        // The style menu of the edit view is as wide as its longest entry ("Check box" was cut short).
+        zv_answer_picture_item* edit = edit_of(object);
+        QComboBox* menu = edit->m_style_menu;
+        int longest = 0;
+        for (int entry = 0; entry < menu->count(); ++entry)
+            longest = qMax(longest, menu->fontMetrics().horizontalAdvance(menu->itemText(entry)));
+        QVERIFY2(edit->m_style_holder->size().width() >= longest + 20,
+                 qPrintable(QString::number(edit->m_style_holder->size().width()) + " < " +
+                            QString::number(longest + 20)));
+        const QImage true_file(folder + QStringLiteral("tf1.png"));
+        QCOMPARE(item->pixmap().width(), 2 * true_file.width());
+        const int half = true_file.width();
+        const auto centre = [half](const QPixmap& picture, int side) {
+            return QColor::fromRgba(picture.toImage().pixel(side * half + half / 2, half / 4));
+        };
+        click(&view, QPointF(40 + half / 2, 50 + half / 2));
+        QCOMPARE(object->answer, 1);
+        const QPixmap chosen = item->overlay(4)->pixmap();
+        QVERIFY(item->overlay(4)->isVisible());
+        QVERIFY2(centre(chosen, 0).green() > centre(chosen, 0).red() + 60,
+                 qPrintable(centre(chosen, 0).name()));
+        QCOMPARE(centre(chosen, 1).alpha(), 0);
+        click(&view, QPointF(40 + half + half / 2, 50 + half / 2));
+        QCOMPARE(object->answer, 2);
+        const QPixmap refused = item->overlay(5)->pixmap();
+        QVERIFY(centre(refused, 1).red() > centre(refused, 1).green() + 60);
+        QCOMPARE(centre(refused, 0).alpha(), 0);
+        view.ensureVisible(item);
+        QDir().mkpath(QStringLiteral(ZV_BINARY_DIR "/tests/answer_items_grabs"));
+        QVERIFY(view.grab().save(
+            QStringLiteral(ZV_BINARY_DIR "/tests/answer_items_grabs/true_false_default_style.png")));
     }
 
     void true_false_shows_the_best_answer_data()

@@ -176,6 +176,15 @@ void test_page_content_view::shows_a_record_as_stored()
     QCOMPARE(ticked_ids(field(page, "individual_course_content_box").m_check_list), QStringList({"c-exam"}));
     QVERIFY(answers.asked.isEmpty());
     QVERIFY(page.changes().isEmpty());
+    // A button of one sign ("-", "+", "<", ">") says what it does.
+    int signs = 0;
+    for (QPushButton* button : page.findChildren<QPushButton*>()) {
+        if (button->text().size() != 1)
+            continue;
+        ++signs;
+        QVERIFY2(!button->toolTip().isEmpty(), qPrintable(button->text()));
+    }
+    QVERIFY(signs >= 8);
 }
 
 void test_page_content_view::locks_what_the_user_may_not_change_data()
@@ -215,6 +224,14 @@ void test_page_content_view::locks_what_the_user_may_not_change()
     QCOMPARE(!field(page, "individual_ca_available.0").is_enabled(), roles_locked);
     QCOMPARE(!field(page, "individual_course_c_availability").is_enabled(), roles_locked);
     QCOMPARE(!field(page, "individual_available_mon").is_enabled(), days_locked);
+    // Each shut field tells why: the user's rights, or the record that lends the setting.
+    const auto tip = [&page](const char* name) { return field(page, name).control()->toolTip(); };
+    QCOMPARE(tip("individual_name").endsWith(text("locked_field_tooltip")), locked);
+    QCOMPARE(tip("individual_ca_available.0").endsWith(text("locked_field_tooltip")), locked);
+    QCOMPARE(tip("individual_ca_available.0").endsWith(text("borrowed_field_tooltip")),
+             roles_locked && !locked);
+    QCOMPARE(tip("individual_available_mon").endsWith(text("borrowed_field_tooltip")),
+             days_locked && !locked);
 }
 
 void test_page_content_view::sends_the_blocks_of_an_edit_script()
@@ -604,8 +621,14 @@ void test_page_content_view::opens_seeded_content_with_every_choice_set()
         QVERIFY2(!field(page, name).is_enabled(), name);
     QVERIFY(!page.m_individual_access_tabs->isTabEnabled(1));
     // What is shut here says why.
-    QCOMPARE(field(page, "individual_description").control()->toolTip(),
-             text("personal_database_field_tooltip"));
+    QVERIFY(field(page, "individual_description")
+                .control()
+                ->toolTip()
+                .endsWith(text("personal_database_field_tooltip")));
+    QVERIFY(field(page, "individual_ca_available.0")
+                .control()
+                ->toolTip()
+                .endsWith(text("personal_database_field_tooltip")));
     QCOMPARE(page.m_individual_access_tabs->tabToolTip(1), text("personal_database_field_tooltip"));
     QCOMPARE(page.m_tabs->tabToolTip(4), text("results_tab_personal_tooltip"));
     QCOMPARE(page.m_tabs->tabToolTip(3), text("screens_tab_not_synchronised_tooltip"));

@@ -275,6 +275,21 @@ void test_edit_options::freezes_by_connection_and_user_type()
     QCOMPARE(editor.m_time_limit_group_box.m_group_box->isEnabled(), live);
     QCOMPARE(editor.m_control_pause_button.m_check_box->isEnabled(), live);
     QVERIFY(editor.m_control_mark_button.m_check_box->isEnabled());
+    // What the personal database shuts says why; on a station the controls keep their own tips.
+    const QString reason = f.m_specification.get_string("personal_database_field_tooltip");
+    QVERIFY(!reason.isEmpty());
+    for (QWidget* control : {static_cast<QWidget*>(editor.m_time_limit_group_box.m_group_box.data()),
+                             static_cast<QWidget*>(editor.m_control_pause_button.m_check_box.data()),
+                             static_cast<QWidget*>(editor.m_categories_table.data()),
+                             editor.m_results_template.control(), editor.m_screen_size.control()})
+        QCOMPARE(control->toolTip().contains(reason), !live);
+    // The screen size tells each of its reasons.
+    const QString size_tip = editor.m_screen_size.control()->toolTip();
+    QCOMPARE(size_tip.contains(f.m_specification.get_string("screen_size_published_tooltip")),
+             expected == "+-++" && type == user_super_user);
+    QCOMPARE(size_tip.contains(f.m_specification.get_string("screen_size_super_user_tooltip")),
+             type != user_super_user);
+    QVERIFY(size_tip.startsWith(f.m_specification.get_string("screen_size.tool_tip")));
 }
 
 QTEST_MAIN(test_edit_options)

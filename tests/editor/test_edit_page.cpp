@@ -7,6 +7,7 @@
 #include "../common/zv_test_grab.h"
 #include "../common/zv_test_home.h"
 #include "editor_fixture.h"
+#include "zv_action.h"
 #include "zv_connect.h"
 #include "zv_dock.h"
 #include "zv_edit.h"
@@ -80,6 +81,7 @@ private slots:
     void adds_and_deletes_screens_on_the_personal_database();
     void keeps_unsent_screen_changes_through_a_kill();
     void keeps_typed_screen_and_template_names_through_a_restart();
+    void offers_the_seed_templates_in_the_screen_menu();
 
 private:
     // A real view of the personal database in the test's home, and its content page.
@@ -279,6 +281,68 @@ void test_edit_page::refuses_what_a_station_refuses()
     QCOMPARE(connection->m_content_edit->get_record(zvid), before);
 }
 
+// A fresh personal database offers a question, a title and a drag screen at once; a screen made from
+// one keeps its links to its own renewed objects.
+void test_edit_page::offers_the_seed_templates_in_the_screen_menu()
+{
+    QVERIFY(!m_sample.isEmpty());
+    local_view opened = open_local();
+    zv_page_content* page = opened.page;
+    QVERIFY(page);
+    page->view_button_slot(m_sample);
+    zv_edit* editor = page->m_edit;
+    QTreeWidgetItem* next = editor->m_tree->topLevelItem(0);
+    editor->m_tree->setCurrentItem(next->child(0));
+    QVERIFY(editor->m_screen_button && editor->m_screen_button->menu());
+    QStringList offered;
+    QString question;
+    for (QAction* action : editor->m_screen_button->menu()->actions()) {
+        offered << action->text();
+        if (auto* item = qobject_cast<zv_action*>(action); item && action->text() == "Question screen")
+            question = item->m_id;
+    }
+    for (const char* name : {"Question screen", "Title screen", "Drag screen"})
+        QVERIFY2(offered.contains(QString::fromLatin1(name)), qPrintable(offered.join('|')));
+    QVERIFY(!question.isEmpty());
+
+    const int screens = next->childCount();
+    editor->create_screen(question, 0);
+    QCOMPARE(next->childCount(), screens + 1);
+    zv_screen* screen = editor->shown_screen();
+    QVERIFY(screen);
+    QCOMPARE(screen->object_count(), 3);
+    QString answer_link;
+    QStringList ids;
+    for (const QPointer<zv_object>& object : screen->m_object_list) {
+        ids << object->m_id;
+        if (object->m_working_data.get_int("otype") == 6)
+            answer_link = object->m_working_data.get_string("text_link");
+    }
+    QVERIFY(!ids.contains("zv_object-q1text"));
+    QVERIFY2(ids.contains(answer_link), qPrintable(answer_link));
+    QCOMPARE(screen->m_saved_data.get_clean_list("results_text_list", ";").size(), 3);
+
+    // The drag screen: its title, two target boxes and two answers, drawn in the layout.
+    QString drag;
+    for (QAction* action : editor->m_screen_button->menu()->actions())
+        if (auto* item = qobject_cast<zv_action*>(action); item && action->text() == "Drag screen")
+            drag = item->m_id;
+    page->m_tabs->setCurrentIndex(3);
+    editor->m_tabs->setCurrentIndex(2);
+    editor->create_screen(drag, 0);
+    editor->m_tree->setCurrentItem(next->child(next->childCount() - 1));
+    zv_screen* dragged = editor->shown_screen();
+    QVERIFY(dragged && dragged != screen);
+    QCOMPARE(dragged->object_count(), 5);
+    // Each of them is drawn in the layout scene.
+    for (const QPointer<zv_object>& object : dragged->m_object_list) {
+        int shown = 0;
+        for (QGraphicsItem* scene_item : editor->m_layout_scene->items())
+            shown += scene_item->data(0).toString() == object->m_id && scene_item->isVisible() ? 1 : 0;
+        QVERIFY2(shown > 0, qPrintable(object->m_id));
+    }
+}
+
 void test_edit_page::adds_and_deletes_screens_on_the_personal_database()
 {
     QVERIFY(!m_sample.isEmpty());
@@ -322,8 +386,9 @@ void test_edit_page::adds_and_deletes_screens_on_the_personal_database()
     // A template, back in the screen menu.
     editor->m_tree->setCurrentItem(next->child(0));
     answers.texts = QStringList{"Page template"};
+    const int seeded = int(editor->m_templates.size());
     editor->save_as_template();
-    QCOMPARE(editor->m_templates.size(), 1);
+    QCOMPARE(int(editor->m_templates.size()), seeded + 1);
     // A deletion, saved: the record's status and the content's screen order.
     editor->m_tree->clearSelection();
     next->child(1)->setSelected(true);

@@ -142,6 +142,7 @@ void test_home_page::logo_view_lays_out_help_links()
     for (QLabel* label : page.m_view->findChildren<QLabel*>())
         version = version || label->text() == QStringLiteral("Zovira Editor version 4.3.5");
     QVERIFY(version);
+
     if (buttons == 5) {
         page.resize(800, 600);
         const QImage image = page.grab().toImage();
@@ -239,6 +240,13 @@ void test_home_page::navigation_follows_the_views()
     QWidget* navigation = page.m_splitter->widget(0);
     QCOMPARE(navigation->maximumHeight() == 150, links == 0);
     QCOMPARE(page.m_splitter->count(), 1); // no panel before the settings enable one
+    // With no station, the station version says why it has no number.
+    bool station_version = false;
+    for (QLabel* label : page.m_view->findChildren<QLabel*>())
+        station_version = station_version ||
+                          label->text().endsWith(QStringLiteral("Station version none (the personal database "
+                                                                "needs no station)"));
+    QVERIFY(station_version);
 }
 
 void test_home_page::change_view_opens_links_or_pages()

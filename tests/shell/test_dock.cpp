@@ -125,6 +125,26 @@ private slots:
         m_fixture.reset();
     }
 
+    // The page menu opens as a list below itself: with the last page chosen, the first still shows on
+    // the screen (a menu that opens over its chosen entry pushed the first above the screen's top).
+    void page_menu_opens_below_itself()
+    {
+        auto view = make_view({});
+        QComboBox* menu = view->m_view_combo;
+        for (int page = 1; page < 9; ++page)
+            menu->addItem(QStringLiteral("Page %1").arg(page));
+        view->move(0, 0);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        menu->setCurrentIndex(menu->count() - 1);
+        menu->showPopup();
+        QWidget* popup = menu->view()->window();
+        QTRY_VERIFY(popup->isVisible());
+        QVERIFY2(popup->geometry().top() >= menu->mapToGlobal(QPoint(0, 0)).y(),
+                 qPrintable(QString::number(popup->geometry().top())));
+        menu->hidePopup();
+    }
+
     void stacks_the_pages_that_are_described_data()
     {
         QTest::addColumn<QString>("missing");

@@ -13,6 +13,7 @@
 #include "zv_page_content.h"
 #include "zv_password_store.h"
 #include "zv_quit.h"
+#include "zv_save_queue.h"
 #include "zv_server.h"
 
 #include <QAction>
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -795,6 +797,54 @@ private slots:
         QCOMPARE(page_calls(),
                  (QStringList{QStringLiteral("editor.edit_call:c"), QStringLiteral("editor.edit_call:r"),
                               QStringLiteral("page_content.check_for_save:send")}));
+    }
+
+    // The status line follows the pages' save queues: what waits, what is out, and "saved" after a
+    // save, with no box asked.
+    void the_status_line_says_what_waits_and_when_all_is_saved()
+    {
+        m_fixture->set_specification(QStringLiteral("content_spec"), QStringLiteral("<form/>"));
+        auto window = make_window();
+        QVERIFY(window->m_save_status && window->statusBar()->isAncestorOf(window->m_save_status));
+        window->update_save_status();
+        QCOMPARE(window->m_save_status->text(), QString());
+        // A save with nothing to save says so at once.
+        window->save_slot();
+        QCOMPARE(window->m_save_status->text(), QStringLiteral("All changes are saved."));
+
+        QWidget* content = window->m_views.first()->page(QStringLiteral("page_content"));
+        QVERIFY(content);
+        auto* queue = new zv_save_queue(QStringLiteral("content"), QStringLiteral("change"),
+                                        QStringLiteral("content"), content);
+        queue->queue(QStringLiteral("c-1"), QStringLiteral("name"), QStringLiteral("One"));
+        queue->queue(QStringLiteral("c-1"), QStringLiteral("notes"), QStringLiteral("Two"));
+        queue->queue(QStringLiteral("c-2"), QStringLiteral("name"), QStringLiteral("Three"));
+        window->update_save_status();
+        QVERIFY2(
+            window->m_save_status->text().startsWith(QStringLiteral("Changed records not saved yet: 2.")),
+            qPrintable(window->m_save_status->text()));
+        QVERIFY(queue->send());
+        window->save_slot();
+        QVERIFY2(window->m_save_status->text().startsWith(
+                     QStringLiteral("Saving. Changed records that the station has still to confirm: 2.")),
+                 qPrintable(window->m_save_status->text()));
+        queue->confirm(QStringLiteral("c-1"), QStringLiteral("name"), QStringLiteral("One"));
+        queue->confirm(QStringLiteral("c-1"), QStringLiteral("notes"), QStringLiteral("Two"));
+        window->update_save_status();
+        QVERIFY(window->m_save_status->text().endsWith(QStringLiteral(": 1.")));
+        queue->confirm(QStringLiteral("c-2"), QStringLiteral("name"), QStringLiteral("Three"));
+        // The window's own look, twice a second, finds it.
+        QTRY_COMPARE(window->m_save_status->text(), QStringLiteral("All changes are saved."));
+        QVERIFY(m_asked.isEmpty());
+        window->resize(1366, 768);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(window->m_save_status->isVisible());
+        // The view's top-right button reads "-" on the personal database, and says why.
+        QPushButton* button = window->m_views.first()->m_connection_button;
+        QCOMPARE(button->text(), QStringLiteral("-"));
+        QVERIFY(!button->toolTip().isEmpty());
+        QVERIFY(window->grab().save(QStringLiteral(ZV_BINARY_DIR) + "/tests/main_window_save_status.png"));
     }
 
     void edit_menu_acts_on_a_text_field_outside_the_editor()

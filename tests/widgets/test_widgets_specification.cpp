@@ -94,6 +94,7 @@ private slots:
     void keys_are_defined_once();
     void width_texts_name_every_column_data();
     void width_texts_name_every_column();
+    void rules_columns_hold_their_fixed_texts();
     void sample_records_build_their_kinds_data();
     void sample_records_build_their_kinds();
     void grabs_show_the_widgets();
@@ -146,6 +147,29 @@ void test_widgets_specification::width_texts_name_every_column()
     QVERIFY(width_text.get_clean_list("default", ",").size() >= 9);
     QCOMPARE(zv_table_widget::read_widths(width_text.m_text).size(),
              width_text.get_clean_list("default", ",").size());
+}
+
+// The rules table's fixed cell texts fit their columns with a menu's arrow beside them ("no pass
+// level" was cut in the middle).
+void test_widgets_specification::rules_columns_hold_their_fixed_texts()
+{
+    const zv_string joined(m_joined);
+    const QList<int> widths =
+        zv_table_widget::read_widths(m_widgets.get_string("results_rules_table_widths"));
+    QVERIFY(widths.size() >= 9);
+    // Measured in the desktop's usual size, whatever the platform of the test.
+    QFont font = QApplication::font();
+    font.setPointSize(9);
+    const QFontMetrics metrics(font);
+    const auto fits = [&](int column, const QStringList& texts) {
+        for (const QString& text : texts)
+            QVERIFY2(metrics.horizontalAdvance(text) + 30 <= widths.at(column),
+                     qPrintable(text + " in " + QString::number(widths.at(column))));
+    };
+    fits(2, {joined.get_string("rule_percentage"), joined.get_string("rule_score")});
+    fits(5, joined.get_string("rule_comp_symbols").split(','));
+    fits(7, {joined.get_string("rule_level_none_label")});
+    fits(8, joined.get_string("rule_try_again_options").split(','));
 }
 
 void test_widgets_specification::sample_records_build_their_kinds_data()

@@ -2,6 +2,7 @@
 
 #include <QColorDialog>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QPrintDialog>
@@ -111,12 +112,22 @@ s_modal_request file_request(e_modal_kind kind, QWidget* parent, const QString& 
                              const QString& filter)
 {
     s_modal_request request = message(kind, parent, title, QString());
-    request.folder = folder;
+    request.folder = zv_modal::start_folder(folder);
     request.filter = filter;
     return request;
 }
 
 } // namespace
+
+QString zv_modal::start_folder(const QString& folder)
+{
+    // The program runs in its own folder: a dialog given no folder, or a bare file name, would open there.
+    if (folder.isEmpty())
+        return QDir::homePath();
+    if (QDir::isRelativePath(folder))
+        return QDir::homePath() + QLatin1Char('/') + folder;
+    return folder;
+}
 
 void zv_modal::set_handler(handler answer)
 {

@@ -91,6 +91,9 @@ public:
     static QString save_file_name(QWidget* parent, const QString& title, const QString& folder,
                                   const QString& filter);
     static QString folder_name(QWidget* parent, const QString& title, const QString& folder);
+    // Where a file dialog starts: the folder given, or the user's home for none; a relative name (a
+    // default file name) is taken in the home.
+    static QString start_folder(const QString& folder);
 
     // A one-line text (title, label, text filled in); accepted tells whether OK was pressed.
     static QString text(QWidget* parent, const QString& title, const QString& label, const QString& initial,

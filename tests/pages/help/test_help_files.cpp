@@ -3,10 +3,18 @@
 // line splits as the search expects, and every page is UTF-8 and says so.
 #include "zv_page_help.h"
 
+#include <QListWidget>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QSet>
+#include <QTextBlock>
+#include <QTextBrowser>
 #include <QTextCodec>
 #include <QTextDocumentFragment>
+#include <QTextLayout>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -31,6 +39,18 @@ QString read(const QString& name)
 class tst_help_files : public QObject
 {
     Q_OBJECT
+
+    std::unique_ptr<zv_page_help> m_page;
+
+    // The help page on the installed help, as the program opens it from bin/.
+    zv_page_help& installed_page()
+    {
+        QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
+        zv_string specification;
+        specification.load_file(QStringLiteral(ZV_BINARY_DIR) + "/Resources/specification.txt");
+        m_page = std::make_unique<zv_page_help>(nullptr, specification.get_string("help_spec"), QString());
+        return *m_page;
+    }
 
 private slots:
     void every_required_topic_has_a_page_and_a_row()
@@ -133,6 +153,12 @@ private slots:
                                               "individual_activity_button_label",
                                               "individual_save_as_button_label",
                                               "find_button_name"};
+        QTest::newRow("content") << "page_content.html"
+                                 << "content_spec"
+                                 << QStringList{
+                                        "find_contents_tab_label", "view_tab_label",    "access_tab_label",
+                                        "screen_tab_label",        "results_tab_label", "create_button_label",
+                                        "save_button_label",       "table_header_view", "find_button_name"};
         QTest::newRow("database") << "page_database.html"
                                   << "database_spec" << QStringList{};
         QTest::newRow("logs") << "page_logs.html"
@@ -185,11 +211,119 @@ private slots:
         QVERIFY(!help.contains(QStringLiteral("click a row to see"), Qt::CaseInsensitive));
     }
 
+    // The index is built from the pages' own words: the installed search finds what authors ask for,
+    // and every section by the words of its heading.
+    void the_search_finds_the_pages_words_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("feedback") << "feedback"
+                                  << "page_content.html#links";
+        QTest::newRow("template") << "template"
+                                  << "page_content.html#templates";
+        QTest::newRow("drag") << "drag"
+                              << "page_content.html#answers";
+        QTest::newRow("true") << "true"
+                              << "page_content.html#answers";
+        QTest::newRow("question") << "question"
+                                  << "page_content.html#answers";
+        QTest::newRow("mark") << "mark"
+                              << "page_content.html#edit";
+        QTest::newRow("plural") << "templates"
+                                << "page_content.html#templates";
+        QTest::newRow("link handles") << "link handles"
+                                      << "page_content.html#links";
+        QTest::newRow("saved") << "saved"
+                               << "page_content.html#view";
+    }
+    void the_search_finds_the_pages_words()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, target);
+        zv_page_help& page = installed_page();
+        page.m_search_edit->setText(query);
+        page.help_search();
+        QStringList found;
+        for (int i = 0; i < page.m_search_list->count(); ++i)
+            found << page.m_search_list->item(i)->data(Qt::UserRole).toString();
+        QVERIFY2(found.contains(target), qPrintable(found.join(' ')));
+        if (query == QLatin1String("feedback")) {
+            // The found section, opened from the search tab, with the word marked.
+            page.show_help(QStringLiteral("search"));
+            page.resize(1000, 600);
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            page.search_item_selected(page.m_search_list->item(found.indexOf(target)));
+            QTRY_VERIFY(page.m_help_browser->verticalScrollBar()->value() > 0);
+            const auto marked = [&page] {
+                for (QTextBlock block = page.m_help_browser->document()->begin(); block.isValid();
+                     block = block.next())
+                    if (!block.layout()->formats().isEmpty())
+                        return true;
+                return false;
+            };
+            QTRY_VERIFY(marked());
+            QVERIFY(page.grab().save(QStringLiteral(ZV_BINARY_DIR) + "/tests/help_search_feedback.png"));
+        }
+    }
+    void every_section_is_found_by_its_heading()
+    {
+        zv_page_help& page = installed_page();
+        const QStringList pages = QDir(help_file(QString())).entryList({"*.html"}, QDir::Files);
+        const QRegularExpression heading("<h([12])([^>]*)>(.*?)</h\\1>");
+        for (const QString& name : pages) {
+            QRegularExpressionMatchIterator headings = heading.globalMatch(read(name));
+            while (headings.hasNext()) {
+                const QRegularExpressionMatch match = headings.next();
+                const QString id = QRegularExpression("id=\"([^\"]+)\"").match(match.captured(2)).captured(1);
+                const QString target = id.isEmpty() || match.captured(1) == "1" ? name : name + '#' + id;
+                const QString title = QTextDocumentFragment::fromHtml(match.captured(3)).toPlainText();
+                // First, or after sections only whose titles hold the whole heading too.
+                const QStringList results = page.search_results(zv_page_help::normalised_query(title));
+                int at = 0;
+                while (at < results.size() && !results.at(at).endsWith(',' + target) &&
+                       results.at(at).section(',', 0, 0).contains(title, Qt::CaseInsensitive))
+                    ++at;
+                QVERIFY2(at < results.size() && results.at(at).endsWith(',' + target),
+                         qPrintable(name + ": " + title + " -> " + results.value(at)));
+            }
+        }
+    }
+
+    // Every control label that a page names (in italics) is one of the program's texts.
+    void every_named_label_is_a_program_text()
+    {
+        zv_string specification;
+        QVERIFY(specification.load_file(QStringLiteral(ZV_BINARY_DIR) + "/Resources/specification.txt"));
+        QSet<QString> texts;
+        QRegularExpressionMatchIterator values =
+            QRegularExpression(">([^<>]+)<").globalMatch(specification.m_text);
+        while (values.hasNext())
+            texts.insert(values.next().captured(1).remove('&').simplified());
+        const QStringList pages = QDir(help_file(QString())).entryList({"*.html"}, QDir::Files);
+        const QRegularExpression italics("<i>(.*?)</i>", QRegularExpression::DotMatchesEverythingOption);
+        int named = 0;
+        for (const QString& name : pages) {
+            QRegularExpressionMatchIterator labels = italics.globalMatch(read(name));
+            while (labels.hasNext()) {
+                QString label =
+                    QTextDocumentFragment::fromHtml(labels.next().captured(1)).toPlainText().simplified();
+                // A numbered tab ("Server Log 2") is its label and a number.
+                if (!texts.contains(label))
+                    label.remove(QRegularExpression(" [0-9]+$"));
+                QVERIFY2(texts.contains(label), qPrintable(name + ": " + label));
+                ++named;
+            }
+        }
+        QVERIFY(named > 0);
+    }
+
     void the_help_texts_and_icon_are_installed()
     {
         zv_string specification;
         QVERIFY(specification.load_file(QStringLiteral(ZV_BINARY_DIR) + "/Resources/specification.txt"));
-        for (const char* key : {"contents_label", "search_label", "search_button_label"})
+        for (const char* key :
+             {"contents_label", "search_label", "search_button_label", "search_nothing_found"})
             QVERIFY2(!specification.get_string(QString("help_spec.") + key).isEmpty(), key);
         QCOMPARE(QImage(QStringLiteral(ZV_BINARY_DIR) + "/Resources/resources/help_item.png").size(),
                  QSize(16, 25));

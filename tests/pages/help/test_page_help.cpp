@@ -54,11 +54,13 @@ private:
     }
     zv_page_help& make(const QString& levels = QString())
     {
-        m_page = std::make_unique<zv_page_help>(nullptr,
-                                                "<contents_label>Contents</contents_label>"
-                                                "<search_label>Search</search_label>"
-                                                "<search_button_label>Go</search_button_label>",
-                                                levels);
+        m_page =
+            std::make_unique<zv_page_help>(nullptr,
+                                           "<contents_label>Contents</contents_label>"
+                                           "<search_label>Search</search_label>"
+                                           "<search_button_label>Go</search_button_label>"
+                                           "<search_nothing_found>Nothing found for:</search_nothing_found>",
+                                           levels);
         return *m_page;
     }
     QString current_row() const
@@ -101,11 +103,14 @@ private slots:
         write("search", "logon|Logging on,logon.html;Start,page_help.html\n"
                         "\n"
                         "a|b|c\n"
-                        "print|Printing,print.html;Zebra,z.html;apple,a.html\n"
-                        "port|Printing,print.html\n"
-                        "mail set|Mail,mail.html\n"
+                        "printing|Printing,print.html;Zebra,z.html;apple,a.html\n"
+                        "email|Mail,mail.html\n"
+                        "settings|Mail,mail.html;Setup,setup.html\n"
                         "odd|A,a.html;;B;C,c,d.html\n"
-                        "only one field\n");
+                        "only one field\n"
+                        "marks|Marks,marks.html\n"
+                        "marking|Marking,marking.html;Marks,marks.html\n"
+                        "question|Questions,q.html\n");
         write("page_help.html", head + "<p>Start here.</p></body></html>");
         write("page_users.html", head + "<p>Users.</p></body></html>");
         write("page_logs.html", head + "<p id=\"x\">Logs.</p></body></html>");
@@ -253,9 +258,16 @@ private slots:
                                     << QStringList{"Logging on,logon.html", "Start,page_help.html"};
         QTest::newRow("capitals first, no duplicates")
             << "reports printing" << QStringList{"Printing,print.html", "Zebra,z.html", "apple,a.html"};
-        QTest::newRow("run of words") << "E-Mail settings" << QStringList{"Mail,mail.html"};
+        QTest::newRow("most words first")
+            << "E-Mail settings" << QStringList{"Mail,mail.html", "Setup,setup.html"};
+        QTest::newRow("a word finds the keys it starts")
+            << "mark" << QStringList{"Marking,marking.html", "Marks,marks.html"};
+        QTest::newRow("a plural finds its singular") << "Questions" << QStringList{"Questions,q.html"};
+        QTest::newRow("short words find nothing") << "ma qu" << QStringList{"Nothing found for: ma qu,"};
         QTest::newRow("malformed targets") << "odd" << QStringList{"A,a.html"};
-        QTest::newRow("nothing") << "   " << QStringList();
+        QTest::newRow("nothing typed") << "   " << QStringList();
+        QTest::newRow("nothing found, shown as typed")
+            << "<b>zebra</b>" << QStringList{"Nothing found for: <b>zebra</b>,"};
         QTest::newRow("query in capitals")
             << "LOGON" << QStringList{"Logging on,logon.html", "Start,page_help.html"};
     }
@@ -267,12 +279,15 @@ private slots:
         page.m_search_edit->setText(query);
         QTest::keyClick(page.m_search_edit, Qt::Key_Return);
         QCOMPARE(results(), expected);
+        // The "nothing found" line opens nothing.
+        if (expected.size() == 1 && expected.first().endsWith(','))
+            QCOMPARE(page.m_search_list->item(0)->flags(), Qt::NoItemFlags);
     }
 
     void logs_malformed_search_lines()
     {
         zv_page_help& page = make();
-        QCOMPARE(page.m_search_keys.size(), 5);
+        QCOMPARE(page.m_search_keys.size(), 8);
         QCOMPARE(page.m_search_keys.size(), page.m_search_targets.size());
         QVERIFY(editor_log().contains("search entry wrong size: 1 a,b,c"));
         QVERIFY(editor_log().contains("search entry wrong size: 6 only one field"));

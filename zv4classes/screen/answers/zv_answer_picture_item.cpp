@@ -6,6 +6,7 @@
 #include "zv_numbers.h"
 #include "zv_object.h"
 #include "zv_result_marks.h"
+#include "zv_rows_panel.h"
 #include "zv_score.h"
 #include "zv_text_link.h"
 
@@ -99,7 +100,7 @@ void zv_answer_picture_item::build_edit_controls(const zv_string& data)
     m_style_menu = small_menu(3);
     m_style_holder = new zv_button_holder(this, m_style_menu, nullptr, 0, 0, 1.0, 99);
     m_marks_frame = new QFrame;
-    m_marks_frame->setStyleSheet(QStringLiteral("background: transparent;"));
+    zv_rows_panel::see_through(m_marks_frame);
     auto* grid = new QGridLayout(m_marks_frame);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(2);
@@ -196,8 +197,10 @@ void zv_answer_picture_item::update_style(const s_style& style)
         if (m_style_menu)
             m_style_menu->addItem(entry.get_string(QStringLiteral("name")));
     }
-    if (m_style_menu)
+    if (m_style_menu) {
         m_style_menu->addItem(text(QStringLiteral("custom_option")));
+        fit_to_entries(m_style_menu);
+    }
     if (m_current_style != custom_style && m_current_style > last_style)
         m_current_style = 0;
     if (m_style_menu) {

@@ -15,6 +15,8 @@
 #include <QPixmap>
 #include <QPointer>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 #include <QDoubleSpinBox>
@@ -39,6 +41,9 @@ struct s_picture_item_kind
     // The log texts of a stock picture that is missing, for pictures 1, 2 and the rest.
     QStringList missing_texts;
     bool highlight_ignores_opacity = false;
+    // Turns the files of a stock style that declares them halves ("halves" 1 beside its file name), in
+    // their order, into the pictures shown; otherwise file k is picture k.
+    std::function<QList<QPixmap>(const QList<QPixmap>&)> stock_pictures;
 };
 
 class zv_answer_picture_item : public QObject, public QGraphicsPixmapItem, public zv_item_base

@@ -38,24 +38,27 @@ void zv_answer_picture_item::display_button_image()
     const QString stem = m_style.style_settings.get_string(prefix + QLatin1Char('.') + m_kind.file_key +
                                                            QStringLiteral(".file_name"));
     const QString suffix = m_style.style_settings.get_string(prefix + QStringLiteral(".suffix"));
+    QList<QPixmap> files;
     for (int picture = 1; picture <= m_kind.pictures; ++picture) {
         const QString path = m_style.style_folder + stem + QString::number(picture) + suffix;
+        QPixmap loaded;
         if (!QFileInfo(path).isFile()) {
             log_warning(m_kind.missing_texts.value(qMin(picture, 3) - 1) + path);
-            return;
-        }
-        QPixmap loaded;
-        if (!loaded.load(path)) {
+        } else if (!loaded.load(path)) {
             log_warning(text(QStringLiteral("cannot_open_image")) + QLatin1Char(' ') + path);
-            return;
+        } else {
+            files << loaded;
+            continue;
         }
-        if (picture == 1) {
-            m_main_picture = loaded;
-            setPixmap(m_main_picture);
-        } else if (QGraphicsPixmapItem* layer = overlay(picture)) {
-            layer->setPixmap(loaded);
-        }
+        // The pictures read before the one that failed are shown as they are.
+        if (!files.isEmpty())
+            show_pictures(files);
+        return;
     }
+    // A style may declare its pictures as halves of the item (true and false apart).
+    const bool halves = m_style.style_settings.get_int(prefix + QLatin1Char('.') + m_kind.file_key +
+                                                       QStringLiteral(".halves")) == 1;
+    show_pictures(halves && m_kind.stock_pictures ? m_kind.stock_pictures(files) : files);
     position_edit_controls();
 }
 

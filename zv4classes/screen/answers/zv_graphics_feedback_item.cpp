@@ -5,6 +5,7 @@
 #include "zv_number_display.h"
 #include "zv_numbers.h"
 #include "zv_object.h"
+#include "zv_rows_panel.h"
 #include "zv_text_link.h"
 
 #include <QComboBox>
@@ -111,7 +112,7 @@ zv_graphics_feedback_item::zv_graphics_feedback_item(zv_object* owner, QString o
     m_condition_holder->hide();
 
     m_mark_frame = new QFrame;
-    m_mark_frame->setStyleSheet(QStringLiteral("background: transparent;"));
+    zv_rows_panel::see_through(m_mark_frame);
     auto* row = new QHBoxLayout(m_mark_frame);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
@@ -131,6 +132,11 @@ zv_graphics_feedback_item::zv_graphics_feedback_item(zv_object* owner, QString o
 
     m_text_link_handle = new zv_text_link(this, owner, 0, 0, text_link_z, link_text, m_text_link_target,
                                           QString(), m_read_only);
+    // The handles say what each ties, as they are only pictures.
+    m_text_link_handle->setToolTip(text("text_link_tip"));
+    m_control_link_handle->setToolTip(text("control_link_tip"));
+    for (zv_text_link* handle : qAsConst(m_display_link_handles))
+        handle->setToolTip(text("display_link_tip"));
 
     const QRectF bounds = boundingRect();
     m_selection_outline = selection_frame(this, bounds);

@@ -6,6 +6,7 @@
 #include "zv_numbers.h"
 #include "zv_object.h"
 #include "zv_result_marks.h"
+#include "zv_rows_panel.h"
 #include "zv_score.h"
 #include "zv_text_link.h"
 
@@ -67,7 +68,7 @@ void zv_graphics_hotspot_item::build_edit_controls()
     m_style_holder = new zv_button_holder(this, m_style_menu, nullptr, 0, 0, 1.0, 100);
     m_style_menu->resize(160, m_style_menu->height());
     m_marks_frame = new QFrame;
-    m_marks_frame->setStyleSheet(QStringLiteral("background: transparent;"));
+    zv_rows_panel::see_through(m_marks_frame);
     m_marks_holder = new zv_button_holder(this, m_marks_frame, nullptr, 55, 20, 1.0, 99);
     m_marks_holder->resize(100, 50);
     auto* grid = new QGridLayout(m_marks_frame);
@@ -174,6 +175,7 @@ void zv_graphics_hotspot_item::update_style(const s_style& style)
         if (m_style_menu)
             m_style_menu->addItem(entry.get_string(QStringLiteral("name")));
     }
+    fit_to_entries(m_style_menu);
     if (m_style_number >= 0 && m_style_number < m_styles.size()) {
         if (m_style_menu)
             m_style_menu->setCurrentIndex(m_style_number);

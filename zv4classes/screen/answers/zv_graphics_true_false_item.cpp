@@ -6,6 +6,7 @@
 
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
+#include <QPainter>
 
 using namespace zv_item_kit;
 
@@ -19,6 +20,36 @@ enum e_picture
     false_hover_on_true = 6,
     true_hover_on_false = 7
 };
+
+// A stock style may draw a true/false as two halves, as the published pages show it: file 1 the true half
+// and file 2 the false half, files 3 and 4 the chosen true and false, files 5 and 6 the true and false
+// under the pointer. The item's seven pictures are laid out from them over the whole item, so that a
+// click on the true half shows the chosen true.
+QList<QPixmap> true_false_from_halves(const QList<QPixmap>& files)
+{
+    if (files.size() < 6)
+        return files;
+    const int half = files.at(0).width();
+    const QSize size(half + files.at(1).width(), qMax(files.at(0).height(), files.at(1).height()));
+    const auto laid_out = [&size, half](const QPixmap& left, const QPixmap& right) {
+        QPixmap picture(size);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        if (!left.isNull())
+            painter.drawPixmap(0, 0, left);
+        if (!right.isNull())
+            painter.drawPixmap(half, 0, right);
+        return picture;
+    };
+    const QPixmap none;
+    return {laid_out(files.at(0), files.at(1)), // the item
+            laid_out(files.at(4), none),        // the pointer over the true half
+            laid_out(none, files.at(5)),        // the pointer over the false half
+            laid_out(files.at(2), none),        // true chosen
+            laid_out(none, files.at(3)),        // false chosen
+            laid_out(none, files.at(5)),        // the pointer over false while true is chosen
+            laid_out(files.at(4), none)};       // the pointer over true while false is chosen
+}
 
 s_picture_item_kind true_false_kind()
 {
@@ -35,6 +66,7 @@ s_picture_item_kind true_false_kind()
                                      QStringLiteral("Could not find true over button image: "),
                                      QStringLiteral("Could not find over button image: ")};
     kind.highlight_ignores_opacity = false;
+    kind.stock_pictures = true_false_from_halves;
     return kind;
 }
 } // namespace

@@ -27,10 +27,16 @@ QLabel* small_label(const QString& text, bool heading)
     return label;
 }
 
+void see_through(QWidget* widget)
+{
+    widget->setObjectName(QStringLiteral("zv_see_through"));
+    widget->setStyleSheet(QStringLiteral("#zv_see_through { background: transparent; }"));
+}
+
 QGridLayout* make(QFrame* frame, const QString& first_heading, const QString& second_heading,
                   QGridLayout*& frame_grid)
 {
-    frame->setStyleSheet(QStringLiteral("background: transparent;"));
+    see_through(frame);
     frame_grid = new QGridLayout(frame);
     frame_grid->setContentsMargins(0, 0, 0, 0);
     frame_grid->setSpacing(spacing);
@@ -38,8 +44,9 @@ QGridLayout* make(QFrame* frame, const QString& first_heading, const QString& se
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The rows stand on the panel's own background: what lies under an open panel does not show through.
     auto* content = new QWidget;
-    content->setStyleSheet(QStringLiteral("background: transparent;"));
+    content->setAutoFillBackground(true);
     auto* grid = new QGridLayout(content);
     grid->setContentsMargins(inner_margin, inner_margin, inner_margin, inner_margin);
     grid->setSpacing(spacing);

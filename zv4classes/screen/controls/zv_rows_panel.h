@@ -9,6 +9,7 @@ class QDoubleSpinBox;
 class QFrame;
 class QGridLayout;
 class QLabel;
+class QWidget;
 
 namespace zv_rows_panel {
 
@@ -18,6 +19,9 @@ QLabel* small_label(const QString& text, bool heading);
 // for the boxes below the scroll area.
 QGridLayout* make(QFrame* frame, const QString& first_heading, const QString& second_heading,
                   QGridLayout*& frame_grid);
+// Draws the widget itself without a background, and nothing inside it: a background rule that reached
+// a spin box would fill its buttons black.
+void see_through(QWidget* widget);
 // A box for a mark in whole marks (the data holds hundredths): small, -9999 to 9999, two decimals.
 QDoubleSpinBox* mark_box(double hundredths);
 

@@ -156,6 +156,7 @@ void zv_graphics_text_item::build_edit_controls()
                                    m_background_styles.at(entry).get_string(QStringLiteral("name")));
     if (m_background_style >= 0 && m_background_style < m_background_styles.size())
         m_background_menu->setCurrentIndex(m_background_style);
+    fit_to_entries(m_background_menu);
     m_background_holder = new zv_button_holder(this, m_background_menu, nullptr, 0, 0, 1.0, 101);
 
     m_lock_box = small_box(text("ob_graphic_text.lock"), m_locked_state);

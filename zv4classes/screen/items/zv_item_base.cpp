@@ -113,5 +113,7 @@ zv_text_link* zv_item_base::make_text_link(QGraphicsItem* parent, const QString&
     auto* handle =
         new zv_text_link(parent, m_owner, 0, 0, text_link_z, link_text, target, QString(), m_read_only);
     handle->setVisible(shown);
+    if (m_owner)
+        handle->setToolTip(m_owner->m_settings.get_string(QStringLiteral("answer_text_link_tip")));
     return handle;
 }

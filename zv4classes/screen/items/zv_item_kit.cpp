@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsProxyWidget>
 #include <QGraphicsRectItem>
 #include <QGraphicsSceneDragDropEvent>
 #include <QMimeData>
@@ -26,6 +27,17 @@ QComboBox* small_menu(int visible_entries)
     menu->setFocusPolicy(Qt::NoFocus);
     menu->setMaxVisibleItems(visible_entries);
     return menu;
+}
+
+void fit_to_entries(QComboBox* menu)
+{
+    if (!menu || menu->minimumWidth() == menu->maximumWidth())
+        return;
+    menu->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    menu->adjustSize();
+    // A holder made before keeps its own size until told.
+    if (QGraphicsProxyWidget* holder = menu->graphicsProxyWidget())
+        holder->resize(menu->size());
 }
 
 QCheckBox* small_box(const QString& label, int state)

@@ -21,6 +21,8 @@ class zv_object;
 namespace zv_item_kit {
 
 QComboBox* small_menu(int visible_entries);
+// Widens a menu of no fixed width to its longest entry once its entries are in; its holder follows.
+void fit_to_entries(QComboBox* menu);
 QCheckBox* small_box(const QString& label, int state);
 QPushButton* small_button(const QString& label);
 // The ten layer entries: the family's "layer" text and the number, "back" on 1 and "front" on 10.

@@ -2,6 +2,8 @@
 // the in-cell editors and the tree's highlight.
 #include "zv_edit.h"
 
+#include "zv_disabled_reason.h"
+
 #include "zv_save_queue.h"
 
 #include "zv_screen_tree.h"
@@ -80,7 +82,9 @@ void zv_edit::update_live_controls(bool live)
     m_station_connection = live;
     if (!m_categories_table)
         return;
-    m_categories_table->setEnabled(live);
+    // What is off on the personal database says so in its tool tip.
+    const QString reason = m_texts.get_string(QStringLiteral("personal_database_field_tooltip"));
+    zv_set_disabled_with_reason(m_categories_table, !live, reason);
     if (m_categories_box)
         m_categories_box->setVisible(live && (m_current_tab == 2 || m_current_tab == 3));
     for (QWidget* control :
@@ -93,7 +97,7 @@ void zv_edit::update_live_controls(bool live)
     for (zv_widget* field : {&m_screen_selection_group_box, &m_screen_options_group_box, &m_results_template,
                              &m_try_again_group_box, &m_time_limit_group_box, &m_control_confidence_menu,
                              &m_control_pause_button})
-        field->disable(!live);
+        field->disable(!live, reason);
     // The score limits also follow whether the shown version may be edited.
     enable_or_disable_edit_controls();
 }

@@ -157,8 +157,15 @@ void zv_edit::fill_version_settings(const QString& record_text)
     m_visual_style.set(QString(), style);
     load_style(style);
     set_choice(m_screen_size, record.get_string(option("screen_size")));
-    m_screen_size.disable(!(m_content_record.get_string(QStringLiteral("version0")).isEmpty() &&
-                            m_user_type == user_super_user && m_station_connection));
+    // Fixed on the personal database, once a version is published, and for all but super users.
+    const QString size_reason = !m_station_connection
+                                    ? m_texts.get_string(QStringLiteral("personal_database_field_tooltip"))
+                                : !m_content_record.get_string(QStringLiteral("version0")).isEmpty()
+                                    ? m_texts.get_string(QStringLiteral("screen_size_published_tooltip"))
+                                : m_user_type != user_super_user
+                                    ? m_texts.get_string(QStringLiteral("screen_size_super_user_tooltip"))
+                                    : QString();
+    m_screen_size.disable(!size_reason.isEmpty(), size_reason);
     set_choice(m_results_template, record.get_string(option("results_template")));
     if (m_custom_results_template) {
         m_custom_results_template->setVisible(number(record, option("results_template")) == 0);

@@ -198,6 +198,7 @@ zv4editor::zv4editor(QWidget* parent, Qt::WindowFlags flags, QString database_fo
 
     setWindowTitle(m_specification.get_string(QStringLiteral("application_title")));
     build_menus();
+    make_save_status();
     make_connections();
 
     setDockOptions(QMainWindow::AllowNestedDocks | QMainWindow::VerticalTabs);

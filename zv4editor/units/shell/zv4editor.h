@@ -22,6 +22,7 @@
 #include <QTimer>
 
 class QAction;
+class QLabel;
 class QMenu;
 class connection_handler;
 class zv_client;
@@ -134,6 +135,9 @@ public slots:
     // configuration file; save_layout_later does it a moment after a change, once for many.
     void write_configuration();
     void save_layout_later();
+    // The status line of unsaved changes: how many changed records of the window's pages wait to be
+    // saved or for the station's confirmation, and "saved" once none waits after changes or a save.
+    void update_save_status();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -150,4 +154,13 @@ private:
     QString build_all_docks();
     QString build_db_connections();
     QTimer* m_layout_timer = nullptr;
+
+public:
+    QLabel* m_save_status = nullptr;
+    // Whether the last look found changes waiting, and whether a save was asked for since.
+    bool m_save_waiting = false;
+    bool m_save_asked = false;
+
+private:
+    void make_save_status();
 };

@@ -190,8 +190,11 @@ void zv4editor::save_slot()
             name == QLatin1String("page_user_groups") || name == QLatin1String("page_accounts") ||
             name == QLatin1String("page_content"))
             zv_pages::check_for_save(widget, false);
-        return;
+        break;
     }
+    // The status line answers every save at once: saved, or what still waits.
+    m_save_asked = true;
+    update_save_status();
 }
 
 void zv4editor::edit_action(QString command)

@@ -134,8 +134,10 @@ zv_dock::zv_dock(const QString& title, QWidget* parent, QString specification, Q
     if (m_view_combo->count() > 0)
         m_view_combo->setCurrentIndex(0);
     m_view_combo->setStyleSheet(
-        QStringLiteral("QComboBox {padding-left: 8px;} \nQComboBox QAbstractItemView::item "
-                       "{ \n padding-top: 12px;\n padding-bottom: 12px;\n }"));
+        // The list drops below the menu, so that its first page stays on the screen.
+        QStringLiteral(
+            "QComboBox {padding-left: 8px; combobox-popup: 0;} \nQComboBox QAbstractItemView::item "
+            "{ \n padding-top: 12px;\n padding-bottom: 12px;\n }"));
     m_view_combo->setView(new QListView(m_view_combo));
     m_view_combo->setIconSize(QSize(32, 27));
     QFont font = m_view_combo->font();

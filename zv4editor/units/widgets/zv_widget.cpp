@@ -1,5 +1,7 @@
 #include "zv_widget.h"
 
+#include "zv_disabled_reason.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -364,6 +366,13 @@ void zv_widget::disable(bool disabled)
             widget->setDisabled(disabled);
         break;
     }
+}
+
+void zv_widget::disable(bool disabled, const QString& reason)
+{
+    disable(disabled);
+    zv_show_disabled_reason(m_label, disabled, reason);
+    zv_show_disabled_reason(control(), disabled, reason);
 }
 
 bool zv_widget::is_enabled() const

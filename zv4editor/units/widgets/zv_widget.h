@@ -54,6 +54,8 @@ public:
     void clear();
     void set(QString key, QString value, QString element = QString(), int count = 0);
     void disable(bool disabled);
+    // The same, and while disabled the caption and the control tell the reason in their tool tips.
+    void disable(bool disabled, const QString& reason);
     bool is_enabled() const;
     void hide(bool hidden);
     void hide(int level);

@@ -63,6 +63,11 @@ QWidget* zv_page_content::build_heading(QWidget* tab, QLabel*& title, QPushButto
     title->setFont(font);
     minus = page_button(QStringLiteral("-"), heading);
     plus = page_button(QStringLiteral("+"), heading);
+    // The one-character buttons say what they do.
+    previous->setToolTip(m_spec.get_string(QStringLiteral("individual_previous_button_tooltip")));
+    next->setToolTip(m_spec.get_string(QStringLiteral("individual_next_button_tooltip")));
+    minus->setToolTip(m_spec.get_string(QStringLiteral("individual_hide_button_tooltip")));
+    plus->setToolTip(m_spec.get_string(QStringLiteral("individual_show_button_tooltip")));
     row->addWidget(previous);
     row->addWidget(next);
     row->addWidget(title, 1);
@@ -302,38 +307,38 @@ void zv_page_content::show_record(const QString& zvid, const QStringList& keep, 
     // Filling the lists gives their rows new flags: they are filled before any field is locked.
     if (m_content_boxes_stale)
         fill_content_boxes();
-    // A field shut on the personal database says why; elsewhere it keeps its own tool tip.
+    // A field that is shut says why: the personal database, the user's rights or a borrowed setting;
+    // open, it shows its own tool tip.
     const QString personal_tip = m_spec.get_string(QStringLiteral("personal_database_field_tooltip"));
+    const QString locked_tip = m_spec.get_string(QStringLiteral("locked_field_tooltip"));
+    const QString borrowed_tip = m_spec.get_string(QStringLiteral("borrowed_field_tooltip"));
     for (const s_field& definition : fields()) {
-        bool disabled = m_record_locked;
-        if (definition.place == place_role)
-            disabled = disabled || access_borrowed;
-        if (restricted && definition.station_only)
-            disabled = true;
-        zv_widget& widget = individual(definition.name);
-        widget.disable(disabled);
-        if (definition.station_only)
-            if (QWidget* control = widget.control())
-                control->setToolTip(!m_station_connection ? personal_tip
-                                                          : m_spec.get_string(definition.spec_key +
-                                                                              QStringLiteral(".tool_tip")));
+        QString reason;
+        if (!m_station_connection && definition.station_only)
+            reason = personal_tip;
+        else if (m_record_locked)
+            reason = locked_tip;
+        else if (definition.place == place_role && access_borrowed)
+            reason = borrowed_tip;
+        individual(definition.name).disable(!reason.isEmpty(), reason);
     }
     if (borrowed(record, QStringLiteral("availability_borrow")))
         for (const QString& day : day_tags())
             for (const QString& suffix : {QString(), QStringLiteral("_start"), QStringLiteral("_end")})
-                individual("individual_available_" + day + suffix).disable(true);
+                individual("individual_available_" + day + suffix).disable(true, borrowed_tip);
     if (borrowed(record, QStringLiteral("pass_categories_borrow")))
-        individual(QStringLiteral("individual_pass_category")).disable(true);
+        individual(QStringLiteral("individual_pass_category")).disable(true, borrowed_tip);
     if (borrowed(record, QStringLiteral("advanced_borrow")))
         for (const char* name : {"individual_proxy", "individual_valid_for_type", "individual_valid_for",
                                  "individual_valid_from", "individual_valid_until"})
-            individual(QString::fromLatin1(name)).disable(true);
+            individual(QString::fromLatin1(name)).disable(true, borrowed_tip);
     if (access_borrowed)
         for (const char* name : {"individual_course_c_availability", "individual_course_m_availability",
                                  "individual_course_s_availability"})
-            individual(QString::fromLatin1(name)).disable(true);
+            individual(QString::fromLatin1(name)).disable(true, borrowed_tip);
     if (m_user_type <= user_learning_manager)
-        individual(QStringLiteral("individual_accounts_box")).disable(true);
+        individual(QStringLiteral("individual_accounts_box"))
+            .disable(true, m_spec.get_string(QStringLiteral("accounts_box_locked_tooltip")));
 
     m_individual_save_button->setDisabled(m_record_locked);
     m_individual_access_save_button->setDisabled(m_record_locked);

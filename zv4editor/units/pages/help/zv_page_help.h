@@ -36,6 +36,8 @@ public:
     static QList<QPair<QString, QString>> load_search_index(const QString& text);
     // The query as a search compares it with the keys.
     static QString normalised_query(const QString& query);
+    // The index's targets ("title,page#anchor") that a normalised query finds, best first.
+    QStringList search_results(const QString& query) const;
 
     QPointer<QTextBrowser> m_help_browser;
     QPointer<QTreeWidget> m_contents_tree;

@@ -4,7 +4,11 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
+#include <QSet>
 #include <QTextBrowser>
+
+#include <algorithm>
 
 QList<QPair<QString, QString>> zv_page_help::load_search_index(const QString& text)
 {
@@ -34,27 +38,60 @@ QString zv_page_help::normalised_query(const QString& query)
     return text.simplified();
 }
 
+QStringList zv_page_help::search_results(const QString& query) const
+{
+    // A word finds every key that starts with it (one of three letters only itself), a plural its
+    // singular too; the sections that hold
+    // the most of the query's words come first, those whose titles hold them before the others, then
+    // by title.
+    QMap<QString, int> hits;
+    for (QString word : query.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (word.size() < 3)
+            continue;
+        if (word.size() > 3 && word.endsWith(QLatin1Char('s')))
+            word.chop(1);
+        QSet<QString> found;
+        for (int i = 0; i < m_search_keys.size(); ++i) {
+            const QString& key = m_search_keys.at(i);
+            if (word.size() == 3 ? key == word : key.startsWith(word))
+                for (const QString& target : m_search_targets.at(i).split(QLatin1Char(';')))
+                    found.insert(target);
+        }
+        for (const QString& target : qAsConst(found))
+            hits[target] +=
+                target.section(QLatin1Char(','), 0, 0).contains(word, Qt::CaseInsensitive) ? 3 : 2;
+    }
+    // A title that holds the whole query goes before those that hold its words apart.
+    for (auto hit = hits.begin(); hit != hits.end(); ++hit)
+        if (normalised_query(hit.key().section(QLatin1Char(','), 0, 0)).contains(query))
+            ++hit.value();
+    QStringList results = hits.keys();
+    std::stable_sort(results.begin(), results.end(),
+                     [&hits](const QString& a, const QString& b) { return hits.value(a) > hits.value(b); });
+    return results;
+}
+
 void zv_page_help::help_search()
 {
     if (!m_search_edit || !m_search_list)
         return;
     const QString query = normalised_query(m_search_edit->text());
     m_search_words = query.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    QStringList results;
-    for (int i = 0; i < m_search_keys.size(); ++i) {
-        if (query.contains(m_search_keys.at(i)))
-            results << m_search_targets.at(i).split(QLatin1Char(';'));
-    }
-    results.removeDuplicates();
-    std::sort(results.begin(), results.end());
     m_search_list->scrollToTop();
     m_search_list->clear();
-    for (const QString& result : qAsConst(results)) {
+    for (const QString& result : search_results(query)) {
         const QStringList parts = result.split(QLatin1Char(','));
         if (parts.size() != 2)
             continue;
         auto* item = new QListWidgetItem(parts.at(0), m_search_list);
         item->setData(Qt::UserRole, parts.at(1));
+    }
+    if (m_search_list->count() == 0 && !m_search_edit->text().trimmed().isEmpty()) {
+        // Shown as typed, as plain text; it opens nothing.
+        auto* item = new QListWidgetItem(m_page_spec.get_string(QStringLiteral("search_nothing_found")) +
+                                             QLatin1Char(' ') + m_search_edit->text().trimmed(),
+                                         m_search_list);
+        item->setFlags(Qt::NoItemFlags);
     }
 }
 

@@ -135,11 +135,15 @@ void zv_page_me::display_main_screen()
     auto* bottom_row = new QHBoxLayout;
     bottom_row->addWidget(m_log_on_label);
     bottom_row->addStretch(0);
-    auto* version = plain_label(
-        text(QStringLiteral("editor_version")) + QStringLiteral(" ") + without_last_two(client_version) +
-            QStringLiteral("\n") + text(QStringLiteral("server_version")) + QStringLiteral(" ") +
-            without_last_two(m_settings.get_string(QStringLiteral("server_version_number"))),
-        m_view);
+    // The personal database has no station, so it has no station version to show.
+    QString server_version = without_last_two(m_settings.get_string(QStringLiteral("server_version_number")));
+    if (server_version.isEmpty() && m_connection_record.get_string(QStringLiteral("username")).isEmpty())
+        server_version = text(QStringLiteral("no_server_version"));
+    auto* version =
+        plain_label(text(QStringLiteral("editor_version")) + QStringLiteral(" ") +
+                        without_last_two(client_version) + QStringLiteral("\n") +
+                        text(QStringLiteral("server_version")) + QStringLiteral(" ") + server_version,
+                    m_view);
     QFont font = version->font();
     font.setPointSize(qMax(1, font.pointSize() - 2));
     version->setFont(font);
