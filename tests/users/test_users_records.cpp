@@ -112,6 +112,8 @@ private slots:
     void global_edit_queues_within_reach_data();
     void global_edit_queues_within_reach();
     void global_edit_asks_and_saves();
+    void global_edit_takes_a_bare_group_id_as_one_item();
+    void says_how_passwords_are_kept();
     void emails_users_with_a_usable_address();
     void exports_the_chosen_rows();
     void grows_the_create_table_and_offers_types();
@@ -460,6 +462,48 @@ void test_users_records::global_edit_queues_within_reach()
         QCOMPARE(queued(page, "u-2", "user_groups"), "<g>" + zvid("ug", 1) + "</g>");
     if (tag.startsWith("edit_rs."))
         QCOMPARE(queued(page, changed.first(), tag), value);
+}
+
+void test_users_records::global_edit_takes_a_bare_group_id_as_one_item()
+{
+    const QString one = "<g>" + zvid("ug", 1) + "</g>";
+    const QString two = "<g>" + zvid("ug", 2) + "</g>";
+    for (const QString& operation : {QString("add_to_usergroup"), QString("remove_from_usergroup")}) {
+        page_fixture fixture("<users_dl><find_advanced_detail>4</find_advanced_detail></users_dl>");
+        // As older records and imports hold one group: the identifier alone.
+        fixture.add(user_record(20, "bare", "Bea", "Bare", 1, item("user_groups", zvid("ug", 2))));
+        fixture.add(user_record(21, "bare1", "Ben", "Bare", 1, item("user_groups", zvid("ug", 1))));
+        dialog_answers answers;
+        answers.buttons << QMessageBox::Yes << QMessageBox::No;
+        fixture.log_on(5, item("global_edit", "1"));
+        zv_page_users& page = *fixture.m_page;
+        choose(page.m_global_edit_what, operation);
+        choose(page.m_global_edit_range, "all");
+        choose(page.m_global_edit_user_groups, zvid("ug", 1));
+        page.m_global_edit_button.m_push_button->click();
+        if (operation == "add_to_usergroup") {
+            QCOMPARE(queued(page, "u-20", "user_groups"), two + one);
+            QVERIFY(!is_queued(page, "u-21", "user_groups"));
+        } else {
+            QCOMPARE(queued(page, "u-21", "user_groups"), QString());
+            QVERIFY(is_queued(page, "u-21", "user_groups"));
+            QVERIFY(!is_queued(page, "u-20", "user_groups"));
+        }
+    }
+}
+
+void test_users_records::says_how_passwords_are_kept()
+{
+    page_fixture fixture;
+    dialog_answers answers;
+    fixture.log_on(5);
+    zv_page_users& page = *fixture.m_page;
+    const QString note = text("password_folding_note");
+    QVERIFY(note.contains("not case-sensitive"));
+    QCOMPARE(page.m_individual_password.m_line_edit->placeholderText(), note);
+    QVERIFY(page.m_individual_password.m_line_edit->toolTip().contains(note));
+    QCOMPARE(page.m_create_table->horizontalHeaderItem(5)->toolTip(), note);
+    QCOMPARE(page.m_create_table->horizontalHeaderItem(5)->text(), text("table_header_password"));
 }
 
 void test_users_records::global_edit_asks_and_saves()
