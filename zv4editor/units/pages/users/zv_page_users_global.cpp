@@ -46,7 +46,8 @@ QString as_items(const QString& value, const char* element)
     if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('<')))
         return value;
     const QString name = QString::fromLatin1(element);
-    return QLatin1Char('<') + name + QLatin1Char('>') + trimmed + QStringLiteral("</") + name + QLatin1Char('>');
+    return QLatin1Char('<') + name + QLatin1Char('>') + trimmed + QStringLiteral("</") + name +
+           QLatin1Char('>');
 }
 
 // The value control that each record operation reads.
