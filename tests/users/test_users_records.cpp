@@ -64,6 +64,14 @@ void type_into(const zv_widget& field, const QString& text)
     QTest::keyClicks(field.m_line_edit, text);
 }
 
+QString feed_entry(const QString& zvid, const QStringList& tags, const QString& data)
+{
+    QString list;
+    for (const QString& tag : tags)
+        list += item("tag", tag);
+    return item("zvid", zvid) + item("tags_changed", list) + item("data_changed", data);
+}
+
 QStringList visible_rows(const zv_widget& list)
 {
     QStringList keys;
@@ -113,6 +121,8 @@ private slots:
     void global_edit_queues_within_reach();
     void global_edit_asks_and_saves();
     void global_edit_takes_a_bare_group_id_as_one_item();
+    void asks_once_about_a_refused_batch();
+    void refills_a_dropped_record_from_the_stored_copy();
     void says_how_passwords_are_kept();
     void emails_users_with_a_usable_address();
     void exports_the_chosen_rows();
@@ -490,6 +500,85 @@ void test_users_records::global_edit_takes_a_bare_group_id_as_one_item()
             QVERIFY(!is_queued(page, "u-20", "user_groups"));
         }
     }
+}
+
+namespace {
+
+// The station's refusal of the save in flight: its reason, then the feed batch without data.
+void station_refuses(zv_page_users& page, const QString& why)
+{
+    page.data_available_slot("save_refused", item("explanation", why) + item("notify", "users"));
+    page.update_data({"users"}, {});
+}
+
+} // namespace
+
+void test_users_records::asks_once_about_a_refused_batch()
+{
+    page_fixture fixture("<users_dl><find_advanced_detail>4</find_advanced_detail></users_dl>");
+    for (int n = 10; n < 40; ++n)
+        fixture.add(user_record(n, "many" + QString::number(n), "Many", "Of" + QString::number(n), 1));
+    dialog_answers answers;
+    fixture.log_on(5);
+    zv_page_users& page = *fixture.m_page;
+    QSignalSpy messages(&page, &zv_page_users::msg_display);
+    choose(page.m_global_edit_what, "set_extra_time");
+    choose(page.m_global_edit_range, "all");
+    page.m_global_edit_extra_time.m_spin_box->setValue(15);
+    page.m_global_edit_button.m_push_button->click();
+    const int sent = page.m_save_queue->in_flight().size();
+    QCOMPARE(sent, 38);
+    answers.asked.clear();
+
+    // Refused whole, then record by record: one is stored, two reasons for the rest.
+    station_refuses(page, "The extra_time is not a whole number.");
+    for (int step = 0; page.m_save_queue->sending() && step < 2 * sent; ++step) {
+        const QString zvid = page.m_save_queue->in_flight().first().zvid;
+        const QString value = page.m_save_queue->in_flight().first().change_data.get_string("extra_time");
+        if (zvid == "u-2")
+            page.update_data({"users"}, {feed_entry(zvid, {"extra_time"}, item("extra_time", value))});
+        else
+            station_refuses(page, zvid == "u-5" ? "The user_type is out of reach."
+                                                : "The extra_time is not a whole number.");
+    }
+    QVERIFY(!page.m_save_queue->sending());
+    QTRY_COMPARE(answers.asked.size(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(answers.asked.size(), 1);
+    const s_modal_request& asked = answers.asked.first();
+    QVERIFY2(asked.text.contains("37 of the 38 users sent"), qPrintable(asked.text));
+    QVERIFY2(asked.text.contains("The \"Extra time\" is not a whole number. (36)"), qPrintable(asked.text));
+    QVERIFY2(asked.text.contains("The \"Type\" is out of reach."), qPrintable(asked.text));
+    QVERIFY(!asked.text.contains("extra_time") && !asked.text.contains("are saved"));
+    QCOMPARE(asked.button_texts.value(QMessageBox::Yes), text("refused_keep_button"));
+    QCOMPARE(asked.button_texts.value(QMessageBox::No), text("refused_drop_button"));
+    for (const QList<QVariant>& message : qAsConst(messages))
+        QVERIFY(message.at(0).toString() != text("users_changes_saved_message"));
+    // Kept all: each waits apart to be corrected, and a later save sends none of them.
+    QCOMPARE(page.m_save_queue->refused().size(), 37);
+    QVERIFY(!page.check_for_save(false));
+}
+
+void test_users_records::refills_a_dropped_record_from_the_stored_copy()
+{
+    page_fixture fixture;
+    dialog_answers answers;
+    answers.buttons << QMessageBox::No;
+    fixture.log_on(5);
+    zv_page_users& page = *fixture.m_page;
+    QSignalSpy messages(&page, &zv_page_users::msg_display);
+    page.view_button_slot("u-1");
+    type_into(page.m_individual_last_name, "Refused");
+    QVERIFY(page.check_for_save(false));
+    station_refuses(page, "The last_name is taken.");
+    QTRY_COMPARE(answers.asked.size(), 1);
+    QVERIFY2(answers.asked.first().text.contains("Amy Archer"), qPrintable(answers.asked.first().text));
+    QVERIFY(answers.asked.first().text.contains("The \"Last name\" is taken."));
+    // Dropped: nothing is held and the form shows what the station holds, on the tab it was on.
+    QVERIFY(page.changes().isEmpty() && page.m_save_queue->refused().isEmpty());
+    QCOMPARE(page.m_individual_last_name.m_line_edit->text(), QString("Archer"));
+    QCOMPARE(page.m_tab_widget->currentIndex(), 1);
+    QCOMPARE(answers.asked.size(), 1);
 }
 
 void test_users_records::says_how_passwords_are_kept()

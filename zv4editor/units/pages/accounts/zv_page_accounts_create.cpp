@@ -192,6 +192,8 @@ void zv_page_accounts::create_import_slot()
 
 void zv_page_accounts::data_available_slot(QString type, QString data)
 {
+    if (take_save_refusal(type, data))
+        return;
     if (type == QLatin1String("change_history_data")) {
         if (const s_account_details* account = shown_account())
             show_history_reply(m_change_history, account->zvid, data, m_my_type);

@@ -283,6 +283,23 @@ bool zv_records_page::read_global_edit(QString* what, bool* selected)
     return !what->isEmpty() && !range.isEmpty();
 }
 
+bool zv_records_page::take_save_refusal(const QString& type, const QString& data)
+{
+    if (type != QLatin1String("save_refused"))
+        return false;
+    m_save_queue->note_refusal_reason(zv_string(data).get_string(QStringLiteral("explanation")));
+    return true;
+}
+
+void zv_records_page::refill_dropped(const QString& zvid)
+{
+    if (zvid.isEmpty() || shown_zvid() != zvid || !m_tab_widget)
+        return;
+    const int tab = m_tab_widget->currentIndex();
+    display_record(zvid);
+    m_tab_widget->setCurrentIndex(tab);
+}
+
 QStringList zv_records_page::global_edit_targets(bool selected) const
 {
     QStringList targets;

@@ -160,6 +160,12 @@ protected:
     // either box has no choice. An in-cell editor goes first.
     bool read_global_edit(QString* what, bool* selected);
 
+    // The station's refusal of a save, which comes before its empty feed batch: its reason is noted
+    // for the queue's question. True when the reply was one.
+    bool take_save_refusal(const QString& type, const QString& data);
+    // A dropped change's record, when shown, is shown again as stored, on the tab the user is on.
+    void refill_dropped(const QString& zvid);
+
     // The view tab: the previous and next buttons, the record's title and the "-" / "+" buttons, as
     // one row above the view's grid; the history button, the Save button and the change history.
     QHBoxLayout* add_view_bar(QWidget* view_tab, const QString& previous_label, const QString& next_label);

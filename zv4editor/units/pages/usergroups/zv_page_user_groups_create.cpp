@@ -152,6 +152,8 @@ void zv_page_user_groups::create_import_slot()
 
 void zv_page_user_groups::data_available_slot(QString type, QString data)
 {
+    if (take_save_refusal(type, data))
+        return;
     if (type == QLatin1String("change_history_data")) {
         show_history_reply(m_change_history, m_individual_record.get_string(QStringLiteral("zvid")), data,
                            m_my_type);
