@@ -512,16 +512,17 @@ void test_users_results::applies_the_amend_reply_in_place()
     const s_result_details& result = page.m_results.first();
     QCOMPARE(result.percent_int_manual, 8000);
     QCOMPARE(int(result.pass_level_manual), 0);
-    // The open panel shows the amended rows at once; the result line stays as it was.
+    // The open panel shows the amended rows at once, and the result line and its bar follow them.
     QVERIFY(!display.amended_title->isHidden());
     QCOMPARE(display.amender_value->text(), QString("Dora Grant (dora)"));
     QCOMPARE(display.amended_date_value->text(), QString("2024-01-02 03:04"));
     QCOMPARE(display.amended_changed_value->text(),
-             text("percentage_changed").replace("__percent__", "72.50").replace("__percent_manual__", "80") +
+             text("percentage_changed").replace("__percent__", "72.5").replace("__percent_manual__", "80") +
                  text("pass_level_changed")
                      .replace("__pass_level__", "Pass")
                      .replace("__pass_level_manual__", ""));
-    QCOMPARE(display.percent_label->text(), QString("72.50 %"));
+    QCOMPARE(display.percent_label->text(), QString("80* %"));
+    QCOMPARE(display.progress_bar->value(), 8000);
     QVERIFY(display.amended_widgets.isEmpty());
 
     // The same values again are refused before anything goes.

@@ -315,6 +315,17 @@ private:
     // Ends the making of a listing where it stands: the panels made stay, the rest are not made.
     void stop_listing();
     void add_result_panel(const s_listing_step& step, QParallelAnimationGroup* fills);
+    // What a result's line shows: its percentage, its bar and its pass level's description.
+    struct s_result_score
+    {
+        QString percent_text;
+        int bar_value = 0;
+        QString description;
+    };
+    s_result_score result_score(const s_result_details& result, const s_content_record_details& content,
+                                bool marks_hidden) const;
+    // The shown line of a result brought up to date (after an amendment).
+    void show_result_score(s_result_display& display, const s_result_details& result);
     void add_no_result_panel(const s_content_record_details& content);
     void place_panel(s_result_display& display);
     // The display a link names; none while the page fills its controls or for a link of no display.
