@@ -281,6 +281,14 @@ void test_page_users::shows_at_most_the_row_limit()
     zv_page_users& page = *fixture.m_page;
     QCOMPARE(page.m_found_number_label->text(), text("found_number_label") + " 13");
     QCOMPARE(page.m_found_table->rowCount(), 5);
+    // The global edit and the export act on the rows listed, and their range says so.
+    QComboBox* range = page.m_global_edit_range.m_combo_box;
+    const int every = range->findData("all");
+    QCOMPARE(range->itemText(every), QString("every user listed (5 of 13)"));
+    page.m_find_username.m_line_edit->setText("extra12");
+    page.m_find_username.m_line_edit->returnPressed();
+    QVERIFY(page.m_found_table->rowCount() <= 5);
+    QCOMPARE(range->itemText(every), QString("every user found"));
     page.sparkle();
     QVERIFY(page.m_sparkle);
 }

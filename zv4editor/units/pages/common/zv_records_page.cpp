@@ -216,6 +216,7 @@ int zv_records_page::start_found_list(int found_count)
     const long long limit =
         m_settings.get_int(QStringLiteral("number_of_users_to_return_in_a_search"), default_limit);
     const int rows = int(qBound<long long>(0, limit, found_count));
+    name_range_of_every_row(rows, found_count);
     disconnect(m_found_table, SIGNAL(cellChanged(int, int)), this, SLOT(user_cell_changed(int, int)));
     remove_all_cell_widgets();
     m_found_table->clearContents();
@@ -223,6 +224,22 @@ int zv_records_page::start_found_list(int found_count)
     m_found_table->setRowCount(rows);
     m_found_table->scrollToTop();
     return rows;
+}
+
+void zv_records_page::name_range_of_every_row(int listed, int found)
+{
+    // The global edit and the export act on the rows listed: the range says so when some are not.
+    QComboBox* range = m_global_edit_range.m_combo_box;
+    const int every = range ? range->findData(QStringLiteral("all")) : -1;
+    if (every < 0)
+        return;
+    if (m_every_row_text.isEmpty())
+        m_every_row_text = range->itemText(every);
+    range->setItemText(every, listed < found
+                                  ? m_spec.get_string(QStringLiteral("global_edit_range_listed"))
+                                        .replace(QStringLiteral("%listed"), QString::number(listed))
+                                        .replace(QStringLiteral("%found"), QString::number(found))
+                                  : m_every_row_text);
 }
 
 void zv_records_page::end_found_list()

@@ -150,6 +150,8 @@ protected:
     // limit lets through (returned), its edits not followed until end_found_list.
     int start_found_list(int found_count);
     void end_found_list();
+    // The range's choice of every row named for what it covers: the rows listed, of those found.
+    void name_range_of_every_row(int listed, int found);
     // The found rows (the ticked ones when selected) as an export file: the header line, then each row's
     // texts of columns; says so when the file cannot be written.
     void export_found_rows(bool selected, const QList<int>& columns, const QStringList& header);
@@ -185,4 +187,5 @@ protected:
     void show_individual_level(int max_level);
 
     QString m_levels_tag;
+    QString m_every_row_text;
 };
