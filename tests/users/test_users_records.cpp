@@ -620,7 +620,7 @@ void test_users_records::global_edit_asks_and_saves()
     page.m_global_edit_button.m_push_button->click();
     QCOMPARE(answers.asked.size(), 2);
     QCOMPARE(answers.asked.at(0).text, "2 " + text("global_edit_number_of_users_affected_warning"));
-    QCOMPARE(answers.asked.at(1).text, "1 " + text("global_edit_save_warning"));
+    QCOMPARE(answers.asked.at(1).text, "1 " + text("global_edit_save_warning_one"));
     QVERIFY(last_command(commands).startsWith("<cmd>editor_users_change</cmd><user0><zvid>u-1</zvid>"));
     QCOMPARE(messages.last().at(0).toString(),
              zv_string(page.m_spec).get_string("incompatible_user_type_warning") + "\n\n");

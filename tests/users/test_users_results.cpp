@@ -253,12 +253,13 @@ void test_users_results::builds_the_attempt_rows_data()
     QTest::addColumn<int>("pauses");
     QTest::addColumn<int>("ended_row");
     QTest::addColumn<QString>("duration_text");
+    // A duration that is not hours:minutes:seconds is taken from the start and the end.
     QTest::newRow("never paused") << ""
                                   << "1:05:30" << 0 << 11 << "1|05|30";
-    QTest::newRow("second pause not resumed") << pause_entries(2, false) << "45" << 1 << 14 << "45||";
+    QTest::newRow("second pause not resumed") << pause_entries(2, false) << "45" << 1 << 14 << "13|50|0";
     QTest::newRow("no pause 0") << item("pause_1", item("pause_time", "20200101101000")) << "" << 0 << 11
-                                << "||";
-    QTest::newRow("101 pauses") << pause_entries(101, true) << "26:3:7:9" << 100 << 211 << "26|3|7";
+                                << "13|50|0";
+    QTest::newRow("101 pauses") << pause_entries(101, true) << "26:3:7:9" << 100 << 211 << "13|50|0";
 }
 
 void test_users_results::builds_the_attempt_rows()

@@ -200,6 +200,14 @@ QString refused_character_warning(const zv_string& spec, const QString& key, QCh
     return warning;
 }
 
+QString counted_text(const zv_string& spec, const QString& key, int count)
+{
+    QString text = count == 1 ? spec.get_string(key + QStringLiteral("_one")) : QString();
+    if (text.isEmpty())
+        text = spec.get_string(key);
+    return QString::number(count) + QLatin1Char(' ') + text;
+}
+
 QString station_refusal(const zv_string& spec, const QString& typed)
 {
     const QChar refused = station_refused_character(typed);

@@ -51,6 +51,8 @@ QString refused_character_warning(const zv_string& spec, const QString& key, QCh
 // The page's "markup_not_allowed_warning" naming the character a station cannot hold in the typed
 // text; empty when it can hold the text exactly.
 QString station_refusal(const zv_string& spec, const QString& typed);
+// The count, a space and the text of key; for one, the text of key + "_one" where the page has one.
+QString counted_text(const zv_string& spec, const QString& key, int count);
 // A typed value as a record of the connection holds it: a station keeps its plain form, the personal
 // database the typed-text stored form.
 QString stored_value(const QString& typed, bool station);

@@ -58,11 +58,11 @@ void zv_page_user_groups::global_edit_button_slot(bool)
     }
     emit msg_display(QString());
     const QString title = question_title(m_spec, m_connection_name);
-    if (zv_modal::question(
-            this, title,
-            QString::number(targets.size()) + QStringLiteral(" ") +
-                m_spec.get_string(QStringLiteral("global_edit_number_of_groups_affected_warning")),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
+    if (zv_modal::question(this, title,
+                           counted_text(m_spec,
+                                        QStringLiteral("global_edit_number_of_groups_affected_warning"),
+                                        targets.size()),
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
         return;
 
     // The question ran an event loop: every target's record is read now.
@@ -127,8 +127,7 @@ void zv_page_user_groups::global_edit_button_slot(bool)
     }
     emit msg_display(QString());
     if (zv_modal::question(this, title,
-                           QString::number(count) + QStringLiteral(" ") +
-                               m_spec.get_string(QStringLiteral("global_edit_groups_save_warning")),
+                           counted_text(m_spec, QStringLiteral("global_edit_groups_save_warning"), count),
                            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes)
         check_for_save(false);
 }

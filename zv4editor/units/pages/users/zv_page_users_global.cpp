@@ -141,11 +141,11 @@ void zv_page_users::global_edit_button_slot(bool)
         return;
     }
     const QString title = question_title(m_spec, m_connection_name);
-    if (zv_modal::question(
-            this, title,
-            QString::number(chosen.size()) + QStringLiteral(" ") +
-                m_spec.get_string(QStringLiteral("global_edit_number_of_users_affected_warning")),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::No)
+    if (zv_modal::question(this, title,
+                           counted_text(m_spec,
+                                        QStringLiteral("global_edit_number_of_users_affected_warning"),
+                                        chosen.size()),
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::No)
         return;
     // The question ran an event loop: the page may have been cleared meanwhile.
     if (!m_db_users || m_my_details.read_only)
@@ -164,8 +164,7 @@ void zv_page_users::global_edit_button_slot(bool)
     }
     emit msg_display(QString());
     if (zv_modal::question(this, title,
-                           QString::number(affected) + QStringLiteral(" ") +
-                               m_spec.get_string(QStringLiteral("global_edit_save_warning")),
+                           counted_text(m_spec, QStringLiteral("global_edit_save_warning"), affected),
                            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::No)
         check_for_save(false);
     emit msg_display(warnings);
