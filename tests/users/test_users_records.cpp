@@ -797,6 +797,10 @@ void test_users_records::marks_bad_rows_and_sends_nothing_data()
         << 2 << "" << QStringList{"Ann,Smith,asmith,secret,Super user,"}
         << "User template missing from database"
         << "0,6=user_type_unrecognized_warning";
+    QTest::newRow("a type that is no title, as an import keeps it")
+        << 4 << "" << QStringList{"Ann,Smith,asmith,secret,Superuser,"}
+        << "User template missing from database"
+        << "0,6=user_type_unrecognized_warning";
     QTest::newRow("account quota") << 4 << item("maximum_users", "3") + item("number_of_users", "3")
                                    << QStringList{"Ann,Smith,asmith,secret,Candidate,"}
                                    << "too_many_users_warning"
