@@ -839,7 +839,8 @@ void test_page_accounts::edits_many_accounts_and_exports()
     QVERIFY(last_command(sent).contains("<expiry>" + day(0) + "</expiry>"));
     QVERIFY(!last_command(sent).contains("<zvid>" + zvid(2) + "</zvid>"));
 
-    // Export: header, blank line, one line per row as the table shows it, the special row too.
+    // Export: header, blank line, one line per row as the table shows it; the special row, which
+    // an import could only make a new account of, is left out.
     choose(what, "export_list_as_text");
     const QString path = fixture.m_home.path() + "/accounts.txt";
     answers.paths << path;
@@ -856,7 +857,6 @@ void test_page_accounts::edits_many_accounts_and_exports()
                                  "Delta institute\t3\t12\tORG-4\t" +
                                  date(40) +
                                  "\n"
-                                 "Every account\t0\t0\t\t2099-12-31\n"
                                  "Gamma trust\t3\t12\tORG-3\t" +
                                  date(39) +
                                  "\n"

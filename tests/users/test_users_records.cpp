@@ -668,6 +668,7 @@ void test_users_records::emails_users_with_a_usable_address()
 void test_users_records::exports_the_chosen_rows()
 {
     page_fixture fixture("<users_dl><find_advanced_detail>4</find_advanced_detail></users_dl>");
+    fixture.add(user_record(5, "terry", "Terry", "Evans", 2, item("user_email_address", "terry@school.org")));
     dialog_answers answers;
     fixture.log_on(5);
     zv_page_users& page = *fixture.m_page;
@@ -682,8 +683,19 @@ void test_users_records::exports_the_chosen_rows()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    QCOMPARE(bytes, QByteArray("First Name\tLast Name\tUsername\tType\n\nTerry\tEvans\tterry\tTutor\n"
-                               "Lena\tFisher\tlena\tManager\n"));
+    QCOMPARE(bytes, QByteArray("First Name\tLast Name\tUsername\tPassword\tType\tE-mail\n\n"
+                               "Terry\tEvans\tterry\t\tTutor\tterry@school.org\n"
+                               "Lena\tFisher\tlena\t\tManager\t\n"));
+    // The export reads back into the create table as it was written, its header left out.
+    answers.paths << path;
+    QMetaObject::invokeMethod(&page, "create_import_slot");
+    QTableWidget* table = page.m_create_table;
+    QCOMPARE(table->rowCount() >= 2, true);
+    QStringList imported;
+    for (int row = 0; row < 2; ++row)
+        imported << cell(table, row, 2) + "|" + cell(table, row, 4) + "|" + cell(table, row, 6) + "|" +
+                        cell(table, row, 7);
+    QCOMPARE(imported, (QStringList{"Terry|terry|Tutor|terry@school.org", "Lena|lena|Manager|"}));
 
     // A file that cannot be written says so.
     answers.paths << fixture.m_home.path() + "/no/such/folder/export.txt";

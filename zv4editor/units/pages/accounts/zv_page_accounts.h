@@ -169,6 +169,7 @@ public slots:
 
 protected:
     QString shown_zvid() const override;
+    bool is_pseudo_row(const QString& zvid) const override;
     void display_record(const QString& zvid) override;
     void connect_field(zv_widget& field, int slot) override;
 

@@ -116,6 +116,12 @@ void zv_page_accounts::display_individual_account(QString zvid)
     m_filling = false;
 }
 
+bool zv_page_accounts::is_pseudo_row(const QString& zvid) const
+{
+    const int index = account_index(zvid);
+    return index >= 0 && m_account_list.at(index).special;
+}
+
 QString zv_page_accounts::shown_zvid() const
 {
     const s_account_details* account = shown_account();

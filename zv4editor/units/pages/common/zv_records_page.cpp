@@ -271,15 +271,22 @@ void zv_records_page::header_clicked(int index)
     m_found_table->setSortingEnabled(true);
 }
 
-void zv_records_page::export_found_rows(bool selected, const QList<int>& columns, const QStringList& header)
+void zv_records_page::export_found_rows(bool selected, const QList<int>& columns, const QStringList& header,
+                                        const std::function<QString(const QString&, int)>& field)
 {
     QString body;
     for (int row = 0; row < m_found_table->rowCount(); ++row) {
         if (selected && !zv_page_common::ticked(m_found_table, row))
             continue;
+        const QString zvid = zv_page_common::cell_text(m_found_table, row, 0);
+        // A row that stands for no record of its own could only be imported as a new one.
+        if (is_pseudo_row(zvid))
+            continue;
         QStringList fields;
         for (int column : columns)
-            fields << zv_page_common::cell_text(m_found_table, row, column);
+            fields << (column >= 0 ? zv_page_common::cell_text(m_found_table, row, column)
+                       : field     ? field(zvid, column)
+                                   : QString());
         body += zv_page_common::export_line(fields);
     }
     if (body.isEmpty())

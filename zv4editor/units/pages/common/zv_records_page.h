@@ -15,6 +15,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class QFrame;
 class QGridLayout;
 class QHBoxLayout;
@@ -115,6 +117,12 @@ public slots:
 protected:
     // The shown record's zvid (empty when none is shown) and the showing of another.
     virtual QString shown_zvid() const = 0;
+    // A found row that stands for no record of its own (the accounts' "every account").
+    virtual bool is_pseudo_row(const QString& zvid) const
+    {
+        Q_UNUSED(zvid)
+        return false;
+    }
     virtual void display_record(const QString& zvid) = 0;
     void step_record(int step);
     // Connects a field made by a builder below to the page's slot of that number.
@@ -153,8 +161,10 @@ protected:
     // The range's choice of every row named for what it covers: the rows listed, of those found.
     void name_range_of_every_row(int listed, int found);
     // The found rows (the ticked ones when selected) as an export file: the header line, then each row's
-    // texts of columns; says so when the file cannot be written.
-    void export_found_rows(bool selected, const QList<int>& columns, const QStringList& header);
+    // texts of columns (a column below 0 is field's of the row's zvid, empty without it), pseudo-rows
+    // left out; says so when the file cannot be written.
+    void export_found_rows(bool selected, const QList<int>& columns, const QStringList& header,
+                           const std::function<QString(const QString&, int)>& field = {});
     // The zvids of the found rows a global edit may change: every row or the ticked ones, less those
     // whose tick is off.
     QStringList global_edit_targets(bool selected) const;

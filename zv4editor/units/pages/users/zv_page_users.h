@@ -39,8 +39,10 @@ class zv_sparkle;
 class zv_table;
 
 // The column names of the found list's export, its first line; the import leaves that line out.
+// The export's columns are the import's: the password's stays empty, as passwords are never shown.
 inline const QStringList users_export_columns = {QStringLiteral("First Name"), QStringLiteral("Last Name"),
-                                                 QStringLiteral("Username"), QStringLiteral("Type")};
+                                                 QStringLiteral("Username"),   QStringLiteral("Password"),
+                                                 QStringLiteral("Type"),       QStringLiteral("E-mail")};
 
 // The page slot that a field builder connects to its control; values owned by another builder, and 0
 // and 8, connect nothing.

@@ -364,5 +364,12 @@ void zv_page_users::global_email(const QStringList& chosen)
 
 void zv_page_users::global_export(const QString& range)
 {
-    export_found_rows(range == QLatin1String("selected"), {2, 3, 4, 6}, users_export_columns);
+    export_found_rows(
+        range == QLatin1String("selected"), {2, 3, 4, -1, 6, -2}, users_export_columns,
+        [this](const QString& zvid, int column) {
+            // No password is ever written; the address comes from the stored record.
+            if (column != -2 || !m_db_users)
+                return QString();
+            return zv_string(m_db_users->get_record(zvid)).get_string(QStringLiteral("user_email_address"));
+        });
 }
