@@ -839,7 +839,8 @@ void test_page_accounts::edits_many_accounts_and_exports()
     QVERIFY(last_command(sent).contains("<expiry>" + day(0) + "</expiry>"));
     QVERIFY(!last_command(sent).contains("<zvid>" + zvid(2) + "</zvid>"));
 
-    // Export: header, blank line, one line per row as the table shows it; the special row, which
+    // Export: header, blank line, one line per row as the table shows it (names in natural order, case
+    // aside); the special row, which
     // an import could only make a new account of, is left out.
     choose(what, "export_list_as_text");
     const QString path = fixture.m_home.path() + "/accounts.txt";
@@ -851,17 +852,17 @@ void test_page_accounts::edits_many_accounts_and_exports()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const auto date = [](int offset) { return today().addDays(offset).toString("yyyy-MM-dd").toUtf8(); };
     QCOMPARE(file.readAll(), "Name\tUsers\tResults\tID Number\tExpiry\n\n"
-                             "Beta school\t3\t12\tORG-1\t" +
+                             "alpha college\t3\t12\tORG-2\t" +
+                                 date(0) +
+                                 "\n"
+                                 "Beta school\t3\t12\tORG-1\t" +
                                  date(-1) +
                                  "\n"
                                  "Delta institute\t3\t12\tORG-4\t" +
                                  date(40) +
                                  "\n"
                                  "Gamma trust\t3\t12\tORG-3\t" +
-                                 date(39) +
-                                 "\n"
-                                 "alpha college\t3\t12\tORG-2\t" +
-                                 date(0) + "\n");
+                                 date(39) + "\n");
 }
 
 void test_page_accounts::follows_the_change_feed()

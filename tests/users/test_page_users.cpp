@@ -56,6 +56,7 @@ private slots:
     void finds_by_each_field_data();
     void finds_by_each_field();
     void shows_at_most_the_row_limit();
+    void sorts_names_naturally();
     void locks_cells_by_rights_data();
     void locks_cells_by_rights();
     void queues_checked_table_edits();
@@ -291,6 +292,23 @@ void test_page_users::shows_at_most_the_row_limit()
     QCOMPARE(range->itemText(every), QString("every user found"));
     page.sparkle();
     QVERIFY(page.m_sparkle);
+}
+
+void test_page_users::sorts_names_naturally()
+{
+    dialog_answers answers;
+    page_fixture fixture;
+    for (const auto& [number, first] :
+         QList<QPair<int, QString>>{{20, "Year 10"}, {21, "Year 7"}, {22, "year 9"}})
+        fixture.add(user_record(number, "year" + QString::number(number), "Pupil", first, 1));
+    fixture.log_on(5);
+    zv_page_users& page = *fixture.m_page;
+    page.header_clicked(1);
+    QStringList years;
+    for (int row = 0; row < page.m_found_table->rowCount(); ++row)
+        if (page.m_found_table->item(row, 3)->text().startsWith("Year", Qt::CaseInsensitive))
+            years << page.m_found_table->item(row, 3)->text();
+    QCOMPARE(years, (QStringList{"Year 7", "year 9", "Year 10"}));
 }
 
 void test_page_users::locks_cells_by_rights_data()

@@ -130,6 +130,8 @@ void show_history_reply(zv_widget& history, const QString& zvid, const QString& 
 
 // A cell's text as shown, empty without item.
 QString cell_text(const QTableWidget* table, int row, int column);
+// A found table's text cell that sorts naturally: "Year 7" before "Year 10", case aside.
+QTableWidgetItem* natural_item(const QString& text);
 
 // A cell's text simplified, empty without item.
 QString simplified_cell_text(const QTableWidget* table, int row, int column);
