@@ -88,6 +88,7 @@ void test_page_users::keeps_display_levels_within_the_rights()
     QCOMPARE(page.m_find_display_level, 3);
     QVERIFY(!page.m_find_plus_button->isEnabled());
     QVERIFY(!page.m_global_edit_what.m_combo_box->isVisibleTo(&page));
+    QVERIFY(!page.m_global_edit_open_button->isVisibleTo(&page));
     QVERIFY(page.m_found_table->isColumnHidden(1));
     QVERIFY(!page.m_found_table->isColumnHidden(6));
     QVERIFY(page.m_found_table->isColumnHidden(7));
@@ -99,9 +100,19 @@ void test_page_users::keeps_display_levels_within_the_rights()
     QCOMPARE(page.m_global_edit_what.m_combo_box->currentIndex(), 0);
     QVERIFY(!page.m_global_edit_status.m_combo_box->isVisibleTo(&page));
     QVERIFY(!page.m_found_table->isColumnHidden(1));
+    QVERIFY(!page.m_global_edit_open_button->isVisibleTo(&page));
     page.m_find_minus_button->click();
     QVERIFY(page.m_found_table->isColumnHidden(1));
     QVERIFY(!page.m_global_edit_range.m_combo_box->isVisibleTo(&page));
+    // Below its level the global edit has a labelled button of its own, which opens it at once.
+    page.m_find_minus_button->click();
+    QCOMPARE(page.m_find_display_level, 2);
+    QVERIFY(page.m_global_edit_open_button->isVisibleTo(&page));
+    QCOMPARE(page.m_global_edit_open_button->text(), text("global_edit_open_label"));
+    page.m_global_edit_open_button->click();
+    QCOMPARE(page.m_find_display_level, 4);
+    QVERIFY(page.m_global_edit_range.m_combo_box->isVisibleTo(&page));
+    page.m_find_minus_button->click();
 
     const QString state = page.find_display_level();
     QVERIFY(state.startsWith("<users_dl>"));

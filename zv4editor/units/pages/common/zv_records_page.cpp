@@ -97,6 +97,29 @@ void zv_records_page::add_find_level_buttons(QWidget* frame, QGridLayout* grid, 
     m_find_plus_button->setToolTip(m_spec.get_string(QStringLiteral("find_plus_button_tooltip")));
     connect(m_find_plus_button, SIGNAL(clicked(bool)), this, SLOT(find_hide_show_plus_slot(bool)));
     grid->addWidget(m_find_plus_button, row, 7);
+    // The global edit has a button of its own, not only the last press of "+".
+    m_global_edit_open_button =
+        zv_page_common::page_button(m_spec.get_string(QStringLiteral("global_edit_open_label")), frame);
+    m_global_edit_open_button->setToolTip(m_spec.get_string(QStringLiteral("global_edit_open_tooltip")));
+    m_global_edit_open_button->hide();
+    connect(m_global_edit_open_button, SIGNAL(clicked(bool)), this, SLOT(global_edit_open_slot(bool)));
+    grid->addWidget(m_global_edit_open_button, row, 5);
+}
+
+void zv_records_page::offer_global_edit(int global_level)
+{
+    m_global_level = global_level;
+    if (m_global_edit_open_button)
+        m_global_edit_open_button->setVisible(m_find_display_level < global_level &&
+                                              global_level <= m_max_find_display_level);
+}
+
+void zv_records_page::global_edit_open_slot(bool)
+{
+    if (m_global_level < 0 || m_global_level > m_max_find_display_level)
+        return;
+    m_find_display_level = qMax(m_find_display_level, m_global_level);
+    adjust_find_display();
 }
 
 void zv_records_page::add_any_text(QGridLayout* grid, const QString& record, int row, int find_slot)
@@ -176,6 +199,7 @@ bool zv_records_page::show_find_level(int any_text_level, int global_level)
         m_find_any_text.hide_and_disable();
 
     const bool global = m_find_display_level >= global_level;
+    offer_global_edit(global_level);
     m_global_edit_line->setVisible(global);
     if (global) {
         m_global_edit_what.show_and_enable();

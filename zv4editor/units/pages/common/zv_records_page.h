@@ -59,6 +59,9 @@ public:
     QLabel* m_found_number_label = nullptr;
     QPushButton* m_find_minus_button = nullptr;
     QPushButton* m_find_plus_button = nullptr;
+    // Opens the global edit at once, where the viewer may use it.
+    QPushButton* m_global_edit_open_button = nullptr;
+    int m_global_level = -1;
     QPushButton* m_save_button = nullptr;
     int m_find_display_level = 0;
     int m_max_find_display_level = 1;
@@ -108,6 +111,7 @@ public slots:
     virtual void remove_all_cell_widgets() = 0;
     void find_hide_show_minus_slot(bool clicked);
     void find_hide_show_plus_slot(bool clicked);
+    void global_edit_open_slot(bool clicked);
     void individual_hide_button_slot(bool clicked);
     void individual_show_button_slot(bool clicked);
     // The found table's row before or after the shown record, round from the ends.
@@ -193,6 +197,8 @@ protected:
     // The level's bounds and buttons; true when the global edit shows (level global_level or more),
     // whose what box then starts at its first choice.
     bool show_find_level(int any_text_level, int global_level);
+    // The labelled button that opens the global edit, shown below its level where the viewer reaches it.
+    void offer_global_edit(int global_level);
     // The view's level within 0 .. max, its fields and buttons.
     void show_individual_level(int max_level);
 

@@ -471,6 +471,7 @@ void zv_page_users::adjust_find_display()
         level >= 2 ? field->show_and_enable() : field->hide_and_disable();
     level >= 3 ? m_find_any_text.show_and_enable() : m_find_any_text.hide_and_disable();
 
+    offer_global_edit(4);
     m_global_edit_line->setVisible(level >= 4);
     if (level >= 4) {
         for (zv_widget* field : global_row)
