@@ -102,9 +102,9 @@ QString zv_saving::refused_head(const s_save_queue_page& page, const QStringList
         const QString name = page.record_name ? page.record_name(zvid) : QString();
         return name.isEmpty() ? zvid : name;
     };
+    const QString one = page.spec.get_string(page.text_prefix + QStringLiteral("_change_refused_question"));
     if (zvids.size() == 1 && total <= 1)
-        return page.spec.get_string(page.text_prefix + QStringLiteral("_change_refused_question"))
-            .replace(QStringLiteral("%name"), name_of(zvids.first()));
+        return QString(one).replace(QStringLiteral("%name"), name_of(zvids.first()));
     // A few names; the count says how many more.
     constexpr int names_shown = 5;
     QStringList names;
@@ -112,7 +112,11 @@ QString zv_saving::refused_head(const s_save_queue_page& page, const QStringList
         names << name_of(zvids.at(i));
     if (zvids.size() > names_shown)
         names << QStringLiteral("\u2026");
-    return page.spec.get_string(page.text_prefix + QStringLiteral("_changes_refused_question"))
+    const QString many = page.spec.get_string(page.text_prefix + QStringLiteral("_changes_refused_question"));
+    // A page without the text of several names them in the text of one.
+    if (many.isEmpty())
+        return QString(one).replace(QStringLiteral("%name"), names.join(QStringLiteral(", ")));
+    return QString(many)
         .replace(QStringLiteral("%refused"), QString::number(zvids.size()))
         .replace(QStringLiteral("%total"), QString::number(qMax(total, int(zvids.size()))))
         .replace(QStringLiteral("%names"), names.join(QStringLiteral(", ")));
