@@ -75,6 +75,7 @@ private slots:
     void edits_the_expiry_in_the_table();
     void sends_one_change_command();
     void edits_in_the_view_tab();
+    void asks_once_about_a_refusal_and_shows_a_dropped_account_as_stored();
     void shows_only_its_own_history();
     void stores_a_logo_data();
     void stores_a_logo();
@@ -567,6 +568,29 @@ void test_page_accounts::sends_one_change_command()
     QVERIFY(!page.check_for_save(false));
     QCOMPARE(page.changes().size(), 1);
     QCOMPARE(sent.count(), count);
+}
+
+void test_page_accounts::asks_once_about_a_refusal_and_shows_a_dropped_account_as_stored()
+{
+    page_fixture fixture;
+    dialog_answers answers;
+    answers.buttons << QMessageBox::No;
+    zv_page_accounts& page = *fixture.m_page;
+    fixture.log_on(5);
+    page.view_button_slot(zvid(1));
+    QCOMPARE(page.m_individual_name.m_line_edit->text(), QString("Beta school"));
+    page.m_individual_name.m_line_edit->setText("Taken name");
+    page.ic_name_slot("Taken name");
+    QVERIFY(page.check_for_save(false));
+    page.data_available_slot("save_refused",
+                             item("explanation", "The name is taken.") + item("notify", "accounts"));
+    page.update_data({"accounts"}, {});
+    QTRY_COMPARE(answers.asked.size(), 1);
+    QVERIFY2(answers.asked.first().text.contains("Beta school"), qPrintable(answers.asked.first().text));
+    QVERIFY(answers.asked.first().text.contains("The \"Name\" is taken."));
+    QVERIFY(page.changes().isEmpty() && page.m_save_queue->refused().isEmpty());
+    QCOMPARE(page.m_individual_name.m_line_edit->text(), QString("Beta school"));
+    QCOMPARE(page.m_tab_widget->currentIndex(), 1);
 }
 
 void test_page_accounts::edits_in_the_view_tab()
