@@ -809,6 +809,12 @@ void test_users_records::marks_bad_rows_and_sends_nothing_data()
         << 2 << "" << QStringList{"Ann,Smith,asmith,secret,Super user,"}
         << "User template missing from database"
         << "0,6=user_type_unrecognized_warning";
+    QStringList many;
+    for (int row = 0; row < 40; ++row)
+        many << "Ann,Smith,user" + QString::number(100 + row) + ",secret,Candidate,";
+    QTest::newRow("a mark far down the table")
+        << 4 << "" << (QStringList(many) << "a,Smith,asmith,secret,Candidate,") << "create_problems_warning"
+        << "40,2=first_name_too_short_warning";
     QTest::newRow("a type that is no title, as an import keeps it")
         << 4 << "" << QStringList{"Ann,Smith,asmith,secret,Superuser,"}
         << "User template missing from database"
@@ -838,6 +844,8 @@ void test_users_records::marks_bad_rows_and_sends_nothing()
     QSignalSpy commands(&page, &zv_page_users::call_to_connection_signal);
     QSignalSpy messages(&page, &zv_page_users::msg_display);
     choose(page.m_create_account_menu, zvid("ac", 1));
+    page.show();
+    page.m_tab_widget->setCurrentIndex(2);
     for (int row = 0; row < rows.size(); ++row)
         fill_row(page.m_create_table, row, rows.at(row).split(','));
     page.m_create_button->click();
@@ -851,6 +859,16 @@ void test_users_records::marks_bad_rows_and_sends_nothing()
             cell_item->toolTip().startsWith(text(marked.section('=', 1)).replace("__character__", "\"<\"")),
             qPrintable(cell_item->toolTip()));
         QVERIFY(cell_item->background().color() != QColor(Qt::transparent));
+        // A marked cell is brought into view.
+        if (message == "create_problems_warning") {
+            QTableWidget* table = page.m_create_table;
+            const QRect shown = table->visualItemRect(cell_item);
+            QVERIFY2(shown.bottom() > 0 && shown.top() < table->viewport()->height(),
+                     qPrintable(QString("%1..%2 of %3")
+                                    .arg(shown.top())
+                                    .arg(shown.bottom())
+                                    .arg(table->viewport()->height())));
+        }
     }
     QVERIFY(page.m_create_button->isEnabled());
 }

@@ -161,6 +161,7 @@ void zv_page_accounts::create_accounts_slot()
     };
     auto end = [this, check] {
         if (check->problems) {
+            scroll_to_first_marked(m_create_table);
             emit msg_display(m_spec.get_string(QStringLiteral("create_problems_warning")));
             return;
         }

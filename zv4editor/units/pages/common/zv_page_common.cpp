@@ -605,6 +605,21 @@ void mark_cell(QTableWidgetItem* item, const QString& colour, const QString& tip
     item->setToolTip(tip);
 }
 
+void scroll_to_first_marked(QTableWidget* table)
+{
+    if (!table)
+        return;
+    for (int row = 0; row < table->rowCount(); ++row)
+        for (int column = 0; column < table->columnCount(); ++column) {
+            QTableWidgetItem* item = table->item(row, column);
+            if (item && !item->toolTip().isEmpty() && item->background().style() != Qt::NoBrush &&
+                item->background().color() != QColor(Qt::transparent)) {
+                table->scrollToItem(item, QAbstractItemView::EnsureVisible);
+                return;
+            }
+        }
+}
+
 bool ticked(const QTableWidget* table, int row)
 {
     const QTableWidgetItem* tick = table->item(row, 1);

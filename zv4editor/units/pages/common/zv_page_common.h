@@ -141,6 +141,8 @@ QTableWidgetItem* cell_item(QTableWidget* table, int row, int column, const QStr
 
 // Marks a create-table cell with a background colour (transparent when empty) and the reason.
 void mark_cell(QTableWidgetItem* item, const QString& colour, const QString& tip);
+// Brings the first marked cell of a table into view.
+void scroll_to_first_marked(QTableWidget* table);
 
 // Whether the row's tick cell (column 1) is ticked.
 bool ticked(const QTableWidget* table, int row);
