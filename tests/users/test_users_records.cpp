@@ -124,6 +124,7 @@ private slots:
     void asks_once_about_a_refused_batch();
     void refills_a_dropped_record_from_the_stored_copy();
     void says_how_passwords_are_kept();
+    void confirms_a_password_change_like_any_save();
     void emails_users_with_a_usable_address();
     void exports_the_chosen_rows();
     void grows_the_create_table_and_offers_types();
@@ -579,6 +580,24 @@ void test_users_records::refills_a_dropped_record_from_the_stored_copy()
     QCOMPARE(page.m_individual_last_name.m_line_edit->text(), QString("Archer"));
     QCOMPARE(page.m_tab_widget->currentIndex(), 1);
     QCOMPARE(answers.asked.size(), 1);
+}
+
+void test_users_records::confirms_a_password_change_like_any_save()
+{
+    page_fixture fixture;
+    dialog_answers answers;
+    fixture.log_on(5);
+    zv_page_users& page = *fixture.m_page;
+    QSignalSpy messages(&page, &zv_page_users::msg_display);
+    QSignalSpy commands(&page, &zv_page_users::call_to_connection_signal);
+    page.view_button_slot("u-1");
+    type_into(page.m_individual_password, "Tutor-Pass9");
+    QVERIFY(page.check_for_save(false));
+    // Sent folded, said to be going, and saved once the feed brings the record (never its password).
+    QVERIFY(commands.last().at(0).toString().contains("<password>tutor-pass9</password>"));
+    QCOMPARE(messages.last().at(0).toString(), text("users_changes_sent_message").replace("%n", "1"));
+    page.update_data({"users"}, {feed_entry("u-1", {}, QString())});
+    QCOMPARE(messages.last().at(0).toString(), text("users_changes_saved_message"));
 }
 
 void test_users_records::says_how_passwords_are_kept()

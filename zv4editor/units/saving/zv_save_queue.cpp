@@ -288,6 +288,10 @@ void zv_save_queue::send_changes(const QList<s_change>& changes)
     for (const QString& tag : qAsConst(m_secret_tags))
         for (const s_change& change : changes)
             unqueue_change(m_in_flight, change.zvid, tag);
+    m_secret_waiting.clear();
+    for (const s_change& change : changes)
+        if (find_change(m_in_flight, change.zvid) < 0)
+            m_secret_waiting.insert(change.zvid);
     m_unconfirmed_valid = false;
     note_sent(m_in_flight);
     if (!m_in_flight.isEmpty())
@@ -307,6 +311,14 @@ bool zv_save_queue::send_next_alone()
         return true;
     }
     return false;
+}
+
+void zv_save_queue::fed(const QString& zvid)
+{
+    if (!m_secret_waiting.remove(zvid) || !m_secret_waiting.isEmpty() || !m_in_flight.isEmpty())
+        return;
+    if (!send_next_alone())
+        emit confirmed_signal();
 }
 
 void zv_save_queue::confirm(const QString& zvid, const QString& tag, const QString& value)
@@ -333,6 +345,7 @@ void zv_save_queue::confirm(const QString& zvid, const QString& tag, const QStri
     if (!m_in_flight.isEmpty())
         return;
     m_timer.stop();
+    m_secret_waiting.clear();
     if (send_next_alone())
         return;
     // What was refused is not saved: the round's question says so, not the saved message.
@@ -373,6 +386,7 @@ void zv_save_queue::refuse(const QString& given)
 {
     const QString reason = given.isEmpty() ? take_refusal_reason() : given;
     m_noted_reason.clear();
+    m_secret_waiting.clear();
     if (m_in_flight.isEmpty()) {
         // Nothing of the queue's was refused: the words are not lost.
         if (!reason.isEmpty())

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -136,6 +137,9 @@ public:
     bool send();
     // The feed's value of a sent tag: equal to the sent value, the tag is confirmed.
     void confirm(const QString& zvid, const QString& tag, const QString& value);
+    // The feed brought a change of the record: a secret sent for it alone (a password, which the feed
+    // never carries) is taken as stored, and the save is confirmed like any other.
+    void fed(const QString& zvid);
     // The station refused the last save (reason may be empty). A refused save of one record holds
     // that record apart, unless the user has edited it since; a save of several is sent again one
     // record at a time, so the refused one is found and the others are saved.
@@ -204,6 +208,8 @@ private:
     QString m_kept_user;
     QHash<QString, QString> m_refused;
     QStringList m_secret_tags;
+    // Records whose save held only secret tags, until the feed brings a change of them.
+    QSet<QString> m_secret_waiting;
     QWidget* m_page = nullptr;
     // Records still to go one at a time after a refused save of several.
     QStringList m_alone;

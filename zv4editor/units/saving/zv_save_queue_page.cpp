@@ -37,10 +37,11 @@ void zv_save_queue::attach(const s_save_queue_page& page)
                 button->setDisabled(true);
         // The message line says what went, after a warning the save has just given; once the station
         // has stored all of it, that it is saved, unless the page has spoken since.
-        if (m_in_flight.isEmpty())
+        if (m_in_flight.isEmpty() && m_secret_waiting.isEmpty())
             return;
-        QString text = page.spec.get_string(page.text_prefix + QStringLiteral("_changes_sent_message"))
-                           .replace(QStringLiteral("%n"), QString::number(m_in_flight.size()));
+        QString text =
+            page.spec.get_string(page.text_prefix + QStringLiteral("_changes_sent_message"))
+                .replace(QStringLiteral("%n"), QString::number(m_in_flight.size() + m_secret_waiting.size()));
         if (!m_page_message.isEmpty() && m_page_message != m_sent_message && m_page_message_clock.isValid() &&
             m_page_message_clock.elapsed() < 1000)
             text.prepend(m_page_message + QStringLiteral("\n"));

@@ -177,6 +177,7 @@ void zv_page_users::update_data(QStringList type_list, QStringList data_list)
         }
 
         if (type == QLatin1String("users")) {
+            m_save_queue->fed(zvid);
             const bool shown =
                 !zvid.isEmpty() && zvid == m_individual_record.get_string(QStringLiteral("zvid"));
             int index = user_index(zvid);
