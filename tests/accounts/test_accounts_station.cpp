@@ -244,7 +244,7 @@ void test_accounts_station::refuses_a_tutors_creation()
     QVERIFY(sent.isEmpty());
 
     // What a forged client would send is refused by the station, and nothing is created.
-    QSignalSpy warnings(tutor.connection.get(), &zv_connect::warning_message);
+    zv_refusals warnings(tutor.connection.get());
     QSignalSpy changes(tutor.connection.get(), &zv_connect::data_change_signal);
     tutor.connection->send(create("Tutor trust", "1"), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(warnings.count(), 1, k_wait);

@@ -75,6 +75,7 @@ private slots:
     void edits_the_expiry_in_the_table();
     void sends_one_change_command();
     void edits_in_the_view_tab();
+    void asks_once_about_a_refusal_and_shows_a_dropped_account_as_stored();
     void shows_only_its_own_history();
     void stores_a_logo_data();
     void stores_a_logo();
@@ -525,9 +526,9 @@ void test_page_accounts::sends_one_change_command()
 
     // Two accounts, numbered by their first edit; an account no longer listed is sent unchecked.
     page.add_change_to_queue(zvid(4), "maximum_users", "60");
-    page.add_change_to_queue(zvid(2), "result_credits", "7");
+    page.add_change_to_queue(zvid(2), "maximum_logged_on_users", "7");
     page.add_change_to_queue(zvid(4), "maximum_users", "70");
-    page.add_change_to_queue("ac-gone", "result_credits", "100");
+    page.add_change_to_queue("ac-gone", "maximum_logged_on_users", "100");
     QVERIFY(page.check_for_save(true));
     QCOMPARE(answers.asked.size(), 1);
     QCOMPARE(answers.asked.at(0).title, QString("Zovira Editor: Test station"));
@@ -537,10 +538,10 @@ void test_page_accounts::sends_one_change_command()
             "</zvid><change_list><tag>maximum_users</tag></change_list><change_data><maximum_users>70"
             "</maximum_users>\n</change_data></account0><account1><zvid>" +
             zvid(2) +
-            "</zvid><change_list><tag>result_credits</tag></change_list><change_data><result_credits>7"
-            "</result_credits>\n</change_data></account1><account2><zvid>ac-gone</zvid><change_list><tag>"
-            "result_credits</tag></change_list><change_data><result_credits>100</result_credits>\n"
-            "</change_data></account2>");
+            "</zvid><change_list><tag>maximum_logged_on_users</tag></change_list><change_data>"
+            "<maximum_logged_on_users>7</maximum_logged_on_users>\n</change_data></account1><account2><zvid>"
+            "ac-gone</zvid><change_list><tag>maximum_logged_on_users</tag></change_list><change_data>"
+            "<maximum_logged_on_users>100</maximum_logged_on_users>\n</change_data></account2>");
 
     // Two queued renames to one name: the second is dropped, the rest of its entry still goes.
     page.add_change_to_queue(zvid(1), "name", "Same name");
@@ -569,11 +570,36 @@ void test_page_accounts::sends_one_change_command()
     QCOMPARE(sent.count(), count);
 }
 
+void test_page_accounts::asks_once_about_a_refusal_and_shows_a_dropped_account_as_stored()
+{
+    page_fixture fixture;
+    dialog_answers answers;
+    answers.buttons << QMessageBox::No;
+    zv_page_accounts& page = *fixture.m_page;
+    fixture.log_on(5);
+    page.view_button_slot(zvid(1));
+    QCOMPARE(page.m_individual_name.m_line_edit->text(), QString("Beta school"));
+    page.m_individual_name.m_line_edit->setText("Taken name");
+    page.ic_name_slot("Taken name");
+    QVERIFY(page.check_for_save(false));
+    page.data_available_slot("save_refused",
+                             item("explanation", "The name is taken.") + item("notify", "accounts"));
+    page.update_data({"accounts"}, {});
+    QTRY_COMPARE(answers.asked.size(), 1);
+    QVERIFY2(answers.asked.first().text.contains("Beta school"), qPrintable(answers.asked.first().text));
+    QVERIFY(answers.asked.first().text.contains("The \"Name\" is taken."));
+    QVERIFY(page.changes().isEmpty() && page.m_save_queue->refused().isEmpty());
+    QCOMPARE(page.m_individual_name.m_line_edit->text(), QString("Beta school"));
+    QCOMPARE(page.m_tab_widget->currentIndex(), 1);
+}
+
 void test_page_accounts::edits_in_the_view_tab()
 {
     page_fixture fixture;
     dialog_answers answers;
     zv_page_accounts& page = *fixture.m_page;
+    QSignalSpy sent(&page, &zv_page_accounts::call_to_connection_signal);
+    QSignalSpy messages(&page, &zv_page_accounts::msg_display);
     fixture.log_on(4, QString(), QString(), 2);
 
     // A special account opens locked.
@@ -599,22 +625,33 @@ void test_page_accounts::edits_in_the_view_tab()
     QCOMPARE(page.m_individual_number_of_users.m_text_label->text(), QString("3 users, 12 results so far"));
     QCOMPARE(page.m_individual_expiry.m_date_edit->date(), today());
 
-    // Credits: the prompt first, then the typed reason with the new value.
+    // Credits: the reason line only prompts; without a reason the page sends nothing and says why.
     QSpinBox* credits = page.m_individual_results_credits.m_spin_box;
+    QLineEdit* reason = page.m_individual_log_entry.m_line_edit;
+    QCOMPARE(reason->placeholderText(), text("credits_reason_prompt"));
     credits->setValue(101);
-    QCOMPARE(page.m_individual_log_entry.m_line_edit->text(),
-             QString("Enter something here if you change the results credits!"));
+    QVERIFY(reason->text().isEmpty());
     QCOMPARE(page.changes().at(0).change_data.get_string("result_credits"), QString("101"));
-    QVERIFY(!page.changes().at(0).change_list.contains("result_credits_log_entry"));
-    page.m_individual_log_entry.m_line_edit->setText("Bought more");
+    const int sends = sent.count();
+    QVERIFY(!page.check_for_save(false));
+    QCOMPARE(sent.count(), sends);
+    QCOMPARE(messages.last().at(0).toString(), text("credits_reason_needed_warning"));
+    QCOMPARE(page.changes().at(0).change_data.get_string("result_credits"), QString("101"));
+    // A reason typed after the value goes with it, as does a value changed after the reason.
+    reason->setText("Bought more");
     credits->setValue(102);
-    QCOMPARE(page.changes().at(0).change_data.get_string("result_credits_log_entry"),
-             QString("Bought more - Adjusted to: 102"));
+    QVERIFY(page.check_for_save(false));
+    QVERIFY(last_command(sent).contains("<result_credits>102</result_credits>"));
+    QVERIFY2(last_command(sent).contains("<result_credits_log_entry>Bought more - Adjusted to: 102"
+                                         "</result_credits_log_entry>"),
+             qPrintable(last_command(sent)));
+    page.m_save_queue->drop_record(zvid(2));
+    QVERIFY(page.changes().isEmpty());
     // A value set back to the stored one withdraws the key.
     page.m_individual_max_users.m_spin_box->setValue(51);
     QVERIFY(page.changes().at(0).change_list.contains("<tag>maximum_users</tag>"));
     page.m_individual_max_users.m_spin_box->setValue(50);
-    QVERIFY(!page.changes().at(0).change_list.contains("<tag>maximum_users</tag>"));
+    QVERIFY(page.changes().isEmpty());
     // Typed text is simplified, the name capitalised as typed; markup is not kept.
     page.ic_name_slot("new  alpha ");
     page.ic_address_1_slot("  1   High  Street ");
@@ -794,14 +831,27 @@ void test_page_accounts::edits_many_accounts_and_exports()
     QCOMPARE(answers.asked.last().text, "4 " + text("global_edit_number_of_accounts_affected_warning"));
     QCOMPARE(messages.last().at(0).toString(), text("global_edit_accounts_none_affected_warning"));
 
-    // Credits go without a log entry; No keeps them queued.
+    // Credits ask for their reason, which goes with each; none given, nothing is queued.
     choose(what, "set_result_credits");
     page.m_global_edit_numbers.m_spin_box->setValue(250);
+    answers.buttons << QMessageBox::Yes;
+    page.global_edit_button_slot(true);
+    QCOMPARE(answers.asked.last().kind, modal_text);
+    QVERIFY(page.changes().isEmpty());
+    answers.buttons << QMessageBox::Yes;
+    answers.texts << "  ";
+    page.global_edit_button_slot(true);
+    QCOMPARE(messages.last().at(0).toString(), text("credits_reason_needed_warning"));
+    QVERIFY(page.changes().isEmpty());
     answers.buttons << QMessageBox::Yes << QMessageBox::No;
+    answers.texts << "Yearly top-up";
     page.global_edit_button_slot(true);
     QCOMPARE(answers.asked.last().text, "4 " + text("global_edit_accounts_save_warning"));
     QCOMPARE(page.changes().size(), 4);
-    QCOMPARE(page.changes().at(0).change_list, QString("<tag>result_credits</tag>"));
+    QCOMPARE(page.changes().at(0).change_list,
+             QString("<tag>result_credits</tag><tag>result_credits_log_entry</tag>"));
+    QCOMPARE(page.changes().at(0).change_data.get_string("result_credits_log_entry"),
+             QString("Yearly top-up - Adjusted to: 250"));
     page.m_save_queue->drop_queued();
 
     // The expiry counts only the accounts whose date differs.
@@ -813,7 +863,9 @@ void test_page_accounts::edits_many_accounts_and_exports()
     QVERIFY(last_command(sent).contains("<expiry>" + day(0) + "</expiry>"));
     QVERIFY(!last_command(sent).contains("<zvid>" + zvid(2) + "</zvid>"));
 
-    // Export: header, blank line, one line per row as the table shows it, the special row too.
+    // Export: header, blank line, one line per row as the table shows it (names in natural order, case
+    // aside); the special row, which
+    // an import could only make a new account of, is left out.
     choose(what, "export_list_as_text");
     const QString path = fixture.m_home.path() + "/accounts.txt";
     answers.paths << path;
@@ -824,18 +876,17 @@ void test_page_accounts::edits_many_accounts_and_exports()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const auto date = [](int offset) { return today().addDays(offset).toString("yyyy-MM-dd").toUtf8(); };
     QCOMPARE(file.readAll(), "Name\tUsers\tResults\tID Number\tExpiry\n\n"
-                             "Beta school\t3\t12\tORG-1\t" +
+                             "alpha college\t3\t12\tORG-2\t" +
+                                 date(0) +
+                                 "\n"
+                                 "Beta school\t3\t12\tORG-1\t" +
                                  date(-1) +
                                  "\n"
                                  "Delta institute\t3\t12\tORG-4\t" +
                                  date(40) +
                                  "\n"
-                                 "Every account\t0\t0\t\t2099-12-31\n"
                                  "Gamma trust\t3\t12\tORG-3\t" +
-                                 date(39) +
-                                 "\n"
-                                 "alpha college\t3\t12\tORG-2\t" +
-                                 date(0) + "\n");
+                                 date(39) + "\n");
 }
 
 void test_page_accounts::follows_the_change_feed()

@@ -13,6 +13,28 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+// The station's refusals of a connection's writes: a warning, or for the records pages' tables the
+// refusal reply whose reason the page asks about.
+class zv_refusals
+{
+public:
+    explicit zv_refusals(zv_connect* connection)
+        : m_warnings(connection, &zv_connect::warning_message),
+          m_replies(connection, &zv_connect::data_available_signal)
+    {}
+    int count() const
+    {
+        int refusals = m_warnings.count();
+        for (const QList<QVariant>& reply : m_replies)
+            refusals += reply.value(0).toString() == QLatin1String("save_refused") ? 1 : 0;
+        return refusals;
+    }
+
+private:
+    QSignalSpy m_warnings;
+    QSignalSpy m_replies;
+};
+
 // A records page of the stand-in's fixtures.
 struct zv_records_page_case
 {
@@ -144,7 +166,7 @@ inline void zv_check_write(zv_connect& writer, station_process& station, const Q
                            const QString& value, bool accepted, const QString& feedback,
                            const QString& counter_key, int wait_ms)
 {
-    QSignalSpy warnings(&writer, &zv_connect::warning_message);
+    zv_refusals warnings(&writer);
     QSignalSpy replies(&writer, &zv_connect::data_available_signal);
     writer.send(command, 20000);
     if (!accepted) {

@@ -51,6 +51,8 @@ private slots:
     void confirms_only_an_equal_value_tag_by_tag();
     void keeps_a_value_set_back_while_its_save_is_in_flight();
     void holds_a_refused_record_apart_and_saves_the_others();
+    void tells_of_a_refused_save_once_every_record_is_answered();
+    void names_the_fields_of_the_reasons_by_their_titles();
     void gives_changes_back_at_the_time_out();
     void keeps_unconfirmed_changes_in_an_enciphered_file();
     void cuts_off_a_torn_last_entry();
@@ -147,6 +149,81 @@ void test_save_queue::holds_a_refused_record_apart_and_saves_the_others()
     queue.drop_record("r2");
     QCOMPARE(held(queue.queued(), "r2", "name"), QString("-"));
     QCOMPARE(held(queue.queued(), "r5", "name"), QString("Name of r5"));
+}
+
+void test_save_queue::tells_of_a_refused_save_once_every_record_is_answered()
+{
+    zv_save_queue queue("content", command, element);
+    QSignalSpy batches(&queue, &zv_save_queue::refused_batch_signal);
+    QSignalSpy confirmed(&queue, &zv_save_queue::confirmed_signal);
+    for (const char* zvid : {"r1", "r2", "r3", "r4"})
+        queue.queue(zvid, "name", QStringLiteral("Name of ") + zvid);
+    QVERIFY(queue.send());
+    // The station's words come before the refusal that has none of its own.
+    queue.note_refusal_reason("Refused whole.");
+    queue.refuse(QString());
+    queue.confirm("r1", "name", "Name of r1");
+    queue.note_refusal_reason("A name is taken.");
+    queue.refuse(QString());
+    QCOMPARE(queue.refused().value("r2"), QString("A name is taken."));
+    queue.refuse("Too long.");
+    QCOMPARE(batches.count(), 0);
+    queue.confirm("r4", "name", "Name of r4");
+    // One word for the save, and none saying it is saved.
+    QCOMPARE(batches.count(), 1);
+    QCOMPARE(batches.first().at(0).toStringList(), QStringList({"r2", "r3"}));
+    QCOMPARE(batches.first().at(1).toInt(), 4);
+    QCOMPARE(confirmed.count(), 0);
+
+    // A save whose records are all stored alone is confirmed as ever.
+    queue.drop_record("r2");
+    queue.drop_record("r3");
+    queue.queue("r5", "name", "Five");
+    queue.queue("r6", "name", "Six");
+    QVERIFY(queue.send());
+    queue.refuse("Whole.");
+    queue.confirm("r5", "name", "Five");
+    queue.confirm("r6", "name", "Six");
+    QCOMPARE(confirmed.count(), 1);
+    QCOMPARE(batches.count(), 1);
+
+    // One record refused on its own is one question too; a refusal with nothing out keeps its words.
+    QSignalSpy messages(&queue, &zv_save_queue::message_signal);
+    queue.queue("r7", "name", "Seven");
+    QVERIFY(queue.send());
+    queue.refuse("Alone.");
+    QCOMPARE(batches.count(), 2);
+    QCOMPARE(batches.last().at(0).toStringList(), QStringList({"r7"}));
+    QCOMPARE(batches.last().at(1).toInt(), 1);
+    queue.refuse("Nothing was out.");
+    QCOMPARE(messages.last().at(0).toString(), QString("Nothing was out."));
+}
+
+void test_save_queue::names_the_fields_of_the_reasons_by_their_titles()
+{
+    const zv_string spec(
+        QStringLiteral("<individual_change_history><tag><code>user_type</code><name>Type</name>"
+                       "</tag><tag><code>name</code><name>Name</name></tag><tag><code>status"
+                       "</code><name>Status</name></tag></individual_change_history>"
+                       "<refused_reasons_label>Why:</refused_reasons_label>"));
+    struct s_case
+    {
+        const char* reason;
+        const char* titled;
+    };
+    const QList<s_case> cases = {
+        {"The user_type is out of reach.", "The \"Type\" is out of reach."},
+        {"The status is not a whole number.", "The \"Status\" is not a whole number."},
+        // A plain word is a key only after "The": "name" here is English.
+        {"Another user has that user name.", "Another user has that user name."},
+        {"Rights for user_type_r only.", "Rights for user_type_r only."},
+        {"", ""}};
+    for (const s_case& one : cases)
+        QCOMPARE(zv_saving::field_titled(spec, one.reason), QString(one.titled));
+    QCOMPARE(zv_saving::grouped_reasons(
+                 spec, {"The status is bad.", "", "The name is taken.", "The status is bad."}),
+             QString("Why:\nThe \"Status\" is bad. (2)\nThe \"Name\" is taken."));
+    QCOMPARE(zv_saving::grouped_reasons(spec, {"", " "}), QString());
 }
 
 void test_save_queue::gives_changes_back_at_the_time_out()

@@ -4,6 +4,7 @@
 #include "stub_page.h"
 #include "zv_connect.h"
 #include "zv_dock.h"
+#include "zv_message.h"
 #include "zv_modal.h"
 #include "zv_page_content.h"
 #include "zv_page_logs.h"
@@ -249,6 +250,17 @@ private slots:
         QCOMPARE(home->m_my_details.user_type, type);
         QCOMPARE(view->m_stack->currentIndex(), 0);
         QCOMPARE(view->windowTitle(), QStringLiteral("Station - logged on as ann"));
+        QCOMPARE(view->m_message->windowTitle(), QStringLiteral("Zovira Editor: Station"));
+    }
+
+    // The view's message box is titled by the connection chosen, not the one it started on.
+    void titles_its_messages_by_the_connection_chosen()
+    {
+        auto view = make_view({personal(), logged_on(user_super_user, QString())});
+        view->make_connection(0);
+        QCOMPARE(view->m_message->windowTitle(), QStringLiteral("Zovira Editor: Mine"));
+        view->make_connection(1);
+        QCOMPARE(view->m_message->windowTitle(), QStringLiteral("Zovira Editor: Station"));
     }
 
     void personal_database_offers_home_content_and_help()

@@ -244,7 +244,7 @@ QList<station_change> station_database::generate_users(int count, const QString&
 {
     QList<station_change> changes;
     station_table& users = *writable_table("users");
-    const QString group = fixture_zvid("ug", 1);
+    const QString group = "<g>" + fixture_zvid("ug", 1) + "</g>";
     for (int i = 0; i < count; ++i) {
         // Built in place: large test tables are made of these, so each record costs few allocations.
         const QString number = QString::number(users.rows.size());

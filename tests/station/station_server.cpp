@@ -346,7 +346,9 @@ QList<station_server::reply_frame> station_server::log_on(QTcpSocket* socket, co
         return refused("host_not_found");
 
     const zv_string user(m_database.user_by_username(text.get_string("username")));
-    if (user.is_empty() || user.get_string("password") != text.get_string("password"))
+    // The editor keeps passwords folded (lower case, no spaces), so the one given is folded alike.
+    const QString given = text.get_string("password").toLower().remove(QLatin1Char(' '));
+    if (user.is_empty() || given.isEmpty() || user.get_string("password") != given)
         return refused("log_on_failed");
     if (user.get_int("status", 1) != 1)
         return refused("log_on_failed_user_inactive");

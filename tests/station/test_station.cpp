@@ -197,6 +197,12 @@ private slots:
         QTest::newRow("wrong password") << "database_log_on"
                                         << "tutor"
                                         << "nope" << QStringList() << "log_on_failed";
+        QTest::newRow("wrong password, folded") << "database_log_on"
+                                                << "tutor"
+                                                << "Tutor-Pass9" << QStringList() << "log_on_failed";
+        QTest::newRow("empty password") << "database_log_on"
+                                        << "tutor"
+                                        << "" << QStringList() << "log_on_failed";
         QTest::newRow("unknown user") << "database_log_on"
                                       << "nobody"
                                       << "x" << QStringList() << "log_on_failed";
@@ -277,6 +283,22 @@ private slots:
         QCOMPARE(m_station.received_commands(), (QStringList{"database_log_on", "stay_alive", "log_off"}));
     }
 
+    void folds_the_password_given_as_the_editor_keeps_it()
+    {
+        // As the editor's users page stores "Tutor-Pass9": folded.
+        QVERIFY(m_station.change_record("users", "u-00000000-0000-4000-8000-000000000002",
+                                        {"password", "tutor-pass9"}) > 0);
+        for (const char* typed : {"Tutor-Pass9", "tutor-pass9", "TUTOR- PASS9"}) {
+            raw_client client(m_cipher);
+            QVERIFY(client.open(m_station));
+            QVERIFY2(client.log_on("tutor", typed), typed);
+            QVERIFY(client.reply("<cmd>log_off</cmd>").get_string("cmd") == "log_off_accepted");
+        }
+        raw_client wrong(m_cipher);
+        QVERIFY(wrong.open(m_station));
+        QVERIFY(!wrong.log_on("tutor", "Tutor-Pass"));
+    }
+
     void tells_an_earlier_session_it_was_logged_on_elsewhere()
     {
         raw_client first(m_cipher);
@@ -329,8 +351,12 @@ private slots:
         QVERIFY(settings.size() >= 200);
         QCOMPARE(zv_string(settings).get_string("db_name"), QString("zv_station_db"));
         QCOMPARE(user_rows.size(), 259);
-        for (const QString& row : user_rows)
+        for (const QString& row : user_rows) {
             QVERIFY2(!zv_string(row).get_string("zvid").isEmpty(), qPrintable(row));
+            // Generated users hold their group as a list, like every other record.
+            if (zv_string(row).get_string("username").startsWith("gen"))
+                QVERIFY2(zv_string(row).get_string("user_groups").startsWith("<g>"), qPrintable(row));
+        }
         QCOMPARE(users_max, m_station.table_max("users"));
     }
 

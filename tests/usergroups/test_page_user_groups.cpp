@@ -539,7 +539,7 @@ void test_page_user_groups::edits_many_groups_and_exports()
     answers.asked.clear();
     answers.buttons = {QMessageBox::Yes, QMessageBox::No};
     page.global_edit_button_slot(true);
-    QCOMPARE(answers.asked.value(0).text, "1 " + text("global_edit_number_of_groups_affected_warning"));
+    QCOMPARE(answers.asked.value(0).text, "1 " + text("global_edit_number_of_groups_affected_warning_one"));
     QCOMPARE(page.changes().value(0).change_data.get_string("linked_content"), "<c>" + zvid("c", 1) + "</c>");
 
     // Export writes the rows as shown, UTF-8 without a byte-order mark.

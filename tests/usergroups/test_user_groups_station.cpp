@@ -206,7 +206,7 @@ void test_user_groups_station::refuses_a_tutors_forged_account_and_gives_the_but
     QVERIFY(tutor.page);
     const QString zvid = zv_fixture_zvid("ug", 1);
     const QString stored = m_station.record("usergroups", zvid);
-    QSignalSpy warnings(tutor.connection.get(), &zv_connect::warning_message);
+    zv_refusals warnings(tutor.connection.get());
 
     // What a forged client would send: the group moved to another account.
     tutor.page->add_change_to_queue(zvid, "account_id", "<a>" + zv_fixture_zvid("ac", 3) + "</a>");
@@ -222,7 +222,7 @@ void test_user_groups_station::refuses_a_tutors_forged_account_and_gives_the_but
     client reader = log_on_client("ug_readonly", 4);
     QVERIFY(reader.page);
     QVERIFY(!reader.page->check_for_save(false));
-    QSignalSpy refused(reader.connection.get(), &zv_connect::warning_message);
+    zv_refusals refused(reader.connection.get());
     reader.connection->send(
         "<cmd>editor_user_groups_change</cmd><group0><zvid>" + zvid +
             "</zvid><change_list><tag>name</tag></change_list><change_data><name>Taken over"

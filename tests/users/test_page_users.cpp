@@ -56,6 +56,7 @@ private slots:
     void finds_by_each_field_data();
     void finds_by_each_field();
     void shows_at_most_the_row_limit();
+    void sorts_names_naturally();
     void locks_cells_by_rights_data();
     void locks_cells_by_rights();
     void queues_checked_table_edits();
@@ -87,6 +88,7 @@ void test_page_users::keeps_display_levels_within_the_rights()
     QCOMPARE(page.m_find_display_level, 3);
     QVERIFY(!page.m_find_plus_button->isEnabled());
     QVERIFY(!page.m_global_edit_what.m_combo_box->isVisibleTo(&page));
+    QVERIFY(!page.m_global_edit_open_button->isVisibleTo(&page));
     QVERIFY(page.m_found_table->isColumnHidden(1));
     QVERIFY(!page.m_found_table->isColumnHidden(6));
     QVERIFY(page.m_found_table->isColumnHidden(7));
@@ -98,9 +100,19 @@ void test_page_users::keeps_display_levels_within_the_rights()
     QCOMPARE(page.m_global_edit_what.m_combo_box->currentIndex(), 0);
     QVERIFY(!page.m_global_edit_status.m_combo_box->isVisibleTo(&page));
     QVERIFY(!page.m_found_table->isColumnHidden(1));
+    QVERIFY(!page.m_global_edit_open_button->isVisibleTo(&page));
     page.m_find_minus_button->click();
     QVERIFY(page.m_found_table->isColumnHidden(1));
     QVERIFY(!page.m_global_edit_range.m_combo_box->isVisibleTo(&page));
+    // Below its level the global edit has a labelled button of its own, which opens it at once.
+    page.m_find_minus_button->click();
+    QCOMPARE(page.m_find_display_level, 2);
+    QVERIFY(page.m_global_edit_open_button->isVisibleTo(&page));
+    QCOMPARE(page.m_global_edit_open_button->text(), text("global_edit_open_label"));
+    page.m_global_edit_open_button->click();
+    QCOMPARE(page.m_find_display_level, 4);
+    QVERIFY(page.m_global_edit_range.m_combo_box->isVisibleTo(&page));
+    page.m_find_minus_button->click();
 
     const QString state = page.find_display_level();
     QVERIFY(state.startsWith("<users_dl>"));
@@ -281,8 +293,33 @@ void test_page_users::shows_at_most_the_row_limit()
     zv_page_users& page = *fixture.m_page;
     QCOMPARE(page.m_found_number_label->text(), text("found_number_label") + " 13");
     QCOMPARE(page.m_found_table->rowCount(), 5);
+    // The global edit and the export act on the rows listed, and their range says so.
+    QComboBox* range = page.m_global_edit_range.m_combo_box;
+    const int every = range->findData("all");
+    QCOMPARE(range->itemText(every), QString("every user listed (5 of 13)"));
+    page.m_find_username.m_line_edit->setText("extra12");
+    page.m_find_username.m_line_edit->returnPressed();
+    QVERIFY(page.m_found_table->rowCount() <= 5);
+    QCOMPARE(range->itemText(every), QString("every user found"));
     page.sparkle();
     QVERIFY(page.m_sparkle);
+}
+
+void test_page_users::sorts_names_naturally()
+{
+    dialog_answers answers;
+    page_fixture fixture;
+    for (const auto& [number, first] :
+         QList<QPair<int, QString>>{{20, "Year 10"}, {21, "Year 7"}, {22, "year 9"}})
+        fixture.add(user_record(number, "year" + QString::number(number), "Pupil", first, 1));
+    fixture.log_on(5);
+    zv_page_users& page = *fixture.m_page;
+    page.header_clicked(1);
+    QStringList years;
+    for (int row = 0; row < page.m_found_table->rowCount(); ++row)
+        if (page.m_found_table->item(row, 3)->text().startsWith("Year", Qt::CaseInsensitive))
+            years << page.m_found_table->item(row, 3)->text();
+    QCOMPARE(years, (QStringList{"Year 7", "year 9", "Year 10"}));
 }
 
 void test_page_users::locks_cells_by_rights_data()

@@ -64,6 +64,14 @@ void type_into(const zv_widget& field, const QString& text)
     QTest::keyClicks(field.m_line_edit, text);
 }
 
+QString feed_entry(const QString& zvid, const QStringList& tags, const QString& data)
+{
+    QString list;
+    for (const QString& tag : tags)
+        list += item("tag", tag);
+    return item("zvid", zvid) + item("tags_changed", list) + item("data_changed", data);
+}
+
 QStringList visible_rows(const zv_widget& list)
 {
     QStringList keys;
@@ -112,6 +120,11 @@ private slots:
     void global_edit_queues_within_reach_data();
     void global_edit_queues_within_reach();
     void global_edit_asks_and_saves();
+    void global_edit_takes_a_bare_group_id_as_one_item();
+    void asks_once_about_a_refused_batch();
+    void refills_a_dropped_record_from_the_stored_copy();
+    void says_how_passwords_are_kept();
+    void confirms_a_password_change_like_any_save();
     void emails_users_with_a_usable_address();
     void exports_the_chosen_rows();
     void grows_the_create_table_and_offers_types();
@@ -462,6 +475,145 @@ void test_users_records::global_edit_queues_within_reach()
         QCOMPARE(queued(page, changed.first(), tag), value);
 }
 
+void test_users_records::global_edit_takes_a_bare_group_id_as_one_item()
+{
+    const QString one = "<g>" + zvid("ug", 1) + "</g>";
+    const QString two = "<g>" + zvid("ug", 2) + "</g>";
+    for (const QString& operation : {QString("add_to_usergroup"), QString("remove_from_usergroup")}) {
+        page_fixture fixture("<users_dl><find_advanced_detail>4</find_advanced_detail></users_dl>");
+        // As older records and imports hold one group: the identifier alone.
+        fixture.add(user_record(20, "bare", "Bea", "Bare", 1, item("user_groups", zvid("ug", 2))));
+        fixture.add(user_record(21, "bare1", "Ben", "Bare", 1, item("user_groups", zvid("ug", 1))));
+        dialog_answers answers;
+        answers.buttons << QMessageBox::Yes << QMessageBox::No;
+        fixture.log_on(5, item("global_edit", "1"));
+        zv_page_users& page = *fixture.m_page;
+        choose(page.m_global_edit_what, operation);
+        choose(page.m_global_edit_range, "all");
+        choose(page.m_global_edit_user_groups, zvid("ug", 1));
+        page.m_global_edit_button.m_push_button->click();
+        if (operation == "add_to_usergroup") {
+            QCOMPARE(queued(page, "u-20", "user_groups"), two + one);
+            QVERIFY(!is_queued(page, "u-21", "user_groups"));
+        } else {
+            QCOMPARE(queued(page, "u-21", "user_groups"), QString());
+            QVERIFY(is_queued(page, "u-21", "user_groups"));
+            QVERIFY(!is_queued(page, "u-20", "user_groups"));
+        }
+    }
+}
+
+namespace {
+
+// The station's refusal of the save in flight: its reason, then the feed batch without data.
+void station_refuses(zv_page_users& page, const QString& why)
+{
+    page.data_available_slot("save_refused", item("explanation", why) + item("notify", "users"));
+    page.update_data({"users"}, {});
+}
+
+} // namespace
+
+void test_users_records::asks_once_about_a_refused_batch()
+{
+    page_fixture fixture("<users_dl><find_advanced_detail>4</find_advanced_detail></users_dl>");
+    for (int n = 10; n < 40; ++n)
+        fixture.add(user_record(n, "many" + QString::number(n), "Many", "Of" + QString::number(n), 1));
+    dialog_answers answers;
+    fixture.log_on(5);
+    zv_page_users& page = *fixture.m_page;
+    QSignalSpy messages(&page, &zv_page_users::msg_display);
+    choose(page.m_global_edit_what, "set_extra_time");
+    choose(page.m_global_edit_range, "all");
+    page.m_global_edit_extra_time.m_spin_box->setValue(15);
+    page.m_global_edit_button.m_push_button->click();
+    const int sent = page.m_save_queue->in_flight().size();
+    QCOMPARE(sent, 38);
+    answers.asked.clear();
+
+    // Refused whole, then record by record: one is stored, two reasons for the rest.
+    station_refuses(page, "The extra_time is not a whole number.");
+    for (int step = 0; page.m_save_queue->sending() && step < 2 * sent; ++step) {
+        const QString zvid = page.m_save_queue->in_flight().first().zvid;
+        const QString value = page.m_save_queue->in_flight().first().change_data.get_string("extra_time");
+        if (zvid == "u-2")
+            page.update_data({"users"}, {feed_entry(zvid, {"extra_time"}, item("extra_time", value))});
+        else
+            station_refuses(page, zvid == "u-5" ? "The user_type is out of reach."
+                                                : "The extra_time is not a whole number.");
+    }
+    QVERIFY(!page.m_save_queue->sending());
+    QTRY_COMPARE(answers.asked.size(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(answers.asked.size(), 1);
+    const s_modal_request& asked = answers.asked.first();
+    QVERIFY2(asked.text.contains("37 of the 38 users sent"), qPrintable(asked.text));
+    QVERIFY2(asked.text.contains("The \"Extra time\" is not a whole number. (36)"), qPrintable(asked.text));
+    QVERIFY2(asked.text.contains("The \"Type\" is out of reach."), qPrintable(asked.text));
+    QVERIFY(!asked.text.contains("extra_time") && !asked.text.contains("are saved"));
+    QCOMPARE(asked.button_texts.value(QMessageBox::Yes), text("refused_keep_button"));
+    QCOMPARE(asked.button_texts.value(QMessageBox::No), text("refused_drop_button"));
+    for (const QList<QVariant>& message : qAsConst(messages))
+        QVERIFY(message.at(0).toString() != text("users_changes_saved_message"));
+    // Kept all: each waits apart to be corrected, and a later save sends none of them.
+    QCOMPARE(page.m_save_queue->refused().size(), 37);
+    QVERIFY(!page.check_for_save(false));
+}
+
+void test_users_records::refills_a_dropped_record_from_the_stored_copy()
+{
+    page_fixture fixture;
+    dialog_answers answers;
+    answers.buttons << QMessageBox::No;
+    fixture.log_on(5);
+    zv_page_users& page = *fixture.m_page;
+    QSignalSpy messages(&page, &zv_page_users::msg_display);
+    page.view_button_slot("u-1");
+    type_into(page.m_individual_last_name, "Refused");
+    QVERIFY(page.check_for_save(false));
+    station_refuses(page, "The last_name is taken.");
+    QTRY_COMPARE(answers.asked.size(), 1);
+    QVERIFY2(answers.asked.first().text.contains("Amy Archer"), qPrintable(answers.asked.first().text));
+    QVERIFY(answers.asked.first().text.contains("The \"Last name\" is taken."));
+    // Dropped: nothing is held and the form shows what the station holds, on the tab it was on.
+    QVERIFY(page.changes().isEmpty() && page.m_save_queue->refused().isEmpty());
+    QCOMPARE(page.m_individual_last_name.m_line_edit->text(), QString("Archer"));
+    QCOMPARE(page.m_tab_widget->currentIndex(), 1);
+    QCOMPARE(answers.asked.size(), 1);
+}
+
+void test_users_records::confirms_a_password_change_like_any_save()
+{
+    page_fixture fixture;
+    dialog_answers answers;
+    fixture.log_on(5);
+    zv_page_users& page = *fixture.m_page;
+    QSignalSpy messages(&page, &zv_page_users::msg_display);
+    QSignalSpy commands(&page, &zv_page_users::call_to_connection_signal);
+    page.view_button_slot("u-1");
+    type_into(page.m_individual_password, "Tutor-Pass9");
+    QVERIFY(page.check_for_save(false));
+    // Sent folded, said to be going, and saved once the feed brings the record (never its password).
+    QVERIFY(commands.last().at(0).toString().contains("<password>tutor-pass9</password>"));
+    QCOMPARE(messages.last().at(0).toString(), text("users_changes_sent_message").replace("%n", "1"));
+    page.update_data({"users"}, {feed_entry("u-1", {}, QString())});
+    QCOMPARE(messages.last().at(0).toString(), text("users_changes_saved_message"));
+}
+
+void test_users_records::says_how_passwords_are_kept()
+{
+    page_fixture fixture;
+    dialog_answers answers;
+    fixture.log_on(5);
+    zv_page_users& page = *fixture.m_page;
+    const QString note = text("password_folding_note");
+    QVERIFY(note.contains("not case-sensitive"));
+    QCOMPARE(page.m_individual_password.m_line_edit->placeholderText(), note);
+    QVERIFY(page.m_individual_password.m_line_edit->toolTip().contains(note));
+    QCOMPARE(page.m_create_table->horizontalHeaderItem(5)->toolTip(), note);
+    QCOMPARE(page.m_create_table->horizontalHeaderItem(5)->text(), text("table_header_password"));
+}
+
 void test_users_records::global_edit_asks_and_saves()
 {
     page_fixture fixture("<users_dl><find_advanced_detail>4</find_advanced_detail></users_dl>");
@@ -487,7 +639,7 @@ void test_users_records::global_edit_asks_and_saves()
     page.m_global_edit_button.m_push_button->click();
     QCOMPARE(answers.asked.size(), 2);
     QCOMPARE(answers.asked.at(0).text, "2 " + text("global_edit_number_of_users_affected_warning"));
-    QCOMPARE(answers.asked.at(1).text, "1 " + text("global_edit_save_warning"));
+    QCOMPARE(answers.asked.at(1).text, "1 " + text("global_edit_save_warning_one"));
     QVERIFY(last_command(commands).startsWith("<cmd>editor_users_change</cmd><user0><zvid>u-1</zvid>"));
     QCOMPARE(messages.last().at(0).toString(),
              zv_string(page.m_spec).get_string("incompatible_user_type_warning") + "\n\n");
@@ -535,6 +687,7 @@ void test_users_records::emails_users_with_a_usable_address()
 void test_users_records::exports_the_chosen_rows()
 {
     page_fixture fixture("<users_dl><find_advanced_detail>4</find_advanced_detail></users_dl>");
+    fixture.add(user_record(5, "terry", "Terry", "Evans", 2, item("user_email_address", "terry@school.org")));
     dialog_answers answers;
     fixture.log_on(5);
     zv_page_users& page = *fixture.m_page;
@@ -549,8 +702,19 @@ void test_users_records::exports_the_chosen_rows()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    QCOMPARE(bytes, QByteArray("First Name\tLast Name\tUsername\tType\n\nTerry\tEvans\tterry\tTutor\n"
-                               "Lena\tFisher\tlena\tManager\n"));
+    QCOMPARE(bytes, QByteArray("First Name\tLast Name\tUsername\tPassword\tType\tE-mail\n\n"
+                               "Terry\tEvans\tterry\t\tTutor\tterry@school.org\n"
+                               "Lena\tFisher\tlena\t\tManager\t\n"));
+    // The export reads back into the create table as it was written, its header left out.
+    answers.paths << path;
+    QMetaObject::invokeMethod(&page, "create_import_slot");
+    QTableWidget* table = page.m_create_table;
+    QCOMPARE(table->rowCount() >= 2, true);
+    QStringList imported;
+    for (int row = 0; row < 2; ++row)
+        imported << cell(table, row, 2) + "|" + cell(table, row, 4) + "|" + cell(table, row, 6) + "|" +
+                        cell(table, row, 7);
+    QCOMPARE(imported, (QStringList{"Terry|terry|Tutor|terry@school.org", "Lena|lena|Manager|"}));
 
     // A file that cannot be written says so.
     answers.paths << fixture.m_home.path() + "/no/such/folder/export.txt";
@@ -664,6 +828,16 @@ void test_users_records::marks_bad_rows_and_sends_nothing_data()
         << 2 << "" << QStringList{"Ann,Smith,asmith,secret,Super user,"}
         << "User template missing from database"
         << "0,6=user_type_unrecognized_warning";
+    QStringList many;
+    for (int row = 0; row < 40; ++row)
+        many << "Ann,Smith,user" + QString::number(100 + row) + ",secret,Candidate,";
+    QTest::newRow("a mark far down the table")
+        << 4 << "" << (QStringList(many) << "a,Smith,asmith,secret,Candidate,") << "create_problems_warning"
+        << "40,2=first_name_too_short_warning";
+    QTest::newRow("a type that is no title, as an import keeps it")
+        << 4 << "" << QStringList{"Ann,Smith,asmith,secret,Superuser,"}
+        << "User template missing from database"
+        << "0,6=user_type_unrecognized_warning";
     QTest::newRow("account quota") << 4 << item("maximum_users", "3") + item("number_of_users", "3")
                                    << QStringList{"Ann,Smith,asmith,secret,Candidate,"}
                                    << "too_many_users_warning"
@@ -689,6 +863,8 @@ void test_users_records::marks_bad_rows_and_sends_nothing()
     QSignalSpy commands(&page, &zv_page_users::call_to_connection_signal);
     QSignalSpy messages(&page, &zv_page_users::msg_display);
     choose(page.m_create_account_menu, zvid("ac", 1));
+    page.show();
+    page.m_tab_widget->setCurrentIndex(2);
     for (int row = 0; row < rows.size(); ++row)
         fill_row(page.m_create_table, row, rows.at(row).split(','));
     page.m_create_button->click();
@@ -702,6 +878,16 @@ void test_users_records::marks_bad_rows_and_sends_nothing()
             cell_item->toolTip().startsWith(text(marked.section('=', 1)).replace("__character__", "\"<\"")),
             qPrintable(cell_item->toolTip()));
         QVERIFY(cell_item->background().color() != QColor(Qt::transparent));
+        // A marked cell is brought into view.
+        if (message == "create_problems_warning") {
+            QTableWidget* table = page.m_create_table;
+            const QRect shown = table->visualItemRect(cell_item);
+            QVERIFY2(shown.bottom() > 0 && shown.top() < table->viewport()->height(),
+                     qPrintable(QString("%1..%2 of %3")
+                                    .arg(shown.top())
+                                    .arg(shown.bottom())
+                                    .arg(table->viewport()->height())));
+        }
     }
     QVERIFY(page.m_create_button->isEnabled());
 }

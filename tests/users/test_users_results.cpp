@@ -253,12 +253,13 @@ void test_users_results::builds_the_attempt_rows_data()
     QTest::addColumn<int>("pauses");
     QTest::addColumn<int>("ended_row");
     QTest::addColumn<QString>("duration_text");
+    // A duration that is not hours:minutes:seconds is taken from the start and the end.
     QTest::newRow("never paused") << ""
                                   << "1:05:30" << 0 << 11 << "1|05|30";
-    QTest::newRow("second pause not resumed") << pause_entries(2, false) << "45" << 1 << 14 << "45||";
+    QTest::newRow("second pause not resumed") << pause_entries(2, false) << "45" << 1 << 14 << "13|50|0";
     QTest::newRow("no pause 0") << item("pause_1", item("pause_time", "20200101101000")) << "" << 0 << 11
-                                << "||";
-    QTest::newRow("101 pauses") << pause_entries(101, true) << "26:3:7:9" << 100 << 211 << "26|3|7";
+                                << "13|50|0";
+    QTest::newRow("101 pauses") << pause_entries(101, true) << "26:3:7:9" << 100 << 211 << "13|50|0";
 }
 
 void test_users_results::builds_the_attempt_rows()
@@ -512,16 +513,17 @@ void test_users_results::applies_the_amend_reply_in_place()
     const s_result_details& result = page.m_results.first();
     QCOMPARE(result.percent_int_manual, 8000);
     QCOMPARE(int(result.pass_level_manual), 0);
-    // The open panel shows the amended rows at once; the result line stays as it was.
+    // The open panel shows the amended rows at once, and the result line and its bar follow them.
     QVERIFY(!display.amended_title->isHidden());
     QCOMPARE(display.amender_value->text(), QString("Dora Grant (dora)"));
     QCOMPARE(display.amended_date_value->text(), QString("2024-01-02 03:04"));
     QCOMPARE(display.amended_changed_value->text(),
-             text("percentage_changed").replace("__percent__", "72.50").replace("__percent_manual__", "80") +
+             text("percentage_changed").replace("__percent__", "72.5").replace("__percent_manual__", "80") +
                  text("pass_level_changed")
                      .replace("__pass_level__", "Pass")
                      .replace("__pass_level_manual__", ""));
-    QCOMPARE(display.percent_label->text(), QString("72.50 %"));
+    QCOMPARE(display.percent_label->text(), QString("80* %"));
+    QCOMPARE(display.progress_bar->value(), 8000);
     QVERIFY(display.amended_widgets.isEmpty());
 
     // The same values again are refused before anything goes.

@@ -4,6 +4,7 @@
 // while the connection is down goes after the next log-on.
 #include "../common/zv_dialog_answers.h"
 #include "../common/zv_station_client.h"
+#include "../common/zv_station_paths.h"
 #include "../common/zv_station_view.h"
 #include "../common/zv_test_home.h"
 #include "station_process.h"
@@ -214,7 +215,7 @@ void test_users_station::checks_the_senders_rights()
     QVERIFY(writer.connection && writer.connection->m_state == cs_connected);
     const QString zvid = zv_fixture_zvid("u", target);
     const QString before = m_station.record("users", zvid);
-    QSignalSpy warnings(writer.connection.get(), &zv_connect::warning_message);
+    zv_refusals warnings(writer.connection.get());
     writer.connection->send(change(zvid, key, value), 20000);
     if (accepted) {
         QTRY_COMPARE_WITH_TIMEOUT(zv_string(m_station.record("users", zvid)).get_string(key), value, k_wait);
@@ -260,7 +261,7 @@ void test_users_station::refuses_a_tutors_forged_change_and_gives_the_buttons_ba
     QVERIFY(row_of(tutor.page->m_found_table, "manager") < 0);
     const QString zvid = zv_fixture_zvid("u", 3);
     const QString stored = m_station.record("users", zvid);
-    QSignalSpy warnings(tutor.connection.get(), &zv_connect::warning_message);
+    zv_refusals warnings(tutor.connection.get());
 
     // What a forged client would send: the manager's password.
     tutor.page->add_change_to_queue(zvid, "password", "taken-over");
@@ -385,7 +386,7 @@ void test_users_station::creation_uses_the_template_the_station_pushed_back()
     // has.
     client manager = log_on_client("dbmanager", 11);
     QVERIFY(manager.page);
-    QSignalSpy warnings(manager.connection.get(), &zv_connect::warning_message);
+    zv_refusals warnings(manager.connection.get());
     const QString before = page.m_settings.get_string("super_user_template");
     emit manager.page->call_to_connection_signal(
         "<cmd>db_settings_change</cmd><change_list><tag>super_user_template</tag></change_list><change_data>"
@@ -401,7 +402,7 @@ void test_users_station::refuses_a_tutors_creation_of_a_super_user()
     client tutor = log_on_client("tutor", 8);
     client watcher = log_on_client("super", 9, true);
     QVERIFY(tutor.page && watcher.page);
-    QSignalSpy warnings(tutor.connection.get(), &zv_connect::warning_message);
+    zv_refusals warnings(tutor.connection.get());
     // What a forged client would send: a super user in the tutor's own account.
     emit tutor.page->call_to_connection_signal(
         "<cmd>editor_new_users</cmd><user>\n\t<username>takeover</username>\n\t<password>secret</"
@@ -453,7 +454,7 @@ void test_users_station::saves_a_rights_change_from_the_view_tab()
     client watcher = log_on_client("super", 41);
     QVERIFY(manager.page && watcher.page);
     const QString zvid = zv_fixture_zvid("u", 305);
-    QSignalSpy warnings(manager.connection.get(), &zv_connect::warning_message);
+    zv_refusals warnings(manager.connection.get());
     manager.page->view_button_slot(zvid);
     QCOMPARE(manager.page->m_individual_record.get_string("zvid"), zvid);
 

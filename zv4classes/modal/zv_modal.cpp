@@ -1,5 +1,6 @@
 #include "zv_modal.h"
 
+#include <QAbstractButton>
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QDir>
@@ -21,10 +22,20 @@ s_modal_answer ask_person(const s_modal_request& request)
 {
     s_modal_answer answer;
     switch (request.kind) {
-    case modal_question:
-        answer.button = QMessageBox::question(request.parent, request.title, request.text, request.buttons,
-                                              request.default_button);
+    case modal_question: {
+        if (request.button_texts.isEmpty()) {
+            answer.button = QMessageBox::question(request.parent, request.title, request.text,
+                                                  request.buttons, request.default_button);
+            break;
+        }
+        QMessageBox box(QMessageBox::Question, request.title, request.text, request.buttons, request.parent);
+        box.setDefaultButton(request.default_button);
+        for (auto label = request.button_texts.cbegin(); label != request.button_texts.cend(); ++label)
+            if (QAbstractButton* button = box.button(QMessageBox::StandardButton(label.key())))
+                button->setText(label.value());
+        answer.button = QMessageBox::StandardButton(box.exec());
         break;
+    }
     case modal_information:
         answer.button = QMessageBox::information(request.parent, request.title, request.text);
         break;
@@ -148,6 +159,18 @@ QMessageBox::StandardButton zv_modal::question(QWidget* parent, const QString& t
     s_modal_request request = message(modal_question, parent, title, text);
     request.buttons = buttons;
     request.default_button = default_button;
+    return ask(request).button;
+}
+
+QMessageBox::StandardButton zv_modal::question(QWidget* parent, const QString& title, const QString& text,
+                                               QMessageBox::StandardButtons buttons,
+                                               QMessageBox::StandardButton default_button,
+                                               const QHash<int, QString>& button_texts)
+{
+    s_modal_request request = message(modal_question, parent, title, text);
+    request.buttons = buttons;
+    request.default_button = default_button;
+    request.button_texts = button_texts;
     return ask(request).button;
 }
 

@@ -466,12 +466,12 @@ private slots:
         page.update_data({"settings"}, {});
         QCOMPARE(m_sent->size(), 3);
         QVERIFY(last_request().contains("<change_list><tag>org</tag></change_list>"));
-        QTRY_COMPARE(m_asked.size(), 1);
-        QVERIFY2(m_asked.first().text.contains("\"Users\""), qPrintable(m_asked.first().text));
-        // Kept (Yes), it waits apart: the other's confirmation does not send it again.
         QCOMPARE(page.m_save_queue->refused().keys(), QStringList{"max_users"});
         page.display_settings(fixture_settings().replace("<org>X</org>", "<org>Refused</org>"), true,
                               super_record);
+        // Asked once the other is stored too; kept (Yes), it waits apart and is not sent again.
+        QTRY_COMPARE(m_asked.size(), 1);
+        QVERIFY2(m_asked.first().text.contains("\"Users\""), qPrintable(m_asked.first().text));
         QCOMPARE(m_sent->size(), 3);
         QCOMPARE(find<QSpinBox>("max_users")->value(), 9);
         QVERIFY(page.m_save_button->isEnabled());

@@ -789,9 +789,16 @@ void zv_connect::on_part_received(zv_string& reply)
 
 void zv_connect::on_db_warning(zv_string& reply)
 {
-    emit warning_message(text("warning_label") + " " + reply.get_string("explanation") + " - " + address());
-    // A refused save of any notified table lets its page take its save buttons back.
     QString notified = reply.get_string("notify");
+    // The records pages say why in their own question about the refused save; the rest is warned of here.
+    static const QStringList asking = {QStringLiteral("users"), QStringLiteral("usergroups"),
+                                       QStringLiteral("accounts")};
+    if (asking.contains(notified))
+        emit data_available_signal(QStringLiteral("save_refused"), reply.m_text);
+    else
+        emit warning_message(text("warning_label") + " " + reply.get_string("explanation") + " - " +
+                             address());
+    // A refused save of any notified table lets its page take its save buttons back.
     if (notified == QLatin1String("content"))
         notified = QStringLiteral("content_records");
     // The screen editor names the station's reason beside the refused screen.

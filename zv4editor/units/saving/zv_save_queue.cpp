@@ -60,6 +60,9 @@ QList<s_change> zv_save_queue::open(const QString& database_folder, const QStrin
     m_unconfirmed_valid = false;
     m_refused.clear();
     m_alone.clear();
+    m_round_total = 0;
+    m_round_refused.clear();
+    m_noted_reason.clear();
     m_sent.clear();
     m_on_disk.clear();
     m_entries = 0;
@@ -109,6 +112,9 @@ void zv_save_queue::keep()
     m_unconfirmed_valid = false;
     m_refused.clear();
     m_alone.clear();
+    m_round_total = 0;
+    m_round_refused.clear();
+    m_noted_reason.clear();
     m_sent.clear();
     close_file();
     m_on_disk.clear();
@@ -282,6 +288,10 @@ void zv_save_queue::send_changes(const QList<s_change>& changes)
     for (const QString& tag : qAsConst(m_secret_tags))
         for (const s_change& change : changes)
             unqueue_change(m_in_flight, change.zvid, tag);
+    m_secret_waiting.clear();
+    for (const s_change& change : changes)
+        if (find_change(m_in_flight, change.zvid) < 0)
+            m_secret_waiting.insert(change.zvid);
     m_unconfirmed_valid = false;
     note_sent(m_in_flight);
     if (!m_in_flight.isEmpty())
@@ -301,6 +311,14 @@ bool zv_save_queue::send_next_alone()
         return true;
     }
     return false;
+}
+
+void zv_save_queue::fed(const QString& zvid)
+{
+    if (!m_secret_waiting.remove(zvid) || !m_secret_waiting.isEmpty() || !m_in_flight.isEmpty())
+        return;
+    if (!send_next_alone())
+        emit confirmed_signal();
 }
 
 void zv_save_queue::confirm(const QString& zvid, const QString& tag, const QString& value)
@@ -327,14 +345,54 @@ void zv_save_queue::confirm(const QString& zvid, const QString& tag, const QStri
     if (!m_in_flight.isEmpty())
         return;
     m_timer.stop();
-    if (!send_next_alone())
-        emit confirmed_signal();
+    m_secret_waiting.clear();
+    if (send_next_alone())
+        return;
+    // What was refused is not saved: the round's question says so, not the saved message.
+    if (!m_round_refused.isEmpty()) {
+        end_refusal_round();
+        return;
+    }
+    m_round_total = 0;
+    emit confirmed_signal();
 }
 
-void zv_save_queue::refuse(const QString& reason)
+void zv_save_queue::note_refusal_reason(const QString& reason)
 {
-    if (m_in_flight.isEmpty())
+    m_noted_reason = reason;
+}
+
+QString zv_save_queue::take_refusal_reason()
+{
+    QString reason;
+    reason.swap(m_noted_reason);
+    return reason;
+}
+
+void zv_save_queue::end_refusal_round()
+{
+    QStringList held;
+    for (const QString& zvid : qAsConst(m_round_refused))
+        if (m_refused.contains(zvid))
+            held << zvid;
+    const int total = m_round_total;
+    m_round_total = 0;
+    m_round_refused.clear();
+    if (!held.isEmpty())
+        emit refused_batch_signal(held, qMax(total, held.size()));
+}
+
+void zv_save_queue::refuse(const QString& given)
+{
+    const QString reason = given.isEmpty() ? take_refusal_reason() : given;
+    m_noted_reason.clear();
+    m_secret_waiting.clear();
+    if (m_in_flight.isEmpty()) {
+        // Nothing of the queue's was refused: the words are not lost.
+        if (!reason.isEmpty())
+            emit message_signal(reason);
         return;
+    }
     const QList<s_change> refused = m_in_flight;
     // A refused save stored nothing: the stored values are the station's.
     for (const s_change& change : refused)
@@ -346,16 +404,24 @@ void zv_save_queue::refuse(const QString& reason)
     requeue_in_flight();
     if (edited_since) {
         emit returned_signal(false);
+        if (m_alone.isEmpty())
+            end_refusal_round();
         return;
     }
     if (refused.size() == 1) {
         const QString zvid = refused.first().zvid;
         m_refused.insert(zvid, reason);
+        if (m_round_total == 0)
+            m_round_total = 1;
+        m_round_refused << zvid;
         emit refused_signal(zvid, reason);
         emit returned_signal(false);
-        send_next_alone();
+        if (!send_next_alone())
+            end_refusal_round();
         return;
     }
+    m_round_total = refused.size();
+    m_round_refused.clear();
     m_alone.clear();
     for (const s_change& change : refused)
         m_alone << change.zvid;
@@ -370,6 +436,7 @@ void zv_save_queue::time_out()
     requeue_in_flight();
     m_alone.clear();
     emit returned_signal(true);
+    end_refusal_round();
 }
 
 // ---- The file -------------------------------------------------------------------------------------

@@ -11,7 +11,9 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -28,7 +30,10 @@ QString question_title(const zv_string& spec, const QString& connection_name);
 
 // How a records page stands around its queue; see zv_save_queue::attach. The page's texts are
 // text_prefix + "_changes_not_saved_warning", "_changes_timed_out_warning" and
-// "_change_refused_question" (with %name) of its specification; its questions carry its title.
+// "_change_refused_question" (with %name: one record refused) or "_changes_refused_question" (with
+// %refused, %total and %names: several) of its specification, with "refused_reasons_label",
+// "refused_keep_button" and "refused_drop_button"; its questions carry its title. The fields of a
+// reason are named by the titles of the page's "individual_change_history" tags.
 struct s_save_queue_page
 {
     s_save_queue_page(QWidget* page, const zv_string& spec, const QString& connection_name,
@@ -44,9 +49,19 @@ struct s_save_queue_page
     std::function<void()> buttons_back;
     // The name the user knows a record by; empty when the page does not know it.
     std::function<QString(const QString& zvid)> record_name;
-    // After the user dropped a refused change.
+    // After the user dropped a refused change: the page shows the record as stored again.
     std::function<void(const QString& zvid)> dropped;
 };
+
+namespace zv_saving {
+// The first lines of the question about a refused save: the record's name, or how many of how many
+// with a few names.
+QString refused_head(const s_save_queue_page& page, const QStringList& zvids, int total);
+// A station's reason with each field key in it named by the page's title for the field.
+QString field_titled(const zv_string& spec, const QString& reason);
+// The reasons given, each once with how many records it was given for, under the page's label.
+QString grouped_reasons(const zv_string& spec, const QStringList& reasons);
+} // namespace zv_saving
 
 class zv_save_queue : public QObject
 {
@@ -61,7 +76,9 @@ public:
     // Wires the page: each send disables its save buttons before send_signal goes out (connect the
     // page to it after this call); changes that come back are reported through message_signal and
     // the buttons given back; a record refused alone is asked about once the feed batch that refused
-    // it is done: Yes keeps the change to be corrected, No drops it.
+    // it is done. A refused save of several records is asked about once, when each of its records
+    // has been answered: how many were refused, the reasons grouped, and Keep all (to be corrected)
+    // or Drop all.
     void attach(const s_save_queue_page& page);
 
     // How long a save waits for the station before its changes come back (20 s).
@@ -120,10 +137,18 @@ public:
     bool send();
     // The feed's value of a sent tag: equal to the sent value, the tag is confirmed.
     void confirm(const QString& zvid, const QString& tag, const QString& value);
+    // The feed brought a change of the record: a secret sent for it alone (a password, which the feed
+    // never carries) is taken as stored, and the save is confirmed like any other.
+    void fed(const QString& zvid);
     // The station refused the last save (reason may be empty). A refused save of one record holds
     // that record apart, unless the user has edited it since; a save of several is sent again one
     // record at a time, so the refused one is found and the others are saved.
     void refuse(const QString& reason);
+    // The station's words for the refusal that follows (a refusal without a reason of its own takes
+    // them); with nothing in flight they go to the message line.
+    void note_refusal_reason(const QString& reason);
+    // The noted words, taken (a refusal that is not the queue's, such as a creation).
+    QString take_refusal_reason();
     // The time-out's slot, public so tests need not wait.
     void time_out();
 
@@ -133,6 +158,9 @@ signals:
     void returned_signal(bool timed_out);
     // One record's change was refused alone.
     void refused_signal(QString zvid, QString reason);
+    // Every record of a refused save has been answered: these were refused (and are held apart) of the
+    // total the save sent.
+    void refused_batch_signal(QStringList zvids, int total);
     // Every sent change is confirmed.
     void confirmed_signal();
     // A text for the page's message line.
@@ -149,6 +177,8 @@ private:
     // Sends the changes and keeps them in flight, secret tags left out.
     void send_changes(const QList<s_change>& changes);
     bool send_next_alone();
+    // The records of a refused save are all answered: asked about once.
+    void end_refusal_round();
     void merge_into(QList<s_change>& queue, const QList<s_change>& changes) const;
 
     // The file: one enciphered entry per line, replayed at open; a torn or damaged line ends it.
@@ -178,9 +208,15 @@ private:
     QString m_kept_user;
     QHash<QString, QString> m_refused;
     QStringList m_secret_tags;
+    // Records whose save held only secret tags, until the feed brings a change of them.
+    QSet<QString> m_secret_waiting;
     QWidget* m_page = nullptr;
     // Records still to go one at a time after a refused save of several.
     QStringList m_alone;
+    // The refused save being answered record by record: its records and those refused so far.
+    int m_round_total = 0;
+    QStringList m_round_refused;
+    QString m_noted_reason;
     // The last value sent of each tag that the feed has not brought since.
     QHash<QString, QHash<QString, QString>> m_sent;
     // Every unconfirmed value by record and tag, as the file holds it.

@@ -4,6 +4,7 @@
 #include "zv_string.h"
 
 #include <QPushButton>
+#include <QRegularExpression>
 
 bool zv_save_queue::save(bool ask, const QString& title, const QString& question,
                          const std::function<bool()>& may_send)
@@ -36,10 +37,11 @@ void zv_save_queue::attach(const s_save_queue_page& page)
                 button->setDisabled(true);
         // The message line says what went, after a warning the save has just given; once the station
         // has stored all of it, that it is saved, unless the page has spoken since.
-        if (m_in_flight.isEmpty())
+        if (m_in_flight.isEmpty() && m_secret_waiting.isEmpty())
             return;
-        QString text = page.spec.get_string(page.text_prefix + QStringLiteral("_changes_sent_message"))
-                           .replace(QStringLiteral("%n"), QString::number(m_in_flight.size()));
+        QString text =
+            page.spec.get_string(page.text_prefix + QStringLiteral("_changes_sent_message"))
+                .replace(QStringLiteral("%n"), QString::number(m_in_flight.size() + m_secret_waiting.size()));
         if (!m_page_message.isEmpty() && m_page_message != m_sent_message && m_page_message_clock.isValid() &&
             m_page_message_clock.elapsed() < 1000)
             text.prepend(m_page_message + QStringLiteral("\n"));
@@ -58,26 +60,125 @@ void zv_save_queue::attach(const s_save_queue_page& page)
                                                             : QStringLiteral("_changes_not_saved_warning"))));
         page.buttons_back();
     });
+    // One question for the whole of a refused save, once the feed batch that ended it is done.
     connect(
-        this, &zv_save_queue::refused_signal, page.page,
-        [this, page](QString zvid, QString) {
-            if (!m_refused.contains(zvid))
+        this, &zv_save_queue::refused_batch_signal, page.page,
+        [this, page](QStringList zvids, int total) {
+            QStringList held;
+            QStringList reasons;
+            for (const QString& zvid : qAsConst(zvids))
+                if (m_refused.contains(zvid)) {
+                    held << zvid;
+                    reasons << m_refused.value(zvid);
+                }
+            if (held.isEmpty())
                 return;
-            const QString name = page.record_name(zvid);
-            QString text =
-                page.spec.get_string(page.text_prefix + QStringLiteral("_change_refused_question"));
-            text.replace(QStringLiteral("%name"), name.isEmpty() ? zvid : name);
-            emit message_signal(text);
+            const QString head = zv_saving::refused_head(page, held, total);
+            emit message_signal(head);
+            const QString why = zv_saving::grouped_reasons(page.spec, reasons);
+            const QHash<int, QString> labels = {
+                {QMessageBox::Yes, page.spec.get_string(QStringLiteral("refused_keep_button"))},
+                {QMessageBox::No, page.spec.get_string(QStringLiteral("refused_drop_button"))}};
             const auto answer =
                 zv_modal::question(page.page, zv_saving::question_title(page.spec, page.connection_name),
-                                   text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-            if (answer != QMessageBox::Yes && m_refused.contains(zvid)) {
+                                   why.isEmpty() ? head : head + QStringLiteral("\n\n") + why,
+                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, labels);
+            if (answer == QMessageBox::Yes)
+                return;
+            for (const QString& zvid : qAsConst(held)) {
+                // A record edited or dropped meanwhile is the user's already.
+                if (!m_refused.contains(zvid))
+                    continue;
                 drop_record(zvid);
                 if (page.dropped)
                     page.dropped(zvid);
             }
         },
         Qt::QueuedConnection);
+}
+
+QString zv_saving::refused_head(const s_save_queue_page& page, const QStringList& zvids, int total)
+{
+    auto name_of = [&page](const QString& zvid) {
+        const QString name = page.record_name ? page.record_name(zvid) : QString();
+        return name.isEmpty() ? zvid : name;
+    };
+    const QString one = page.spec.get_string(page.text_prefix + QStringLiteral("_change_refused_question"));
+    if (zvids.size() == 1 && total <= 1)
+        return QString(one).replace(QStringLiteral("%name"), name_of(zvids.first()));
+    // A few names; the count says how many more.
+    constexpr int names_shown = 5;
+    QStringList names;
+    for (int i = 0; i < zvids.size() && i < names_shown; ++i)
+        names << name_of(zvids.at(i));
+    if (zvids.size() > names_shown)
+        names << QStringLiteral("\u2026");
+    const QString many = page.spec.get_string(page.text_prefix + QStringLiteral("_changes_refused_question"));
+    // A page without the text of several names them in the text of one.
+    if (many.isEmpty())
+        return QString(one).replace(QStringLiteral("%name"), names.join(QStringLiteral(", ")));
+    return QString(many)
+        .replace(QStringLiteral("%refused"), QString::number(zvids.size()))
+        .replace(QStringLiteral("%total"), QString::number(qMax(total, int(zvids.size()))))
+        .replace(QStringLiteral("%names"), names.join(QStringLiteral(", ")));
+}
+
+QString zv_saving::field_titled(const zv_string& spec, const QString& reason)
+{
+    // The page's names of its fields, from the tags of its change history.
+    QHash<QString, QString> titles;
+    const zv_string history(spec.get_string(QStringLiteral("individual_change_history")));
+    long long position = 0;
+    for (int read = 0; read < 1000; ++read) {
+        const long long before = position;
+        const zv_string tag(history.get_from_list(position, QStringLiteral("tag")));
+        if (position == before)
+            break;
+        const QString code = tag.get_string(QStringLiteral("code"));
+        if (!code.isEmpty())
+            titles.insert(code, tag.get_string(QStringLiteral("name")));
+    }
+    // A key stands as a word of its own: one with "_" or "." anywhere, a plain one after "The ".
+    static const QRegularExpression word(QStringLiteral("[A-Za-z][A-Za-z0-9_.]*[A-Za-z0-9]|[A-Za-z]"));
+    QString titled;
+    int from = 0;
+    auto match = word.globalMatch(reason);
+    while (match.hasNext()) {
+        const QRegularExpressionMatch found = match.next();
+        const QString key = found.captured();
+        const auto title = titles.constFind(key);
+        const bool keyish = key.contains(QLatin1Char('_')) || key.contains(QLatin1Char('.')) ||
+                            reason.midRef(0, found.capturedStart()).endsWith(QLatin1String("The "));
+        if (title == titles.cend() || title->isEmpty() || !keyish)
+            continue;
+        titled +=
+            reason.mid(from, found.capturedStart() - from) + QLatin1Char('"') + *title + QLatin1Char('"');
+        from = found.capturedEnd();
+    }
+    return titled + reason.mid(from);
+}
+
+QString zv_saving::grouped_reasons(const zv_string& spec, const QStringList& reasons)
+{
+    // Each reason once, in the order first given, with how many records it was given for.
+    QStringList order;
+    QHash<QString, int> counts;
+    for (const QString& reason : reasons) {
+        const QString titled = field_titled(spec, reason.trimmed());
+        if (titled.isEmpty())
+            continue;
+        if (!counts.contains(titled))
+            order << titled;
+        ++counts[titled];
+    }
+    if (order.isEmpty())
+        return QString();
+    QStringList lines{spec.get_string(QStringLiteral("refused_reasons_label"))};
+    for (const QString& reason : qAsConst(order))
+        lines << (counts.value(reason) > 1 ? reason + QStringLiteral(" (") +
+                                                 QString::number(counts.value(reason)) + QStringLiteral(")")
+                                           : reason);
+    return lines.join(QLatin1Char('\n'));
 }
 
 void zv_save_queue::note_page_message(QString text)

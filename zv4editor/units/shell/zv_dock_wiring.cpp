@@ -1,6 +1,7 @@
 #include "zv_dock.h"
 
 #include "zv_connect.h"
+#include "zv_message.h"
 #include "zv_page_interface.h"
 
 #include <QProgressBar>
@@ -141,6 +142,9 @@ void zv_dock::update_title(zv_connect* connection)
 {
     const zv_string& record = connection->m_connection;
     QString title = record.get_string(QStringLiteral("connection_name"));
+    // The view's messages are titled by the connection they come from.
+    if (m_message)
+        m_message->setWindowTitle(spec("application_title") + QStringLiteral(": ") + title);
     if (!connection->m_database_cache.local_database)
         title += QStringLiteral(" - ") + spec("dock_title") + QStringLiteral(" ") +
                  record.get_string(QStringLiteral("username"));

@@ -87,6 +87,8 @@ zv_page_accounts::zv_page_accounts(QWidget* parent, QString spec, QString displa
                       slot_accounts_expiry);
     add_label(m_individual_number_of_users, view_grid, text("individual_number_of_users"), 3, 2);
     add_line_edit(m_individual_log_entry, view_grid, text("individual_log_entry"), 3, 4, slot_accounts_none);
+    if (QLineEdit* reason = m_individual_log_entry.m_line_edit)
+        reason->setPlaceholderText(text("credits_reason_prompt"));
     add_line_edit(m_individual_service_display_name, view_grid, text("individual_service_display_name"), 4, 0,
                   slot_accounts_service_display_name);
     m_individual_widgets << m_individual_expiry << m_individual_number_of_users << m_individual_log_entry

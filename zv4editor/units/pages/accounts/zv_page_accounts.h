@@ -113,6 +113,10 @@ public:
     zv_widget m_individual_results_credits;
     zv_widget m_individual_number_of_users;
     zv_widget m_individual_log_entry;
+    // Each queued change of result credits with its reason: the shown account's from the reason
+    // line; false when one has none.
+    bool credits_reasons_given();
+    static QString credits_log_entry(const QString& reason, const QString& credits);
     zv_widget m_individual_service_display_name;
     zv_widget m_individual_email_results_list;
     zv_widget m_individual_payment_method;
@@ -165,6 +169,7 @@ public slots:
 protected:
     QString shown_zvid() const override;
     bool takes_edits() const override { return !m_filling && !m_read_only; }
+    bool is_pseudo_row(const QString& zvid) const override;
     void display_record(const QString& zvid) override;
     void connect_field(zv_widget& field, int slot) override;
 

@@ -161,6 +161,7 @@ void zv_page_accounts::create_accounts_slot()
     };
     auto end = [this, check] {
         if (check->problems) {
+            scroll_to_first_marked(m_create_table);
             emit msg_display(m_spec.get_string(QStringLiteral("create_problems_warning")));
             return;
         }
@@ -186,6 +187,8 @@ void zv_page_accounts::create_import_slot()
 
 void zv_page_accounts::data_available_slot(QString type, QString data)
 {
+    if (take_save_refusal(type, data))
+        return;
     if (type == QLatin1String("change_history_data")) {
         if (const s_account_details* account = shown_account())
             show_history_reply(m_change_history, account->zvid, data, m_my_type);

@@ -43,7 +43,7 @@ long long date_number(const QDate& date)
 QTableWidgetItem* new_item(const QString& text, Qt::Alignment alignment, bool locked,
                            Qt::ItemFlags editable_flags)
 {
-    auto* item = new QTableWidgetItem(text);
+    auto* item = zv_page_common::natural_item(text);
     item->setTextAlignment(int(alignment));
     item->setFlags(locked ? Qt::NoItemFlags : editable_flags);
     return item;

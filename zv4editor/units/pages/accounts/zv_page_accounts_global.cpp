@@ -62,6 +62,24 @@ void zv_page_accounts::global_edit_button_slot(bool)
         value = m_global_edit_expiry.m_date_edit->date().toString(QStringLiteral("yyyyMMdd"));
     }
 
+    // Credits change with a reason, asked once for all of them.
+    QString reason;
+    if (tag == QLatin1String("result_credits")) {
+        bool accepted = false;
+        reason = zv_modal::text(this, title, m_spec.get_string(QStringLiteral("global_credits_reason_label")),
+                                QString(), &accepted)
+                     .simplified();
+        if (!accepted)
+            return;
+        const QString refusal = station_refusal(m_spec, reason);
+        if (reason.isEmpty() || !refusal.isEmpty()) {
+            emit msg_display(reason.isEmpty()
+                                 ? m_spec.get_string(QStringLiteral("credits_reason_needed_warning"))
+                                 : refusal);
+            return;
+        }
+    }
+
     int count = 0;
     if (!tag.isEmpty()) {
         for (const QString& zvid : qAsConst(targets)) {
@@ -70,6 +88,9 @@ void zv_page_accounts::global_edit_button_slot(bool)
                     continue;
                 if (account.account_record.get_string(tag) != value) {
                     add_change_to_queue(zvid, tag, value);
+                    if (!reason.isEmpty())
+                        add_change_to_queue(zvid, QStringLiteral("result_credits_log_entry"),
+                                            credits_log_entry(reason, value));
                     ++count;
                 }
                 break;

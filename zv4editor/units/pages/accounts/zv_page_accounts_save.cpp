@@ -5,6 +5,7 @@
 #include "zv_sparkle.h"
 #include "zv_table.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -90,9 +91,43 @@ bool zv_page_accounts::check_for_save(bool ask)
             m_save_queue->unqueue(change.zvid, QStringLiteral("name"));
     }
     m_save_queue->prune(m_accounts_table);
+    if (!credits_reasons_given()) {
+        emit msg_display(m_spec.get_string(QStringLiteral("credits_reason_needed_warning")));
+        return m_save_queue->sending();
+    }
     return m_save_queue->save(ask, question_title(m_spec, m_connection_name),
                               m_spec.get_string(QStringLiteral("details_have_changed_warning")),
                               [this] { return !m_read_only; });
+}
+
+QString zv_page_accounts::credits_log_entry(const QString& reason, const QString& credits)
+{
+    return reason.simplified() + QStringLiteral(" - Adjusted to: ") + credits;
+}
+
+bool zv_page_accounts::credits_reasons_given()
+{
+    const QString shown = shown_zvid();
+    const QString typed = m_individual_log_entry.m_line_edit
+                              ? m_individual_log_entry.m_line_edit->text().simplified()
+                              : QString();
+    bool given = true;
+    const QList<s_change> queued = m_save_queue->queued();
+    for (const s_change& change : queued) {
+        const QStringList tags = change_tags(change);
+        if (!tags.contains(QStringLiteral("result_credits")))
+            continue;
+        const QString credits = change.change_data.get_string(QStringLiteral("result_credits"));
+        // The reason line, typed at any time before the save, goes with the shown account's change.
+        if (change.zvid == shown && !typed.isEmpty() && station_refusal(m_spec, typed).isEmpty()) {
+            m_save_queue->queue(change.zvid, QStringLiteral("result_credits_log_entry"),
+                                credits_log_entry(typed, credits));
+            continue;
+        }
+        if (!tags.contains(QStringLiteral("result_credits_log_entry")))
+            given = false;
+    }
+    return given;
 }
 
 void zv_page_accounts::save_button_slot()
@@ -109,6 +144,7 @@ void zv_page_accounts::wire_save_queue()
         const int index = account_index(zvid);
         return index >= 0 ? m_account_list.at(index).name : QString();
     };
+    page.dropped = [this](const QString& zvid) { refill_dropped(zvid); };
     m_save_queue->attach(page);
     connect(m_save_queue, &zv_save_queue::send_signal, this, &zv_page_accounts::call_to_connection_signal);
     connect(m_save_queue, &zv_save_queue::message_signal, this, &zv_page_accounts::msg_display);

@@ -17,7 +17,6 @@ using namespace zv_page_common;
 namespace {
 
 constexpr int history_time_out_ms = 40000;
-const QString credits_prompt = QStringLiteral("Enter something here if you change the results credits!");
 
 QString combo_value(const zv_widget& field, int index)
 {
@@ -114,6 +113,12 @@ void zv_page_accounts::display_individual_account(QString zvid)
     m_filling = false;
 }
 
+bool zv_page_accounts::is_pseudo_row(const QString& zvid) const
+{
+    const int index = account_index(zvid);
+    return index >= 0 && m_account_list.at(index).special;
+}
+
 QString zv_page_accounts::shown_zvid() const
 {
     const s_account_details* account = shown_account();
@@ -175,19 +180,8 @@ void zv_page_accounts::ic_max_logged_on_users_slot(int value)
 
 void zv_page_accounts::ic_max_results_slot(int value)
 {
+    // Its reason is read at the save, so that one typed afterwards goes with it.
     individual_text_change(QStringLiteral("result_credits"), QString::number(value));
-    QLineEdit* line = m_individual_log_entry.m_line_edit;
-    if (!line || m_filling)
-        return;
-    const QString reason = line->text();
-    if (reason.isEmpty()) {
-        line->setText(credits_prompt);
-        return;
-    }
-    if (reason == credits_prompt)
-        return;
-    individual_text_change(QStringLiteral("result_credits_log_entry"),
-                           reason + QStringLiteral(" - Adjusted to: ") + QString::number(value));
 }
 
 void zv_page_accounts::ic_service_display_name_slot(QString text)

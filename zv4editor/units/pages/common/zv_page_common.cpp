@@ -200,6 +200,73 @@ QString refused_character_warning(const zv_string& spec, const QString& key, QCh
     return warning;
 }
 
+namespace {
+
+// Runs of digits compare by their value, the rest letter by letter with case aside.
+bool naturally_before(const QString& a, const QString& b)
+{
+    int i = 0;
+    int j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a.at(i).isDigit() && b.at(j).isDigit()) {
+            int end_a = i;
+            int end_b = j;
+            while (end_a < a.size() && a.at(end_a).isDigit())
+                ++end_a;
+            while (end_b < b.size() && b.at(end_b).isDigit())
+                ++end_b;
+            // Leading zeros aside, the longer run is the larger number; equal lengths compare as text.
+            QStringRef run_a = a.midRef(i, end_a - i);
+            QStringRef run_b = b.midRef(j, end_b - j);
+            while (run_a.size() > 1 && run_a.startsWith(QLatin1Char('0')))
+                run_a = run_a.mid(1);
+            while (run_b.size() > 1 && run_b.startsWith(QLatin1Char('0')))
+                run_b = run_b.mid(1);
+            if (run_a.size() != run_b.size())
+                return run_a.size() < run_b.size();
+            if (const int order = run_a.compare(run_b); order != 0)
+                return order < 0;
+            i = end_a;
+            j = end_b;
+            continue;
+        }
+        const QChar x = a.at(i).toCaseFolded();
+        const QChar y = b.at(j).toCaseFolded();
+        if (x != y)
+            return x < y;
+        ++i;
+        ++j;
+    }
+    if ((a.size() - i) != (b.size() - j))
+        return a.size() - i < b.size() - j;
+    return a < b;
+}
+
+class natural_order_item : public QTableWidgetItem
+{
+public:
+    using QTableWidgetItem::QTableWidgetItem;
+    bool operator<(const QTableWidgetItem& other) const override
+    {
+        return naturally_before(text(), other.text());
+    }
+};
+
+} // namespace
+
+QTableWidgetItem* natural_item(const QString& text)
+{
+    return new natural_order_item(text);
+}
+
+QString counted_text(const zv_string& spec, const QString& key, int count)
+{
+    QString text = count == 1 ? spec.get_string(key + QStringLiteral("_one")) : QString();
+    if (text.isEmpty())
+        text = spec.get_string(key);
+    return QString::number(count) + QLatin1Char(' ') + text;
+}
+
 QString station_refusal(const zv_string& spec, const QString& typed)
 {
     const QChar refused = station_refused_character(typed);
@@ -276,8 +343,7 @@ bool record_locked(bool read_only, int my_type, const zv_string& my_record, cons
 bool confirm_count(QWidget* parent, const zv_string& spec, const QString& connection_name, int count,
                    const QString& key)
 {
-    return zv_modal::question(parent, question_title(spec, connection_name),
-                              QString::number(count) + QStringLiteral(" ") + spec.get_string(key),
+    return zv_modal::question(parent, question_title(spec, connection_name), counted_text(spec, key, count),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
 }
 
@@ -545,6 +611,21 @@ void mark_cell(QTableWidgetItem* item, const QString& colour, const QString& tip
 {
     item->setBackground(colour.isEmpty() ? QBrush(Qt::transparent) : QBrush(QColor(colour)));
     item->setToolTip(tip);
+}
+
+void scroll_to_first_marked(QTableWidget* table)
+{
+    if (!table)
+        return;
+    for (int row = 0; row < table->rowCount(); ++row)
+        for (int column = 0; column < table->columnCount(); ++column) {
+            QTableWidgetItem* item = table->item(row, column);
+            if (item && !item->toolTip().isEmpty() && item->background().style() != Qt::NoBrush &&
+                item->background().color() != QColor(Qt::transparent)) {
+                table->scrollToItem(item, QAbstractItemView::EnsureVisible);
+                return;
+            }
+        }
 }
 
 bool ticked(const QTableWidget* table, int row)

@@ -53,6 +53,8 @@ QString refused_character_warning(const zv_string& spec, const QString& key, QCh
 // The page's "markup_not_allowed_warning" naming the character a station cannot hold in the typed
 // text; empty when it can hold the text exactly.
 QString station_refusal(const zv_string& spec, const QString& typed);
+// The count, a space and the text of key; for one, the text of key + "_one" where the page has one.
+QString counted_text(const zv_string& spec, const QString& key, int count);
 // A typed value as a record of the connection holds it: a station keeps its plain form, the personal
 // database the typed-text stored form.
 QString stored_value(const QString& typed, bool station);
@@ -88,8 +90,7 @@ bool record_locked(bool read_only, int my_type, const zv_string& my_record, cons
 // queue's too).
 using zv_saving::question_title;
 
-// Asks a Yes/No question (Yes the default) whose text is the count, a blank and the spec's text of
-// key; true for Yes.
+// Asks a Yes/No question (Yes the default) whose text is counted_text(spec, key, count); true for Yes.
 bool confirm_count(QWidget* parent, const zv_string& spec, const QString& connection_name, int count,
                    const QString& key);
 
@@ -134,6 +135,8 @@ void show_history_reply(zv_widget& history, const QString& zvid, const QString& 
 
 // A cell's text as shown, empty without item.
 QString cell_text(const QTableWidget* table, int row, int column);
+// A found table's text cell that sorts naturally: "Year 7" before "Year 10", case aside.
+QTableWidgetItem* natural_item(const QString& text);
 
 // A cell's text simplified, empty without item.
 QString simplified_cell_text(const QTableWidget* table, int row, int column);
@@ -143,6 +146,8 @@ QTableWidgetItem* cell_item(QTableWidget* table, int row, int column, const QStr
 
 // Marks a create-table cell with a background colour (transparent when empty) and the reason.
 void mark_cell(QTableWidgetItem* item, const QString& colour, const QString& tip);
+// Brings the first marked cell of a table into view.
+void scroll_to_first_marked(QTableWidget* table);
 
 // Whether the row's tick cell (column 1) is ticked.
 bool ticked(const QTableWidget* table, int row);

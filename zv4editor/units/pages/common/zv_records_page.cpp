@@ -105,6 +105,29 @@ void zv_records_page::add_find_level_buttons(QWidget* frame, QGridLayout* grid, 
     m_find_plus_button->setToolTip(m_spec.get_string(QStringLiteral("find_plus_button_tooltip")));
     connect(m_find_plus_button, SIGNAL(clicked(bool)), this, SLOT(find_hide_show_plus_slot(bool)));
     grid->addWidget(m_find_plus_button, row, 7);
+    // The global edit has a button of its own, not only the last press of "+".
+    m_global_edit_open_button =
+        zv_page_common::page_button(m_spec.get_string(QStringLiteral("global_edit_open_label")), frame);
+    m_global_edit_open_button->setToolTip(m_spec.get_string(QStringLiteral("global_edit_open_tooltip")));
+    m_global_edit_open_button->hide();
+    connect(m_global_edit_open_button, SIGNAL(clicked(bool)), this, SLOT(global_edit_open_slot(bool)));
+    grid->addWidget(m_global_edit_open_button, row, 5);
+}
+
+void zv_records_page::offer_global_edit(int global_level)
+{
+    m_global_level = global_level;
+    if (m_global_edit_open_button)
+        m_global_edit_open_button->setVisible(m_find_display_level < global_level &&
+                                              global_level <= m_max_find_display_level);
+}
+
+void zv_records_page::global_edit_open_slot(bool)
+{
+    if (m_global_level < 0 || m_global_level > m_max_find_display_level)
+        return;
+    m_find_display_level = qMax(m_find_display_level, m_global_level);
+    adjust_find_display();
 }
 
 void zv_records_page::add_any_text(QGridLayout* grid, const QString& record, int row, int find_slot)
@@ -184,6 +207,7 @@ bool zv_records_page::show_find_level(int any_text_level, int global_level)
         m_find_any_text.hide_and_disable();
 
     const bool global = m_find_display_level >= global_level;
+    offer_global_edit(global_level);
     m_global_edit_line->setVisible(global);
     if (global) {
         m_global_edit_what.show_and_enable();
@@ -224,6 +248,7 @@ int zv_records_page::start_found_list(int found_count)
     const long long limit =
         m_settings.get_int(QStringLiteral("number_of_users_to_return_in_a_search"), default_limit);
     const int rows = int(qBound<long long>(0, limit, found_count));
+    name_range_of_every_row(rows, found_count);
     disconnect(m_found_table, SIGNAL(cellChanged(int, int)), this, SLOT(user_cell_changed(int, int)));
     remove_all_cell_widgets();
     m_found_table->clearContents();
@@ -231,6 +256,22 @@ int zv_records_page::start_found_list(int found_count)
     m_found_table->setRowCount(rows);
     m_found_table->scrollToTop();
     return rows;
+}
+
+void zv_records_page::name_range_of_every_row(int listed, int found)
+{
+    // The global edit and the export act on the rows listed: the range says so when some are not.
+    QComboBox* range = m_global_edit_range.m_combo_box;
+    const int every = range ? range->findData(QStringLiteral("all")) : -1;
+    if (every < 0)
+        return;
+    if (m_every_row_text.isEmpty())
+        m_every_row_text = range->itemText(every);
+    range->setItemText(every, listed < found
+                                  ? m_spec.get_string(QStringLiteral("global_edit_range_listed"))
+                                        .replace(QStringLiteral("%listed"), QString::number(listed))
+                                        .replace(QStringLiteral("%found"), QString::number(found))
+                                  : m_every_row_text);
 }
 
 void zv_records_page::end_found_list()
@@ -262,15 +303,22 @@ void zv_records_page::header_clicked(int index)
     m_found_table->setSortingEnabled(true);
 }
 
-void zv_records_page::export_found_rows(bool selected, const QList<int>& columns, const QStringList& header)
+void zv_records_page::export_found_rows(bool selected, const QList<int>& columns, const QStringList& header,
+                                        const std::function<QString(const QString&, int)>& field)
 {
     QString body;
     for (int row = 0; row < m_found_table->rowCount(); ++row) {
         if (selected && !zv_page_common::ticked(m_found_table, row))
             continue;
+        const QString zvid = zv_page_common::cell_text(m_found_table, row, 0);
+        // A row that stands for no record of its own could only be imported as a new one.
+        if (is_pseudo_row(zvid))
+            continue;
         QStringList fields;
         for (int column : columns)
-            fields << zv_page_common::cell_text(m_found_table, row, column);
+            fields << (column >= 0 ? zv_page_common::cell_text(m_found_table, row, column)
+                       : field     ? field(zvid, column)
+                                   : QString());
         body += zv_page_common::export_line(fields);
     }
     if (body.isEmpty())
@@ -430,6 +478,23 @@ void zv_records_page::show_global_value(const QList<s_global_value>& values)
     for (const s_global_value& value : values)
         if (value.operations.contains(what))
             value.field->show_and_enable();
+}
+
+bool zv_records_page::take_save_refusal(const QString& type, const QString& data)
+{
+    if (type != QLatin1String("save_refused"))
+        return false;
+    m_save_queue->note_refusal_reason(zv_string(data).get_string(QStringLiteral("explanation")));
+    return true;
+}
+
+void zv_records_page::refill_dropped(const QString& zvid)
+{
+    if (zvid.isEmpty() || shown_zvid() != zvid || !m_tab_widget)
+        return;
+    const int tab = m_tab_widget->currentIndex();
+    display_record(zvid);
+    m_tab_widget->setCurrentIndex(tab);
 }
 
 QStringList zv_records_page::global_edit_targets(bool selected) const

@@ -17,6 +17,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class QFrame;
 class QGridLayout;
 class QHBoxLayout;
@@ -63,6 +65,9 @@ public:
     QLabel* m_found_number_label = nullptr;
     QPushButton* m_find_minus_button = nullptr;
     QPushButton* m_find_plus_button = nullptr;
+    // Opens the global edit at once, where the viewer may use it.
+    QPushButton* m_global_edit_open_button = nullptr;
+    int m_global_level = -1;
     QPushButton* m_save_button = nullptr;
     int m_find_display_level = 0;
     int m_max_find_display_level = 1;
@@ -113,6 +118,7 @@ public slots:
     virtual void remove_all_cell_widgets() = 0;
     void find_hide_show_minus_slot(bool clicked);
     void find_hide_show_plus_slot(bool clicked);
+    void global_edit_open_slot(bool clicked);
     void individual_hide_button_slot(bool clicked);
     void individual_show_button_slot(bool clicked);
     // The found table's row before or after the shown record, round from the ends.
@@ -122,6 +128,12 @@ public slots:
 protected:
     // The shown record's zvid (empty when none is shown) and the showing of another.
     virtual QString shown_zvid() const = 0;
+    // A found row that stands for no record of its own (the accounts' "every account").
+    virtual bool is_pseudo_row(const QString& zvid) const
+    {
+        Q_UNUSED(zvid)
+        return false;
+    }
     virtual void display_record(const QString& zvid) = 0;
     void step_record(int step);
     // Whether edits join the save queue now: not while the page fills its fields, nor when read-only.
@@ -166,9 +178,13 @@ protected:
     // limit lets through (returned), its edits not followed until end_found_list.
     int start_found_list(int found_count);
     void end_found_list();
+    // The range's choice of every row named for what it covers: the rows listed, of those found.
+    void name_range_of_every_row(int listed, int found);
     // The found rows (the ticked ones when selected) as an export file: the header line, then each row's
-    // texts of columns; says so when the file cannot be written.
-    void export_found_rows(bool selected, const QList<int>& columns, const QStringList& header);
+    // texts of columns (a column below 0 is field's of the row's zvid, empty without it), pseudo-rows
+    // left out; says so when the file cannot be written.
+    void export_found_rows(bool selected, const QList<int>& columns, const QStringList& header,
+                           const std::function<QString(const QString&, int)>& field = {});
     // The zvids of the found rows a global edit may change: every row or the ticked ones, less those
     // whose tick is off.
     QStringList global_edit_targets(bool selected) const;
@@ -211,6 +227,12 @@ protected:
     };
     void show_global_value(const QList<s_global_value>& values);
 
+    // The station's refusal of a save, which comes before its empty feed batch: its reason is noted
+    // for the queue's question. True when the reply was one.
+    bool take_save_refusal(const QString& type, const QString& data);
+    // A dropped change's record, when shown, is shown again as stored, on the tab the user is on.
+    void refill_dropped(const QString& zvid);
+
     // The view tab: the previous and next buttons, the record's title and the "-" / "+" buttons, as
     // one row above the view's grid; the history button, the Save button and the change history.
     QHBoxLayout* add_view_bar(QWidget* view_tab, const QString& previous_label, const QString& next_label);
@@ -230,8 +252,11 @@ protected:
     // The level's bounds and buttons; true when the global edit shows (level global_level or more),
     // whose what box then starts at its first choice.
     bool show_find_level(int any_text_level, int global_level);
+    // The labelled button that opens the global edit, shown below its level where the viewer reaches it.
+    void offer_global_edit(int global_level);
     // The view's level within 0 .. max, its fields and buttons.
     void show_individual_level(int max_level);
 
     QString m_levels_tag;
+    QString m_every_row_text;
 };

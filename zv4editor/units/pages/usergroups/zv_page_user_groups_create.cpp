@@ -116,6 +116,7 @@ void zv_page_user_groups::create_user_groups_slot()
     };
     auto end = [this, check] {
         if (check->problems) {
+            scroll_to_first_marked(m_create_table);
             emit msg_display(m_spec.get_string(QStringLiteral("create_problems_warning")));
             return;
         }
@@ -146,6 +147,8 @@ void zv_page_user_groups::create_import_slot()
 
 void zv_page_user_groups::data_available_slot(QString type, QString data)
 {
+    if (take_save_refusal(type, data))
+        return;
     if (type == QLatin1String("change_history_data")) {
         show_history_reply(m_change_history, m_individual_record.get_string(QStringLiteral("zvid")), data,
                            m_my_type);

@@ -18,7 +18,7 @@ namespace {
 
 QTableWidgetItem* text_item(const QString& text, Qt::ItemFlags flags, bool set_flags)
 {
-    auto* item = new QTableWidgetItem(text);
+    auto* item = zv_page_common::natural_item(text);
     item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     if (set_flags)
         item->setFlags(flags);

@@ -84,6 +84,7 @@ void zv_page_user_groups::wire_save_queue()
                 return group.name;
         return QString();
     };
+    page.dropped = [this](const QString& zvid) { refill_dropped(zvid); };
     m_save_queue->attach(page);
     connect(m_save_queue, &zv_save_queue::send_signal, this, &zv_page_user_groups::call_to_connection_signal);
     connect(m_save_queue, &zv_save_queue::message_signal, this, &zv_page_user_groups::msg_display);

@@ -130,8 +130,12 @@ zv_page_users::zv_page_users(QWidget* parent, QString spec, QString display_leve
     build_view_tab(view_tab);
     auto* create_tab = new QWidget(this);
     build_create_tab(create_tab);
-    if (m_create_table)
+    if (m_create_table) {
         m_create_table->setHorizontalHeaderLabels(labels);
+        // The password column's tip says how the password is kept.
+        if (QTableWidgetItem* header = m_create_table->horizontalHeaderItem(5))
+            header->setToolTip(m_spec.get_string(QStringLiteral("password_folding_note")));
+    }
 
     add_tabs(find_tab, m_spec.get_string(QStringLiteral("find_users_tab_label")), view_tab,
              m_spec.get_string(QStringLiteral("view_user_tab_label")),
@@ -182,6 +186,8 @@ void zv_page_users::build_view_tab(QWidget* view_tab)
     add_line_edit(m_individual_last_name, grid, field("individual_last_name"), 0, 6, slot_users_last_name);
     add_line_edit(m_individual_username, grid, field("individual_username"), 1, 0, slot_users_username);
     add_line_edit(m_individual_password, grid, field("individual_password"), 1, 2, slot_users_password);
+    if (QLineEdit* password = m_individual_password.m_line_edit)
+        password->setPlaceholderText(field("password_folding_note"));
     add_combo_box(m_individual_user_type, grid, field("individual_user_type"), 1, 4, 1, slot_users_user_type);
     add_combo_box(m_individual_status, grid, field("individual_status"), 1, 6, 1, slot_users_status);
     add_combo_box(m_individual_accounts, grid, field("individual_accounts"), 2, 0, 1, slot_users_account_id);
@@ -465,6 +471,7 @@ void zv_page_users::adjust_find_display()
         level >= 2 ? field->show_and_enable() : field->hide_and_disable();
     level >= 3 ? m_find_any_text.show_and_enable() : m_find_any_text.hide_and_disable();
 
+    offer_global_edit(4);
     m_global_edit_line->setVisible(level >= 4);
     if (level >= 4) {
         for (zv_widget* field : global_row)

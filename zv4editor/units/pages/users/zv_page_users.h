@@ -39,8 +39,10 @@ class zv_sparkle;
 class zv_table;
 
 // The column names of the found list's export, its first line; the import leaves that line out.
+// The export's columns are the import's: the password's stays empty, as passwords are never shown.
 inline const QStringList users_export_columns = {QStringLiteral("First Name"), QStringLiteral("Last Name"),
-                                                 QStringLiteral("Username"), QStringLiteral("Type")};
+                                                 QStringLiteral("Username"),   QStringLiteral("Password"),
+                                                 QStringLiteral("Type"),       QStringLiteral("E-mail")};
 
 // The page slot that a field builder connects to its control; values owned by another builder, and 0
 // and 8, connect nothing.
@@ -313,6 +315,17 @@ private:
     // Ends the making of a listing where it stands: the panels made stay, the rest are not made.
     void stop_listing();
     void add_result_panel(const s_listing_step& step, QParallelAnimationGroup* fills);
+    // What a result's line shows: its percentage, its bar and its pass level's description.
+    struct s_result_score
+    {
+        QString percent_text;
+        int bar_value = 0;
+        QString description;
+    };
+    s_result_score result_score(const s_result_details& result, const s_content_record_details& content,
+                                bool marks_hidden) const;
+    // The shown line of a result brought up to date (after an amendment).
+    void show_result_score(s_result_display& display, const s_result_details& result);
     void add_no_result_panel(const s_content_record_details& content);
     void place_panel(s_result_display& display);
     // The display a link names; none while the page fills its controls or for a link of no display.
@@ -466,6 +479,8 @@ private:
                                 bool& ended);
     int global_rights_operation(const QString& operation, const QStringList& chosen);
     void global_email(const QStringList& chosen);
+    // The found rows in the import's columns: no password, the address from the stored record.
+    void global_export(bool selected);
     void enable_creation(bool enabled);
     QString email_block(const zv_string& record) const;
     QPointer<QTimer> m_create_timer;

@@ -302,6 +302,7 @@ void zv_page_users::create_users_slot()
                 QStringLiteral("</user_email_address>") + user_template + QStringLiteral("</user>");
     }
     if (!sound) {
+        scroll_to_first_marked(m_create_table);
         emit msg_display(text("create_problems_warning"));
         return;
     }

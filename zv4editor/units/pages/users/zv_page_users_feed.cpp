@@ -172,6 +172,7 @@ void zv_page_users::update_data(QStringList type_list, QStringList data_list)
         }
 
         if (type == QLatin1String("users")) {
+            m_save_queue->fed(zvid);
             const bool shown =
                 !zvid.isEmpty() && zvid == m_individual_record.get_string(QStringLiteral("zvid"));
             int index = user_index(zvid);
@@ -288,9 +289,12 @@ void zv_page_users::update_data(QStringList type_list, QStringList data_list)
     // A refused write comes as a batch without data: a refused creation gives the Create tab back, a
     // refused save returns to the queue.
     if (data_list.isEmpty() && type_list.contains(QStringLiteral("users"))) {
-        if (m_create_pending)
+        if (m_create_pending) {
             enable_creation(true);
-        else
+            // A refused creation is no save of the queue's: its reason goes to the message line.
+            if (const QString why = m_save_queue->take_refusal_reason(); !why.isEmpty())
+                emit msg_display(why);
+        } else
             m_save_queue->refuse(QString());
     }
     set_save_buttons();
@@ -355,6 +359,8 @@ s_result_details result_from_record(const zv_string& record, const QString& zvid
 
 void zv_page_users::data_available_slot(QString type, QString data)
 {
+    if (take_save_refusal(type, data))
+        return;
     if (type == QLatin1String("change_history_data")) {
         change_history_reply(data);
     } else if (type == QLatin1String("user_activity_data")) {

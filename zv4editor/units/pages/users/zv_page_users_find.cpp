@@ -32,7 +32,7 @@ QString line_text(const zv_widget& field)
 
 QTableWidgetItem* text_item(const QString& text, bool editable, Qt::Alignment alignment)
 {
-    auto* item = new QTableWidgetItem(text);
+    auto* item = zv_page_common::natural_item(text);
     item->setTextAlignment(alignment);
     if (!editable)
         item->setFlags(Qt::NoItemFlags);

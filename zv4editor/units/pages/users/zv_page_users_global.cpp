@@ -39,6 +39,17 @@ const QHash<QString, QString>& rights_operations()
     return flags;
 }
 
+// A list value as its items: a bare identifier (as older records hold one group) becomes one item.
+QString as_items(const QString& value, const char* element)
+{
+    const QString trimmed = value.trimmed();
+    if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('<')))
+        return value;
+    const QString name = QString::fromLatin1(element);
+    return QLatin1Char('<') + name + QLatin1Char('>') + trimmed + QStringLiteral("</") + name +
+           QLatin1Char('>');
+}
+
 // The value control that each record operation reads.
 enum e_global_value
 {
@@ -108,7 +119,7 @@ void zv_page_users::global_edit_button_slot(bool)
     if (!have_global_targets(chosen, selected, QStringLiteral("users")))
         return;
     if (operation == QLatin1String("export_list_as_text")) {
-        export_found_rows(selected, {2, 3, 4, 6}, users_export_columns);
+        global_export(selected);
         return;
     }
     if (operation == QLatin1String("send_details_by_email")) {
@@ -219,13 +230,13 @@ int zv_page_users::global_record_operation(const QString& operation, const QStri
         QString tag;
         QString changed;
         if (operation == QLatin1String("add_to_usergroup")) {
-            const QString groups = user.get_string(QStringLiteral("user_groups"));
+            const QString groups = as_items(user.get_string(QStringLiteral("user_groups")), "g");
             if (qualifies_by_account(account_list, account) && !groups.contains(group_item)) {
                 tag = QStringLiteral("user_groups");
                 changed = groups + group_item;
             }
         } else if (operation == QLatin1String("remove_from_usergroup")) {
-            QString groups = user.get_string(QStringLiteral("user_groups"));
+            QString groups = as_items(user.get_string(QStringLiteral("user_groups")), "g");
             if (groups.contains(group_item)) {
                 tag = QStringLiteral("user_groups");
                 changed = groups.remove(group_item);
@@ -250,7 +261,7 @@ int zv_page_users::global_record_operation(const QString& operation, const QStri
                 changed = value;
             }
         } else if (operation == QLatin1String("add_linked_content")) {
-            const QString linked = user.get_string(QStringLiteral("linked_content"));
+            const QString linked = as_items(user.get_string(QStringLiteral("linked_content")), "c");
             if (qualifies_by_account(account_list, account) && type >= 1 && type <= 3 &&
                 content.get_string(availability.at(type)) == QLatin1String("see_individual_membership") &&
                 !linked.contains(content_item)) {
@@ -258,7 +269,7 @@ int zv_page_users::global_record_operation(const QString& operation, const QStri
                 changed = linked + content_item;
             }
         } else if (operation == QLatin1String("remove_linked_content")) {
-            QString linked = user.get_string(QStringLiteral("linked_content"));
+            QString linked = as_items(user.get_string(QStringLiteral("linked_content")), "c");
             if (linked.contains(content_item)) {
                 tag = QStringLiteral("linked_content");
                 changed = linked.remove(content_item);
@@ -329,4 +340,15 @@ void zv_page_users::global_email(const QStringList& chosen)
                            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::No)
         return;
     emit call_to_connection_signal(command, email_time_out_ms);
+}
+
+void zv_page_users::global_export(bool selected)
+{
+    export_found_rows(
+        selected, {2, 3, 4, -1, 6, -2}, users_export_columns, [this](const QString& zvid, int column) {
+            // No password is ever written; the address comes from the stored record.
+            if (column != -2 || !m_db_users)
+                return QString();
+            return zv_string(m_db_users->get_record(zvid)).get_string(QStringLiteral("user_email_address"));
+        });
 }

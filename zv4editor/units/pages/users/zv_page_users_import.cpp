@@ -82,15 +82,14 @@ void zv_page_users::create_import_slot()
         }
         if (any_cut)
             import.changed.append({lines.at(j).line, QStringLiteral("import_reason_field_cut")});
-        // A type title or its beginning; anything else is the first type.
+        // A type title or its beginning, in any case; without a type column the first type. Anything
+        // else stays as given (an empty field too), and the creation check marks it.
         QString title = m_user_type_titles.at(1);
         if (fields.size() >= 5) {
             const QString given = fields.at(4);
-            // An empty field begins the empty title of no type: the creation check marks it.
-            if (given.isEmpty())
-                title.clear();
+            title = given;
             for (int type = 1; type < m_user_type_titles.size() && !given.isEmpty(); ++type) {
-                if (m_user_type_titles.at(type).startsWith(given)) {
+                if (m_user_type_titles.at(type).startsWith(given, Qt::CaseInsensitive)) {
                     title = m_user_type_titles.at(type);
                     break;
                 }

@@ -441,6 +441,46 @@ void zv_page_users::make_listing_slice()
     emit results_listed();
 }
 
+zv_page_users::s_result_score zv_page_users::result_score(const s_result_details& result,
+                                                          const s_content_record_details& content,
+                                                          bool marks_hidden) const
+{
+    s_result_score score;
+    if (marks_hidden) {
+        score.percent_text = QStringLiteral("-- %");
+        score.description = QStringLiteral("--");
+        return score;
+    }
+    if (result.percent_int_manual >= 0) {
+        score.percent_text = result.percent_str_manual + QStringLiteral("* %");
+        score.bar_value = result.percent_int_manual;
+    } else {
+        score.percent_text = result.percent_str + QStringLiteral(" %");
+        score.bar_value = result.percent_int;
+    }
+    score.description = zv_string::typed_text(content.record.get_string(
+        QStringLiteral("pass_category.level_") + QString::number(shown_level(result)) +
+        QStringLiteral(".result_description")));
+    return score;
+}
+
+void zv_page_users::show_result_score(s_result_display& display, const s_result_details& result)
+{
+    const s_content_record_details* content = content_of(result.cid);
+    if (!content)
+        return;
+    const s_result_score score = result_score(result, *content, display.marks_hidden);
+    if (display.percent_label)
+        display.percent_label->setText(score.percent_text);
+    if (display.description_label)
+        display.description_label->setText(score.description);
+    if (display.progress_bar) {
+        display.progress_bar->setValue(score.bar_value);
+        display.progress_bar->setStyleSheet(
+            QString(m_listing_bar_sheet).replace(colour_mark, bar_colour(result, content)));
+    }
+}
+
 void zv_page_users::add_result_panel(const s_listing_step& step, QParallelAnimationGroup* fills)
 {
     const s_content_record_details& content = m_content_records.at(step.content);
@@ -458,30 +498,16 @@ void zv_page_users::add_result_panel(const s_listing_step& step, QParallelAnimat
     display.name_link->setFont(title_font);
     display.grid->addWidget(display.name_link, 0, 0, 1, 3);
 
-    QString percent_text;
-    int bar_value = 0;
-    if (marks_hidden) {
-        percent_text = QStringLiteral("--");
-    } else if (result.percent_int_manual >= 0) {
-        percent_text = result.percent_str_manual + QStringLiteral("*");
-        bar_value = result.percent_int_manual;
-    } else {
-        percent_text = result.percent_str;
-        bar_value = result.percent_int;
-    }
-    const QString level = QString::number(shown_level(result));
-    display.percent_label = new QLabel(percent_text + QStringLiteral(" %"), display.panel);
+    const s_result_score score = result_score(result, content, marks_hidden);
+    display.percent_label = new QLabel(score.percent_text, display.panel);
     display.grid->addWidget(display.percent_label, 1, 0);
     const QString colour = bar_colour(result, &content);
     if (colour.isEmpty())
         zv_string().log_event(
             sev_warning, QStringLiteral("Error - Result colour for result empty. Content: ") + content.name,
             event_editor);
-    const QString description =
-        marks_hidden
-            ? QStringLiteral("--")
-            : zv_string::typed_text(content.record.get_string(QStringLiteral("pass_category.level_") + level +
-                                                              QStringLiteral(".result_description")));
+    const int bar_value = score.bar_value;
+    const QString description = score.description;
     display.progress_bar = new QProgressBar(display.panel);
     display.progress_bar->setRange(0, bar_maximum);
     display.progress_bar->setFormat(QString());

@@ -31,6 +31,19 @@ QString call_value(const QString& value)
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
+// A percentage in hundredths as a number without trailing zeros; the text as sent when there are none.
+QString percent_of(int hundredths, const QString& sent)
+{
+    if (hundredths < 0)
+        return sent;
+    QString text = QString::number(hundredths / 100.0, 'f', 2);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
 } // namespace
 
 QString zv_page_users::amended_change_text(const s_result_details& result, bool percent, bool level,
@@ -39,8 +52,10 @@ QString zv_page_users::amended_change_text(const s_result_details& result, bool 
     QString text;
     if (percent) {
         text += m_spec.get_string(QStringLiteral("percentage_changed"));
-        text.replace(QStringLiteral("__percent__"), result.percent_str);
-        text.replace(QStringLiteral("__percent_manual__"), result.percent_str_manual);
+        // Both in one form, from the hundredths: "60" and "72.5", not "60.00" beside "72.5".
+        text.replace(QStringLiteral("__percent__"), percent_of(result.percent_int, result.percent_str));
+        text.replace(QStringLiteral("__percent_manual__"),
+                     percent_of(result.percent_int_manual, result.percent_str_manual));
     }
     if (level) {
         text += m_spec.get_string(QStringLiteral("pass_level_changed"));
@@ -261,6 +276,8 @@ void zv_page_users::amend_reply(const QString& data)
             display.amended_date_value->setText(long_date(result.amended_date));
         if (display.amended_explanation_value)
             display.amended_explanation_value->setText(result.amender_explanation);
+        // The headline and the bar follow the amendment at once.
+        show_result_score(display, result);
         if (!display.amended_widgets.isEmpty()) {
             if (panel_shows(display.marks_title)) {
                 for (const QPointer<QWidget>& widget : qAsConst(display.amended_widgets)) {

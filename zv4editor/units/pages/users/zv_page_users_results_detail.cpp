@@ -13,6 +13,29 @@ constexpr int max_pauses = 100;
 constexpr int max_categories = 100;
 constexpr long long lowest_end_time = 199999999;
 
+// Hours, minutes and seconds of an attempt: as the station sent them, else from its start and end;
+// none when neither is known.
+QStringList duration_parts(const s_result_details& result)
+{
+    const QStringList sent = result.duration.split(QLatin1Char(':'), Qt::KeepEmptyParts);
+    bool whole = sent.size() == 3;
+    for (const QString& part : sent) {
+        bool number = false;
+        part.trimmed().toLongLong(&number);
+        whole = whole && number;
+    }
+    if (whole)
+        return sent;
+    static const QString stamp = QStringLiteral("yyyyMMddhhmmss");
+    const QDateTime start = QDateTime::fromString(QString::number(result.start_time), stamp);
+    const QDateTime end = QDateTime::fromString(QString::number(result.end_time), stamp);
+    if (result.end_time <= lowest_end_time || !start.isValid() || !end.isValid() || end < start)
+        return {};
+    const qint64 seconds = start.secsTo(end);
+    return {QString::number(seconds / 3600), QString::number(seconds / 60 % 60),
+            QString::number(seconds % 60)};
+}
+
 } // namespace
 
 void zv_page_users::add_attempt_rows(s_panel_rows& rows, const s_result_details& result)
@@ -72,11 +95,14 @@ void zv_page_users::add_attempt_rows(s_panel_rows& rows, const s_result_details&
         ended += QStringLiteral(" ") + rows.text("timed_out_or_ffinished");
     display.ended_value = rows.item("ended_title", ended, display.ended_title);
 
-    const QStringList parts = result.duration.split(QLatin1Char(':'), Qt::KeepEmptyParts);
-    QString duration = rows.text("duration");
-    duration.replace(QStringLiteral("__hours__"), parts.value(0));
-    duration.replace(QStringLiteral("__minutes__"), parts.value(1));
-    duration.replace(QStringLiteral("__seconds__"), parts.value(2));
+    const QStringList parts = duration_parts(result);
+    QString duration;
+    if (!parts.isEmpty()) {
+        duration = rows.text("duration");
+        duration.replace(QStringLiteral("__hours__"), parts.value(0));
+        duration.replace(QStringLiteral("__minutes__"), parts.value(1));
+        duration.replace(QStringLiteral("__seconds__"), parts.value(2));
+    }
     display.duration_value = rows.item("duration_title", duration, display.duration_title);
     display.version_value =
         rows.item("version_title", QString::number(result.content_version + 1), display.version_title);
