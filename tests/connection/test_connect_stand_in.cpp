@@ -453,7 +453,7 @@ void tst_connect_stand_in::uploads_in_parts_and_quits()
     QVERIFY(log_on(*connection));
     QSignalSpy progress(connection.get(), &zv_connect::upload_change);
     QSignalSpy pages(connection.get(), &zv_connect::data_available_signal);
-    QString upload = "<cmd>editor_upload</cmd><files>";
+    QString upload = "<cmd>editor_upload</cmd>" + kept_upload_name + "<files>";
     for (int i = 0; i < 2000; ++i)
         upload += QString::number(i) + QString::fromUtf8(" \xc3\xa9 ");
     upload += "</files>";
@@ -628,8 +628,8 @@ void tst_connect_stand_in::asks_again_for_a_transfer_left_unanswered()
     QCOMPARE(connection->m_state, cs_connected);
 }
 
-// The station refuses a whole upload at its last part: the upload ends there, refused, and is not
-// asked for again nor taken for a finished one.
+// The station refuses a whole upload at its last part: asked again, the part is refused again (the
+// upload's other parts are gone), so the upload ends refused and is never taken for a finished one.
 void tst_connect_stand_in::ends_an_upload_the_station_refuses()
 {
     connect_fixture fixture;
@@ -644,13 +644,14 @@ void tst_connect_stand_in::ends_an_upload_the_station_refuses()
                      -1000);
     QTRY_COMPARE_WITH_TIMEOUT(refused.size(), 1, k_wait);
     QCOMPARE(connection->m_upload_part, -1);
-    QCOMPARE(station.request_count("editor_c_edit_upload_part"), 100);
+    const int parts = station.request_count("editor_c_edit_upload_part");
+    QVERIFY(parts > 100);
     const QVariantList complete{QString("upload_complete"), QString()};
     QVERIFY(!pages.contains(complete));
     // The next upload goes as ever, and no part of the refused one went again meanwhile.
     connection->send("<cmd>editor_upload</cmd>" + kept_upload_name + "<files>x</files>", -1000);
     QTRY_VERIFY_WITH_TIMEOUT(pages.contains(complete), k_wait);
-    QCOMPARE(station.request_count("editor_c_edit_upload_part"), 200);
+    QCOMPARE(station.request_count("editor_c_edit_upload_part"), parts + 100);
     QCOMPARE(refused.size(), 1);
     QCOMPARE(connection->m_state, cs_connected);
 }

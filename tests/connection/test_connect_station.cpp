@@ -668,7 +668,9 @@ void tst_connect_station::stores_content_version_inside_its_folder()
         {"<cmd>ed_content_download</cmd><ctnt_file>../../escape</ctnt_file><package>bad</package>",
          "<cmd>ed_content_download</cmd><ctnt_file>v-1</ctnt_file><package>version text</package>"
          "<client_db_path>/tmp/elsewhere/</client_db_path>",
-         "<cmd>db_warning</cmd><explanation>Disk nearly full</explanation><notify>users</notify>"});
+         // A warning for a table whose page asks no question of its own (the records pages take
+         // theirs as a reply).
+         "<cmd>db_warning</cmd><explanation>Disk nearly full</explanation><notify>database</notify>"});
     QTRY_COMPARE_WITH_TIMEOUT(changes.count(), 1, k_wait);
     QCOMPARE(pages.count(), 1);
     QCOMPARE(pages.first().at(0).toString(), QString("content_download"));
@@ -679,7 +681,7 @@ void tst_connect_station::stores_content_version_inside_its_folder()
     QVERIFY(!QFile::exists(fixture.m_data_folder + "escape.zvef"));
     QCOMPARE(warnings.first().at(0).toString(),
              connect_fixture::text("warning_label") + " Disk nearly full - 127.0.0.1");
-    QCOMPARE(changes.first().at(0).toStringList(), QStringList({"users"}));
+    QCOMPARE(changes.first().at(0).toStringList(), QStringList({"database"}));
     QVERIFY(changes.first().at(1).toStringList().isEmpty());
 }
 

@@ -424,12 +424,19 @@ QString station_server::upload_part(station_session& session, const zv_string& t
                            " is not one of 0 to 99.");
     session.upload_parts[int(number)] = text.get_string("zv44pack");
     session.upload_received[int(number)] = true;
-    if (!session.upload_received.contains(false)) {
-        m_last_upload.clear();
-        for (const QString& part : qAsConst(session.upload_parts))
-            m_last_upload += part;
+    // The last part ends the upload: its acknowledgement says the upload is kept, so an upload with
+    // parts missing (its last part sent again after a refusal, or alone) is refused and started afresh.
+    if (number == upload_part_count - 1) {
+        const bool whole = !session.upload_received.contains(false);
+        if (whole) {
+            m_last_upload.clear();
+            for (const QString& part : qAsConst(session.upload_parts))
+                m_last_upload += part;
+        }
         session.upload_parts.fill(QString());
         session.upload_received.fill(false);
+        if (!whole)
+            return error_reply("The upload is missing parts; nothing is kept.");
         const zv_string upload(m_last_upload);
         const QString name = upload.get_string("file_name");
         const QString refusal =

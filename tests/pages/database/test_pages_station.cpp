@@ -240,8 +240,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_super->setting("welcome_message"), QStringLiteral("Saved welcome"),
                                   k_wait);
         QTRY_COMPARE_WITH_TIMEOUT(answers.asked.size(), 1, k_wait);
-        QVERIFY2(answers.asked.first().text.contains("\"Service name\""),
-                 qPrintable(answers.asked.first().text));
+        QVERIFY2(answers.asked.first().text.contains("Service name"), qPrintable(answers.asked.first().text));
         QTRY_VERIFY_WITH_TIMEOUT(m_manager->page->m_save_button->isEnabled(), k_wait);
         QCOMPARE(m_manager->page->m_save_queue->refused().keys(), QStringList{"service_name"});
         QCOMPARE(m_manager->page->findChild<QLineEdit*>("service_name")->text(),

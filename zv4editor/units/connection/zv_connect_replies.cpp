@@ -727,12 +727,8 @@ void zv_connect::on_error(zv_string& reply)
     } else {
         log_warning("The station replied with an error.");
         emit warning_message(message);
-        // A refusal is no lost part: asking again cannot change it, and a part acknowledged after it
-        // would read as a finished upload.
-        if (m_answered_command == zv_protocol::upload_part_command && m_upload_part >= 0) {
-            log_warning("The station refused an upload part; the upload is ended.");
-            reset_upload();
-        }
+        if (m_answered_command == zv_protocol::upload_part_command)
+            upload_part_lost("The station answered an upload part with an error.");
     }
 }
 

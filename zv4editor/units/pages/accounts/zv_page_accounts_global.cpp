@@ -66,8 +66,9 @@ void zv_page_accounts::global_edit_button_slot(bool)
     QString reason;
     if (tag == QLatin1String("result_credits")) {
         bool accepted = false;
-        reason = zv_modal::text(this, title, m_spec.get_string(QStringLiteral("global_credits_reason_label")),
-                                QString(), &accepted)
+        reason = zv_modal::text(this, question_title(m_spec, m_connection_name),
+                                m_spec.get_string(QStringLiteral("global_credits_reason_label")), QString(),
+                                &accepted)
                      .simplified();
         if (!accepted)
             return;
