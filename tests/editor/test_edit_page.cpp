@@ -4,6 +4,7 @@
 // the page, the clear, and the saved edit still there after a restart.
 #include "../common/zv_dialog_answers.h"
 #include "../common/zv_kill_child.h"
+#include "../common/zv_station_view.h"
 #include "../common/zv_test_grab.h"
 #include "../common/zv_test_home.h"
 #include "editor_fixture.h"
@@ -29,48 +30,15 @@
 
 #include <memory>
 
-namespace {
-
-// A real view with its content page on the personal database of the home's data folder.
-struct local_view
-{
-    std::unique_ptr<zv_connect> connection;
-    std::unique_ptr<zv_dock> view;
-    zv_page_content* page = nullptr;
-
-    local_view(const QString& home, const zv_string& specification)
-    {
-        const QString local =
-            "<connection_id>local_id</connection_id><connection_name>Mine</connection_name>";
-        connection = std::make_unique<zv_connect>(nullptr, local, 0, home + "/pdb_data/",
-                                                  specification.get_string("connection_strings"));
-        view = std::make_unique<zv_dock>("View", nullptr, specification.m_text,
-                                         QList<zv_connect*>{connection.get()},
-                                         connection->m_connection.get_string("connection_id"), QString());
-        if (view->m_connection_index < 0)
-            view->make_connection(0);
-        page = qobject_cast<zv_page_content*>(view->page("page_content"));
-    }
-};
-
-} // namespace
-
-class test_edit_page : public QObject
+class test_edit_page : public QObject, zv_page_test
 {
     Q_OBJECT
 
 private slots:
     void initTestCase()
     {
-        zv_password_store::set_available(false);
-        QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
-        zv_test_point_home(m_home.path());
-        QVERIFY(m_specification.load_file(QStringLiteral(ZV_BINARY_DIR "/Resources/specification.txt")));
-        zv_modal::set_handler([](const s_modal_request&) {
-            s_modal_answer answer;
-            answer.button = QMessageBox::Yes;
-            return answer;
-        });
+        QVERIFY(set_up());
+        zv_answer_every_question_yes();
     }
     void cleanupTestCase() { zv_modal::set_handler(nullptr); }
 
@@ -85,34 +53,12 @@ private slots:
 
 private:
     // A real view of the personal database in the test's home, and its content page.
-    struct local_view
-    {
-        std::unique_ptr<zv_connect> connection;
-        std::unique_ptr<zv_dock> view;
-        zv_page_content* page = nullptr;
-    };
-    local_view open_local()
-    {
-        const QString folder = m_home.path() + "/pdb_data/";
-        QDir().mkpath(folder);
-        local_view opened;
-        opened.connection = std::make_unique<zv_connect>(
-            nullptr, "<connection_id>local_id</connection_id><connection_name>Mine</connection_name>", 0,
-            folder, m_specification.get_string("connection_strings"));
-        opened.view = std::make_unique<zv_dock>(
-            "View", nullptr, m_specification.m_text, QList<zv_connect*>{opened.connection.get()},
-            opened.connection->m_connection.get_string("connection_id"), QString());
-        if (opened.view->m_connection_index < 0)
-            opened.view->make_connection(0);
-        opened.page = qobject_cast<zv_page_content*>(opened.view->page("page_content"));
-        return opened;
-    }
+    using local_view = zv_page_client<zv_page_content>;
+    local_view open_local() { return open_personal<zv_page_content>("page_content"); }
 
     QString m_moved;
     QString m_left_tag;
     QString m_sample;
-    QTemporaryDir m_home;
-    zv_string m_specification;
 };
 
 void test_edit_page::edits_the_seed_content_in_the_screens_tab()
@@ -414,7 +360,7 @@ void test_edit_page::keeps_unsent_screen_changes_through_a_kill()
         opened.page->view_button_slot(m_sample);
         screen_zvid = opened.page->m_edit->m_screens.first().screens.first()->m_zvid;
     }
-    QVERIFY(zv_run_and_kill({m_home.path() + "/pdb_data/", QString(), "screen:" + m_sample,
+    QVERIFY(zv_run_and_kill({personal_folder(), QString(), "screen:" + m_sample,
                              screen_zvid + "|screen_id|Renamed before the kill"}));
     local_view opened = open_local();
     zv_edit* editor = opened.page->m_edit;

@@ -1,11 +1,9 @@
 // The user groups page end to end: real views and connections against the stand-in station through
 // real sockets. A rename in one client shows in a second, a tutor's forged account change is refused
 // with a warning and the save buttons come back, and groups created by import appear after a search.
-#include "../common/zv_station_client.h"
+#include "../common/zv_station_page_test.h"
 #include "../common/zv_station_paths.h"
-#include "../common/zv_station_view.h"
 #include "../common/zv_test_home.h"
-#include "station_process.h"
 #include "zv_connect.h"
 #include "zv_dock.h"
 #include "zv_modal.h"
@@ -17,7 +15,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -27,21 +24,18 @@ namespace {
 const int k_wait = 60000;
 
 // One client: a connection logged on as the user and a view wired to it.
-struct client : zv_station_view
-{
-    zv_page_user_groups* page = nullptr;
-};
+using client = zv_page_client<zv_page_user_groups>;
 
 } // namespace
 
-class test_user_groups_station : public QObject
+class test_user_groups_station : public QObject, zv_station_page_test
 {
     Q_OBJECT
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(zv_station_test_setup(m_home.path(), m_specification));
+        QVERIFY(set_up_and_start());
         zv_modal::set_handler([this](const s_modal_request& request) {
             s_modal_answer answer;
             answer.button = QMessageBox::Yes;
@@ -49,24 +43,16 @@ private slots:
                 answer.paths << m_import_path;
             return answer;
         });
-        QVERIFY(m_station.start("127.0.0.1"));
         // Users with the rights that the page and the station must honour.
-        auto user = [this](int number, const QString& username, int type, int account,
-                           const QString& rights) {
-            return m_station.put_record(
-                       "users", "<zvid>" + zv_fixture_zvid("u", number) + "</zvid><username>" + username +
-                                    "</username><password>" + username + "-pass</password><first_name>" +
-                                    username + "</first_name><last_name>Groups</last_name><account_id>" +
-                                    zv_fixture_zvid("ac", account) +
-                                    "</account_id><status>1</status><user_type>" + QString::number(type) +
-                                    "</user_type><edit_rs>" + rights + "</edit_rs>") >= 0;
-        };
-        QVERIFY(user(100, "ug_readonly", 4, 1, "<read_only>1</read_only>"));
-        QVERIFY(user(101, "ug_locked", 4, 1, "<cannot_edit_user_groups>1</cannot_edit_user_groups>"));
-        QVERIFY(user(102, "ug_super_locked", 5, 1, "<cannot_edit_user_groups>1</cannot_edit_user_groups>"));
-        QVERIFY(user(103, "ug_manager", 3, 1,
-                     "<global_edit>1</global_edit><view_change_history>1</view_change_history>"));
-        QVERIFY(user(104, "ug_tutor3", 2, 3, QString()));
+        QVERIFY(put_user(100, "ug_readonly", 4, "<read_only>1</read_only>", "Groups"));
+        QVERIFY(
+            put_user(101, "ug_locked", 4, "<cannot_edit_user_groups>1</cannot_edit_user_groups>", "Groups"));
+        QVERIFY(put_user(102, "ug_super_locked", 5, "<cannot_edit_user_groups>1</cannot_edit_user_groups>",
+                         "Groups"));
+        QVERIFY(put_user(103, "ug_manager", 3,
+                         "<global_edit>1</global_edit><view_change_history>1</view_change_history>",
+                         "Groups"));
+        QVERIFY(put_user(104, "ug_tutor3", 2, QString(), "Groups", 3));
     }
 
     void cleanupTestCase() { zv_modal::set_handler(nullptr); }
@@ -84,23 +70,14 @@ private slots:
 private:
     client log_on_client(const QString& user, quint16 number, bool with_view = true)
     {
-        client made;
-        static_cast<zv_station_view&>(made) =
-            zv_view_on_station(m_station.connection_record(user, user + "-pass"), number, folder(number),
-                               m_specification, with_view);
-        made.page = made.find_page<zv_page_user_groups>("page_user_groups");
-        return made;
+        return log_on_page<zv_page_user_groups>(user, number, "page_user_groups", with_view);
     }
-    QString folder(quint16 number) const { return m_home.path() + "/data" + QString::number(number) + "/"; }
     static zv_records_page_case groups_case(zv_page_user_groups* page)
     {
         return {"page_user_groups", "usergroups", "editor_user_groups_change", "usergroups",
                 [page] { return page->m_individual_record.get_string("zvid"); }};
     }
 
-    QTemporaryDir m_home;
-    zv_string m_specification;
-    station_process m_station;
     QString m_import_path;
 };
 
