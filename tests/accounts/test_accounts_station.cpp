@@ -93,12 +93,7 @@ private:
 
 void test_accounts_station::checks_the_writers_rights_data()
 {
-    QTest::addColumn<QString>("user");
-    QTest::addColumn<QString>("command");
-    QTest::addColumn<QString>("zvid");
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("value");
-    QTest::addColumn<bool>("accepted");
+    zv_write_columns();
     const QString small = zv_fixture_zvid("ac", 3);
     const QString logo =
         "<lhtml><img src=\"zv_account_logo.png\" width=\"1\" height=\"1\" border=\"0\"></lhtml>"
@@ -150,17 +145,9 @@ void test_accounts_station::checks_the_writers_rights_data()
 
 void test_accounts_station::checks_the_writers_rights()
 {
-    QFETCH(QString, user);
-    QFETCH(QString, command);
-    QFETCH(QString, zvid);
-    QFETCH(QString, key);
-    QFETCH(QString, value);
-    QFETCH(bool, accepted);
     static quint16 number = 10;
-    client writer = log_on_client(user, ++number, false);
-    QVERIFY(writer.connection && writer.connection->m_state == cs_connected);
-    zv_check_write(*writer.connection, m_station, "accounts", command, zvid, key, value, accepted,
-                   "new_accounts_feedback", "account_counter", k_wait);
+    zv_check_write_row([this](const QString& user) { return log_on_view(user, ++number, false); }, m_station,
+                       "accounts", "new_accounts_feedback", "account_counter", k_wait);
 }
 
 void test_accounts_station::shows_a_created_account_in_a_second_client()

@@ -55,6 +55,15 @@ private:
     // A real view of the personal database in the test's home, and its content page.
     using local_view = zv_page_client<zv_page_content>;
     local_view open_local() { return open_personal<zv_page_content>("page_content"); }
+    // Shows the seed's sample in the page's editor with the first screen of its next version chosen; that
+    // version's row of the tree.
+    QTreeWidgetItem* choose_first_sample_screen(zv_page_content* page)
+    {
+        page->view_button_slot(m_sample);
+        QTreeWidgetItem* next = page->m_edit->m_tree->topLevelItem(0);
+        page->m_edit->m_tree->setCurrentItem(next->child(0));
+        return next;
+    }
 
     QString m_moved;
     QString m_left_tag;
@@ -235,10 +244,8 @@ void test_edit_page::offers_the_seed_templates_in_the_screen_menu()
     local_view opened = open_local();
     zv_page_content* page = opened.page;
     QVERIFY(page);
-    page->view_button_slot(m_sample);
+    QTreeWidgetItem* next = choose_first_sample_screen(page);
     zv_edit* editor = page->m_edit;
-    QTreeWidgetItem* next = editor->m_tree->topLevelItem(0);
-    editor->m_tree->setCurrentItem(next->child(0));
     QVERIFY(editor->m_screen_button && editor->m_screen_button->menu());
     QStringList offered;
     QString question;
@@ -295,10 +302,8 @@ void test_edit_page::adds_and_deletes_screens_on_the_personal_database()
     local_view opened = open_local();
     zv_page_content* page = opened.page;
     QVERIFY(page);
-    page->view_button_slot(m_sample);
+    QTreeWidgetItem* next = choose_first_sample_screen(page);
     zv_edit* editor = page->m_edit;
-    QTreeWidgetItem* next = editor->m_tree->topLevelItem(0);
-    editor->m_tree->setCurrentItem(next->child(0));
     zv_dialog_answers answers;
 
     // A blank screen: stored locally, back at once, the current row.
@@ -387,10 +392,8 @@ void test_edit_page::keeps_typed_screen_and_template_names_through_a_restart()
     int rows = 0;
     {
         local_view opened = open_local();
-        opened.page->view_button_slot(m_sample);
+        QTreeWidgetItem* next = choose_first_sample_screen(opened.page);
         zv_edit* editor = opened.page->m_edit;
-        QTreeWidgetItem* next = editor->m_tree->topLevelItem(0);
-        editor->m_tree->setCurrentItem(next->child(0));
         renamed = static_cast<zv_tree_item*>(next->child(0))->m_id;
         next->child(0)->setText(0, typed);
         QCOMPARE(next->child(0)->text(0), typed);

@@ -83,12 +83,7 @@ private:
 
 void test_user_groups_station::checks_the_writers_rights_data()
 {
-    QTest::addColumn<QString>("user");
-    QTest::addColumn<QString>("command");
-    QTest::addColumn<QString>("zvid");
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("value");
-    QTest::addColumn<bool>("accepted");
+    zv_write_columns();
     auto change = [](int group, const QString& key, const QString& value) {
         return "<cmd>editor_user_groups_change</cmd><group0><zvid>" + zv_fixture_zvid("ug", group) +
                "</zvid><change_list><tag>" + key + "</tag></change_list><change_data><" + key + ">" + value +
@@ -142,17 +137,9 @@ void test_user_groups_station::checks_the_writers_rights_data()
 
 void test_user_groups_station::checks_the_writers_rights()
 {
-    QFETCH(QString, user);
-    QFETCH(QString, command);
-    QFETCH(QString, zvid);
-    QFETCH(QString, key);
-    QFETCH(QString, value);
-    QFETCH(bool, accepted);
     static quint16 number = 10;
-    client writer = log_on_client(user, ++number, false);
-    QVERIFY(writer.connection && writer.connection->m_state == cs_connected);
-    zv_check_write(*writer.connection, m_station, "usergroups", command, zvid, key, value, accepted,
-                   "new_user_groups_feedback", "group_counter", k_wait);
+    zv_check_write_row([this](const QString& user) { return log_on_view(user, ++number, false); }, m_station,
+                       "usergroups", "new_user_groups_feedback", "group_counter", k_wait);
 }
 
 void test_user_groups_station::shows_a_rename_in_a_second_client()
