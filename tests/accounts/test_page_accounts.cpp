@@ -591,6 +591,23 @@ void test_page_accounts::asks_once_about_a_refusal_and_shows_a_dropped_account_a
     QVERIFY(page.changes().isEmpty() && page.m_save_queue->refused().isEmpty());
     QCOMPARE(page.m_individual_name.m_line_edit->text(), QString("Beta school"));
     QCOMPARE(page.m_tab_widget->currentIndex(), 1);
+
+    // Edited in the found table: the dropped row shows the stored account again.
+    answers.buttons << QMessageBox::No;
+    const int row = fixture.found_row("Beta school");
+    QTableWidgetItem* name = page.m_found_table->item(row, 2);
+    QTableWidgetItem* id_number = page.m_found_table->item(row, 5);
+    const QString stored_id = id_number->text();
+    name->setText("Taken name");
+    id_number->setText("X-1");
+    QVERIFY(page.check_for_save(false));
+    page.data_available_slot("save_refused",
+                             item("explanation", "The name is taken.") + item("notify", "accounts"));
+    page.update_data({"accounts"}, {});
+    QTRY_COMPARE(answers.asked.size(), 2);
+    QTRY_VERIFY(page.changes().isEmpty() && page.m_save_queue->refused().isEmpty());
+    QCOMPARE(name->text(), QString("Beta school"));
+    QCOMPARE(id_number->text(), stored_id);
 }
 
 void test_page_accounts::edits_in_the_view_tab()

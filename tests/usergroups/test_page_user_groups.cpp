@@ -56,6 +56,7 @@ private slots:
     void locks_one_record();
     void locks_rows_a_lower_type_may_not_edit();
     void sends_one_change_command();
+    void shows_a_dropped_group_as_stored();
     void drops_short_names_and_markup();
     void edits_in_the_view_tab();
     void shows_only_its_own_history();
@@ -388,6 +389,33 @@ void test_page_user_groups::sends_one_change_command()
     page.add_change_to_queue(zvid("ug", 1), "name", "Something");
     QVERIFY(page.changes().isEmpty());
     QVERIFY(!page.check_for_save(false));
+}
+
+void test_page_user_groups::shows_a_dropped_group_as_stored()
+{
+    page_fixture fixture;
+    dialog_answers answers;
+    answers.buttons << QMessageBox::No;
+    zv_page_user_groups& page = *fixture.m_page;
+    fixture.log_on(5);
+    const int row = fixture.found_row("Evening class");
+    page.m_found_table->item(row, 2)->setText("Taken name");
+    page.m_found_table->item(row, 3)->setText("Refused too");
+    page.m_found_table->item(fixture.found_row("Everyone"), 3)->setText("Saved");
+    QVERIFY(page.check_for_save(false));
+    // The station takes the second group and refuses the first: sent again alone, then refused.
+    page.update_data({"usergroups"},
+                     {feed_entry(zvid("ug", 2), {"description"}, item("description", "Saved"))});
+    page.data_available_slot("save_refused",
+                             item("explanation", "The name is taken.") + item("notify", "usergroups"));
+    page.update_data({"usergroups"}, {});
+    QTRY_COMPARE(answers.asked.size(), 1);
+    QVERIFY(answers.asked.first().text.contains("Evening class"));
+    QTRY_VERIFY(page.changes().isEmpty() && page.m_save_queue->refused().isEmpty());
+    // Dropped: the found row shows the stored group, the saved one keeps its new text.
+    QVERIFY2(fixture.found_rows().contains("Evening class|Evening class group|Beta school"),
+             qPrintable(fixture.found_rows().join('\n')));
+    QCOMPARE(page.m_found_table->item(fixture.found_row("Everyone"), 3)->text(), QString("Saved"));
 }
 
 void test_page_user_groups::drops_short_names_and_markup()

@@ -580,6 +580,25 @@ void test_users_records::refills_a_dropped_record_from_the_stored_copy()
     QCOMPARE(page.m_individual_last_name.m_line_edit->text(), QString("Archer"));
     QCOMPARE(page.m_tab_widget->currentIndex(), 1);
     QCOMPARE(answers.asked.size(), 1);
+
+    // Edits in the found table: a dropped row shows the stored values again, its other rows untouched.
+    answers.buttons << QMessageBox::No;
+    // Held by item: an edited cell may move its row in the sorted table.
+    const int amy = fixture.row_of("amy");
+    QTableWidgetItem* last_name = page.m_found_table->item(amy, 3);
+    QTableWidgetItem* username = page.m_found_table->item(amy, 4);
+    QTableWidgetItem* password = page.m_found_table->item(amy, 5);
+    last_name->setText("Refused");
+    username->setText("taken");
+    password->setText("secret99");
+    QVERIFY(page.check_for_save(false));
+    station_refuses(page, "The username is taken.");
+    QTRY_COMPARE(answers.asked.size(), 2);
+    QTRY_VERIFY(page.m_save_queue->refused().isEmpty());
+    QCOMPARE(last_name->text(), QString("Archer"));
+    QCOMPARE(username->text(), QString("amy"));
+    QCOMPARE(password->text(), QString("****"));
+    QVERIFY(page.changes().isEmpty());
 }
 
 void test_users_records::confirms_a_password_change_like_any_save()

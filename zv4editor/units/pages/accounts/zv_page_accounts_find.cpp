@@ -364,3 +364,15 @@ void zv_page_accounts::update_table(int column, QString zvid, QString value)
     }
     m_filling = was_filling;
 }
+
+void zv_page_accounts::refill_found_row(const QString& zvid)
+{
+    const int index = account_index(zvid);
+    if (index < 0)
+        return;
+    const s_account_details& account = m_account_list.at(index);
+    update_table(column_name, zvid, account.name);
+    update_table(column_id_number, zvid, account.id_number);
+    if (!account.special || account.expiry > 0)
+        update_table(column_expiry, zvid, QString::number(account.expiry));
+}

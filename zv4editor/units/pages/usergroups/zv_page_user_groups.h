@@ -124,6 +124,7 @@ protected:
     QString shown_zvid() const override;
     bool takes_edits() const override { return !m_filling && !m_read_only; }
     void display_record(const QString& zvid) override;
+    void refill_found_row(const QString& zvid) override;
     void connect_field(zv_widget& field, int slot) override;
 
 private:

@@ -194,3 +194,14 @@ void zv_page_user_groups::update_table(int column, QString zvid, QString value)
     }
     m_filling = was_filling;
 }
+
+void zv_page_user_groups::refill_found_row(const QString& zvid)
+{
+    const int index = group_index(zvid);
+    if (index < 0)
+        return;
+    const s_usergroup_details& group = m_group_list.at(index);
+    update_table(2, zvid, group.name);
+    update_table(3, zvid, group.description);
+    update_table(4, zvid, group.account_text);
+}
