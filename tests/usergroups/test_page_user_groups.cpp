@@ -59,6 +59,7 @@ private slots:
     void shows_a_dropped_group_as_stored();
     void drops_short_names_and_markup();
     void edits_in_the_view_tab();
+    void says_why_a_group_is_shut();
     void shows_only_its_own_history();
     void edits_many_groups_and_exports();
     void follows_the_change_feed();
@@ -497,6 +498,38 @@ void test_page_user_groups::edits_in_the_view_tab()
     page.view_button_slot(zvid("ug", 1));
     QVERIFY(page.m_individual_name.m_line_edit->isEnabled());
     QCOMPARE(page.m_individual_accounts.m_check_list->item(0, 1)->flags(), Qt::ItemFlags(Qt::NoItemFlags));
+}
+
+void test_page_user_groups::says_why_a_group_is_shut()
+{
+    page_fixture fixture;
+    dialog_answers answers;
+    zv_page_user_groups& page = *fixture.m_page;
+    auto tip = [](const zv_widget& field) { return field.control()->toolTip(); };
+    // A tutor: the group of two accounts is shut for its accounts, the own account's group open but
+    // for its accounts list.
+    fixture.log_on(user_tutor, QString(), item("learning_manager_title", "Lead"));
+    page.view_button_slot(zvid("ug", 3));
+    const QString shared = text("other_accounts_field_tooltip")
+                               .replace("__tutor_title__", "Coach")
+                               .replace("__learning_manager_title__", "Lead");
+    QVERIFY(!page.m_individual_name.control()->isEnabled());
+    QVERIFY2(tip(page.m_individual_name).contains(shared), qPrintable(tip(page.m_individual_name)));
+    QVERIFY(tip(page.m_individual_accounts).contains(shared));
+    page.view_button_slot(zvid("ug", 1));
+    QVERIFY(page.m_individual_name.control()->isEnabled());
+    QVERIFY(tip(page.m_individual_name).isEmpty());
+    QVERIFY(tip(page.m_individual_description).isEmpty());
+    QCOMPARE(tip(page.m_individual_accounts), text("group_accounts_type_tooltip"));
+    // The user's own rights, whatever the group.
+    page.clear();
+    fixture.log_on(user_database_manager, item("cannot_edit_user_groups", "1"));
+    page.view_button_slot(zvid("ug", 1));
+    QCOMPARE(tip(page.m_individual_status), text("cannot_edit_field_tooltip"));
+    page.clear();
+    fixture.log_on(user_super_user, item("read_only", "1"));
+    page.view_button_slot(zvid("ug", 1));
+    QCOMPARE(tip(page.m_individual_linked_content), text("read_only_field_tooltip"));
 }
 
 void test_page_user_groups::shows_only_its_own_history()

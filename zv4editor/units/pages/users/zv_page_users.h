@@ -437,6 +437,8 @@ private:
     void change_history_reply(const QString& data);
     void activity_reply(const QString& data);
     int user_index(const QString& zvid) const;
+    // Why a field is shut by the viewer's "_r" right key: the right's name and meaning.
+    QString held_back_reason(const QString& key) const;
     void wire_save_queue();
     // Takes back the changes kept over a log-off or left on disk by an earlier run.
     void restore_kept_changes();
