@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -60,6 +61,7 @@ private slots:
     void drops_short_names_and_markup();
     void edits_in_the_view_tab();
     void says_why_a_group_is_shut();
+    void lists_a_groups_members();
     void shows_only_its_own_history();
     void edits_many_groups_and_exports();
     void follows_the_change_feed();
@@ -530,6 +532,77 @@ void test_page_user_groups::says_why_a_group_is_shut()
     fixture.log_on(user_super_user, item("read_only", "1"));
     page.view_button_slot(zvid("ug", 1));
     QCOMPARE(tip(page.m_individual_linked_content), text("read_only_field_tooltip"));
+}
+
+void test_page_user_groups::lists_a_groups_members()
+{
+    page_fixture fixture;
+    dialog_answers answers;
+    zv_page_user_groups& page = *fixture.m_page;
+    std::unique_ptr<zv_table> users = fixture.table("users");
+    auto user = [&users](int number, const QString& username, const QString& name, const QString& groups) {
+        users->amend_record(item("zvid", zvid("u", number)) + item("username", username) +
+                            item("first_name", name.section(' ', 0, 0)) +
+                            item("last_name", name.section(' ', 1)) + item("user_groups", groups));
+    };
+    const QString evening = "<g>" + zvid("ug", 1) + "</g>";
+    user(1, "zed", "Zed Young", evening);
+    user(2, "amy", "Amy Archer", "<g>" + zvid("ug", 3) + "</g>" + evening);
+    // A group whose zvid begins with the other's is not that group.
+    user(3, "tom", "Tom <b>Bold</b>", "<g>" + zvid("ug", 1) + "0</g>");
+    user(4, "nobody", "No Group", QString());
+    fixture.log_on(5);
+    page.set_users_table(users.get());
+    auto listed = [&page] {
+        QStringList names;
+        for (int i = 0; i < page.m_members_list->count(); ++i)
+            names << page.m_members_list->item(i)->text();
+        return names;
+    };
+
+    // Before a group is shown, none; then the group's users by name, as plain text.
+    QCOMPARE(page.m_members_list->count(), 0);
+    QCOMPARE(page.m_members_label->text(), text("individual_members_label"));
+    page.view_button_slot(zvid("ug", 1));
+    QCOMPARE(listed(), QStringList({"Amy Archer (amy)", "Zed Young (zed)"}));
+    QCOMPARE(page.m_members_label->text(), text("individual_members_counted").replace("%n", "2"));
+    QVERIFY(page.m_members_list->isVisibleTo(page.m_tab_widget->widget(1)));
+
+    // A click opens the member on the users page.
+    QSignalSpy links(&page, &zv_page_user_groups::user_link);
+    page.member_clicked(page.m_members_list->item(1));
+    QCOMPARE(links.size(), 1);
+    QCOMPARE(links.first().at(0).toString(), "user:" + zvid("u", 1));
+
+    // A user who joins the shown group through the feed is listed; a change of other keys reads nothing.
+    users->amend_record(item("zvid", zvid("u", 3)) + item("username", "tom") + item("first_name", "Tom") +
+                        item("last_name", "<b>Bold</b>") + item("user_groups", evening));
+    page.update_data({"users"}, {feed_entry(zvid("u", 3), {"extra_time"}, item("extra_time", "5"))});
+    QCOMPARE(listed().size(), 2);
+    page.update_data({"users"}, {feed_entry(zvid("u", 3), {"user_groups"}, item("user_groups", evening))});
+    QCOMPARE(listed(), QStringList({"Amy Archer (amy)", "Tom <b>Bold</b> (tom)", "Zed Young (zed)"}));
+
+    // A group without members says so.
+    page.view_button_slot(zvid("ug", 4));
+    QVERIFY(listed().isEmpty());
+    QCOMPARE(page.m_members_label->text(), text("individual_members_none"));
+
+    // Many users are read in slices from the event loop: the page answers meanwhile and says how far
+    // it is; another group opened meanwhile ends the first reading.
+    page.m_members_slice_rows = 1;
+    page.view_button_slot(zvid("ug", 1));
+    QVERIFY(listed().isEmpty());
+    QCOMPARE(page.m_members_label->text(),
+             text("individual_members_reading").replace("%done", "1").replace("%rows", "4"));
+    page.view_button_slot(zvid("ug", 3));
+    QTRY_COMPARE(listed(), QStringList({"Amy Archer (amy)"}));
+    QTest::qWait(20);
+    QCOMPARE(listed(), QStringList({"Amy Archer (amy)"}));
+
+    // A new search closes the group, and its list.
+    page.find_user_groups_slot();
+    QVERIFY(listed().isEmpty());
+    QCOMPARE(page.m_members_label->text(), text("individual_members_label"));
 }
 
 void test_page_user_groups::shows_only_its_own_history()

@@ -44,6 +44,7 @@ void zv_page_user_groups::reset_view_tab()
     }
     m_previous_button->setDisabled(true);
     m_next_button->setDisabled(true);
+    list_members();
 }
 
 void zv_page_user_groups::find_button_slot(bool)

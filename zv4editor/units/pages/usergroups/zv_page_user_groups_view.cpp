@@ -79,6 +79,7 @@ void zv_page_user_groups::display_individual_group(QString zvid)
     m_individual_linked_content.set(QStringLiteral("linked_content"),
                                     m_individual_record.get_string(QStringLiteral("linked_content")),
                                     QStringLiteral("c"));
+    list_members();
     m_filling = false;
 }
 
