@@ -152,8 +152,14 @@ void test_page_user_groups::logs_on_by_type_and_rights()
     for (QWidget* control :
          {static_cast<QWidget*>(page.m_create_button), static_cast<QWidget*>(page.m_import_button),
           static_cast<QWidget*>(page.m_create_table), static_cast<QWidget*>(page.m_save_button),
-          static_cast<QWidget*>(page.m_individual_save_button)})
+          static_cast<QWidget*>(page.m_individual_save_button)}) {
         QCOMPARE(control->isEnabledTo(control->parentWidget()), editable);
+        // Shut by a right: the tip says which.
+        const QString tip = control->toolTip();
+        QCOMPARE(tip.contains(text("read_only_field_tooltip")), !editable && rights.contains("read_only"));
+        QCOMPARE(tip.contains(text("cannot_edit_field_tooltip")),
+                 !editable && rights.contains("cannot_edit"));
+    }
     QStringList names;
     for (const s_usergroup_details& group : qAsConst(page.m_group_list))
         names << group.name;

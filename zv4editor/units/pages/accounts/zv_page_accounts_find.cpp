@@ -1,6 +1,7 @@
 #include "zv_page_accounts.h"
 #include "zv_page_common.h"
 
+#include "zv_disabled_reason.h"
 #include "zv_sparkle.h"
 #include "zv_table.h"
 #include "zv_view_button.h"
@@ -108,7 +109,9 @@ void zv_page_accounts::update_settings(QString settings, e_user_type my_type, QS
     for (QWidget* control : {static_cast<QWidget*>(m_create_button), static_cast<QWidget*>(m_import_button),
                              static_cast<QWidget*>(m_create_table), static_cast<QWidget*>(m_save_button),
                              static_cast<QWidget*>(m_individual_save_button)})
-        control->setDisabled(locked);
+        zv_set_disabled_with_reason(control, locked,
+                                    page_lock_reason(m_spec, m_read_only, m_my_type, m_my_record,
+                                                     QStringLiteral("cannot_edit_accounts")));
 
     apply_settings();
 

@@ -439,6 +439,8 @@ private:
     int user_index(const QString& zvid) const;
     // Why a field is shut by the viewer's "_r" right key: the right's name and meaning.
     QString held_back_reason(const QString& key) const;
+    // Why the create tab is shut for the viewer: read-only, or the right to create no users.
+    QString creation_lock_reason() const;
     void wire_save_queue();
     // Takes back the changes kept over a log-off or left on disk by an earlier run.
     void restore_kept_changes();

@@ -128,6 +128,15 @@ QString zv_page_users::held_back_reason(const QString& key) const
         .replace(QStringLiteral("%why"), QString());
 }
 
+QString zv_page_users::creation_lock_reason() const
+{
+    if (m_my_details.read_only)
+        return m_spec.get_string(QStringLiteral("read_only_field_tooltip"));
+    if (m_my_details.user_type < user_super_user && right(m_my_record, QStringLiteral("cannot_create_users")))
+        return held_back_reason(QStringLiteral("cannot_create_users"));
+    return QString();
+}
+
 // ---- Showing one user -----------------------------------------------------------------------------
 
 void zv_page_users::display_individual_user(QString zvid)
