@@ -412,9 +412,11 @@ void test_home_page::force_buttons_are_where_the_help_says()
         return spec.get_string(QString::fromLatin1(key)).section(QLatin1Char(':'), 0, 0);
     };
     for (const QString& name :
-         {spec.get_string(QStringLiteral("pause_button")), spec.get_string(QStringLiteral("finish_button")),
-          heading("live_heading"), heading("paused_heading")})
+         {spec.get_string(QStringLiteral("pause_button")), spec.get_string(QStringLiteral("finish_button"))})
         QVERIFY2(section.contains(QStringLiteral("<i>") + name + QStringLiteral("</i>")), qPrintable(name));
+    // The panels by their headings, which hold a count after the colon.
+    for (const QString& name : {heading("live_heading"), heading("paused_heading")})
+        QVERIFY2(section.contains(name), qPrintable(name));
     // It says that a tutor finds them, as the station's default level lets him, by the candidate's name.
     QVERIFY(section.contains(QStringLiteral("tutors and above")));
     QVERIFY(section.contains(QStringLiteral("Click a candidate's name")));
