@@ -287,7 +287,12 @@ void test_page_accounts::logs_on_by_type_and_rights()
     QCOMPARE(page.m_found_table->item(row, 2)->flags() != Qt::NoItemFlags, editable);
     QCOMPARE(page.m_found_table->item(fixture.found_row("Every account"), 2)->flags(),
              Qt::ItemFlags(Qt::NoItemFlags));
-    // A shut account says which right shuts it.
+    // A shut account says which right shuts it, in its found row and its view.
+    const QString cell_tip = page.m_found_table->item(row, 2)->toolTip();
+    QCOMPARE(cell_tip.contains(text("read_only_field_tooltip")), !editable && rights.contains("read_only"));
+    QCOMPARE(cell_tip.contains(text("cannot_edit_field_tooltip")),
+             !editable && rights.contains("cannot_edit"));
+    QCOMPARE(page.m_found_table->item(fixture.found_row("Every account"), 2)->toolTip().isEmpty(), false);
     page.view_button_slot(zvid(1));
     const QString tip = page.m_individual_name.control()->toolTip();
     QCOMPARE(tip.contains(text("read_only_field_tooltip")), !editable && rights.contains("read_only"));

@@ -333,6 +333,10 @@ void test_page_user_groups::locks_rows_a_lower_type_may_not_edit()
     const int shared = fixture.found_row("Shared staff");
     QCOMPARE(table->item(shared, 1)->flags(), Qt::ItemFlags(Qt::NoItemFlags));
     QCOMPARE(table->item(shared, 2)->flags(), Qt::ItemFlags(Qt::NoItemFlags));
+    // The shut row of two accounts says why; the own account's row says nothing.
+    QCOMPARE(table->item(shared, 2)->toolTip(), page.m_spec.get_string("other_accounts_field_tooltip"));
+    QVERIFY(!table->item(shared, 2)->toolTip().isEmpty());
+    QVERIFY(table->item(own, 2)->toolTip().isEmpty());
     // A lower type's click on its own account cell opens no account choice.
     page.user_cell_clicked(own, 4);
     QVERIFY(!page.m_cell_combo.combo);

@@ -206,6 +206,13 @@ void test_users_records::locks_fields_by_the_viewers_rights()
                  qPrintable(field.first + ": " + tip));
     }
     QCOMPARE(off, disabled);
+    // The shown user's found row: each shut cell says why, an open one nothing.
+    const int row = page.m_found_table->findItems(shown, Qt::MatchExactly).value(0)->row();
+    for (int column = 2; column <= 6; ++column) {
+        const QTableWidgetItem* cell = page.m_found_table->item(row, column);
+        QVERIFY2(cell->flags() == Qt::NoItemFlags ? cell->toolTip().contains(why) : cell->toolTip().isEmpty(),
+                 qPrintable(QString::number(column) + ": " + cell->toolTip()));
+    }
     const bool buttons_off = disabled == QStringList{"title", "first",  "username", "password",
                                                      "type",  "status", "groups",   "rights"};
     QCOMPARE(page.m_individual_save_button->isEnabled(), !buttons_off);

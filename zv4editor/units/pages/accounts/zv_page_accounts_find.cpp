@@ -261,6 +261,15 @@ void zv_page_accounts::find_accounts_slot()
         if (!account.special)
             colour_expiry(expiry, account.expiry);
         m_found_table->setItem(row, column_expiry, expiry);
+        // A shut row says why.
+        if (locked) {
+            const QString reason = page_lock
+                                       ? page_lock_reason(m_spec, m_read_only, m_my_type, m_my_record,
+                                                          QStringLiteral("cannot_edit_accounts"))
+                                       : m_spec.get_string(QStringLiteral("special_account_field_tooltip"));
+            for (int column : {column_name, column_id_number})
+                m_found_table->item(row, column)->setToolTip(reason);
+        }
         auto* button = new zv_view_button(QString(), nullptr, account.zvid);
         connect(button, SIGNAL(view_user_signal(QString)), this, SLOT(view_button_slot(QString)));
         m_found_table->setCellWidget(row, column_details, button);
