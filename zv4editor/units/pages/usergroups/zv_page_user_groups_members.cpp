@@ -37,6 +37,9 @@ void zv_page_user_groups::add_members_list(QWidget* view_tab, QGridLayout* view_
 
 void zv_page_user_groups::set_users_table(zv_table* users)
 {
+    // The view hands the table again at every connection update.
+    if (users == m_users_table)
+        return;
     m_users_table = users;
     list_members();
 }
