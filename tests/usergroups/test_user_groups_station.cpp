@@ -8,12 +8,15 @@
 #include "zv_dock.h"
 #include "zv_modal.h"
 #include "zv_page_user_groups.h"
+#include "zv_page_users.h"
 #include "zv_password_store.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -66,6 +69,7 @@ private slots:
     void takes_a_settings_change_in_place_mid_edit();
     void saves_the_other_changes_when_one_is_refused();
     void keeps_unsent_changes_through_a_kill();
+    void lists_a_groups_members_and_opens_one();
 
 private:
     client log_on_client(const QString& user, quint16 number, bool with_view = true)
@@ -298,4 +302,41 @@ void test_user_groups_station::keeps_unsent_changes_through_a_kill()
 }
 
 QTEST_MAIN(test_user_groups_station)
+void test_user_groups_station::lists_a_groups_members_and_opens_one()
+{
+    const QString evening = "<g>" + zv_fixture_zvid("ug", 2) + "</g>";
+    auto member = [this](int number, const QString& username, const QString& first, const QString& groups) {
+        return m_station.put_record("users", "<zvid>" + zv_fixture_zvid("u", number) + "</zvid><username>" +
+                                                 username + "</username><password>" + username +
+                                                 "-pass</password><first_name>" + first +
+                                                 "</first_name><last_name>Member</last_name><account_id>" +
+                                                 zv_fixture_zvid("ac", 1) +
+                                                 "</account_id><status>1</status><user_type>1</user_type>"
+                                                 "<user_groups>" +
+                                                 groups + "</user_groups>") >= 0;
+    };
+    QVERIFY(member(110, "member_mia", "Mia", evening));
+    QVERIFY(member(111, "member_ned", "Ned", QString()));
+    client super = log_on_client("super", 7);
+    QVERIFY(super.page);
+    super.page->view_button_slot(zv_fixture_zvid("ug", 2));
+    QListWidget* list = super.page->m_members_list;
+    QTRY_COMPARE_WITH_TIMEOUT(list->count(), 1, k_wait);
+    QCOMPARE(list->item(0)->text(), QString("Mia Member (member_mia)"));
+
+    // A user put into the group at the station joins the list.
+    QVERIFY(m_station.change_record("users", zv_fixture_zvid("u", 111), {"user_groups", evening}) >= 0);
+    QTRY_COMPARE_WITH_TIMEOUT(list->count(), 2, k_wait);
+    QCOMPARE(list->item(1)->text(), QString("Ned Member (member_ned)"));
+
+    // A click opens the member on the users page.
+    super.page->member_clicked(list->item(1));
+    auto* users = super.find_page<zv_page_users>("page_users");
+    QVERIFY(users);
+    QCOMPARE(super.view->m_stack->currentWidget(), static_cast<QWidget*>(users));
+    QTRY_COMPARE_WITH_TIMEOUT(users->m_individual_record.get_string("zvid"), zv_fixture_zvid("u", 111),
+                              k_wait);
+    QCOMPARE(users->m_tab_widget->currentIndex(), 1);
+}
+
 #include "test_user_groups_station.moc"

@@ -171,6 +171,13 @@ void test_page_users::sets_rights_by_user_type()
              can_save);
     QCOMPARE(page.m_create_button->isEnabled(), can_create);
     QCOMPARE(page.m_create_table->isEnabled(), can_create);
+    // A shut create tab says which right shuts it; an open one keeps its own tip.
+    const QString create_tip = page.m_create_button->toolTip();
+    QCOMPARE(create_tip.contains(text("read_only_field_tooltip")),
+             !can_create && rights.contains("read_only"));
+    QCOMPARE(create_tip.contains("\"No new users\": May not create users."),
+             !can_create && rights.contains("cannot_create"));
+    QVERIFY(create_tip.startsWith(text("create_button_tooltip")));
     QCOMPARE(!page.m_history_button->isHidden(), history);
     QCOMPARE(!page.m_individual_activity_button->isHidden(), activity);
     QCOMPARE(page.m_my_details.can_cancel, can_cancel);

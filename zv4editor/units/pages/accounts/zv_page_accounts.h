@@ -171,6 +171,7 @@ protected:
     bool takes_edits() const override { return !m_filling && !m_read_only; }
     bool is_pseudo_row(const QString& zvid) const override;
     void display_record(const QString& zvid) override;
+    void refill_found_row(const QString& zvid) override;
     void connect_field(zv_widget& field, int slot) override;
 
 private:

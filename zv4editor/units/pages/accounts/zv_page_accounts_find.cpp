@@ -1,6 +1,7 @@
 #include "zv_page_accounts.h"
 #include "zv_page_common.h"
 
+#include "zv_disabled_reason.h"
 #include "zv_sparkle.h"
 #include "zv_table.h"
 #include "zv_view_button.h"
@@ -108,7 +109,9 @@ void zv_page_accounts::update_settings(QString settings, e_user_type my_type, QS
     for (QWidget* control : {static_cast<QWidget*>(m_create_button), static_cast<QWidget*>(m_import_button),
                              static_cast<QWidget*>(m_create_table), static_cast<QWidget*>(m_save_button),
                              static_cast<QWidget*>(m_individual_save_button)})
-        control->setDisabled(locked);
+        zv_set_disabled_with_reason(control, locked,
+                                    page_lock_reason(m_spec, m_read_only, m_my_type, m_my_record,
+                                                     QStringLiteral("cannot_edit_accounts")));
 
     apply_settings();
 
@@ -258,6 +261,15 @@ void zv_page_accounts::find_accounts_slot()
         if (!account.special)
             colour_expiry(expiry, account.expiry);
         m_found_table->setItem(row, column_expiry, expiry);
+        // A shut row says why.
+        if (locked) {
+            const QString reason = page_lock
+                                       ? page_lock_reason(m_spec, m_read_only, m_my_type, m_my_record,
+                                                          QStringLiteral("cannot_edit_accounts"))
+                                       : m_spec.get_string(QStringLiteral("special_account_field_tooltip"));
+            for (int column : {column_name, column_id_number})
+                m_found_table->item(row, column)->setToolTip(reason);
+        }
         auto* button = new zv_view_button(QString(), nullptr, account.zvid);
         connect(button, SIGNAL(view_user_signal(QString)), this, SLOT(view_button_slot(QString)));
         m_found_table->setCellWidget(row, column_details, button);
@@ -363,4 +375,16 @@ void zv_page_accounts::update_table(int column, QString zvid, QString value)
         colour_expiry(item, number ? expiry : 0);
     }
     m_filling = was_filling;
+}
+
+void zv_page_accounts::refill_found_row(const QString& zvid)
+{
+    const int index = account_index(zvid);
+    if (index < 0)
+        return;
+    const s_account_details& account = m_account_list.at(index);
+    update_table(column_name, zvid, account.name);
+    update_table(column_id_number, zvid, account.id_number);
+    if (!account.special || account.expiry > 0)
+        update_table(column_expiry, zvid, QString::number(account.expiry));
 }

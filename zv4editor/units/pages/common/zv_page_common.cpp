@@ -340,6 +340,25 @@ bool record_locked(bool read_only, int my_type, const zv_string& my_record, cons
     return own.isEmpty() || account_id != own;
 }
 
+QString page_lock_reason(const zv_string& spec, bool read_only, int my_type, const zv_string& my_record,
+                         const QString& cannot_edit_key)
+{
+    if (read_only)
+        return spec.get_string(QStringLiteral("read_only_field_tooltip"));
+    if (my_type < 5 && right(my_record, cannot_edit_key))
+        return spec.get_string(QStringLiteral("cannot_edit_field_tooltip"));
+    return QString();
+}
+
+QString record_lock_reason(const zv_string& spec, bool read_only, int my_type, const zv_string& my_record,
+                           const QString& cannot_edit_key, const QString& account_id)
+{
+    const QString page = page_lock_reason(spec, read_only, my_type, my_record, cannot_edit_key);
+    if (!page.isEmpty() || !record_locked(read_only, my_type, my_record, cannot_edit_key, account_id))
+        return page;
+    return spec.get_string(QStringLiteral("other_accounts_field_tooltip"));
+}
+
 bool confirm_count(QWidget* parent, const zv_string& spec, const QString& connection_name, int count,
                    const QString& key)
 {

@@ -86,6 +86,14 @@ bool visible_to(int my_type, const zv_string& my_record, const QString& account_
 bool record_locked(bool read_only, int my_type, const zv_string& my_record, const QString& cannot_edit_key,
                    const QString& account_id);
 
+// Why page_locked, and record_locked with an account list, shut the page or the record, in the page's
+// texts "read_only_field_tooltip", "cannot_edit_field_tooltip" and "other_accounts_field_tooltip";
+// empty when nothing is shut.
+QString page_lock_reason(const zv_string& spec, bool read_only, int my_type, const zv_string& my_record,
+                         const QString& cannot_edit_key);
+QString record_lock_reason(const zv_string& spec, bool read_only, int my_type, const zv_string& my_record,
+                           const QString& cannot_edit_key, const QString& account_id);
+
 // "application_title" + ": " + the connection's name, the title of a page's questions (the save
 // queue's too).
 using zv_saving::question_title;

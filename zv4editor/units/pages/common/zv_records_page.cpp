@@ -490,6 +490,8 @@ bool zv_records_page::take_save_refusal(const QString& type, const QString& data
 
 void zv_records_page::refill_dropped(const QString& zvid)
 {
+    if (!zvid.isEmpty())
+        refill_found_row(zvid);
     if (zvid.isEmpty() || shown_zvid() != zvid || !m_tab_widget)
         return;
     const int tab = m_tab_widget->currentIndex();

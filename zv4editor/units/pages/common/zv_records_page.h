@@ -230,8 +230,11 @@ protected:
     // The station's refusal of a save, which comes before its empty feed batch: its reason is noted
     // for the queue's question. True when the reply was one.
     bool take_save_refusal(const QString& type, const QString& data);
-    // A dropped change's record, when shown, is shown again as stored, on the tab the user is on.
+    // A dropped change's record, when shown, is shown again as stored, on the tab the user is on; its
+    // found row too.
     void refill_dropped(const QString& zvid);
+    // The record's found row, when listed, shown again as stored.
+    virtual void refill_found_row(const QString& zvid) { Q_UNUSED(zvid) }
 
     // The view tab: the previous and next buttons, the record's title and the "-" / "+" buttons, as
     // one row above the view's grid; the history button, the Save button and the change history.

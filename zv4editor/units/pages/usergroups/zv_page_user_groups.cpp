@@ -84,7 +84,8 @@ zv_page_user_groups::zv_page_user_groups(QWidget* parent, QString spec, QString 
     m_individual_widgets << m_individual_name << m_individual_status << m_individual_accounts
                          << m_individual_linked_content << m_individual_description;
     view_grid->setRowStretch(1, 20);
-    add_history_and_save(view_tab, view_grid, 3, 5, 1, 6, true);
+    add_members_list(view_tab, view_grid, 3);
+    add_history_and_save(view_tab, view_grid, 5, 5, 1, 6, true);
     lay_out_view(view_tab, row_layout, view_grid);
 
     // Create tab.
@@ -243,6 +244,7 @@ void zv_page_user_groups::clear()
     m_accounts_table = nullptr;
     m_usergroups_table = nullptr;
     m_content_records_table = nullptr;
+    m_users_table = nullptr;
     m_account_names.clear();
 
     for (zv_widget* list : {&m_individual_accounts, &m_individual_linked_content}) {
@@ -250,6 +252,7 @@ void zv_page_user_groups::clear()
             list->m_check_list->setRowCount(0);
     }
     close_view();
+    list_members();
 }
 
 void zv_page_user_groups::remove_all_cell_widgets()

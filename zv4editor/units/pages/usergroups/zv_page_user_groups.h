@@ -23,6 +23,8 @@
 class QFrame;
 class QGridLayout;
 class QLabel;
+class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QTabWidget;
 class QVBoxLayout;
@@ -55,6 +57,8 @@ public:
 
     void update_settings(QString settings, e_user_type my_type, QString my_record, zv_table* accounts,
                          zv_table* usergroups, zv_table* content_records);
+    // The connection's users, of which the shown group's members are listed; null lists none.
+    void set_users_table(zv_table* users);
     bool check_for_save(bool ask);
     void clear();
     void sparkle();
@@ -94,6 +98,17 @@ public:
     zv_widget m_individual_linked_content;
     // The create run's check of the table's rows, in slices.
     zv_widget m_create_account;
+    // The shown group's members, read-only: one item per user of the group that the client holds,
+    // "First Last (username)" with the user's zvid as its data; a click opens the user.
+    zv_table* m_users_table = nullptr;
+    // Users read in one turn of the event loop.
+    qint64 m_members_slice_rows = 2000;
+    QLabel* m_members_label = nullptr;
+    QListWidget* m_members_list = nullptr;
+
+signals:
+    // "user:" + a member's zvid, for the view to open on the users page.
+    void user_link(QString link);
 
 public slots:
     void find_button_slot(bool clicked) override;
@@ -119,11 +134,13 @@ public slots:
     void create_user_groups_slot();
     void create_import_slot();
     void remove_all_cell_widgets() override;
+    void member_clicked(QListWidgetItem* item);
 
 protected:
     QString shown_zvid() const override;
     bool takes_edits() const override { return !m_filling && !m_read_only; }
     void display_record(const QString& zvid) override;
+    void refill_found_row(const QString& zvid) override;
     void connect_field(zv_widget& field, int slot) override;
 
 private:
@@ -142,6 +159,25 @@ private:
 
     void wire_save_queue();
     void prune_changes();
+
+    // The members list: made on the view tab; filled for the shown group, the users read in slices
+    // from the event loop (all at once for a table of one slice); emptied when no group is shown.
+    void add_members_list(QWidget* view_tab, QGridLayout* view_grid, int row);
+    void list_members();
+    void read_members_slice();
+    void show_members();
+    // Whether a users batch of the feed changes what the members list shows.
+    static bool changes_members(const zv_string& entry);
+    struct s_member
+    {
+        QString name;
+        QString zvid;
+    };
+    QList<s_member> m_members;
+    QString m_members_group;
+    qint64 m_members_row = 0;
+    // Bumped at each new listing, so that a slice of an earlier one stops.
+    int m_members_run = 0;
 
     // What update_settings was last called with (the settings apart), so that a repeated call with
     // the same log-on changes nothing and a settings change is taken in place; clear forgets it.

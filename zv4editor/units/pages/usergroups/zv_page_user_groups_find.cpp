@@ -44,6 +44,7 @@ void zv_page_user_groups::reset_view_tab()
     }
     m_previous_button->setDisabled(true);
     m_next_button->setDisabled(true);
+    list_members();
 }
 
 void zv_page_user_groups::find_button_slot(bool)
@@ -116,6 +117,14 @@ void zv_page_user_groups::find_user_groups_slot()
         const Qt::ItemFlags account_flags =
             locked || group.account_text == multiple ? Qt::NoItemFlags : Qt::ItemIsEnabled;
         m_found_table->setItem(row, 4, text_item(group.account_text, account_flags, true));
+        // A shut row says why.
+        if (locked) {
+            const QString reason =
+                record_lock_reason(m_spec, m_read_only, m_my_type, m_my_record,
+                                   QStringLiteral("cannot_edit_user_groups"), group.account_id);
+            for (int column : {2, 3, 4})
+                m_found_table->item(row, column)->setToolTip(reason);
+        }
         auto* button = new zv_view_button(QString(), nullptr, group.zvid);
         connect(button, SIGNAL(view_user_signal(QString)), this, SLOT(view_button_slot(QString)));
         m_found_table->setCellWidget(row, 5, button);

@@ -1,6 +1,7 @@
 #include "zv_page_common.h"
 #include "zv_page_user_groups.h"
 
+#include "zv_disabled_reason.h"
 #include "zv_table.h"
 
 #include <QComboBox>
@@ -65,7 +66,9 @@ void zv_page_user_groups::set_edit_controls()
     for (QWidget* control : {static_cast<QWidget*>(m_create_button), static_cast<QWidget*>(m_import_button),
                              static_cast<QWidget*>(m_create_table), static_cast<QWidget*>(m_save_button),
                              static_cast<QWidget*>(m_individual_save_button)})
-        control->setDisabled(locked);
+        zv_set_disabled_with_reason(control, locked,
+                                    page_lock_reason(m_spec, m_read_only, m_my_type, m_my_record,
+                                                     QStringLiteral("cannot_edit_user_groups")));
 }
 
 void zv_page_user_groups::update_settings(QString settings, e_user_type my_type, QString my_record,

@@ -415,6 +415,7 @@ protected:
     QString shown_zvid() const override;
     bool takes_edits() const override { return !m_updating && !m_my_details.read_only; }
     void display_record(const QString& zvid) override;
+    void refill_found_row(const QString& zvid) override;
     void connect_field(zv_widget& field, int slot) override;
 
 private:
@@ -436,6 +437,10 @@ private:
     void change_history_reply(const QString& data);
     void activity_reply(const QString& data);
     int user_index(const QString& zvid) const;
+    // Why a field is shut by the viewer's "_r" right key: the right's name and meaning.
+    QString held_back_reason(const QString& key) const;
+    // Why the create tab is shut for the viewer: read-only, or the right to create no users.
+    QString creation_lock_reason() const;
     void wire_save_queue();
     // Takes back the changes kept over a log-off or left on disk by an earlier run.
     void restore_kept_changes();

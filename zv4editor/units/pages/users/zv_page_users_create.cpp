@@ -3,6 +3,7 @@
 #include "zv_page_common.h"
 #include "zv_page_users.h"
 
+#include "zv_disabled_reason.h"
 #include "zv_sparkle.h"
 #include "zv_table.h"
 
@@ -150,7 +151,8 @@ void zv_page_users::enable_creation(bool enabled)
     for (QWidget* control : {static_cast<QWidget*>(m_create_table), static_cast<QWidget*>(m_import_button),
                              static_cast<QWidget*>(m_create_button)}) {
         if (control)
-            control->setEnabled(enabled && allowed);
+            zv_set_disabled_with_reason(control, !(enabled && allowed),
+                                        allowed ? QString() : creation_lock_reason());
     }
 }
 

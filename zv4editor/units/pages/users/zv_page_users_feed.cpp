@@ -420,3 +420,17 @@ void zv_page_users::activity_reply(const QString& data)
     m_change_history.set(QStringLiteral("</e>"), entries,
                          m_spec.get_string(QStringLiteral("individual_selected_user")), 0);
 }
+
+void zv_page_users::refill_found_row(const QString& zvid)
+{
+    const int index = user_index(zvid);
+    if (index < 0)
+        return;
+    const s_user_details& user = m_users.at(index);
+    update_table(2, zvid, user.first_name);
+    update_table(3, zvid, user.last_name);
+    update_table(4, zvid, user.username);
+    update_table(5, zvid, QStringLiteral("****"));
+    if (user.user_type >= 0 && user.user_type < m_user_type_titles.size())
+        update_table(6, zvid, m_user_type_titles.at(user.user_type));
+}

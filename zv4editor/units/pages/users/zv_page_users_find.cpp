@@ -149,6 +149,14 @@ void zv_page_users::find_users_slot()
     const bool passwords = may("user_password_r");
     const bool types = may("user_type_r");
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    const QString read_only_reason = m_spec.get_string(QStringLiteral("read_only_field_tooltip"));
+    const QString own_reason = m_spec.get_string(QStringLiteral("own_record_field_tooltip"));
+    const QString details_reason = held_back_reason(QStringLiteral("user_details_r"));
+    const QList<QPair<int, QString>> held_columns = {{2, details_reason},
+                                                     {3, details_reason},
+                                                     {4, held_back_reason(QStringLiteral("username_r"))},
+                                                     {5, held_back_reason(QStringLiteral("user_password_r"))},
+                                                     {6, held_back_reason(QStringLiteral("user_type_r"))}};
     for (int row = 0; row < rows; ++row) {
         const s_user_details& user = m_users.at(found.at(row));
         const bool locked = m_my_details.read_only || user.zvid == m_my_details.zvid;
@@ -170,6 +178,14 @@ void zv_page_users::find_users_slot()
             type_item->setTextAlignment(Qt::AlignCenter);
             type_item->setFlags(!locked && types ? Qt::ItemIsEnabled : Qt::NoItemFlags);
             m_found_table->setItem(row, 6, type_item);
+        }
+        // A shut cell says why: the viewer is read-only, the row is the viewer's own, or a right holds
+        // the column back.
+        for (const auto& column : held_columns) {
+            QTableWidgetItem* cell = m_found_table->item(row, column.first);
+            if (cell && cell->flags() == Qt::NoItemFlags)
+                cell->setToolTip(locked ? (m_my_details.read_only ? read_only_reason : own_reason)
+                                        : column.second);
         }
         auto* button = new zv_view_button(QString(), nullptr, user.zvid);
         connect(button, SIGNAL(view_user_signal(QString)), this, SLOT(view_button_slot(QString)));

@@ -110,6 +110,33 @@ bool zv_page_users::field_right(const QString& key) const
            m_my_record.get_int(QStringLiteral("edit_rs.") + key, 0) == 1;
 }
 
+QString zv_page_users::held_back_reason(const QString& key) const
+{
+    // The right's name and meaning as the rights list offers them.
+    const zv_string options(m_spec.get_string(QStringLiteral("individual_privileges_box")));
+    qint64 position = 0;
+    for (zv_string option(options.get_from_list(position, QStringLiteral("opt"))); !option.is_empty();
+         option = zv_string(options.get_from_list(position, QStringLiteral("opt")))) {
+        if (option.get_string(QStringLiteral("value")) != key)
+            continue;
+        return m_spec.get_string(QStringLiteral("held_back_field_tooltip"))
+            .replace(QStringLiteral("%right"), option.get_string(QStringLiteral("name")))
+            .replace(QStringLiteral("%why"), option.get_string(QStringLiteral("tooltip")));
+    }
+    return m_spec.get_string(QStringLiteral("held_back_field_tooltip"))
+        .replace(QStringLiteral("%right"), key)
+        .replace(QStringLiteral("%why"), QString());
+}
+
+QString zv_page_users::creation_lock_reason() const
+{
+    if (m_my_details.read_only)
+        return m_spec.get_string(QStringLiteral("read_only_field_tooltip"));
+    if (m_my_details.user_type < user_super_user && right(m_my_record, QStringLiteral("cannot_create_users")))
+        return held_back_reason(QStringLiteral("cannot_create_users"));
+    return QString();
+}
+
 // ---- Showing one user -----------------------------------------------------------------------------
 
 void zv_page_users::display_individual_user(QString zvid)
@@ -130,8 +157,13 @@ void zv_page_users::display_individual_user(QString zvid)
     m_individual_record = zv_string(m_db_users->get_record(zvid));
 
     const bool locked = m_my_details.read_only || zvid == m_my_details.zvid;
+    // A shut field says why: the viewer is read-only, or the record is the viewer's own.
+    const QString reason = m_my_details.read_only
+                               ? m_spec.get_string(QStringLiteral("read_only_field_tooltip"))
+                           : locked ? m_spec.get_string(QStringLiteral("own_record_field_tooltip"))
+                                    : QString();
     for (zv_widget& field : m_individual_widgets)
-        field.disable(locked);
+        field.disable(locked, reason);
     for (QPushButton* button :
          {m_individual_save_button, m_individual_save_as_button, m_individual_email_button})
         button->setDisabled(locked);
@@ -199,9 +231,10 @@ void zv_page_users::display_individual_user(QString zvid)
           &m_individual_other_line_2, &m_individual_other_line_3,   &m_individual_linked_content,
           &m_individual_privileges,   &m_individual_email_results}}};
     for (const auto& rule : held_back) {
-        const bool off = locked || field_right(QString::fromLatin1(rule.first));
+        const QString key = QString::fromLatin1(rule.first);
+        const bool held = !locked && field_right(key);
         for (zv_widget* field : rule.second)
-            field->disable(off);
+            field->disable(locked || held, held ? held_back_reason(key) : reason);
     }
 
     start_results_of(zvid);

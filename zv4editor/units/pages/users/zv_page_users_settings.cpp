@@ -1,6 +1,7 @@
 #include "zv_page_common.h"
 #include "zv_page_users.h"
 
+#include "zv_disabled_reason.h"
 #include "zv_sparkle.h"
 #include "zv_table.h"
 
@@ -143,7 +144,7 @@ void zv_page_users::update_settings(QString settings, e_user_type my_type, QStri
         m_my_details.read_only || (right(m_my_record, QStringLiteral("cannot_create_users")) && my_type < 5);
     for (QWidget* control : {static_cast<QWidget*>(m_create_button), static_cast<QWidget*>(m_import_button),
                              static_cast<QWidget*>(m_create_table)})
-        control->setDisabled(no_creation);
+        zv_set_disabled_with_reason(control, no_creation, creation_lock_reason());
 
     m_db_users = users;
     m_db_accounts = accounts;
