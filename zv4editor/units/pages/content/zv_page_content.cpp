@@ -35,6 +35,10 @@ zv_page_content::zv_page_content(QWidget* parent, QString spec, QString display_
     m_save_queue = new zv_save_queue(QStringLiteral("content"), QStringLiteral("editor_content_change"),
                                      QStringLiteral("content"), this);
     wire_save_queue();
+    m_reading = new zv_row_run(this);
+    m_reading->m_slice_rows = sliced_rows;
+    m_held_slices = new zv_feed_slices(
+        [this](const QStringList& types, const QStringList& entries) { take_in_feed(types, entries); }, this);
     m_display_levels = zv_string(zv_string(display_levels).get_string(QStringLiteral("content_dl")));
     m_last_content_tab = level(m_display_levels, QStringLiteral("last_content_tab"), 3);
     m_find_advanced_detail = level(m_display_levels, QStringLiteral("find_advanced_detail"), 0);
