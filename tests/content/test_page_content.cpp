@@ -101,6 +101,7 @@ private slots:
     void lists_many_records_in_slices_with_the_feed_of_meanwhile();
     void reads_in_slices_through_what_comes_meanwhile_data();
     void reads_in_slices_through_what_comes_meanwhile();
+    void takes_in_the_held_feed_before_what_comes_after();
 };
 
 void test_page_content::starts_empty_and_inert()
@@ -855,6 +856,35 @@ void test_page_content::reads_in_slices_through_what_comes_meanwhile()
     } else {
         QCOMPARE(page.content_index("c-late"), -1);
     }
+}
+
+// The feed held while a log-on reads goes in after it a slice per turn; a batch that comes meanwhile
+// waits behind it, so the last name pushed is the one kept.
+void test_page_content::takes_in_the_held_feed_before_what_comes_after()
+{
+    page_fixture fixture;
+    add_records(fixture);
+    zv_page_content& page = fixture.page();
+    page.m_reading->m_slice_rows = 2;
+    fixture.log_on(user_super_user);
+    QVERIFY(page.listing());
+    QStringList types;
+    QStringList entries;
+    for (int i = 0; i < zv_feed_slices::slice_entries + 100; ++i) {
+        types << "content_records";
+        entries << feed_entry("c-own", {"name"}, item("name", "Own exam " + QString::number(i)));
+    }
+    page.update_data(types, entries);
+    for (int turn = 0; page.listing() && turn < 1000; ++turn)
+        QCoreApplication::processEvents();
+    QVERIFY(!page.listing());
+    QCOMPARE(entry(page, "c-own").name, QString("Own exam"));
+    page.update_data({"content_records"}, {feed_entry("c-own", {"name"}, item("name", "Own exam last"))});
+    QTRY_COMPARE(entry(page, "c-own").name, QString("Own exam last"));
+    for (int turn = 0; turn < 20; ++turn)
+        QCoreApplication::processEvents();
+    QCOMPARE(entry(page, "c-own").name, QString("Own exam last"));
+    QCOMPARE(fixture.found_rows().filter("Own exam").value(0).section('|', 0, 0), QString("Own exam last"));
 }
 
 QTEST_MAIN(test_page_content)
