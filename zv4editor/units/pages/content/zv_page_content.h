@@ -338,6 +338,8 @@ public:
     static constexpr int sliced_rows = 5000;
     // True while a sliced log-on reads the records or a sliced search lists its rows.
     bool listing() const { return m_listing || m_filling; }
+    // True while a sliced log-on reads or borrows, until its search begins.
+    bool reading() const { return m_listing; }
     // The log-on's reading of the records, then its borrowing over them, sliced_rows at a time (its
     // m_slice_rows); a table of more rows goes on from the event loop.
     zv_row_run* m_reading = nullptr;

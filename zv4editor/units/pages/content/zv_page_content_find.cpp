@@ -189,6 +189,8 @@ bool zv_page_content::keep_record(const s_content_record_details& content) const
 void zv_page_content::read_content_records(zv_table* content_records)
 {
     stop_listing();
+    // The former list is let go in a turn of its own: tens of thousands of records take a while to free.
+    QTimer::singleShot(0, this, [spent = std::move(m_content_records)]() {});
     m_content_records.clear();
     if (!content_records)
         return;
