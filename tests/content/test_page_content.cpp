@@ -770,8 +770,8 @@ void test_page_content::reads_in_slices_through_what_comes_meanwhile_data()
     QTest::addColumn<QString>("what");
     for (const bool borrowing : {false, true}) {
         const QString phase = borrowing ? "borrowing: " : "reading: ";
-        for (const QString& what : {"push", "log off", "log on again"})
-            QTest::newRow(qPrintable(phase + what)) << borrowing << what;
+        for (const char* what : {"push", "log off", "log on again"})
+            QTest::newRow(qPrintable(phase + what)) << borrowing << QString(what);
     }
 }
 
