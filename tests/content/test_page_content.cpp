@@ -770,14 +770,14 @@ void test_page_content::reads_in_slices_through_what_comes_meanwhile_data()
     QTest::addColumn<QString>("what");
     for (const bool borrowing : {false, true}) {
         const QString phase = borrowing ? "borrowing: " : "reading: ";
-        for (const char* what : {"push", "log off", "log on again"})
+        for (const char* what : {"push", "find", "log off", "log on again"})
             QTest::newRow(qPrintable(phase + what)) << borrowing << QString(what);
     }
 }
 
 // A log-on that reads and borrows two records a slice (the slice made small, the table too) is met
-// mid-way by a change from the feed, a log-off or another log-on: the list it ends with is the one an
-// unsliced log-on reads from the tables as they then stand, and a log-off leaves nothing running.
+// mid-way by a change from the feed, a search, a log-off or another log-on: the list it ends with is the
+// one an unsliced log-on reads from the tables as they then stand, and a log-off leaves nothing running.
 void test_page_content::reads_in_slices_through_what_comes_meanwhile()
 {
     QFETCH(bool, borrowing);
@@ -816,6 +816,13 @@ void test_page_content::reads_in_slices_through_what_comes_meanwhile()
         page.update_data({"content_records", "content_records"},
                          {feed_entry("c-lender", {"availability"}, lent),
                           feed_entry("c-late", {"name"}, item("name", "Late lender renamed"))});
+    } else if (what == "find") {
+        // The search waits for the whole list and then takes the form as it stands.
+        const int shown = page.m_found_table->rowCount();
+        page.m_find_name.m_line_edit->setText("exam");
+        QTest::keyClick(page.m_find_name.m_line_edit, Qt::Key_Return);
+        QCOMPARE(page.m_found_table->rowCount(), shown);
+        QVERIFY(!page.m_found_table->isEnabled());
     } else if (what == "log off") {
         const int read = page.m_content_records.size();
         page.clear();
@@ -846,6 +853,11 @@ void test_page_content::reads_in_slices_through_what_comes_meanwhile()
         e_user_type(type), page_fixture::user(type, QString(), account), fixture.m_contents.get(), nullptr,
         fixture.m_groups.get(), fixture.m_accounts.get());
     QVERIFY(!reference.listing());
+    if (what == "find") {
+        reference.m_find_name.m_line_edit->setText("exam");
+        reference.find_content_slot();
+        QVERIFY(page.m_found_table->rowCount() < page.m_content_records.size());
+    }
     QCOMPARE(held_records(page), held_records(reference));
     QCOMPARE(zv_page_fixture::found_rows(page.m_found_table, {2, 3, 4, 5}),
              zv_page_fixture::found_rows(reference.m_found_table, {2, 3, 4, 5}));
