@@ -790,12 +790,18 @@ void test_page_content::reads_in_slices_through_what_comes_meanwhile()
     fixture.add(content("c-late", "Late lender", 2, 1, account_item("ac-2"),
                         item("lend_settings", "1") + item("availability", item("mon", "7"))));
     zv_page_content& page = fixture.page();
+    // A whole list and its found rows from an earlier log-on, which the sliced one lets go as it reads.
+    fixture.log_on(user_learning_manager);
+    QVERIFY(!page.listing());
+    const int earlier_rows = page.m_found_table->rowCount();
+    QVERIFY(earlier_rows > 2);
     page.m_reading->m_slice_rows = 2;
     QSignalSpy ranges(&page, &zv_page_content::show_progress);
     QSignalSpy progress(&page, &zv_page_content::move_progress);
     fixture.log_on(user_super_user);
     QVERIFY(page.listing());
     QVERIFY(!page.m_found_table->isEnabled());
+    QVERIFY(page.m_found_table->rowCount() <= earlier_rows);
     // The borrowing begins with a progress range of its own.
     for (int turn = 0; borrowing && ranges.count() < 2 && turn < 1000; ++turn)
         QCoreApplication::processEvents();

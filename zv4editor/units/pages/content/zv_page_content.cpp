@@ -324,20 +324,13 @@ void zv_page_content::clear()
     m_read_only = true;
     m_updating = true;
     m_tick_state = 0;
-    m_found.clear();
-    m_course_order.clear();
-    m_course_order_position = -1;
+    drop_found_rows();
     m_find_max_detail = 1;
     m_individual_max_level = 3;
     m_record_locked = true;
     m_last_log_on.clear();
     m_find_advanced_detail = level(m_display_levels, QStringLiteral("find_advanced_detail"), 0);
     adjust_find_display();
-    remove_all_cell_widgets();
-    if (m_found_table) {
-        m_found_table->clearContents();
-        m_found_table->setRowCount(0);
-    }
     for (zv_widget* field : {&m_find_name, &m_find_description, &m_find_account, &m_find_availability,
                              &m_find_status, &m_find_any_text, &m_find_development_status})
         field->clear();

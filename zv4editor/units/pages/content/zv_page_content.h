@@ -349,6 +349,10 @@ private:
     void read_content_records(zv_table* content_records);
     bool keep_record(const s_content_record_details& content) const;
     void read_record(zv_table* content_records, int row);
+    // Forgets what points into the found table and takes its last rows away: every row when rows < 0.
+    void drop_found_rows(int rows = -1);
+    // The former list of a log-on, let go beside the reading of the new one.
+    QList<s_content_record_details> m_spent_records;
     void borrow_in_slices();
     // After the last slice, in a turn of its own: the content boxes, the search and the feed held meanwhile.
     void finish_reading();

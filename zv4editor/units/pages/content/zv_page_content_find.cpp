@@ -189,11 +189,15 @@ bool zv_page_content::keep_record(const s_content_record_details& content) const
 void zv_page_content::read_content_records(zv_table* content_records)
 {
     stop_listing();
-    // The former list is let go in a turn of its own: tens of thousands of records take a while to free.
-    QTimer::singleShot(0, this, [spent = std::move(m_content_records)]() {});
+    // The former list, and the found rows that point into it, go a slice at a time beside the reading:
+    // tens of thousands of records and rows take a while to free.
+    m_spent_records = std::move(m_content_records);
     m_content_records.clear();
-    if (!content_records)
+    drop_found_rows(0);
+    if (!content_records) {
+        m_spent_records.clear();
         return;
+    }
     // A table of more rows than a slice is read from the event loop, the found table locked meanwhile.
     m_listing = m_reading->m_slice_rows > 0 && content_records->m_row_count > m_reading->m_slice_rows;
     if (m_listing)
@@ -202,11 +206,37 @@ void zv_page_content::read_content_records(zv_table* content_records)
     // Rows added to the table meanwhile are read too; their feed comes after the last slice.
     m_reading->start([content_records]() { return int(content_records->m_row_count); }, {m_found_table},
                      [this, content_records](int row) { read_record(content_records, row); },
-                     [this](int done, int) { emit move_progress(done); }, [this]() { borrow_in_slices(); });
+                     [this](int done, int) {
+                         drop_found_rows(m_reading->m_slice_rows);
+                         emit move_progress(done);
+                     },
+                     [this]() {
+                         m_spent_records.clear();
+                         borrow_in_slices();
+                     });
+}
+
+void zv_page_content::drop_found_rows(int rows)
+{
+    m_found.clear();
+    m_course_order.clear();
+    m_course_order_position = -1;
+    remove_all_cell_widgets();
+    if (!m_found_table)
+        return;
+    m_found_table->clear_lazy_cell_widgets();
+    if (rows < 0) {
+        m_found_table->clearContents();
+        m_found_table->setRowCount(0);
+    } else if (rows > 0) {
+        m_found_table->setRowCount(qMax(0, m_found_table->rowCount() - rows));
+    }
 }
 
 void zv_page_content::read_record(zv_table* content_records, int row)
 {
+    if (!m_spent_records.isEmpty())
+        m_spent_records.removeLast();
     const s_content_record_details content =
         content_details_from_record(zv_string(content_records->get_record_at(row)));
     if (!keep_record(content))
