@@ -35,6 +35,10 @@ zv_page_content::zv_page_content(QWidget* parent, QString spec, QString display_
     m_save_queue = new zv_save_queue(QStringLiteral("content"), QStringLiteral("editor_content_change"),
                                      QStringLiteral("content"), this);
     wire_save_queue();
+    m_reading = new zv_row_run(this);
+    m_reading->m_slice_rows = sliced_rows;
+    m_held_slices = new zv_feed_slices(
+        [this](const QStringList& types, const QStringList& entries) { take_in_feed(types, entries); }, this);
     m_display_levels = zv_string(zv_string(display_levels).get_string(QStringLiteral("content_dl")));
     m_last_content_tab = level(m_display_levels, QStringLiteral("last_content_tab"), 3);
     m_find_advanced_detail = level(m_display_levels, QStringLiteral("find_advanced_detail"), 0);
@@ -320,20 +324,13 @@ void zv_page_content::clear()
     m_read_only = true;
     m_updating = true;
     m_tick_state = 0;
-    m_found.clear();
-    m_course_order.clear();
-    m_course_order_position = -1;
+    drop_found_rows();
     m_find_max_detail = 1;
     m_individual_max_level = 3;
     m_record_locked = true;
     m_last_log_on.clear();
     m_find_advanced_detail = level(m_display_levels, QStringLiteral("find_advanced_detail"), 0);
     adjust_find_display();
-    remove_all_cell_widgets();
-    if (m_found_table) {
-        m_found_table->clearContents();
-        m_found_table->setRowCount(0);
-    }
     for (zv_widget* field : {&m_find_name, &m_find_description, &m_find_account, &m_find_availability,
                              &m_find_status, &m_find_any_text, &m_find_development_status})
         field->clear();

@@ -420,6 +420,16 @@ void zv_page_content::update_data(QStringList type_list, QStringList data_list)
         m_held_feed << qMakePair(type_list, data_list);
         return;
     }
+    // What was held goes first.
+    if (m_held_slices->waiting()) {
+        m_held_slices->add(type_list, data_list);
+        return;
+    }
+    take_in_feed(type_list, data_list);
+}
+
+void zv_page_content::take_in_feed(const QStringList& type_list, const QStringList& data_list)
+{
     const bool was_updating = m_updating;
     m_updating = true;
     bool refused = false;
