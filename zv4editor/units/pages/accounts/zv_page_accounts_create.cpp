@@ -178,11 +178,8 @@ void zv_page_accounts::create_import_slot()
 {
     // Rows count as used by name and id number, as the create run reads them: a clicked row's 0s
     // alone do not make a row used.
-    const QString message = import_into(
-        this, m_spec, m_last_import_directory, m_create_table, name_column, id_number_column, name_column,
-        users_column, QStringLiteral("create_no_accounts_warning"), accounts_export_columns);
-    if (!message.isEmpty())
-        emit msg_display(message);
+    import_create_rows(name_column, id_number_column, name_column, users_column,
+                       QStringLiteral("create_no_accounts_warning"), accounts_export_columns);
 }
 
 void zv_page_accounts::data_available_slot(QString type, QString data)

@@ -258,22 +258,9 @@ void zv_page_accounts::find_accounts_slot()
         if (!account.special)
             colour_expiry(expiry, account.expiry);
         m_found_table->setItem(row, column_expiry, expiry);
-        auto* button = new zv_view_button(QString(), nullptr, account.zvid);
-        connect(button, SIGNAL(view_user_signal(QString)), this, SLOT(view_button_slot(QString)));
-        m_found_table->setCellWidget(row, column_details, button);
+        add_view_button(row, account.zvid);
     }
     end_found_list();
-    m_filling = false;
-}
-
-void zv_page_accounts::sparkle()
-{
-    if (!m_found_table)
-        return;
-    if (!m_sparkle)
-        m_sparkle = new zv_sparkle(this);
-    m_sparkle->stop();
-    m_sparkle->start(sparkle_buttons(m_found_table, column_details));
 }
 
 void zv_page_accounts::user_cell_changed(int row, int column)

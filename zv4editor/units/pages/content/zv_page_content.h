@@ -252,7 +252,8 @@ public slots:
 private:
     void add_field(zv_widget& field, e_zvw kind, QGridLayout* grid, const QString& key, int row, int column,
                    int span);
-    QPushButton* make_button(const QString& text, QWidget* parent);
+    // The found table's row before (step -1) or after (1) the shown record, or the course order's.
+    void step_content(int step);
     void close_shown_record();
     QString type_name(int c_type) const;
     QString status_name(int status) const;

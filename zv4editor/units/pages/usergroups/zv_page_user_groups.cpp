@@ -15,8 +15,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace {} // namespace
-
 zv_page_user_groups::zv_page_user_groups(QWidget* parent, QString spec, QString display_levels)
     : zv_records_page(parent, spec, display_levels, QStringLiteral("user_groups_dl")), m_original_spec(spec)
 {
@@ -30,14 +28,10 @@ zv_page_user_groups::zv_page_user_groups(QWidget* parent, QString spec, QString 
     auto* find_frame = new QFrame(find_tab);
     auto* grid = new QGridLayout;
     grid->setSpacing(10);
-    add_line_edit(m_find_name, grid, m_spec.get_string(QStringLiteral("find_ug_name")), 0, 0,
-                  slot_ugroup_find);
-    add_line_edit(m_find_description, grid, m_spec.get_string(QStringLiteral("find_ug_description")), 0, 2, 3,
-                  slot_ugroup_find);
-    for (zv_widget* field : {&m_find_name, &m_find_description}) {
-        if (field->m_line_edit)
-            field->m_line_edit->setStyleSheet(zv_page_common::search_sheet);
-    }
+    add_find_field(m_find_name, grid, m_spec.get_string(QStringLiteral("find_ug_name")), 0, 0, 1,
+                   slot_ugroup_find);
+    add_find_field(m_find_description, grid, m_spec.get_string(QStringLiteral("find_ug_description")), 0, 2,
+                   3, slot_ugroup_find);
     add_find_level_buttons(find_frame, grid, 0);
     add_combo_box(m_find_account, grid, m_spec.get_string(QStringLiteral("find_ug_accounts")), 2, 0, 1,
                   slot_ugroup_none);
@@ -196,49 +190,17 @@ void zv_page_user_groups::read_levels()
 
 void zv_page_user_groups::clear()
 {
-    // A check still going belongs to the user who started it.
-    if (m_create_run)
-        m_create_run->stop();
-    m_settings = zv_string();
-    m_my_record = zv_string();
+    forget_viewer();
     m_individual_record = zv_string();
     m_my_type = 0;
-    m_read_only = true;
-    m_filling = true;
-    m_select_all_state = 0;
-    m_last_log_on.clear();
-    m_last_settings.clear();
-    // Kept for the next log-on of the same user to the same database, and in its folder's file.
-    m_save_queue->keep();
 
     read_levels();
     m_max_find_display_level = 1;
     adjust_find_display();
     individual_hide_show();
-    remove_all_cell_widgets();
-
-    m_found_table->clearContents();
-    m_found_table->setRowCount(0);
-    m_create_table->clearContents();
-    m_create_table->setRowCount(1);
-    zv_page_common::empty_history(m_change_history);
-
-    for (zv_widget* field : {&m_find_name, &m_find_description, &m_find_status, &m_find_account,
-                             &m_find_linked_content, &m_find_any_text})
-        field->clear();
-    m_found_number_label->setText(m_spec.get_string(QStringLiteral("found_number_label")) +
-                                  QStringLiteral(" 0"));
-
-    if (m_global_edit_what.m_combo_box)
-        m_global_edit_what.clear();
-    if (QComboBox* range = m_global_edit_range.m_combo_box) {
-        if (range->count() > 0)
-            range->setCurrentIndex(0);
-    }
-    m_global_edit_account.clear();
-    m_global_edit_status.clear();
-    m_global_edit_linked_content.clear();
-    m_global_edit_button.clear();
+    empty_find_tab(
+        {&m_find_name, &m_find_description, &m_find_status, &m_find_account, &m_find_linked_content});
+    clear_global_edit({&m_global_edit_account, &m_global_edit_status, &m_global_edit_linked_content});
 
     m_accounts_table = nullptr;
     m_usergroups_table = nullptr;

@@ -55,22 +55,17 @@ public:
 
     void update_settings(QString settings, e_user_type my_type, QString my_record, zv_table* accounts,
                          zv_table* usergroups, zv_table* content_records);
-    bool check_for_save(bool ask);
+    bool check_for_save(bool ask) override;
     void clear();
-    void sparkle();
     void display_individual_group(QString zvid);
     void individual_text_change(QString key, QString value);
     void update_table(int column, QString zvid, QString value);
     void adjust_find_display() override;
     void individual_hide_show() override;
 
-    // The connection's name, written by the view; it ends the title of the page's questions.
     // A station keeps typed names as plain values; the personal database in the typed-text stored form.
     bool m_station_connection = true;
     int m_my_type = 0;
-    zv_string m_my_record;
-    bool m_read_only = true;
-    bool m_filling = true;
     zv_widget m_find_name;
     zv_widget m_find_description;
     zv_widget m_find_status;
@@ -85,14 +80,12 @@ public:
     QList<s_usergroup_details> m_group_list;
     QHash<QString, QString> m_account_names;
     QList<s_account_details> m_account_list;
-    // Every change of the page until the feed confirms it, kept on disk in the database folder.
     zv_string m_individual_record;
     zv_widget m_individual_name;
     zv_widget m_individual_description;
     zv_widget m_individual_status;
     zv_widget m_individual_accounts;
     zv_widget m_individual_linked_content;
-    // The create run's check of the table's rows, in slices.
     zv_widget m_create_account;
 
 public slots:
@@ -108,7 +101,6 @@ public slots:
     void user_cell_changed(int row, int column) override;
     void account_edit(int selection);
     void user_groups_tab_changed(int new_tab);
-    void view_button_slot(QString zvid);
     void ic_name_slot(QString text);
     void ic_description_slot(QString text);
     void ic_status_slot(int value);
@@ -122,7 +114,6 @@ public slots:
 
 protected:
     QString shown_zvid() const override;
-    bool takes_edits() const override { return !m_filling && !m_read_only; }
     void display_record(const QString& zvid) override;
     void connect_field(zv_widget& field, int slot) override;
 
@@ -143,10 +134,6 @@ private:
     void wire_save_queue();
     void prune_changes();
 
-    // What update_settings was last called with (the settings apart), so that a repeated call with
-    // the same log-on changes nothing and a settings change is taken in place; clear forgets it.
-    QString m_last_log_on;
-    QString m_last_settings;
     // The page specification as built, before the station's titles were put in.
     QString m_original_spec;
 };

@@ -138,11 +138,8 @@ void zv_page_user_groups::create_user_groups_slot()
 
 void zv_page_user_groups::create_import_slot()
 {
-    const QString message = import_into(
-        this, m_spec, m_last_import_directory, m_create_table, name_column, description_column, name_column,
-        description_column, QStringLiteral("create_no_user_groups_warning"), user_groups_export_columns);
-    if (!message.isEmpty())
-        emit msg_display(message);
+    import_create_rows(name_column, description_column, name_column, description_column,
+                       QStringLiteral("create_no_user_groups_warning"), user_groups_export_columns);
 }
 
 void zv_page_user_groups::data_available_slot(QString type, QString data)

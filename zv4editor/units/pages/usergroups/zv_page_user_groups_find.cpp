@@ -116,22 +116,9 @@ void zv_page_user_groups::find_user_groups_slot()
         const Qt::ItemFlags account_flags =
             locked || group.account_text == multiple ? Qt::NoItemFlags : Qt::ItemIsEnabled;
         m_found_table->setItem(row, 4, text_item(group.account_text, account_flags, true));
-        auto* button = new zv_view_button(QString(), nullptr, group.zvid);
-        connect(button, SIGNAL(view_user_signal(QString)), this, SLOT(view_button_slot(QString)));
-        m_found_table->setCellWidget(row, 5, button);
+        add_view_button(row, group.zvid);
     }
     end_found_list();
-    m_filling = false;
-}
-
-void zv_page_user_groups::sparkle()
-{
-    if (!m_found_table)
-        return;
-    if (!m_sparkle)
-        m_sparkle = new zv_sparkle(this);
-    m_sparkle->stop();
-    m_sparkle->start(sparkle_buttons(m_found_table, 5));
 }
 
 void zv_page_user_groups::user_cell_changed(int row, int column)

@@ -37,10 +37,10 @@ void zv_page_users::update_table(int column, QString zvid, QString value)
     QTableWidgetItem* cell = found_cell(zvid, column);
     if (!cell || cell->text() == value)
         return;
-    const bool was_updating = m_updating;
-    m_updating = true;
+    const bool was_filling = m_filling;
+    m_filling = true;
     cell->setText(value);
-    m_updating = was_updating;
+    m_filling = was_filling;
 }
 
 void zv_page_users::refresh_heading()
@@ -150,7 +150,7 @@ void zv_page_users::apply_user_tag(int index, const QString& tag, const QString&
 
 void zv_page_users::update_data(QStringList type_list, QStringList data_list)
 {
-    m_updating = true;
+    m_filling = true;
     const int entries = qMin(type_list.size(), data_list.size());
     for (int i = 0; i < entries; ++i) {
         const QString& type = type_list.at(i);
@@ -306,7 +306,7 @@ void zv_page_users::update_data(QStringList type_list, QStringList data_list)
              {m_individual_save_button, m_individual_save_as_button, m_individual_email_button})
             button->setDisabled(true);
     }
-    m_updating = false;
+    m_filling = false;
 }
 
 // ---- Replies ------------------------------------------------------------------------------------------

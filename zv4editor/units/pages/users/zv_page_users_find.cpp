@@ -15,7 +15,6 @@ using namespace zv_page_common;
 
 namespace {
 
-constexpr int sparkle_rows = 20;
 constexpr int min_name_length = 4;
 
 int combo_number(const zv_widget& field, int missing)
@@ -80,9 +79,9 @@ void zv_page_users::find_button_slot(bool)
 
 void zv_page_users::find_users_slot()
 {
-    m_updating = true;
+    m_filling = true;
     check_for_save(true);
-    m_updating = true;
+    m_filling = true;
     reset_view_tab();
 
     const QString first_name = line_text(m_find_first_name).simplified().toLower();
@@ -151,7 +150,7 @@ void zv_page_users::find_users_slot()
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     for (int row = 0; row < rows; ++row) {
         const s_user_details& user = m_users.at(found.at(row));
-        const bool locked = m_my_details.read_only || user.zvid == m_my_details.zvid;
+        const bool locked = m_read_only || user.zvid == m_my_details.zvid;
         auto* id = new QTableWidgetItem(user.zvid);
         id->setFlags(Qt::NoItemFlags);
         m_found_table->setItem(row, 0, id);
@@ -171,46 +170,16 @@ void zv_page_users::find_users_slot()
             type_item->setFlags(!locked && types ? Qt::ItemIsEnabled : Qt::NoItemFlags);
             m_found_table->setItem(row, 6, type_item);
         }
-        auto* button = new zv_view_button(QString(), nullptr, user.zvid);
-        connect(button, SIGNAL(view_user_signal(QString)), this, SLOT(view_button_slot(QString)));
-        m_found_table->setCellWidget(row, 8, button);
+        add_view_button(row, user.zvid);
     }
     end_found_list();
-    m_updating = false;
-}
-
-void zv_page_users::sparkle()
-{
-    if (!m_found_table)
-        return;
-    QList<QWidget*> buttons;
-    const int rows = qMin(m_found_table->rowCount(), sparkle_rows);
-    for (int row = 0; row < rows; ++row) {
-        if (QWidget* button = m_found_table->cellWidget(row, 8))
-            buttons << button;
-    }
-    if (!m_sparkle)
-        m_sparkle = new zv_sparkle(this);
-    m_sparkle->stop();
-    m_sparkle->start(buttons);
-}
-
-void zv_page_users::view_button_slot(QString zvid)
-{
-    m_updating = true;
-    if (m_sparkle)
-        m_sparkle->stop();
-    check_for_save(true);
-    for (zv_widget& field : m_individual_widgets)
-        field.clear();
-    display_individual_user(zvid);
 }
 
 // ---- In-table edits ---------------------------------------------------------------------------------
 
 void zv_page_users::user_cell_changed(int row, int column)
 {
-    if (m_updating || m_my_details.read_only)
+    if (m_filling || m_read_only)
         return;
     if (m_sparkle)
         m_sparkle->stop();
@@ -235,10 +204,10 @@ void zv_page_users::user_cell_changed(int row, int column)
     }
 
     auto put_back = [&](const QString& value) {
-        const bool was_updating = m_updating;
-        m_updating = true;
+        const bool was_filling = m_filling;
+        m_filling = true;
         cell->setText(value);
-        m_updating = was_updating;
+        m_filling = was_filling;
     };
     if (column == 4) {
         const QString username = text.toLower().remove(QLatin1Char(' '));
@@ -287,7 +256,7 @@ void zv_page_users::user_cell_changed(int row, int column)
 void zv_page_users::user_cell_clicked(int row, int column)
 {
     remove_all_cell_widgets();
-    if (m_updating || row < 0 || column < 0 || m_my_details.read_only || column != 6)
+    if (m_filling || row < 0 || column < 0 || m_read_only || column != 6)
         return;
     QTableWidgetItem* cell = m_found_table->item(row, column);
     QTableWidgetItem* id = m_found_table->item(row, 0);
@@ -328,7 +297,7 @@ void zv_page_users::user_type_edit(int selection)
         return;
     if (m_sparkle)
         m_sparkle->stop();
-    if (m_updating || m_my_details.read_only) {
+    if (m_filling || m_read_only) {
         remove_cell_widgets_soon();
         return;
     }

@@ -79,7 +79,7 @@ void zv_page_users::set_save_buttons()
     for (QPushButton* button :
          {m_save_button, m_individual_save_button, m_individual_save_as_button, m_individual_email_button}) {
         if (button)
-            button->setDisabled(m_my_details.read_only);
+            button->setDisabled(m_read_only);
     }
 }
 
@@ -130,8 +130,8 @@ void zv_page_users::update_settings(QString settings, e_user_type my_type, QStri
     m_last_log_on = log_on;
     m_last_settings = settings;
 
-    const bool was_updating = m_updating;
-    m_updating = true;
+    const bool was_filling = m_filling;
+    m_filling = true;
     if (m_sparkle)
         m_sparkle->stop();
 
@@ -140,7 +140,7 @@ void zv_page_users::update_settings(QString settings, e_user_type my_type, QStri
     m_my_details.zvid = m_my_record.get_string(QStringLiteral("zvid"));
     apply_settings(settings);
     const bool no_creation =
-        m_my_details.read_only || (right(m_my_record, QStringLiteral("cannot_create_users")) && my_type < 5);
+        m_read_only || (right(m_my_record, QStringLiteral("cannot_create_users")) && my_type < 5);
     for (QWidget* control : {static_cast<QWidget*>(m_create_button), static_cast<QWidget*>(m_import_button),
                              static_cast<QWidget*>(m_create_table)})
         control->setDisabled(no_creation);
@@ -185,7 +185,7 @@ void zv_page_users::update_settings(QString settings, e_user_type my_type, QStri
 
     read_lists();
 
-    m_updating = was_updating;
+    m_filling = was_filling;
     find_users_slot();
     update_results_display();
     // After the search, which would otherwise ask about them at once.
@@ -207,6 +207,7 @@ void zv_page_users::apply_settings(const QString& settings)
         m_spec.m_text.replace(QStringLiteral("__") + key + QStringLiteral("__"), m_settings.get_string(key));
 
     set_user_rights(m_my_details, m_my_details.user_type, m_my_record, m_settings);
+    m_read_only = m_my_details.read_only;
     set_save_buttons();
 }
 
