@@ -160,15 +160,9 @@ void zv_page_accounts::create_accounts_slot()
                            "\t<number_of_results>0</number_of_results>\n\t<status>1</status>\n</account>");
     };
     auto end = [this, check] {
-        if (check->problems) {
-            scroll_to_first_marked(m_create_table);
-            emit msg_display(m_spec.get_string(QStringLiteral("create_problems_warning")));
+        if (!create_rows_sound(check->problems) ||
+            !have_created_rows(check->body, QStringLiteral("create_no_accounts_warning")))
             return;
-        }
-        if (check->body.isEmpty()) {
-            emit msg_display(m_spec.get_string(QStringLiteral("create_no_accounts_warning")));
-            return;
-        }
         send_created_rows(check->body, QStringLiteral("editor_new_accounts"), create_time_out_ms);
     };
     start_create_run(each, end);

@@ -98,11 +98,8 @@ void zv_page_accounts::update_settings(QString settings, e_user_type my_type, QS
     }
     m_last_log_on = log_on;
 
-    const bool was_filling = m_filling;
-    m_filling = true;
-    m_my_record = zv_string(my_record);
+    const bool was_filling = take_viewer(my_record);
     m_my_type = my_type;
-    m_read_only = right(m_my_record, QStringLiteral("read_only"));
 
     const bool locked = page_is_locked();
     for (QWidget* control : {static_cast<QWidget*>(m_create_button), static_cast<QWidget*>(m_import_button),
@@ -265,16 +262,11 @@ void zv_page_accounts::find_accounts_slot()
 
 void zv_page_accounts::user_cell_changed(int row, int column)
 {
-    if (m_filling || m_read_only)
-        return;
-    QTableWidgetItem* item = m_found_table->item(row, column);
-    QTableWidgetItem* zvid_item = m_found_table->item(row, column_zvid);
-    if (!item || !zvid_item)
+    QTableWidgetItem* item = nullptr;
+    QString zvid;
+    if (!read_changed_cell(row, column, &item, &zvid))
         return;
     QString text = item->text().simplified();
-    const QString zvid = zvid_item->text();
-    if (zvid.isEmpty())
-        return;
     if (column == column_name) {
         if (!check_name(zvid, text, row))
             return;

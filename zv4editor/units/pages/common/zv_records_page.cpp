@@ -489,6 +489,56 @@ void zv_records_page::send_created_rows(const zv_text_chunks& body, const QStrin
                                    time_out_ms);
 }
 
+bool zv_records_page::read_changed_cell(int row, int column, QTableWidgetItem** cell, QString* zvid)
+{
+    if (!takes_edits())
+        return false;
+    if (m_sparkle)
+        m_sparkle->stop();
+    *cell = m_found_table->item(row, column);
+    const QTableWidgetItem* id = m_found_table->item(row, 0);
+    if (!*cell || !id || id->text().isEmpty())
+        return false;
+    *zvid = id->text();
+    return true;
+}
+
+void zv_records_page::add_tick(int row, bool locked)
+{
+    auto* tick = new QTableWidgetItem;
+    tick->setTextAlignment(Qt::AlignCenter);
+    tick->setCheckState(Qt::Unchecked);
+    if (locked)
+        tick->setFlags(Qt::NoItemFlags);
+    m_found_table->setItem(row, 1, tick);
+}
+
+bool zv_records_page::create_rows_sound(bool problems)
+{
+    if (!problems)
+        return true;
+    zv_page_common::scroll_to_first_marked(m_create_table);
+    emit msg_display(m_spec.get_string(QStringLiteral("create_problems_warning")));
+    return false;
+}
+
+bool zv_records_page::have_created_rows(const zv_text_chunks& body, const QString& no_rows_key)
+{
+    if (!body.isEmpty())
+        return true;
+    emit msg_display(m_spec.get_string(no_rows_key));
+    return false;
+}
+
+bool zv_records_page::take_viewer(const QString& my_record)
+{
+    const bool was_filling = m_filling;
+    m_filling = true;
+    m_my_record = zv_string(my_record);
+    m_read_only = zv_page_common::right(m_my_record, QStringLiteral("read_only"));
+    return was_filling;
+}
+
 QTableWidgetItem* zv_records_page::found_cell(const QString& zvid, int column, bool make)
 {
     for (int row = 0; row < m_found_table->rowCount(); ++row) {

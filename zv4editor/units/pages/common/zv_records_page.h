@@ -231,6 +231,19 @@ protected:
     void start_create_run(std::function<void(int)> each, std::function<void()> end);
     // The checked rows sent as one command; the create tab stays off until the command's feedback.
     void send_created_rows(const zv_text_chunks& body, const QString& command, int time_out_ms);
+    // An edited found cell as the page takes it: the highlight stopped, the cell and its row's zvid;
+    // false when the page takes no edits or the row has no record.
+    bool read_changed_cell(int row, int column, QTableWidgetItem** cell, QString* zvid);
+    // A found row's tick, unticked; one that cannot be ticked when locked.
+    void add_tick(int row, bool locked);
+    // The end of a create run: false, with the first marked cell shown and the problems said, when a
+    // row has one.
+    bool create_rows_sound(bool problems);
+    // False, with the page's no_rows_key said, when the run found no row to create.
+    bool have_created_rows(const zv_text_chunks& body, const QString& no_rows_key);
+    // A log-on's viewer taken in: the page filling (its state before is returned), the user's record
+    // and whether it may change records.
+    bool take_viewer(const QString& my_record);
     // The found table's cell of the record's row in column, made empty when make and missing; nullptr
     // when the record has no row.
     QTableWidgetItem* found_cell(const QString& zvid, int column, bool make = false);

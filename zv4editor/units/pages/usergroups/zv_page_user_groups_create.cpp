@@ -115,11 +115,8 @@ void zv_page_user_groups::create_user_groups_slot()
                        QStringLiteral("</a></account_id>\n\t<status>1</status>\n</user_group>");
     };
     auto end = [this, check] {
-        if (check->problems) {
-            scroll_to_first_marked(m_create_table);
-            emit msg_display(m_spec.get_string(QStringLiteral("create_problems_warning")));
+        if (!create_rows_sound(check->problems))
             return;
-        }
         if (check->not_unique) {
             emit msg_display(QString());
             if (zv_modal::question(this, question_title(m_spec, m_connection_name),
@@ -127,10 +124,8 @@ void zv_page_user_groups::create_user_groups_slot()
                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
                 return;
         }
-        if (check->body.isEmpty()) {
-            emit msg_display(m_spec.get_string(QStringLiteral("create_no_user_groups_warning")));
+        if (!have_created_rows(check->body, QStringLiteral("create_no_user_groups_warning")))
             return;
-        }
         send_created_rows(check->body, QStringLiteral("editor_new_user_groups"), create_time_out_ms);
     };
     start_create_run(each, end);

@@ -105,12 +105,7 @@ void zv_page_user_groups::find_user_groups_slot()
         const s_usergroup_details& group = m_group_list.at(found.at(row));
         const bool locked = row_locked(group);
         m_found_table->setItem(row, 0, text_item(group.zvid, Qt::NoItemFlags, true));
-        auto* tick = new QTableWidgetItem;
-        tick->setTextAlignment(Qt::AlignCenter);
-        tick->setCheckState(Qt::Unchecked);
-        if (locked)
-            tick->setFlags(Qt::NoItemFlags);
-        m_found_table->setItem(row, 1, tick);
+        add_tick(row, locked);
         m_found_table->setItem(row, 2, text_item(group.name, Qt::NoItemFlags, locked));
         m_found_table->setItem(row, 3, text_item(group.description, Qt::NoItemFlags, locked));
         const Qt::ItemFlags account_flags =
@@ -123,13 +118,9 @@ void zv_page_user_groups::find_user_groups_slot()
 
 void zv_page_user_groups::user_cell_changed(int row, int column)
 {
-    if (m_filling || m_read_only)
-        return;
-    if (m_sparkle)
-        m_sparkle->stop();
-    QTableWidgetItem* cell = m_found_table->item(row, column);
-    QTableWidgetItem* id = m_found_table->item(row, 0);
-    if (!cell || !id || id->text().isEmpty())
+    QTableWidgetItem* cell = nullptr;
+    QString zvid;
+    if (!read_changed_cell(row, column, &cell, &zvid))
         return;
     QString tag;
     if (column == 2)
@@ -145,7 +136,7 @@ void zv_page_user_groups::user_cell_changed(int row, int column)
         emit msg_display(refusal);
         return;
     }
-    add_change_to_queue(id->text(), tag, stored_value(value, m_station_connection));
+    add_change_to_queue(zvid, tag, stored_value(value, m_station_connection));
 }
 
 void zv_page_user_groups::user_cell_clicked(int row, int column)

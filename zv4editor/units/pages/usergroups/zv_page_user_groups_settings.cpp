@@ -87,12 +87,8 @@ void zv_page_user_groups::update_settings(QString settings, e_user_type my_type,
         return;
     m_last_log_on = log_on;
 
-    const bool was_filling = m_filling;
-    m_filling = true;
-
-    m_my_record = zv_string(my_record);
+    const bool was_filling = take_viewer(my_record);
     m_my_type = my_type;
-    m_read_only = right(m_my_record, QStringLiteral("read_only"));
     set_edit_controls();
 
     m_accounts_table = accounts;

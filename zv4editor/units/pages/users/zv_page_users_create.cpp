@@ -300,11 +300,8 @@ void zv_page_users::create_users_slot()
                 QStringLiteral("</account_id>\t<user_email_address>") + email +
                 QStringLiteral("</user_email_address>") + user_template + QStringLiteral("</user>");
     }
-    if (!sound) {
-        scroll_to_first_marked(m_create_table);
-        emit msg_display(text("create_problems_warning"));
+    if (!create_rows_sound(!sound))
         return;
-    }
     if (body.isEmpty()) {
         emit msg_display(text("create_no_users_warning"));
         return;

@@ -154,12 +154,7 @@ void zv_page_users::find_users_slot()
         auto* id = new QTableWidgetItem(user.zvid);
         id->setFlags(Qt::NoItemFlags);
         m_found_table->setItem(row, 0, id);
-        auto* tick = new QTableWidgetItem;
-        tick->setTextAlignment(Qt::AlignCenter);
-        tick->setCheckState(Qt::Unchecked);
-        if (locked)
-            tick->setFlags(Qt::NoItemFlags);
-        m_found_table->setItem(row, 1, tick);
+        add_tick(row, locked);
         m_found_table->setItem(row, 2, text_item(user.first_name, !locked && details, left));
         m_found_table->setItem(row, 3, text_item(user.last_name, !locked && details, left));
         m_found_table->setItem(row, 4, text_item(user.username, !locked && usernames, left));
@@ -179,15 +174,10 @@ void zv_page_users::find_users_slot()
 
 void zv_page_users::user_cell_changed(int row, int column)
 {
-    if (m_filling || m_read_only)
+    QTableWidgetItem* cell = nullptr;
+    QString zvid;
+    if (!read_changed_cell(row, column, &cell, &zvid))
         return;
-    if (m_sparkle)
-        m_sparkle->stop();
-    QTableWidgetItem* cell = m_found_table->item(row, column);
-    QTableWidgetItem* id = m_found_table->item(row, 0);
-    if (!cell || !id || id->text().isEmpty())
-        return;
-    const QString zvid = id->text();
     const QString text = cell->text().simplified();
     const int index = user_index(zvid);
 
