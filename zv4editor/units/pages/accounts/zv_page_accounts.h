@@ -173,7 +173,7 @@ private:
     int account_index(const QString& zvid) const;
     // The shown account, or null when none is shown.
     const s_account_details* shown_account() const;
-    void reset_view_tab();
+    void reset_view_tab() override;
     void colour_expiry(QTableWidgetItem* item, long long expiry) const;
     QString usage_text(const QString& users, const QString& results) const;
 

@@ -115,16 +115,9 @@ void zv_page_accounts::update_settings(QString settings, e_user_type my_type, QS
     else if (my_type == user_super_user)
         m_max_find_display_level = 2;
 
-    m_find_display_level = int(m_display_levels.get_int(QStringLiteral("find_advanced_detail"), 0));
-    m_individual_display_level = int(m_display_levels.get_int(QStringLiteral("individual_display_level"), 0));
+    take_viewer_levels(my_type);
     individual_hide_show();
-    const QString folder = m_display_levels.get_string(QStringLiteral("last_import_directory"));
-    if (!folder.isEmpty())
-        m_last_import_directory = folder;
     adjust_find_display();
-
-    m_history_button->setVisible(right(m_my_record, QStringLiteral("view_change_history")) ||
-                                 my_type == user_super_user);
 
     choose_first(m_global_edit_range);
     choose_first(m_global_edit_status);
@@ -155,15 +148,8 @@ void zv_page_accounts::update_settings(QString settings, e_user_type my_type, QS
 
 void zv_page_accounts::reset_view_tab()
 {
-    m_tab_widget->setTabEnabled(1, false);
-    m_individual_title_label->setText(QString());
+    zv_records_page::reset_view_tab();
     m_individual_index = -1;
-    for (zv_widget& field : m_individual_widgets) {
-        field.clear();
-        field.disable(true);
-    }
-    m_previous_button->setDisabled(true);
-    m_next_button->setDisabled(true);
 }
 
 void zv_page_accounts::colour_expiry(QTableWidgetItem* item, long long expiry) const
@@ -190,9 +176,7 @@ void zv_page_accounts::find_button_slot(bool)
 
 void zv_page_accounts::find_accounts_slot()
 {
-    m_filling = true;
-    check_for_save(true);
-    reset_view_tab();
+    start_search();
 
     const QString name =
         m_find_name.m_line_edit ? m_find_name.m_line_edit->text().simplified().toLower() : QString();

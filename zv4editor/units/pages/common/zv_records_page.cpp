@@ -3,6 +3,7 @@
 #include "zv_page_common.h"
 #include "zv_row_run.h"
 #include "zv_sparkle.h"
+#include "zv_types.h"
 #include "zv_view_button.h"
 
 #include <QComboBox>
@@ -272,6 +273,22 @@ void zv_records_page::sparkle()
         m_sparkle = new zv_sparkle(this);
     m_sparkle->stop();
     m_sparkle->start(zv_page_common::sparkle_buttons(m_found_table, m_found_table->columnCount() - 1));
+}
+
+void zv_records_page::read_levels()
+{
+    m_find_display_level = int(m_display_levels.get_int(QStringLiteral("find_advanced_detail"), 0));
+    m_individual_display_level = int(m_display_levels.get_int(QStringLiteral("individual_display_level"), 0));
+}
+
+void zv_records_page::take_viewer_levels(int my_type)
+{
+    read_levels();
+    const QString folder = m_display_levels.get_string(QStringLiteral("last_import_directory"));
+    if (!folder.isEmpty())
+        m_last_import_directory = folder;
+    m_history_button->setVisible(zv_page_common::right(m_my_record, QStringLiteral("view_change_history")) ||
+                                 my_type == user_super_user);
 }
 
 void zv_records_page::forget_viewer()
@@ -723,15 +740,33 @@ void zv_records_page::open_view()
 
 void zv_records_page::close_view()
 {
+    m_tab_widget->setCurrentIndex(0);
+    empty_view();
+}
+
+void zv_records_page::empty_view()
+{
+    m_tab_widget->setTabEnabled(1, false);
     m_individual_title_label->clear();
-    m_previous_button->setDisabled(true);
-    m_next_button->setDisabled(true);
     for (zv_widget& field : m_individual_widgets) {
         field.clear();
         field.disable(true);
     }
-    m_tab_widget->setCurrentIndex(0);
-    m_tab_widget->setTabEnabled(1, false);
+    m_previous_button->setDisabled(true);
+    m_next_button->setDisabled(true);
+}
+
+void zv_records_page::reset_view_tab()
+{
+    empty_view();
+}
+
+void zv_records_page::start_search()
+{
+    m_filling = true;
+    check_for_save(true);
+    m_filling = true;
+    reset_view_tab();
 }
 
 void zv_records_page::show_individual_level(int max_level)

@@ -283,10 +283,17 @@ protected:
     void add_history_and_save(QWidget* view_tab, QGridLayout* view_grid, int row, int save_column,
                               int save_span, int table_columns, bool stretch);
     void lay_out_view(QWidget* view_tab, QHBoxLayout* bar, QGridLayout* view_grid);
+    // The view tab off, its title, fields and stepping buttons emptied and off.
+    void empty_view();
     // The view tab on with its stepping buttons and an empty change history, for a record to be shown.
     void open_view();
     // The view tab emptied, its fields off, and the find tab shown.
     void close_view();
+    // The view tab emptied and off, its fields off, and the shown record forgotten (each page's own
+    // follows); the tab shown stays.
+    virtual void reset_view_tab();
+    // Before a search: the shown record's edits saved, asked about first, and the view tab reset.
+    void start_search();
 
     // The three tabs, the view tab off until a record is shown.
     void add_tabs(QWidget* find_tab, const QString& find_label, QWidget* view_tab, const QString& view_label,
@@ -300,6 +307,11 @@ protected:
     // The view's level within 0 .. max, its fields and buttons.
     void show_individual_level(int max_level);
 
+    // The find and view levels that the display levels text keeps for the page.
+    void read_levels();
+    // At log-on: the levels and the last import folder that the display levels text keeps; the
+    // history button for a viewer who may see the change history (a super user always).
+    void take_viewer_levels(int my_type);
     // At log-off: a create run stopped, the page's edits kept for the same user's next log-on, the
     // user's settings, record and rights forgotten.
     void forget_viewer();

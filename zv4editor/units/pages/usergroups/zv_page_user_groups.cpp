@@ -182,12 +182,6 @@ void zv_page_user_groups::individual_hide_show()
     show_individual_level(1);
 }
 
-void zv_page_user_groups::read_levels()
-{
-    m_find_display_level = int(m_display_levels.get_int(QStringLiteral("find_advanced_detail"), 0));
-    m_individual_display_level = int(m_display_levels.get_int(QStringLiteral("individual_display_level"), 0));
-}
-
 void zv_page_user_groups::clear()
 {
     forget_viewer();

@@ -120,7 +120,6 @@ protected:
 private:
     void add_check_box_list(zv_widget& field, QGridLayout* grid, QString record, int row, int column,
                             e_slot_ugroup slot);
-    void read_levels();
     void set_edit_controls();
     bool row_locked(const s_usergroup_details& group) const;
     QString account_text(const QString& account_id) const;
@@ -129,7 +128,7 @@ private:
     // The first position of each zvid in the group list.
     QHash<QString, int> group_positions() const;
     void apply_group_tag(const zv_string& entry_data, int index, const QString& tag, bool shown);
-    void reset_view_tab();
+    void reset_view_tab() override;
 
     void wire_save_queue();
     void prune_changes();

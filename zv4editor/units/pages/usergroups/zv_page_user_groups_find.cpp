@@ -35,15 +35,8 @@ bool zv_page_user_groups::row_locked(const s_usergroup_details& group) const
 
 void zv_page_user_groups::reset_view_tab()
 {
-    m_tab_widget->setTabEnabled(1, false);
-    m_individual_title_label->setText(QString());
+    zv_records_page::reset_view_tab();
     m_individual_record = zv_string();
-    for (zv_widget& field : m_individual_widgets) {
-        field.clear();
-        field.disable(true);
-    }
-    m_previous_button->setDisabled(true);
-    m_next_button->setDisabled(true);
 }
 
 void zv_page_user_groups::find_button_slot(bool)
@@ -53,10 +46,7 @@ void zv_page_user_groups::find_button_slot(bool)
 
 void zv_page_user_groups::find_user_groups_slot()
 {
-    m_filling = true;
-    check_for_save(true);
-    m_filling = true;
-    reset_view_tab();
+    start_search();
 
     const QString name =
         m_find_name.m_line_edit ? m_find_name.m_line_edit->text().simplified().toLower() : QString();

@@ -425,7 +425,7 @@ private:
     void read_lists();
     void set_save_buttons();
     void fill_type_combos();
-    void reset_view_tab();
+    void reset_view_tab() override;
     void apply_user_tag(int index, const QString& tag, const QString& value, bool shown);
     void refresh_heading();
     void change_history_reply(const QString& data);

@@ -59,15 +59,8 @@ void zv_page_users::reset_view_tab()
     // The emptied View tab is not left on show (the tab widget would move on to the Create tab).
     if (m_tab_widget->currentIndex() == 1)
         m_tab_widget->setCurrentIndex(0);
-    m_tab_widget->setTabEnabled(1, false);
-    m_individual_title_label->setText(QString());
+    zv_records_page::reset_view_tab();
     m_individual_record = zv_string();
-    for (zv_widget& field : m_individual_widgets) {
-        field.clear();
-        field.disable(true);
-    }
-    m_previous_button->setDisabled(true);
-    m_next_button->setDisabled(true);
     // The results and the live exam of the user no longer shown go with the record.
     start_results_of(QString());
 }
@@ -79,10 +72,7 @@ void zv_page_users::find_button_slot(bool)
 
 void zv_page_users::find_users_slot()
 {
-    m_filling = true;
-    check_for_save(true);
-    m_filling = true;
-    reset_view_tab();
+    start_search();
 
     const QString first_name = line_text(m_find_first_name).simplified().toLower();
     const QString last_name = line_text(m_find_last_name).simplified().toLower();

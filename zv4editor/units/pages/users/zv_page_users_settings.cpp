@@ -157,18 +157,12 @@ void zv_page_users::update_settings(QString settings, e_user_type my_type, QStri
     else if (my_type == user_super_user)
         m_max_find_display_level = 4;
 
-    m_find_display_level = int(m_display_levels.get_int(QStringLiteral("find_advanced_detail"), 0));
-    m_individual_display_level = int(m_display_levels.get_int(QStringLiteral("individual_display_level"), 0));
-    const QString folder = m_display_levels.get_string(QStringLiteral("last_import_directory"));
-    if (!folder.isEmpty())
-        m_last_import_directory = folder;
+    take_viewer_levels(my_type);
     if (m_display_levels.get_int(QStringLiteral("email_users"), 2) > 0 && m_create_email_users.m_check_box)
         m_create_email_users.m_check_box->setChecked(true);
     adjust_find_display();
     individual_hide_show();
 
-    m_history_button->setVisible(right(m_my_record, QStringLiteral("view_change_history")) ||
-                                 my_type == user_super_user);
     m_individual_activity_button->setVisible(my_type > 3);
     m_change_history.m_date_format = m_date_format_long_no_day;
     choose_first(m_global_edit_range);
