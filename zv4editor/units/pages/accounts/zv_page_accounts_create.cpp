@@ -178,20 +178,13 @@ void zv_page_accounts::create_import_slot()
 
 void zv_page_accounts::data_available_slot(QString type, QString data)
 {
-    if (take_save_refusal(type, data))
+    if (take_page_reply(type, data, m_my_type))
         return;
-    if (type == QLatin1String("change_history_data")) {
-        if (const s_account_details* account = shown_account())
-            show_history_reply(m_change_history, account->zvid, data, m_my_type);
-        return;
-    }
     if (type == QLatin1String("new_accounts_feedback")) {
         const zv_string reply(data);
         m_create_table->clearContents();
         m_create_table->setRowCount(1);
-        m_create_table->setEnabled(true);
-        m_import_button->setEnabled(true);
-        m_create_button->setEnabled(true);
+        end_create_wait();
         emit msg_display(reply.get_string(QStringLiteral("account_counter")) + QStringLiteral(" ") +
                          m_spec.get_string(QStringLiteral("create_all_accounts_created_message")));
     }

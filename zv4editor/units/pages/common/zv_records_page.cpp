@@ -556,6 +556,13 @@ bool zv_records_page::take_viewer(const QString& my_record)
     return was_filling;
 }
 
+void zv_records_page::end_create_wait()
+{
+    m_create_table->setEnabled(true);
+    m_import_button->setEnabled(true);
+    m_create_button->setEnabled(true);
+}
+
 QTableWidgetItem* zv_records_page::found_cell(const QString& zvid, int column, bool make)
 {
     for (int row = 0; row < m_found_table->rowCount(); ++row) {
@@ -635,12 +642,17 @@ void zv_records_page::show_global_value(const QList<s_global_value>& values)
             value.field->show_and_enable();
 }
 
-bool zv_records_page::take_save_refusal(const QString& type, const QString& data)
+bool zv_records_page::take_page_reply(const QString& type, const QString& data, int my_type)
 {
-    if (type != QLatin1String("save_refused"))
-        return false;
-    m_save_queue->note_refusal_reason(zv_string(data).get_string(QStringLiteral("explanation")));
-    return true;
+    if (type == QLatin1String("save_refused")) {
+        m_save_queue->note_refusal_reason(zv_string(data).get_string(QStringLiteral("explanation")));
+        return true;
+    }
+    if (type == QLatin1String("change_history_data")) {
+        zv_page_common::show_history_reply(m_change_history, shown_zvid(), data, my_type);
+        return true;
+    }
+    return false;
 }
 
 void zv_records_page::refill_dropped(const QString& zvid)

@@ -231,6 +231,8 @@ protected:
     void start_create_run(std::function<void(int)> each, std::function<void()> end);
     // The checked rows sent as one command; the create tab stays off until the command's feedback.
     void send_created_rows(const zv_text_chunks& body, const QString& command, int time_out_ms);
+    // The command's feedback came: the create tab on again.
+    void end_create_wait();
     // An edited found cell as the page takes it: the highlight stopped, the cell and its row's zvid;
     // false when the page takes no edits or the row has no record.
     bool read_changed_cell(int row, int column, QTableWidgetItem** cell, QString* zvid);
@@ -270,9 +272,10 @@ protected:
     };
     void show_global_value(const QList<s_global_value>& values);
 
-    // The station's refusal of a save, which comes before its empty feed batch: its reason is noted
-    // for the queue's question. True when the reply was one.
-    bool take_save_refusal(const QString& type, const QString& data);
+    // The station's replies that every records page takes alike: the refusal of a save, which comes
+    // before its empty feed batch (its reason is noted for the queue's question), and the shown
+    // record's change history, seen in full by a super user (my_type). True when the reply was one.
+    bool take_page_reply(const QString& type, const QString& data, int my_type);
     // A dropped change's record, when shown, is shown again as stored, on the tab the user is on.
     void refill_dropped(const QString& zvid);
 

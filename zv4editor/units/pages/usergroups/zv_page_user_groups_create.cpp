@@ -139,13 +139,8 @@ void zv_page_user_groups::create_import_slot()
 
 void zv_page_user_groups::data_available_slot(QString type, QString data)
 {
-    if (take_save_refusal(type, data))
+    if (take_page_reply(type, data, m_my_type))
         return;
-    if (type == QLatin1String("change_history_data")) {
-        show_history_reply(m_change_history, m_individual_record.get_string(QStringLiteral("zvid")), data,
-                           m_my_type);
-        return;
-    }
     if (type == QLatin1String("new_user_groups_feedback")) {
         const zv_string reply(data);
         // The station creates the rows in the order they were sent and says how many it took: those
@@ -171,9 +166,7 @@ void zv_page_user_groups::data_available_slot(QString type, QString data)
             m_create_table->clearContents();
             m_create_table->setRowCount(1);
         }
-        m_create_table->setEnabled(true);
-        m_import_button->setEnabled(true);
-        m_create_button->setEnabled(true);
+        end_create_wait();
         QString message = QString::number(created) + QStringLiteral(" ") +
                           m_spec.get_string(QStringLiteral("create_all_user_groups_created_message"));
         if (left > 0)

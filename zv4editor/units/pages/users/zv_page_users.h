@@ -428,7 +428,6 @@ private:
     void reset_view_tab() override;
     void apply_user_tag(int index, const QString& tag, const QString& value, bool shown);
     void refresh_heading();
-    void change_history_reply(const QString& data);
     void activity_reply(const QString& data);
     int user_index(const QString& zvid) const;
     void wire_save_queue();

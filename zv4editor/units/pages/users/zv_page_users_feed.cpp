@@ -359,11 +359,9 @@ s_result_details result_from_record(const zv_string& record, const QString& zvid
 
 void zv_page_users::data_available_slot(QString type, QString data)
 {
-    if (take_save_refusal(type, data))
+    if (take_page_reply(type, data, m_my_details.user_type))
         return;
-    if (type == QLatin1String("change_history_data")) {
-        change_history_reply(data);
-    } else if (type == QLatin1String("user_activity_data")) {
+    if (type == QLatin1String("user_activity_data")) {
         activity_reply(data);
     } else if (type == QLatin1String("new_users_feedback")) {
         create_users_feedback(data);
@@ -381,15 +379,6 @@ void zv_page_users::data_available_slot(QString type, QString data)
             m_results.append(result_from_record(zv_string(piece), zvid));
         update_results_display();
     }
-}
-
-void zv_page_users::change_history_reply(const QString& data)
-{
-    const QString zvid = m_individual_record.get_string(QStringLiteral("zvid"));
-    if (!data.contains(QStringLiteral("<zvid>") + zvid + QStringLiteral("</zvid>")))
-        return;
-    m_change_history.set(QStringLiteral("</change>"), data, QString(),
-                         m_my_details.user_type == user_super_user ? -20 : 0);
 }
 
 void zv_page_users::activity_reply(const QString& data)
