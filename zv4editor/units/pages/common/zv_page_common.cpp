@@ -577,6 +577,16 @@ QPushButton* lay_out_find_tab(QObject* page, const zv_string& spec, QWidget* fin
     return save;
 }
 
+QTableWidgetItem* tick_item(bool locked)
+{
+    auto* tick = new QTableWidgetItem;
+    tick->setTextAlignment(Qt::AlignCenter);
+    tick->setCheckState(Qt::Unchecked);
+    if (locked)
+        tick->setFlags(Qt::NoItemFlags);
+    return tick;
+}
+
 QString stepped_zvid(const QTableWidget* table, const QString& zvid, int step)
 {
     const int rows = table->rowCount();
@@ -621,6 +631,16 @@ void show_tick_column(QTableWidget* table, bool visible)
     table->setColumnHidden(1, !visible);
     // A width one pixel less makes the table spread its column widths again.
     table->resize(table->width() - 1, table->height());
+}
+
+void commit_found_editor(QTableWidget* table, int column, int other_column, bool& filling)
+{
+    if (!table || table->rowCount() == 0)
+        return;
+    const bool was_filling = filling;
+    filling = false;
+    commit_cell_editor(table, column, other_column);
+    filling = was_filling;
 }
 
 void commit_cell_editor(QTableWidget* table, int column, int other_column)

@@ -121,6 +121,9 @@ void remove_cell_widgets(QTableWidget* table);
 // Commits an open cell editor by moving the current cell through the first row's two columns, then
 // leaves no cell current or selected, so no row looks chosen after a save.
 void commit_cell_editor(QTableWidget* table, int column, int other_column);
+// The same for a found table with rows, the page's filling flag off meanwhile, so that the page takes
+// the edit.
+void commit_found_editor(QTableWidget* table, int column, int other_column, bool& filling);
 
 // The view buttons of the first rows of a found table, for the highlight.
 QList<QWidget*> sparkle_buttons(const QTableWidget* table, int column);
@@ -260,6 +263,9 @@ QStringList found_table_labels(const zv_string& spec, const QStringList& column_
 // The find tab laid out: its frame above the found table, the Save button under it (returned).
 QPushButton* lay_out_find_tab(QObject* page, const zv_string& spec, QWidget* find_tab, QFrame* find_frame,
                               QTableWidget* table);
+
+// A found row's tick, unticked and centred; one that cannot be ticked when locked.
+QTableWidgetItem* tick_item(bool locked);
 
 // The zvid (column 0) of the row step rows from zvid's, round from the ends; empty when zvid has no
 // row or the table fewer than two.

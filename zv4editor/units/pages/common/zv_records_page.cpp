@@ -435,12 +435,7 @@ bool zv_records_page::start_save_check(int column, int other_column)
 {
     if (m_read_only)
         return false;
-    if (m_found_table && m_found_table->rowCount() > 0) {
-        const bool was_filling = m_filling;
-        m_filling = false;
-        zv_page_common::commit_cell_editor(m_found_table, column, other_column);
-        m_filling = was_filling;
-    }
+    zv_page_common::commit_found_editor(m_found_table, column, other_column, m_filling);
     return true;
 }
 
@@ -522,12 +517,7 @@ bool zv_records_page::read_changed_cell(int row, int column, QTableWidgetItem** 
 
 void zv_records_page::add_tick(int row, bool locked)
 {
-    auto* tick = new QTableWidgetItem;
-    tick->setTextAlignment(Qt::AlignCenter);
-    tick->setCheckState(Qt::Unchecked);
-    if (locked)
-        tick->setFlags(Qt::NoItemFlags);
-    m_found_table->setItem(row, 1, tick);
+    m_found_table->setItem(row, 1, zv_page_common::tick_item(locked));
 }
 
 bool zv_records_page::create_rows_sound(bool problems)

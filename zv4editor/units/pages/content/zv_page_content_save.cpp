@@ -96,12 +96,7 @@ bool zv_page_content::check_for_record_save(bool ask, bool& confirmed)
     if (m_sparkle)
         m_sparkle->stop();
     // Moving the current cell commits an open cell editor, whose edit then joins the queue.
-    if (m_found_table && m_found_table->rowCount() > 0) {
-        const bool was_updating = m_updating;
-        m_updating = false;
-        commit_cell_editor(m_found_table, 6, 5);
-        m_updating = was_updating;
-    }
+    commit_found_editor(m_found_table, 6, 5, m_updating);
     remove_all_cell_widgets();
 
     const QList<s_change> queued = m_save_queue->queued();
