@@ -1,6 +1,6 @@
-// Free helpers that the record pages of user groups and accounts share: the change command built from
-// the queue, the rights and edit lock of one record, the parser of import files and the export of a
-// table's rows. No state: each page keeps its own data and passes it in.
+// Free helpers that the records pages and the content page share: the change command built from the
+// queue, the rights and edit lock of one record, the find tab's frame, the parser of import files and
+// the export of a table's rows. No state: each page keeps its own data and passes it in.
 #pragma once
 
 #include "zv_change.h"
