@@ -129,22 +129,13 @@ zv_page_accounts::zv_page_accounts(QWidget* parent, QString spec, QString displa
     // Create tab.
     auto* create_tab = new QWidget(this);
     auto* create_grid = new QGridLayout(create_tab);
-    m_create_table = new zv_table_widget(0, 6, this, labels.mid(0, 6), tt_create_accounts, widths);
+    add_create_table(create_grid, 6, labels.mid(0, 6), tt_create_accounts, widths, 4);
     connect(m_create_table, SIGNAL(cellClicked(int, int)), this, SLOT(create_cell_clicked(int, int)));
-    connect(m_create_table, SIGNAL(currentCellChanged(int, int, int, int)), this,
-            SLOT(create_table_cell_move(int, int, int, int)));
-    create_grid->addWidget(m_create_table, 0, 0, 1, 4);
     m_create_run = new zv_row_run(this);
-    m_import_button = zv_page_common::page_button(text("create_import_button_label"), create_tab);
-    m_import_button->setToolTip(text("create_import_button_tooltip"));
-    connect(m_import_button, SIGNAL(clicked()), this, SLOT(create_import_slot()));
-    create_grid->addWidget(m_import_button, 1, 0);
+    add_import_button(create_tab, create_grid);
     add_date_edit_box(m_create_expiry, create_grid, text("create_import_end_date"), 1, 1, 1,
                       slot_accounts_none);
-    m_create_button = zv_page_common::page_button(text("create_button_label"), create_tab);
-    m_create_button->setToolTip(text("create_button_tooltip"));
-    connect(m_create_button, SIGNAL(clicked()), this, SLOT(create_accounts_slot()));
-    create_grid->addWidget(m_create_button, 1, 3);
+    add_create_button(create_tab, create_grid, 3, SLOT(create_accounts_slot()));
 
     add_tabs(find_tab, text("find_accounts_tab_label"), view_tab, text("view_account_tab_label"),
              text("view_account_tab_tooltip"), create_tab, text("create_accounts_tab_label"));

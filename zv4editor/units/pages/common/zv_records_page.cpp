@@ -828,6 +828,33 @@ void zv_records_page::step_record(int step)
         display_record(next);
 }
 
+void zv_records_page::add_create_table(QGridLayout* grid, int columns, const QStringList& labels, e_tt type,
+                                       const QString& widths, int span)
+{
+    m_create_table = new zv_table_widget(0, columns, this, labels, type, widths);
+    connect(m_create_table, SIGNAL(currentCellChanged(int, int, int, int)), this,
+            SLOT(create_table_cell_move(int, int, int, int)));
+    grid->addWidget(m_create_table, 0, 0, 1, span);
+}
+
+void zv_records_page::add_import_button(QWidget* create_tab, QGridLayout* grid)
+{
+    m_import_button = zv_page_common::page_button(
+        m_spec.get_string(QStringLiteral("create_import_button_label")), create_tab);
+    m_import_button->setToolTip(m_spec.get_string(QStringLiteral("create_import_button_tooltip")));
+    connect(m_import_button, SIGNAL(clicked()), this, SLOT(create_import_slot()));
+    grid->addWidget(m_import_button, 1, 0);
+}
+
+void zv_records_page::add_create_button(QWidget* create_tab, QGridLayout* grid, int column, const char* slot)
+{
+    m_create_button =
+        zv_page_common::page_button(m_spec.get_string(QStringLiteral("create_button_label")), create_tab);
+    m_create_button->setToolTip(m_spec.get_string(QStringLiteral("create_button_tooltip")));
+    connect(m_create_button, SIGNAL(clicked()), this, slot);
+    grid->addWidget(m_create_button, 1, column);
+}
+
 // ---- Tabs -------------------------------------------------------------------------------------------
 
 void zv_records_page::add_tabs(QWidget* find_tab, const QString& find_label, QWidget* view_tab,

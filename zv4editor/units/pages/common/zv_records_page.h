@@ -298,6 +298,13 @@ protected:
     // Before a search: the shown record's edits saved, asked about first, and the view tab reset.
     void start_search();
 
+    // The create tab: its table across span columns of the grid's first row, a move of its current cell
+    // told to the page's create_table_cell_move(int, int, int, int); the Import button (the page's
+    // create_import_slot()) at the start of the row below and the Create button (slot) at column.
+    void add_create_table(QGridLayout* grid, int columns, const QStringList& labels, e_tt type,
+                          const QString& widths, int span);
+    void add_import_button(QWidget* create_tab, QGridLayout* grid);
+    void add_create_button(QWidget* create_tab, QGridLayout* grid, int column, const char* slot);
     // The three tabs, the view tab off until a record is shown.
     void add_tabs(QWidget* find_tab, const QString& find_label, QWidget* view_tab, const QString& view_label,
                   const QString& view_tooltip, QWidget* create_tab, const QString& create_label);

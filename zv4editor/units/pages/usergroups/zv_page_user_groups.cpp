@@ -84,24 +84,13 @@ zv_page_user_groups::zv_page_user_groups(QWidget* parent, QString spec, QString 
     // Create tab.
     auto* create_tab = new QWidget(this);
     auto* create_grid = new QGridLayout(create_tab);
-    m_create_table = new zv_table_widget(0, 4, this, labels.mid(0, 4), tt_create_groups, widths);
+    add_create_table(create_grid, 4, labels.mid(0, 4), tt_create_groups, widths, 4);
     connect(m_create_table, SIGNAL(cellClicked(int, int)), this, SLOT(create_cell_clicked(int, int)));
-    connect(m_create_table, SIGNAL(currentCellChanged(int, int, int, int)), this,
-            SLOT(create_table_cell_move(int, int, int, int)));
-    create_grid->addWidget(m_create_table, 0, 0, 1, 4);
     m_create_run = new zv_row_run(this);
-    m_import_button = zv_page_common::page_button(
-        m_spec.get_string(QStringLiteral("create_import_button_label")), create_tab);
-    m_import_button->setToolTip(m_spec.get_string(QStringLiteral("create_import_button_tooltip")));
-    connect(m_import_button, SIGNAL(clicked()), this, SLOT(create_import_slot()));
-    create_grid->addWidget(m_import_button, 1, 0);
+    add_import_button(create_tab, create_grid);
     add_combo_box(m_create_account, create_grid, m_spec.get_string(QStringLiteral("create_account_menu")), 1,
                   1, 1, slot_ugroup_none);
-    m_create_button =
-        zv_page_common::page_button(m_spec.get_string(QStringLiteral("create_button_label")), create_tab);
-    m_create_button->setToolTip(m_spec.get_string(QStringLiteral("create_button_tooltip")));
-    connect(m_create_button, SIGNAL(clicked()), this, SLOT(create_user_groups_slot()));
-    create_grid->addWidget(m_create_button, 1, 3);
+    add_create_button(create_tab, create_grid, 3, SLOT(create_user_groups_slot()));
 
     add_tabs(find_tab, m_spec.get_string(QStringLiteral("find_groups_tab_label")), view_tab,
              m_spec.get_string(QStringLiteral("view_group_tab_label")),

@@ -312,25 +312,14 @@ void zv_page_users::build_view_tab(QWidget* view_tab)
 void zv_page_users::build_create_tab(QWidget* create_tab)
 {
     auto* grid = new QGridLayout(create_tab);
-    m_create_table = new zv_table_widget(0, 9, this, QStringList(), tt_create_users, table_widths(m_spec));
-    connect(m_create_table, SIGNAL(currentCellChanged(int, int, int, int)), this,
-            SLOT(create_table_cell_move(int, int, int, int)));
+    add_create_table(grid, 9, QStringList(), tt_create_users, table_widths(m_spec), 5);
     m_create_table->setItemDelegateForColumn(5, password_delegate(m_create_table));
-    grid->addWidget(m_create_table, 0, 0, 1, 5);
-    m_import_button = zv_page_common::page_button(
-        m_spec.get_string(QStringLiteral("create_import_button_label")), create_tab);
-    m_import_button->setToolTip(m_spec.get_string(QStringLiteral("create_import_button_tooltip")));
-    connect(m_import_button, SIGNAL(clicked()), this, SLOT(create_import_slot()));
-    grid->addWidget(m_import_button, 1, 0);
+    add_import_button(create_tab, grid);
     add_check_box(m_create_email_users, grid, m_spec.get_string(QStringLiteral("create_email_users")), 1, 1,
                   1, slot_users_none);
     add_combo_box(m_create_account_menu, grid, m_spec.get_string(QStringLiteral("create_account_menu")), 1, 2,
                   1, slot_users_none);
-    m_create_button =
-        zv_page_common::page_button(m_spec.get_string(QStringLiteral("create_button_label")), create_tab);
-    m_create_button->setToolTip(m_spec.get_string(QStringLiteral("create_button_tooltip")));
-    connect(m_create_button, SIGNAL(clicked()), this, SLOT(create_users_slot()));
-    grid->addWidget(m_create_button, 1, 4);
+    add_create_button(create_tab, grid, 4, SLOT(create_users_slot()));
 }
 
 // ---- Field builders ---------------------------------------------------------------------------------
