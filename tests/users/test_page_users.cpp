@@ -184,7 +184,7 @@ void test_page_users::sets_rights_by_user_type()
     QCOMPARE(combo_data(page.m_find_user_type), types);
     QCOMPARE(combo_data(page.m_individual_user_type), types.mid(1));
     QCOMPARE(page.m_user_type_titles.value(3), QString("Manager"));
-    QVERIFY(!page.m_updating);
+    QVERIFY(!page.m_filling);
 }
 
 void test_page_users::ignores_a_repeated_log_on_and_takes_new_titles()
@@ -721,7 +721,7 @@ void test_page_users::clears_for_another_connection()
     QCOMPARE(page.m_found_number_label->text(), text("found_number_label") + " 0");
     QCOMPARE(page.m_tab_widget->currentIndex(), 0);
     QVERIFY(!page.m_tab_widget->isTabEnabled(1));
-    QVERIFY(page.m_my_details.read_only);
+    QVERIFY(page.m_read_only);
     QVERIFY(page.m_users.isEmpty());
     QCOMPARE(page.m_find_display_level, 0);
     QCOMPARE(page.m_find_user_type.m_combo_box->count(), 0);

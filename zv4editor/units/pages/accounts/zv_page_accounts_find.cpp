@@ -99,11 +99,8 @@ void zv_page_accounts::update_settings(QString settings, e_user_type my_type, QS
     }
     m_last_log_on = log_on;
 
-    const bool was_filling = m_filling;
-    m_filling = true;
-    m_my_record = zv_string(my_record);
+    const bool was_filling = take_viewer(my_record);
     m_my_type = my_type;
-    m_read_only = right(m_my_record, QStringLiteral("read_only"));
 
     const bool locked = page_is_locked();
     for (QWidget* control : {static_cast<QWidget*>(m_create_button), static_cast<QWidget*>(m_import_button),
@@ -121,16 +118,9 @@ void zv_page_accounts::update_settings(QString settings, e_user_type my_type, QS
     else if (my_type == user_super_user)
         m_max_find_display_level = 2;
 
-    m_find_display_level = int(m_display_levels.get_int(QStringLiteral("find_advanced_detail"), 0));
-    m_individual_display_level = int(m_display_levels.get_int(QStringLiteral("individual_display_level"), 0));
+    take_viewer_levels(my_type);
     individual_hide_show();
-    const QString folder = m_display_levels.get_string(QStringLiteral("last_import_directory"));
-    if (!folder.isEmpty())
-        m_last_import_directory = folder;
     adjust_find_display();
-
-    m_history_button->setVisible(right(m_my_record, QStringLiteral("view_change_history")) ||
-                                 my_type == user_super_user);
 
     choose_first(m_global_edit_range);
     choose_first(m_global_edit_status);
@@ -161,15 +151,8 @@ void zv_page_accounts::update_settings(QString settings, e_user_type my_type, QS
 
 void zv_page_accounts::reset_view_tab()
 {
-    m_tab_widget->setTabEnabled(1, false);
-    m_individual_title_label->setText(QString());
+    zv_records_page::reset_view_tab();
     m_individual_index = -1;
-    for (zv_widget& field : m_individual_widgets) {
-        field.clear();
-        field.disable(true);
-    }
-    m_previous_button->setDisabled(true);
-    m_next_button->setDisabled(true);
 }
 
 void zv_page_accounts::colour_expiry(QTableWidgetItem* item, long long expiry) const
@@ -196,9 +179,7 @@ void zv_page_accounts::find_button_slot(bool)
 
 void zv_page_accounts::find_accounts_slot()
 {
-    m_filling = true;
-    check_for_save(true);
-    reset_view_tab();
+    start_search();
 
     const QString name =
         m_find_name.m_line_edit ? m_find_name.m_line_edit->text().simplified().toLower() : QString();
@@ -270,36 +251,18 @@ void zv_page_accounts::find_accounts_slot()
             for (int column : {column_name, column_id_number})
                 m_found_table->item(row, column)->setToolTip(reason);
         }
-        auto* button = new zv_view_button(QString(), nullptr, account.zvid);
-        connect(button, SIGNAL(view_user_signal(QString)), this, SLOT(view_button_slot(QString)));
-        m_found_table->setCellWidget(row, column_details, button);
+        add_view_button(row, account.zvid);
     }
     end_found_list();
-    m_filling = false;
-}
-
-void zv_page_accounts::sparkle()
-{
-    if (!m_found_table)
-        return;
-    if (!m_sparkle)
-        m_sparkle = new zv_sparkle(this);
-    m_sparkle->stop();
-    m_sparkle->start(sparkle_buttons(m_found_table, column_details));
 }
 
 void zv_page_accounts::user_cell_changed(int row, int column)
 {
-    if (m_filling || m_read_only)
-        return;
-    QTableWidgetItem* item = m_found_table->item(row, column);
-    QTableWidgetItem* zvid_item = m_found_table->item(row, column_zvid);
-    if (!item || !zvid_item)
+    QTableWidgetItem* item = nullptr;
+    QString zvid;
+    if (!read_changed_cell(row, column, &item, &zvid))
         return;
     QString text = item->text().simplified();
-    const QString zvid = zvid_item->text();
-    if (zvid.isEmpty())
-        return;
     if (column == column_name) {
         if (!check_name(zvid, text, row))
             return;

@@ -42,25 +42,9 @@ QString zv_page_accounts::usage_text(const QString& users, const QString& result
     return count(users) + QStringLiteral(" users, ") + count(results) + QStringLiteral(" results");
 }
 
-void zv_page_accounts::view_button_slot(QString zvid)
-{
-    m_filling = true;
-    if (m_sparkle)
-        m_sparkle->stop();
-    check_for_save(true);
-    m_filling = true;
-    for (zv_widget& field : m_individual_widgets)
-        field.clear();
-    display_individual_account(zvid);
-}
-
 void zv_page_accounts::display_individual_account(QString zvid)
 {
-    m_filling = true;
-    if (m_sparkle)
-        m_sparkle->stop();
-    check_for_save(true);
-    m_filling = true;
+    save_before_showing();
     open_view();
     m_individual_index = account_index(zvid);
     const s_account_details* account = shown_account();

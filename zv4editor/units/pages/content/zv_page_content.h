@@ -24,6 +24,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 
 class QCheckBox;
@@ -255,7 +256,11 @@ public slots:
 private:
     void add_field(zv_widget& field, e_zvw kind, QGridLayout* grid, const QString& key, int row, int column,
                    int span);
-    QPushButton* make_button(const QString& text, QWidget* parent);
+    // An in-cell menu's choice queued as the record's tag and shown in its row's column.
+    void take_cell_choice(const zv_table_edit_combo& editor, int selection, const QString& tag, int column,
+                          const std::function<QString(const QString&)>& shown);
+    // The found table's row before (step -1) or after (1) the shown record, or the course order's.
+    void step_content(int step);
     void close_shown_record();
     QString type_name(int c_type) const;
     QString status_name(int status) const;

@@ -537,12 +537,7 @@ void zv_page_content::fill_row(int row, int index, bool grouped)
     if (index >= 0)
         zvid_item->setData(Qt::UserRole, grouped ? QString::number(m_course_order.size() - 1) : content.zvid);
     m_found_table->setItem(row, 0, zvid_item);
-    auto* tick = new QTableWidgetItem;
-    tick->setCheckState(Qt::Unchecked);
-    tick->setTextAlignment(Qt::AlignCenter);
-    if (read_only)
-        tick->setFlags(Qt::NoItemFlags);
-    m_found_table->setItem(row, 1, tick);
+    m_found_table->setItem(row, 1, tick_item(read_only));
 
     auto* name = new QTableWidgetItem(content.name);
     if (content.c_type >= 0 && content.c_type <= 4)

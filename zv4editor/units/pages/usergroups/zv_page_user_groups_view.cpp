@@ -31,24 +31,9 @@ QString ticked_items(QTableWidget* list, const QString& tag)
 
 } // namespace
 
-void zv_page_user_groups::view_button_slot(QString zvid)
-{
-    m_filling = true;
-    if (m_sparkle)
-        m_sparkle->stop();
-    check_for_save(true);
-    for (zv_widget& field : m_individual_widgets)
-        field.clear();
-    display_individual_group(zvid);
-}
-
 void zv_page_user_groups::display_individual_group(QString zvid)
 {
-    m_filling = true;
-    if (m_sparkle)
-        m_sparkle->stop();
-    check_for_save(true);
-    m_filling = true;
+    save_before_showing();
     open_view();
     m_individual_record = zv_string(m_usergroups_table ? m_usergroups_table->get_record(zvid) : QString());
 

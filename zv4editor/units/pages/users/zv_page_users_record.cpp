@@ -130,7 +130,7 @@ QString zv_page_users::held_back_reason(const QString& key) const
 
 QString zv_page_users::creation_lock_reason() const
 {
-    if (m_my_details.read_only)
+    if (m_read_only)
         return m_spec.get_string(QStringLiteral("read_only_field_tooltip"));
     if (m_my_details.user_type < user_super_user && right(m_my_record, QStringLiteral("cannot_create_users")))
         return held_back_reason(QStringLiteral("cannot_create_users"));
@@ -141,13 +141,11 @@ QString zv_page_users::creation_lock_reason() const
 
 void zv_page_users::display_individual_user(QString zvid)
 {
-    m_updating = true;
-    check_for_save(true);
-    m_updating = true;
+    save_before_showing();
     const int index = user_index(zvid);
     // The same reach as the search: a "user:" link must not open a user whom the search would not find.
     if (index < 0 || !within_reach(m_users.at(index).user_type) || !m_db_users) {
-        m_updating = false;
+        m_filling = false;
         return;
     }
     open_view();
@@ -156,12 +154,11 @@ void zv_page_users::display_individual_user(QString zvid)
     const int old_type = int(m_individual_record.get_int(QStringLiteral("user_type"), 0));
     m_individual_record = zv_string(m_db_users->get_record(zvid));
 
-    const bool locked = m_my_details.read_only || zvid == m_my_details.zvid;
+    const bool locked = m_read_only || zvid == m_my_details.zvid;
     // A shut field says why: the viewer is read-only, or the record is the viewer's own.
-    const QString reason = m_my_details.read_only
-                               ? m_spec.get_string(QStringLiteral("read_only_field_tooltip"))
-                           : locked ? m_spec.get_string(QStringLiteral("own_record_field_tooltip"))
-                                    : QString();
+    const QString reason = m_read_only ? m_spec.get_string(QStringLiteral("read_only_field_tooltip"))
+                           : locked    ? m_spec.get_string(QStringLiteral("own_record_field_tooltip"))
+                                       : QString();
     for (zv_widget& field : m_individual_widgets)
         field.disable(locked, reason);
     for (QPushButton* button :
@@ -244,7 +241,7 @@ void zv_page_users::display_individual_user(QString zvid)
         emit call_to_connection_signal(QStringLiteral("<cmd>editor_get_user_results</cmd><zvid>") + zvid +
                                            QStringLiteral("</zvid>"),
                                        results_time_out_ms);
-    m_updating = false;
+    m_filling = false;
 }
 
 void zv_page_users::show_individual_lists(const QString& old_account, int old_type)
@@ -322,7 +319,7 @@ void zv_page_users::update_privileges_options(e_user_type type)
 
 void zv_page_users::individual_text_change(QString tag, QString value)
 {
-    if (m_updating || m_my_details.read_only)
+    if (m_filling || m_read_only)
         return;
     const QString zvid = m_individual_record.get_string(QStringLiteral("zvid"));
     if (zvid.isEmpty() || zvid == m_my_details.zvid)
@@ -427,7 +424,7 @@ void zv_page_users::ic_extra_time_slot(int value)
 
 void zv_page_users::ic_user_type_slot(int value)
 {
-    if (m_updating || m_my_details.read_only || !m_individual_user_type.m_combo_box)
+    if (m_filling || m_read_only || !m_individual_user_type.m_combo_box)
         return;
     const QString type = combo_value(m_individual_user_type, value);
     if (type.isEmpty() || !whole_16_bit(type))
@@ -435,9 +432,9 @@ void zv_page_users::ic_user_type_slot(int value)
     const int stored = int(m_individual_record.get_int(QStringLiteral("user_type"), 0));
     // Below the super user nobody moves a user between the staff types and the manager types.
     if (m_my_details.user_type < user_super_user && ((type.toInt() >= 4) != (stored >= 4))) {
-        m_updating = true;
+        m_filling = true;
         m_individual_user_type.set(QStringLiteral("user_type"), QString::number(stored));
-        m_updating = false;
+        m_filling = false;
         emit msg_display(m_spec.get_string(QStringLiteral("incompatible_user_type_warning")));
         return;
     }
