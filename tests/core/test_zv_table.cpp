@@ -33,6 +33,18 @@ QByteArray index_file(const QHash<QString, qint64>& index)
     return bytes;
 }
 
+// An index file of the given entries in their order, twins included, as the table writes one.
+QByteArray index_entries(const QList<QPair<QString, qint64>>& entries)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream << quint32(entries.size());
+    for (const auto& entry : entries) {
+        stream << entry.first << entry.second;
+    }
+    return bytes;
+}
+
 QByteArray free_file(const QList<qint64>& rows)
 {
     QByteArray bytes;
@@ -872,10 +884,10 @@ private slots:
         }
         zv_log_watch log;
         auto table = open(4, enc_cipher);
+        verify_records(*table, 10);
         if (!message.isEmpty()) {
             QVERIFY2(log.has(message + table->m_table_path), qPrintable(log.entries()));
         }
-        verify_records(*table, 10);
         QCOMPARE(table->amend_record(record("r3", "again")), QStringLiteral("r3"));
         QCOMPARE(table->find_row_number(table->amend_record(record("new", "x"))), qint64(10));
         table.reset();
@@ -901,6 +913,29 @@ private slots:
             << QStringLiteral("dbhash")
             << index_file({{QStringLiteral("r0"), 0}, {QStringLiteral("r1"), 999}})
             << QStringLiteral("The hash file failed a check of its rows and has been recreated: ");
+        // Whole entries that no sound index holds; a zvid named twice is found when the index is first used.
+        QList<QPair<QString, qint64>> entries;
+        for (int i = 0; i < 9; ++i) {
+            entries.append({QStringLiteral("r%1").arg(i), i});
+        }
+        const auto with = [&entries](const QString& zvid, qint64 row) {
+            return index_entries(entries + QList<QPair<QString, qint64>>{{zvid, row}});
+        };
+        QTest::newRow("index names a row twice")
+            << QStringLiteral("dbhash") << with(QStringLiteral("r9"), 4)
+            << QStringLiteral("The hash file failed a check of its rows and has been recreated: ");
+        QTest::newRow("index names an empty zvid")
+            << QStringLiteral("dbhash") << with(QString(""), 9)
+            << QStringLiteral("The hash file failed a check of its rows and has been recreated: ");
+        QTest::newRow("index names a negative row")
+            << QStringLiteral("dbhash") << with(QStringLiteral("r9"), -1)
+            << QStringLiteral("The hash file failed a check of its rows and has been recreated: ");
+        QTest::newRow("index names a zvid twice")
+            << QStringLiteral("dbhash") << with(QStringLiteral("r3"), 9)
+            << QStringLiteral("The hash file named a zvid twice and has been recreated: ");
+        QByteArray torn = with(QStringLiteral("r9"), 9);
+        torn.chop(9);
+        QTest::newRow("index torn inside its last entry") << QStringLiteral("dbhash") << torn << QString();
         QTest::newRow("index not readable")
             << QStringLiteral("dbhash") << QByteArray("folder")
             << QStringLiteral("The hash file was found but could not be read: ");
