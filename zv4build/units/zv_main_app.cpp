@@ -161,12 +161,11 @@ e_editor_comms zv_main_app::read_command(QByteArray cipher_text)
         m_specification = zv_string(body.get_string(QStringLiteral("specification")));
         m_publish_type = int(body.get_int(QStringLiteral("publish_type")));
         m_content_version.clear();
-        if (body.m_text.contains(QLatin1String("<content_version>"))) {
-            bool ok = false;
-            const int version = body.get_string(QStringLiteral("content_version")).toInt(&ok);
-            if (ok && version >= 0) {
-                m_content_version = QString::number(version);
-            }
+        // No element, or one without a number, leaves it empty.
+        bool ok = false;
+        const int version = body.get_string(QStringLiteral("content_version")).toInt(&ok);
+        if (ok && version >= 0) {
+            m_content_version = QString::number(version);
         }
     } else if (code == e_editor_comms::close_down) {
         m_stopping = true;
