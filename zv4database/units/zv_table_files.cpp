@@ -417,10 +417,15 @@ bool zv_mapped_file::map(const QString& path)
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size < qint64(INT_MAX);
     if (ok && info.st_size > 0) {
         void* data = ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        ok = data != MAP_FAILED;
-        if (ok) {
+        if (data != MAP_FAILED) {
             m_data = data;
             m_size = qint64(info.st_size);
+        } else {
+            // A file system that cannot map files: the bytes are read instead.
+            QFile file;
+            ok = file.open(fd, QIODevice::ReadOnly);
+            m_copy = file.readAll();
+            ok = ok && file.error() == QFileDevice::NoError && m_copy.size() == qint64(info.st_size);
         }
     }
     ::close(fd);
@@ -434,11 +439,15 @@ void zv_mapped_file::unmap()
     }
     m_data = nullptr;
     m_size = 0;
+    m_copy = QByteArray();
 }
 
 QByteArray zv_mapped_file::bytes() const
 {
-    return m_data ? QByteArray::fromRawData(static_cast<const char*>(m_data), int(m_size)) : QByteArray("");
+    if (m_data) {
+        return QByteArray::fromRawData(static_cast<const char*>(m_data), int(m_size));
+    }
+    return m_copy.isNull() ? QByteArray("") : m_copy;
 }
 
 bool read_whole_file(const QString& path, QByteArray& bytes)

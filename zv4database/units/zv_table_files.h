@@ -49,8 +49,9 @@ const qint64 max_rows_per_block = 1000000;
 
 void log_table(const QString& text);
 
-// A file's bytes mapped for reading, without copying them; unmapped when it goes. The table replaces its
-// files by renaming new ones over them, so a mapping keeps the bytes it was made with.
+// A file's bytes mapped for reading, without copying them (read, where the file system cannot map files);
+// unmapped when it goes. The table replaces its files by renaming new ones over them and never shortens
+// them in place, so a mapping keeps the bytes it was made with.
 class zv_mapped_file
 {
 public:
@@ -63,11 +64,12 @@ public:
     void unmap();
     // The bytes as a QByteArray that does not own them: valid while the mapping lasts.
     QByteArray bytes() const;
-    bool is_mapped() const { return m_data != nullptr; }
 
 private:
     void* m_data = nullptr;
     qint64 m_size = 0;
+    // The bytes read, where the file could not be mapped.
+    QByteArray m_copy;
 };
 
 // Every change the table makes to its files goes through the functions below, which tell an observer
