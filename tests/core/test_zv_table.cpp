@@ -663,6 +663,34 @@ private slots:
         QVERIFY(QFileInfo::exists(file(QStringLiteral("2.zvdb"))));
     }
 
+    // Until the index is first changed, look-ups read the index file's bytes: zvids of every length
+    // and beyond Latin-1 are found at their rows, and others are not.
+    void finds_records_by_zvid_in_the_index_file()
+    {
+        const QStringList zvids = {QStringLiteral("a"), QStringLiteral("r1234567"),
+                                   QStringLiteral("r12345678"), QStringLiteral("z\u00e9\u4e2d\U0001F600"),
+                                   QString(40, QLatin1Char('q'))};
+        {
+            auto table = open(2, enc_cipher);
+            for (const QString& zvid : zvids) {
+                QCOMPARE(table->amend_record(record(zvid, "n")), zvid);
+            }
+        }
+        auto table = open(2, enc_cipher);
+        for (int i = 0; i < zvids.size(); ++i) {
+            QCOMPARE(table->find_row_number(zvids.at(i)), qint64(i));
+            QCOMPARE(table->get_record(zvids.at(i)), record(zvids.at(i), "n"));
+        }
+        for (const QString& other :
+             {QStringLiteral("r123456"), QStringLiteral("A"), QString(), QStringLiteral("z\u00e9")}) {
+            QCOMPARE(table->find_row_number(other), qint64(-1));
+            QVERIFY(table->get_record(other).isEmpty());
+        }
+        QCOMPARE(table->amend_record(record("later", "n")), QStringLiteral("later"));
+        QCOMPARE(table->find_row_number(QStringLiteral("later")), qint64(zvids.size()));
+        QCOMPARE(table->get_record(zvids.at(3)), record(zvids.at(3), "n"));
+    }
+
     void keeps_a_deleted_row_free_across_opening()
     {
         make_table(4, 2);

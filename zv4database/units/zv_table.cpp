@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QVarLengthArray>
 #include <QtEndian>
 
 #include <dirent.h>
@@ -97,6 +98,57 @@ bool parse_index(const QByteArray& bytes, QHash<QString, qint64>& index)
         index.insert(zvid, row);
     }
     return quint32(index.size()) == count;
+}
+
+// A hash of a zvid's bytes as the index file holds them (UTF-16, high byte first).
+quint64 zvid_hash(const uchar* data, quint32 length)
+{
+    return fingerprint(reinterpret_cast<const char*>(data), qint64(length));
+}
+
+// For look-ups in an index file found sound: each place holds the high half of a zvid's hash and the
+// offset of its entry (0 for none), open addressing, at most half the places taken. False when a zvid
+// is named twice.
+bool place_index_entries(const QByteArray& bytes, std::vector<quint64>& places)
+{
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+    const quint32 count = qFromBigEndian<quint32>(data);
+    size_t size = 16;
+    while (size < 2 * size_t(count)) {
+        size *= 2;
+    }
+    // The hashes first, in the file's order: the places they lead to are then fetched ahead of use,
+    // not waited for one by one.
+    std::vector<quint64> hashes(count);
+    std::vector<quint32> entries(count);
+    quint32 at = 4;
+    for (quint32 i = 0; i < count; ++i) {
+        const quint32 length = qFromBigEndian<quint32>(data + at);
+        hashes[i] = zvid_hash(data + at + 4, length);
+        entries[i] = at;
+        at += 4 + length + 8;
+    }
+    places.assign(size, 0);
+    const size_t mask = size - 1;
+    const quint32 ahead = 16;
+    for (quint32 i = 0; i < count; ++i) {
+        if (i + ahead < count) {
+            __builtin_prefetch(&places[size_t(hashes[i + ahead]) & mask], 1);
+        }
+        const quint64 tag = hashes[i] >> 32;
+        const quint32 entry = entries[i];
+        const quint32 length = qFromBigEndian<quint32>(data + entry);
+        size_t place = size_t(hashes[i]) & mask;
+        for (; places[place] != 0; place = (place + 1) & mask) {
+            const quint32 other = quint32(places[place]);
+            if ((places[place] >> 32) == tag && qFromBigEndian<quint32>(data + other) == length &&
+                memcmp(data + other + 4, data + entry + 4, length) == 0) {
+                return false;
+            }
+        }
+        places[place] = (tag << 32) | entry;
+    }
+    return true;
 }
 
 // The index file checked on its bytes, in one pass and without building the index: every entry whole, no
@@ -434,9 +486,37 @@ bool zv_table::parse_unparsed_index()
 void zv_table::forget_unparsed_index()
 {
     m_unparsed_index = QByteArray();
+    std::vector<quint64>().swap(m_index_places);
     if (m_index_file) {
         m_index_file->unmap();
     }
+}
+
+qint64 zv_table::indexed_row(const QString& zvid)
+{
+    if (m_unparsed_index.isNull()) {
+        return m_index.value(zvid, -1);
+    }
+    if (m_index_places.empty() && !place_index_entries(m_unparsed_index, m_index_places)) {
+        // A zvid named twice: the index is rebuilt.
+        return index().value(zvid, -1);
+    }
+    QVarLengthArray<uchar, 128> key(2 * zvid.size());
+    for (int i = 0; i < zvid.size(); ++i) {
+        qToBigEndian(zvid.at(i).unicode(), key.data() + 2 * i);
+    }
+    const auto length = quint32(key.size());
+    const quint64 hash = zvid_hash(key.constData(), length);
+    const auto* data = reinterpret_cast<const uchar*>(m_unparsed_index.constData());
+    const size_t mask = m_index_places.size() - 1;
+    for (size_t place = size_t(hash) & mask; m_index_places[place] != 0; place = (place + 1) & mask) {
+        const quint32 at = quint32(m_index_places[place]);
+        if ((m_index_places[place] >> 32) == (hash >> 32) && qFromBigEndian<quint32>(data + at) == length &&
+            memcmp(data + at + 4, key.constData(), length) == 0) {
+            return qFromBigEndian<qint64>(data + at + 4 + length);
+        }
+    }
+    return -1;
 }
 
 QHash<QString, qint64>& zv_table::index()

@@ -141,6 +141,8 @@ private:
     // False (the index left empty) when the index file's bytes name a zvid twice.
     bool parse_unparsed_index();
     bool index_is_empty() const;
+    // The row of zvid, or -1: read from the index file's bytes while the index is not built yet.
+    qint64 indexed_row(const QString& zvid);
     void forget_unparsed_index();
     void rebuild_index();
     void repair_index(bool log_it = true);
@@ -211,6 +213,8 @@ private:
     QHash<QString, qint64> m_index;
     QByteArray m_unparsed_index;
     std::unique_ptr<zv_table_files::zv_mapped_file> m_index_file;
+    // Where each zvid's entry lies in m_unparsed_index, for look-ups before the index is built.
+    std::vector<quint64> m_index_places;
     e_encryption_type m_encryption_type = enc_cipher;
     bool m_keep_plain_cache = false;
     zv_encrypt m_cipher;

@@ -462,22 +462,26 @@ bool read_whole_file(const QString& path, QByteArray& bytes)
 
 // Eight bytes at a time, each step a multiply and a rotation: enough to tell one state of the index files
 // from another, at the speed of reading them.
-quint64 fingerprint(const QByteArray& bytes, quint64 seed)
+quint64 fingerprint(const char* data, qint64 size, quint64 seed)
 {
     const quint64 prime = 0x9E3779B97F4A7C15ULL;
-    quint64 hash = seed ^ (quint64(bytes.size()) * prime);
-    const char* data = bytes.constData();
-    const int words = bytes.size() / 8;
-    for (int i = 0; i < words; ++i) {
+    quint64 hash = seed ^ (quint64(size) * prime);
+    const qint64 words = size / 8;
+    for (qint64 i = 0; i < words; ++i) {
         quint64 word;
         memcpy(&word, data + 8 * i, 8);
         hash = ((hash ^ word) * prime);
         hash = (hash << 31) | (hash >> 33);
     }
     quint64 tail = 0;
-    memcpy(&tail, data + 8 * words, size_t(bytes.size() - 8 * words));
+    memcpy(&tail, data + 8 * words, size_t(size - 8 * words));
     hash = (hash ^ tail) * prime;
     return hash ^ (hash >> 29);
+}
+
+quint64 fingerprint(const QByteArray& bytes, quint64 seed)
+{
+    return fingerprint(bytes.constData(), bytes.size(), seed);
 }
 
 quint64 fingerprint_on_disk(const QString& table_path)

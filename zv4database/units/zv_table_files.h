@@ -186,6 +186,7 @@ bool read_whole_file(const QString& path, QByteArray& bytes);
 bool write_all(int fd, const QByteArray& bytes);
 
 quint64 fingerprint(const QByteArray& bytes, quint64 seed = 14695981039346656037ULL);
+quint64 fingerprint(const char* data, qint64 size, quint64 seed = 14695981039346656037ULL);
 // The index files as they stand: their presence and their bytes.
 quint64 index_files_fingerprint(bool has_index, const QByteArray& index, bool has_free,
                                 const QByteArray& free_rows);

@@ -52,11 +52,10 @@ bool zv_table::refuses_changes(const char* operation)
 
 QString zv_table::get_record(QString zvid)
 {
-    const auto it = index().constFind(zvid);
-    if (it == index().constEnd()) {
+    const qint64 row = indexed_row(zvid);
+    if (row == -1) {
         return QString();
     }
-    const qint64 row = it.value();
     if (row < 0 || row >= m_row_count) {
         return get_record_at(row);
     }
@@ -325,7 +324,7 @@ bool zv_table::delete_record(qint64 row, QString zvid)
 
 qint64 zv_table::find_row_number(QString zvid)
 {
-    return index().value(zvid, -1);
+    return indexed_row(zvid);
 }
 
 QStringList zv_table::zvids()
