@@ -123,9 +123,13 @@ void zv_main_app::msg_received(QByteArray msg)
         m_watchdog->start(watchdog_ms());
     }
     m_receive_buffer.append(msg);
-    if (m_end_matcher.indexIn(m_receive_buffer) < 0) {
+    // The bytes searched before hold no end marker, save its start in their last bytes.
+    const int from = qMax(0, m_receive_searched - (m_end_matcher.pattern().size() - 1));
+    if (m_end_matcher.indexIn(m_receive_buffer, from) < 0) {
+        m_receive_searched = m_receive_buffer.size();
         return;
     }
+    m_receive_searched = 0;
     QList<QByteArray> bodies;
     if (take_ascii_frames(m_receive_buffer, bodies)) {
         while (!bodies.isEmpty()) {
