@@ -1,5 +1,6 @@
 // The record table store beside SQLite on the same records of about 1 KB: opening (with its index, against
-// SQLite's open and count, and with a rebuild), reading by zvid in random and in sequential order and by
+// SQLite's open and count; with one read by zvid, against SQLite's open and one select; and with a
+// rebuild), reading by zvid in random and in sequential order and by
 // row, storing a new record, replacing one and deleting one, at 1,000, 10,000 and 100,000 records, each
 // with its fitted growth. Both sides keep the same durability: no sync per change, a sync when the
 // journal (or write-ahead log) is applied, and the last iteration of a writing benchmark applies it, so
@@ -150,6 +151,17 @@ void table_open_with_index(benchmark::State& state)
     s_fixture& f = fixture(state.range(0));
     for (auto _ : state) {
         benchmark::DoNotOptimize(open_table(f)->m_row_count);
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+// Opening and reading one record by zvid: the index that opening leaves unbuilt is built by this read.
+void table_open_and_get(benchmark::State& state)
+{
+    s_fixture& f = fixture(state.range(0));
+    zv_record_order order(f.zvids.size());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(open_table(f)->get_record(f.zvids[order.next()]));
     }
     state.SetComplexityN(state.range(0));
 }
@@ -335,6 +347,18 @@ void sqlite_open_and_count(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
+void sqlite_open_and_get(benchmark::State& state)
+{
+    s_fixture& f = fixture(state.range(0));
+    zv_record_order order(f.zvids.size());
+    for (auto _ : state) {
+        s_sqlite db(f);
+        sqlite3_stmt* select = db.prepare("SELECT record FROM records WHERE zvid = ?");
+        benchmark::DoNotOptimize(run(select, f.zvids[order.next()].toUtf8()));
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 void sqlite_open_with_rebuild(benchmark::State& state)
 {
     s_fixture& f = fixture(state.range(0));
@@ -453,6 +477,8 @@ int main(int argc, char** argv)
     const std::vector<std::pair<const char*, void (*)(benchmark::State&)>> families = {
         {"table_open_with_index", table_open_with_index},
         {"sqlite_open_and_count", sqlite_open_and_count},
+        {"table_open_and_get", table_open_and_get},
+        {"sqlite_open_and_get", sqlite_open_and_get},
         {"table_open_with_rebuild", table_open_with_rebuild},
         {"sqlite_open_with_rebuild", sqlite_open_with_rebuild},
         {"table_get_by_zvid_random", table_get_by_zvid<zv_record_order>},
@@ -501,6 +527,7 @@ int main(int argc, char** argv)
 
     return zv_bench_run_with_ratios(argc, argv,
                                     {{"table_open_with_index", "sqlite_open_and_count"},
+                                     {"table_open_and_get", "sqlite_open_and_get"},
                                      {"table_open_with_rebuild", "sqlite_open_with_rebuild"},
                                      {"table_get_by_zvid_random", "sqlite_get_by_zvid_random"},
                                      {"table_get_by_zvid_sequential", "sqlite_get_by_zvid_sequential"},

@@ -8,6 +8,8 @@
 #include <QStringView>
 #include <QVarLengthArray>
 
+#include <cstring>
+
 namespace zv_text {
 
 // A range [begin, end) of character positions in a text.
@@ -49,10 +51,31 @@ private:
     QVarLengthArray<QChar, 96> m_chars;
 };
 
-// Position of needle in text[within], or -1.
+// Position of needle in text[within], or -1. A long text (a whole message) is searched as bytes, by the
+// C library's substring search, which passes over it several times faster; a match that begins inside
+// a character is passed over.
 inline int index_in(const QString& text, range within, QStringView needle)
 {
     if (within.begin < 0 || within.end > text.size() || within.begin > within.end) {
+        return -1;
+    }
+    const int long_text = 4096;
+    if (within.end - within.begin >= long_text && needle.size() > 1) {
+        const char* start = reinterpret_cast<const char*>(text.constData() + within.begin);
+        const size_t bytes = size_t(within.end - within.begin) * sizeof(QChar);
+        const size_t needle_bytes = size_t(needle.size()) * sizeof(QChar);
+        size_t from = 0;
+        while (from + needle_bytes <= bytes) {
+            const void* hit = memmem(start + from, bytes - from, needle.data(), needle_bytes);
+            if (!hit) {
+                return -1;
+            }
+            const size_t at = size_t(static_cast<const char*>(hit) - start);
+            if (at % sizeof(QChar) == 0) {
+                return within.begin + int(at / sizeof(QChar));
+            }
+            from = at + 1;
+        }
         return -1;
     }
     const qsizetype found =

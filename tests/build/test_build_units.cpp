@@ -153,6 +153,24 @@ private slots:
         QCOMPARE(app.m_receive_buffer, queued);
     }
 
+    // The end marker is found however the bytes come: a byte at a time, or split inside the marker.
+    void finds_the_end_marker_across_deliveries()
+    {
+        zv_encrypt cipher;
+        cipher.initialize();
+        const QByteArray frame = "<zv_message>" +
+                                 cipher.encrypt_array("<cmd>start</cmd><zv_all_files></zv_all_files>") +
+                                 "</zv_message><zvend>";
+        for (const int piece : {1, 3, frame.size() - 3}) {
+            zv_main_app app(1);
+            for (int at = 0; at < frame.size(); at += piece) {
+                QVERIFY(!app.m_build_started);
+                app.msg_received(frame.mid(at, piece));
+            }
+            QVERIFY2(app.m_build_started, qPrintable(QString::number(piece)));
+        }
+    }
+
     void writes_the_score_offsets()
     {
         zv_main_app app(1);

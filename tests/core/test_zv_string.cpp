@@ -67,6 +67,22 @@ private slots:
         QTest::newRow("value keeps line breaks") << "<k>a\nb</k>"
                                                  << "k"
                                                  << "a\nb";
+        // Long texts are searched as bytes: a match of the tag's bytes that begins inside a character
+        // (here U+3C41 U+6B00 U+3E00, whose bytes read "<k>" one byte on) is no tag.
+        const QString padding =
+            QStringLiteral("<pad>") + QString(5000, QLatin1Char('x')) + QStringLiteral("</pad>");
+        const QString shifted = QString(QChar(0x3c41)) + QChar(0x6b00) + QChar(0x3e00) + QChar(0x4100);
+        QTest::newRow("long text, element after the padding") << padding + "<k>v</k>"
+                                                              << "k"
+                                                              << "v";
+        QTest::newRow("long text, tag bytes inside characters")
+            << padding + shifted + "<k>v" + shifted + "</k>" + padding << "k"
+            << "v" + shifted;
+        QTest::newRow("long text, only tag bytes inside characters") << padding + shifted + padding << "k"
+                                                                     << "";
+        QTest::newRow("long text, dotted") << padding + "<a>" + padding + "<b>w</b></a>"
+                                           << "a.b"
+                                           << "w";
     }
     void reads_value_of_key()
     {

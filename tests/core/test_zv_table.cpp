@@ -33,6 +33,18 @@ QByteArray index_file(const QHash<QString, qint64>& index)
     return bytes;
 }
 
+// An index file of the given entries in their order, twins included, as the table writes one.
+QByteArray index_entries(const QList<QPair<QString, qint64>>& entries)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream << quint32(entries.size());
+    for (const auto& entry : entries) {
+        stream << entry.first << entry.second;
+    }
+    return bytes;
+}
+
 QByteArray free_file(const QList<qint64>& rows)
 {
     QByteArray bytes;
@@ -651,6 +663,34 @@ private slots:
         QVERIFY(QFileInfo::exists(file(QStringLiteral("2.zvdb"))));
     }
 
+    // Until the index is first changed, look-ups read the index file's bytes: zvids of every length
+    // and beyond Latin-1 are found at their rows, and others are not.
+    void finds_records_by_zvid_in_the_index_file()
+    {
+        const QStringList zvids = {QStringLiteral("a"), QStringLiteral("r1234567"),
+                                   QStringLiteral("r12345678"), QStringLiteral("z\u00e9\u4e2d\U0001F600"),
+                                   QString(40, QLatin1Char('q'))};
+        {
+            auto table = open(2, enc_cipher);
+            for (const QString& zvid : zvids) {
+                QCOMPARE(table->amend_record(record(zvid, "n")), zvid);
+            }
+        }
+        auto table = open(2, enc_cipher);
+        for (int i = 0; i < zvids.size(); ++i) {
+            QCOMPARE(table->find_row_number(zvids.at(i)), qint64(i));
+            QCOMPARE(table->get_record(zvids.at(i)), record(zvids.at(i), "n"));
+        }
+        for (const QString& other :
+             {QStringLiteral("r123456"), QStringLiteral("A"), QString(), QStringLiteral("z\u00e9")}) {
+            QCOMPARE(table->find_row_number(other), qint64(-1));
+            QVERIFY(table->get_record(other).isEmpty());
+        }
+        QCOMPARE(table->amend_record(record("later", "n")), QStringLiteral("later"));
+        QCOMPARE(table->find_row_number(QStringLiteral("later")), qint64(zvids.size()));
+        QCOMPARE(table->get_record(zvids.at(3)), record(zvids.at(3), "n"));
+    }
+
     void keeps_a_deleted_row_free_across_opening()
     {
         make_table(4, 2);
@@ -872,10 +912,10 @@ private slots:
         }
         zv_log_watch log;
         auto table = open(4, enc_cipher);
+        verify_records(*table, 10);
         if (!message.isEmpty()) {
             QVERIFY2(log.has(message + table->m_table_path), qPrintable(log.entries()));
         }
-        verify_records(*table, 10);
         QCOMPARE(table->amend_record(record("r3", "again")), QStringLiteral("r3"));
         QCOMPARE(table->find_row_number(table->amend_record(record("new", "x"))), qint64(10));
         table.reset();
@@ -901,6 +941,29 @@ private slots:
             << QStringLiteral("dbhash")
             << index_file({{QStringLiteral("r0"), 0}, {QStringLiteral("r1"), 999}})
             << QStringLiteral("The hash file failed a check of its rows and has been recreated: ");
+        // Whole entries that no sound index holds; a zvid named twice is found when the index is first used.
+        QList<QPair<QString, qint64>> entries;
+        for (int i = 0; i < 9; ++i) {
+            entries.append({QStringLiteral("r%1").arg(i), i});
+        }
+        const auto with = [&entries](const QString& zvid, qint64 row) {
+            return index_entries(entries + QList<QPair<QString, qint64>>{{zvid, row}});
+        };
+        QTest::newRow("index names a row twice")
+            << QStringLiteral("dbhash") << with(QStringLiteral("r9"), 4)
+            << QStringLiteral("The hash file failed a check of its rows and has been recreated: ");
+        QTest::newRow("index names an empty zvid")
+            << QStringLiteral("dbhash") << with(QString(""), 9)
+            << QStringLiteral("The hash file failed a check of its rows and has been recreated: ");
+        QTest::newRow("index names a negative row")
+            << QStringLiteral("dbhash") << with(QStringLiteral("r9"), -1)
+            << QStringLiteral("The hash file failed a check of its rows and has been recreated: ");
+        QTest::newRow("index names a zvid twice")
+            << QStringLiteral("dbhash") << with(QStringLiteral("r3"), 9)
+            << QStringLiteral("The hash file named a zvid twice and has been recreated: ");
+        QByteArray torn = with(QStringLiteral("r9"), 9);
+        torn.chop(9);
+        QTest::newRow("index torn inside its last entry") << QStringLiteral("dbhash") << torn << QString();
         QTest::newRow("index not readable")
             << QStringLiteral("dbhash") << QByteArray("folder")
             << QStringLiteral("The hash file was found but could not be read: ");

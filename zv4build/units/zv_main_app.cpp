@@ -123,9 +123,13 @@ void zv_main_app::msg_received(QByteArray msg)
         m_watchdog->start(watchdog_ms());
     }
     m_receive_buffer.append(msg);
-    if (m_end_matcher.indexIn(m_receive_buffer) < 0) {
+    // The bytes searched before hold no end marker, save its start in their last bytes.
+    const int from = qMax(0, m_receive_searched - (m_end_matcher.pattern().size() - 1));
+    if (m_end_matcher.indexIn(m_receive_buffer, from) < 0) {
+        m_receive_searched = m_receive_buffer.size();
         return;
     }
+    m_receive_searched = 0;
     QList<QByteArray> bodies;
     if (take_ascii_frames(m_receive_buffer, bodies)) {
         while (!bodies.isEmpty()) {
@@ -161,12 +165,11 @@ e_editor_comms zv_main_app::read_command(QByteArray cipher_text)
         m_specification = zv_string(body.get_string(QStringLiteral("specification")));
         m_publish_type = int(body.get_int(QStringLiteral("publish_type")));
         m_content_version.clear();
-        if (body.m_text.contains(QLatin1String("<content_version>"))) {
-            bool ok = false;
-            const int version = body.get_string(QStringLiteral("content_version")).toInt(&ok);
-            if (ok && version >= 0) {
-                m_content_version = QString::number(version);
-            }
+        // No element, or one without a number, leaves it empty.
+        bool ok = false;
+        const int version = body.get_string(QStringLiteral("content_version")).toInt(&ok);
+        if (ok && version >= 0) {
+            m_content_version = QString::number(version);
         }
     } else if (code == e_editor_comms::close_down) {
         m_stopping = true;

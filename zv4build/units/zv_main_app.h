@@ -50,6 +50,8 @@ public:
     QList<QByteArray> built_file_data;
     QList<s_build_style_setting> m_paragraph_styles;
     QByteArray m_receive_buffer;
+    // How much of m_receive_buffer has been searched for the end marker without finding it.
+    int m_receive_searched = 0;
 
     // The editor's version number of this publication, from the "start" field content_version;
     // empty when the editor sent none (a preview).

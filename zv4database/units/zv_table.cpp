@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QVarLengthArray>
 #include <QtEndian>
 
 #include <dirent.h>
@@ -97,6 +98,117 @@ bool parse_index(const QByteArray& bytes, QHash<QString, qint64>& index)
         index.insert(zvid, row);
     }
     return quint32(index.size()) == count;
+}
+
+// A hash of a zvid's bytes as the index file holds them (UTF-16, high byte first).
+quint64 zvid_hash(const uchar* data, quint32 length)
+{
+    return fingerprint(reinterpret_cast<const char*>(data), qint64(length));
+}
+
+// For look-ups in an index file found sound: each place holds the high half of a zvid's hash and the
+// offset of its entry (0 for none), open addressing, at most half the places taken. False when a zvid
+// is named twice.
+bool place_index_entries(const QByteArray& bytes, std::vector<quint64>& places)
+{
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+    const quint32 count = qFromBigEndian<quint32>(data);
+    size_t size = 16;
+    while (size < 2 * size_t(count)) {
+        size *= 2;
+    }
+    // The hashes first, in the file's order: the places they lead to are then fetched ahead of use,
+    // not waited for one by one.
+    std::vector<quint64> hashes(count);
+    std::vector<quint32> entries(count);
+    quint32 at = 4;
+    for (quint32 i = 0; i < count; ++i) {
+        const quint32 length = qFromBigEndian<quint32>(data + at);
+        hashes[i] = zvid_hash(data + at + 4, length);
+        entries[i] = at;
+        at += 4 + length + 8;
+    }
+    places.assign(size, 0);
+    const size_t mask = size - 1;
+    const quint32 ahead = 16;
+    for (quint32 i = 0; i < count; ++i) {
+        if (i + ahead < count) {
+            __builtin_prefetch(&places[size_t(hashes[i + ahead]) & mask], 1);
+        }
+        const quint64 tag = hashes[i] >> 32;
+        const quint32 entry = entries[i];
+        const quint32 length = qFromBigEndian<quint32>(data + entry);
+        size_t place = size_t(hashes[i]) & mask;
+        for (; places[place] != 0; place = (place + 1) & mask) {
+            const quint32 other = quint32(places[place]);
+            if ((places[place] >> 32) == tag && qFromBigEndian<quint32>(data + other) == length &&
+                memcmp(data + other + 4, data + entry + 4, length) == 0) {
+                return false;
+            }
+        }
+        places[place] = (tag << 32) | entry;
+    }
+    return true;
+}
+
+// The index file checked on its bytes, in one pass and without building the index: every entry whole, no
+// zvid empty, every row named once and inside the table, no row both indexed and free. Gives the number of
+// entries. A zvid named twice is found when the index is built from the bytes.
+bool index_file_is_sound(const QByteArray& bytes, qint64 row_count, const QList<qint64>& free_rows,
+                         quint32& count)
+{
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+    const qint64 size = bytes.size();
+    if (size < 4) {
+        return false;
+    }
+    count = qFromBigEndian<quint32>(data);
+    // Each entry takes at least 12 bytes: a count that the file cannot hold is damage, not a size.
+    if (qint64(count) > (size - 4) / 12) {
+        return false;
+    }
+    std::vector<bool> used(size_t(qMax<qint64>(row_count, 0)), false);
+    qint64 at = 4;
+    for (quint32 i = 0; i < count; ++i) {
+        if (at + 4 > size) {
+            return false;
+        }
+        const quint32 length = qFromBigEndian<quint32>(data + at);
+        at += 4;
+        // No zvid (a null text) and an empty one are both damage.
+        if (length == 0 || length == 0xffffffffU || (length & 1U) != 0 || at + qint64(length) + 8 > size) {
+            return false;
+        }
+        at += length;
+        const qint64 row = qFromBigEndian<qint64>(data + at);
+        at += 8;
+        if (row < 0 || row >= row_count || used[size_t(row)]) {
+            return false;
+        }
+        used[size_t(row)] = true;
+    }
+    for (const qint64 row : free_rows) {
+        if (row < 0) {
+            return false;
+        }
+        if (row < row_count) {
+            if (used[size_t(row)]) {
+                return false;
+            }
+            used[size_t(row)] = true;
+        }
+    }
+    // A free row beyond the rows of the table is reused only once the table has grown to it.
+    QList<qint64> beyond;
+    for (const qint64 row : free_rows) {
+        if (row >= row_count) {
+            if (beyond.contains(row)) {
+                return false;
+            }
+            beyond.append(row);
+        }
+    }
+    return true;
 }
 
 // The free-row file: reading stops at the end of the data.
@@ -299,23 +411,16 @@ void zv_table::count_blocks()
     }
 }
 
-// Reads the index and the free rows from their files; false when they cannot be trusted and must be
-// rebuilt from the blocks.
+// Reads the free rows and checks the index file; false when they cannot be trusted and must be rebuilt
+// from the blocks. The index itself is built from the file's bytes when it is first needed.
 bool zv_table::load_index()
 {
     m_index_written = false;
     m_index.clear();
+    forget_unparsed_index();
     m_free_rows.clear();
-    const QString hash_path = m_table_path + QLatin1String(index_suffix);
-    QByteArray bytes;
-    if (QFileInfo::exists(hash_path)) {
-        if (!read_whole_file(hash_path, bytes)) {
-            log_table(QStringLiteral("The hash file was found but could not be read: ") + m_table_path);
-        } else if (!parse_index(bytes, m_index)) {
-            m_index.clear();
-        }
-    }
     const QString free_path = m_table_path + QLatin1String(free_suffix);
+    QByteArray bytes;
     if (QFileInfo::exists(free_path)) {
         if (!read_whole_file(free_path, bytes)) {
             log_table(QStringLiteral("The unused file was found but could not be read: ") + m_table_path);
@@ -330,53 +435,103 @@ bool zv_table::load_index()
             return false;
         }
     }
-    if (!m_index.isEmpty() && !index_is_sound()) {
-        log_table(QStringLiteral("The hash file failed a check of its rows and has been recreated: ") +
-                  m_table_path);
+    const QString hash_path = m_table_path + QLatin1String(index_suffix);
+    if (!QFileInfo::exists(hash_path)) {
+        return true;
+    }
+    if (!m_index_file) {
+        m_index_file = std::make_unique<zv_mapped_file>();
+    }
+    if (!m_index_file->map(hash_path)) {
+        log_table(QStringLiteral("The hash file was found but could not be read: ") + m_table_path);
+        return true;
+    }
+    bytes = m_index_file->bytes();
+    quint32 count = 0;
+    if (!index_file_is_sound(bytes, m_row_count, m_free_rows, count)) {
+        m_index_file->unmap();
+        if (count > 0) {
+            log_table(QStringLiteral("The hash file failed a check of its rows and has been recreated: ") +
+                      m_table_path);
+        }
         return false;
+    }
+    if (count > 0) {
+        m_unparsed_index = bytes;
+    } else {
+        m_index_file->unmap();
     }
     return true;
 }
 
-// Every row named once, inside the table, and no row both indexed and free.
-bool zv_table::index_is_sound() const
+bool zv_table::index_is_empty() const
 {
-    std::vector<bool> used(size_t(qMax<qint64>(m_row_count, 0)), false);
-    for (auto it = m_index.constBegin(); it != m_index.constEnd(); ++it) {
-        const qint64 row = it.value();
-        if (it.key().isEmpty() || row < 0 || row >= m_row_count || used[size_t(row)]) {
-            return false;
-        }
-        used[size_t(row)] = true;
+    return m_unparsed_index.isNull() && m_index.isEmpty();
+}
+
+bool zv_table::parse_unparsed_index()
+{
+    if (m_unparsed_index.isNull()) {
+        return true;
     }
-    for (const qint64 row : m_free_rows) {
-        if (row < 0) {
-            return false;
-        }
-        if (row < m_row_count) {
-            if (used[size_t(row)]) {
-                return false;
-            }
-            used[size_t(row)] = true;
+    const bool whole = parse_index(m_unparsed_index, m_index);
+    forget_unparsed_index();
+    if (!whole) {
+        m_index.clear();
+        log_table(QStringLiteral("The hash file named a zvid twice and has been recreated: ") + m_table_path);
+    }
+    return whole;
+}
+
+void zv_table::forget_unparsed_index()
+{
+    m_unparsed_index = QByteArray();
+    std::vector<quint64>().swap(m_index_places);
+    if (m_index_file) {
+        m_index_file->unmap();
+    }
+}
+
+qint64 zv_table::indexed_row(const QString& zvid)
+{
+    if (m_unparsed_index.isNull()) {
+        return m_index.value(zvid, -1);
+    }
+    if (m_index_places.empty() && !place_index_entries(m_unparsed_index, m_index_places)) {
+        // A zvid named twice: the index is rebuilt.
+        return index().value(zvid, -1);
+    }
+    QVarLengthArray<uchar, 128> key(2 * zvid.size());
+    for (int i = 0; i < zvid.size(); ++i) {
+        qToBigEndian(zvid.at(i).unicode(), key.data() + 2 * i);
+    }
+    const auto length = quint32(key.size());
+    const quint64 hash = zvid_hash(key.constData(), length);
+    const auto* data = reinterpret_cast<const uchar*>(m_unparsed_index.constData());
+    const size_t mask = m_index_places.size() - 1;
+    for (size_t place = size_t(hash) & mask; m_index_places[place] != 0; place = (place + 1) & mask) {
+        const quint32 at = quint32(m_index_places[place]);
+        if ((m_index_places[place] >> 32) == (hash >> 32) && qFromBigEndian<quint32>(data + at) == length &&
+            memcmp(data + at + 4, key.constData(), length) == 0) {
+            return qFromBigEndian<qint64>(data + at + 4 + length);
         }
     }
-    // A free row beyond the rows of the table is reused only once the table has grown to it.
-    QList<qint64> beyond;
-    for (const qint64 row : m_free_rows) {
-        if (row >= m_row_count) {
-            if (beyond.contains(row)) {
-                return false;
-            }
-            beyond.append(row);
-        }
+    return -1;
+}
+
+QHash<QString, qint64>& zv_table::index()
+{
+    if (!parse_unparsed_index()) {
+        repair_index(false);
     }
-    return true;
+    return m_index;
 }
 
 void zv_table::rebuild_index()
 {
     m_index_written = false;
     m_index.clear();
+    forget_unparsed_index();
     m_free_rows.clear();
     m_checked_rows.clear();
     m_index_incomplete = false;
@@ -504,10 +659,13 @@ void zv_table::rebuild_index()
     }
 }
 
-void zv_table::repair_index()
+void zv_table::repair_index(bool log_it)
 {
-    log_table(QStringLiteral("The hash file named a row that holds another record and has been recreated: ") +
-              m_table_path);
+    if (log_it) {
+        log_table(
+            QStringLiteral("The hash file named a row that holds another record and has been recreated: ") +
+            m_table_path);
+    }
     // The journal's lines stay where they are: the rebuild reads them as the rows' lines.
     const qint64 rows = m_row_count;
     const QHash<qint64, s_journal_line> pending = m_journal_lines;

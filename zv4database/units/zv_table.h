@@ -41,6 +41,10 @@ enum e_encryption_type
     enc_cipher = 2
 };
 
+namespace zv_table_files {
+class zv_mapped_file;
+}
+
 class zv_table : public QObject
 {
     Q_OBJECT
@@ -60,9 +64,9 @@ public:
     bool delete_record(qint64 row);
     bool delete_record(QString zvid);
     bool delete_record(qint64 row, QString zvid);
-    qint64 find_row_number(QString zvid) const;
+    qint64 find_row_number(QString zvid);
     // The zvid of every record the table holds, in no order.
-    QStringList zvids() const;
+    QStringList zvids();
 
     void read_block(qint64 block);
     bool write_block();
@@ -131,9 +135,17 @@ private:
     void count_blocks();
     void remove_crash_leftovers();
     bool load_index();
-    bool index_is_sound() const;
+    // The index by zvid, built from the index file's bytes when first needed (and rebuilt from the blocks
+    // should the file name a zvid twice).
+    QHash<QString, qint64>& index();
+    // False (the index left empty) when the index file's bytes name a zvid twice.
+    bool parse_unparsed_index();
+    bool index_is_empty() const;
+    // The row of zvid, or -1: read from the index file's bytes while the index is not built yet.
+    qint64 indexed_row(const QString& zvid);
+    void forget_unparsed_index();
     void rebuild_index();
-    void repair_index();
+    void repair_index(bool log_it = true);
     void match_plain_cache();
     QString decoded_line(int line);
 
@@ -197,7 +209,12 @@ private:
     qint64 m_rows_per_block = 1;
     qint64 m_block_number = -1;
     QList<qint64> m_free_rows;
+    // Use index(): until the index is first needed it is the bytes of its file, found sound on opening.
     QHash<QString, qint64> m_index;
+    QByteArray m_unparsed_index;
+    std::unique_ptr<zv_table_files::zv_mapped_file> m_index_file;
+    // Where each zvid's entry lies in m_unparsed_index, for look-ups before the index is built.
+    std::vector<quint64> m_index_places;
     e_encryption_type m_encryption_type = enc_cipher;
     bool m_keep_plain_cache = false;
     zv_encrypt m_cipher;

@@ -9,9 +9,11 @@
 #include <atomic>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -399,6 +401,55 @@ bool make_folder(const QString& folder, QStringList& parents)
     return true;
 }
 
+zv_mapped_file::~zv_mapped_file()
+{
+    unmap();
+}
+
+bool zv_mapped_file::map(const QString& path)
+{
+    unmap();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info;
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size < qint64(INT_MAX);
+    if (ok && info.st_size > 0) {
+        void* data = ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (data != MAP_FAILED) {
+            m_data = data;
+            m_size = qint64(info.st_size);
+        } else {
+            // A file system that cannot map files: the bytes are read instead.
+            QFile file;
+            ok = file.open(fd, QIODevice::ReadOnly);
+            m_copy = file.readAll();
+            ok = ok && file.error() == QFileDevice::NoError && m_copy.size() == qint64(info.st_size);
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+void zv_mapped_file::unmap()
+{
+    if (m_data) {
+        ::munmap(m_data, size_t(m_size));
+    }
+    m_data = nullptr;
+    m_size = 0;
+    m_copy = QByteArray();
+}
+
+QByteArray zv_mapped_file::bytes() const
+{
+    if (m_data) {
+        return QByteArray::fromRawData(static_cast<const char*>(m_data), int(m_size));
+    }
+    return m_copy.isNull() ? QByteArray("") : m_copy;
+}
+
 bool read_whole_file(const QString& path, QByteArray& bytes)
 {
     QFile file(path);
@@ -411,22 +462,26 @@ bool read_whole_file(const QString& path, QByteArray& bytes)
 
 // Eight bytes at a time, each step a multiply and a rotation: enough to tell one state of the index files
 // from another, at the speed of reading them.
-quint64 fingerprint(const QByteArray& bytes, quint64 seed)
+quint64 fingerprint(const char* data, qint64 size, quint64 seed)
 {
     const quint64 prime = 0x9E3779B97F4A7C15ULL;
-    quint64 hash = seed ^ (quint64(bytes.size()) * prime);
-    const char* data = bytes.constData();
-    const int words = bytes.size() / 8;
-    for (int i = 0; i < words; ++i) {
+    quint64 hash = seed ^ (quint64(size) * prime);
+    const qint64 words = size / 8;
+    for (qint64 i = 0; i < words; ++i) {
         quint64 word;
         memcpy(&word, data + 8 * i, 8);
         hash = ((hash ^ word) * prime);
         hash = (hash << 31) | (hash >> 33);
     }
     quint64 tail = 0;
-    memcpy(&tail, data + 8 * words, size_t(bytes.size() - 8 * words));
+    memcpy(&tail, data + 8 * words, size_t(size - 8 * words));
     hash = (hash ^ tail) * prime;
     return hash ^ (hash >> 29);
+}
+
+quint64 fingerprint(const QByteArray& bytes, quint64 seed)
+{
+    return fingerprint(bytes.constData(), bytes.size(), seed);
 }
 
 quint64 fingerprint_on_disk(const QString& table_path)

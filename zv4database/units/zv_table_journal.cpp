@@ -126,6 +126,10 @@ private:
 
 QByteArray zv_table::index_bytes() const
 {
+    if (!m_unparsed_index.isNull()) {
+        // A copy: the checkpoint keeps it past the mapping.
+        return QByteArray(m_unparsed_index.constData(), m_unparsed_index.size());
+    }
     QByteArray bytes;
     qint64 size = 4;
     for (auto it = m_index.constBegin(); it != m_index.constEnd(); ++it) {
@@ -272,7 +276,7 @@ bool zv_table::apply_journal_entry(const QByteArray& journal, qint64 payload, qi
         if (place == place_reuse || !exact) {
             m_free_rows.removeOne(row);
         }
-        m_index.insert(QString::fromUtf8(zvid), row);
+        index().insert(QString::fromUtf8(zvid), row);
         m_journal_lines.insert(row, s_journal_line{line_offset, qint32(stored.size())});
         return true;
     }
@@ -286,8 +290,8 @@ bool zv_table::apply_journal_entry(const QByteArray& journal, qint64 payload, qi
             break;
         }
         const QString name = QString::fromUtf8(zvid);
-        if (m_index.value(name, -1) == row) {
-            m_index.remove(name);
+        if (index().value(name, -1) == row) {
+            index().remove(name);
         }
     }
     if (exact || !m_free_rows.contains(row)) {
@@ -419,8 +423,10 @@ void zv_table::replay_journal()
     }
 
     bool rebuilt = false;
-    if (rebuild || !load_index() || m_index.isEmpty()) {
+    // Changes to apply need the index itself: a zvid named twice is found before they are applied.
+    if (rebuild || !load_index() || index_is_empty() || (apply && !parse_unparsed_index())) {
         m_index.clear();
+        forget_unparsed_index();
         m_free_rows.clear();
         // The blocks may hold rows that the journal's base did not have yet; the rebuild indexes them.
         m_row_count = qMax(m_row_count, block_rows);

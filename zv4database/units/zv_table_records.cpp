@@ -52,11 +52,10 @@ bool zv_table::refuses_changes(const char* operation)
 
 QString zv_table::get_record(QString zvid)
 {
-    const auto it = m_index.constFind(zvid);
-    if (it == m_index.constEnd()) {
+    const qint64 row = indexed_row(zvid);
+    if (row == -1) {
         return QString();
     }
-    const qint64 row = it.value();
     if (row < 0 || row >= m_row_count) {
         return get_record_at(row);
     }
@@ -72,7 +71,7 @@ QString zv_table::get_record(QString zvid)
     // A row read for the first time must carry the zvid that the index gives it.
     if (zv_string(record).get_string(QLatin1String(zvid_name)) != zvid) {
         repair_index();
-        return m_index.contains(zvid) ? get_record_at(m_index.value(zvid)) : QString();
+        return index().contains(zvid) ? get_record_at(index().value(zvid)) : QString();
     }
     m_checked_rows[size_t(row)] = true;
     return record;
@@ -138,12 +137,12 @@ QString zv_table::amend_record(QString record)
     e_place place = place_append;
     bool repaired = false;
     for (;;) {
-        if (m_index.contains(zvid)) {
-            row = m_index.value(zvid);
+        if (index().contains(zvid)) {
+            row = index().value(zvid);
             place = place_replace;
             if (!row_holds(row, zvid)) {
                 if (repaired) {
-                    m_index.remove(zvid);
+                    index().remove(zvid);
                     m_index_written = false;
                     continue;
                 }
@@ -183,7 +182,7 @@ QString zv_table::amend_record(QString record)
             // A row that lies beyond its block can never hold a record; the next choice is tried.
             m_index_written = false;
             if (place == place_replace) {
-                m_index.remove(zvid);
+                index().remove(zvid);
             } else {
                 m_free_rows.removeFirst();
             }
@@ -207,7 +206,7 @@ QString zv_table::amend_record(QString record)
     }
     m_journal_lines.insert(row, s_journal_line{entry_offset + line_at, qint32(stored.size())});
     if (place != place_replace) {
-        m_index.insert(zvid, row);
+        index().insert(zvid, row);
         m_index_written = false;
     }
     if (place == place_reuse) {
@@ -236,16 +235,16 @@ bool zv_table::delete_record(qint64 row)
 
 bool zv_table::delete_record(QString zvid)
 {
-    if (!m_index.contains(zvid)) {
+    if (!index().contains(zvid)) {
         return false;
     }
-    if (!row_holds(m_index.value(zvid), zvid)) {
+    if (!row_holds(index().value(zvid), zvid)) {
         repair_index();
-        if (!m_index.contains(zvid)) {
+        if (!index().contains(zvid)) {
             return false;
         }
     }
-    return delete_record(m_index.value(zvid), zvid);
+    return delete_record(index().value(zvid), zvid);
 }
 
 bool zv_table::delete_record(qint64 row, QString zvid)
@@ -274,7 +273,7 @@ bool zv_table::delete_record(qint64 row, QString zvid)
     }
     QString own_zvid;
     if (!zvid.isEmpty() && size_t(row) < m_checked_rows.size() && m_checked_rows[size_t(row)] &&
-        m_index.value(zvid, -1) == row) {
+        index().value(zvid, -1) == row) {
         // The row is known to hold the record of zvid: nothing to decipher.
         own_zvid = zvid;
     } else {
@@ -294,7 +293,7 @@ bool zv_table::delete_record(qint64 row, QString zvid)
     // Only entries that point at this row go: a zvid that lives elsewhere keeps its record.
     QStringList removed;
     for (const QString& name : {zvid, own_zvid}) {
-        if (!removed.contains(name) && m_index.value(name, -1) == row) {
+        if (!removed.contains(name) && index().value(name, -1) == row) {
             removed.append(name);
         }
     }
@@ -312,7 +311,7 @@ bool zv_table::delete_record(qint64 row, QString zvid)
     }
     m_journal_lines.insert(row, s_journal_line{entry_offset, 0});
     for (const QString& name : qAsConst(removed)) {
-        m_index.remove(name);
+        index().remove(name);
     }
     m_free_rows.append(row);
     m_index_written = false;
@@ -323,12 +322,12 @@ bool zv_table::delete_record(qint64 row, QString zvid)
     return true;
 }
 
-qint64 zv_table::find_row_number(QString zvid) const
+qint64 zv_table::find_row_number(QString zvid)
 {
-    return m_index.value(zvid, -1);
+    return indexed_row(zvid);
 }
 
-QStringList zv_table::zvids() const
+QStringList zv_table::zvids()
 {
-    return m_index.keys();
+    return index().keys();
 }
