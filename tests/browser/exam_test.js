@@ -621,9 +621,12 @@ const options = [
 
 // An exported folder has no server: the control page marks the attempt itself and shows the result
 // with the pass rule's description.
-async function sit_export(browser, url) {
+async function sit_export(browser, url, grab = '') {
     const { context, page, problems, control } = await begin(browser, url, 'Evening');
     let screen = await wait_for_page(page, '/q0.html');
+    if (grab) {
+        await page.screenshot({ path: path.join(out, grab) });
+    }
     await attempts[0].first(screen, page);
     await control.locator('#zv_forward').click();
     screen = await wait_for_page(page, '/q1.html');
@@ -760,10 +763,11 @@ async function sit_all(name, servers) {
         }
         // Served, and opened from its folder on the disk, where each page is an origin of its own.
         const exported = servers.exported;
-        for (const [how, url] of [['served', exported.url], ['opened from its folder', pathToFileURL(path.join(exported.folder, 'index.html')).href]]) {
+        const opened = pathToFileURL(path.join(exported.folder, 'index.html')).href;
+        for (const [how, url, grab] of [['served', exported.url, ''], ['opened from its folder', opened, 'export_opened_' + name + '.png']]) {
             failures += await check(name + ', export ' + how + ' marks itself', async () => {
                 const before = exported.finals.length;
-                const { text, problems } = await sit_export(browser, url);
+                const { text, problems } = await sit_export(browser, url, grab);
                 assert.deepStrictEqual(problems, [], 'no script errors');
                 assert(text.includes('4.50 out of 6.50'), text);
                 assert(text.includes('69%') && text.includes('Passed'), 'the pass rule describes 69%: ' + text);
@@ -836,7 +840,8 @@ async function main() {
         console.log(failures + ' check(s) failed; pictures in ' + out);
         process.exit(1);
     }
-    console.log('screenshots: ' + path.join(out, 'screen_marked.png') + ', ' + path.join(out, 'result_page.png'));
+    console.log('screenshots: ' + path.join(out, 'screen_marked.png') + ', ' + path.join(out, 'result_page.png') +
+        ', ' + path.join(out, 'export_opened_<browser>.png'));
 }
 
 // The editor's own preview server is sat with the same attempts (tests/publish).
