@@ -2,7 +2,8 @@
 // over it, a search by name and by any text over it (5,000 and 50,000 records), and a change batch of
 // 5,000 renames.
 // The log-on runs with the page shown, beside a plain table view over a model of the same rows, each
-// with the longest stretch the event loop could not turn; ratios and growth follow the figures.
+// with the longest stretch the event loop could not turn, and once more until its search begins;
+// ratios and growth follow the figures.
 // ZV_BENCH_SMOKE=1 runs the smallest size only.
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -82,6 +83,39 @@ void log_on_list(benchmark::State& state)
     }
     gaps.report(state);
     state.counters["rows"] = page.m_found_table->rowCount();
+}
+
+// The same log-on until its search begins: the reading of the records and the borrowing over them,
+// sliced, then the turn that starts the search. The listing of the found rows is let finish outside
+// the measure.
+void log_on_reading(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    zv_table table(nullptr, folder.path() + "/content_records", 100, "co", enc_plain, false);
+    for (const s_content_record_details& content : records(int(state.range(0))))
+        table.amend_record(content.record.m_text);
+    zv_page_content page(nullptr, QString(), QString());
+    page.resize(1100, 800);
+    page.show();
+    QCoreApplication::processEvents();
+    int round = 0;
+    zv_bench_loop_gaps gaps;
+    for (auto _ : state) {
+        gaps.run(
+            [&]() {
+                page.update_settings(QString(), e_user_type(5),
+                                     "<round>" + QString::number(++round) + "</round>", &table, nullptr,
+                                     nullptr, nullptr);
+            },
+            [&]() { return !page.reading(); });
+        state.PauseTiming();
+        while (page.listing())
+            QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    gaps.report(state);
+    state.counters["rows"] = int(page.m_content_records.size());
 }
 
 // The anchor: a plain table view over a model of the same rows and columns, filled from the same table
@@ -185,6 +219,7 @@ void feed_batch(benchmark::State& state)
 
 BENCHMARK(log_on_borrowing)->ArgsProduct({zv_bench_sizes({5000, 50000})})->Unit(benchmark::kMillisecond);
 BENCHMARK(log_on_list)->ArgsProduct({zv_bench_sizes({500, 5000, 50000})})->Unit(benchmark::kMillisecond);
+BENCHMARK(log_on_reading)->ArgsProduct({zv_bench_sizes({500, 5000, 50000})})->Unit(benchmark::kMillisecond);
 BENCHMARK(anchor_table_view)
     ->ArgsProduct({zv_bench_sizes({500, 5000, 50000})})
     ->Unit(benchmark::kMillisecond);
@@ -195,5 +230,6 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
-    return zv_bench_run_with_ratios(argc, argv, {{"log_on_list", "anchor_table_view"}});
+    return zv_bench_run_with_ratios(
+        argc, argv, {{"log_on_list", "anchor_table_view"}, {"log_on_reading", "anchor_table_view"}});
 }

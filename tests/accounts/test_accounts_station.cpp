@@ -1,11 +1,8 @@
 // The accounts page end to end: real views and connections against the stand-in station through real
 // sockets. The station checks the writer's rights case by case, an account created in one client
 // appears in a second, and a tutor's creation is refused with the page's controls given back.
-#include "../common/zv_station_client.h"
+#include "../common/zv_station_page_test.h"
 #include "../common/zv_station_paths.h"
-#include "../common/zv_station_view.h"
-#include "../common/zv_test_home.h"
-#include "station_process.h"
 #include "zv_connect.h"
 #include "zv_dock.h"
 #include "zv_modal.h"
@@ -17,7 +14,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -34,10 +30,7 @@ bool listed(const zv_page_accounts& page, const QString& name)
     return false;
 }
 
-struct client : zv_station_view
-{
-    zv_page_accounts* page = nullptr;
-};
+using client = zv_page_client<zv_page_accounts>;
 
 QString change(const QString& zvid, const QString& key, const QString& value)
 {
@@ -57,29 +50,19 @@ QString create(const QString& name, const QString& users)
 
 } // namespace
 
-class test_accounts_station : public QObject
+class test_accounts_station : public QObject, zv_station_page_test
 {
     Q_OBJECT
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(zv_station_test_setup(m_home.path(), m_specification));
+        QVERIFY(set_up_and_start());
         zv_answer_every_question_yes();
-        QVERIFY(m_station.start("127.0.0.1"));
-        auto user = [this](int number, const QString& username, int type, int account,
-                           const QString& rights) {
-            return m_station.put_record(
-                       "users", "<zvid>" + zv_fixture_zvid("u", number) + "</zvid><username>" + username +
-                                    "</username><password>" + username + "-pass</password><first_name>" +
-                                    username + "</first_name><last_name>Accounts</last_name><account_id>" +
-                                    zv_fixture_zvid("ac", account) +
-                                    "</account_id><status>1</status><user_type>" + QString::number(type) +
-                                    "</user_type><edit_rs>" + rights + "</edit_rs>") >= 0;
-        };
-        QVERIFY(user(110, "ac_readonly", 4, 1, "<read_only>1</read_only>"));
-        QVERIFY(user(111, "ac_locked", 4, 1, "<cannot_edit_accounts>1</cannot_edit_accounts>"));
-        QVERIFY(user(112, "ac_super_locked", 5, 1, "<cannot_edit_accounts>1</cannot_edit_accounts>"));
+        QVERIFY(put_user(110, "ac_readonly", 4, "<read_only>1</read_only>", "Accounts"));
+        QVERIFY(put_user(111, "ac_locked", 4, "<cannot_edit_accounts>1</cannot_edit_accounts>", "Accounts"));
+        QVERIFY(put_user(112, "ac_super_locked", 5, "<cannot_edit_accounts>1</cannot_edit_accounts>",
+                         "Accounts"));
     }
 
     void cleanupTestCase() { zv_modal::set_handler(nullptr); }
@@ -95,14 +78,8 @@ private slots:
 private:
     client log_on_client(const QString& user, quint16 number, bool with_view = true)
     {
-        client made;
-        static_cast<zv_station_view&>(made) =
-            zv_view_on_station(m_station.connection_record(user, user + "-pass"), number, folder(number),
-                               m_specification, with_view);
-        made.page = made.find_page<zv_page_accounts>("page_accounts");
-        return made;
+        return log_on_page<zv_page_accounts>(user, number, "page_accounts", with_view);
     }
-    QString folder(quint16 number) const { return m_home.path() + "/data" + QString::number(number) + "/"; }
     static zv_records_page_case accounts_case(zv_page_accounts* page)
     {
         return {"page_accounts", "accounts", "editor_accounts_change", "accounts", [page] {
@@ -112,20 +89,11 @@ private:
                                : QString();
                 }};
     }
-
-    QTemporaryDir m_home;
-    zv_string m_specification;
-    station_process m_station;
 };
 
 void test_accounts_station::checks_the_writers_rights_data()
 {
-    QTest::addColumn<QString>("user");
-    QTest::addColumn<QString>("command");
-    QTest::addColumn<QString>("zvid");
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("value");
-    QTest::addColumn<bool>("accepted");
+    zv_write_columns();
     const QString small = zv_fixture_zvid("ac", 3);
     const QString logo =
         "<lhtml><img src=\"zv_account_logo.png\" width=\"1\" height=\"1\" border=\"0\"></lhtml>"
@@ -177,17 +145,9 @@ void test_accounts_station::checks_the_writers_rights_data()
 
 void test_accounts_station::checks_the_writers_rights()
 {
-    QFETCH(QString, user);
-    QFETCH(QString, command);
-    QFETCH(QString, zvid);
-    QFETCH(QString, key);
-    QFETCH(QString, value);
-    QFETCH(bool, accepted);
     static quint16 number = 10;
-    client writer = log_on_client(user, ++number, false);
-    QVERIFY(writer.connection && writer.connection->m_state == cs_connected);
-    zv_check_write(*writer.connection, m_station, "accounts", command, zvid, key, value, accepted,
-                   "new_accounts_feedback", "account_counter", k_wait);
+    zv_check_write_row([this](const QString& user) { return log_on_view(user, ++number, false); }, m_station,
+                       "accounts", "new_accounts_feedback", "account_counter", k_wait);
 }
 
 void test_accounts_station::shows_a_created_account_in_a_second_client()

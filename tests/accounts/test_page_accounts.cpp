@@ -287,6 +287,16 @@ void test_page_accounts::logs_on_by_type_and_rights()
     QCOMPARE(page.m_found_table->item(row, 2)->flags() != Qt::NoItemFlags, editable);
     QCOMPARE(page.m_found_table->item(fixture.found_row("Every account"), 2)->flags(),
              Qt::ItemFlags(Qt::NoItemFlags));
+    // A shut account says which right shuts it, in its found row and its view.
+    const QString cell_tip = page.m_found_table->item(row, 2)->toolTip();
+    QCOMPARE(cell_tip.contains(text("read_only_field_tooltip")), !editable && rights.contains("read_only"));
+    QCOMPARE(cell_tip.contains(text("cannot_edit_field_tooltip")),
+             !editable && rights.contains("cannot_edit"));
+    QCOMPARE(page.m_found_table->item(fixture.found_row("Every account"), 2)->toolTip().isEmpty(), false);
+    page.view_button_slot(zvid(1));
+    const QString tip = page.m_individual_name.control()->toolTip();
+    QCOMPARE(tip.contains(text("read_only_field_tooltip")), !editable && rights.contains("read_only"));
+    QCOMPARE(tip.contains(text("cannot_edit_field_tooltip")), !editable && rights.contains("cannot_edit"));
 }
 
 void test_page_accounts::sets_the_default_expiry_data()
@@ -591,6 +601,23 @@ void test_page_accounts::asks_once_about_a_refusal_and_shows_a_dropped_account_a
     QVERIFY(page.changes().isEmpty() && page.m_save_queue->refused().isEmpty());
     QCOMPARE(page.m_individual_name.m_line_edit->text(), QString("Beta school"));
     QCOMPARE(page.m_tab_widget->currentIndex(), 1);
+
+    // Edited in the found table: the dropped row shows the stored account again.
+    answers.buttons << QMessageBox::No;
+    const int row = fixture.found_row("Beta school");
+    QTableWidgetItem* name = page.m_found_table->item(row, 2);
+    QTableWidgetItem* id_number = page.m_found_table->item(row, 5);
+    const QString stored_id = id_number->text();
+    name->setText("Taken name");
+    id_number->setText("X-1");
+    QVERIFY(page.check_for_save(false));
+    page.data_available_slot("save_refused",
+                             item("explanation", "The name is taken.") + item("notify", "accounts"));
+    page.update_data({"accounts"}, {});
+    QTRY_COMPARE(answers.asked.size(), 2);
+    QTRY_VERIFY(page.changes().isEmpty() && page.m_save_queue->refused().isEmpty());
+    QCOMPARE(name->text(), QString("Beta school"));
+    QCOMPARE(id_number->text(), stored_id);
 }
 
 void test_page_accounts::edits_in_the_view_tab()
@@ -602,11 +629,13 @@ void test_page_accounts::edits_in_the_view_tab()
     QSignalSpy messages(&page, &zv_page_accounts::msg_display);
     fixture.log_on(4, QString(), QString(), 2);
 
-    // A special account opens locked.
+    // A special account opens locked, and says why.
     page.view_button_slot("any_account");
     QCOMPARE(page.m_tab_widget->currentIndex(), 1);
-    for (const zv_widget& field : qAsConst(page.m_individual_widgets))
+    for (const zv_widget& field : qAsConst(page.m_individual_widgets)) {
         QVERIFY(!field.control()->isEnabled());
+        QVERIFY(field.control()->toolTip().contains(text("special_account_field_tooltip")));
+    }
     QVERIFY(!page.m_individual_save_button->isEnabled());
     QVERIFY(!page.m_logo_button->isEnabled());
     // A record without counts shows none, not gaps.
@@ -619,6 +648,7 @@ void test_page_accounts::edits_in_the_view_tab()
     page.view_button_slot(zvid(2));
     QCOMPARE(page.m_individual_title_label->text(), QString("alpha college"));
     QVERIFY(page.m_individual_name.m_line_edit->isEnabled());
+    QVERIFY(!page.m_individual_name.m_line_edit->toolTip().contains(text("special_account_field_tooltip")));
     QVERIFY(!page.m_individual_status.m_combo_box->isEnabled());
     // The shut choice says why.
     QCOMPARE(page.m_individual_status.m_combo_box->toolTip(), text("own_account_status_tooltip"));

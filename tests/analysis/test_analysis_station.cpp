@@ -2,11 +2,9 @@
 // store: the figures of five candidates checked by hand, a question analysis, the security reports, a
 // tutor of another account refused, a late reply not shown, and an exam of 60 versions.
 #include "../common/zv_report_dump.h"
-#include "../common/zv_station_client.h"
-#include "../common/zv_station_view.h"
+#include "../common/zv_station_page_test.h"
 #include "../common/zv_test_grab.h"
 #include "../common/zv_test_home.h"
-#include "station_process.h"
 #include "zv_connect.h"
 #include "zv_dock.h"
 #include "zv_page_analysis.h"
@@ -18,7 +16,6 @@
 #include <QDir>
 #include <QSignalSpy>
 #include <QStackedWidget>
-#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -28,10 +25,7 @@ namespace {
 
 const int k_wait = 30000;
 
-struct client : zv_station_view
-{
-    zv_page_analysis* page = nullptr;
-};
+using client = zv_page_client<zv_page_analysis>;
 
 // The figures of one panel: each visible line but the explanation and report.
 QStringList figures(const s_results_browser& area, const QString& id)
@@ -49,15 +43,14 @@ QStringList figures(const s_results_browser& area, const QString& id)
 
 } // namespace
 
-class test_analysis_station : public QObject
+class test_analysis_station : public QObject, zv_station_page_test
 {
     Q_OBJECT
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(zv_station_test_setup(m_home.path(), m_specification));
-        QVERIFY(m_station.start("127.0.0.1"));
+        QVERIFY(set_up_and_start());
         bool ok = false;
         m_exam = m_station.command({"report_fixtures"}, &ok);
         QVERIFY(ok);
@@ -76,12 +69,7 @@ private slots:
 private:
     client log_on_client(const QString& user, quint16 number)
     {
-        client made;
-        static_cast<zv_station_view&>(made) =
-            zv_view_on_station(m_station.connection_record(user, user + "-pass"), number,
-                               m_home.path() + "/data" + QString::number(number) + "/", m_specification);
-        made.page = made.find_page<zv_page_analysis>("page_analysis");
-        return made;
+        return log_on_page<zv_page_analysis>(user, number, "page_analysis");
     }
 
     static void choose(QComboBox* selector, const QString& subject)
@@ -90,9 +78,6 @@ private:
         selector->setCurrentIndex(selector->findData(subject));
     }
 
-    QTemporaryDir m_home;
-    zv_string m_specification;
-    station_process m_station;
     QString m_exam;
     client m_super;
 };

@@ -13,6 +13,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include <functional>
+
 // The station's refusals of a connection's writes: a warning, or for the records pages' tables the
 // refusal reply whose reason the page asks about.
 class zv_refusals
@@ -181,4 +183,34 @@ inline void zv_check_write(zv_connect& writer, station_process& station, const Q
     if (!zvid.isEmpty())
         QCOMPARE(zv_string(station.record(table, zvid)).get_string(key), value);
     QCOMPARE(warnings.count(), accepted ? 0 : 1);
+}
+
+// The columns of a records table's rights test: the user who writes, the write request, the record's
+// zvid (empty for a creation), its key and the value the key then holds, and whether it is accepted.
+inline void zv_write_columns()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("zvid");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("accepted");
+}
+
+// One row of those columns: the user logged on by log_on_writer sends the request, checked as
+// zv_check_write checks it.
+inline void zv_check_write_row(const std::function<zv_station_view(const QString&)>& log_on_writer,
+                               station_process& station, const QString& table, const QString& feedback,
+                               const QString& counter_key, int wait_ms)
+{
+    QFETCH(QString, user);
+    QFETCH(QString, command);
+    QFETCH(QString, zvid);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(bool, accepted);
+    const zv_station_view writer = log_on_writer(user);
+    QVERIFY(writer.connection && writer.connection->m_state == cs_connected);
+    zv_check_write(*writer.connection, station, table, command, zvid, key, value, accepted, feedback,
+                   counter_key, wait_ms);
 }

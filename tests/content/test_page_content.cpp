@@ -99,6 +99,9 @@ private slots:
     void read_only_user_queues_nothing();
     void shows_the_find_tab_on_screen();
     void lists_many_records_in_slices_with_the_feed_of_meanwhile();
+    void reads_in_slices_through_what_comes_meanwhile_data();
+    void reads_in_slices_through_what_comes_meanwhile();
+    void takes_in_the_held_feed_before_what_comes_after();
 };
 
 void test_page_content::starts_empty_and_inert()
@@ -749,6 +752,157 @@ void test_page_content::lists_many_records_in_slices_with_the_feed_of_meanwhile(
     QVERIFY(!page.m_found_table->cellWidget(count - 1, 6));
     page.m_found_table->scrollToBottom();
     QTRY_VERIFY(page.m_found_table->cellWidget(count - 1, 6));
+}
+
+// Each record of the list as the page holds it: zvid, name and the whole text, borrowed groups included.
+QStringList held_records(const zv_page_content& page)
+{
+    QStringList held;
+    for (const s_content_record_details& content : page.m_content_records)
+        held << content.zvid + "|" + content.name + "|" + content.record.m_text;
+    held.sort();
+    return held;
+}
+
+void test_page_content::reads_in_slices_through_what_comes_meanwhile_data()
+{
+    QTest::addColumn<bool>("borrowing");
+    QTest::addColumn<QString>("what");
+    for (const bool borrowing : {false, true}) {
+        const QString phase = borrowing ? "borrowing: " : "reading: ";
+        for (const char* what : {"push", "find", "log off", "log on again"})
+            QTest::newRow(qPrintable(phase + what)) << borrowing << QString(what);
+    }
+}
+
+// A log-on that reads and borrows two records a slice (the slice made small, the table too) is met
+// mid-way by a change from the feed, a search, a log-off or another log-on: the list it ends with is the
+// one an unsliced log-on reads from the tables as they then stand, and a log-off leaves nothing running.
+void test_page_content::reads_in_slices_through_what_comes_meanwhile()
+{
+    QFETCH(bool, borrowing);
+    QFETCH(QString, what);
+    page_fixture fixture;
+    add_records(fixture);
+    // A borrower read before its lender.
+    fixture.add(content("c-early", "Early borrower", 2, 1, account_item("ac-1"),
+                        item("availability_borrow", "c-late") + item("availability", item("mon", "0"))));
+    fixture.add(content("c-late", "Late lender", 2, 1, account_item("ac-2"),
+                        item("lend_settings", "1") + item("availability", item("mon", "7"))));
+    zv_page_content& page = fixture.page();
+    // A whole list and its found rows from an earlier log-on, which the sliced one lets go as it reads.
+    fixture.log_on(user_learning_manager);
+    QVERIFY(!page.listing());
+    const int earlier_rows = page.m_found_table->rowCount();
+    QVERIFY(earlier_rows > 2);
+    page.m_reading->m_slice_rows = 2;
+    QSignalSpy ranges(&page, &zv_page_content::show_progress);
+    QSignalSpy progress(&page, &zv_page_content::move_progress);
+    fixture.log_on(user_super_user);
+    QVERIFY(page.listing());
+    QVERIFY(!page.m_found_table->isEnabled());
+    QVERIFY(page.m_found_table->rowCount() <= earlier_rows);
+    // The borrowing begins with a progress range of its own.
+    for (int turn = 0; borrowing && ranges.count() < 2 && turn < 1000; ++turn)
+        QCoreApplication::processEvents();
+    QVERIFY(page.listing());
+    QCOMPARE(ranges.count(), borrowing ? 2 : 1);
+
+    zv_page_content reference(nullptr, page_spec(), QString());
+    int type = user_super_user;
+    QString account = "ac-1";
+    if (what == "push") {
+        // The station has the changes in the tables before it pushes them.
+        const QString lent = item("availability", item("mon", "5"));
+        fixture.add(content("c-lender", "Lender exam", 1, 1, account_item("ac-1"),
+                            item("lend_settings", "1") + lent + item("pass_rules", item("rule_list", "r1")) +
+                                item("zvcats", lender_categories)));
+        fixture.add(content("c-late", "Late lender renamed", 2, 1, account_item("ac-2"),
+                            item("lend_settings", "1") + item("availability", item("mon", "7"))));
+        page.update_data({"content_records", "content_records"},
+                         {feed_entry("c-lender", {"availability"}, lent),
+                          feed_entry("c-late", {"name"}, item("name", "Late lender renamed"))});
+    } else if (what == "find") {
+        // The search waits for the whole list and then takes the form as it stands.
+        const int shown = page.m_found_table->rowCount();
+        page.m_find_name.m_line_edit->setText("exam");
+        QTest::keyClick(page.m_find_name.m_line_edit, Qt::Key_Return);
+        QCOMPARE(page.m_found_table->rowCount(), shown);
+        QVERIFY(!page.m_found_table->isEnabled());
+    } else if (what == "log off") {
+        const int read = page.m_content_records.size();
+        page.clear();
+        QVERIFY(!page.listing());
+        QVERIFY(page.m_found_table->isEnabled());
+        QCOMPARE(progress.last().at(0).toInt(), -1);
+        const int moves = progress.count();
+        // The connection lets its tables go: nothing of the log-on may read them any more.
+        fixture.m_contents.reset();
+        for (int turn = 0; turn < 50; ++turn)
+            QCoreApplication::processEvents();
+        QCOMPARE(page.m_content_records.size(), read);
+        QCOMPARE(progress.count(), moves);
+        QCOMPARE(page.m_found_table->rowCount(), 0);
+        return;
+    } else {
+        // A learning manager of ac-1 sees fewer records.
+        type = user_learning_manager;
+        fixture.log_on(type);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!page.listing(), 20000);
+    QTRY_VERIFY(!page.m_updating);
+    QVERIFY(page.m_found_table->isEnabled());
+    QCOMPARE(progress.last().at(0).toInt(), -1);
+
+    reference.update_settings(
+        item("date_format_short", "dd/MM/yyyy") + item("db_path", fixture.database_folder("db_reference")),
+        e_user_type(type), page_fixture::user(type, QString(), account), fixture.m_contents.get(), nullptr,
+        fixture.m_groups.get(), fixture.m_accounts.get());
+    QVERIFY(!reference.listing());
+    if (what == "find") {
+        reference.m_find_name.m_line_edit->setText("exam");
+        reference.find_content_slot();
+        QVERIFY(page.m_found_table->rowCount() < page.m_content_records.size());
+    }
+    QCOMPARE(held_records(page), held_records(reference));
+    QCOMPARE(zv_page_fixture::found_rows(page.m_found_table, {2, 3, 4, 5}),
+             zv_page_fixture::found_rows(reference.m_found_table, {2, 3, 4, 5}));
+    if (type == user_super_user) {
+        QCOMPARE(entry(page, "c-early").record.get_string("availability"), item("mon", "7"));
+        QCOMPARE(entry(page, "c-borrower").record.get_string("availability"),
+                 item("mon", what == "push" ? "5" : "1"));
+    } else {
+        QCOMPARE(page.content_index("c-late"), -1);
+    }
+}
+
+// The feed held while a log-on reads goes in after it a slice per turn; a batch that comes meanwhile
+// waits behind it, so the last name pushed is the one kept.
+void test_page_content::takes_in_the_held_feed_before_what_comes_after()
+{
+    page_fixture fixture;
+    add_records(fixture);
+    zv_page_content& page = fixture.page();
+    page.m_reading->m_slice_rows = 2;
+    fixture.log_on(user_super_user);
+    QVERIFY(page.listing());
+    QStringList types;
+    QStringList entries;
+    for (int i = 0; i < zv_feed_slices::slice_entries + 100; ++i) {
+        types << "content_records";
+        entries << feed_entry("c-own", {"name"}, item("name", "Own exam " + QString::number(i)));
+    }
+    page.update_data(types, entries);
+    for (int turn = 0; page.listing() && turn < 1000; ++turn)
+        QCoreApplication::processEvents();
+    QVERIFY(!page.listing());
+    QCOMPARE(entry(page, "c-own").name, QString("Own exam"));
+    page.update_data({"content_records"}, {feed_entry("c-own", {"name"}, item("name", "Own exam last"))});
+    QTRY_COMPARE(entry(page, "c-own").name, QString("Own exam last"));
+    for (int turn = 0; turn < 20; ++turn)
+        QCoreApplication::processEvents();
+    QCOMPARE(entry(page, "c-own").name, QString("Own exam last"));
+    QCOMPARE(fixture.found_rows().filter("Own exam").value(0).section('|', 0, 0), QString("Own exam last"));
 }
 
 QTEST_MAIN(test_page_content)

@@ -4,11 +4,9 @@
 // that survive a connection dropped mid-save.
 #include "../common/zv_dialog_answers.h"
 #include "../common/zv_kill_child.h"
-#include "../common/zv_station_client.h"
+#include "../common/zv_station_page_test.h"
 #include "../common/zv_station_paths.h"
-#include "../common/zv_station_view.h"
 #include "../common/zv_test_home.h"
-#include "station_process.h"
 #include "zv_connect.h"
 #include "zv_dock.h"
 #include "zv_message.h"
@@ -23,7 +21,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -34,30 +31,20 @@ namespace {
 
 const int k_wait = 60000;
 
-struct client : zv_station_view
-{
-    zv_page_content* page = nullptr;
-};
+using client = zv_page_client<zv_page_content>;
 
 } // namespace
 
-class test_page_content_station : public QObject
+class test_page_content_station : public QObject, zv_station_page_test
 {
     Q_OBJECT
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(zv_station_test_setup(m_home.path(), m_specification));
+        QVERIFY(set_up_and_start());
         zv_answer_every_question_yes();
-        QVERIFY(m_station.start("127.0.0.1"));
-        QVERIFY(m_station.put_record(
-                    "users", "<zvid>" + zv_fixture_zvid("u", 120) +
-                                 "</zvid><username>cr_locked</username><password>cr_locked-pass"
-                                 "</password><account_id>" +
-                                 zv_fixture_zvid("ac", 1) +
-                                 "</account_id><status>1</status><user_type>4</user_type>"
-                                 "<edit_rs><cannot_edit_content>1</cannot_edit_content></edit_rs>") >= 0);
+        QVERIFY(put_user(120, "cr_locked", 4, "<cannot_edit_content>1</cannot_edit_content>"));
     }
 
     void cleanupTestCase() { zv_modal::set_handler(nullptr); }
@@ -80,22 +67,13 @@ private slots:
 private:
     client log_on_client(const QString& user, quint16 number, bool with_view = true)
     {
-        client made;
-        static_cast<zv_station_view&>(made) = zv_view_on_station(
-            m_station.connection_record(user, user + "-pass"), number,
-            m_home.path() + "/data" + QString::number(number) + "/", m_specification, with_view);
-        made.page = made.find_page<zv_page_content>("page_content");
-        return made;
+        return log_on_page<zv_page_content>(user, number, "page_content", with_view);
     }
 
     bool run_and_kill(const QStringList& arguments, const std::function<bool()>& before_kill = {})
     {
         return zv_run_and_kill(arguments, before_kill, k_wait);
     }
-
-    QTemporaryDir m_home;
-    zv_string m_specification;
-    station_process m_station;
 };
 
 void test_page_content_station::checks_the_writers_rights_data()

@@ -2,6 +2,7 @@
 // laptop's 1366 x 768 under a real X server: the first-run question answered Yes, the labels, combo boxes
 // and controls of each tab, the zoom menus, a right-click on the screen's background and the tree's first
 // column, and an export's message, grabbed to tests/editor_grabs/.
+#include "../common/zv_station_view.h"
 #include "../common/zv_test_grab.h"
 #include "../common/zv_test_home.h"
 #include "zv_button_holder.h"
@@ -108,49 +109,32 @@ bool reachable(QGraphicsView* view, QWidget* control, QString& why)
 
 } // namespace
 
-class test_edit_author_grab : public QObject
+class test_edit_author_grab : public QObject, zv_page_test
 {
     Q_OBJECT
 
 private slots:
     void initTestCase()
     {
-        zv_password_store::set_available(false);
-        QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
-        zv_test_point_home(m_home.path());
-        QVERIFY(m_specification.load_file(QStringLiteral(ZV_BINARY_DIR "/Resources/specification.txt")));
+        QVERIFY(set_up());
         // Every question is answered Yes; the context menus of the scenes are answered by the test.
-        zv_modal::set_handler([](const s_modal_request&) {
-            s_modal_answer answer;
-            answer.button = QMessageBox::Yes;
-            return answer;
-        });
-        const QString folder = m_home.path() + "/pdb_data/";
-        QDir().mkpath(folder);
-        m_connection = std::make_unique<zv_connect>(
-            nullptr, "<connection_id>local_id</connection_id><connection_name>Mine</connection_name>", 0,
-            folder, m_specification.get_string("connection_strings"));
-        m_view = std::make_unique<zv_dock>("View", nullptr, m_specification.m_text,
-                                           QList<zv_connect*>{m_connection.get()},
-                                           m_connection->m_connection.get_string("connection_id"), QString());
-        if (m_view->m_connection_index < 0)
-            m_view->make_connection(0);
-        m_page = qobject_cast<zv_page_content*>(m_view->page("page_content"));
+        zv_answer_every_question_yes();
+        m_local = open_personal<zv_page_content>("page_content");
+        m_page = m_local.page;
         QVERIFY(m_page);
-        m_view->resize(laptop);
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        m_local.view->resize(laptop);
+        m_local.view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_local.view.get()));
 
         // The view takes the laptop's screen, less room for the main window's title and menus.
-        QCOMPARE(m_view->size(), laptop);
-        QVERIFY2(m_view->minimumSizeHint().height() <= laptop.height() - 100,
-                 qPrintable(QString::number(m_view->minimumSizeHint().height())));
+        QCOMPARE(m_local.view->size(), laptop);
+        QVERIFY2(m_local.view->minimumSizeHint().height() <= laptop.height() - 100,
+                 qPrintable(QString::number(m_local.view->minimumSizeHint().height())));
         m_folder = zv_test_grab_folder(QStringLiteral(ZV_BINARY_DIR), "editor_grabs");
     }
     void cleanupTestCase()
     {
-        m_view.reset();
-        m_connection.reset();
+        m_local = {};
         zv_modal::set_handler(nullptr);
     }
 
@@ -159,7 +143,7 @@ private slots:
     // names.
     void opens_the_sample_after_the_first_run_question()
     {
-        m_view->combo_change(QStringLiteral("page_content"));
+        m_local.view->combo_change(QStringLiteral("page_content"));
         zv_pages::content_show_previous(m_page);
         QTest::qWait(100);
         zv_edit* editor = m_page->m_edit;
@@ -186,7 +170,7 @@ private slots:
         fits(next->text(0), tree->visualItemRect(next).left(), icon);
         fits(next->child(0)->text(0), tree->visualItemRect(next->child(0)).left(), icon);
         fits(tree->headerItem()->text(0), 0, 8);
-        QVERIFY(m_view->grab().save(m_folder + "/author_first_run.png"));
+        QVERIFY(m_local.view->grab().save(m_folder + "/author_first_run.png"));
         // Only the row's text, not a rename: the tree's signals stay with the test.
         const QSignalBlocker quiet(tree);
         const QString name = next->child(0)->text(0);
@@ -218,14 +202,14 @@ private slots:
         QVERIFY(editor->shown_screen()->m_saved_data.get_string("score_max_type").isEmpty());
         QVERIFY(!editor->m_score_max_type_combo->currentText().isEmpty());
         QVERIFY(!editor->m_screen_type_combo->currentText().isEmpty());
-        QVERIFY(m_view->grab().save(m_folder + "/author_layout_scrolled.png"));
+        QVERIFY(m_local.view->grab().save(m_folder + "/author_layout_scrolled.png"));
 
         editor->m_tabs->setCurrentWidget(editor->m_preview_tab);
         QTest::qWait(50);
         for (QWidget* control : editor->m_preview_controls_frame->findChildren<QAbstractButton*>())
             QVERIFY2(reachable(editor->m_preview_view, control, why),
                      qPrintable(control->metaObject()->className() + QStringLiteral(": ") + why));
-        QVERIFY(m_view->grab().save(m_folder + "/author_preview_scrolled.png"));
+        QVERIFY(m_local.view->grab().save(m_folder + "/author_preview_scrolled.png"));
 
         // The settings and advanced tabs of the next version.
         editor->m_tree->setCurrentItem(editor->m_tree->topLevelItem(0));
@@ -240,7 +224,7 @@ private slots:
         editor->m_tabs->setCurrentIndex(0);
         QTest::qWait(50);
         shows_its_choice(editor->m_control_confidence_menu, "Confidence");
-        QVERIFY(m_view->grab().save(m_folder + "/author_settings.png"));
+        QVERIFY(m_local.view->grab().save(m_folder + "/author_settings.png"));
         editor->m_tabs->setCurrentIndex(1);
         QTest::qWait(50);
         shows_its_choice(editor->m_screen_size, "Screen size");
@@ -253,7 +237,7 @@ private slots:
         QTest::qWait(50);
         const QRect placed(last->mapTo(advanced->viewport(), QPoint(0, 0)), last->size());
         QVERIFY(advanced->viewport()->rect().contains(placed));
-        QVERIFY(m_view->grab().save(m_folder + "/author_advanced.png"));
+        QVERIFY(m_local.view->grab().save(m_folder + "/author_advanced.png"));
     }
 
     // The zoom menu acts on the view it was opened on; a right-click on the background leaves no band.
@@ -293,7 +277,7 @@ private slots:
             QCOMPARE(other->transform(), other_before);
             if (view == editor->m_layout_view) {
                 QCOMPARE(bands(editor->m_layout_scene), 0);
-                QVERIFY(m_view->grab().save(m_folder + "/author_after_right_click.png"));
+                QVERIFY(m_local.view->grab().save(m_folder + "/author_after_right_click.png"));
             }
             view->resetTransform();
         }
@@ -339,7 +323,7 @@ private slots:
                 export_action = action;
         QVERIFY(export_action);
         export_action->trigger();
-        zv_message* box = m_view->m_message;
+        zv_message* box = m_local.view->m_message;
         QVERIFY(box);
         QTRY_VERIFY2_WITH_TIMEOUT(
             box->isVisible() && box->m_label->text().contains(folder),
@@ -356,18 +340,11 @@ private slots:
         const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
         QVERIFY(zv_test_shows_something(screen.toImage()));
         QVERIFY(screen.save(m_folder + "/author_export_message.png"));
-        zv_modal::set_handler([](const s_modal_request&) {
-            s_modal_answer answer;
-            answer.button = QMessageBox::Yes;
-            return answer;
-        });
+        zv_answer_every_question_yes();
     }
 
 private:
-    QTemporaryDir m_home;
-    zv_string m_specification;
-    std::unique_ptr<zv_connect> m_connection;
-    std::unique_ptr<zv_dock> m_view;
+    zv_page_client<zv_page_content> m_local;
     zv_page_content* m_page = nullptr;
     QString m_folder;
 };

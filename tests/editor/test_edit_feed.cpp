@@ -2,6 +2,7 @@
 // database: edits saved through the page's queue come back through the local feed into the editor's
 // record and tables, and changes of the shown record from the feed reach the editor's panels only as
 // far as the tree shows the next version, with nothing queued again.
+#include "../common/zv_station_view.h"
 #include "../common/zv_test_home.h"
 #include "zv_check_box.h"
 #include "zv_connect.h"
@@ -47,40 +48,23 @@ QString entry(const QString& zvid, const QList<QPair<QString, QString>>& values)
 
 } // namespace
 
-class test_edit_feed : public QObject
+class test_edit_feed : public QObject, zv_page_test
 {
     Q_OBJECT
 
 private slots:
     void initTestCase()
     {
-        zv_password_store::set_available(false);
-        QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
-        zv_test_point_home(m_home.path());
-        QVERIFY(m_specification.load_file(QStringLiteral(ZV_BINARY_DIR "/Resources/specification.txt")));
-        zv_modal::set_handler([](const s_modal_request&) {
-            s_modal_answer answer;
-            answer.button = QMessageBox::Yes;
-            return answer;
-        });
-        const QString folder = m_home.path() + "/pdb_data/";
-        QDir().mkpath(folder);
-        m_connection = std::make_unique<zv_connect>(
-            nullptr, "<connection_id>local_id</connection_id><connection_name>Mine</connection_name>", 0,
-            folder, m_specification.get_string("connection_strings"));
-        m_view = std::make_unique<zv_dock>("View", nullptr, m_specification.m_text,
-                                           QList<zv_connect*>{m_connection.get()},
-                                           m_connection->m_connection.get_string("connection_id"), QString());
-        if (m_view->m_connection_index < 0)
-            m_view->make_connection(0);
-        m_page = qobject_cast<zv_page_content*>(m_view->page("page_content"));
+        QVERIFY(set_up());
+        zv_answer_every_question_yes();
+        m_local = open_personal<zv_page_content>("page_content");
+        m_page = m_local.page;
         QVERIFY(m_page && m_page->m_edit);
         m_sample = m_page->m_found_table->item(0, 0)->text();
     }
     void cleanupTestCase()
     {
-        m_view.reset();
-        m_connection.reset();
+        m_local = {};
         zv_modal::set_handler(nullptr);
     }
     void init()
@@ -104,10 +88,7 @@ private:
         m_page->update_data({"content_records"}, {entry(zvid, values)});
     }
 
-    QTemporaryDir m_home;
-    zv_string m_specification;
-    std::unique_ptr<zv_connect> m_connection;
-    std::unique_ptr<zv_dock> m_view;
+    zv_page_client<zv_page_content> m_local;
     zv_page_content* m_page = nullptr;
     QString m_sample;
 };
@@ -133,7 +114,7 @@ void test_edit_feed::saves_options_rules_and_categories_through_the_page()
 
     m_page->save_button_slot();
     QVERIFY(m_page->changes().isEmpty());
-    const zv_string stored(m_connection->m_content_records->get_record(m_sample));
+    const zv_string stored(m_local.connection->m_content_records->get_record(m_sample));
     QCOMPARE(stored.get_string("options_and_buttons.cheat_button"), QString("1"));
     QCOMPARE(stored.get_string("pass_rules.rule_list"), rule);
     QVERIFY(!stored.get_string("pass_rules." + rule).isEmpty());
@@ -363,7 +344,7 @@ void test_edit_feed::copies_a_lenders_pass_rules_into_the_tables()
 
     m_page->save_button_slot();
     QVERIFY(m_page->changes().isEmpty());
-    const zv_string stored(m_connection->m_content_records->get_record(m_sample));
+    const zv_string stored(m_local.connection->m_content_records->get_record(m_sample));
     QCOMPARE(stored.get_string("pass_rules"), rules);
     QCOMPARE(stored.get_string("zvcats.lc1.cat_name"), QString("Nouns &lt;b&gt;"));
     QCOMPARE(e->m_categories_table->item(0, 1)->text(), QString("Nouns <b>"));

@@ -4,6 +4,7 @@
 // the page, the clear, and the saved edit still there after a restart.
 #include "../common/zv_dialog_answers.h"
 #include "../common/zv_kill_child.h"
+#include "../common/zv_station_view.h"
 #include "../common/zv_test_grab.h"
 #include "../common/zv_test_home.h"
 #include "editor_fixture.h"
@@ -29,48 +30,15 @@
 
 #include <memory>
 
-namespace {
-
-// A real view with its content page on the personal database of the home's data folder.
-struct local_view
-{
-    std::unique_ptr<zv_connect> connection;
-    std::unique_ptr<zv_dock> view;
-    zv_page_content* page = nullptr;
-
-    local_view(const QString& home, const zv_string& specification)
-    {
-        const QString local =
-            "<connection_id>local_id</connection_id><connection_name>Mine</connection_name>";
-        connection = std::make_unique<zv_connect>(nullptr, local, 0, home + "/pdb_data/",
-                                                  specification.get_string("connection_strings"));
-        view = std::make_unique<zv_dock>("View", nullptr, specification.m_text,
-                                         QList<zv_connect*>{connection.get()},
-                                         connection->m_connection.get_string("connection_id"), QString());
-        if (view->m_connection_index < 0)
-            view->make_connection(0);
-        page = qobject_cast<zv_page_content*>(view->page("page_content"));
-    }
-};
-
-} // namespace
-
-class test_edit_page : public QObject
+class test_edit_page : public QObject, zv_page_test
 {
     Q_OBJECT
 
 private slots:
     void initTestCase()
     {
-        zv_password_store::set_available(false);
-        QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
-        zv_test_point_home(m_home.path());
-        QVERIFY(m_specification.load_file(QStringLiteral(ZV_BINARY_DIR "/Resources/specification.txt")));
-        zv_modal::set_handler([](const s_modal_request&) {
-            s_modal_answer answer;
-            answer.button = QMessageBox::Yes;
-            return answer;
-        });
+        QVERIFY(set_up());
+        zv_answer_every_question_yes();
     }
     void cleanupTestCase() { zv_modal::set_handler(nullptr); }
 
@@ -85,34 +53,21 @@ private slots:
 
 private:
     // A real view of the personal database in the test's home, and its content page.
-    struct local_view
+    using local_view = zv_page_client<zv_page_content>;
+    local_view open_local() { return open_personal<zv_page_content>("page_content"); }
+    // Shows the seed's sample in the page's editor with the first screen of its next version chosen; that
+    // version's row of the tree.
+    QTreeWidgetItem* choose_first_sample_screen(zv_page_content* page)
     {
-        std::unique_ptr<zv_connect> connection;
-        std::unique_ptr<zv_dock> view;
-        zv_page_content* page = nullptr;
-    };
-    local_view open_local()
-    {
-        const QString folder = m_home.path() + "/pdb_data/";
-        QDir().mkpath(folder);
-        local_view opened;
-        opened.connection = std::make_unique<zv_connect>(
-            nullptr, "<connection_id>local_id</connection_id><connection_name>Mine</connection_name>", 0,
-            folder, m_specification.get_string("connection_strings"));
-        opened.view = std::make_unique<zv_dock>(
-            "View", nullptr, m_specification.m_text, QList<zv_connect*>{opened.connection.get()},
-            opened.connection->m_connection.get_string("connection_id"), QString());
-        if (opened.view->m_connection_index < 0)
-            opened.view->make_connection(0);
-        opened.page = qobject_cast<zv_page_content*>(opened.view->page("page_content"));
-        return opened;
+        page->view_button_slot(m_sample);
+        QTreeWidgetItem* next = page->m_edit->m_tree->topLevelItem(0);
+        page->m_edit->m_tree->setCurrentItem(next->child(0));
+        return next;
     }
 
     QString m_moved;
     QString m_left_tag;
     QString m_sample;
-    QTemporaryDir m_home;
-    zv_string m_specification;
 };
 
 void test_edit_page::edits_the_seed_content_in_the_screens_tab()
@@ -289,10 +244,8 @@ void test_edit_page::offers_the_seed_templates_in_the_screen_menu()
     local_view opened = open_local();
     zv_page_content* page = opened.page;
     QVERIFY(page);
-    page->view_button_slot(m_sample);
+    QTreeWidgetItem* next = choose_first_sample_screen(page);
     zv_edit* editor = page->m_edit;
-    QTreeWidgetItem* next = editor->m_tree->topLevelItem(0);
-    editor->m_tree->setCurrentItem(next->child(0));
     QVERIFY(editor->m_screen_button && editor->m_screen_button->menu());
     QStringList offered;
     QString question;
@@ -349,10 +302,8 @@ void test_edit_page::adds_and_deletes_screens_on_the_personal_database()
     local_view opened = open_local();
     zv_page_content* page = opened.page;
     QVERIFY(page);
-    page->view_button_slot(m_sample);
+    QTreeWidgetItem* next = choose_first_sample_screen(page);
     zv_edit* editor = page->m_edit;
-    QTreeWidgetItem* next = editor->m_tree->topLevelItem(0);
-    editor->m_tree->setCurrentItem(next->child(0));
     zv_dialog_answers answers;
 
     // A blank screen: stored locally, back at once, the current row.
@@ -414,7 +365,7 @@ void test_edit_page::keeps_unsent_screen_changes_through_a_kill()
         opened.page->view_button_slot(m_sample);
         screen_zvid = opened.page->m_edit->m_screens.first().screens.first()->m_zvid;
     }
-    QVERIFY(zv_run_and_kill({m_home.path() + "/pdb_data/", QString(), "screen:" + m_sample,
+    QVERIFY(zv_run_and_kill({personal_folder(), QString(), "screen:" + m_sample,
                              screen_zvid + "|screen_id|Renamed before the kill"}));
     local_view opened = open_local();
     zv_edit* editor = opened.page->m_edit;
@@ -441,10 +392,8 @@ void test_edit_page::keeps_typed_screen_and_template_names_through_a_restart()
     int rows = 0;
     {
         local_view opened = open_local();
-        opened.page->view_button_slot(m_sample);
+        QTreeWidgetItem* next = choose_first_sample_screen(opened.page);
         zv_edit* editor = opened.page->m_edit;
-        QTreeWidgetItem* next = editor->m_tree->topLevelItem(0);
-        editor->m_tree->setCurrentItem(next->child(0));
         renamed = static_cast<zv_tree_item*>(next->child(0))->m_id;
         next->child(0)->setText(0, typed);
         QCOMPARE(next->child(0)->text(0), typed);

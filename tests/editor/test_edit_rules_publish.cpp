@@ -2,11 +2,9 @@
 // clicks in a real view on the stand-in station, one rule removed again before the save; the record
 // the station saved is published by the real build program, and the marking engine marks attempts
 // from the built screen data: no rule lost, every category counted.
-#include "../common/zv_station_client.h"
-#include "../common/zv_station_view.h"
+#include "../common/zv_station_page_test.h"
 #include "../common/zv_test_home.h"
 #include "build_harness.h"
-#include "station_process.h"
 #include "zv_check_box.h"
 #include "zv_connect.h"
 #include "zv_dock.h"
@@ -59,25 +57,21 @@ QString attempt(bool first, bool second)
 
 } // namespace
 
-class test_edit_rules_publish : public QObject
+class test_edit_rules_publish : public QObject, zv_station_page_test
 {
     Q_OBJECT
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(zv_station_test_setup(m_home.path(), m_specification));
+        QVERIFY(set_up_and_start());
         zv_answer_every_question_yes();
-        QVERIFY(m_station.start("127.0.0.1"));
     }
     void cleanupTestCase() { zv_modal::set_handler(nullptr); }
 
     void marks_what_the_editors_clicks_saved();
 
 private:
-    QTemporaryDir m_home;
-    zv_string m_specification;
-    station_process m_station;
 };
 
 void test_edit_rules_publish::marks_what_the_editors_clicks_saved()
@@ -101,16 +95,9 @@ void test_edit_rules_publish::marks_what_the_editors_clicks_saved()
                         item("screen_id", "S" + QString::number(i + 1)) +
                         item("object_list", select_button("zv_object-b" + QString::number(i)))) >= 0);
 
-    const QString folder = m_home.path() + "/data/";
-    QDir().mkpath(folder);
-    zv_connect connection(nullptr, m_station.connection_record("super", "super-pass"), 1, folder,
-                          m_specification.get_string("connection_strings"));
-    QVERIFY(zv_log_on_and_wait(connection));
-    zv_dock view("View", nullptr, m_specification.m_text, QList<zv_connect*>{&connection},
-                 connection.m_connection.get_string("connection_id"), QString());
-    if (view.m_connection_index < 0)
-        view.make_connection(0);
-    auto* page = qobject_cast<zv_page_content*>(view.page("page_content"));
+    const zv_page_client<zv_page_content> client = log_on_page<zv_page_content>("super", 1, "page_content");
+    QVERIFY(client.view);
+    zv_page_content* page = client.page;
     QVERIFY(page && page->m_edit);
     page->view_button_slot(content);
     zv_edit* editor = page->m_edit;

@@ -3,11 +3,9 @@
 // user's change is refused by the station, nothing changes there, and the change waits in the queue.
 #include "../common/zv_dialog_answers.h"
 #include "../common/zv_kill_child.h"
-#include "../common/zv_station_client.h"
-#include "../common/zv_station_view.h"
+#include "../common/zv_station_page_test.h"
 #include "../common/zv_test_home.h"
 #include "editor_fixture.h"
-#include "station_process.h"
 #include "zv_connect.h"
 #include "zv_dock.h"
 #include "zv_edit.h"
@@ -35,24 +33,22 @@ namespace {
 
 const int k_wait = 60000;
 
-struct client : zv_station_view
+struct client : zv_page_client<zv_page_content>
 {
-    zv_page_content* page = nullptr;
     zv_edit* editor = nullptr;
 };
 
 } // namespace
 
-class test_edit_station : public QObject
+class test_edit_station : public QObject, zv_station_page_test
 {
     Q_OBJECT
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(zv_station_test_setup(m_home.path(), m_specification));
+        QVERIFY(set_up_and_start());
         zv_answer_every_question_yes();
-        QVERIFY(m_station.start("127.0.0.1"));
         QVERIFY(
             m_station.put_record("users", "<zvid>" + zv_fixture_zvid("u", 130) +
                                               "</zvid><username>ed_reader</username><password>ed_reader-pass"
@@ -91,10 +87,8 @@ private:
     client log_on(const QString& user, quint16 number)
     {
         client made;
-        static_cast<zv_station_view&>(made) =
-            zv_view_on_station(m_station.connection_record(user, user + "-pass"), number,
-                               m_home.path() + "/data" + QString::number(number) + "/", m_specification);
-        made.page = made.find_page<zv_page_content>("page_content");
+        static_cast<zv_page_client<zv_page_content>&>(made) =
+            log_on_page<zv_page_content>(user, number, "page_content");
         if (made.page) {
             made.editor = made.page->m_edit;
             made.page->view_button_slot(zv_fixture_zvid("c", 1));
@@ -107,10 +101,6 @@ private:
         const s_screen_list* next = c.editor ? c.editor->version_entry(-1) : nullptr;
         return next && !next->screens.isEmpty() ? next->screens.first().data() : nullptr;
     }
-
-    QTemporaryDir m_home;
-    zv_string m_specification;
-    station_process m_station;
 };
 
 void test_edit_station::shows_a_saved_screen_change_in_a_second_client()

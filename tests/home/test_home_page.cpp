@@ -8,6 +8,7 @@
 #include "zv_splitter_handle.h"
 #include "zv_tool_button.h"
 
+#include <QFile>
 #include <QGridLayout>
 #include <QProgressBar>
 #include <QSignalSpy>
@@ -72,6 +73,7 @@ private slots:
     void relative_dates();
     void force_buttons_follow_the_rule_data();
     void force_buttons_follow_the_rule();
+    void force_buttons_are_where_the_help_says();
     void clear_forgets_the_station();
     void rebuild_keeps_rows_and_bars();
     void pulse_runs_up_and_stops();
@@ -394,6 +396,41 @@ void test_home_page::force_buttons_follow_the_rule()
     page->expand_contract_result(QStringLiteral("u-2"), 0);
     QVERIFY(paused.force_pause_button->isHidden());
     QCOMPARE(!paused.force_finish_button->isHidden(), type >= level.toInt() && !read_only);
+}
+
+void test_home_page::force_buttons_are_where_the_help_says()
+{
+    // The installed help's live monitor section, and the page's own words for what it names.
+    QFile file(QStringLiteral(ZV_BINARY_DIR) + QStringLiteral("/Resources/help/page_me.html"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(file.readAll());
+    const int start = html.indexOf(QStringLiteral("id=\"monitor\""));
+    QVERIFY(start >= 0);
+    const QString section = html.mid(start, html.indexOf(QStringLiteral("<h2"), start + 1) - start);
+    const zv_string spec(page_spec());
+    auto heading = [&spec](const char* key) {
+        return spec.get_string(QString::fromLatin1(key)).section(QLatin1Char(':'), 0, 0);
+    };
+    for (const QString& name :
+         {spec.get_string(QStringLiteral("pause_button")), spec.get_string(QStringLiteral("finish_button"))})
+        QVERIFY2(section.contains(QStringLiteral("<i>") + name + QStringLiteral("</i>")), qPrintable(name));
+    // The panels by their headings, which hold a count after the colon.
+    for (const QString& name : {heading("live_heading"), heading("paused_heading")})
+        QVERIFY2(section.contains(name), qPrintable(name));
+    // It says that a tutor finds them, as the station's default level lets him, by the candidate's name.
+    QVERIFY(section.contains(QStringLiteral("tutors and above")));
+    QVERIFY(section.contains(QStringLiteral("Click a candidate's name")));
+
+    auto page = logged_on_page(2, element(QStringLiteral("show_live_button"), QStringLiteral("1")));
+    page->data_available_slot(QStringLiteral("live_result_summary_update"),
+                              exam(QStringLiteral("u-1"), QStringLiteral("Ann Lee")));
+    zv_result_display& row = page->m_live_results.first();
+    QTRY_VERIFY(row.force_pause_button->isHidden());
+    QVERIFY(row.name_button);
+    row.name_button->click();
+    QVERIFY(!row.force_pause_button->isHidden() && !row.force_finish_button->isHidden());
+    QCOMPARE(row.force_pause_button->text(), spec.get_string(QStringLiteral("pause_button")));
+    QCOMPARE(row.force_finish_button->text(), spec.get_string(QStringLiteral("finish_button")));
 }
 
 void test_home_page::clear_forgets_the_station()

@@ -19,6 +19,7 @@
 //
 // Usage: zv_editor_preview <fixture folder> [--try-again] | --author
 #include "../common/zv_child_process.h"
+#include "../common/zv_station_view.h"
 #include "../common/zv_test_home.h"
 #include "zv_check_box.h"
 #include "zv_connect.h"
@@ -70,25 +71,11 @@ QString item(const QString& tag, const QString& value)
 }
 
 // A view of the personal database in the home's data folder, with its content page.
-struct local_view
+struct local_view : zv_page_client<zv_page_content>
 {
-    std::unique_ptr<zv_connect> connection;
-    std::unique_ptr<zv_dock> view;
-    zv_page_content* page = nullptr;
-
     local_view(const QString& folder, const zv_string& specification)
-    {
-        QDir().mkpath(folder);
-        connection = std::make_unique<zv_connect>(
-            nullptr, "<connection_id>local_id</connection_id><connection_name>Mine</connection_name>", 0,
-            folder, specification.get_string(QStringLiteral("connection_strings")));
-        view = std::make_unique<zv_dock>(
-            QStringLiteral("View"), nullptr, specification.m_text, QList<zv_connect*>{connection.get()},
-            connection->m_connection.get_string(QStringLiteral("connection_id")), QString());
-        if (view->m_connection_index < 0)
-            view->make_connection(0);
-        page = qobject_cast<zv_page_content*>(view->page(QStringLiteral("page_content")));
-    }
+        : zv_page_client(zv_view_on_personal_database(folder, specification), QStringLiteral("page_content"))
+    {}
 };
 
 // The newest object of the shown screen, made by one of the editor's creation commands.

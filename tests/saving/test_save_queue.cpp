@@ -297,11 +297,19 @@ void test_save_queue::keeps_unconfirmed_changes_in_an_enciphered_file()
     later.confirm("r3", "status", "1");
     QVERIFY(!QFile::exists(path));
 
-    // A log-off keeps them in memory for the next log-on too.
+    // A log-off keeps them in memory for the next log-on too, a save still in flight among them: the
+    // next log-on offers it again and waits for no answer to the earlier one.
     later.queue("r5", "name", "Kept");
+    QVERIFY(later.send());
+    later.queue("r6", "name", "Queued");
     later.keep();
     QVERIFY(later.queued().isEmpty());
-    QCOMPARE(held(later.open(folder.path(), "u1"), "r5", "name"), QString("Kept"));
+    QVERIFY(later.in_flight().isEmpty());
+    offered = later.open(folder.path(), "u1");
+    QCOMPARE(held(offered, "r5", "name"), QString("Kept"));
+    QCOMPARE(held(offered, "r6", "name"), QString("Queued"));
+    QVERIFY(later.in_flight().isEmpty());
+    QVERIFY(!later.sending());
 }
 
 void test_save_queue::forgets_a_value_whose_parts_were_set_before_its_save()

@@ -360,6 +360,10 @@ private slots:
                                                            "page_user_groups.update_data:users,accounts|3",
                                                            "page_accounts.update_data:users,accounts|3",
                                                            "page_content.update_data:users,accounts|3"};
+        // The user groups page lists the shown group's members.
+        QTest::newRow("users") << QStringList{"users"} << true
+                               << QStringList{"page_users.update_data:users|3",
+                                              "page_user_groups.update_data:users|3"};
         QTest::newRow("settings") << QStringList{"settings"} << true
                                   << QStringList{"page_users.update_data:settings|3",
                                                  "page_content.update_data:settings|3",

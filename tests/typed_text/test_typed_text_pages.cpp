@@ -3,11 +3,9 @@
 // keeps its elements; on the stand-in station a text the station cannot hold is refused with the
 // character named while the other changes are saved, and a text it can hold reaches a second client
 // exactly.
-#include "../common/zv_station_client.h"
-#include "../common/zv_station_view.h"
+#include "../common/zv_station_page_test.h"
 #include "../common/zv_test_home.h"
 #include "../users/users_fixture.h"
-#include "station_process.h"
 #include "typed_text_cases.h"
 
 #include "zv_connect.h"
@@ -28,7 +26,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -155,14 +152,14 @@ QList<QPair<QString, page_field>> page_fields()
 
 } // namespace
 
-class test_typed_text_pages : public QObject
+class test_typed_text_pages : public QObject, zv_station_page_test
 {
     Q_OBJECT
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(zv_station_test_setup(m_home.path(), m_specification));
+        QVERIFY(set_up());
         zv_answer_every_question_yes();
     }
     void cleanupTestCase() { zv_modal::set_handler(nullptr); }
@@ -358,16 +355,8 @@ private:
     client personal_client(const QString& folder)
     {
         client made;
-        const QString local =
-            "<connection_id>local_id</connection_id><connection_name>My database</connection_name>";
-        made.connection = std::make_unique<zv_connect>(nullptr, local, 0, folder,
-                                                       m_specification.get_string("connection_strings"));
-        made.view = std::make_unique<zv_dock>(
-            "View", nullptr, m_specification.m_text, QList<zv_connect*>{made.connection.get()},
-            made.connection->m_connection.get_string("connection_id"), QString());
-        if (made.view->m_connection_index < 0)
-            made.view->make_connection(0);
-        made.page = qobject_cast<zv_page_content*>(made.view->page("page_content"));
+        static_cast<zv_station_view&>(made) = zv_view_on_personal_database(folder, m_specification);
+        made.page = made.find_page<zv_page_content>("page_content");
         return made;
     }
 
@@ -409,17 +398,12 @@ private:
     client log_on_client(const QString& user, quint16 number, const QString& page = "page_content")
     {
         client made;
-        static_cast<zv_station_view&>(made) =
-            zv_view_on_station(m_station.connection_record(user, user + "-pass"), number,
-                               m_home.path() + "/data" + QString::number(number) + "/", m_specification);
+        static_cast<zv_station_view&>(made) = log_on_view(user, number);
         made.page_widget = made.find_page<QWidget>(page);
         made.page = qobject_cast<zv_page_content*>(made.page_widget);
         return made;
     }
 
-    QTemporaryDir m_home;
-    zv_string m_specification;
-    station_process m_station;
     bool m_station_started = false;
     int m_databases = 0;
     int m_clients = 0;

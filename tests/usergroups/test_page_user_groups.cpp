@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -56,8 +57,11 @@ private slots:
     void locks_one_record();
     void locks_rows_a_lower_type_may_not_edit();
     void sends_one_change_command();
+    void shows_a_dropped_group_as_stored();
     void drops_short_names_and_markup();
     void edits_in_the_view_tab();
+    void says_why_a_group_is_shut();
+    void lists_a_groups_members();
     void shows_only_its_own_history();
     void edits_many_groups_and_exports();
     void follows_the_change_feed();
@@ -148,8 +152,14 @@ void test_page_user_groups::logs_on_by_type_and_rights()
     for (QWidget* control :
          {static_cast<QWidget*>(page.m_create_button), static_cast<QWidget*>(page.m_import_button),
           static_cast<QWidget*>(page.m_create_table), static_cast<QWidget*>(page.m_save_button),
-          static_cast<QWidget*>(page.m_individual_save_button)})
+          static_cast<QWidget*>(page.m_individual_save_button)}) {
         QCOMPARE(control->isEnabledTo(control->parentWidget()), editable);
+        // Shut by a right: the tip says which.
+        const QString tip = control->toolTip();
+        QCOMPARE(tip.contains(text("read_only_field_tooltip")), !editable && rights.contains("read_only"));
+        QCOMPARE(tip.contains(text("cannot_edit_field_tooltip")),
+                 !editable && rights.contains("cannot_edit"));
+    }
     QStringList names;
     for (const s_usergroup_details& group : qAsConst(page.m_group_list))
         names << group.name;
@@ -323,6 +333,10 @@ void test_page_user_groups::locks_rows_a_lower_type_may_not_edit()
     const int shared = fixture.found_row("Shared staff");
     QCOMPARE(table->item(shared, 1)->flags(), Qt::ItemFlags(Qt::NoItemFlags));
     QCOMPARE(table->item(shared, 2)->flags(), Qt::ItemFlags(Qt::NoItemFlags));
+    // The shut row of two accounts says why; the own account's row says nothing.
+    QCOMPARE(table->item(shared, 2)->toolTip(), page.m_spec.get_string("other_accounts_field_tooltip"));
+    QVERIFY(!table->item(shared, 2)->toolTip().isEmpty());
+    QVERIFY(table->item(own, 2)->toolTip().isEmpty());
     // A lower type's click on its own account cell opens no account choice.
     page.user_cell_clicked(own, 4);
     QVERIFY(!page.m_cell_combo.combo);
@@ -388,6 +402,33 @@ void test_page_user_groups::sends_one_change_command()
     page.add_change_to_queue(zvid("ug", 1), "name", "Something");
     QVERIFY(page.changes().isEmpty());
     QVERIFY(!page.check_for_save(false));
+}
+
+void test_page_user_groups::shows_a_dropped_group_as_stored()
+{
+    page_fixture fixture;
+    dialog_answers answers;
+    answers.buttons << QMessageBox::No;
+    zv_page_user_groups& page = *fixture.m_page;
+    fixture.log_on(5);
+    const int row = fixture.found_row("Evening class");
+    page.m_found_table->item(row, 2)->setText("Taken name");
+    page.m_found_table->item(row, 3)->setText("Refused too");
+    page.m_found_table->item(fixture.found_row("Everyone"), 3)->setText("Saved");
+    QVERIFY(page.check_for_save(false));
+    // The station takes the second group and refuses the first: sent again alone, then refused.
+    page.update_data({"usergroups"},
+                     {feed_entry(zvid("ug", 2), {"description"}, item("description", "Saved"))});
+    page.data_available_slot("save_refused",
+                             item("explanation", "The name is taken.") + item("notify", "usergroups"));
+    page.update_data({"usergroups"}, {});
+    QTRY_COMPARE(answers.asked.size(), 1);
+    QVERIFY(answers.asked.first().text.contains("Evening class"));
+    QTRY_VERIFY(page.changes().isEmpty() && page.m_save_queue->refused().isEmpty());
+    // Dropped: the found row shows the stored group, the saved one keeps its new text.
+    QVERIFY2(fixture.found_rows().contains("Evening class|Evening class group|Beta school"),
+             qPrintable(fixture.found_rows().join('\n')));
+    QCOMPARE(page.m_found_table->item(fixture.found_row("Everyone"), 3)->text(), QString("Saved"));
 }
 
 void test_page_user_groups::drops_short_names_and_markup()
@@ -469,6 +510,109 @@ void test_page_user_groups::edits_in_the_view_tab()
     page.view_button_slot(zvid("ug", 1));
     QVERIFY(page.m_individual_name.m_line_edit->isEnabled());
     QCOMPARE(page.m_individual_accounts.m_check_list->item(0, 1)->flags(), Qt::ItemFlags(Qt::NoItemFlags));
+}
+
+void test_page_user_groups::says_why_a_group_is_shut()
+{
+    page_fixture fixture;
+    dialog_answers answers;
+    zv_page_user_groups& page = *fixture.m_page;
+    auto tip = [](const zv_widget& field) { return field.control()->toolTip(); };
+    // A tutor: the group of two accounts is shut for its accounts, the own account's group open but
+    // for its accounts list.
+    fixture.log_on(user_tutor, QString(), item("learning_manager_title", "Lead"));
+    page.view_button_slot(zvid("ug", 3));
+    const QString shared = text("other_accounts_field_tooltip")
+                               .replace("__tutor_title__", "Coach")
+                               .replace("__learning_manager_title__", "Lead");
+    QVERIFY(!page.m_individual_name.control()->isEnabled());
+    QVERIFY2(tip(page.m_individual_name).contains(shared), qPrintable(tip(page.m_individual_name)));
+    QVERIFY(tip(page.m_individual_accounts).contains(shared));
+    page.view_button_slot(zvid("ug", 1));
+    QVERIFY(page.m_individual_name.control()->isEnabled());
+    QVERIFY(tip(page.m_individual_name).isEmpty());
+    QVERIFY(tip(page.m_individual_description).isEmpty());
+    QCOMPARE(tip(page.m_individual_accounts), text("group_accounts_type_tooltip"));
+    // The user's own rights, whatever the group.
+    page.clear();
+    fixture.log_on(user_database_manager, item("cannot_edit_user_groups", "1"));
+    page.view_button_slot(zvid("ug", 1));
+    QCOMPARE(tip(page.m_individual_status), text("cannot_edit_field_tooltip"));
+    page.clear();
+    fixture.log_on(user_super_user, item("read_only", "1"));
+    page.view_button_slot(zvid("ug", 1));
+    QCOMPARE(tip(page.m_individual_linked_content), text("read_only_field_tooltip"));
+}
+
+void test_page_user_groups::lists_a_groups_members()
+{
+    page_fixture fixture;
+    dialog_answers answers;
+    zv_page_user_groups& page = *fixture.m_page;
+    std::unique_ptr<zv_table> users = fixture.table("users");
+    auto user = [&users](int number, const QString& username, const QString& name, const QString& groups) {
+        users->amend_record(item("zvid", zvid("u", number)) + item("username", username) +
+                            item("first_name", name.section(' ', 0, 0)) +
+                            item("last_name", name.section(' ', 1)) + item("user_groups", groups));
+    };
+    const QString evening = "<g>" + zvid("ug", 1) + "</g>";
+    user(1, "zed", "Zed Young", evening);
+    user(2, "amy", "Amy Archer", "<g>" + zvid("ug", 3) + "</g>" + evening);
+    // A group whose zvid begins with the other's is not that group.
+    user(3, "tom", "Tom <b>Bold</b>", "<g>" + zvid("ug", 1) + "0</g>");
+    user(4, "nobody", "No Group", QString());
+    fixture.log_on(5);
+    page.set_users_table(users.get());
+    auto listed = [&page] {
+        QStringList names;
+        for (int i = 0; i < page.m_members_list->count(); ++i)
+            names << page.m_members_list->item(i)->text();
+        return names;
+    };
+
+    // Before a group is shown, none; then the group's users by name, as plain text.
+    QCOMPARE(page.m_members_list->count(), 0);
+    QCOMPARE(page.m_members_label->text(), text("individual_members_label"));
+    page.view_button_slot(zvid("ug", 1));
+    QCOMPARE(listed(), QStringList({"Amy Archer (amy)", "Zed Young (zed)"}));
+    QCOMPARE(page.m_members_label->text(), text("individual_members_counted").replace("%n", "2"));
+    QVERIFY(page.m_members_list->isVisibleTo(page.m_tab_widget->widget(1)));
+
+    // A click opens the member on the users page.
+    QSignalSpy links(&page, &zv_page_user_groups::user_link);
+    page.member_clicked(page.m_members_list->item(1));
+    QCOMPARE(links.size(), 1);
+    QCOMPARE(links.first().at(0).toString(), "user:" + zvid("u", 1));
+
+    // A user who joins the shown group through the feed is listed; a change of other keys reads nothing.
+    users->amend_record(item("zvid", zvid("u", 3)) + item("username", "tom") + item("first_name", "Tom") +
+                        item("last_name", "<b>Bold</b>") + item("user_groups", evening));
+    page.update_data({"users"}, {feed_entry(zvid("u", 3), {"extra_time"}, item("extra_time", "5"))});
+    QCOMPARE(listed().size(), 2);
+    page.update_data({"users"}, {feed_entry(zvid("u", 3), {"user_groups"}, item("user_groups", evening))});
+    QCOMPARE(listed(), QStringList({"Amy Archer (amy)", "Tom <b>Bold</b> (tom)", "Zed Young (zed)"}));
+
+    // A group without members says so.
+    page.view_button_slot(zvid("ug", 4));
+    QVERIFY(listed().isEmpty());
+    QCOMPARE(page.m_members_label->text(), text("individual_members_none"));
+
+    // Many users are read in slices from the event loop: the page answers meanwhile and says how far
+    // it is; another group opened meanwhile ends the first reading.
+    page.m_members_slice_rows = 1;
+    page.view_button_slot(zvid("ug", 1));
+    QVERIFY(listed().isEmpty());
+    QCOMPARE(page.m_members_label->text(),
+             text("individual_members_reading").replace("%done", "1").replace("%rows", "4"));
+    page.view_button_slot(zvid("ug", 3));
+    QTRY_COMPARE(listed(), QStringList({"Amy Archer (amy)"}));
+    QTest::qWait(20);
+    QCOMPARE(listed(), QStringList({"Amy Archer (amy)"}));
+
+    // A new search closes the group, and its list.
+    page.find_user_groups_slot();
+    QVERIFY(listed().isEmpty());
+    QCOMPARE(page.m_members_label->text(), text("individual_members_label"));
 }
 
 void test_page_user_groups::shows_only_its_own_history()

@@ -1,23 +1,23 @@
 // The user groups page end to end: real views and connections against the stand-in station through
 // real sockets. A rename in one client shows in a second, a tutor's forged account change is refused
 // with a warning and the save buttons come back, and groups created by import appear after a search.
-#include "../common/zv_station_client.h"
+#include "../common/zv_station_page_test.h"
 #include "../common/zv_station_paths.h"
-#include "../common/zv_station_view.h"
 #include "../common/zv_test_home.h"
-#include "station_process.h"
 #include "zv_connect.h"
 #include "zv_dock.h"
 #include "zv_modal.h"
 #include "zv_page_user_groups.h"
+#include "zv_page_users.h"
 #include "zv_password_store.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -27,21 +27,18 @@ namespace {
 const int k_wait = 60000;
 
 // One client: a connection logged on as the user and a view wired to it.
-struct client : zv_station_view
-{
-    zv_page_user_groups* page = nullptr;
-};
+using client = zv_page_client<zv_page_user_groups>;
 
 } // namespace
 
-class test_user_groups_station : public QObject
+class test_user_groups_station : public QObject, zv_station_page_test
 {
     Q_OBJECT
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(zv_station_test_setup(m_home.path(), m_specification));
+        QVERIFY(set_up_and_start());
         zv_modal::set_handler([this](const s_modal_request& request) {
             s_modal_answer answer;
             answer.button = QMessageBox::Yes;
@@ -49,24 +46,16 @@ private slots:
                 answer.paths << m_import_path;
             return answer;
         });
-        QVERIFY(m_station.start("127.0.0.1"));
         // Users with the rights that the page and the station must honour.
-        auto user = [this](int number, const QString& username, int type, int account,
-                           const QString& rights) {
-            return m_station.put_record(
-                       "users", "<zvid>" + zv_fixture_zvid("u", number) + "</zvid><username>" + username +
-                                    "</username><password>" + username + "-pass</password><first_name>" +
-                                    username + "</first_name><last_name>Groups</last_name><account_id>" +
-                                    zv_fixture_zvid("ac", account) +
-                                    "</account_id><status>1</status><user_type>" + QString::number(type) +
-                                    "</user_type><edit_rs>" + rights + "</edit_rs>") >= 0;
-        };
-        QVERIFY(user(100, "ug_readonly", 4, 1, "<read_only>1</read_only>"));
-        QVERIFY(user(101, "ug_locked", 4, 1, "<cannot_edit_user_groups>1</cannot_edit_user_groups>"));
-        QVERIFY(user(102, "ug_super_locked", 5, 1, "<cannot_edit_user_groups>1</cannot_edit_user_groups>"));
-        QVERIFY(user(103, "ug_manager", 3, 1,
-                     "<global_edit>1</global_edit><view_change_history>1</view_change_history>"));
-        QVERIFY(user(104, "ug_tutor3", 2, 3, QString()));
+        QVERIFY(put_user(100, "ug_readonly", 4, "<read_only>1</read_only>", "Groups"));
+        QVERIFY(
+            put_user(101, "ug_locked", 4, "<cannot_edit_user_groups>1</cannot_edit_user_groups>", "Groups"));
+        QVERIFY(put_user(102, "ug_super_locked", 5, "<cannot_edit_user_groups>1</cannot_edit_user_groups>",
+                         "Groups"));
+        QVERIFY(put_user(103, "ug_manager", 3,
+                         "<global_edit>1</global_edit><view_change_history>1</view_change_history>",
+                         "Groups"));
+        QVERIFY(put_user(104, "ug_tutor3", 2, QString(), "Groups", 3));
     }
 
     void cleanupTestCase() { zv_modal::set_handler(nullptr); }
@@ -80,38 +69,25 @@ private slots:
     void takes_a_settings_change_in_place_mid_edit();
     void saves_the_other_changes_when_one_is_refused();
     void keeps_unsent_changes_through_a_kill();
+    void lists_a_groups_members_and_opens_one();
 
 private:
     client log_on_client(const QString& user, quint16 number, bool with_view = true)
     {
-        client made;
-        static_cast<zv_station_view&>(made) =
-            zv_view_on_station(m_station.connection_record(user, user + "-pass"), number, folder(number),
-                               m_specification, with_view);
-        made.page = made.find_page<zv_page_user_groups>("page_user_groups");
-        return made;
+        return log_on_page<zv_page_user_groups>(user, number, "page_user_groups", with_view);
     }
-    QString folder(quint16 number) const { return m_home.path() + "/data" + QString::number(number) + "/"; }
     static zv_records_page_case groups_case(zv_page_user_groups* page)
     {
         return {"page_user_groups", "usergroups", "editor_user_groups_change", "usergroups",
                 [page] { return page->m_individual_record.get_string("zvid"); }};
     }
 
-    QTemporaryDir m_home;
-    zv_string m_specification;
-    station_process m_station;
     QString m_import_path;
 };
 
 void test_user_groups_station::checks_the_writers_rights_data()
 {
-    QTest::addColumn<QString>("user");
-    QTest::addColumn<QString>("command");
-    QTest::addColumn<QString>("zvid");
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("value");
-    QTest::addColumn<bool>("accepted");
+    zv_write_columns();
     auto change = [](int group, const QString& key, const QString& value) {
         return "<cmd>editor_user_groups_change</cmd><group0><zvid>" + zv_fixture_zvid("ug", group) +
                "</zvid><change_list><tag>" + key + "</tag></change_list><change_data><" + key + ">" + value +
@@ -165,17 +141,9 @@ void test_user_groups_station::checks_the_writers_rights_data()
 
 void test_user_groups_station::checks_the_writers_rights()
 {
-    QFETCH(QString, user);
-    QFETCH(QString, command);
-    QFETCH(QString, zvid);
-    QFETCH(QString, key);
-    QFETCH(QString, value);
-    QFETCH(bool, accepted);
     static quint16 number = 10;
-    client writer = log_on_client(user, ++number, false);
-    QVERIFY(writer.connection && writer.connection->m_state == cs_connected);
-    zv_check_write(*writer.connection, m_station, "usergroups", command, zvid, key, value, accepted,
-                   "new_user_groups_feedback", "group_counter", k_wait);
+    zv_check_write_row([this](const QString& user) { return log_on_view(user, ++number, false); }, m_station,
+                       "usergroups", "new_user_groups_feedback", "group_counter", k_wait);
 }
 
 void test_user_groups_station::shows_a_rename_in_a_second_client()
@@ -334,4 +302,41 @@ void test_user_groups_station::keeps_unsent_changes_through_a_kill()
 }
 
 QTEST_MAIN(test_user_groups_station)
+void test_user_groups_station::lists_a_groups_members_and_opens_one()
+{
+    const QString evening = "<g>" + zv_fixture_zvid("ug", 2) + "</g>";
+    auto member = [this](int number, const QString& username, const QString& first, const QString& groups) {
+        return m_station.put_record("users", "<zvid>" + zv_fixture_zvid("u", number) + "</zvid><username>" +
+                                                 username + "</username><password>" + username +
+                                                 "-pass</password><first_name>" + first +
+                                                 "</first_name><last_name>Member</last_name><account_id>" +
+                                                 zv_fixture_zvid("ac", 1) +
+                                                 "</account_id><status>1</status><user_type>1</user_type>"
+                                                 "<user_groups>" +
+                                                 groups + "</user_groups>") >= 0;
+    };
+    QVERIFY(member(110, "member_mia", "Mia", evening));
+    QVERIFY(member(111, "member_ned", "Ned", QString()));
+    client super = log_on_client("super", 7);
+    QVERIFY(super.page);
+    super.page->view_button_slot(zv_fixture_zvid("ug", 2));
+    QListWidget* list = super.page->m_members_list;
+    QTRY_COMPARE_WITH_TIMEOUT(list->count(), 1, k_wait);
+    QCOMPARE(list->item(0)->text(), QString("Mia Member (member_mia)"));
+
+    // A user put into the group at the station joins the list.
+    QVERIFY(m_station.change_record("users", zv_fixture_zvid("u", 111), {"user_groups", evening}) >= 0);
+    QTRY_COMPARE_WITH_TIMEOUT(list->count(), 2, k_wait);
+    QCOMPARE(list->item(1)->text(), QString("Ned Member (member_ned)"));
+
+    // A click opens the member on the users page.
+    super.page->member_clicked(list->item(1));
+    auto* users = super.find_page<zv_page_users>("page_users");
+    QVERIFY(users);
+    QCOMPARE(super.view->m_stack->currentWidget(), static_cast<QWidget*>(users));
+    QTRY_COMPARE_WITH_TIMEOUT(users->m_individual_record.get_string("zvid"), zv_fixture_zvid("u", 111),
+                              k_wait);
+    QCOMPARE(users->m_tab_widget->currentIndex(), 1);
+}
+
 #include "test_user_groups_station.moc"

@@ -171,13 +171,20 @@ void test_page_users::sets_rights_by_user_type()
              can_save);
     QCOMPARE(page.m_create_button->isEnabled(), can_create);
     QCOMPARE(page.m_create_table->isEnabled(), can_create);
+    // A shut create tab says which right shuts it; an open one keeps its own tip.
+    const QString create_tip = page.m_create_button->toolTip();
+    QCOMPARE(create_tip.contains(text("read_only_field_tooltip")),
+             !can_create && rights.contains("read_only"));
+    QCOMPARE(create_tip.contains("\"No new users\": May not create users."),
+             !can_create && rights.contains("cannot_create"));
+    QVERIFY(create_tip.startsWith(text("create_button_tooltip")));
     QCOMPARE(!page.m_history_button->isHidden(), history);
     QCOMPARE(!page.m_individual_activity_button->isHidden(), activity);
     QCOMPARE(page.m_my_details.can_cancel, can_cancel);
     QCOMPARE(combo_data(page.m_find_user_type), types);
     QCOMPARE(combo_data(page.m_individual_user_type), types.mid(1));
     QCOMPARE(page.m_user_type_titles.value(3), QString("Manager"));
-    QVERIFY(!page.m_updating);
+    QVERIFY(!page.m_filling);
 }
 
 void test_page_users::ignores_a_repeated_log_on_and_takes_new_titles()
@@ -714,7 +721,7 @@ void test_page_users::clears_for_another_connection()
     QCOMPARE(page.m_found_number_label->text(), text("found_number_label") + " 0");
     QCOMPARE(page.m_tab_widget->currentIndex(), 0);
     QVERIFY(!page.m_tab_widget->isTabEnabled(1));
-    QVERIFY(page.m_my_details.read_only);
+    QVERIFY(page.m_read_only);
     QVERIFY(page.m_users.isEmpty());
     QCOMPARE(page.m_find_display_level, 0);
     QCOMPARE(page.m_find_user_type.m_combo_box->count(), 0);

@@ -147,20 +147,28 @@ void test_users_records::locks_fields_by_the_viewers_rights_data()
     QTest::addColumn<QString>("rights");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QStringList>("disabled");
+    // What the tool tip of every shut field says.
+    QTest::addColumn<QString>("why");
 
     const QStringList every = {"title", "first",  "username", "password",
                                "type",  "status", "groups",   "rights"};
-    QTest::newRow("own record, super user") << 5 << QString() << "u-95" << every;
-    QTest::newRow("read-only viewer") << 4 << item("read_only", "1") << "u-1" << every;
+    QTest::newRow("own record, super user")
+        << 5 << QString() << "u-95" << every << text("own_record_field_tooltip");
+    QTest::newRow("read-only viewer")
+        << 4 << item("read_only", "1") << "u-1" << every << text("read_only_field_tooltip");
     QTest::newRow("details held back")
-        << 4 << item("user_details_r", "1") << "u-1" << QStringList{"title", "first", "rights"};
+        << 4 << item("user_details_r", "1") << "u-1" << QStringList{"title", "first", "rights"}
+        << "Your user has the right \"Hold back: other details\": May not change other users' other details.";
     QTest::newRow("a right of 2 holds nothing back")
-        << 4 << item("user_details_r", "2") << "u-1" << QStringList{};
+        << 4 << item("user_details_r", "2") << "u-1" << QStringList{} << QString();
     QTest::newRow("super user is never held back")
-        << 5 << item("user_details_r", "1") + item("username_r", "1") << "u-1" << QStringList{};
+        << 5 << item("user_details_r", "1") + item("username_r", "1") << "u-1" << QStringList{} << QString();
     QTest::newRow("user names and passwords held back")
         << 3 << item("username_r", "1") + item("user_password_r", "1") << "u-1"
-        << QStringList{"username", "password"};
+        << QStringList{"username", "password"} << "Your user has the right \"Hold back: ";
+    QTest::newRow("a tutor's groups held back")
+        << 2 << item("user_groups_r", "1") << "u-1" << QStringList{"groups"}
+        << "Your user has the right \"Hold back: groups\": May not change other users' groups.";
 }
 
 void test_users_records::locks_fields_by_the_viewers_rights()
@@ -169,11 +177,14 @@ void test_users_records::locks_fields_by_the_viewers_rights()
     QFETCH(QString, rights);
     QFETCH(QString, shown);
     QFETCH(QStringList, disabled);
+    QFETCH(QString, why);
     page_fixture fixture;
     fixture.add(user_record(95, "myself", "My", "Self", 5));
     dialog_answers answers;
     fixture.log_on(viewer, rights);
     zv_page_users& page = *fixture.m_page;
+    // Another user's record first: what it shut must not stay said on the next one.
+    page.view_button_slot("u-95");
     page.view_button_slot(shown);
     QCOMPARE(page.m_tab_widget->currentIndex(), 1);
     const QList<QPair<QString, zv_widget*>> fields = {
@@ -189,8 +200,19 @@ void test_users_records::locks_fields_by_the_viewers_rights()
                              : field.second->control()->isEnabled();
         if (!on)
             off << field.first;
+        // A shut field says why; an open one says nothing of it.
+        const QString tip = field.second->control()->toolTip();
+        QVERIFY2(on ? !tip.contains("Your user") && !tip.contains("your own user") : tip.contains(why),
+                 qPrintable(field.first + ": " + tip));
     }
     QCOMPARE(off, disabled);
+    // The shown user's found row: each shut cell says why, an open one nothing.
+    const int row = page.m_found_table->findItems(shown, Qt::MatchExactly).value(0)->row();
+    for (int column = 2; column <= 6; ++column) {
+        const QTableWidgetItem* cell = page.m_found_table->item(row, column);
+        QVERIFY2(cell->flags() == Qt::NoItemFlags ? cell->toolTip().contains(why) : cell->toolTip().isEmpty(),
+                 qPrintable(QString::number(column) + ": " + cell->toolTip()));
+    }
     const bool buttons_off = disabled == QStringList{"title", "first",  "username", "password",
                                                      "type",  "status", "groups",   "rights"};
     QCOMPARE(page.m_individual_save_button->isEnabled(), !buttons_off);
@@ -580,6 +602,25 @@ void test_users_records::refills_a_dropped_record_from_the_stored_copy()
     QCOMPARE(page.m_individual_last_name.m_line_edit->text(), QString("Archer"));
     QCOMPARE(page.m_tab_widget->currentIndex(), 1);
     QCOMPARE(answers.asked.size(), 1);
+
+    // Edits in the found table: a dropped row shows the stored values again, its other rows untouched.
+    answers.buttons << QMessageBox::No;
+    // Held by item: an edited cell may move its row in the sorted table.
+    const int amy = fixture.row_of("amy");
+    QTableWidgetItem* last_name = page.m_found_table->item(amy, 3);
+    QTableWidgetItem* username = page.m_found_table->item(amy, 4);
+    QTableWidgetItem* password = page.m_found_table->item(amy, 5);
+    last_name->setText("Refused");
+    username->setText("taken");
+    password->setText("secret99");
+    QVERIFY(page.check_for_save(false));
+    station_refuses(page, "The username is taken.");
+    QTRY_COMPARE(answers.asked.size(), 2);
+    QTRY_VERIFY(page.m_save_queue->refused().isEmpty());
+    QCOMPARE(last_name->text(), QString("Archer"));
+    QCOMPARE(username->text(), QString("amy"));
+    QCOMPARE(password->text(), QString("****"));
+    QVERIFY(page.changes().isEmpty());
 }
 
 void test_users_records::confirms_a_password_change_like_any_save()

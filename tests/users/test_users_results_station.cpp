@@ -2,10 +2,8 @@
 // or a cancellation made in one client shows in a second one looking at the same user, a live exam is
 // paused and finished from the users page (and its result then listed), and a viewer without the right
 // is refused by the station, whatever the client sends.
-#include "../common/zv_station_client.h"
-#include "../common/zv_station_view.h"
+#include "../common/zv_station_page_test.h"
 #include "../common/zv_test_home.h"
-#include "station_process.h"
 #include "zv_connect.h"
 #include "zv_dock.h"
 #include "zv_modal.h"
@@ -18,7 +16,6 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -35,10 +32,7 @@ QString item(const QString& tag, const QString& value)
 const QString candidate = zv_fixture_zvid("u", 400);
 const QString exam = zv_fixture_zvid("c", 400);
 
-struct client : zv_station_view
-{
-    zv_page_users* page = nullptr;
-};
+using client = zv_page_client<zv_page_users>;
 
 const s_result_details* result_of(zv_page_users* page, const QString& ruid)
 {
@@ -69,26 +63,17 @@ void click(zv_label* link)
 
 } // namespace
 
-class test_users_results_station : public QObject
+class test_users_results_station : public QObject, zv_station_page_test
 {
     Q_OBJECT
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(zv_station_test_setup(m_home.path(), m_specification));
+        QVERIFY(set_up_and_start());
         zv_answer_every_question_yes();
-        QVERIFY(m_station.start("127.0.0.1"));
-        auto user = [this](int number, const QString& username, int type, const QString& rights) {
-            return m_station.put_record(
-                       "users", item("zvid", zv_fixture_zvid("u", number)) + item("username", username) +
-                                    item("password", username + "-pass") + item("first_name", username) +
-                                    item("last_name", "Results") +
-                                    item("account_id", zv_fixture_zvid("ac", 1)) + item("status", "1") +
-                                    item("user_type", QString::number(type)) + item("edit_rs", rights)) >= 0;
-        };
-        QVERIFY(user(400, "rs_candidate", 1, QString()));
-        QVERIFY(user(401, "rs_tutor", 2, QString()));
+        QVERIFY(put_user(400, "rs_candidate", 1, QString(), "Results"));
+        QVERIFY(put_user(401, "rs_tutor", 2, QString(), "Results"));
         QVERIFY(m_station.put_record(
                     "content_records",
                     item("zvid", exam) + item("name", "Results exam") + item("c_type", "1") +
@@ -122,12 +107,7 @@ private slots:
 private:
     client log_on_client(const QString& user, quint16 number)
     {
-        client made;
-        static_cast<zv_station_view&>(made) =
-            zv_view_on_station(m_station.connection_record(user, user + "-pass"), number,
-                               m_home.path() + "/data" + QString::number(number) + "/", m_specification);
-        made.page = made.find_page<zv_page_users>("page_users");
-        return made;
+        return log_on_page<zv_page_users>(user, number, "page_users");
     }
 
     // Shows the candidate on the client's View tab and waits for the results.
@@ -145,10 +125,6 @@ private:
         }
         return false;
     }
-
-    QTemporaryDir m_home;
-    zv_string m_specification;
-    station_process m_station;
 };
 
 void test_users_results_station::shows_an_amendment_in_both_clients()

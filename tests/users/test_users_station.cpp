@@ -3,11 +3,9 @@
 // do (a tutor's forged change of a manager among them) and the buttons come back, and a change queued
 // while the connection is down goes after the next log-on.
 #include "../common/zv_dialog_answers.h"
-#include "../common/zv_station_client.h"
+#include "../common/zv_station_page_test.h"
 #include "../common/zv_station_paths.h"
-#include "../common/zv_station_view.h"
 #include "../common/zv_test_home.h"
-#include "station_process.h"
 #include "zv_connect.h"
 #include "zv_dock.h"
 #include "zv_modal.h"
@@ -44,10 +42,7 @@ QString cell(QTableWidget* table, const QString& username, int column)
     return row < 0 || !table->item(row, column) ? QString() : table->item(row, column)->text();
 }
 
-struct client : zv_station_view
-{
-    zv_page_users* page = nullptr;
-};
+using client = zv_page_client<zv_page_users>;
 
 bool knows_user(const zv_page_users& page, const QString& username)
 {
@@ -98,24 +93,17 @@ QString change(const QString& zvid, const QString& key, const QString& value)
 
 } // namespace
 
-class test_users_station : public QObject
+class test_users_station : public QObject, zv_station_page_test
 {
     Q_OBJECT
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(zv_station_test_setup(m_home.path(), m_specification));
+        QVERIFY(set_up_and_start());
         zv_answer_every_question_yes();
-        QVERIFY(m_station.start("127.0.0.1"));
         auto user = [this](int number, const QString& username, int type, const QString& rights) {
-            return m_station.put_record(
-                       "users", "<zvid>" + zv_fixture_zvid("u", number) + "</zvid><username>" + username +
-                                    "</username><password>" + username + "-pass</password><first_name>" +
-                                    username + "</first_name><last_name>Users</last_name><account_id>" +
-                                    zv_fixture_zvid("ac", 1) + "</account_id><status>1</status><user_type>" +
-                                    QString::number(type) + "</user_type><edit_rs>" + rights +
-                                    "</edit_rs>") >= 0;
+            return put_user(number, username, type, rights, "Users");
         };
         QVERIFY(user(300, "us_candidate", 1, QString()));
         QVERIFY(user(301, "us_readonly", 4, "<read_only>1</read_only>"));
@@ -147,18 +135,10 @@ private slots:
 private:
     client log_on_client(const QString& user, quint16 number, bool with_view = true)
     {
-        client made;
-        static_cast<zv_station_view&>(made) = zv_view_on_station(
-            m_station.connection_record(user, user + "-pass"), number,
-            m_home.path() + "/data" + QString::number(number) + "/", m_specification, with_view);
-        made.page = made.find_page<zv_page_users>("page_users");
-        return made;
+        return log_on_page<zv_page_users>(user, number, "page_users", with_view);
     }
 
-    QTemporaryDir m_home;
-    zv_string m_specification;
     QHash<QString, std::shared_ptr<client>> m_writers;
-    station_process m_station;
 };
 
 void test_users_station::checks_the_senders_rights_data()

@@ -1,10 +1,9 @@
 // Every table of the records pages, seen by a super user on the stand-in station with the view at its
 // narrowest: each header's text fits its column (a clipped "Override check" read "erride ch").
 #include "../../common/zv_dialog_answers.h"
-#include "../../common/zv_station_view.h"
+#include "../../common/zv_station_page_test.h"
 #include "../../common/zv_test_grab.h"
 #include "../../common/zv_test_home.h"
-#include "station_process.h"
 #include "zv_connect.h"
 #include "zv_dock.h"
 #include "zv_password_store.h"
@@ -15,30 +14,22 @@
 #include <QTableView>
 #include <QtTest>
 
-class test_table_headers_station : public QObject
+class test_table_headers_station : public QObject, zv_station_page_test
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(zv_station_test_setup(m_home.path(), m_specification));
-        QVERIFY(m_station.start("127.0.0.1"));
-    }
+    void initTestCase() { QVERIFY(set_up_and_start()); }
 
     void every_header_fits_its_column_at_the_narrowest_width();
 
 private:
-    QTemporaryDir m_home;
     zv_dialog_answers m_answers;
-    zv_string m_specification;
-    station_process m_station;
 };
 
 void test_table_headers_station::every_header_fits_its_column_at_the_narrowest_width()
 {
-    zv_station_view client = zv_view_on_station(m_station.connection_record("super", "super-pass"), 1,
-                                                m_home.path() + "/data/", m_specification);
+    zv_station_view client = log_on_view("super", 1);
     QVERIFY(client.view);
     zv_dock& view = *client.view;
     view.show();

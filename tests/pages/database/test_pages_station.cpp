@@ -36,23 +36,6 @@ QString specification(const QString& key)
            "</application_title>";
 }
 
-bool log_on(zv_connect& connection)
-{
-    connection.m_server_status.station_status.clear();
-    connection.change_state(cs_connected);
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < k_wait) {
-        if (connection.m_state == cs_connected && !connection.m_display.downloading &&
-            !connection.m_server_status.station_status.isEmpty())
-            return true;
-        if (connection.m_state == cs_disconnected)
-            return false;
-        QTest::qWait(5);
-    }
-    return false;
-}
-
 // One client: its own data folder, connection and database page, wired as a view wires them.
 struct client
 {
@@ -67,7 +50,7 @@ struct client
         connection = std::make_unique<zv_connect>(nullptr, station.connection_record(user, user + "-pass"), 1,
                                                   folder.isEmpty() ? data.path() + "/" : folder,
                                                   specification("connection_strings"));
-        if (!log_on(*connection))
+        if (!zv_log_on_and_wait(*connection, k_wait))
             return false;
         page = std::make_unique<zv_page_database>(nullptr, specification("database_spec"));
         page->m_database_folder = connection->m_database_cache.db_folder;

@@ -12,4 +12,8 @@ public:
     {
         note(QStringLiteral("update_settings:") + QString::number(type));
     }
+    void set_users_table(zv_table*) {}
+
+signals:
+    void user_link(QString);
 };

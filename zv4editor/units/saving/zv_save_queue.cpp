@@ -54,16 +54,7 @@ bool zv_save_queue::ensure_cipher()
 QList<s_change> zv_save_queue::open(const QString& database_folder, const QString& user_zvid)
 {
     close_file();
-    m_timer.stop();
-    m_queued.clear();
-    m_in_flight.clear();
-    m_unconfirmed_valid = false;
-    m_refused.clear();
-    m_alone.clear();
-    m_round_total = 0;
-    m_round_refused.clear();
-    m_noted_reason.clear();
-    m_sent.clear();
+    forget_rounds();
     m_on_disk.clear();
     m_entries = 0;
     m_folder = database_folder;
@@ -101,12 +92,22 @@ QList<s_change> zv_save_queue::open(const QString& database_folder, const QStrin
 
 void zv_save_queue::keep()
 {
-    m_timer.stop();
     QList<s_change> kept = m_in_flight;
     merge_into(kept, m_queued);
     m_kept = kept;
     m_kept_folder = m_folder;
     m_kept_user = m_user;
+    forget_rounds();
+    close_file();
+    m_on_disk.clear();
+    m_path.clear();
+    m_folder.clear();
+    m_user.clear();
+}
+
+void zv_save_queue::forget_rounds()
+{
+    m_timer.stop();
     m_queued.clear();
     m_in_flight.clear();
     m_unconfirmed_valid = false;
@@ -116,11 +117,6 @@ void zv_save_queue::keep()
     m_round_refused.clear();
     m_noted_reason.clear();
     m_sent.clear();
-    close_file();
-    m_on_disk.clear();
-    m_path.clear();
-    m_folder.clear();
-    m_user.clear();
 }
 
 // ---- Queueing -------------------------------------------------------------------------------------

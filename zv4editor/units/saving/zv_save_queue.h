@@ -180,6 +180,9 @@ private:
     // The records of a refused save are all answered: asked about once.
     void end_refusal_round();
     void merge_into(QList<s_change>& queue, const QList<s_change>& changes) const;
+    // The queued and in-flight changes, the refusal rounds and the values sent forgotten; the send's
+    // time-out stopped.
+    void forget_rounds();
 
     // The file: one enciphered entry per line, replayed at open; a torn or damaged line ends it.
     enum e_op : int

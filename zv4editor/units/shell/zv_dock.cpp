@@ -246,6 +246,9 @@ QWidget* zv_dock::build_page(const QString& object_name)
         connect(m_home, SIGNAL(view_change_button(QString)), this, SLOT(combo_change(QString)));
         connect(m_home, SIGNAL(user_link(QString)), this, SLOT(user_link(QString)));
     }
+    // A group's members open on the users page, as the home page's names do.
+    if (made == m_user_groups)
+        connect(m_user_groups, SIGNAL(user_link(QString)), this, SLOT(user_link(QString)));
     if (made == m_content) {
         connect(m_content, SIGNAL(show_progress(int, QString)), this,
                 SLOT(show_progress_window(int, QString)));

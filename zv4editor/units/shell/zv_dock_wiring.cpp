@@ -37,8 +37,9 @@ int marks_of(const QString& type)
         return marked_users | marked_user_groups | marked_content;
     if (type == QLatin1String("content_edit"))
         return marked_content;
+    // The user groups page lists the shown group's members.
     if (type == QLatin1String("users"))
-        return marked_users;
+        return marked_users | marked_user_groups;
     if (type == QLatin1String("settings"))
         return marked_users | marked_content | marked_settings;
     return 0;

@@ -316,10 +316,12 @@ void log_on(QWidget* page, zv_connect* connection)
                            connection->m_usergroups, connection->m_content_records);
 #endif
 #ifdef ZV_HAVE_ZV_PAGE_USER_GROUPS
-    if (auto* p = qobject_cast<zv_page_user_groups*>(page))
+    if (auto* p = qobject_cast<zv_page_user_groups*>(page)) {
+        p->set_users_table(connection->m_users);
         p->update_settings(connection->m_database_cache.db_settings.m_text, user_type(connection),
                            connection->m_user_details.m_text, connection->m_accounts,
                            connection->m_usergroups, connection->m_content_records);
+    }
 #endif
 #ifdef ZV_HAVE_ZV_PAGE_ACCOUNTS
     if (auto* p = qobject_cast<zv_page_accounts*>(page))

@@ -29,16 +29,12 @@ zv_page_accounts::zv_page_accounts(QWidget* parent, QString spec, QString displa
     auto* find_frame = new QFrame(find_tab);
     auto* grid = new QGridLayout;
     grid->setSpacing(10);
-    add_line_edit(m_find_name, grid, m_spec.get_string(QStringLiteral("find_acn_name")), 0, 0,
-                  slot_accounts_find);
-    add_line_edit(m_find_id_number, grid, m_spec.get_string(QStringLiteral("find_acn_id_number")), 0, 2,
-                  slot_accounts_find);
+    add_find_field(m_find_name, grid, m_spec.get_string(QStringLiteral("find_acn_name")), 0, 0, 1,
+                   slot_accounts_find);
+    add_find_field(m_find_id_number, grid, m_spec.get_string(QStringLiteral("find_acn_id_number")), 0, 2, 1,
+                   slot_accounts_find);
     add_combo_box(m_find_status, grid, m_spec.get_string(QStringLiteral("find_acn_status")), 0, 4, 1,
                   slot_accounts_none);
-    for (zv_widget* field : {&m_find_name, &m_find_id_number}) {
-        if (field->m_line_edit)
-            field->m_line_edit->setStyleSheet(zv_page_common::search_sheet);
-    }
     add_find_level_buttons(find_frame, grid, 0);
     add_any_text(grid, m_spec.get_string(QStringLiteral("find_acn_any_text")), 1, slot_accounts_find);
     add_found_row(find_frame, grid, 2);
@@ -133,22 +129,13 @@ zv_page_accounts::zv_page_accounts(QWidget* parent, QString spec, QString displa
     // Create tab.
     auto* create_tab = new QWidget(this);
     auto* create_grid = new QGridLayout(create_tab);
-    m_create_table = new zv_table_widget(0, 6, this, labels.mid(0, 6), tt_create_accounts, widths);
+    add_create_table(create_grid, 6, labels.mid(0, 6), tt_create_accounts, widths, 4);
     connect(m_create_table, SIGNAL(cellClicked(int, int)), this, SLOT(create_cell_clicked(int, int)));
-    connect(m_create_table, SIGNAL(currentCellChanged(int, int, int, int)), this,
-            SLOT(create_table_cell_move(int, int, int, int)));
-    create_grid->addWidget(m_create_table, 0, 0, 1, 4);
     m_create_run = new zv_row_run(this);
-    m_import_button = zv_page_common::page_button(text("create_import_button_label"), create_tab);
-    m_import_button->setToolTip(text("create_import_button_tooltip"));
-    connect(m_import_button, SIGNAL(clicked()), this, SLOT(create_import_slot()));
-    create_grid->addWidget(m_import_button, 1, 0);
+    add_import_button(create_tab, create_grid);
     add_date_edit_box(m_create_expiry, create_grid, text("create_import_end_date"), 1, 1, 1,
                       slot_accounts_none);
-    m_create_button = zv_page_common::page_button(text("create_button_label"), create_tab);
-    m_create_button->setToolTip(text("create_button_tooltip"));
-    connect(m_create_button, SIGNAL(clicked()), this, SLOT(create_accounts_slot()));
-    create_grid->addWidget(m_create_button, 1, 3);
+    add_create_button(create_tab, create_grid, 3, SLOT(create_accounts_slot()));
 
     add_tabs(find_tab, text("find_accounts_tab_label"), view_tab, text("view_account_tab_label"),
              text("view_account_tab_tooltip"), create_tab, text("create_accounts_tab_label"));
@@ -240,47 +227,17 @@ void zv_page_accounts::individual_hide_show()
 
 void zv_page_accounts::clear()
 {
-    // A check still going belongs to the user who started it.
-    if (m_create_run)
-        m_create_run->stop();
-    m_settings = zv_string();
-    m_my_record = zv_string();
+    forget_viewer();
     m_individual_index = -1;
     m_my_type = 0;
-    m_read_only = true;
-    m_filling = true;
-    m_select_all_state = 0;
-    m_last_log_on.clear();
-    m_last_settings.clear();
-    // Kept for the next log-on of the same user to the same database, and in its folder's file.
-    m_save_queue->keep();
 
     m_find_display_level = 0;
     m_max_find_display_level = 1;
     m_individual_display_level = 0;
     adjust_find_display();
     individual_hide_show();
-    remove_all_cell_widgets();
-
-    m_found_table->clearContents();
-    m_found_table->setRowCount(0);
-    m_create_table->clearContents();
-    m_create_table->setRowCount(1);
-    zv_page_common::empty_history(m_change_history);
-
-    for (zv_widget* field : {&m_find_name, &m_find_id_number, &m_find_status, &m_find_any_text})
-        field->clear();
-    m_found_number_label->setText(m_spec.get_string(QStringLiteral("found_number_label")) +
-                                  QStringLiteral(" 0"));
-
-    m_global_edit_what.clear();
-    if (QComboBox* range = m_global_edit_range.m_combo_box) {
-        if (range->count() > 0)
-            range->setCurrentIndex(0);
-    }
-    m_global_edit_status.clear();
-    m_global_edit_numbers.clear();
-    m_global_edit_button.clear();
+    empty_find_tab({&m_find_name, &m_find_id_number, &m_find_status});
+    clear_global_edit({&m_global_edit_status, &m_global_edit_numbers});
 
     m_accounts_table = nullptr;
 

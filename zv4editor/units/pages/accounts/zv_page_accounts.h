@@ -68,10 +68,9 @@ public:
     ~zv_page_accounts() override;
 
     void update_settings(QString settings, e_user_type my_type, QString my_record, zv_table* accounts);
-    bool check_for_save(bool ask);
+    bool check_for_save(bool ask) override;
     bool check_name(QString zvid, QString name, int row);
     void clear();
-    void sparkle();
     void display_individual_account(QString zvid);
     void individual_text_change(QString key, QString value);
     void update_table(int column, QString zvid, QString value);
@@ -89,9 +88,6 @@ public:
     std::function<QDate()> m_today = [] { return QDate::currentDate(); };
 
     int m_my_type = 0;
-    zv_string m_my_record;
-    bool m_read_only = true;
-    bool m_filling = true;
     zv_widget m_find_name;
     zv_widget m_find_id_number;
     zv_widget m_find_status;
@@ -139,7 +135,6 @@ public slots:
     void show_change_history_slot() override;
     void update_data(QStringList type_list, QStringList data_list);
     void data_available_slot(QString type, QString data);
-    void view_button_slot(QString zvid);
     void find_accounts_slot();
     void user_cell_changed(int row, int column) override;
     void account_expiry_edit_slot(QDate selection);
@@ -168,9 +163,9 @@ public slots:
 
 protected:
     QString shown_zvid() const override;
-    bool takes_edits() const override { return !m_filling && !m_read_only; }
     bool is_pseudo_row(const QString& zvid) const override;
     void display_record(const QString& zvid) override;
+    void refill_found_row(const QString& zvid) override;
     void connect_field(zv_widget& field, int slot) override;
 
 private:
@@ -179,16 +174,11 @@ private:
     int account_index(const QString& zvid) const;
     // The shown account, or null when none is shown.
     const s_account_details* shown_account() const;
-    void reset_view_tab();
+    void reset_view_tab() override;
     void colour_expiry(QTableWidgetItem* item, long long expiry) const;
     QString usage_text(const QString& users, const QString& results) const;
 
     void wire_save_queue();
     // What the settings decide on the page: the new accounts' expiry and the history's dates.
     void apply_settings();
-
-    // What update_settings was last called with (the settings apart), so that a repeated call with
-    // the same log-on changes nothing and a settings change is taken in place; clear forgets it.
-    QString m_last_log_on;
-    QString m_last_settings;
 };

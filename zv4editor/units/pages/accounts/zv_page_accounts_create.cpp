@@ -160,15 +160,9 @@ void zv_page_accounts::create_accounts_slot()
                            "\t<number_of_results>0</number_of_results>\n\t<status>1</status>\n</account>");
     };
     auto end = [this, check] {
-        if (check->problems) {
-            scroll_to_first_marked(m_create_table);
-            emit msg_display(m_spec.get_string(QStringLiteral("create_problems_warning")));
+        if (!create_rows_sound(check->problems) ||
+            !have_created_rows(check->body, QStringLiteral("create_no_accounts_warning")))
             return;
-        }
-        if (check->body.isEmpty()) {
-            emit msg_display(m_spec.get_string(QStringLiteral("create_no_accounts_warning")));
-            return;
-        }
         send_created_rows(check->body, QStringLiteral("editor_new_accounts"), create_time_out_ms);
     };
     start_create_run(each, end);
@@ -178,29 +172,19 @@ void zv_page_accounts::create_import_slot()
 {
     // Rows count as used by name and id number, as the create run reads them: a clicked row's 0s
     // alone do not make a row used.
-    const QString message = import_into(
-        this, m_spec, m_last_import_directory, m_create_table, name_column, id_number_column, name_column,
-        users_column, QStringLiteral("create_no_accounts_warning"), accounts_export_columns);
-    if (!message.isEmpty())
-        emit msg_display(message);
+    import_create_rows(name_column, id_number_column, name_column, users_column,
+                       QStringLiteral("create_no_accounts_warning"), accounts_export_columns);
 }
 
 void zv_page_accounts::data_available_slot(QString type, QString data)
 {
-    if (take_save_refusal(type, data))
+    if (take_page_reply(type, data, m_my_type))
         return;
-    if (type == QLatin1String("change_history_data")) {
-        if (const s_account_details* account = shown_account())
-            show_history_reply(m_change_history, account->zvid, data, m_my_type);
-        return;
-    }
     if (type == QLatin1String("new_accounts_feedback")) {
         const zv_string reply(data);
         m_create_table->clearContents();
         m_create_table->setRowCount(1);
-        m_create_table->setEnabled(true);
-        m_import_button->setEnabled(true);
-        m_create_button->setEnabled(true);
+        end_create_wait();
         emit msg_display(reply.get_string(QStringLiteral("account_counter")) + QStringLiteral(" ") +
                          m_spec.get_string(QStringLiteral("create_all_accounts_created_message")));
     }

@@ -1,6 +1,7 @@
 #include "zv_page_accounts.h"
 #include "zv_page_common.h"
 
+#include "zv_disabled_reason.h"
 #include "zv_sparkle.h"
 #include "zv_table.h"
 #include "zv_view_button.h"
@@ -98,17 +99,16 @@ void zv_page_accounts::update_settings(QString settings, e_user_type my_type, QS
     }
     m_last_log_on = log_on;
 
-    const bool was_filling = m_filling;
-    m_filling = true;
-    m_my_record = zv_string(my_record);
+    const bool was_filling = take_viewer(my_record);
     m_my_type = my_type;
-    m_read_only = right(m_my_record, QStringLiteral("read_only"));
 
     const bool locked = page_is_locked();
     for (QWidget* control : {static_cast<QWidget*>(m_create_button), static_cast<QWidget*>(m_import_button),
                              static_cast<QWidget*>(m_create_table), static_cast<QWidget*>(m_save_button),
                              static_cast<QWidget*>(m_individual_save_button)})
-        control->setDisabled(locked);
+        zv_set_disabled_with_reason(control, locked,
+                                    page_lock_reason(m_spec, m_read_only, m_my_type, m_my_record,
+                                                     QStringLiteral("cannot_edit_accounts")));
 
     apply_settings();
 
@@ -118,16 +118,9 @@ void zv_page_accounts::update_settings(QString settings, e_user_type my_type, QS
     else if (my_type == user_super_user)
         m_max_find_display_level = 2;
 
-    m_find_display_level = int(m_display_levels.get_int(QStringLiteral("find_advanced_detail"), 0));
-    m_individual_display_level = int(m_display_levels.get_int(QStringLiteral("individual_display_level"), 0));
+    take_viewer_levels(my_type);
     individual_hide_show();
-    const QString folder = m_display_levels.get_string(QStringLiteral("last_import_directory"));
-    if (!folder.isEmpty())
-        m_last_import_directory = folder;
     adjust_find_display();
-
-    m_history_button->setVisible(right(m_my_record, QStringLiteral("view_change_history")) ||
-                                 my_type == user_super_user);
 
     choose_first(m_global_edit_range);
     choose_first(m_global_edit_status);
@@ -158,15 +151,8 @@ void zv_page_accounts::update_settings(QString settings, e_user_type my_type, QS
 
 void zv_page_accounts::reset_view_tab()
 {
-    m_tab_widget->setTabEnabled(1, false);
-    m_individual_title_label->setText(QString());
+    zv_records_page::reset_view_tab();
     m_individual_index = -1;
-    for (zv_widget& field : m_individual_widgets) {
-        field.clear();
-        field.disable(true);
-    }
-    m_previous_button->setDisabled(true);
-    m_next_button->setDisabled(true);
 }
 
 void zv_page_accounts::colour_expiry(QTableWidgetItem* item, long long expiry) const
@@ -193,9 +179,7 @@ void zv_page_accounts::find_button_slot(bool)
 
 void zv_page_accounts::find_accounts_slot()
 {
-    m_filling = true;
-    check_for_save(true);
-    reset_view_tab();
+    start_search();
 
     const QString name =
         m_find_name.m_line_edit ? m_find_name.m_line_edit->text().simplified().toLower() : QString();
@@ -258,36 +242,27 @@ void zv_page_accounts::find_accounts_slot()
         if (!account.special)
             colour_expiry(expiry, account.expiry);
         m_found_table->setItem(row, column_expiry, expiry);
-        auto* button = new zv_view_button(QString(), nullptr, account.zvid);
-        connect(button, SIGNAL(view_user_signal(QString)), this, SLOT(view_button_slot(QString)));
-        m_found_table->setCellWidget(row, column_details, button);
+        // A shut row says why.
+        if (locked) {
+            const QString reason = page_lock
+                                       ? page_lock_reason(m_spec, m_read_only, m_my_type, m_my_record,
+                                                          QStringLiteral("cannot_edit_accounts"))
+                                       : m_spec.get_string(QStringLiteral("special_account_field_tooltip"));
+            for (int column : {column_name, column_id_number})
+                m_found_table->item(row, column)->setToolTip(reason);
+        }
+        add_view_button(row, account.zvid);
     }
     end_found_list();
-    m_filling = false;
-}
-
-void zv_page_accounts::sparkle()
-{
-    if (!m_found_table)
-        return;
-    if (!m_sparkle)
-        m_sparkle = new zv_sparkle(this);
-    m_sparkle->stop();
-    m_sparkle->start(sparkle_buttons(m_found_table, column_details));
 }
 
 void zv_page_accounts::user_cell_changed(int row, int column)
 {
-    if (m_filling || m_read_only)
-        return;
-    QTableWidgetItem* item = m_found_table->item(row, column);
-    QTableWidgetItem* zvid_item = m_found_table->item(row, column_zvid);
-    if (!item || !zvid_item)
+    QTableWidgetItem* item = nullptr;
+    QString zvid;
+    if (!read_changed_cell(row, column, &item, &zvid))
         return;
     QString text = item->text().simplified();
-    const QString zvid = zvid_item->text();
-    if (zvid.isEmpty())
-        return;
     if (column == column_name) {
         if (!check_name(zvid, text, row))
             return;
@@ -363,4 +338,16 @@ void zv_page_accounts::update_table(int column, QString zvid, QString value)
         colour_expiry(item, number ? expiry : 0);
     }
     m_filling = was_filling;
+}
+
+void zv_page_accounts::refill_found_row(const QString& zvid)
+{
+    const int index = account_index(zvid);
+    if (index < 0)
+        return;
+    const s_account_details& account = m_account_list.at(index);
+    update_table(column_name, zvid, account.name);
+    update_table(column_id_number, zvid, account.id_number);
+    if (!account.special || account.expiry > 0)
+        update_table(column_expiry, zvid, QString::number(account.expiry));
 }

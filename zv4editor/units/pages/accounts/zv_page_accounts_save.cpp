@@ -38,9 +38,7 @@ bool zv_page_accounts::check_name(QString zvid, QString name, int row)
         }
         m_filling = was_filling;
     };
-    if (name.size() < min_name_length) {
-        emit msg_display(m_spec.get_string(QStringLiteral("name_length_warning")) + QStringLiteral(" ") +
-                         name);
+    if (!name_long_enough(name, min_name_length)) {
         put_back();
         return false;
     }
@@ -62,42 +60,28 @@ bool zv_page_accounts::check_name(QString zvid, QString name, int row)
 
 bool zv_page_accounts::check_for_save(bool ask)
 {
-    if (m_read_only)
+    if (!start_save_check(6, 5))
         return false;
-    // Moving the current cell commits an open cell editor, whose edit then joins the queue.
-    if (m_found_table && m_found_table->rowCount() > 0) {
-        const bool was_filling = m_filling;
-        m_filling = false;
-        commit_cell_editor(m_found_table, 6, 5);
-        m_filling = was_filling;
-    }
     remove_all_cell_widgets();
 
     QStringList queued_names; // lower-case names that earlier entries of this save give their accounts
-    const QList<s_change> queued = m_save_queue->queued();
-    for (const s_change& change : queued) {
-        if (!change_tags(change).contains(QStringLiteral("name")))
-            continue;
-        const QString name = change.change_data.get_string(QStringLiteral("name"));
-        bool accepted = check_name(change.zvid, name, -1);
+    check_queued(QStringLiteral("name"), [&](const QString& zvid, const QString& name) {
+        if (!check_name(zvid, name, -1))
+            return false;
         // Two renames of one save may not give two accounts one name either.
-        if (accepted && queued_names.contains(name.toLower())) {
+        if (queued_names.contains(name.toLower())) {
             emit msg_display(m_spec.get_string(QStringLiteral("name_not_unique_warning")));
-            accepted = false;
+            return false;
         }
-        if (accepted)
-            queued_names << name.toLower();
-        else
-            m_save_queue->unqueue(change.zvid, QStringLiteral("name"));
-    }
+        queued_names << name.toLower();
+        return true;
+    });
     m_save_queue->prune(m_accounts_table);
     if (!credits_reasons_given()) {
         emit msg_display(m_spec.get_string(QStringLiteral("credits_reason_needed_warning")));
         return m_save_queue->sending();
     }
-    return m_save_queue->save(ask, question_title(m_spec, m_connection_name),
-                              m_spec.get_string(QStringLiteral("details_have_changed_warning")),
-                              [this] { return !m_read_only; });
+    return save_queued(ask);
 }
 
 QString zv_page_accounts::credits_log_entry(const QString& reason, const QString& credits)

@@ -42,25 +42,9 @@ QString zv_page_accounts::usage_text(const QString& users, const QString& result
     return count(users) + QStringLiteral(" users, ") + count(results) + QStringLiteral(" results");
 }
 
-void zv_page_accounts::view_button_slot(QString zvid)
-{
-    m_filling = true;
-    if (m_sparkle)
-        m_sparkle->stop();
-    check_for_save(true);
-    m_filling = true;
-    for (zv_widget& field : m_individual_widgets)
-        field.clear();
-    display_individual_account(zvid);
-}
-
 void zv_page_accounts::display_individual_account(QString zvid)
 {
-    m_filling = true;
-    if (m_sparkle)
-        m_sparkle->stop();
-    check_for_save(true);
-    m_filling = true;
+    save_before_showing();
     open_view();
     m_individual_index = account_index(zvid);
     const s_account_details* account = shown_account();
@@ -71,17 +55,20 @@ void zv_page_accounts::display_individual_account(QString zvid)
 
     // The cannot-edit right does not hold back a super user, as on the rest of the page.
     const bool locked = page_is_locked() || account->special;
+    // A shut field says why: the user's rights, or an account that belongs to the system.
+    const QString reason = account->special && !page_is_locked()
+                               ? m_spec.get_string(QStringLiteral("special_account_field_tooltip"))
+                               : page_lock_reason(m_spec, m_read_only, m_my_type, m_my_record,
+                                                  QStringLiteral("cannot_edit_accounts"));
     for (zv_widget& field : m_individual_widgets)
-        field.disable(locked);
+        field.disable(locked, reason);
     m_individual_save_button->setDisabled(locked);
     m_fav_icon_button->setDisabled(locked);
     m_logo_button->setDisabled(locked);
     // Nobody changes the status of the account that they belong to; the shut choice says so.
     const bool own = m_my_record.get_string(QStringLiteral("account_id")) == account->zvid;
     if (own)
-        m_individual_status.disable(true);
-    if (QWidget* status = m_individual_status.control())
-        status->setToolTip(own ? m_spec.get_string(QStringLiteral("own_account_status_tooltip")) : QString());
+        m_individual_status.disable(true, m_spec.get_string(QStringLiteral("own_account_status_tooltip")));
     m_tab_widget->setCurrentIndex(1);
     m_filling = true;
     m_individual_title_label->setText(account->name);

@@ -3,18 +3,21 @@
 #include "zv_modal.h"
 #include "zv_widget.h"
 
-#include <QLabel>
-
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
 #include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 #include <QTableWidget>
 #include <QTextCodec>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -340,6 +343,25 @@ bool record_locked(bool read_only, int my_type, const zv_string& my_record, cons
     return own.isEmpty() || account_id != own;
 }
 
+QString page_lock_reason(const zv_string& spec, bool read_only, int my_type, const zv_string& my_record,
+                         const QString& cannot_edit_key)
+{
+    if (read_only)
+        return spec.get_string(QStringLiteral("read_only_field_tooltip"));
+    if (my_type < 5 && right(my_record, cannot_edit_key))
+        return spec.get_string(QStringLiteral("cannot_edit_field_tooltip"));
+    return QString();
+}
+
+QString record_lock_reason(const zv_string& spec, bool read_only, int my_type, const zv_string& my_record,
+                           const QString& cannot_edit_key, const QString& account_id)
+{
+    const QString page = page_lock_reason(spec, read_only, my_type, my_record, cannot_edit_key);
+    if (!page.isEmpty() || !record_locked(read_only, my_type, my_record, cannot_edit_key, account_id))
+        return page;
+    return spec.get_string(QStringLiteral("other_accounts_field_tooltip"));
+}
+
 bool confirm_count(QWidget* parent, const zv_string& spec, const QString& connection_name, int count,
                    const QString& key)
 {
@@ -443,24 +465,38 @@ QString dialog_folder(const QString& wanted)
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
-QString import_into(QWidget* parent, const zv_string& spec, QString& last_directory, QTableWidget* table,
-                    int used_first, int used_second, int first_column, int second_column,
-                    const QString& no_lines_key, const QStringList& header)
+bool choose_import_file(QWidget* parent, const zv_string& spec, QString& last_directory,
+                        const QStringList& header, s_import* import, QString* problem)
 {
+    problem->clear();
     QString path = zv_modal::open_file_name(parent, spec.get_string(QStringLiteral("import_dialog_title")),
                                             dialog_folder(last_directory),
                                             spec.get_string(QStringLiteral("import_dialog_file_spec")));
     if (path.isEmpty())
-        return QString();
+        return false;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     last_directory = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
 
-    s_import import = read_import_file(path, header);
+    *import = read_import_file(path, header);
+    if (import->status == s_import::cannot_open)
+        *problem = spec.get_string(QStringLiteral("problem_opening_file"));
+    else if (import->status == s_import::not_utf8)
+        *problem = spec.get_string(QStringLiteral("import_not_utf8_warning"));
+    return problem->isEmpty();
+}
+
+QString import_into(QWidget* parent, const zv_string& spec, QString& last_directory, QTableWidget* table,
+                    int used_first, int used_second, int first_column, int second_column,
+                    const QString& no_lines_key, const QStringList& header)
+{
+    s_import import;
+    QString problem;
+    if (!choose_import_file(parent, spec, last_directory, header, &import, &problem))
+        return problem;
     switch (import.status) {
     case s_import::cannot_open:
-        return spec.get_string(QStringLiteral("problem_opening_file"));
     case s_import::not_utf8:
-        return spec.get_string(QStringLiteral("import_not_utf8_warning"));
+        break;
     case s_import::no_lines: {
         // The table keeps its rows: emptying them would leave nothing a click could grow again.
         const QString report = import_report(spec, import);
@@ -495,6 +531,96 @@ QPushButton* page_button(const QString& text, QWidget* parent)
     return button;
 }
 
+void set_search_sheet(zv_widget& field)
+{
+    if (field.m_line_edit)
+        field.m_line_edit->setStyleSheet(search_sheet);
+}
+
+void add_level_buttons(QObject* page, const zv_string& spec, QWidget* frame, QGridLayout* grid, int row,
+                       QPushButton*& minus, QPushButton*& plus)
+{
+    minus = page_button(QStringLiteral("-"), frame);
+    minus->setToolTip(spec.get_string(QStringLiteral("find_minus_button_tooltip")));
+    minus->setDisabled(true);
+    QObject::connect(minus, SIGNAL(clicked(bool)), page, SLOT(find_hide_show_minus_slot(bool)));
+    grid->addWidget(minus, row, 6);
+    plus = page_button(QStringLiteral("+"), frame);
+    plus->setToolTip(spec.get_string(QStringLiteral("find_plus_button_tooltip")));
+    QObject::connect(plus, SIGNAL(clicked(bool)), page, SLOT(find_hide_show_plus_slot(bool)));
+    grid->addWidget(plus, row, 7);
+}
+
+QLabel* add_found_count(QObject* page, const zv_string& spec, QWidget* frame, QGridLayout* grid, int row)
+{
+    auto* count =
+        new QLabel(spec.get_string(QStringLiteral("found_number_label")) + QStringLiteral(" 0"), frame);
+    count->setAttribute(Qt::WA_MacNormalSize);
+    grid->addWidget(count, row, 0);
+    QPushButton* find_button = page_button(spec.get_string(QStringLiteral("find_button_name")), frame);
+    QObject::connect(find_button, SIGNAL(clicked(bool)), page, SLOT(find_button_slot(bool)));
+    grid->addWidget(find_button, row, 6, 1, 2);
+    return count;
+}
+
+void add_change_button(QObject* page, const zv_string& spec, zv_widget& button, QWidget* frame,
+                       QGridLayout* grid, int row)
+{
+    const QString key = QStringLiteral("global_edit_change_button");
+    button.initialize(frame, zvw_push_button, spec.get_string(key), key);
+    if (QPushButton* push = button.m_push_button) {
+        push->setAttribute(Qt::WA_MacNormalSize);
+        QObject::connect(push, SIGNAL(clicked(bool)), page, SLOT(global_edit_button_slot(bool)));
+        grid->addWidget(push, row, 6, 1, 2);
+    }
+}
+
+QStringList found_table_labels(const zv_string& spec, const QStringList& column_keys, const QString& last_key)
+{
+    QStringList labels = {QStringLiteral("zvid"), QStringLiteral(" ")};
+    for (const QString& key : column_keys)
+        labels << spec.get_string(key);
+    return labels << spec.get_string(last_key);
+}
+
+QPushButton* lay_out_find_tab(QObject* page, const zv_string& spec, QWidget* find_tab, QFrame* find_frame,
+                              QTableWidget* table)
+{
+    QObject::connect(table->horizontalHeader(), SIGNAL(sectionClicked(int)), page, SLOT(header_clicked(int)));
+    QPushButton* save = page_button(spec.get_string(QStringLiteral("save_button_label")), find_tab);
+    QObject::connect(save, SIGNAL(clicked()), page, SLOT(save_button_slot()));
+    auto* find_layout = new QVBoxLayout(find_tab);
+    find_layout->addWidget(find_frame);
+    find_layout->addWidget(table);
+    find_layout->addWidget(save, 0, Qt::AlignRight);
+    return save;
+}
+
+QTableWidgetItem* tick_item(bool locked)
+{
+    auto* tick = new QTableWidgetItem;
+    tick->setTextAlignment(Qt::AlignCenter);
+    tick->setCheckState(Qt::Unchecked);
+    if (locked)
+        tick->setFlags(Qt::NoItemFlags);
+    return tick;
+}
+
+QString stepped_zvid(const QTableWidget* table, const QString& zvid, int step)
+{
+    const int rows = table->rowCount();
+    if (rows < 2 || zvid.isEmpty())
+        return QString();
+    for (int row = 0; row < rows; ++row) {
+        const QTableWidgetItem* item = table->item(row, 0);
+        if (item && item->text() == zvid) {
+            const QTableWidgetItem* next = table->item(((row + step) % rows + rows) % rows, 0);
+            return next ? next->text() : QString();
+        }
+    }
+    return QString();
+}
+
 void place_field(zv_widget& field, QGridLayout* grid, int row, int column, int row_span, int column_span)
 {
     int control_column = column;
@@ -524,6 +650,16 @@ void show_tick_column(QTableWidget* table, bool visible)
     table->setColumnHidden(1, !visible);
     // A width one pixel less makes the table spread its column widths again.
     table->resize(table->width() - 1, table->height());
+}
+
+void commit_found_editor(QTableWidget* table, int column, int other_column, bool& filling)
+{
+    if (!table || table->rowCount() == 0)
+        return;
+    const bool was_filling = filling;
+    filling = false;
+    commit_cell_editor(table, column, other_column);
+    filling = was_filling;
 }
 
 void commit_cell_editor(QTableWidget* table, int column, int other_column)

@@ -1,6 +1,6 @@
-// Free helpers that the record pages of user groups and accounts share: the change command built from
-// the queue, the rights and edit lock of one record, the parser of import files and the export of a
-// table's rows. No state: each page keeps its own data and passes it in.
+// Free helpers that the records pages and the content page share: the change command built from the
+// queue, the rights and edit lock of one record, the find tab's frame, the parser of import files and
+// the export of a table's rows. No state: each page keeps its own data and passes it in.
 #pragma once
 
 #include "zv_change.h"
@@ -14,7 +14,10 @@
 
 #include <initializer_list>
 
+class QFrame;
 class QGridLayout;
+class QLabel;
+class QObject;
 class QPushButton;
 class QTableWidget;
 class QTableWidgetItem;
@@ -86,6 +89,14 @@ bool visible_to(int my_type, const zv_string& my_record, const QString& account_
 bool record_locked(bool read_only, int my_type, const zv_string& my_record, const QString& cannot_edit_key,
                    const QString& account_id);
 
+// Why page_locked, and record_locked with an account list, shut the page or the record, in the page's
+// texts "read_only_field_tooltip", "cannot_edit_field_tooltip" and "other_accounts_field_tooltip";
+// empty when nothing is shut.
+QString page_lock_reason(const zv_string& spec, bool read_only, int my_type, const zv_string& my_record,
+                         const QString& cannot_edit_key);
+QString record_lock_reason(const zv_string& spec, bool read_only, int my_type, const zv_string& my_record,
+                           const QString& cannot_edit_key, const QString& account_id);
+
 // "application_title" + ": " + the connection's name, the title of a page's questions (the save
 // queue's too).
 using zv_saving::question_title;
@@ -118,6 +129,9 @@ void remove_cell_widgets(QTableWidget* table);
 // Commits an open cell editor by moving the current cell through the first row's two columns, then
 // leaves no cell current or selected, so no row looks chosen after a save.
 void commit_cell_editor(QTableWidget* table, int column, int other_column);
+// The same for a found table with rows, the page's filling flag off meanwhile, so that the page takes
+// the edit.
+void commit_found_editor(QTableWidget* table, int column, int other_column, bool& filling);
 
 // The view buttons of the first rows of a found table, for the highlight.
 QList<QWidget*> sparkle_buttons(const QTableWidget* table, int column);
@@ -214,6 +228,12 @@ void fill_import_rows(QTableWidget* table, int used, const QList<s_import_row>& 
 // folder when that exists, else the home folder; always ending in "/", never the program's folder.
 QString dialog_folder(const QString& wanted);
 
+// Asks for an import file in last_directory (which then becomes the file's folder) and reads it with
+// the export's header left out. False when the user cancelled or the file cannot be read; problem is
+// then the message to show (empty on a cancel).
+bool choose_import_file(QWidget* parent, const zv_string& spec, QString& last_directory,
+                        const QStringList& header, s_import* import, QString* problem);
+
 // Asks for an import file in last_directory (which then becomes the file's folder), reads it and puts
 // its rows after the rows used by the two used columns. Returns the message to show: empty when
 // every row came in as written or the user cancelled.
@@ -224,6 +244,40 @@ QString import_into(QWidget* parent, const zv_string& spec, QString& last_direct
 // One line of an export: the fields separated by tabs, each field that holds a separator, a double
 // quote or a line end put in double quotes (its quotes doubled), so that the import reads it back.
 QString export_line(const QStringList& fields);
+
+// ---- Find tab -------------------------------------------------------------------------------------
+// The frame that the content and records pages' find tabs share. Each control is told to the page's
+// slot of the same name in every page: find_hide_show_minus_slot(bool), find_hide_show_plus_slot(bool),
+// find_button_slot(bool), global_edit_button_slot(bool), header_clicked(int) and save_button_slot().
+
+// The search look on a find field's line edit.
+void set_search_sheet(zv_widget& field);
+
+// The "-" and "+" buttons of the find level at columns 6 and 7 of the row.
+void add_level_buttons(QObject* page, const zv_string& spec, QWidget* frame, QGridLayout* grid, int row,
+                       QPushButton*& minus, QPushButton*& plus);
+
+// The found count at the row's start; the Find button at its end. Returns the count's label.
+QLabel* add_found_count(QObject* page, const zv_string& spec, QWidget* frame, QGridLayout* grid, int row);
+
+// The global edit's Change button at the row's end.
+void add_change_button(QObject* page, const zv_string& spec, zv_widget& button, QWidget* frame,
+                       QGridLayout* grid, int row);
+
+// The found table's header: the zvid, the tick, then the texts of column_keys and of last_key.
+QStringList found_table_labels(const zv_string& spec, const QStringList& column_keys,
+                               const QString& last_key);
+
+// The find tab laid out: its frame above the found table, the Save button under it (returned).
+QPushButton* lay_out_find_tab(QObject* page, const zv_string& spec, QWidget* find_tab, QFrame* find_frame,
+                              QTableWidget* table);
+
+// A found row's tick, unticked and centred; one that cannot be ticked when locked.
+QTableWidgetItem* tick_item(bool locked);
+
+// The zvid (column 0) of the row step rows from zvid's, round from the ends; empty when zvid has no
+// row or the table fewer than two.
+QString stepped_zvid(const QTableWidget* table, const QString& zvid, int step);
 
 // ---- Export ---------------------------------------------------------------------------------------
 

@@ -3,6 +3,8 @@
 #include "zv_page_common.h"
 #include "zv_row_run.h"
 #include "zv_sparkle.h"
+#include "zv_types.h"
+#include "zv_view_button.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -96,15 +98,8 @@ void zv_records_page::add_label(zv_widget& field, QGridLayout* grid, const QStri
 
 void zv_records_page::add_find_level_buttons(QWidget* frame, QGridLayout* grid, int row)
 {
-    m_find_minus_button = zv_page_common::page_button(QStringLiteral("-"), frame);
-    m_find_minus_button->setToolTip(m_spec.get_string(QStringLiteral("find_minus_button_tooltip")));
-    m_find_minus_button->setDisabled(true);
-    connect(m_find_minus_button, SIGNAL(clicked(bool)), this, SLOT(find_hide_show_minus_slot(bool)));
-    grid->addWidget(m_find_minus_button, row, 6);
-    m_find_plus_button = zv_page_common::page_button(QStringLiteral("+"), frame);
-    m_find_plus_button->setToolTip(m_spec.get_string(QStringLiteral("find_plus_button_tooltip")));
-    connect(m_find_plus_button, SIGNAL(clicked(bool)), this, SLOT(find_hide_show_plus_slot(bool)));
-    grid->addWidget(m_find_plus_button, row, 7);
+    zv_page_common::add_level_buttons(this, m_spec, frame, grid, row, m_find_minus_button,
+                                      m_find_plus_button);
     // The global edit has a button of its own, not only the last press of "+".
     m_global_edit_open_button =
         zv_page_common::page_button(m_spec.get_string(QStringLiteral("global_edit_open_label")), frame);
@@ -132,21 +127,19 @@ void zv_records_page::global_edit_open_slot(bool)
 
 void zv_records_page::add_any_text(QGridLayout* grid, const QString& record, int row, int find_slot)
 {
-    add_line_edit(m_find_any_text, grid, record, row, 0, 7, find_slot);
-    if (m_find_any_text.m_line_edit)
-        m_find_any_text.m_line_edit->setStyleSheet(zv_page_common::search_sheet);
+    add_find_field(m_find_any_text, grid, record, row, 0, 7, find_slot);
+}
+
+void zv_records_page::add_find_field(zv_widget& field, QGridLayout* grid, const QString& record, int row,
+                                     int column, int span, int find_slot)
+{
+    add_line_edit(field, grid, record, row, column, span, find_slot);
+    zv_page_common::set_search_sheet(field);
 }
 
 void zv_records_page::add_found_row(QWidget* frame, QGridLayout* grid, int row)
 {
-    m_found_number_label =
-        new QLabel(m_spec.get_string(QStringLiteral("found_number_label")) + QStringLiteral(" 0"), frame);
-    m_found_number_label->setAttribute(Qt::WA_MacNormalSize);
-    grid->addWidget(m_found_number_label, row, 0);
-    QPushButton* find_button =
-        zv_page_common::page_button(m_spec.get_string(QStringLiteral("find_button_name")), frame);
-    connect(find_button, SIGNAL(clicked(bool)), this, SLOT(find_button_slot(bool)));
-    grid->addWidget(find_button, row, 6, 1, 2);
+    m_found_number_label = zv_page_common::add_found_count(this, m_spec, frame, grid, row);
 }
 
 void zv_records_page::add_global_edit_line(QWidget* frame, QGridLayout* grid, int row)
@@ -164,33 +157,17 @@ void zv_records_page::add_global_edit_line(QWidget* frame, QGridLayout* grid, in
 
 void zv_records_page::add_global_edit_button(QWidget* frame, QGridLayout* grid, int row)
 {
-    m_global_edit_button.initialize(frame, zvw_push_button,
-                                    m_spec.get_string(QStringLiteral("global_edit_change_button")));
-    if (m_global_edit_button.m_push_button) {
-        m_global_edit_button.m_push_button->setAttribute(Qt::WA_MacNormalSize);
-        connect(m_global_edit_button.m_push_button, SIGNAL(clicked(bool)), this,
-                SLOT(global_edit_button_slot(bool)));
-        grid->addWidget(m_global_edit_button.m_push_button, row, 6, 1, 2);
-    }
+    zv_page_common::add_change_button(this, m_spec, m_global_edit_button, frame, grid, row);
 }
 
 QStringList zv_records_page::add_found_table(QWidget* find_tab, QFrame* find_frame,
                                              const QStringList& column_keys, e_tt type, const QString& widths)
 {
-    QStringList labels = {QStringLiteral("zvid"), QStringLiteral(" ")};
-    for (const QString& key : column_keys)
-        labels << m_spec.get_string(key);
-    labels << m_spec.get_string(QStringLiteral("table_header_details"));
+    const QStringList labels =
+        zv_page_common::found_table_labels(m_spec, column_keys, QStringLiteral("table_header_details"));
     m_found_table = new zv_table_widget(0, labels.size(), this, labels, type, widths);
-    connect(m_found_table->horizontalHeader(), SIGNAL(sectionClicked(int)), this, SLOT(header_clicked(int)));
     connect(m_found_table, SIGNAL(cellClicked(int, int)), this, SLOT(user_cell_clicked(int, int)));
-    m_save_button =
-        zv_page_common::page_button(m_spec.get_string(QStringLiteral("save_button_label")), find_tab);
-    connect(m_save_button, SIGNAL(clicked()), this, SLOT(save_button_slot()));
-    auto* find_layout = new QVBoxLayout(find_tab);
-    find_layout->addWidget(find_frame);
-    find_layout->addWidget(m_found_table);
-    find_layout->addWidget(m_save_button, 0, Qt::AlignRight);
+    m_save_button = zv_page_common::lay_out_find_tab(this, m_spec, find_tab, find_frame, m_found_table);
     return labels;
 }
 
@@ -278,6 +255,83 @@ void zv_records_page::end_found_list()
 {
     m_found_table->setSortingEnabled(true);
     connect(m_found_table, SIGNAL(cellChanged(int, int)), this, SLOT(user_cell_changed(int, int)));
+    m_filling = false;
+}
+
+void zv_records_page::add_view_button(int row, const QString& zvid)
+{
+    auto* button = new zv_view_button(QString(), nullptr, zvid);
+    connect(button, SIGNAL(view_user_signal(QString)), this, SLOT(view_button_slot(QString)));
+    m_found_table->setCellWidget(row, m_found_table->columnCount() - 1, button);
+}
+
+void zv_records_page::sparkle()
+{
+    if (!m_found_table)
+        return;
+    if (!m_sparkle)
+        m_sparkle = new zv_sparkle(this);
+    m_sparkle->stop();
+    m_sparkle->start(zv_page_common::sparkle_buttons(m_found_table, m_found_table->columnCount() - 1));
+}
+
+void zv_records_page::read_levels()
+{
+    m_find_display_level = int(m_display_levels.get_int(QStringLiteral("find_advanced_detail"), 0));
+    m_individual_display_level = int(m_display_levels.get_int(QStringLiteral("individual_display_level"), 0));
+}
+
+void zv_records_page::take_viewer_levels(int my_type)
+{
+    read_levels();
+    const QString folder = m_display_levels.get_string(QStringLiteral("last_import_directory"));
+    if (!folder.isEmpty())
+        m_last_import_directory = folder;
+    m_history_button->setVisible(zv_page_common::right(m_my_record, QStringLiteral("view_change_history")) ||
+                                 my_type == user_super_user);
+}
+
+void zv_records_page::forget_viewer()
+{
+    // A check still going belongs to the user who started it.
+    if (m_create_run)
+        m_create_run->stop();
+    // Kept for the next log-on of the same user to the same database, and in its folder's file.
+    m_save_queue->keep();
+    m_settings = zv_string();
+    m_my_record = zv_string();
+    m_read_only = true;
+    m_filling = true;
+    m_select_all_state = 0;
+    m_last_log_on.clear();
+    m_last_settings.clear();
+}
+
+void zv_records_page::empty_find_tab(std::initializer_list<zv_widget*> find_fields)
+{
+    remove_all_cell_widgets();
+    m_found_table->clearContents();
+    m_found_table->setRowCount(0);
+    m_create_table->clearContents();
+    m_create_table->setRowCount(1);
+    zv_page_common::empty_history(m_change_history);
+    for (zv_widget* field : find_fields)
+        field->clear();
+    m_find_any_text.clear();
+    m_found_number_label->setText(m_spec.get_string(QStringLiteral("found_number_label")) +
+                                  QStringLiteral(" 0"));
+}
+
+void zv_records_page::clear_global_edit(std::initializer_list<zv_widget*> values)
+{
+    m_global_edit_what.clear();
+    if (QComboBox* range = m_global_edit_range.m_combo_box) {
+        if (range->count() > 0)
+            range->setCurrentIndex(0);
+    }
+    for (zv_widget* field : values)
+        field->clear();
+    m_global_edit_button.clear();
 }
 
 void zv_records_page::header_clicked(int index)
@@ -332,6 +386,8 @@ void zv_records_page::export_found_rows(bool selected, const QList<int>& columns
 
 bool zv_records_page::read_global_edit(QString* what, bool* selected)
 {
+    if (!takes_edits())
+        return false;
     remove_all_cell_widgets();
     *what = zv_page_common::combo_data(m_global_edit_what);
     const QString range = zv_page_common::combo_data(m_global_edit_range);
@@ -375,6 +431,50 @@ bool zv_records_page::refuse_field_text(const QString& zvid, const QString& tag,
     return true;
 }
 
+bool zv_records_page::start_save_check(int column, int other_column)
+{
+    if (m_read_only)
+        return false;
+    zv_page_common::commit_found_editor(m_found_table, column, other_column, m_filling);
+    return true;
+}
+
+void zv_records_page::check_queued(const QString& tag,
+                                   const std::function<bool(const QString&, const QString&)>& accept)
+{
+    const QList<s_change> queued = m_save_queue->queued();
+    for (const s_change& change : queued) {
+        if (change_tags(change).contains(tag) && !accept(change.zvid, change.change_data.get_string(tag)))
+            m_save_queue->unqueue(change.zvid, tag);
+    }
+}
+
+bool zv_records_page::name_long_enough(const QString& name, int min_length)
+{
+    if (name.size() >= min_length)
+        return true;
+    emit msg_display(m_spec.get_string(QStringLiteral("name_length_warning")) + QStringLiteral(" ") + name);
+    return false;
+}
+
+bool zv_records_page::save_queued(bool ask)
+{
+    // The question runs an event loop: the page may have been cleared or made read-only meanwhile.
+    return m_save_queue->save(ask, zv_page_common::question_title(m_spec, m_connection_name),
+                              m_spec.get_string(QStringLiteral("details_have_changed_warning")),
+                              [this] { return !m_read_only; });
+}
+
+void zv_records_page::import_create_rows(int used_first, int used_second, int first_column, int second_column,
+                                         const QString& no_lines_key, const QStringList& header)
+{
+    const QString message =
+        zv_page_common::import_into(this, m_spec, m_last_import_directory, m_create_table, used_first,
+                                    used_second, first_column, second_column, no_lines_key, header);
+    if (!message.isEmpty())
+        emit msg_display(message);
+}
+
 void zv_records_page::queue_field_edit(const QString& zvid, const QString& tag, const QString& value,
                                        const QString& stored)
 {
@@ -399,6 +499,58 @@ void zv_records_page::send_created_rows(const zv_text_chunks& body, const QStrin
     m_create_button->setDisabled(true);
     emit call_to_connection_signal(body.joined(QStringLiteral("<cmd>") + command + QStringLiteral("</cmd>")),
                                    time_out_ms);
+}
+
+bool zv_records_page::read_changed_cell(int row, int column, QTableWidgetItem** cell, QString* zvid)
+{
+    if (!takes_edits())
+        return false;
+    if (m_sparkle)
+        m_sparkle->stop();
+    *cell = m_found_table->item(row, column);
+    const QTableWidgetItem* id = m_found_table->item(row, 0);
+    if (!*cell || !id || id->text().isEmpty())
+        return false;
+    *zvid = id->text();
+    return true;
+}
+
+void zv_records_page::add_tick(int row, bool locked)
+{
+    m_found_table->setItem(row, 1, zv_page_common::tick_item(locked));
+}
+
+bool zv_records_page::create_rows_sound(bool problems)
+{
+    if (!problems)
+        return true;
+    zv_page_common::scroll_to_first_marked(m_create_table);
+    emit msg_display(m_spec.get_string(QStringLiteral("create_problems_warning")));
+    return false;
+}
+
+bool zv_records_page::have_created_rows(const zv_text_chunks& body, const QString& no_rows_key)
+{
+    if (!body.isEmpty())
+        return true;
+    emit msg_display(m_spec.get_string(no_rows_key));
+    return false;
+}
+
+bool zv_records_page::take_viewer(const QString& my_record)
+{
+    const bool was_filling = m_filling;
+    m_filling = true;
+    m_my_record = zv_string(my_record);
+    m_read_only = zv_page_common::right(m_my_record, QStringLiteral("read_only"));
+    return was_filling;
+}
+
+void zv_records_page::end_create_wait()
+{
+    m_create_table->setEnabled(true);
+    m_import_button->setEnabled(true);
+    m_create_button->setEnabled(true);
 }
 
 QTableWidgetItem* zv_records_page::found_cell(const QString& zvid, int column, bool make)
@@ -480,16 +632,23 @@ void zv_records_page::show_global_value(const QList<s_global_value>& values)
             value.field->show_and_enable();
 }
 
-bool zv_records_page::take_save_refusal(const QString& type, const QString& data)
+bool zv_records_page::take_page_reply(const QString& type, const QString& data, int my_type)
 {
-    if (type != QLatin1String("save_refused"))
-        return false;
-    m_save_queue->note_refusal_reason(zv_string(data).get_string(QStringLiteral("explanation")));
-    return true;
+    if (type == QLatin1String("save_refused")) {
+        m_save_queue->note_refusal_reason(zv_string(data).get_string(QStringLiteral("explanation")));
+        return true;
+    }
+    if (type == QLatin1String("change_history_data")) {
+        zv_page_common::show_history_reply(m_change_history, shown_zvid(), data, my_type);
+        return true;
+    }
+    return false;
 }
 
 void zv_records_page::refill_dropped(const QString& zvid)
 {
+    if (!zvid.isEmpty())
+        refill_found_row(zvid);
     if (zvid.isEmpty() || shown_zvid() != zvid || !m_tab_widget)
         return;
     const int tab = m_tab_widget->currentIndex();
@@ -585,15 +744,33 @@ void zv_records_page::open_view()
 
 void zv_records_page::close_view()
 {
+    m_tab_widget->setCurrentIndex(0);
+    empty_view();
+}
+
+void zv_records_page::empty_view()
+{
+    m_tab_widget->setTabEnabled(1, false);
     m_individual_title_label->clear();
-    m_previous_button->setDisabled(true);
-    m_next_button->setDisabled(true);
     for (zv_widget& field : m_individual_widgets) {
         field.clear();
         field.disable(true);
     }
-    m_tab_widget->setCurrentIndex(0);
-    m_tab_widget->setTabEnabled(1, false);
+    m_previous_button->setDisabled(true);
+    m_next_button->setDisabled(true);
+}
+
+void zv_records_page::reset_view_tab()
+{
+    empty_view();
+}
+
+void zv_records_page::start_search()
+{
+    m_filling = true;
+    check_for_save(true);
+    m_filling = true;
+    reset_view_tab();
 }
 
 void zv_records_page::show_individual_level(int max_level)
@@ -627,22 +804,57 @@ void zv_records_page::display_next_record(bool)
     step_record(1);
 }
 
+void zv_records_page::save_before_showing()
+{
+    m_filling = true;
+    if (m_sparkle)
+        m_sparkle->stop();
+    check_for_save(true);
+    m_filling = true;
+}
+
+void zv_records_page::view_button_slot(QString zvid)
+{
+    save_before_showing();
+    for (zv_widget& field : m_individual_widgets)
+        field.clear();
+    display_record(zvid);
+}
+
 void zv_records_page::step_record(int step)
 {
     if (m_sparkle)
         m_sparkle->stop();
-    const QString zvid = shown_zvid();
-    if (m_found_table->rowCount() < 2 || zvid.isEmpty())
-        return;
-    const int rows = m_found_table->rowCount();
-    for (int row = 0; row < rows; ++row) {
-        QTableWidgetItem* item = m_found_table->item(row, 0);
-        if (item && item->text() == zvid) {
-            QTableWidgetItem* next = m_found_table->item((row + step + rows) % rows, 0);
-            display_record(next ? next->text() : QString());
-            return;
-        }
-    }
+    const QString next = zv_page_common::stepped_zvid(m_found_table, shown_zvid(), step);
+    if (!next.isEmpty())
+        display_record(next);
+}
+
+void zv_records_page::add_create_table(QGridLayout* grid, int columns, const QStringList& labels, e_tt type,
+                                       const QString& widths, int span)
+{
+    m_create_table = new zv_table_widget(0, columns, this, labels, type, widths);
+    connect(m_create_table, SIGNAL(currentCellChanged(int, int, int, int)), this,
+            SLOT(create_table_cell_move(int, int, int, int)));
+    grid->addWidget(m_create_table, 0, 0, 1, span);
+}
+
+void zv_records_page::add_import_button(QWidget* create_tab, QGridLayout* grid)
+{
+    m_import_button = zv_page_common::page_button(
+        m_spec.get_string(QStringLiteral("create_import_button_label")), create_tab);
+    m_import_button->setToolTip(m_spec.get_string(QStringLiteral("create_import_button_tooltip")));
+    connect(m_import_button, SIGNAL(clicked()), this, SLOT(create_import_slot()));
+    grid->addWidget(m_import_button, 1, 0);
+}
+
+void zv_records_page::add_create_button(QWidget* create_tab, QGridLayout* grid, int column, const char* slot)
+{
+    m_create_button =
+        zv_page_common::page_button(m_spec.get_string(QStringLiteral("create_button_label")), create_tab);
+    m_create_button->setToolTip(m_spec.get_string(QStringLiteral("create_button_tooltip")));
+    connect(m_create_button, SIGNAL(clicked()), this, slot);
+    grid->addWidget(m_create_button, 1, column);
 }
 
 // ---- Tabs -------------------------------------------------------------------------------------------

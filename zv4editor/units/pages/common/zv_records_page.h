@@ -9,7 +9,7 @@
 #include "zv_table_widget.h"
 #include "zv_widget.h"
 
-#include <functional>
+#include <initializer_list>
 
 #include <QList>
 #include <QPointer>
@@ -50,11 +50,20 @@ public:
     // value queued for the record's field, unless the page is filling its fields or read-only.
     void add_change_to_queue(const QString& zvid, const QString& tag, const QString& value);
 
+    // The view buttons of the first found rows glow.
+    void sparkle();
     // The display levels text that the view keeps for the page.
     virtual QString find_display_level();
+    // The queued edits checked and saved, asked about first when ask; false when nothing goes.
+    virtual bool check_for_save(bool ask) = 0;
 
     // The connection's name, written by the view; it ends the title of the page's questions.
     QString m_connection_name;
+    // The viewer may not change records; the page is filling its fields, and edits are not the user's.
+    bool m_read_only = true;
+    bool m_filling = true;
+    // The logged-on user's record.
+    zv_string m_my_record;
     QPointer<zv_sparkle> m_sparkle;
     zv_string m_settings;
     zv_string m_spec;
@@ -124,6 +133,8 @@ public slots:
     // The found table's row before or after the shown record, round from the ends.
     void display_previous_record(bool clicked);
     void display_next_record(bool clicked);
+    // A found row's view button: the shown record's edits saved first, the view's fields emptied.
+    void view_button_slot(QString zvid);
 
 protected:
     // The shown record's zvid (empty when none is shown) and the showing of another.
@@ -135,9 +146,12 @@ protected:
         return false;
     }
     virtual void display_record(const QString& zvid) = 0;
+    // Before another record is shown: the page filling, the highlight stopped and the shown record's
+    // edits saved, asked about first.
+    void save_before_showing();
     void step_record(int step);
     // Whether edits join the save queue now: not while the page fills its fields, nor when read-only.
-    virtual bool takes_edits() const = 0;
+    bool takes_edits() const { return !m_filling && !m_read_only; }
     // When the station cannot hold value, says why and drops the field's earlier queued edit, so that
     // no part of the text is saved.
     bool refuse_field_text(const QString& zvid, const QString& tag, const QString& value);
@@ -145,6 +159,19 @@ protected:
     // stored one.
     void queue_field_edit(const QString& zvid, const QString& tag, const QString& value,
                           const QString& stored);
+    // Before a save: false when read-only; else an open in-cell editor of the found table committed (the
+    // current cell moved from column to other_column), so that its edit joins the queue.
+    bool start_save_check(int column, int other_column);
+    // Each queued edit of tag that accept(zvid, value) refuses is unqueued.
+    void check_queued(const QString& tag, const std::function<bool(const QString&, const QString&)>& accept);
+    // A name shorter than min_length is refused with the page's "name_length_warning".
+    bool name_long_enough(const QString& name, int min_length);
+    // The queued edits saved, asked about first when ask.
+    bool save_queued(bool ask);
+    // An import file read into the create table after the rows that the used columns hold something in:
+    // each row's first two fields into first_column and second_column. Its message is shown.
+    void import_create_rows(int used_first, int used_second, int first_column, int second_column,
+                            const QString& no_lines_key, const QStringList& header);
     // Connects a field made by a builder below to the page's slot of that number.
     virtual void connect_field(zv_widget& field, int slot) = 0;
 
@@ -167,6 +194,9 @@ protected:
     // below it, and its Change button; the found table with the Save button under it.
     void add_find_level_buttons(QWidget* frame, QGridLayout* grid, int row);
     void add_any_text(QGridLayout* grid, const QString& record, int row, int find_slot);
+    // A find field: a line edit in the search look.
+    void add_find_field(zv_widget& field, QGridLayout* grid, const QString& record, int row, int column,
+                        int span, int find_slot);
     void add_found_row(QWidget* frame, QGridLayout* grid, int row);
     void add_global_edit_line(QWidget* frame, QGridLayout* grid, int row);
     void add_global_edit_button(QWidget* frame, QGridLayout* grid, int row);
@@ -189,7 +219,7 @@ protected:
     // whose tick is off.
     QStringList global_edit_targets(bool selected) const;
     // The global edit's chosen operation and whether it acts on the ticked rows only; false when
-    // either box has no choice. An in-cell editor goes first.
+    // either box has no choice or the page takes no edits. An in-cell editor goes first.
     bool read_global_edit(QString* what, bool* selected);
     // With no target, says why nothing is changed ("global_edit_number_of_selected_<noun>_affected_warning"
     // when ticked rows were asked for, "..._found_..." else) and returns false; else clears the message line.
@@ -201,6 +231,21 @@ protected:
     void start_create_run(std::function<void(int)> each, std::function<void()> end);
     // The checked rows sent as one command; the create tab stays off until the command's feedback.
     void send_created_rows(const zv_text_chunks& body, const QString& command, int time_out_ms);
+    // The command's feedback came: the create tab on again.
+    void end_create_wait();
+    // An edited found cell as the page takes it: the highlight stopped, the cell and its row's zvid;
+    // false when the page takes no edits or the row has no record.
+    bool read_changed_cell(int row, int column, QTableWidgetItem** cell, QString* zvid);
+    // A found row's tick, unticked; one that cannot be ticked when locked.
+    void add_tick(int row, bool locked);
+    // The end of a create run: false, with the first marked cell shown and the problems said, when a
+    // row has one.
+    bool create_rows_sound(bool problems);
+    // False, with the page's no_rows_key said, when the run found no row to create.
+    bool have_created_rows(const zv_text_chunks& body, const QString& no_rows_key);
+    // A log-on's viewer taken in: the page filling (its state before is returned), the user's record
+    // and whether it may change records.
+    bool take_viewer(const QString& my_record);
     // The found table's cell of the record's row in column, made empty when make and missing; nullptr
     // when the record has no row.
     QTableWidgetItem* found_cell(const QString& zvid, int column, bool make = false);
@@ -227,11 +272,15 @@ protected:
     };
     void show_global_value(const QList<s_global_value>& values);
 
-    // The station's refusal of a save, which comes before its empty feed batch: its reason is noted
-    // for the queue's question. True when the reply was one.
-    bool take_save_refusal(const QString& type, const QString& data);
-    // A dropped change's record, when shown, is shown again as stored, on the tab the user is on.
+    // The station's replies that every records page takes alike: the refusal of a save, which comes
+    // before its empty feed batch (its reason is noted for the queue's question), and the shown
+    // record's change history, seen in full by a super user (my_type). True when the reply was one.
+    bool take_page_reply(const QString& type, const QString& data, int my_type);
+    // A dropped change's record, when shown, is shown again as stored, on the tab the user is on; its
+    // found row too.
     void refill_dropped(const QString& zvid);
+    // The record's found row, when listed, shown again as stored.
+    virtual void refill_found_row(const QString& zvid) { Q_UNUSED(zvid) }
 
     // The view tab: the previous and next buttons, the record's title and the "-" / "+" buttons, as
     // one row above the view's grid; the history button, the Save button and the change history.
@@ -240,11 +289,25 @@ protected:
     void add_history_and_save(QWidget* view_tab, QGridLayout* view_grid, int row, int save_column,
                               int save_span, int table_columns, bool stretch);
     void lay_out_view(QWidget* view_tab, QHBoxLayout* bar, QGridLayout* view_grid);
+    // The view tab off, its title, fields and stepping buttons emptied and off.
+    void empty_view();
     // The view tab on with its stepping buttons and an empty change history, for a record to be shown.
     void open_view();
     // The view tab emptied, its fields off, and the find tab shown.
     void close_view();
+    // The view tab emptied and off, its fields off, and the shown record forgotten (each page's own
+    // follows); the tab shown stays.
+    virtual void reset_view_tab();
+    // Before a search: the shown record's edits saved, asked about first, and the view tab reset.
+    void start_search();
 
+    // The create tab: its table across span columns of the grid's first row, a move of its current cell
+    // told to the page's create_table_cell_move(int, int, int, int); the Import button (the page's
+    // create_import_slot()) at the start of the row below and the Create button (slot) at column.
+    void add_create_table(QGridLayout* grid, int columns, const QStringList& labels, e_tt type,
+                          const QString& widths, int span);
+    void add_import_button(QWidget* create_tab, QGridLayout* grid);
+    void add_create_button(QWidget* create_tab, QGridLayout* grid, int column, const char* slot);
     // The three tabs, the view tab off until a record is shown.
     void add_tabs(QWidget* find_tab, const QString& find_label, QWidget* view_tab, const QString& view_label,
                   const QString& view_tooltip, QWidget* create_tab, const QString& create_label);
@@ -257,6 +320,26 @@ protected:
     // The view's level within 0 .. max, its fields and buttons.
     void show_individual_level(int max_level);
 
+    // The find and view levels that the display levels text keeps for the page.
+    void read_levels();
+    // At log-on: the levels and the last import folder that the display levels text keeps; the
+    // history button for a viewer who may see the change history (a super user always).
+    void take_viewer_levels(int my_type);
+    // At log-off: a create run stopped, the page's edits kept for the same user's next log-on, the
+    // user's settings, record and rights forgotten.
+    void forget_viewer();
+    // The found and create tables and the change history emptied, the find fields (the any-text field
+    // too) cleared and the found count back at 0.
+    void empty_find_tab(std::initializer_list<zv_widget*> find_fields);
+    // The global edit's choice cleared, its range back at the first, its values and button cleared.
+    void clear_global_edit(std::initializer_list<zv_widget*> values);
+    // A found row's view button, in the table's last column.
+    void add_view_button(int row, const QString& zvid);
+
+    // What update_settings was last called with (the settings apart), so that a repeated call with
+    // the same log-on changes nothing and a settings change is taken in place; clear forgets it.
+    QString m_last_log_on;
+    QString m_last_settings;
     QString m_levels_tag;
     QString m_every_row_text;
 };

@@ -10,8 +10,17 @@ zv_row_run::zv_row_run(QObject* parent) : QObject(parent)
 void zv_row_run::start(QTableWidget* table, const QList<QWidget*>& controls, std::function<void(int)> each,
                        std::function<void(int, int)> progress, std::function<void()> end)
 {
+    const QPointer<QTableWidget> rows(table);
+    start([rows]() { return rows ? rows->rowCount() : 0; }, QList<QWidget*>{table} + controls,
+          std::move(each), std::move(progress), std::move(end));
+}
+
+void zv_row_run::start(std::function<int()> count, const QList<QWidget*>& controls,
+                       std::function<void(int)> each, std::function<void(int, int)> progress,
+                       std::function<void()> end)
+{
     stop();
-    m_table = table;
+    m_count = std::move(count);
     m_controls.clear();
     for (QWidget* control : controls) {
         if (control)
@@ -36,8 +45,6 @@ void zv_row_run::stop()
 void zv_row_run::lock(bool locked)
 {
     m_disabled = locked;
-    if (m_table)
-        m_table->setEnabled(!locked);
     for (const QPointer<QWidget>& control : qAsConst(m_controls)) {
         if (control)
             control->setEnabled(!locked);
@@ -52,6 +59,7 @@ void zv_row_run::release()
     m_controls.clear();
     m_each = nullptr;
     m_progress = nullptr;
+    m_count = nullptr;
 }
 
 void zv_row_run::slice()
@@ -59,7 +67,7 @@ void zv_row_run::slice()
     if (!m_running)
         return;
     // The rows are counted anew each slice: the table may have lost rows meanwhile.
-    const int rows = m_table ? m_table->rowCount() : 0;
+    const int rows = m_count ? m_count() : 0;
     const int last = m_slice_rows > 0 ? qMin(rows, m_next + m_slice_rows) : rows;
     for (; m_next < last; ++m_next)
         m_each(m_next);

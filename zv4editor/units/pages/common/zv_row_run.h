@@ -44,6 +44,10 @@ public:
     // again. A run still going is stopped first.
     void start(QTableWidget* table, const QList<QWidget*>& controls, std::function<void(int)> each,
                std::function<void(int, int)> progress, std::function<void()> end);
+    // The same over rows of anything else: count() tells how many there are, anew each slice (a list
+    // may grow or shrink meanwhile); only the given controls are disabled while rows wait.
+    void start(std::function<int()> count, const QList<QWidget*>& controls, std::function<void(int)> each,
+               std::function<void(int, int)> progress, std::function<void()> end);
     // Ends a run without its end(): the table and the controls are enabled again.
     void stop();
     bool running() const { return m_running; }
@@ -56,7 +60,7 @@ private:
     void release();
     void lock(bool locked);
 
-    QPointer<QTableWidget> m_table;
+    std::function<int()> m_count;
     QList<QPointer<QWidget>> m_controls;
     std::function<void(int)> m_each;
     std::function<void(int, int)> m_progress;

@@ -86,17 +86,16 @@ QStringList borrowed_groups(const QString& borrow_key)
 namespace {
 
 // The first lender of each zvid, in list order.
-QHash<QString, int> lender_positions(const QList<s_content_record_details>& list)
+lender_positions lenders_of(const QList<s_content_record_details>& list)
 {
-    QHash<QString, int> lenders;
+    lender_positions lenders;
     for (int i = 0; i < list.size(); ++i)
-        if (lends(list.at(i)) && !lenders.contains(list.at(i).zvid))
-            lenders.insert(list.at(i).zvid, i);
+        note_lender(lenders, list.at(i), i);
     return lenders;
 }
 
 void borrow(s_content_record_details& borrower, const QList<s_content_record_details>& list,
-            const QHash<QString, int>& lenders)
+            const lender_positions& lenders)
 {
     if (!borrows(borrower.c_type) || lends(borrower))
         return;
@@ -119,22 +118,32 @@ void borrow(s_content_record_details& borrower, const QList<s_content_record_det
 
 } // namespace
 
+void note_lender(lender_positions& lenders, const s_content_record_details& content, int position)
+{
+    if (lends(content) && !lenders.contains(content.zvid))
+        lenders.insert(content.zvid, position);
+}
+
 void apply_borrowing(s_content_record_details& borrower, const QList<s_content_record_details>& list)
 {
-    borrow(borrower, list, lender_positions(list));
+    borrow(borrower, list, lenders_of(list));
+}
+
+void apply_borrowing(QList<s_content_record_details>& list, int index, const lender_positions& lenders)
+{
+    // Lenders never borrow, so copying from the list while walking it reads unchanged lender texts.
+    if (index < 0 || index >= list.size() || !borrows(list.at(index).c_type) || lends(list.at(index)))
+        return;
+    s_content_record_details borrower = list.at(index);
+    borrow(borrower, list, lenders);
+    list[index].record = borrower.record;
 }
 
 void apply_borrowing(QList<s_content_record_details>& list)
 {
-    // Lenders never borrow, so copying from the list while walking it reads unchanged lender texts.
-    const QHash<QString, int> lenders = lender_positions(list);
-    for (int i = 0; i < list.size(); ++i) {
-        if (!borrows(list.at(i).c_type) || lends(list.at(i)))
-            continue;
-        s_content_record_details borrower = list.at(i);
-        borrow(borrower, list, lenders);
-        list[i].record = borrower.record;
-    }
+    const lender_positions lenders = lenders_of(list);
+    for (int i = 0; i < list.size(); ++i)
+        apply_borrowing(list, i, lenders);
 }
 
 QList<int> find(const QList<s_content_record_details>& list, const s_find& form)

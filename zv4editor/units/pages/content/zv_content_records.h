@@ -6,6 +6,7 @@
 #include "zv_rows.h"
 #include "zv_string.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -26,6 +27,13 @@ QStringList borrow_keys();
 void apply_borrowing(QList<s_content_record_details>& list);
 // The same for one borrower, against the lenders of the list.
 void apply_borrowing(s_content_record_details& borrower, const QList<s_content_record_details>& list);
+
+// Borrowing a record at a time, as a list read in slices does it: each record noted as it joins the list
+// at position, then apply_borrowing(list, index, lenders) for every index once the list is whole gives
+// what apply_borrowing(list) gives.
+using lender_positions = QHash<QString, int>;
+void note_lender(lender_positions& lenders, const s_content_record_details& content, int position);
+void apply_borrowing(QList<s_content_record_details>& list, int index, const lender_positions& lenders);
 
 // The search form, as read from the find tab.
 struct s_find

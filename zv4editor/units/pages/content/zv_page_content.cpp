@@ -35,6 +35,10 @@ zv_page_content::zv_page_content(QWidget* parent, QString spec, QString display_
     m_save_queue = new zv_save_queue(QStringLiteral("content"), QStringLiteral("editor_content_change"),
                                      QStringLiteral("content"), this);
     wire_save_queue();
+    m_reading = new zv_row_run(this);
+    m_reading->m_slice_rows = sliced_rows;
+    m_held_slices = new zv_feed_slices(
+        [this](const QStringList& types, const QStringList& entries) { take_in_feed(types, entries); }, this);
     m_display_levels = zv_string(zv_string(display_levels).get_string(QStringLiteral("content_dl")));
     m_last_content_tab = level(m_display_levels, QStringLiteral("last_content_tab"), 3);
     m_find_advanced_detail = level(m_display_levels, QStringLiteral("find_advanced_detail"), 0);
@@ -52,14 +56,7 @@ zv_page_content::zv_page_content(QWidget* parent, QString spec, QString display_
     grid->setSpacing(10);
     add_field(m_find_name, zvw_line_edit, grid, QStringLiteral("find_name"), 0, 0, 1);
     add_field(m_find_description, zvw_line_edit, grid, QStringLiteral("find_description"), 0, 2, 3);
-    m_find_minus_button = make_button(QStringLiteral("-"), find_frame);
-    m_find_minus_button->setToolTip(m_spec.get_string(QStringLiteral("find_minus_button_tooltip")));
-    connect(m_find_minus_button, SIGNAL(clicked(bool)), this, SLOT(find_hide_show_minus_slot(bool)));
-    grid->addWidget(m_find_minus_button, 0, 6);
-    m_find_plus_button = make_button(QStringLiteral("+"), find_frame);
-    m_find_plus_button->setToolTip(m_spec.get_string(QStringLiteral("find_plus_button_tooltip")));
-    connect(m_find_plus_button, SIGNAL(clicked(bool)), this, SLOT(find_hide_show_plus_slot(bool)));
-    grid->addWidget(m_find_plus_button, 0, 7);
+    add_level_buttons(this, m_spec, find_frame, grid, 0, m_find_minus_button, m_find_plus_button);
     add_field(m_find_type, zvw_combo_box, grid, QStringLiteral("find_type"), 1, 0, 1);
     add_field(m_find_status, zvw_combo_box, grid, QStringLiteral("find_status"), 1, 2, 1);
     add_field(m_find_sort_by_course, zvw_check_box, grid, QStringLiteral("find_sort_by_course"), 1, 4, 2);
@@ -69,8 +66,8 @@ zv_page_content::zv_page_content(QWidget* parent, QString spec, QString display_
               1);
     add_field(m_find_any_text, zvw_line_edit, grid, QStringLiteral("find_any_text"), 3, 0, 5);
     for (zv_widget* field : {&m_find_name, &m_find_description, &m_find_any_text}) {
+        set_search_sheet(*field);
         if (field->m_line_edit) {
-            field->m_line_edit->setStyleSheet(zv_page_common::search_sheet);
             connect(field->m_line_edit, SIGNAL(returnPressed()), this, SLOT(find_content_slot()));
         }
     }
@@ -80,39 +77,26 @@ zv_page_content::zv_page_content(QWidget* parent, QString spec, QString display_
         connect(m_find_sort_by_course.m_check_box, SIGNAL(stateChanged(int)), this,
                 SLOT(sort_by_course_change(int)));
     }
-    m_found_number_label = new QLabel(
-        m_spec.get_string(QStringLiteral("found_number_label")) + QStringLiteral(" 0"), find_frame);
-    grid->addWidget(m_found_number_label, 4, 0);
-    m_create_button = make_button(m_spec.get_string(QStringLiteral("create_button_label")), find_frame);
+    m_found_number_label = add_found_count(this, m_spec, find_frame, grid, 4);
+    m_create_button = page_button(m_spec.get_string(QStringLiteral("create_button_label")), find_frame);
     m_create_button->setToolTip(m_spec.get_string(QStringLiteral("create_button_tooltip")));
     m_create_button->setDisabled(true);
     m_create_menu = make_create_menu(m_create_button);
     m_create_button->setMenu(m_create_menu);
     grid->addWidget(m_create_button, 4, 4);
-    QPushButton* find_button = make_button(m_spec.get_string(QStringLiteral("find_button_name")), find_frame);
-    connect(find_button, SIGNAL(clicked(bool)), this, SLOT(find_button_slot(bool)));
-    grid->addWidget(find_button, 4, 6, 1, 2);
     build_global_edit(grid, find_frame, 5);
     find_frame->setLayout(grid);
 
-    const QStringList labels = {QStringLiteral("zvid"),
-                                QStringLiteral(" "),
-                                m_spec.get_string(QStringLiteral("table_header_name")),
-                                m_spec.get_string(QStringLiteral("table_header_type")),
-                                m_spec.get_string(QStringLiteral("table_header_status")),
-                                m_spec.get_string(QStringLiteral("table_header_account")),
-                                m_spec.get_string(QStringLiteral("table_header_view"))};
+    const QStringList labels =
+        found_table_labels(m_spec,
+                           {QStringLiteral("table_header_name"), QStringLiteral("table_header_type"),
+                            QStringLiteral("table_header_status"), QStringLiteral("table_header_account")},
+                           QStringLiteral("table_header_view"));
     m_found_table = new zv_table_widget(0, labels.size(), this, labels, tt_found_content,
                                         m_spec.get_string(QStringLiteral("find_content_table_widths")));
-    connect(m_found_table->horizontalHeader(), SIGNAL(sectionClicked(int)), this, SLOT(header_clicked(int)));
     connect(m_found_table, SIGNAL(cellClicked(int, int)), this, SLOT(found_content_cell_clicked(int, int)));
     m_found_table->set_lazy_cell_widgets(6, [this](int row) { return make_view_button(row); });
-    m_save_button = make_button(m_spec.get_string(QStringLiteral("save_button_label")), find_tab);
-    connect(m_save_button, SIGNAL(clicked()), this, SLOT(save_button_slot()));
-    auto* find_layout = new QVBoxLayout(find_tab);
-    find_layout->addWidget(find_frame);
-    find_layout->addWidget(m_found_table);
-    find_layout->addWidget(m_save_button, 0, Qt::AlignRight);
+    m_save_button = lay_out_find_tab(this, m_spec, find_tab, find_frame, m_found_table);
 
     m_view_tab = new QWidget(this);
     m_access_tab = new QWidget(this);
@@ -139,14 +123,6 @@ zv_page_content::zv_page_content(QWidget* parent, QString spec, QString display_
 zv_page_content::~zv_page_content()
 {
     delete m_results_animation;
-}
-
-QPushButton* zv_page_content::make_button(const QString& text, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setAttribute(Qt::WA_MacNormalSize);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
 }
 
 void zv_page_content::add_field(zv_widget& field, e_zvw kind, QGridLayout* grid, const QString& key, int row,
@@ -320,20 +296,13 @@ void zv_page_content::clear()
     m_read_only = true;
     m_updating = true;
     m_tick_state = 0;
-    m_found.clear();
-    m_course_order.clear();
-    m_course_order_position = -1;
+    drop_found_rows();
     m_find_max_detail = 1;
     m_individual_max_level = 3;
     m_record_locked = true;
     m_last_log_on.clear();
     m_find_advanced_detail = level(m_display_levels, QStringLiteral("find_advanced_detail"), 0);
     adjust_find_display();
-    remove_all_cell_widgets();
-    if (m_found_table) {
-        m_found_table->clearContents();
-        m_found_table->setRowCount(0);
-    }
     for (zv_widget* field : {&m_find_name, &m_find_description, &m_find_account, &m_find_availability,
                              &m_find_status, &m_find_any_text, &m_find_development_status})
         field->clear();

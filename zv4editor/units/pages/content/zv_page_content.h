@@ -4,8 +4,11 @@
 #pragma once
 
 #include "zv_change.h"
+#include "zv_content_records.h"
+#include "zv_feed_slices.h"
 #include "zv_report_areas.h"
 #include "zv_results.h"
+#include "zv_row_run.h"
 #include "zv_rows.h"
 #include "zv_save_queue.h"
 #include "zv_string.h"
@@ -21,6 +24,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 
 class QCheckBox;
@@ -252,7 +256,11 @@ public slots:
 private:
     void add_field(zv_widget& field, e_zvw kind, QGridLayout* grid, const QString& key, int row, int column,
                    int span);
-    QPushButton* make_button(const QString& text, QWidget* parent);
+    // An in-cell menu's choice queued as the record's tag and shown in its row's column.
+    void take_cell_choice(const zv_table_edit_combo& editor, int selection, const QString& tag, int column,
+                          const std::function<QString(const QString&)>& shown);
+    // The found table's row before (step -1) or after (1) the shown record, or the course order's.
+    void step_content(int step);
     void close_shown_record();
     QString type_name(int c_type) const;
     QString status_name(int status) const;
@@ -335,21 +343,32 @@ public:
     static constexpr int sliced_rows = 5000;
     // True while a sliced log-on reads the records or a sliced search lists its rows.
     bool listing() const { return m_listing || m_filling; }
+    // True while a sliced log-on reads or borrows, until its search begins.
+    bool reading() const { return m_listing; }
+    // The log-on's reading of the records, then its borrowing over them, sliced_rows at a time (its
+    // m_slice_rows); a table of more rows goes on from the event loop.
+    zv_row_run* m_reading = nullptr;
 
 private:
     // Reads the record list of the content records table: at once, or begins the sliced reading.
     void read_content_records(zv_table* content_records);
     bool keep_record(const s_content_record_details& content) const;
-    void read_records_slice(int generation);
-    // After the last slice: borrowing, the content boxes, the search and the feed held meanwhile.
+    void read_record(zv_table* content_records, int row);
+    // Forgets what points into the found table and takes its last rows away: every row when rows < 0.
+    void drop_found_rows(int rows = -1);
+    // The former list of a log-on, let go beside the reading of the new one.
+    QList<s_content_record_details> m_spent_records;
+    void borrow_in_slices();
+    // After the last slice, in a turn of its own: the content boxes, the search and the feed held meanwhile.
     void finish_reading();
     void fill_rows_slice(int generation);
     void finish_filling();
     void stop_listing();
 
     bool m_listing = false;
-    qint64 m_listing_row = 0;
     int m_listing_generation = 0;
+    // The first lender of each zvid among the records read so far.
+    zv_content_records::lender_positions m_lenders;
     bool m_filling = false;
     QList<int> m_fill_order;
     int m_fill_row = 0;
@@ -357,4 +376,7 @@ private:
     int m_filling_generation = 0;
     // Feed batches that came while the records were being read, taken in after the last slice.
     QList<QPair<QStringList, QStringList>> m_held_feed;
+    // What was held, then what comes behind it, taken in a slice per turn.
+    zv_feed_slices* m_held_slices = nullptr;
+    void take_in_feed(const QStringList& type_list, const QStringList& data_list);
 };

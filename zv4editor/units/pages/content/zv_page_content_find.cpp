@@ -22,7 +22,7 @@ using namespace zv_page_common;
 namespace {
 
 constexpr int many_records = 1000;
-// How long one slice of a sliced reading or listing runs before the event loop has its turn.
+// How long one slice of a sliced listing runs before the event loop has its turn.
 constexpr qint64 slice_ms = 40;
 const QString icon_folder = QStringLiteral("../Resources/resources/");
 
@@ -189,58 +189,81 @@ bool zv_page_content::keep_record(const s_content_record_details& content) const
 void zv_page_content::read_content_records(zv_table* content_records)
 {
     stop_listing();
+    // The former list, and the found rows that point into it, go a slice at a time beside the reading:
+    // tens of thousands of records and rows take a while to free.
+    m_spent_records = std::move(m_content_records);
     m_content_records.clear();
-    if (content_records && content_records->m_row_count > sliced_rows) {
-        m_listing = true;
-        m_listing_row = 0;
+    drop_found_rows(0);
+    if (!content_records) {
+        m_spent_records.clear();
+        return;
+    }
+    // A table of more rows than a slice is read from the event loop, the found table locked meanwhile.
+    m_listing = m_reading->m_slice_rows > 0 && content_records->m_row_count > m_reading->m_slice_rows;
+    if (m_listing)
         emit show_progress(int(content_records->m_row_count),
                            m_spec.get_string(QStringLiteral("preparing_content_table")));
-        read_records_slice(m_listing_generation);
-        return;
-    }
-    if (content_records) {
-        for (qint64 row = 0; row < content_records->m_row_count; ++row) {
-            const s_content_record_details content =
-                content_details_from_record(zv_string(content_records->get_record_at(row)));
-            if (keep_record(content))
-                m_content_records << content;
-        }
-    }
-    zv_content_records::apply_borrowing(m_content_records);
+    // Rows added to the table meanwhile are read too; their feed comes after the last slice.
+    m_reading->start([content_records]() { return int(content_records->m_row_count); }, {m_found_table},
+                     [this, content_records](int row) { read_record(content_records, row); },
+                     [this](int done, int) {
+                         drop_found_rows(m_reading->m_slice_rows);
+                         emit move_progress(done);
+                     },
+                     [this]() {
+                         m_spent_records.clear();
+                         borrow_in_slices();
+                     });
 }
 
-void zv_page_content::read_records_slice(int generation)
+void zv_page_content::drop_found_rows(int rows)
 {
-    if (generation != m_listing_generation || !m_listing)
+    m_found.clear();
+    m_course_order.clear();
+    m_course_order_position = -1;
+    remove_all_cell_widgets();
+    if (!m_found_table)
         return;
-    zv_table* table = m_content_records_table;
-    QElapsedTimer clock;
-    clock.start();
-    while (table && m_listing_row < table->m_row_count && clock.elapsed() < slice_ms) {
-        for (int i = 0; i < 64 && m_listing_row < table->m_row_count; ++i, ++m_listing_row) {
-            const s_content_record_details content =
-                content_details_from_record(zv_string(table->get_record_at(m_listing_row)));
-            if (keep_record(content))
-                m_content_records << content;
-        }
+    m_found_table->clear_lazy_cell_widgets();
+    if (rows < 0) {
+        m_found_table->clearContents();
+        m_found_table->setRowCount(0);
+    } else if (rows > 0) {
+        m_found_table->setRowCount(qMax(0, m_found_table->rowCount() - rows));
     }
-    if (table)
-        emit move_progress(int(m_listing_row));
-    // Borrowing over the whole list, then the search, each in a turn of its own.
-    QTimer::singleShot(0, this, [this, generation]() {
-        if (generation != m_listing_generation || !m_listing)
-            return;
-        zv_table* table = m_content_records_table;
-        if (table && m_listing_row < table->m_row_count) {
-            read_records_slice(generation);
-            return;
-        }
-        zv_content_records::apply_borrowing(m_content_records);
-        QTimer::singleShot(0, this, [this, generation]() {
-            if (generation == m_listing_generation && m_listing)
-                finish_reading();
+}
+
+void zv_page_content::read_record(zv_table* content_records, int row)
+{
+    if (!m_spent_records.isEmpty())
+        m_spent_records.removeLast();
+    const s_content_record_details content =
+        content_details_from_record(zv_string(content_records->get_record_at(row)));
+    if (!keep_record(content))
+        return;
+    zv_content_records::note_lender(m_lenders, content, m_content_records.size());
+    m_content_records << content;
+}
+
+void zv_page_content::borrow_in_slices()
+{
+    if (m_listing)
+        emit show_progress(m_content_records.size(),
+                           m_spec.get_string(QStringLiteral("preparing_content_table")));
+    m_reading->start(
+        [this]() { return m_content_records.size(); }, {m_found_table},
+        [this](int index) { zv_content_records::apply_borrowing(m_content_records, index, m_lenders); },
+        [this](int done, int) { emit move_progress(done); },
+        [this]() {
+            m_lenders.clear();
+            if (!m_listing)
+                return;
+            const int generation = m_listing_generation;
+            QTimer::singleShot(0, this, [this, generation]() {
+                if (generation == m_listing_generation && m_listing)
+                    finish_reading();
+            });
         });
-    });
 }
 
 void zv_page_content::finish_reading()
@@ -251,17 +274,27 @@ void zv_page_content::finish_reading()
     find_content_slot();
     if (restore_kept_changes())
         display_search_result();
-    const QList<QPair<QStringList, QStringList>> held = m_held_feed;
+    // The feed held meanwhile, in order, a slice per turn; what comes later waits behind it.
+    QStringList types;
+    QStringList entries;
+    for (const auto& batch : qAsConst(m_held_feed)) {
+        const int count = qMin(batch.first.size(), batch.second.size());
+        types << batch.first.mid(0, count);
+        entries << batch.second.mid(0, count);
+    }
     m_held_feed.clear();
-    for (const auto& batch : held)
-        update_data(batch.first, batch.second);
+    if (!types.isEmpty())
+        m_held_slices->add(types, entries);
 }
 
 void zv_page_content::stop_listing()
 {
     ++m_listing_generation;
     ++m_filling_generation;
+    m_reading->stop();
+    m_lenders.clear();
     m_held_feed.clear();
+    m_held_slices->clear();
     if (m_listing || m_filling)
         emit move_progress(-1);
     m_listing = false;
@@ -283,6 +316,9 @@ void zv_page_content::sort_by_course_change(int)
 
 void zv_page_content::find_content_slot()
 {
+    // A log-on still reading searches after its last slice, with the form as it then stands.
+    if (m_listing)
+        return;
     m_updating = true;
     if (m_sparkle)
         m_sparkle->stop();
@@ -501,12 +537,7 @@ void zv_page_content::fill_row(int row, int index, bool grouped)
     if (index >= 0)
         zvid_item->setData(Qt::UserRole, grouped ? QString::number(m_course_order.size() - 1) : content.zvid);
     m_found_table->setItem(row, 0, zvid_item);
-    auto* tick = new QTableWidgetItem;
-    tick->setCheckState(Qt::Unchecked);
-    tick->setTextAlignment(Qt::AlignCenter);
-    if (read_only)
-        tick->setFlags(Qt::NoItemFlags);
-    m_found_table->setItem(row, 1, tick);
+    m_found_table->setItem(row, 1, tick_item(read_only));
 
     auto* name = new QTableWidgetItem(content.name);
     if (content.c_type >= 0 && content.c_type <= 4)

@@ -74,14 +74,7 @@ void zv_page_content::build_global_edit(QGridLayout* grid, QWidget* parent, int 
     if (m_global_edit_what.m_combo_box)
         connect(m_global_edit_what.m_combo_box, SIGNAL(currentIndexChanged(int)), this,
                 SLOT(global_edit_what_change(int)));
-    m_global_edit_button.initialize(parent, zvw_push_button,
-                                    m_spec.get_string(QStringLiteral("global_edit_change_button")),
-                                    QStringLiteral("global_edit_change_button"));
-    if (QPushButton* button = m_global_edit_button.m_push_button) {
-        button->setAttribute(Qt::WA_MacNormalSize);
-        connect(button, SIGNAL(clicked(bool)), this, SLOT(global_edit_button_slot(bool)));
-        grid->addWidget(button, row, 6, 1, 2);
-    }
+    add_change_button(this, m_spec, m_global_edit_button, parent, grid, row);
     show_global_edit(false);
 }
 

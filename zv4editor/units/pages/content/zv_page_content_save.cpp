@@ -96,12 +96,7 @@ bool zv_page_content::check_for_record_save(bool ask, bool& confirmed)
     if (m_sparkle)
         m_sparkle->stop();
     // Moving the current cell commits an open cell editor, whose edit then joins the queue.
-    if (m_found_table && m_found_table->rowCount() > 0) {
-        const bool was_updating = m_updating;
-        m_updating = false;
-        commit_cell_editor(m_found_table, 6, 5);
-        m_updating = was_updating;
-    }
+    commit_found_editor(m_found_table, 6, 5, m_updating);
     remove_all_cell_widgets();
 
     const QList<s_change> queued = m_save_queue->queued();
@@ -324,25 +319,26 @@ void zv_page_content::status_edit(int selection)
 
 void zv_page_content::type_edit(int selection)
 {
-    zv_table_edit_combo& editor = m_type_combo;
-    if (!editor.combo || editor.row < 0)
-        return;
-    const QString value = editor.combo->itemData(selection).toString();
-    add_change_to_queue(editor.record_id, QStringLiteral("c_type"), value);
-    if (QTableWidgetItem* cell = m_found_table->item(row_of(m_found_table, editor.record_id, editor.row), 3))
-        cell->setText(type_name(value.toInt()));
-    QTimer::singleShot(combo_removal_ms, this, SLOT(remove_all_cell_widgets()));
+    take_cell_choice(m_type_combo, selection, QStringLiteral("c_type"), 3,
+                     [this](const QString& value) { return type_name(value.toInt()); });
 }
 
 void zv_page_content::account_edit(int selection)
 {
-    zv_table_edit_combo& editor = m_account_combo;
+    take_cell_choice(m_account_combo, selection, QStringLiteral("account_id"), 5,
+                     [this](const QString& value) { return account_text(value); });
+}
+
+void zv_page_content::take_cell_choice(const zv_table_edit_combo& editor, int selection, const QString& tag,
+                                       int column, const std::function<QString(const QString&)>& shown)
+{
     if (!editor.combo || editor.row < 0)
         return;
     const QString value = editor.combo->itemData(selection).toString();
-    add_change_to_queue(editor.record_id, QStringLiteral("account_id"), value);
-    if (QTableWidgetItem* cell = m_found_table->item(row_of(m_found_table, editor.record_id, editor.row), 5))
-        cell->setText(account_text(value));
+    add_change_to_queue(editor.record_id, tag, value);
+    if (QTableWidgetItem* cell =
+            m_found_table->item(row_of(m_found_table, editor.record_id, editor.row), column))
+        cell->setText(shown(value));
     QTimer::singleShot(combo_removal_ms, this, SLOT(remove_all_cell_widgets()));
 }
 
@@ -420,6 +416,16 @@ void zv_page_content::update_data(QStringList type_list, QStringList data_list)
         m_held_feed << qMakePair(type_list, data_list);
         return;
     }
+    // What was held goes first.
+    if (m_held_slices->waiting()) {
+        m_held_slices->add(type_list, data_list);
+        return;
+    }
+    take_in_feed(type_list, data_list);
+}
+
+void zv_page_content::take_in_feed(const QStringList& type_list, const QStringList& data_list)
+{
     const bool was_updating = m_updating;
     m_updating = true;
     bool refused = false;

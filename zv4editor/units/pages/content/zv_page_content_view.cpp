@@ -565,11 +565,20 @@ void zv_page_content::show_valid_for_controls(int valid_for_type)
 
 void zv_page_content::display_previous_content(bool)
 {
+    step_content(-1);
+}
+
+void zv_page_content::step_content(int step)
+{
     if (m_sparkle)
         m_sparkle->stop();
     if (!m_course_order.isEmpty()) {
-        m_course_order_position =
-            m_course_order_position > 0 ? m_course_order_position - 1 : m_course_order.size() - 1;
+        // From no position, a step back goes to the last record and one forward to the first.
+        const int count = m_course_order.size();
+        if (step < 0)
+            m_course_order_position = m_course_order_position > 0 ? m_course_order_position - 1 : count - 1;
+        else
+            m_course_order_position = m_course_order_position + 1 < count ? m_course_order_position + 1 : 0;
         display_individual_content(m_course_order.at(m_course_order_position));
         return;
     }
@@ -578,16 +587,9 @@ void zv_page_content::display_previous_content(bool)
         m_shown_record = -1;
         return;
     }
-    if (m_found_table->rowCount() < 2)
-        return;
-    const QString zvid = m_content_records.at(m_shown_record).zvid;
-    for (int row = 0; row < m_found_table->rowCount(); ++row) {
-        if (cell_text(m_found_table, row, 0) != zvid)
-            continue;
-        const int target = row > 0 ? row - 1 : m_found_table->rowCount() - 1;
-        display_individual_content(cell_text(m_found_table, target, 0));
-        return;
-    }
+    const QString next = stepped_zvid(m_found_table, m_content_records.at(m_shown_record).zvid, step);
+    if (!next.isEmpty())
+        display_individual_content(next);
 }
 
 void zv_page_content::start_editing()
@@ -613,24 +615,7 @@ void zv_page_content::start_editing()
 
 void zv_page_content::display_next_content(bool)
 {
-    if (m_sparkle)
-        m_sparkle->stop();
-    if (!m_course_order.isEmpty()) {
-        m_course_order_position =
-            m_course_order_position + 1 < m_course_order.size() ? m_course_order_position + 1 : 0;
-        display_individual_content(m_course_order.at(m_course_order_position));
-        return;
-    }
-    if (m_shown_record < 0 || m_shown_record >= m_content_records.size() || m_found_table->rowCount() < 2)
-        return;
-    const QString zvid = m_content_records.at(m_shown_record).zvid;
-    for (int row = 0; row < m_found_table->rowCount(); ++row) {
-        if (cell_text(m_found_table, row, 0) != zvid)
-            continue;
-        const int target = row + 1 < m_found_table->rowCount() ? row + 1 : 0;
-        display_individual_content(cell_text(m_found_table, target, 0));
-        return;
-    }
+    step_content(1);
 }
 
 // ---- Lists of other records ------------------------------------------------------------------------

@@ -15,8 +15,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace {} // namespace
-
 zv_page_user_groups::zv_page_user_groups(QWidget* parent, QString spec, QString display_levels)
     : zv_records_page(parent, spec, display_levels, QStringLiteral("user_groups_dl")), m_original_spec(spec)
 {
@@ -30,14 +28,10 @@ zv_page_user_groups::zv_page_user_groups(QWidget* parent, QString spec, QString 
     auto* find_frame = new QFrame(find_tab);
     auto* grid = new QGridLayout;
     grid->setSpacing(10);
-    add_line_edit(m_find_name, grid, m_spec.get_string(QStringLiteral("find_ug_name")), 0, 0,
-                  slot_ugroup_find);
-    add_line_edit(m_find_description, grid, m_spec.get_string(QStringLiteral("find_ug_description")), 0, 2, 3,
-                  slot_ugroup_find);
-    for (zv_widget* field : {&m_find_name, &m_find_description}) {
-        if (field->m_line_edit)
-            field->m_line_edit->setStyleSheet(zv_page_common::search_sheet);
-    }
+    add_find_field(m_find_name, grid, m_spec.get_string(QStringLiteral("find_ug_name")), 0, 0, 1,
+                   slot_ugroup_find);
+    add_find_field(m_find_description, grid, m_spec.get_string(QStringLiteral("find_ug_description")), 0, 2,
+                   3, slot_ugroup_find);
     add_find_level_buttons(find_frame, grid, 0);
     add_combo_box(m_find_account, grid, m_spec.get_string(QStringLiteral("find_ug_accounts")), 2, 0, 1,
                   slot_ugroup_none);
@@ -84,30 +78,20 @@ zv_page_user_groups::zv_page_user_groups(QWidget* parent, QString spec, QString 
     m_individual_widgets << m_individual_name << m_individual_status << m_individual_accounts
                          << m_individual_linked_content << m_individual_description;
     view_grid->setRowStretch(1, 20);
-    add_history_and_save(view_tab, view_grid, 3, 5, 1, 6, true);
+    add_members_list(view_tab, view_grid, 3);
+    add_history_and_save(view_tab, view_grid, 5, 5, 1, 6, true);
     lay_out_view(view_tab, row_layout, view_grid);
 
     // Create tab.
     auto* create_tab = new QWidget(this);
     auto* create_grid = new QGridLayout(create_tab);
-    m_create_table = new zv_table_widget(0, 4, this, labels.mid(0, 4), tt_create_groups, widths);
+    add_create_table(create_grid, 4, labels.mid(0, 4), tt_create_groups, widths, 4);
     connect(m_create_table, SIGNAL(cellClicked(int, int)), this, SLOT(create_cell_clicked(int, int)));
-    connect(m_create_table, SIGNAL(currentCellChanged(int, int, int, int)), this,
-            SLOT(create_table_cell_move(int, int, int, int)));
-    create_grid->addWidget(m_create_table, 0, 0, 1, 4);
     m_create_run = new zv_row_run(this);
-    m_import_button = zv_page_common::page_button(
-        m_spec.get_string(QStringLiteral("create_import_button_label")), create_tab);
-    m_import_button->setToolTip(m_spec.get_string(QStringLiteral("create_import_button_tooltip")));
-    connect(m_import_button, SIGNAL(clicked()), this, SLOT(create_import_slot()));
-    create_grid->addWidget(m_import_button, 1, 0);
+    add_import_button(create_tab, create_grid);
     add_combo_box(m_create_account, create_grid, m_spec.get_string(QStringLiteral("create_account_menu")), 1,
                   1, 1, slot_ugroup_none);
-    m_create_button =
-        zv_page_common::page_button(m_spec.get_string(QStringLiteral("create_button_label")), create_tab);
-    m_create_button->setToolTip(m_spec.get_string(QStringLiteral("create_button_tooltip")));
-    connect(m_create_button, SIGNAL(clicked()), this, SLOT(create_user_groups_slot()));
-    create_grid->addWidget(m_create_button, 1, 3);
+    add_create_button(create_tab, create_grid, 3, SLOT(create_user_groups_slot()));
 
     add_tabs(find_tab, m_spec.get_string(QStringLiteral("find_groups_tab_label")), view_tab,
              m_spec.get_string(QStringLiteral("view_group_tab_label")),
@@ -188,61 +172,24 @@ void zv_page_user_groups::individual_hide_show()
     show_individual_level(1);
 }
 
-void zv_page_user_groups::read_levels()
-{
-    m_find_display_level = int(m_display_levels.get_int(QStringLiteral("find_advanced_detail"), 0));
-    m_individual_display_level = int(m_display_levels.get_int(QStringLiteral("individual_display_level"), 0));
-}
-
 void zv_page_user_groups::clear()
 {
-    // A check still going belongs to the user who started it.
-    if (m_create_run)
-        m_create_run->stop();
-    m_settings = zv_string();
-    m_my_record = zv_string();
+    forget_viewer();
     m_individual_record = zv_string();
     m_my_type = 0;
-    m_read_only = true;
-    m_filling = true;
-    m_select_all_state = 0;
-    m_last_log_on.clear();
-    m_last_settings.clear();
-    // Kept for the next log-on of the same user to the same database, and in its folder's file.
-    m_save_queue->keep();
 
     read_levels();
     m_max_find_display_level = 1;
     adjust_find_display();
     individual_hide_show();
-    remove_all_cell_widgets();
-
-    m_found_table->clearContents();
-    m_found_table->setRowCount(0);
-    m_create_table->clearContents();
-    m_create_table->setRowCount(1);
-    zv_page_common::empty_history(m_change_history);
-
-    for (zv_widget* field : {&m_find_name, &m_find_description, &m_find_status, &m_find_account,
-                             &m_find_linked_content, &m_find_any_text})
-        field->clear();
-    m_found_number_label->setText(m_spec.get_string(QStringLiteral("found_number_label")) +
-                                  QStringLiteral(" 0"));
-
-    if (m_global_edit_what.m_combo_box)
-        m_global_edit_what.clear();
-    if (QComboBox* range = m_global_edit_range.m_combo_box) {
-        if (range->count() > 0)
-            range->setCurrentIndex(0);
-    }
-    m_global_edit_account.clear();
-    m_global_edit_status.clear();
-    m_global_edit_linked_content.clear();
-    m_global_edit_button.clear();
+    empty_find_tab(
+        {&m_find_name, &m_find_description, &m_find_status, &m_find_account, &m_find_linked_content});
+    clear_global_edit({&m_global_edit_account, &m_global_edit_status, &m_global_edit_linked_content});
 
     m_accounts_table = nullptr;
     m_usergroups_table = nullptr;
     m_content_records_table = nullptr;
+    m_users_table = nullptr;
     m_account_names.clear();
 
     for (zv_widget* list : {&m_individual_accounts, &m_individual_linked_content}) {
@@ -250,6 +197,7 @@ void zv_page_user_groups::clear()
             list->m_check_list->setRowCount(0);
     }
     close_view();
+    list_members();
 }
 
 void zv_page_user_groups::remove_all_cell_widgets()

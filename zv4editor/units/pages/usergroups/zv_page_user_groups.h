@@ -23,6 +23,8 @@
 class QFrame;
 class QGridLayout;
 class QLabel;
+class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QTabWidget;
 class QVBoxLayout;
@@ -55,22 +57,19 @@ public:
 
     void update_settings(QString settings, e_user_type my_type, QString my_record, zv_table* accounts,
                          zv_table* usergroups, zv_table* content_records);
-    bool check_for_save(bool ask);
+    // The connection's users, of which the shown group's members are listed; null lists none.
+    void set_users_table(zv_table* users);
+    bool check_for_save(bool ask) override;
     void clear();
-    void sparkle();
     void display_individual_group(QString zvid);
     void individual_text_change(QString key, QString value);
     void update_table(int column, QString zvid, QString value);
     void adjust_find_display() override;
     void individual_hide_show() override;
 
-    // The connection's name, written by the view; it ends the title of the page's questions.
     // A station keeps typed names as plain values; the personal database in the typed-text stored form.
     bool m_station_connection = true;
     int m_my_type = 0;
-    zv_string m_my_record;
-    bool m_read_only = true;
-    bool m_filling = true;
     zv_widget m_find_name;
     zv_widget m_find_description;
     zv_widget m_find_status;
@@ -85,15 +84,24 @@ public:
     QList<s_usergroup_details> m_group_list;
     QHash<QString, QString> m_account_names;
     QList<s_account_details> m_account_list;
-    // Every change of the page until the feed confirms it, kept on disk in the database folder.
     zv_string m_individual_record;
     zv_widget m_individual_name;
     zv_widget m_individual_description;
     zv_widget m_individual_status;
     zv_widget m_individual_accounts;
     zv_widget m_individual_linked_content;
-    // The create run's check of the table's rows, in slices.
     zv_widget m_create_account;
+    // The shown group's members, read-only: one item per user of the group that the client holds,
+    // "First Last (username)" with the user's zvid as its data; a click opens the user.
+    zv_table* m_users_table = nullptr;
+    // Users read in one turn of the event loop.
+    qint64 m_members_slice_rows = 2000;
+    QLabel* m_members_label = nullptr;
+    QListWidget* m_members_list = nullptr;
+
+signals:
+    // "user:" + a member's zvid, for the view to open on the users page.
+    void user_link(QString link);
 
 public slots:
     void find_button_slot(bool clicked) override;
@@ -108,7 +116,6 @@ public slots:
     void user_cell_changed(int row, int column) override;
     void account_edit(int selection);
     void user_groups_tab_changed(int new_tab);
-    void view_button_slot(QString zvid);
     void ic_name_slot(QString text);
     void ic_description_slot(QString text);
     void ic_status_slot(int value);
@@ -119,17 +126,17 @@ public slots:
     void create_user_groups_slot();
     void create_import_slot();
     void remove_all_cell_widgets() override;
+    void member_clicked(QListWidgetItem* item);
 
 protected:
     QString shown_zvid() const override;
-    bool takes_edits() const override { return !m_filling && !m_read_only; }
     void display_record(const QString& zvid) override;
+    void refill_found_row(const QString& zvid) override;
     void connect_field(zv_widget& field, int slot) override;
 
 private:
     void add_check_box_list(zv_widget& field, QGridLayout* grid, QString record, int row, int column,
                             e_slot_ugroup slot);
-    void read_levels();
     void set_edit_controls();
     bool row_locked(const s_usergroup_details& group) const;
     QString account_text(const QString& account_id) const;
@@ -138,15 +145,29 @@ private:
     // The first position of each zvid in the group list.
     QHash<QString, int> group_positions() const;
     void apply_group_tag(const zv_string& entry_data, int index, const QString& tag, bool shown);
-    void reset_view_tab();
+    void reset_view_tab() override;
 
     void wire_save_queue();
     void prune_changes();
 
-    // What update_settings was last called with (the settings apart), so that a repeated call with
-    // the same log-on changes nothing and a settings change is taken in place; clear forgets it.
-    QString m_last_log_on;
-    QString m_last_settings;
+    // The members list: made on the view tab; filled for the shown group, the users read in slices
+    // from the event loop (all at once for a table of one slice); emptied when no group is shown.
+    void add_members_list(QWidget* view_tab, QGridLayout* view_grid, int row);
+    void list_members();
+    void read_members_slice();
+    void show_members();
+    // Whether a users batch of the feed changes what the members list shows.
+    static bool changes_members(const zv_string& entry);
+    struct s_member
+    {
+        QString name;
+        QString zvid;
+    };
+    QList<s_member> m_members;
+    QString m_members_group;
+    qint64 m_members_row = 0;
+    // Bumped at each new listing, so that a slice of an earlier one stops.
+    int m_members_run = 0;
     // The page specification as built, before the station's titles were put in.
     QString m_original_spec;
 };

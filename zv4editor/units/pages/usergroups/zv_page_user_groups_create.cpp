@@ -115,11 +115,8 @@ void zv_page_user_groups::create_user_groups_slot()
                        QStringLiteral("</a></account_id>\n\t<status>1</status>\n</user_group>");
     };
     auto end = [this, check] {
-        if (check->problems) {
-            scroll_to_first_marked(m_create_table);
-            emit msg_display(m_spec.get_string(QStringLiteral("create_problems_warning")));
+        if (!create_rows_sound(check->problems))
             return;
-        }
         if (check->not_unique) {
             emit msg_display(QString());
             if (zv_modal::question(this, question_title(m_spec, m_connection_name),
@@ -127,10 +124,8 @@ void zv_page_user_groups::create_user_groups_slot()
                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
                 return;
         }
-        if (check->body.isEmpty()) {
-            emit msg_display(m_spec.get_string(QStringLiteral("create_no_user_groups_warning")));
+        if (!have_created_rows(check->body, QStringLiteral("create_no_user_groups_warning")))
             return;
-        }
         send_created_rows(check->body, QStringLiteral("editor_new_user_groups"), create_time_out_ms);
     };
     start_create_run(each, end);
@@ -138,22 +133,14 @@ void zv_page_user_groups::create_user_groups_slot()
 
 void zv_page_user_groups::create_import_slot()
 {
-    const QString message = import_into(
-        this, m_spec, m_last_import_directory, m_create_table, name_column, description_column, name_column,
-        description_column, QStringLiteral("create_no_user_groups_warning"), user_groups_export_columns);
-    if (!message.isEmpty())
-        emit msg_display(message);
+    import_create_rows(name_column, description_column, name_column, description_column,
+                       QStringLiteral("create_no_user_groups_warning"), user_groups_export_columns);
 }
 
 void zv_page_user_groups::data_available_slot(QString type, QString data)
 {
-    if (take_save_refusal(type, data))
+    if (take_page_reply(type, data, m_my_type))
         return;
-    if (type == QLatin1String("change_history_data")) {
-        show_history_reply(m_change_history, m_individual_record.get_string(QStringLiteral("zvid")), data,
-                           m_my_type);
-        return;
-    }
     if (type == QLatin1String("new_user_groups_feedback")) {
         const zv_string reply(data);
         // The station creates the rows in the order they were sent and says how many it took: those
@@ -179,9 +166,7 @@ void zv_page_user_groups::data_available_slot(QString type, QString data)
             m_create_table->clearContents();
             m_create_table->setRowCount(1);
         }
-        m_create_table->setEnabled(true);
-        m_import_button->setEnabled(true);
-        m_create_button->setEnabled(true);
+        end_create_wait();
         QString message = QString::number(created) + QStringLiteral(" ") +
                           m_spec.get_string(QStringLiteral("create_all_user_groups_created_message"));
         if (left > 0)

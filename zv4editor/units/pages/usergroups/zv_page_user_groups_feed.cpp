@@ -48,6 +48,12 @@ void zv_page_user_groups::update_data(QStringList type_list, QStringList data_li
     // Looked up by zvid for every tag of a batch; rebuilt only when an entry leaves the list.
     QHash<QString, int> positions = group_positions();
     const int entries = qMin(type_list.size(), data_list.size());
+    // A user joined, left or renamed: the shown group's members are read again, once for the batch.
+    bool members = false;
+    for (int i = 0; i < entries && !members && !m_members_group.isEmpty(); ++i)
+        members = type_list.at(i) == QLatin1String("users") && changes_members(zv_string(data_list.at(i)));
+    if (members)
+        list_members();
     for (int i = 0; i < entries; ++i) {
         const QString& type = type_list.at(i);
         const bool groups = type == QLatin1String("usergroups");
@@ -193,4 +199,15 @@ void zv_page_user_groups::update_table(int column, QString zvid, QString value)
         cell->setFlags(locked ? Qt::NoItemFlags : Qt::ItemIsEnabled);
     }
     m_filling = was_filling;
+}
+
+void zv_page_user_groups::refill_found_row(const QString& zvid)
+{
+    const int index = group_index(zvid);
+    if (index < 0)
+        return;
+    const s_usergroup_details& group = m_group_list.at(index);
+    update_table(2, zvid, group.name);
+    update_table(3, zvid, group.description);
+    update_table(4, zvid, group.account_text);
 }

@@ -35,15 +35,9 @@ bool zv_page_user_groups::row_locked(const s_usergroup_details& group) const
 
 void zv_page_user_groups::reset_view_tab()
 {
-    m_tab_widget->setTabEnabled(1, false);
-    m_individual_title_label->setText(QString());
+    zv_records_page::reset_view_tab();
     m_individual_record = zv_string();
-    for (zv_widget& field : m_individual_widgets) {
-        field.clear();
-        field.disable(true);
-    }
-    m_previous_button->setDisabled(true);
-    m_next_button->setDisabled(true);
+    list_members();
 }
 
 void zv_page_user_groups::find_button_slot(bool)
@@ -53,10 +47,7 @@ void zv_page_user_groups::find_button_slot(bool)
 
 void zv_page_user_groups::find_user_groups_slot()
 {
-    m_filling = true;
-    check_for_save(true);
-    m_filling = true;
-    reset_view_tab();
+    start_search();
 
     const QString name =
         m_find_name.m_line_edit ? m_find_name.m_line_edit->text().simplified().toLower() : QString();
@@ -105,44 +96,30 @@ void zv_page_user_groups::find_user_groups_slot()
         const s_usergroup_details& group = m_group_list.at(found.at(row));
         const bool locked = row_locked(group);
         m_found_table->setItem(row, 0, text_item(group.zvid, Qt::NoItemFlags, true));
-        auto* tick = new QTableWidgetItem;
-        tick->setTextAlignment(Qt::AlignCenter);
-        tick->setCheckState(Qt::Unchecked);
-        if (locked)
-            tick->setFlags(Qt::NoItemFlags);
-        m_found_table->setItem(row, 1, tick);
+        add_tick(row, locked);
         m_found_table->setItem(row, 2, text_item(group.name, Qt::NoItemFlags, locked));
         m_found_table->setItem(row, 3, text_item(group.description, Qt::NoItemFlags, locked));
         const Qt::ItemFlags account_flags =
             locked || group.account_text == multiple ? Qt::NoItemFlags : Qt::ItemIsEnabled;
         m_found_table->setItem(row, 4, text_item(group.account_text, account_flags, true));
-        auto* button = new zv_view_button(QString(), nullptr, group.zvid);
-        connect(button, SIGNAL(view_user_signal(QString)), this, SLOT(view_button_slot(QString)));
-        m_found_table->setCellWidget(row, 5, button);
+        // A shut row says why.
+        if (locked) {
+            const QString reason =
+                record_lock_reason(m_spec, m_read_only, m_my_type, m_my_record,
+                                   QStringLiteral("cannot_edit_user_groups"), group.account_id);
+            for (int column : {2, 3, 4})
+                m_found_table->item(row, column)->setToolTip(reason);
+        }
+        add_view_button(row, group.zvid);
     }
     end_found_list();
-    m_filling = false;
-}
-
-void zv_page_user_groups::sparkle()
-{
-    if (!m_found_table)
-        return;
-    if (!m_sparkle)
-        m_sparkle = new zv_sparkle(this);
-    m_sparkle->stop();
-    m_sparkle->start(sparkle_buttons(m_found_table, 5));
 }
 
 void zv_page_user_groups::user_cell_changed(int row, int column)
 {
-    if (m_filling || m_read_only)
-        return;
-    if (m_sparkle)
-        m_sparkle->stop();
-    QTableWidgetItem* cell = m_found_table->item(row, column);
-    QTableWidgetItem* id = m_found_table->item(row, 0);
-    if (!cell || !id || id->text().isEmpty())
+    QTableWidgetItem* cell = nullptr;
+    QString zvid;
+    if (!read_changed_cell(row, column, &cell, &zvid))
         return;
     QString tag;
     if (column == 2)
@@ -158,7 +135,7 @@ void zv_page_user_groups::user_cell_changed(int row, int column)
         emit msg_display(refusal);
         return;
     }
-    add_change_to_queue(id->text(), tag, stored_value(value, m_station_connection));
+    add_change_to_queue(zvid, tag, stored_value(value, m_station_connection));
 }
 
 void zv_page_user_groups::user_cell_clicked(int row, int column)

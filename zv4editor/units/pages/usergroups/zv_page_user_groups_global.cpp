@@ -19,8 +19,6 @@ void zv_page_user_groups::global_edit_what_change(int)
 
 void zv_page_user_groups::global_edit_button_slot(bool)
 {
-    if (m_filling || m_read_only)
-        return;
     QString what;
     bool selected = false;
     if (!read_global_edit(&what, &selected))

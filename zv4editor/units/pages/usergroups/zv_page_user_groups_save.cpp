@@ -21,41 +21,27 @@ bool zv_page_user_groups::check_for_save(bool ask)
         return false;
     if (m_sparkle)
         m_sparkle->stop();
-    // Moving the current cell commits an open cell editor, whose edit then joins the queue.
-    if (m_found_table && m_found_table->rowCount() > 0) {
-        const bool was_filling = m_filling;
-        m_filling = false;
-        commit_cell_editor(m_found_table, 2, 5);
-        m_filling = was_filling;
-    }
+    start_save_check(2, 5);
 
-    const QList<s_change> queued = m_save_queue->queued();
-    for (const s_change& change : queued) {
-        if (!change_tags(change).contains(QStringLiteral("name")))
-            continue;
-        const QString name = zv_string::typed_text(change.change_data.get_string(QStringLiteral("name")));
-        if (name.size() < min_name_length) {
-            m_save_queue->unqueue(change.zvid, QStringLiteral("name"));
-            emit msg_display(m_spec.get_string(QStringLiteral("name_length_warning")) + QStringLiteral(" ") +
-                             name);
-            // The refused name leaves the cell and the field, which show the stored one again.
-            const int index = group_index(change.zvid);
-            if (index >= 0) {
-                const QString stored = m_group_list.at(index).name;
-                update_table(2, change.zvid, stored);
-                if (m_individual_record.get_string(QStringLiteral("zvid")) == change.zvid) {
-                    const bool was_filling = m_filling;
-                    m_filling = true;
-                    m_individual_name.set(QStringLiteral("name"), stored);
-                    m_filling = was_filling;
-                }
+    check_queued(QStringLiteral("name"), [this](const QString& zvid, const QString& value) {
+        if (name_long_enough(zv_string::typed_text(value), min_name_length))
+            return true;
+        // The refused name leaves the cell and the field, which show the stored one again.
+        const int index = group_index(zvid);
+        if (index >= 0) {
+            const QString stored = m_group_list.at(index).name;
+            update_table(2, zvid, stored);
+            if (m_individual_record.get_string(QStringLiteral("zvid")) == zvid) {
+                const bool was_filling = m_filling;
+                m_filling = true;
+                m_individual_name.set(QStringLiteral("name"), stored);
+                m_filling = was_filling;
             }
         }
-    }
+        return false;
+    });
     prune_changes();
-    return m_save_queue->save(ask, question_title(m_spec, m_connection_name),
-                              m_spec.get_string(QStringLiteral("details_have_changed_warning")),
-                              [this] { return !m_read_only; });
+    return save_queued(ask);
 }
 
 void zv_page_user_groups::save_button_slot()

@@ -1,6 +1,7 @@
 #include "zv_page_common.h"
 #include "zv_page_user_groups.h"
 
+#include "zv_disabled_reason.h"
 #include "zv_table.h"
 
 #include <QComboBox>
@@ -65,7 +66,9 @@ void zv_page_user_groups::set_edit_controls()
     for (QWidget* control : {static_cast<QWidget*>(m_create_button), static_cast<QWidget*>(m_import_button),
                              static_cast<QWidget*>(m_create_table), static_cast<QWidget*>(m_save_button),
                              static_cast<QWidget*>(m_individual_save_button)})
-        control->setDisabled(locked);
+        zv_set_disabled_with_reason(control, locked,
+                                    page_lock_reason(m_spec, m_read_only, m_my_type, m_my_record,
+                                                     QStringLiteral("cannot_edit_user_groups")));
 }
 
 void zv_page_user_groups::update_settings(QString settings, e_user_type my_type, QString my_record,
@@ -87,12 +90,8 @@ void zv_page_user_groups::update_settings(QString settings, e_user_type my_type,
         return;
     m_last_log_on = log_on;
 
-    const bool was_filling = m_filling;
-    m_filling = true;
-
-    m_my_record = zv_string(my_record);
+    const bool was_filling = take_viewer(my_record);
     m_my_type = my_type;
-    m_read_only = right(m_my_record, QStringLiteral("read_only"));
     set_edit_controls();
 
     m_accounts_table = accounts;
@@ -107,14 +106,8 @@ void zv_page_user_groups::update_settings(QString settings, e_user_type my_type,
     else if (my_type == user_super_user)
         m_max_find_display_level = 3;
 
-    read_levels();
-    const QString folder = m_display_levels.get_string(QStringLiteral("last_import_directory"));
-    if (!folder.isEmpty())
-        m_last_import_directory = folder;
+    take_viewer_levels(my_type);
     adjust_find_display();
-
-    m_history_button->setVisible(right(m_my_record, QStringLiteral("view_change_history")) ||
-                                 my_type == user_super_user);
     m_change_history.m_date_format = m_settings.get_string(QStringLiteral("date_format_long_no_day"));
 
     choose_first(m_global_edit_range);

@@ -31,35 +31,24 @@ QString ticked_items(QTableWidget* list, const QString& tag)
 
 } // namespace
 
-void zv_page_user_groups::view_button_slot(QString zvid)
-{
-    m_filling = true;
-    if (m_sparkle)
-        m_sparkle->stop();
-    check_for_save(true);
-    for (zv_widget& field : m_individual_widgets)
-        field.clear();
-    display_individual_group(zvid);
-}
-
 void zv_page_user_groups::display_individual_group(QString zvid)
 {
-    m_filling = true;
-    if (m_sparkle)
-        m_sparkle->stop();
-    check_for_save(true);
-    m_filling = true;
+    save_before_showing();
     open_view();
     m_individual_record = zv_string(m_usergroups_table ? m_usergroups_table->get_record(zvid) : QString());
 
     const QString account_id = m_individual_record.get_string(QStringLiteral("account_id"));
     const bool locked = record_locked(m_read_only, m_my_type, m_my_record,
                                       QStringLiteral("cannot_edit_user_groups"), account_id);
+    // A shut field says why: the user's rights, or a group beyond the user's own account.
+    const QString reason = record_lock_reason(m_spec, m_read_only, m_my_type, m_my_record,
+                                              QStringLiteral("cannot_edit_user_groups"), account_id);
     for (zv_widget& field : m_individual_widgets)
-        field.disable(locked);
+        field.disable(locked, reason);
     // Tutors and learning managers never move a group to other accounts.
     if (m_my_type < user_database_manager)
-        m_individual_accounts.disable(true);
+        m_individual_accounts.disable(
+            true, locked ? reason : m_spec.get_string(QStringLiteral("group_accounts_type_tooltip")));
     m_individual_save_button->setDisabled(locked);
     m_tab_widget->setCurrentIndex(1);
 
@@ -75,6 +64,7 @@ void zv_page_user_groups::display_individual_group(QString zvid)
     m_individual_linked_content.set(QStringLiteral("linked_content"),
                                     m_individual_record.get_string(QStringLiteral("linked_content")),
                                     QStringLiteral("c"));
+    list_members();
     m_filling = false;
 }
 

@@ -26,12 +26,6 @@ namespace {
 
 constexpr int glow_interval_ms = 220;
 
-void set_search_sheet(zv_widget& field)
-{
-    if (field.m_line_edit)
-        field.m_line_edit->setStyleSheet(zv_page_common::search_sheet);
-}
-
 // The least room for an account name and an e-mail address, in characters; wider windows give both
 // more.
 constexpr int account_characters = 10;
@@ -69,22 +63,18 @@ zv_page_users::zv_page_users(QWidget* parent, QString spec, QString display_leve
     m_save_queue->set_secret_tags({QStringLiteral("password")});
     wire_save_queue();
     m_my_details.user_type = user_none;
-    m_my_details.read_only = true;
-    m_updating = true;
     m_sort_column = 3;
 
     auto* find_tab = new QWidget(this);
     auto* find_frame = new QFrame(this);
     auto* grid = new QGridLayout;
     grid->setSpacing(10);
-    add_line_edit(m_find_first_name, grid, m_spec.get_string(QStringLiteral("find_first_name")), 0, 0,
-                  slot_users_find);
-    add_line_edit(m_find_last_name, grid, m_spec.get_string(QStringLiteral("find_last_name")), 0, 2,
-                  slot_users_find);
-    add_line_edit(m_find_username, grid, m_spec.get_string(QStringLiteral("find_username")), 0, 4,
-                  slot_users_find);
-    for (zv_widget* field : {&m_find_first_name, &m_find_last_name, &m_find_username})
-        set_search_sheet(*field);
+    add_find_field(m_find_first_name, grid, m_spec.get_string(QStringLiteral("find_first_name")), 0, 0, 1,
+                   slot_users_find);
+    add_find_field(m_find_last_name, grid, m_spec.get_string(QStringLiteral("find_last_name")), 0, 2, 1,
+                   slot_users_find);
+    add_find_field(m_find_username, grid, m_spec.get_string(QStringLiteral("find_username")), 0, 4, 1,
+                   slot_users_find);
     add_find_level_buttons(find_frame, grid, 0);
 
     add_combo_box(m_find_user_type, grid, m_spec.get_string(QStringLiteral("find_user_type")), 1, 0, 1,
@@ -95,9 +85,8 @@ zv_page_users::zv_page_users(QWidget* parent, QString spec, QString display_leve
                   slot_users_none);
     add_combo_box(m_find_accounts, grid, m_spec.get_string(QStringLiteral("find_accounts")), 2, 0, 1,
                   slot_users_none);
-    add_line_edit(m_find_student_number, grid, m_spec.get_string(QStringLiteral("find_student_number")), 2, 2,
-                  slot_users_find);
-    set_search_sheet(m_find_student_number);
+    add_find_field(m_find_student_number, grid, m_spec.get_string(QStringLiteral("find_student_number")), 2,
+                   2, 1, slot_users_find);
     add_combo_box(m_find_linked_content, grid, m_spec.get_string(QStringLiteral("find_linked_content")), 2, 4,
                   3, slot_users_none);
     add_any_text(grid, m_spec.get_string(QStringLiteral("find_any_text")), 3, slot_users_find);
@@ -323,25 +312,14 @@ void zv_page_users::build_view_tab(QWidget* view_tab)
 void zv_page_users::build_create_tab(QWidget* create_tab)
 {
     auto* grid = new QGridLayout(create_tab);
-    m_create_table = new zv_table_widget(0, 9, this, QStringList(), tt_create_users, table_widths(m_spec));
-    connect(m_create_table, SIGNAL(currentCellChanged(int, int, int, int)), this,
-            SLOT(create_table_cell_move(int, int, int, int)));
+    add_create_table(grid, 9, QStringList(), tt_create_users, table_widths(m_spec), 5);
     m_create_table->setItemDelegateForColumn(5, password_delegate(m_create_table));
-    grid->addWidget(m_create_table, 0, 0, 1, 5);
-    m_import_button = zv_page_common::page_button(
-        m_spec.get_string(QStringLiteral("create_import_button_label")), create_tab);
-    m_import_button->setToolTip(m_spec.get_string(QStringLiteral("create_import_button_tooltip")));
-    connect(m_import_button, SIGNAL(clicked()), this, SLOT(create_import_slot()));
-    grid->addWidget(m_import_button, 1, 0);
+    add_import_button(create_tab, grid);
     add_check_box(m_create_email_users, grid, m_spec.get_string(QStringLiteral("create_email_users")), 1, 1,
                   1, slot_users_none);
     add_combo_box(m_create_account_menu, grid, m_spec.get_string(QStringLiteral("create_account_menu")), 1, 2,
                   1, slot_users_none);
-    m_create_button =
-        zv_page_common::page_button(m_spec.get_string(QStringLiteral("create_button_label")), create_tab);
-    m_create_button->setToolTip(m_spec.get_string(QStringLiteral("create_button_tooltip")));
-    connect(m_create_button, SIGNAL(clicked()), this, SLOT(create_users_slot()));
-    grid->addWidget(m_create_button, 1, 4);
+    add_create_button(create_tab, grid, 4, SLOT(create_users_slot()));
 }
 
 // ---- Field builders ---------------------------------------------------------------------------------
@@ -511,58 +489,29 @@ QString zv_page_users::find_display_level()
 
 void zv_page_users::clear()
 {
-    // Kept for the next log-on of the same user to the same database, and in its folder's file.
-    m_save_queue->keep();
-    m_settings = zv_string();
-    m_my_record = zv_string();
+    forget_viewer();
     m_individual_record = zv_string();
     m_my_details.zvid.clear();
     m_my_details.user_type = user_none;
-    m_my_details.read_only = true;
-    m_updating = true;
-    m_last_log_on.clear();
-    m_last_settings.clear();
 
     m_find_display_level = 0;
     m_max_find_display_level = 1;
     m_individual_display_level = 0;
     m_individual_max_display_level = int(m_spec.get_int(QStringLiteral("individual_max_display_level"), 2));
-    m_select_all_state = 0;
     adjust_find_display();
     individual_hide_show();
-    remove_all_cell_widgets();
-
-    m_found_table->clearContents();
-    m_found_table->setRowCount(0);
-    m_create_table->clearContents();
-    m_create_table->setRowCount(1);
-    if (QTableWidget* history = m_change_history.m_history_table) {
-        history->clearContents();
-        history->setRowCount(0);
-        history->hide();
-    }
-
-    for (zv_widget* field : {&m_find_first_name, &m_find_last_name, &m_find_username, &m_find_user_type,
-                             &m_find_status, &m_find_user_group, &m_find_accounts, &m_find_linked_content,
-                             &m_find_student_number, &m_find_any_text})
-        field->clear();
+    empty_find_tab({&m_find_first_name, &m_find_last_name, &m_find_username, &m_find_user_type,
+                    &m_find_status, &m_find_user_group, &m_find_accounts, &m_find_linked_content,
+                    &m_find_student_number});
     for (zv_widget* field : {&m_find_user_type, &m_find_user_group}) {
         if (field->m_combo_box)
             field->m_combo_box->clear();
     }
-    m_found_number_label->setText(m_spec.get_string(QStringLiteral("found_number_label")) +
-                                  QStringLiteral(" 0"));
-
-    for (zv_widget* field : {&m_global_edit_what, &m_global_edit_user_groups, &m_global_edit_extra_time,
-                             &m_global_edit_yes_no, &m_global_edit_accounts, &m_global_edit_status,
-                             &m_global_edit_user_type, &m_global_edit_linked_content, &m_global_edit_button})
-        field->clear();
+    clear_global_edit({&m_global_edit_user_groups, &m_global_edit_extra_time, &m_global_edit_yes_no,
+                       &m_global_edit_accounts, &m_global_edit_status, &m_global_edit_user_type,
+                       &m_global_edit_linked_content});
     if (m_global_edit_user_type.m_combo_box)
         m_global_edit_user_type.m_combo_box->clear();
-    if (QComboBox* range = m_global_edit_range.m_combo_box) {
-        if (range->count() > 0)
-            range->setCurrentIndex(0);
-    }
 
     m_db_users = nullptr;
     m_db_accounts = nullptr;

@@ -142,8 +142,7 @@ public:
     QString find_display_level() override;
     void adjust_find_display() override;
     void individual_hide_show() override;
-    bool check_for_save(bool ask);
-    void sparkle();
+    bool check_for_save(bool ask) override;
     void update_table(int column, QString zvid, QString value);
     void clear();
     void display_individual_user(QString zvid);
@@ -151,7 +150,6 @@ public:
     void update_results_display();
     void create_users_feedback(QString data);
 
-    zv_string m_my_record;
     s_user_details m_my_details;
 
     QPointer<QTimer> m_glow_timer;
@@ -187,7 +185,6 @@ public:
     QPointer<QComboBox> m_create_type_combo;
     int m_create_row = -1;
     int m_create_column = -1;
-    bool m_updating = true;
 
     zv_string m_individual_record;
     zv_widget m_individual_title;
@@ -354,7 +351,6 @@ signals:
 public slots:
     void update_data(QStringList type_list, QStringList data_list);
     void data_available_slot(QString type, QString data);
-    void view_button_slot(QString zvid);
     void live_user_info_slot(QString zvid, QString data);
 
 private slots:
@@ -413,8 +409,8 @@ private slots:
 
 protected:
     QString shown_zvid() const override;
-    bool takes_edits() const override { return !m_updating && !m_my_details.read_only; }
     void display_record(const QString& zvid) override;
+    void refill_found_row(const QString& zvid) override;
     void connect_field(zv_widget& field, int slot) override;
 
 private:
@@ -430,12 +426,15 @@ private:
     void read_lists();
     void set_save_buttons();
     void fill_type_combos();
-    void reset_view_tab();
+    void reset_view_tab() override;
     void apply_user_tag(int index, const QString& tag, const QString& value, bool shown);
     void refresh_heading();
-    void change_history_reply(const QString& data);
     void activity_reply(const QString& data);
     int user_index(const QString& zvid) const;
+    // Why a field is shut by the viewer's "_r" right key: the right's name and meaning.
+    QString held_back_reason(const QString& key) const;
+    // Why the create tab is shut for the viewer: read-only, or the right to create no users.
+    QString creation_lock_reason() const;
     void wire_save_queue();
     // Takes back the changes kept over a log-off or left on disk by an earlier run.
     void restore_kept_changes();
@@ -443,10 +442,6 @@ private:
     // A settings change of the same log-on: applied without a search or a reset of the page.
     void apply_settings(const QString& settings);
 
-    // What update_settings was last called with (the settings apart), so that a repeated call with
-    // the same log-on changes nothing and a settings change is taken in place; clear forgets it.
-    QString m_last_log_on;
-    QString m_last_settings;
     // The page specification as built, before the station's titles were put in.
     QString m_original_spec;
     // Where each zvid stands in m_users, so that a feed batch finds its users in constant time.

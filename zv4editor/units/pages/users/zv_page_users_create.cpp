@@ -3,6 +3,7 @@
 #include "zv_page_common.h"
 #include "zv_page_users.h"
 
+#include "zv_disabled_reason.h"
 #include "zv_sparkle.h"
 #include "zv_table.h"
 
@@ -125,7 +126,7 @@ void zv_page_users::create_user_type_edit(int index)
 {
     if (m_create_row < 0 || !m_create_table)
         return;
-    if (!m_my_details.read_only && m_create_type_combo) {
+    if (!m_read_only && m_create_type_combo) {
         QTableWidgetItem* cell = m_create_table->item(m_create_row, m_create_column);
         if (!cell) {
             cell = type_item(QString());
@@ -144,13 +145,13 @@ void zv_page_users::enable_creation(bool enabled)
     m_create_pending = !enabled;
     if (m_create_timer)
         m_create_timer->stop();
-    const bool allowed =
-        !m_my_details.read_only && !(right(m_my_record, QStringLiteral("cannot_create_users")) &&
-                                     m_my_details.user_type < user_super_user);
+    const bool allowed = !m_read_only && !(right(m_my_record, QStringLiteral("cannot_create_users")) &&
+                                           m_my_details.user_type < user_super_user);
     for (QWidget* control : {static_cast<QWidget*>(m_create_table), static_cast<QWidget*>(m_import_button),
                              static_cast<QWidget*>(m_create_button)}) {
         if (control)
-            control->setEnabled(enabled && allowed);
+            zv_set_disabled_with_reason(control, !(enabled && allowed),
+                                        allowed ? QString() : creation_lock_reason());
     }
 }
 
@@ -164,7 +165,7 @@ void zv_page_users::create_answer_overdue()
 
 void zv_page_users::create_users_slot()
 {
-    if (m_my_details.read_only || m_user_type_titles.size() < 6 || !m_create_table)
+    if (m_read_only || m_user_type_titles.size() < 6 || !m_create_table)
         return;
     if (m_create_table->rowCount() > 0) {
         m_create_table->setCurrentCell(0, 2);
@@ -301,11 +302,8 @@ void zv_page_users::create_users_slot()
                 QStringLiteral("</account_id>\t<user_email_address>") + email +
                 QStringLiteral("</user_email_address>") + user_template + QStringLiteral("</user>");
     }
-    if (!sound) {
-        scroll_to_first_marked(m_create_table);
-        emit msg_display(text("create_problems_warning"));
+    if (!create_rows_sound(!sound))
         return;
-    }
     if (body.isEmpty()) {
         emit msg_display(text("create_no_users_warning"));
         return;

@@ -37,10 +37,10 @@ void zv_page_users::update_table(int column, QString zvid, QString value)
     QTableWidgetItem* cell = found_cell(zvid, column);
     if (!cell || cell->text() == value)
         return;
-    const bool was_updating = m_updating;
-    m_updating = true;
+    const bool was_filling = m_filling;
+    m_filling = true;
     cell->setText(value);
-    m_updating = was_updating;
+    m_filling = was_filling;
 }
 
 void zv_page_users::refresh_heading()
@@ -150,7 +150,7 @@ void zv_page_users::apply_user_tag(int index, const QString& tag, const QString&
 
 void zv_page_users::update_data(QStringList type_list, QStringList data_list)
 {
-    m_updating = true;
+    m_filling = true;
     const int entries = qMin(type_list.size(), data_list.size());
     for (int i = 0; i < entries; ++i) {
         const QString& type = type_list.at(i);
@@ -306,7 +306,7 @@ void zv_page_users::update_data(QStringList type_list, QStringList data_list)
              {m_individual_save_button, m_individual_save_as_button, m_individual_email_button})
             button->setDisabled(true);
     }
-    m_updating = false;
+    m_filling = false;
 }
 
 // ---- Replies ------------------------------------------------------------------------------------------
@@ -359,11 +359,9 @@ s_result_details result_from_record(const zv_string& record, const QString& zvid
 
 void zv_page_users::data_available_slot(QString type, QString data)
 {
-    if (take_save_refusal(type, data))
+    if (take_page_reply(type, data, m_my_details.user_type))
         return;
-    if (type == QLatin1String("change_history_data")) {
-        change_history_reply(data);
-    } else if (type == QLatin1String("user_activity_data")) {
+    if (type == QLatin1String("user_activity_data")) {
         activity_reply(data);
     } else if (type == QLatin1String("new_users_feedback")) {
         create_users_feedback(data);
@@ -381,15 +379,6 @@ void zv_page_users::data_available_slot(QString type, QString data)
             m_results.append(result_from_record(zv_string(piece), zvid));
         update_results_display();
     }
-}
-
-void zv_page_users::change_history_reply(const QString& data)
-{
-    const QString zvid = m_individual_record.get_string(QStringLiteral("zvid"));
-    if (!data.contains(QStringLiteral("<zvid>") + zvid + QStringLiteral("</zvid>")))
-        return;
-    m_change_history.set(QStringLiteral("</change>"), data, QString(),
-                         m_my_details.user_type == user_super_user ? -20 : 0);
 }
 
 void zv_page_users::activity_reply(const QString& data)
@@ -419,4 +408,18 @@ void zv_page_users::activity_reply(const QString& data)
     }
     m_change_history.set(QStringLiteral("</e>"), entries,
                          m_spec.get_string(QStringLiteral("individual_selected_user")), 0);
+}
+
+void zv_page_users::refill_found_row(const QString& zvid)
+{
+    const int index = user_index(zvid);
+    if (index < 0)
+        return;
+    const s_user_details& user = m_users.at(index);
+    update_table(2, zvid, user.first_name);
+    update_table(3, zvid, user.last_name);
+    update_table(4, zvid, user.username);
+    update_table(5, zvid, QStringLiteral("****"));
+    if (user.user_type >= 0 && user.user_type < m_user_type_titles.size())
+        update_table(6, zvid, m_user_type_titles.at(user.user_type));
 }

@@ -15,7 +15,6 @@ using namespace zv_page_common;
 
 namespace {
 
-constexpr int sparkle_rows = 20;
 constexpr int min_name_length = 4;
 
 int combo_number(const zv_widget& field, int missing)
@@ -60,15 +59,8 @@ void zv_page_users::reset_view_tab()
     // The emptied View tab is not left on show (the tab widget would move on to the Create tab).
     if (m_tab_widget->currentIndex() == 1)
         m_tab_widget->setCurrentIndex(0);
-    m_tab_widget->setTabEnabled(1, false);
-    m_individual_title_label->setText(QString());
+    zv_records_page::reset_view_tab();
     m_individual_record = zv_string();
-    for (zv_widget& field : m_individual_widgets) {
-        field.clear();
-        field.disable(true);
-    }
-    m_previous_button->setDisabled(true);
-    m_next_button->setDisabled(true);
     // The results and the live exam of the user no longer shown go with the record.
     start_results_of(QString());
 }
@@ -80,10 +72,7 @@ void zv_page_users::find_button_slot(bool)
 
 void zv_page_users::find_users_slot()
 {
-    m_updating = true;
-    check_for_save(true);
-    m_updating = true;
-    reset_view_tab();
+    start_search();
 
     const QString first_name = line_text(m_find_first_name).simplified().toLower();
     const QString last_name = line_text(m_find_last_name).simplified().toLower();
@@ -149,18 +138,21 @@ void zv_page_users::find_users_slot()
     const bool passwords = may("user_password_r");
     const bool types = may("user_type_r");
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    const QString read_only_reason = m_spec.get_string(QStringLiteral("read_only_field_tooltip"));
+    const QString own_reason = m_spec.get_string(QStringLiteral("own_record_field_tooltip"));
+    const QString details_reason = held_back_reason(QStringLiteral("user_details_r"));
+    const QList<QPair<int, QString>> held_columns = {{2, details_reason},
+                                                     {3, details_reason},
+                                                     {4, held_back_reason(QStringLiteral("username_r"))},
+                                                     {5, held_back_reason(QStringLiteral("user_password_r"))},
+                                                     {6, held_back_reason(QStringLiteral("user_type_r"))}};
     for (int row = 0; row < rows; ++row) {
         const s_user_details& user = m_users.at(found.at(row));
-        const bool locked = m_my_details.read_only || user.zvid == m_my_details.zvid;
+        const bool locked = m_read_only || user.zvid == m_my_details.zvid;
         auto* id = new QTableWidgetItem(user.zvid);
         id->setFlags(Qt::NoItemFlags);
         m_found_table->setItem(row, 0, id);
-        auto* tick = new QTableWidgetItem;
-        tick->setTextAlignment(Qt::AlignCenter);
-        tick->setCheckState(Qt::Unchecked);
-        if (locked)
-            tick->setFlags(Qt::NoItemFlags);
-        m_found_table->setItem(row, 1, tick);
+        add_tick(row, locked);
         m_found_table->setItem(row, 2, text_item(user.first_name, !locked && details, left));
         m_found_table->setItem(row, 3, text_item(user.last_name, !locked && details, left));
         m_found_table->setItem(row, 4, text_item(user.username, !locked && usernames, left));
@@ -171,54 +163,26 @@ void zv_page_users::find_users_slot()
             type_item->setFlags(!locked && types ? Qt::ItemIsEnabled : Qt::NoItemFlags);
             m_found_table->setItem(row, 6, type_item);
         }
-        auto* button = new zv_view_button(QString(), nullptr, user.zvid);
-        connect(button, SIGNAL(view_user_signal(QString)), this, SLOT(view_button_slot(QString)));
-        m_found_table->setCellWidget(row, 8, button);
+        // A shut cell says why: the viewer is read-only, the row is the viewer's own, or a right holds
+        // the column back.
+        for (const auto& column : held_columns) {
+            QTableWidgetItem* cell = m_found_table->item(row, column.first);
+            if (cell && cell->flags() == Qt::NoItemFlags)
+                cell->setToolTip(locked ? (m_read_only ? read_only_reason : own_reason) : column.second);
+        }
+        add_view_button(row, user.zvid);
     }
     end_found_list();
-    m_updating = false;
-}
-
-void zv_page_users::sparkle()
-{
-    if (!m_found_table)
-        return;
-    QList<QWidget*> buttons;
-    const int rows = qMin(m_found_table->rowCount(), sparkle_rows);
-    for (int row = 0; row < rows; ++row) {
-        if (QWidget* button = m_found_table->cellWidget(row, 8))
-            buttons << button;
-    }
-    if (!m_sparkle)
-        m_sparkle = new zv_sparkle(this);
-    m_sparkle->stop();
-    m_sparkle->start(buttons);
-}
-
-void zv_page_users::view_button_slot(QString zvid)
-{
-    m_updating = true;
-    if (m_sparkle)
-        m_sparkle->stop();
-    check_for_save(true);
-    for (zv_widget& field : m_individual_widgets)
-        field.clear();
-    display_individual_user(zvid);
 }
 
 // ---- In-table edits ---------------------------------------------------------------------------------
 
 void zv_page_users::user_cell_changed(int row, int column)
 {
-    if (m_updating || m_my_details.read_only)
+    QTableWidgetItem* cell = nullptr;
+    QString zvid;
+    if (!read_changed_cell(row, column, &cell, &zvid))
         return;
-    if (m_sparkle)
-        m_sparkle->stop();
-    QTableWidgetItem* cell = m_found_table->item(row, column);
-    QTableWidgetItem* id = m_found_table->item(row, 0);
-    if (!cell || !id || id->text().isEmpty())
-        return;
-    const QString zvid = id->text();
     const QString text = cell->text().simplified();
     const int index = user_index(zvid);
 
@@ -235,10 +199,10 @@ void zv_page_users::user_cell_changed(int row, int column)
     }
 
     auto put_back = [&](const QString& value) {
-        const bool was_updating = m_updating;
-        m_updating = true;
+        const bool was_filling = m_filling;
+        m_filling = true;
         cell->setText(value);
-        m_updating = was_updating;
+        m_filling = was_filling;
     };
     if (column == 4) {
         const QString username = text.toLower().remove(QLatin1Char(' '));
@@ -287,7 +251,7 @@ void zv_page_users::user_cell_changed(int row, int column)
 void zv_page_users::user_cell_clicked(int row, int column)
 {
     remove_all_cell_widgets();
-    if (m_updating || row < 0 || column < 0 || m_my_details.read_only || column != 6)
+    if (m_filling || row < 0 || column < 0 || m_read_only || column != 6)
         return;
     QTableWidgetItem* cell = m_found_table->item(row, column);
     QTableWidgetItem* id = m_found_table->item(row, 0);
@@ -328,7 +292,7 @@ void zv_page_users::user_type_edit(int selection)
         return;
     if (m_sparkle)
         m_sparkle->stop();
-    if (m_updating || m_my_details.read_only) {
+    if (m_filling || m_read_only) {
         remove_cell_widgets_soon();
         return;
     }

@@ -107,14 +107,12 @@ void zv_page_users::global_edit_what_change(int)
 
 void zv_page_users::global_edit_button_slot(bool)
 {
-    if (m_updating || m_my_details.read_only)
-        return;
-    if (m_sparkle)
-        m_sparkle->stop();
     QString operation;
     bool selected = false;
     if (!read_global_edit(&operation, &selected))
         return;
+    if (m_sparkle)
+        m_sparkle->stop();
     const QStringList chosen = global_edit_targets(selected);
     if (!have_global_targets(chosen, selected, QStringLiteral("users")))
         return;
@@ -129,7 +127,7 @@ void zv_page_users::global_edit_button_slot(bool)
     if (!confirm_global_targets(int(chosen.size()), QStringLiteral("users")))
         return;
     // The question ran an event loop: the page may have been cleared meanwhile.
-    if (!m_db_users || m_my_details.read_only)
+    if (!m_db_users || m_read_only)
         return;
 
     QString warnings;

@@ -3,8 +3,6 @@
 #include "zv_page_common.h"
 #include "zv_page_users.h"
 
-#include "zv_modal.h"
-
 #include <QTableWidget>
 
 using namespace zv_page_common;
@@ -27,21 +25,11 @@ int line_length(const QStringList& fields)
 
 void zv_page_users::create_import_slot()
 {
-    QString path = zv_modal::open_file_name(this, m_spec.get_string(QStringLiteral("import_dialog_title")),
-                                            dialog_folder(m_last_import_directory),
-                                            m_spec.get_string(QStringLiteral("import_dialog_file_spec")));
-    if (path.isEmpty())
-        return;
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    m_last_import_directory = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
-
-    s_import import = read_import_file(path, users_export_columns);
-    if (import.status == s_import::cannot_open) {
-        emit msg_display(m_spec.get_string(QStringLiteral("problem_opening_file")));
-        return;
-    }
-    if (import.status == s_import::not_utf8) {
-        emit msg_display(m_spec.get_string(QStringLiteral("import_not_utf8_warning")));
+    s_import import;
+    QString problem;
+    if (!choose_import_file(this, m_spec, m_last_import_directory, users_export_columns, &import, &problem)) {
+        if (!problem.isEmpty())
+            emit msg_display(problem);
         return;
     }
     QList<s_import_row> lines;

@@ -129,7 +129,7 @@ void zv_page_users::live_user_info_slot(QString zvid, QString data)
         live.percent_label->setText(m_spec.get_string(QStringLiteral("percent_correct")) +
                                     QStringLiteral(" ") + info.get_string(QStringLiteral("c_percent")));
     const long long threshold = qMax(2LL, m_settings.get_int(QStringLiteral("can_force_finish"), 0));
-    const bool may_force = my_type >= threshold && live.zvid != m_my_details.zvid && !m_my_details.read_only;
+    const bool may_force = my_type >= threshold && live.zvid != m_my_details.zvid && !m_read_only;
     if (live.pause_link)
         live.pause_link->setVisible(may_force && !paused);
     if (live.finish_link)

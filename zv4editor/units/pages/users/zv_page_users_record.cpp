@@ -110,17 +110,42 @@ bool zv_page_users::field_right(const QString& key) const
            m_my_record.get_int(QStringLiteral("edit_rs.") + key, 0) == 1;
 }
 
+QString zv_page_users::held_back_reason(const QString& key) const
+{
+    // The right's name and meaning as the rights list offers them.
+    const zv_string options(m_spec.get_string(QStringLiteral("individual_privileges_box")));
+    qint64 position = 0;
+    for (zv_string option(options.get_from_list(position, QStringLiteral("opt"))); !option.is_empty();
+         option = zv_string(options.get_from_list(position, QStringLiteral("opt")))) {
+        if (option.get_string(QStringLiteral("value")) != key)
+            continue;
+        return m_spec.get_string(QStringLiteral("held_back_field_tooltip"))
+            .replace(QStringLiteral("%right"), option.get_string(QStringLiteral("name")))
+            .replace(QStringLiteral("%why"), option.get_string(QStringLiteral("tooltip")));
+    }
+    return m_spec.get_string(QStringLiteral("held_back_field_tooltip"))
+        .replace(QStringLiteral("%right"), key)
+        .replace(QStringLiteral("%why"), QString());
+}
+
+QString zv_page_users::creation_lock_reason() const
+{
+    if (m_read_only)
+        return m_spec.get_string(QStringLiteral("read_only_field_tooltip"));
+    if (m_my_details.user_type < user_super_user && right(m_my_record, QStringLiteral("cannot_create_users")))
+        return held_back_reason(QStringLiteral("cannot_create_users"));
+    return QString();
+}
+
 // ---- Showing one user -----------------------------------------------------------------------------
 
 void zv_page_users::display_individual_user(QString zvid)
 {
-    m_updating = true;
-    check_for_save(true);
-    m_updating = true;
+    save_before_showing();
     const int index = user_index(zvid);
     // The same reach as the search: a "user:" link must not open a user whom the search would not find.
     if (index < 0 || !within_reach(m_users.at(index).user_type) || !m_db_users) {
-        m_updating = false;
+        m_filling = false;
         return;
     }
     open_view();
@@ -129,9 +154,13 @@ void zv_page_users::display_individual_user(QString zvid)
     const int old_type = int(m_individual_record.get_int(QStringLiteral("user_type"), 0));
     m_individual_record = zv_string(m_db_users->get_record(zvid));
 
-    const bool locked = m_my_details.read_only || zvid == m_my_details.zvid;
+    const bool locked = m_read_only || zvid == m_my_details.zvid;
+    // A shut field says why: the viewer is read-only, or the record is the viewer's own.
+    const QString reason = m_read_only ? m_spec.get_string(QStringLiteral("read_only_field_tooltip"))
+                           : locked    ? m_spec.get_string(QStringLiteral("own_record_field_tooltip"))
+                                       : QString();
     for (zv_widget& field : m_individual_widgets)
-        field.disable(locked);
+        field.disable(locked, reason);
     for (QPushButton* button :
          {m_individual_save_button, m_individual_save_as_button, m_individual_email_button})
         button->setDisabled(locked);
@@ -199,9 +228,10 @@ void zv_page_users::display_individual_user(QString zvid)
           &m_individual_other_line_2, &m_individual_other_line_3,   &m_individual_linked_content,
           &m_individual_privileges,   &m_individual_email_results}}};
     for (const auto& rule : held_back) {
-        const bool off = locked || field_right(QString::fromLatin1(rule.first));
+        const QString key = QString::fromLatin1(rule.first);
+        const bool held = !locked && field_right(key);
         for (zv_widget* field : rule.second)
-            field->disable(off);
+            field->disable(locked || held, held ? held_back_reason(key) : reason);
     }
 
     start_results_of(zvid);
@@ -211,7 +241,7 @@ void zv_page_users::display_individual_user(QString zvid)
         emit call_to_connection_signal(QStringLiteral("<cmd>editor_get_user_results</cmd><zvid>") + zvid +
                                            QStringLiteral("</zvid>"),
                                        results_time_out_ms);
-    m_updating = false;
+    m_filling = false;
 }
 
 void zv_page_users::show_individual_lists(const QString& old_account, int old_type)
@@ -289,7 +319,7 @@ void zv_page_users::update_privileges_options(e_user_type type)
 
 void zv_page_users::individual_text_change(QString tag, QString value)
 {
-    if (m_updating || m_my_details.read_only)
+    if (m_filling || m_read_only)
         return;
     const QString zvid = m_individual_record.get_string(QStringLiteral("zvid"));
     if (zvid.isEmpty() || zvid == m_my_details.zvid)
@@ -394,7 +424,7 @@ void zv_page_users::ic_extra_time_slot(int value)
 
 void zv_page_users::ic_user_type_slot(int value)
 {
-    if (m_updating || m_my_details.read_only || !m_individual_user_type.m_combo_box)
+    if (m_filling || m_read_only || !m_individual_user_type.m_combo_box)
         return;
     const QString type = combo_value(m_individual_user_type, value);
     if (type.isEmpty() || !whole_16_bit(type))
@@ -402,9 +432,9 @@ void zv_page_users::ic_user_type_slot(int value)
     const int stored = int(m_individual_record.get_int(QStringLiteral("user_type"), 0));
     // Below the super user nobody moves a user between the staff types and the manager types.
     if (m_my_details.user_type < user_super_user && ((type.toInt() >= 4) != (stored >= 4))) {
-        m_updating = true;
+        m_filling = true;
         m_individual_user_type.set(QStringLiteral("user_type"), QString::number(stored));
-        m_updating = false;
+        m_filling = false;
         emit msg_display(m_spec.get_string(QStringLiteral("incompatible_user_type_warning")));
         return;
     }

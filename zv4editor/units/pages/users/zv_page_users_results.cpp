@@ -618,36 +618,36 @@ void zv_page_users::place_panel(s_result_display& display)
 
 void zv_page_users::ic_results_type_slot(int)
 {
-    if (m_updating || m_my_details.read_only)
+    if (m_filling || m_read_only)
         return;
     update_results_display();
 }
 
 void zv_page_users::ic_result_date_slot(QDate)
 {
-    if (m_updating || m_my_details.read_only)
+    if (m_filling || m_read_only)
         return;
     update_results_display();
 }
 
 void zv_page_users::results_display_cancelled_slot(int)
 {
-    if (m_updating || m_my_details.read_only)
+    if (m_filling || m_read_only)
         return;
     update_results_display();
 }
 
 void zv_page_users::results_shortcut_slot(int index)
 {
-    if (m_updating || m_my_details.read_only || !m_results_shortcut.m_combo_box)
+    if (m_filling || m_read_only || !m_results_shortcut.m_combo_box)
         return;
     bool ok = false;
     const int days = m_results_shortcut.m_combo_box->itemData(index).toString().toInt(&ok);
     if (!ok || days == 0)
         return;
     // The page's own writes to the date edits rebuild nothing: one rebuild follows.
-    const bool was_updating = m_updating;
-    m_updating = true;
+    const bool was_filling = m_filling;
+    m_filling = true;
     if (days == -1) {
         m_results_start_date.set(QStringLiteral("results_start_date"), QStringLiteral("20000101"));
         m_results_end_date.set(QStringLiteral("results_end_date"), QStringLiteral("21000101"));
@@ -658,13 +658,13 @@ void zv_page_users::results_shortcut_slot(int index)
         m_results_start_date.set(QStringLiteral("results_start_date"),
                                  today.addDays(-days).toString(QStringLiteral("yyyyMMdd")));
     }
-    m_updating = was_updating;
+    m_filling = was_filling;
     update_results_display();
 }
 
 void zv_page_users::results_display_expand(QString)
 {
-    if (m_updating || m_my_details.read_only || !m_results_display_type.m_combo_box)
+    if (m_filling || m_read_only || !m_results_display_type.m_combo_box)
         return;
     const bool hidden = !m_results_display_type.m_combo_box->isHidden();
     for (zv_widget* field : {&m_results_display_type, &m_results_start_date, &m_results_end_date,

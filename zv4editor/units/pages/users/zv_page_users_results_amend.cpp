@@ -100,7 +100,7 @@ void zv_page_users::add_amend_rows(s_panel_rows& rows, const s_result_details& r
     }
 
     const QString shown_user = m_individual_record.get_string(QStringLiteral("zvid"));
-    const bool panel = !rows.marks_hidden && m_my_details.can_amend_results && !m_my_details.read_only &&
+    const bool panel = !rows.marks_hidden && m_my_details.can_amend_results && !m_read_only &&
                        shown_user != m_my_details.zvid;
     if (panel) {
         display.amend_expand_link = new zv_label(rows.text("amend_title"), display.panel, rows.link_id);

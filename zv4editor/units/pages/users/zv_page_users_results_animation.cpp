@@ -22,7 +22,7 @@ constexpr int glow_steps = int(sizeof(glow_colours) / sizeof(glow_colours[0]));
 
 const s_result_display* zv_page_users::resolve_display(const QString& link) const
 {
-    if (m_updating)
+    if (m_filling)
         return nullptr;
     bool ok = false;
     const int index = link.toInt(&ok, 10);

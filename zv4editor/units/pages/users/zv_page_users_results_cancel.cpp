@@ -71,7 +71,7 @@ void zv_page_users::add_cancel_rows(s_panel_rows& rows, s_result_details& result
     }
 
     const QString shown_user = m_individual_record.get_string(QStringLiteral("zvid"));
-    const bool offered = !rows.marks_hidden && !m_my_details.read_only && shown_user != m_my_details.zvid;
+    const bool offered = !rows.marks_hidden && !m_read_only && shown_user != m_my_details.zvid;
     auto confirm_id = [&](const char* action) {
         return rows.link_id + link_separator + result.ruid + link_separator + QString::fromLatin1(action);
     };

@@ -17,17 +17,11 @@ constexpr int min_name_length = 4;
 
 bool zv_page_users::check_for_save(bool ask)
 {
-    if (m_my_details.read_only)
+    if (m_read_only)
         return false;
     if (m_sparkle)
         m_sparkle->stop();
-    // Moving the current cell commits an open cell editor, whose edit then joins the queue.
-    if (m_found_table && m_found_table->rowCount() > 0) {
-        const bool was_updating = m_updating;
-        m_updating = false;
-        commit_cell_editor(m_found_table, 5, 6);
-        m_updating = was_updating;
-    }
+    start_save_check(5, 6);
 
     const QList<s_change> queued = m_save_queue->queued();
     for (const s_change& change : queued) {
@@ -56,10 +50,7 @@ bool zv_page_users::check_for_save(bool ask)
         }
     }
     prune_changes();
-    // The question runs an event loop: the page may have been cleared or made read-only meanwhile.
-    return m_save_queue->save(ask, question_title(m_spec, m_connection_name),
-                              m_spec.get_string(QStringLiteral("details_have_changed_warning")),
-                              [this] { return !m_my_details.read_only; });
+    return save_queued(ask);
 }
 
 void zv_page_users::save_button_slot()

@@ -1,6 +1,7 @@
 #include "zv_page_common.h"
 #include "zv_page_users.h"
 
+#include "zv_disabled_reason.h"
 #include "zv_sparkle.h"
 #include "zv_table.h"
 
@@ -79,7 +80,7 @@ void zv_page_users::set_save_buttons()
     for (QPushButton* button :
          {m_save_button, m_individual_save_button, m_individual_save_as_button, m_individual_email_button}) {
         if (button)
-            button->setDisabled(m_my_details.read_only);
+            button->setDisabled(m_read_only);
     }
 }
 
@@ -130,8 +131,8 @@ void zv_page_users::update_settings(QString settings, e_user_type my_type, QStri
     m_last_log_on = log_on;
     m_last_settings = settings;
 
-    const bool was_updating = m_updating;
-    m_updating = true;
+    const bool was_filling = m_filling;
+    m_filling = true;
     if (m_sparkle)
         m_sparkle->stop();
 
@@ -140,10 +141,10 @@ void zv_page_users::update_settings(QString settings, e_user_type my_type, QStri
     m_my_details.zvid = m_my_record.get_string(QStringLiteral("zvid"));
     apply_settings(settings);
     const bool no_creation =
-        m_my_details.read_only || (right(m_my_record, QStringLiteral("cannot_create_users")) && my_type < 5);
+        m_read_only || (right(m_my_record, QStringLiteral("cannot_create_users")) && my_type < 5);
     for (QWidget* control : {static_cast<QWidget*>(m_create_button), static_cast<QWidget*>(m_import_button),
                              static_cast<QWidget*>(m_create_table)})
-        control->setDisabled(no_creation);
+        zv_set_disabled_with_reason(control, no_creation, creation_lock_reason());
 
     m_db_users = users;
     m_db_accounts = accounts;
@@ -157,18 +158,12 @@ void zv_page_users::update_settings(QString settings, e_user_type my_type, QStri
     else if (my_type == user_super_user)
         m_max_find_display_level = 4;
 
-    m_find_display_level = int(m_display_levels.get_int(QStringLiteral("find_advanced_detail"), 0));
-    m_individual_display_level = int(m_display_levels.get_int(QStringLiteral("individual_display_level"), 0));
-    const QString folder = m_display_levels.get_string(QStringLiteral("last_import_directory"));
-    if (!folder.isEmpty())
-        m_last_import_directory = folder;
+    take_viewer_levels(my_type);
     if (m_display_levels.get_int(QStringLiteral("email_users"), 2) > 0 && m_create_email_users.m_check_box)
         m_create_email_users.m_check_box->setChecked(true);
     adjust_find_display();
     individual_hide_show();
 
-    m_history_button->setVisible(right(m_my_record, QStringLiteral("view_change_history")) ||
-                                 my_type == user_super_user);
     m_individual_activity_button->setVisible(my_type > 3);
     m_change_history.m_date_format = m_date_format_long_no_day;
     choose_first(m_global_edit_range);
@@ -185,7 +180,7 @@ void zv_page_users::update_settings(QString settings, e_user_type my_type, QStri
 
     read_lists();
 
-    m_updating = was_updating;
+    m_filling = was_filling;
     find_users_slot();
     update_results_display();
     // After the search, which would otherwise ask about them at once.
@@ -207,6 +202,7 @@ void zv_page_users::apply_settings(const QString& settings)
         m_spec.m_text.replace(QStringLiteral("__") + key + QStringLiteral("__"), m_settings.get_string(key));
 
     set_user_rights(m_my_details, m_my_details.user_type, m_my_record, m_settings);
+    m_read_only = m_my_details.read_only;
     set_save_buttons();
 }
 
