@@ -7,7 +7,9 @@
 // Usage: zv_browser_server <fixture folder> [publish kind [from to]...]. The folder holds start.txt,
 // whose markers "__style_folder__", "__style_settings__" and "__results_template__" receive the
 // default style and results template; each pair after the kind replaces a text of it for this run.
-// "__resume__", "__review__" or "__try_again__" among them set what a start page asked for again gives.
+// "__resume__", "__review__" or "__try_again__" among them set what a start page asked for again gives;
+// "__export_to__ <folder>" also writes the built files into that folder, as an export does, and prints
+// "FOLDER <folder>" before the URL.
 #include "build_harness.h"
 #include "s_individual_result.h"
 #include "zv_exam_calc.h"
@@ -19,6 +21,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QPointer>
 #include <QTcpServer>
@@ -386,8 +389,11 @@ int main(int argc, char** argv)
     start.replace(QLatin1String("__style_settings__"), read_text(style_folder + QStringLiteral("style.txt")));
     start.replace(QLatin1String("__results_template__"), results_template);
     auto after = exam_server::after_marking::restart;
+    QString export_folder;
     for (int i = 3; i < argc; ++i) {
-        if (qstrcmp(argv[i], "__resume__") == 0) {
+        if (qstrcmp(argv[i], "__export_to__") == 0 && i + 1 < argc) {
+            export_folder = QDir(QString::fromLocal8Bit(argv[++i])).absolutePath();
+        } else if (qstrcmp(argv[i], "__resume__") == 0) {
             after = exam_server::after_marking::resume;
         } else if (qstrcmp(argv[i], "__review__") == 0) {
             after = exam_server::after_marking::review;
@@ -432,6 +438,19 @@ int main(int argc, char** argv)
     QFile icon(QStringLiteral("../Resources/resources/favicon.ico"));
     if (icon.open(QIODevice::ReadOnly)) {
         files.insert(QStringLiteral("favicon.ico"), icon.readAll());
+    }
+    if (!export_folder.isEmpty()) {
+        for (auto file = files.cbegin(); file != files.cend(); ++file) {
+            const QString path = export_folder + QLatin1Char('/') + file.key();
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile out(path);
+            if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+                out.write(file.value()) != file.value().size()) {
+                say(QStringLiteral("ERROR cannot write ") + path);
+                return 1;
+            }
+        }
+        say(QStringLiteral("FOLDER ") + export_folder);
     }
     const zv_string start_fields(start);
     QString title = start_fields.get_string(QStringLiteral("zv_content_record.name"));

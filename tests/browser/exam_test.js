@@ -8,6 +8,7 @@ const assert = require('assert');
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
+const { pathToFileURL } = require('url');
 
 const { launch, require_browsers, spawn_owned } = require('./driver');
 
@@ -34,6 +35,7 @@ function start_server(kind, changes = []) {
         const issues = [];
         let pending = '';
         let resolved = false;
+        let folder = '';
         const timer = setTimeout(() => reject(new Error('the test server did not listen within 120 s')), 120000);
         child.stdout.on('data', (chunk) => {
             pending += chunk.toString('utf8');
@@ -41,10 +43,12 @@ function start_server(kind, changes = []) {
             while ((newline = pending.indexOf('\n')) >= 0) {
                 const line = pending.slice(0, newline);
                 pending = pending.slice(newline + 1);
-                if (line.startsWith('URL ') && !resolved) {
+                if (line.startsWith('FOLDER ')) {
+                    folder = line.slice(7).trim();
+                } else if (line.startsWith('URL ') && !resolved) {
                     resolved = true;
                     clearTimeout(timer);
-                    resolve({ child, url: line.slice(4).trim(), finals, posted, saved, issues });
+                    resolve({ child, url: line.slice(4).trim(), folder, finals, posted, saved, issues });
                 } else if (line.startsWith('ISSUE ')) {
                     issues.push(line.slice(6));
                 } else if (line.startsWith('SAVED ')) {
@@ -98,10 +102,13 @@ async function frames(page) {
 
 async function wait_for_page(page, name) {
     const { screen } = await frames(page);
+    // A folder opened from the disk shows its pages in the frame from the start page's own copies.
     await page.waitForFunction((wanted) => {
         const f = window.frames.zv_screen_frame;
-        return f && f.location.pathname.endsWith(wanted) && f.document.readyState === 'complete' &&
-            f.document.getElementById('zv_screen');
+        const shown = window.zv_pages ?
+            document.getElementsByName('zv_screen_frame')[0].getAttribute('srcdoc') === window.zv_pages[wanted.slice(1)] :
+            f && f.location.pathname.endsWith(wanted);
+        return shown && f.document.readyState === 'complete' && f.document.getElementById('zv_screen');
     }, name);
     return screen;
 }
@@ -614,9 +621,12 @@ const options = [
 
 // An exported folder has no server: the control page marks the attempt itself and shows the result
 // with the pass rule's description.
-async function sit_export(browser, url) {
+async function sit_export(browser, url, grab = '') {
     const { context, page, problems, control } = await begin(browser, url, 'Evening');
     let screen = await wait_for_page(page, '/q0.html');
+    if (grab) {
+        await page.screenshot({ path: path.join(out, grab) });
+    }
     await attempts[0].first(screen, page);
     await control.locator('#zv_forward').click();
     screen = await wait_for_page(page, '/q1.html');
@@ -751,15 +761,20 @@ async function sit_all(name, servers) {
                 assert.deepStrictEqual(problems, [], 'no script errors and no missing files');
             });
         }
-        failures += await check(name + ', export marks itself', async () => {
-            const before = servers.exported.finals.length;
-            const { text, problems } = await sit_export(browser, servers.exported.url);
-            assert.deepStrictEqual(problems, [], 'no script errors');
-            assert(text.includes('4.50 out of 6.50'), text);
-            assert(text.includes('69%') && text.includes('Passed'), 'the pass rule describes 69%: ' + text);
-            assert.strictEqual(servers.exported.finals.length, before, 'nothing was posted');
-            return text.replace(/\n+/g, ' | ');
-        });
+        // Served, and opened from its folder on the disk, where each page is an origin of its own.
+        const exported = servers.exported;
+        const opened = pathToFileURL(path.join(exported.folder, 'index.html')).href;
+        for (const [how, url, grab] of [['served', exported.url, ''], ['opened from its folder', opened, 'export_opened_' + name + '.png']]) {
+            failures += await check(name + ', export ' + how + ' marks itself', async () => {
+                const before = exported.finals.length;
+                const { text, problems } = await sit_export(browser, url, grab);
+                assert.deepStrictEqual(problems, [], 'no script errors');
+                assert(text.includes('4.50 out of 6.50'), text);
+                assert(text.includes('69%') && text.includes('Passed'), 'the pass rule describes 69%: ' + text);
+                assert.strictEqual(exported.finals.length, before, 'nothing was posted');
+                return text.replace(/\n+/g, ' | ');
+            });
+        }
     } finally {
         await browser.close();
     }
@@ -788,9 +803,11 @@ function serve_clip() {
 async function main() {
     require_browsers(browser_names);
     fs.mkdirSync(out, { recursive: true });
+    const exported_folder = path.join(out, 'exported');
+    fs.rmSync(exported_folder, { recursive: true, force: true });
     const clip = await serve_clip();
     const servers = {
-        exported: await start_server(7),
+        exported: await start_server(7, [['__export_to__', exported_folder]]),
         exam: await start_server(3),
         limited: await start_server(3, limits_changes),
     };
@@ -823,7 +840,8 @@ async function main() {
         console.log(failures + ' check(s) failed; pictures in ' + out);
         process.exit(1);
     }
-    console.log('screenshots: ' + path.join(out, 'screen_marked.png') + ', ' + path.join(out, 'result_page.png'));
+    console.log('screenshots: ' + path.join(out, 'screen_marked.png') + ', ' + path.join(out, 'result_page.png') +
+        ', ' + path.join(out, 'export_opened_<browser>.png'));
 }
 
 // The editor's own preview server is sat with the same attempts (tests/publish).

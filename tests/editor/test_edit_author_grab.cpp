@@ -1,7 +1,7 @@
 // The content editor as a new author meets it, in a real view of the personal database shown at a
 // laptop's 1366 x 768 under a real X server: the first-run question answered Yes, the labels, combo boxes
 // and controls of each tab, the zoom menus, a right-click on the screen's background and the tree's first
-// column, grabbed to tests/editor_grabs/.
+// column, and an export's message, grabbed to tests/editor_grabs/.
 #include "../common/zv_station_view.h"
 #include "../common/zv_test_grab.h"
 #include "../common/zv_test_home.h"
@@ -9,10 +9,12 @@
 #include "zv_connect.h"
 #include "zv_dock.h"
 #include "zv_edit.h"
+#include "zv_message.h"
 #include "zv_modal.h"
 #include "zv_page_content.h"
 #include "zv_page_interface.h"
 #include "zv_password_store.h"
+#include "zv_publish.h"
 #include "zv_screen_tree.h"
 #include "zv_tree_item.h"
 
@@ -21,10 +23,12 @@
 #include <QGraphicsView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTcpServer>
 #include <QTimer>
 #include <QtTest>
 
@@ -277,6 +281,66 @@ private slots:
             }
             view->resetTransform();
         }
+    }
+
+    // The sample exported from the publish menu into a folder with a blank in its name, once its
+    // preparation screen has a start button: the view's message box (not a question) says where the
+    // pages are and how to open them, and they are there.
+    void says_where_the_export_went()
+    {
+        zv_edit* editor = m_page->m_edit;
+        // The sample's preparation screen gets the start button that publishing asks for.
+        QTreeWidgetItem* next = editor->m_tree->topLevelItem(0);
+        bool preparation = false;
+        for (int i = 0; i < next->childCount() && !preparation; ++i) {
+            editor->m_tree->setCurrentItem(next->child(i));
+            QTest::qWait(50);
+            preparation =
+                editor->shown_screen() && editor->shown_screen()->m_working_data.get_int("screen_type") == 1;
+        }
+        QVERIFY(preparation);
+        QVERIFY(QMetaObject::invokeMethod(editor, "create_start_button"));
+        const QString folder = m_home.path() + "/Desktop/My exam";
+        QList<e_modal_kind> asked;
+        zv_modal::set_handler([folder, &asked](const s_modal_request& request) {
+            asked << request.kind;
+            s_modal_answer answer;
+            answer.button = QMessageBox::Yes;
+            if (request.kind == modal_folder)
+                answer.paths << folder;
+            return answer;
+        });
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        editor->m_texts.set("local_preview_port", QString::number(port));
+        editor->m_publish->m_build_program = QStringLiteral(ZV_BINARY_DIR "/bin/zv4build");
+        QAction* export_action = nullptr;
+        QVERIFY(editor->m_publish_menu);
+        for (QAction* action : editor->m_publish_menu->actions())
+            if (action->text() == m_specification.get_string("publish.publish_export"))
+                export_action = action;
+        QVERIFY(export_action);
+        export_action->trigger();
+        zv_message* box = m_local.view->m_message;
+        QVERIFY(box);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            box->isVisible() && box->m_label->text().contains(folder),
+            qPrintable(box->m_label->text() + QStringLiteral(", questions asked: %1").arg(asked.size())),
+            120000);
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->m_publish->m_build.build_process, 20000);
+        QCOMPARE(box->m_label->text(),
+                 m_specification.get_string("publish.export_done").replace("__folder__", folder));
+        QVERIFY(QFile::exists(folder + "/index.html"));
+        QVERIFY(QFile::exists(folder + "/zv_pages.js"));
+        QCOMPARE(asked.count(modal_folder), 1);
+        QVERIFY(!asked.contains(modal_information) && !asked.contains(modal_warning));
+        QTest::qWait(100);
+        const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+        QVERIFY(zv_test_shows_something(screen.toImage()));
+        QVERIFY(screen.save(m_folder + "/author_export_message.png"));
+        zv_answer_every_question_yes();
     }
 
 private:

@@ -9,6 +9,7 @@ const assert = require('assert');
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
+const { pathToFileURL } = require('url');
 
 const { launch, require_browsers, spawn_owned } = require('../browser/driver');
 const { sit, attempts, tag, raw_get, check, wait_for_page, read_result, drag_to } = require('../browser/exam_test');
@@ -196,11 +197,12 @@ async function authored(browser) {
                 assert(!fs.existsSync(path.join(server.exported, name)), name + ' is never exported');
             }
         });
-        // Served as plain files, as a web host would; nothing can be posted.
+        // Served as plain files, as a web host would, and opened from the folder on the disk; nothing can
+        // be posted.
         const files = await serve_folder(server.exported);
-        for (const attempt of authored_attempts) {
-            failures += await check('the exported pages, ' + attempt.label, async () => {
-                const url = files.url;
+        const opened = pathToFileURL(path.join(server.exported, 'index.html')).href;
+        for (const [how, url, attempt] of authored_attempts.flatMap((a) => [['', files.url, a], [' from the disk', opened, a]])) {
+            failures += await check('the exported pages' + how + ', ' + attempt.label, async () => {
                 const { text, problems } = await sit_authored(browser, url, attempt, server.drag, true);
                 assert.deepStrictEqual(problems, [], 'no script errors');
                 assert(!text.includes('__'), 'no marker is left: ' + text);

@@ -281,17 +281,46 @@ void test_publish::exports_the_pages_without_the_answers()
 {
     zv_dialog_answers answers;
     publishing p;
-    const QString folder = p.work.path() + "/exported/here";
+    // A folder name is shown as it was chosen.
+    const QString folder = p.work.path() + "/exported/<b>here</b>";
     answers.paths << folder;
+    QSignalSpy messages(p.editor, &zv_edit::msg_display);
     p.editor->publish(pub_export, QString(), QString());
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + "/index.html"), 120000);
     QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
     QVERIFY(QDir(folder + "/buttons").exists());
     QVERIFY(QFile::exists(folder + "/end_exam.html"));
     QVERIFY(QFile::exists(folder + "/favicon.ico"));
+    QVERIFY(QFile::exists(folder + "/zv_pages.js"));
     QVERIFY(!QFile::exists(folder + "/screens_info"));
     QVERIFY(!QFile::exists(folder + "/control_data.zvc"));
     QVERIFY(!QFile::exists(p.url_file()));
+    // The run says where the pages are and how to open them, in the view's message line.
+    const auto last_message = [&messages]() {
+        for (int i = messages.size() - 1; i >= 0; --i)
+            if (!messages.at(i).at(0).toString().isEmpty())
+                return messages.at(i).at(0).toString();
+        return QString();
+    };
+    const QString done = last_message();
+    QCOMPARE(done, p.editor->m_texts.get_string("publish.export_done").replace("__folder__", folder));
+    QVERIFY2(done.contains("index.html") && !done.contains("__"), qPrintable(done));
+
+    // A folder that cannot be made: the message names it and the files that are not there.
+    QFile blocker(p.work.path() + "/taken");
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString blocked = blocker.fileName() + "/pages";
+    answers.paths = QStringList{blocked};
+    messages.clear();
+    p.editor->publish(pub_export, QString(), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(last_message().contains("index.html"), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
+    const QString failed = last_message();
+    QVERIFY2(failed.startsWith(
+                 p.editor->m_texts.get_string("publish.export_failed").replace("__folder__", blocked) + " "),
+             qPrintable(failed));
+    QVERIFY2(failed.contains("control.html") && failed.contains("zv_pages.js"), qPrintable(failed));
 }
 
 void test_publish::ends_every_run_that_cannot_finish()

@@ -102,6 +102,9 @@ private slots:
         QVERIFY(box.isVisible());
         QCOMPARE(box.m_label->text(), QStringLiteral("second"));
         QVERIFY(!box.isModal());
+        // A folder or a reason as typed is shown as it is, never read as markup.
+        box.display(QStringLiteral("Saved in /home/<b>me</b>"));
+        QCOMPARE(box.m_label->textFormat(), Qt::PlainText);
         box.display(QString());
         QVERIFY(!box.isVisible());
     }

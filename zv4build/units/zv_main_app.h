@@ -113,6 +113,8 @@ private:
                             QString& control_preview_html) const;
     void add_export_texts(QString& control_html) const;
     QString pass_rule_script() const;
+    // An exported folder opened from the disk: its frames and pages as one origin.
+    void add_export_pages();
     void add_screens_info();
     void send_output();
 

@@ -83,6 +83,9 @@ void zv_main_app::build()
     }
     add_frame_pages();
     add_control_pages();
+    if (m_publish_type == e_pub::export_files) {
+        add_export_pages();
+    }
     add_screens_info();
     send_output();
 }

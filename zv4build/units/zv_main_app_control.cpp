@@ -4,6 +4,8 @@
 #include "zv_main_app.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QSet>
 
 using zv_build_text::array_literal;
 using zv_build_text::bounded_int;
@@ -459,6 +461,58 @@ void zv_main_app::add_export_texts(QString& control_html) const
         control_html.replace(QStringLiteral("__day%1__").arg(k), script_string(days.at(k)));
     }
     control_html.replace(QLatin1String("__js_rules__"), pass_rule_script());
+}
+
+// A browser gives each page opened from the disk an origin of its own, so that no frame could reach
+// another. The exported start page holds its frames' pages as "srcdoc", which share its origin, and
+// loads "zv_pages.js", which holds every other page for the control page to show the same way. The
+// page files stay beside them.
+void zv_main_app::add_export_pages()
+{
+    const int start = built_file_names.indexOf(QStringLiteral("index.html"));
+    if (start < 0) {
+        return;
+    }
+    QHash<QString, QString> pages;
+    for (int i = 0; i < built_file_names.size(); ++i) {
+        const QString& name = built_file_names.at(i);
+        if (i != start && name.endsWith(QLatin1String(".html")) && !name.contains(QLatin1Char('/'))) {
+            pages.insert(name, QString::fromUtf8(built_file_data.at(i)));
+        }
+    }
+    QString frame = QString::fromUtf8(built_file_data.at(start));
+    QSet<QString> inline_pages;
+    const QString source = QStringLiteral(" src=\"");
+    for (int at = frame.indexOf(QLatin1String("<iframe")); at >= 0;
+         at = frame.indexOf(QLatin1String("<iframe"), at + 1)) {
+        const int end = frame.indexOf(QLatin1Char('>'), at);
+        const int attribute = frame.indexOf(source, at);
+        const int value = attribute + source.size();
+        const int close = frame.indexOf(QLatin1Char('"'), value);
+        if (end < 0 || attribute < 0 || close < 0 || close > end) {
+            continue;
+        }
+        const QString name = frame.mid(value, close - value);
+        if (!pages.contains(name)) {
+            continue;
+        }
+        frame.replace(attribute, close + 1 - attribute,
+                      QStringLiteral(" srcdoc=\"") + pages.value(name).toHtmlEscaped() + QLatin1Char('"'));
+        inline_pages.insert(name);
+    }
+    QString script = QStringLiteral("var zv_pages = {\n");
+    for (const QString& name : qAsConst(built_file_names)) {
+        if (pages.contains(name) && !inline_pages.contains(name)) {
+            script += zv_build_text::quoted(name) + QStringLiteral(": ") +
+                      zv_build_text::quoted(pages.value(name)) + QStringLiteral(",\n");
+        }
+    }
+    script += QStringLiteral("};\n");
+    const QString loader = QStringLiteral("<script src=\"zv_pages.js\"></script>");
+    const int head_end = frame.indexOf(QLatin1String("</head>"));
+    frame.insert(qMax(head_end, 0), loader);
+    built_file_data[start] = frame.toUtf8();
+    add_file(QStringLiteral("zv_pages.js"), script.toUtf8());
 }
 
 QString zv_main_app::pass_rule_script() const

@@ -399,9 +399,14 @@ void zv_publish::take_built_files(const zv_string& body)
                 failed.append(name);
             }
         }
-        if (!failed.isEmpty())
-            m_host->publish_message(texts().get_string(QStringLiteral("publish.export_failed")) +
-                                    QLatin1Char(' ') + failed.join(QStringLiteral(", ")));
+        // Said in either case, with the folder: where the pages are, or which of them are missing there.
+        const QString shown = QDir::toNativeSeparators(QDir(folder).absolutePath());
+        const auto said = [this, &shown](const char* key) {
+            return texts().get_string(QLatin1String(key)).replace(QLatin1String("__folder__"), shown);
+        };
+        m_host->publish_message(failed.isEmpty() ? said("publish.export_done")
+                                                 : said("publish.export_failed") + QLatin1Char(' ') +
+                                                       failed.join(QStringLiteral(", ")));
     } else {
         QTimer::singleShot(100, this, SLOT(call_browser()));
     }

@@ -16,6 +16,8 @@ zv_message::zv_message(QWidget* parent, QString title, QString button_text)
     m_label = new QLabel(this);
     m_label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     m_label->setWordWrap(true);
+    // Messages carry names and reasons as typed: never read as markup.
+    m_label->setTextFormat(Qt::PlainText);
 
     auto* button = new QPushButton(button_text, this);
     connect(button, &QPushButton::clicked, this, &QDialog::close);
