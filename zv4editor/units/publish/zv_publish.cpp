@@ -79,6 +79,7 @@ void zv_publish::close_server()
 
 void zv_publish::end_all()
 {
+    stop_preparation();
     close_server();
     if (m_build.progress_dialog) {
         m_build.progress_dialog->close();
@@ -336,6 +337,7 @@ void zv_publish::close_progress_dialog()
 
 void zv_publish::end_build_run(const QString& reason)
 {
+    stop_preparation();
     close_progress_dialog();
     if (m_build.build_process) {
         m_build.build_process->deleteLater();

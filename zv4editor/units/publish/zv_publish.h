@@ -46,6 +46,21 @@ enum e_pub : int
     pub_publish_new_version = 9
 };
 
+// The build specification being gathered, a slice of screens at a time, once the build program is
+// ready: the screens' files so far and, for the image check, their images.
+struct s_preparation
+{
+    bool active = false;
+    int run = 0;
+    QPointer<connection_handler> peer;
+    QList<QPointer<zv_screen>> screens;
+    int next = 0;
+    bool single = false;
+    bool check = false;
+    QString files;
+    QString image_list;
+};
+
 // The state of the local preview and of one publish run. The process and the server are children of
 // the publisher, the dialog of the host's window; this only observes them.
 struct s_build
@@ -80,6 +95,9 @@ struct s_build
     bool upload_starting = false;
     // The version number a new version takes, found by the checks.
     int new_version = -1;
+    s_preparation preparation;
+    // Counts the preparations, so that a slice of an ended one does nothing.
+    int run_number = 0;
 };
 
 // What publishing needs of the editor it serves.
@@ -185,9 +203,18 @@ private:
     // Handles what one local connection has delivered: a browser's request or build messages.
     void take_local_bytes(connection_handler* connection);
     void send_frame(connection_handler* connection, const QString& body);
-    void handle_build_message(const zv_string& body, connection_handler* connection, bool& stop);
-    // Answers build_ready with the build specification; false when the user stopped the run.
-    bool send_build_specification(connection_handler* connection);
+    void handle_build_message(const zv_string& body, connection_handler* connection);
+    // Answers build_ready: the screens are gathered in slices of about this many milliseconds, between
+    // which the event loop runs, and the specification goes once they are (after the image check).
+    static constexpr int preparation_slice_ms = 30;
+    void send_build_specification(connection_handler* connection);
+    void prepare_screens(int run);
+    void add_screen_file(zv_screen* screen);
+    void send_specification();
+    // The screen the run was asked for (-1: none), among the gathered screens.
+    zv_screen* requested_screen() const;
+    // Ends a preparation under way; the requested screen is shown again.
+    void stop_preparation();
     void take_built_files(const zv_string& body);
     void upload_built_pack(const zv_string& body);
     // One browser request as far as it has arrived: refused (with the status to answer), incomplete or
