@@ -61,6 +61,18 @@ struct s_preparation
     QString image_list;
 };
 
+// The pre-publish checks of every screen, a slice of screens at a time: the warnings so far.
+struct s_checks
+{
+    bool active = false;
+    int run = 0;
+    e_pub kind = pub_none;
+    QString item_id;
+    QList<QPointer<zv_screen>> screens;
+    int next = 0;
+    QString warnings;
+};
+
 // The state of the local preview and of one publish run. The process and the server are children of
 // the publisher, the dialog of the host's window; this only observes them.
 struct s_build
@@ -95,8 +107,9 @@ struct s_build
     bool upload_starting = false;
     // The version number a new version takes, found by the checks.
     int new_version = -1;
+    s_checks checks;
     s_preparation preparation;
-    // Counts the preparations, so that a slice of an ended one does nothing.
+    // Counts the checks and preparations, so that a slice of an ended one does nothing.
     int run_number = 0;
 };
 
@@ -177,6 +190,9 @@ public:
     int m_http_time_out_ms = 30000;
     // A browser that ends with a failure this soon after its start did not start.
     static constexpr int browser_start_ms = 10000;
+    // The checks and the build specification take the screens in slices of about this many milliseconds,
+    // between which the event loop runs; tests make it 0, one screen a slice.
+    int m_slice_ms = 30;
     // Answers the image check in place of its dialog (QDialog::Accepted goes on); empty: the dialog.
     std::function<int(const QString& image_list)> m_image_check;
 
@@ -204,10 +220,12 @@ private:
     void take_local_bytes(connection_handler* connection);
     void send_frame(connection_handler* connection, const QString& body);
     void handle_build_message(const zv_string& body, connection_handler* connection);
-    // Answers build_ready: the screens are gathered in slices of about this many milliseconds, between
-    // which the event loop runs, and the specification goes once they are (after the image check).
-    static constexpr int preparation_slice_ms = 30;
+    // Answers build_ready with the build specification, once its screens are gathered.
     void send_build_specification(connection_handler* connection);
+    void check_screens(int run);
+    // The rest of a request once its screens are checked: the warnings asked about, then the run.
+    void go_on_after_checks(e_pub kind, QString warnings);
+    bool ask(const QString& text);
     void prepare_screens(int run);
     void add_screen_file(zv_screen* screen);
     void send_specification();

@@ -253,7 +253,7 @@ void zv_publish::prepare_screens(int run)
         add_screen_file(screen);
         if (m_build.progress_dialog)
             m_build.progress_dialog->setValue(i + 1);
-        if (slice.elapsed() >= preparation_slice_ms)
+        if (slice.elapsed() >= m_slice_ms)
             break;
     }
     if (prep.next < prep.screens.size()) {
