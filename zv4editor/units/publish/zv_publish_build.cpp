@@ -251,11 +251,12 @@ void zv_publish::prepare_screens(int run)
             continue;
         screen->reset_call(tab_layout);
         add_screen_file(screen);
-        if (m_build.progress_dialog)
-            m_build.progress_dialog->setValue(i + 1);
         if (slice.elapsed() >= m_slice_ms)
             break;
     }
+    // The progress moves once a slice: the event loop paints it before the next.
+    if (m_build.progress_dialog && !prep.single)
+        m_build.progress_dialog->setValue(prep.next);
     if (prep.next < prep.screens.size()) {
         QTimer::singleShot(0, this, [this, run]() { prepare_screens(run); });
         return;
