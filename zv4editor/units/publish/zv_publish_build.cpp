@@ -31,6 +31,35 @@ void dialog_step(QProgressDialog* dialog, int value)
     QCoreApplication::processEvents();
 }
 
+// The enciphered bodies of a buffer that holds nothing but whole frames of plain bytes (no "<", no
+// zero, nothing past 7 bits in a body), as the build program sends them, cut out where they stand: a
+// built result of many megabytes is then neither decoded to text nor searched as text. False, with
+// nothing taken, for anything else, which the general reading of messages handles.
+bool take_whole_frames(QByteArray& buffer, QList<QByteArray>& bodies)
+{
+    const QByteArray head = zv_local_message::frame_head();
+    const QByteArray tail = zv_local_message::frame_tail();
+    QList<QByteArray> found;
+    int at = 0;
+    while (at < buffer.size()) {
+        if (buffer.indexOf(head, at) != at)
+            return false;
+        const int begin = at + head.size();
+        const int end = buffer.indexOf(tail, begin);
+        if (end <= begin)
+            return false;
+        for (const char* c = buffer.constData() + begin; c != buffer.constData() + end; ++c) {
+            if (*c == '<' || *c == '\0' || static_cast<unsigned char>(*c) >= 0x80)
+                return false;
+        }
+        found.append(buffer.mid(begin, end - begin));
+        at = end + tail.size();
+    }
+    bodies = found;
+    buffer.clear();
+    return !bodies.isEmpty();
+}
+
 } // namespace
 
 bool zv_publish::safe_export_name(const QString& name)
@@ -80,10 +109,14 @@ void zv_publish::take_local_bytes(connection_handler* connection)
     }
     if (m_build.end_matcher.indexIn(buffer) < 0)
         return;
-    const QStringList bodies =
-        zv_string().process_message_queue(buffer, zv_local_message::end_marker, zv_local_message::frame_tag);
-    for (const QString& frame : bodies) {
-        const zv_string body(m_encrypt.decrypt_to_string(frame.toUtf8()));
+    QList<QByteArray> frames;
+    if (!take_whole_frames(buffer, frames)) {
+        for (const QString& frame : zv_string().process_message_queue(buffer, zv_local_message::end_marker,
+                                                                      zv_local_message::frame_tag))
+            frames.append(frame.toUtf8());
+    }
+    for (const QByteArray& frame : qAsConst(frames)) {
+        const zv_string body(m_encrypt.decrypt_to_string(frame));
         if (connection != m_build.build_peer) {
             // Only the build program this editor started is trusted: it alone knows the run's token.
             const bool ready = body.get_string(QStringLiteral("cmd")) == QLatin1String("build_ready");
@@ -138,10 +171,17 @@ void zv_publish::handle_build_message(const zv_string& body, connection_handler*
         if (!m_build.cancelled && !m_build.result_received) {
             m_build.result_received = true;
             if (m_build.publish_type == pub_publish_preview ||
-                m_build.publish_type == pub_publish_new_version)
+                m_build.publish_type == pub_publish_new_version) {
                 upload_built_pack(body);
-            else
-                take_built_files(body);
+            } else {
+                // The files are taken on the next turn of the event loop, apart from the reading of
+                // this long message.
+                const int run = m_build.run_number;
+                QTimer::singleShot(0, this, [this, body, run]() {
+                    if (run == m_build.run_number)
+                        take_built_files(body);
+                });
+            }
         }
         send_close_down(connection);
         return;
