@@ -529,14 +529,21 @@ void test_publish::checks_the_published_images_before_an_upload()
     sent.clear();
 
     // On: every drag and picture image of the version, named by screen and number; "No" ends the run
-    // before anything is built or sent.
+    // before anything is built or sent, and the screen it was asked from is on view again.
     p.editor->m_check_published_images = true;
     button_text = p.editor->m_texts.get_string("check_images_no_button");
-    p.editor->publish(pub_publish_preview, QString(), QString());
+    zv_screen* asked_for = nullptr;
+    for (const QPointer<zv_screen>& screen : p.editor->version_entry(-1)->screens)
+        if (screen && screen->m_zvid == QLatin1String("sq1"))
+            asked_for = screen;
+    QVERIFY(asked_for);
+    p.editor->publish(pub_publish_preview, QStringLiteral("sq1"), QString());
     QTRY_VERIFY_WITH_TIMEOUT(shown.size() == 1, 120000);
     QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
     QTest::qWait(300);
     QCOMPARE(sent.count(), 0);
+    QVERIFY(asked_for->m_selected);
+    asked_for->select(false);
     const s_shown first = shown.first();
     const zv_string list(first.list);
     long long position = 0;
