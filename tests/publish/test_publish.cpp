@@ -8,6 +8,7 @@
 #include "zv_exam_calc.h"
 #include "zv_image_checker.h"
 #include "zv_rows.h"
+#include "zv_screen.h"
 #include "zv_screen_tree.h"
 #include "zv_server.h"
 #include "zv_tree_item.h"
@@ -177,6 +178,7 @@ private slots:
     void answers_bad_requests_plainly();
     void exports_the_pages_without_the_answers();
     void ends_every_run_that_cannot_finish();
+    void gathers_the_screens_between_turns_of_the_event_loop();
     void says_when_the_browser_does_not_start();
     void drops_frames_of_a_program_it_did_not_start();
     void uploads_a_preview_and_a_new_version();
@@ -362,6 +364,60 @@ void test_publish::ends_every_run_that_cannot_finish()
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(p.url_file()), 120000);
 }
 
+// The checks and the build specification take one screen a slice here: a turn of the event loop comes
+// between two screens (a tick sees the progress move), a cancel in the middle ends the run without a
+// start, and the screen the run was asked for is on view again either way.
+void test_publish::gathers_the_screens_between_turns_of_the_event_loop()
+{
+    zv_dialog_answers answers;
+    publishing p;
+    zv_publish& publish = *p.editor->m_publish;
+    publish.m_slice_ms = 0;
+    zv_screen* asked_for = nullptr;
+    for (const QPointer<zv_screen>& screen : p.editor->version_entry(-1)->screens)
+        if (screen && screen->m_zvid == QLatin1String("sq1"))
+            asked_for = screen;
+    QVERIFY(asked_for);
+    QList<int> checked;
+    QList<int> gathered;
+    bool cancel_at_second = false;
+    bool shown_while_gathering = false;
+    QTimer tick;
+    tick.setInterval(0);
+    QObject::connect(&tick, &QTimer::timeout, [&]() {
+        if (publish.m_build.checks.active)
+            checked.append(publish.m_build.checks.next);
+        QProgressDialog* dialog = publish.m_build.progress_dialog;
+        if (!publish.m_build.preparation.active || !dialog)
+            return;
+        if (gathered.isEmpty() || gathered.last() != dialog->value())
+            gathered.append(dialog->value());
+        shown_while_gathering = shown_while_gathering || asked_for->m_selected;
+        if (cancel_at_second && publish.m_build.preparation.next == 2)
+            dialog->findChild<QPushButton*>()->click();
+    });
+    tick.start();
+    p.editor->publish(pub_preview_content, QStringLiteral("sq1"), p.recording);
+    QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(p.url_file()), qPrintable(p.log_text()), 120000);
+    // Four screens: the checks and the gathering each seen part way through.
+    QVERIFY2(checked.contains(1) && checked.contains(2), qPrintable(QString::number(checked.size())));
+    QVERIFY(gathered.contains(1) && gathered.contains(2) && gathered.contains(3));
+    QVERIFY(!shown_while_gathering);
+    QVERIFY(asked_for->m_selected);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
+
+    QFile::remove(p.url_file());
+    gathered.clear();
+    cancel_at_second = true;
+    p.editor->publish(pub_preview_content, QStringLiteral("sq1"), p.recording);
+    QTRY_VERIFY_WITH_TIMEOUT(publish.m_build.cancelled, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 60000);
+    QTest::qWait(300);
+    QVERIFY(!QFile::exists(p.url_file()));
+    QVERIFY(!publish.m_build.preparation.active);
+    QVERIFY(asked_for->m_selected);
+}
+
 void test_publish::says_when_the_browser_does_not_start()
 {
     zv_dialog_answers answers;
@@ -502,14 +558,21 @@ void test_publish::checks_the_published_images_before_an_upload()
     sent.clear();
 
     // On: every drag and picture image of the version, named by screen and number; "No" ends the run
-    // before anything is built or sent.
+    // before anything is built or sent, and the screen it was asked from is on view again.
     p.editor->m_check_published_images = true;
     button_text = p.editor->m_texts.get_string("check_images_no_button");
-    p.editor->publish(pub_publish_preview, QString(), QString());
+    zv_screen* asked_for = nullptr;
+    for (const QPointer<zv_screen>& screen : p.editor->version_entry(-1)->screens)
+        if (screen && screen->m_zvid == QLatin1String("sq1"))
+            asked_for = screen;
+    QVERIFY(asked_for);
+    p.editor->publish(pub_publish_preview, QStringLiteral("sq1"), QString());
     QTRY_VERIFY_WITH_TIMEOUT(shown.size() == 1, 120000);
     QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
     QTest::qWait(300);
     QCOMPARE(sent.count(), 0);
+    QVERIFY(asked_for->m_selected);
+    asked_for->select(false);
     const s_shown first = shown.first();
     const zv_string list(first.list);
     long long position = 0;

@@ -33,6 +33,28 @@ constexpr int short_menu_visible_entries = 10;
 constexpr int highlight_width = 3;
 constexpr int background_z = -5;
 
+// The two editor settings that every text item reads, found once for each settings text: the text is
+// long (it carries the interface texts), and a screen hands the same one to all of its items.
+struct s_item_settings
+{
+    double shading_opacity = lowest_shading;
+    bool show_advanced = false;
+};
+
+const s_item_settings& item_settings(const zv_string& settings)
+{
+    static QString known;
+    static bool found = false;
+    static s_item_settings values;
+    if (!found || (!known.isSharedWith(settings.m_text) && known != settings.m_text)) {
+        values.shading_opacity = qMax(lowest_shading, settings.get_double(QStringLiteral("shading_opacity")));
+        values.show_advanced = settings.get_int(QStringLiteral("show_advanced_controls")) == 1;
+        known = settings.m_text;
+        found = true;
+    }
+    return values;
+}
+
 } // namespace
 
 zv_graphics_text_item::zv_graphics_text_item(zv_object* owner, QString object_id, QString object_data,
@@ -52,7 +74,8 @@ zv_graphics_text_item::zv_graphics_text_item(zv_object* owner, QString object_id
 
     m_zvml = data.get_string(QStringLiteral("zvml"));
     m_settings = zv_string(settings);
-    m_shading_opacity = qMax(lowest_shading, m_settings.get_double(QStringLiteral("shading_opacity")));
+    const s_item_settings& shared = item_settings(m_settings);
+    m_shading_opacity = shared.shading_opacity;
     setData(0, object_id);
 
     m_width = qMax(zv_geometry::minimum_size,
@@ -61,7 +84,7 @@ zv_graphics_text_item::zv_graphics_text_item(zv_object* owner, QString object_id
     m_top = zv_numbers::clamp_to_int(data.get_int(QStringLiteral("position.top")));
     setPos(m_left, m_top);
 
-    m_show_advanced = m_settings.get_int(QStringLiteral("show_advanced_controls")) == 1;
+    m_show_advanced = shared.show_advanced;
     m_background_style = zv_numbers::clamp_to_int(data.get_int(QStringLiteral("background_style")));
     m_layer = static_cast<int>(
         qBound(1LL, data.get_int(QStringLiteral("layer"), 1), static_cast<long long>(layers)));

@@ -220,6 +220,9 @@ public:
     void check_new_image(QString image);
     QString get_picture_image() const;
     QString get_drag_image() const;
+    // The published fragment of a drag or picture object found from its record: a picture answer and a
+    // picture in its original size need no view, and a drawing makes only the preview view.
+    QString published_image(e_screen_type screen_type);
     // The key under which the build program finds an object's published images.
     static QString published_key(const QString& id);
 
@@ -299,6 +302,11 @@ private slots:
 private:
     QObject* make_view(bool edit);
     bool place_view(QPointer<QObject>& view, bool edit);
+    // Whether the kind shows a preview view on this screen type, and placing it where it does.
+    bool wants_preview_view(e_screen_type screen_type) const;
+    void show_preview_view(e_screen_type screen_type);
+    // The fragment of a drag whose answer is the author's picture, from the data alone.
+    QString drag_picture_fragment() const;
     void apply_hidden();
     void start_edit_point(int delay);
     // The handler of a plain property: unless blocked or unchanged, queue, write, edit point in 400 ms.

@@ -2,6 +2,7 @@
 // publish run sends the build program.
 #include "zv_graphics_picture_item.h"
 #include "zv_item.h"
+#include "zv_item_kinds.h"
 #include "zv_numbers.h"
 #include "zv_object.h"
 
@@ -50,17 +51,45 @@ QString zv_object::get_drag_image() const
     zv_item* preview = preview_item();
     if (m_type != zvob_drag || !preview)
         return QString();
-    const QString image = m_working_data.get_string(QStringLiteral("image"));
-    QString fragment;
-    if (image.size() >= least_picture_text) {
-        fragment = QStringLiteral("<__obid___drag_image>") + image +
-                   QStringLiteral("</__obid___drag_image>") + QStringLiteral("<__obid___height>") +
-                   QString::number(m_working_data.get_int(QStringLiteral("position.height"))) +
-                   QStringLiteral("</__obid___height><__obid___width>") +
-                   QString::number(m_working_data.get_int(QStringLiteral("position.width"))) +
-                   QStringLiteral("</__obid___width>");
-    } else {
-        fragment = preview->save_image();
-    }
+    if (m_working_data.get_string(QStringLiteral("image")).size() >= least_picture_text)
+        return drag_picture_fragment();
+    QString fragment = preview->save_image();
     return fragment.replace(key_placeholder, published_key(m_id));
+}
+
+QString zv_object::drag_picture_fragment() const
+{
+    QString fragment = QStringLiteral("<__obid___drag_image>") +
+                       m_working_data.get_string(QStringLiteral("image")) +
+                       QStringLiteral("</__obid___drag_image>") + QStringLiteral("<__obid___height>") +
+                       QString::number(m_working_data.get_int(QStringLiteral("position.height"))) +
+                       QStringLiteral("</__obid___height><__obid___width>") +
+                       QString::number(m_working_data.get_int(QStringLiteral("position.width"))) +
+                       QStringLiteral("</__obid___width>");
+    return fragment.replace(key_placeholder, published_key(m_id));
+}
+
+QString zv_object::published_image(e_screen_type screen_type)
+{
+    if (m_type == zvob_picture) {
+        // Original size: the build program publishes the stored picture.
+        if (zv_numbers::clamp_to_int(m_working_data.get_int(QStringLiteral("style"))) == 0)
+            return QString();
+    } else if (m_type == zvob_drag) {
+        const s_item_kind* item_kind = kind();
+        const bool has_preview =
+            preview_item() || (wants_preview_view(screen_type) && item_kind && item_kind->make);
+        if (!has_preview)
+            return QString();
+        if (m_working_data.get_string(QStringLiteral("image")).size() >= least_picture_text)
+            return drag_picture_fragment();
+    } else {
+        return QString();
+    }
+    const bool was_blocked = m_blocked;
+    m_blocked = true;
+    show_preview_view(screen_type);
+    const QString fragment = m_type == zvob_drag ? get_drag_image() : get_picture_image();
+    m_blocked = was_blocked;
+    return fragment;
 }

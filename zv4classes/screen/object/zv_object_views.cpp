@@ -47,35 +47,42 @@ bool zv_object::place_view(QPointer<QObject>& view, bool edit)
     return true;
 }
 
+bool zv_object::wants_preview_view(e_screen_type screen_type) const
+{
+    const s_item_kind* item_kind = kind();
+    if (!item_kind)
+        return false;
+    switch (item_kind->preview) {
+    case preview_unless_hidden:
+        return m_working_data.get_int(QStringLiteral("hidden")) != Qt::Checked;
+    case preview_unless_preparation:
+        return screen_type != screen_preparation;
+    case preview_never:
+        return false;
+    default:
+        return true;
+    }
+}
+
+void zv_object::show_preview_view(e_screen_type screen_type)
+{
+    if (!wants_preview_view(screen_type))
+        return;
+    const s_item_kind* item_kind = kind();
+    if (item_kind->preview_returns_home && m_preview_view)
+        m_preview_view->setProperty("pos", QPointF(m_working_data.get_int(QStringLiteral("position.left")),
+                                                   m_working_data.get_int(QStringLiteral("position.top"))));
+    place_view(m_preview_view, false);
+    if (item_kind->preview == preview_invisible_when_hidden &&
+        m_working_data.get_int(QStringLiteral("hidden")) == Qt::Checked && preview_item())
+        preview_item()->graphics_item()->setVisible(false);
+}
+
 void zv_object::display(e_edit_animation_type animation, e_screen_type screen_type, bool current)
 {
     m_blocked = true;
-    const s_item_kind* item_kind = kind();
-    if (item_kind) {
-        const bool hidden = m_working_data.get_int(QStringLiteral("hidden")) == Qt::Checked;
-        bool wants_preview = true;
-        switch (item_kind->preview) {
-        case preview_unless_hidden:
-            wants_preview = !hidden;
-            break;
-        case preview_unless_preparation:
-            wants_preview = screen_type != screen_preparation;
-            break;
-        case preview_never:
-            wants_preview = false;
-            break;
-        default:
-            break;
-        }
-        if (wants_preview) {
-            if (item_kind->preview_returns_home && m_preview_view)
-                m_preview_view->setProperty("pos",
-                                            QPointF(m_working_data.get_int(QStringLiteral("position.left")),
-                                                    m_working_data.get_int(QStringLiteral("position.top"))));
-            place_view(m_preview_view, false);
-            if (item_kind->preview == preview_invisible_when_hidden && hidden && preview_item())
-                preview_item()->graphics_item()->setVisible(false);
-        }
+    if (kind()) {
+        show_preview_view(screen_type);
         place_view(m_edit_view, true);
         animate(animation);
         if (animation == animation_appear && current && edit_item())

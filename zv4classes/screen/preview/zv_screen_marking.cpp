@@ -64,7 +64,18 @@ public:
     zv_screen_marker(zv_screen& screen, s_marking_run& run) : m_screen(screen), m_run(run) {}
 
     void run_all();
-    QString text(const QString& key) const { return m_screen.m_settings.get_string(key); }
+    // The result texts are looked up in their family, taken from the long settings text once a run.
+    QString text(const QString& key)
+    {
+        static const QString family = QStringLiteral("ob_results_text.");
+        if (!key.startsWith(family))
+            return m_screen.m_settings.get_string(key);
+        if (!m_results_texts_taken) {
+            m_results_texts = zv_string(m_screen.m_settings.get_string(family.chopped(1)));
+            m_results_texts_taken = true;
+        }
+        return m_results_texts.get_string(key.mid(family.size()));
+    }
 
 private:
     zv_object* object_with_id(const QString& id) const;
@@ -85,6 +96,8 @@ private:
 
     zv_screen& m_screen;
     s_marking_run& m_run;
+    zv_string m_results_texts;
+    bool m_results_texts_taken = false;
 };
 
 zv_object* zv_screen_marker::object_with_id(const QString& id) const

@@ -335,14 +335,17 @@ QString zv_screen::publish_warning_text(const QList<e_publish_warning>& warnings
                                        "video_link",
                                        "audio_link"};
     QString text;
+    if (warnings.isEmpty())
+        return text;
+    // The texts are looked up in their family, taken from the long settings text once.
+    const zv_string family(m_settings.get_string(QStringLiteral("publish")));
     for (int value = 1; value <= 9; ++value) {
         if (warnings.contains(e_publish_warning(value)))
-            text += m_settings.get_string(QStringLiteral("publish.") + QLatin1String(keys[value - 1])) +
-                    QLatin1Char('\n');
+            text += family.get_string(QLatin1String(keys[value - 1])) + QLatin1Char('\n');
     }
     if (text.isEmpty())
         return text;
-    return m_settings.get_string(QStringLiteral("publish.screen_label")) + QLatin1Char(' ') +
+    return family.get_string(QStringLiteral("screen_label")) + QLatin1Char(' ') +
            m_working_data.get_string(QStringLiteral("screen_id")) + QLatin1Char('\n') + text +
            QLatin1String("\n\n");
 }

@@ -187,9 +187,17 @@ public:
     QStringList get_pasteboard_menu_items() const;
     void paste_text(QString target, QString text);
 
-    // Publishing: the renderings of the drag and of the picture objects, joined without separator.
-    QString get_drag_images();
-    QString get_resized_images();
+    // Publishing: the renderings of the drag and of the picture objects, joined without separator. From
+    // the record, publishing's way: only an object whose image is a drawing gets a view, its preview
+    // view. From the views: every object of the kind is displayed with both views first, as showing the
+    // screen does; the same list, which the record's way must keep.
+    enum e_image_source
+    {
+        images_from_record,
+        images_from_views
+    };
+    QString get_drag_images(e_image_source source = images_from_record);
+    QString get_resized_images(e_image_source source = images_from_record);
 
     // Visibility of the objects that feedback and picture objects show through display links.
     void hide_all_feedback_areas();
@@ -284,7 +292,7 @@ private:
     void ready_cipher();
     QString decipher_clipboard_text(const QString& text);
     void queue_groups();
-    QString published_images(int type);
+    QString published_images(int type, e_image_source source);
     // Every display link of the feedback and picture objects, unselected ones only when asked.
     QStringList display_links(bool unselected_only) const;
 };

@@ -2,17 +2,17 @@
 #include "zv_background.h"
 #include "zv_screen.h"
 
-QString zv_screen::get_drag_images()
+QString zv_screen::get_drag_images(e_image_source source)
 {
-    return published_images(zvob_drag);
+    return published_images(zvob_drag, source);
 }
 
-QString zv_screen::get_resized_images()
+QString zv_screen::get_resized_images(e_image_source source)
 {
-    return published_images(zvob_picture);
+    return published_images(zvob_picture, source);
 }
 
-QString zv_screen::published_images(int type)
+QString zv_screen::published_images(int type, e_image_source source)
 {
     if (!m_edit_scene || !m_preview_scene)
         return QString();
@@ -34,8 +34,12 @@ QString zv_screen::published_images(int type)
     for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
         if (!ob || ob->m_type != type)
             continue;
-        ob->display(animation_none, e_screen_type(m_screen_type));
-        images += type == zvob_drag ? ob->get_drag_image() : ob->get_picture_image();
+        if (source == images_from_record) {
+            images += ob->published_image(e_screen_type(m_screen_type));
+        } else {
+            ob->display(animation_none, e_screen_type(m_screen_type));
+            images += type == zvob_drag ? ob->get_drag_image() : ob->get_picture_image();
+        }
         // A screen that is not shown keeps no items: each object is drawn on its own and taken away, so
         // that no items pile up in the scenes of the screen on view.
         if (!m_selected)

@@ -28,6 +28,8 @@ QStringList zv_screen::display_links(bool unselected_only) const
 
 void zv_screen::hide_show_feedback_objects(bool hide, QStringList object_ids)
 {
+    if (object_ids.isEmpty())
+        return;
     const bool keep = m_settings.get_int(show_feedbacks_key, 0) == 1;
     for (const QString& id : qAsConst(object_ids)) {
         if (zv_object* ob = find_object(id))

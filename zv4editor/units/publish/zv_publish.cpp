@@ -79,6 +79,8 @@ void zv_publish::close_server()
 
 void zv_publish::end_all()
 {
+    m_build.checks = s_checks();
+    stop_preparation();
     close_server();
     if (m_build.progress_dialog) {
         m_build.progress_dialog->close();
@@ -136,7 +138,7 @@ void zv_publish::publish()
 void zv_publish::publish(e_pub kind, QString item_id, QString browser)
 {
     m_build.browser = browser;
-    if (m_build.build_process || m_build.progress_dialog) {
+    if (m_build.build_process || m_build.progress_dialog || m_build.checks.active) {
         m_host->publish_message(texts().get_string(QStringLiteral("publish.already_in_progress_1")));
         return;
     }
@@ -155,12 +157,7 @@ void zv_publish::publish(e_pub kind, QString item_id, QString browser)
     }
 
     m_build.save_requested = false;
-    QString warnings;
     m_build.screen_index = -1;
-    auto ask = [this](const QString& text) {
-        return zv_modal::question(m_host->publish_window(), m_host->publish_title(), zv_plain_text(text),
-                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
-    };
     const QList<QPointer<zv_screen>> screens = m_host->publish_screens();
     if (all_screens) {
         bool preparation = false;
@@ -178,38 +175,20 @@ void zv_publish::publish(e_pub kind, QString item_id, QString browser)
             m_host->publish_message(texts().get_string(QStringLiteral("publish.no_start_button")));
             return;
         }
-        for (int i = 0; i < screens.size(); ++i) {
-            zv_screen* screen = screens.at(i);
-            if (!screen)
-                continue;
-            if (screen->m_zvid == item_id)
-                m_build.screen_index = i;
-            warnings += screen->mark_call(false, ps_none, false, false, true);
-        }
-        int uncovered = 0;
-        QStringList categories;
-        if (!pass_rules_cover_every_mark(uncovered, categories)) {
-            QString text = texts().get_string(QStringLiteral("publish.rule_warning"));
-            text.replace(QLatin1String("__mark__"), QString::number(uncovered));
-            if (!ask(text))
-                return;
-        }
-        for (const QString& id : qAsConst(categories)) {
-            if (id == QLatin1String("0"))
-                continue;
-            const zv_string category(record().get_string(QStringLiteral("zvcats.") + id));
-            if (category.is_empty())
-                continue;
-            if (category.get_string(QStringLiteral("s_list")).isEmpty()) {
-                QString text = texts().get_string(QStringLiteral("publish.category_rule_warning"));
-                text.replace(QLatin1String("__cat_name__"),
-                             zv_string::typed_text(category.get_string(QStringLiteral("cat_name"))));
-                if (!ask(text))
-                    return;
-                break;
-            }
-        }
-    } else if (kind == pub_preview_screen || kind == pub_preview_version_screen) {
+        // Each screen's warnings are gathered a slice of screens at a time, the event loop running between.
+        s_checks& checks = m_build.checks;
+        checks = s_checks();
+        checks.active = true;
+        checks.run = ++m_build.run_number;
+        checks.kind = kind;
+        checks.item_id = item_id;
+        checks.screens = screens;
+        const int run = checks.run;
+        QTimer::singleShot(0, this, [this, run]() { check_screens(run); });
+        return;
+    }
+    QString warnings;
+    if (kind == pub_preview_screen || kind == pub_preview_version_screen) {
         for (int i = 0; i < screens.size(); ++i) {
             zv_screen* screen = screens.at(i);
             if (!screen || screen->m_zvid != item_id)
@@ -224,6 +203,69 @@ void zv_publish::publish(e_pub kind, QString item_id, QString browser)
             break;
         }
     }
+    go_on_after_checks(kind, warnings);
+}
+
+bool zv_publish::ask(const QString& text)
+{
+    return zv_modal::question(m_host->publish_window(), m_host->publish_title(), zv_plain_text(text),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+void zv_publish::check_screens(int run)
+{
+    s_checks& checks = m_build.checks;
+    if (!checks.active || checks.run != run)
+        return;
+    QElapsedTimer slice;
+    slice.start();
+    while (checks.next < checks.screens.size()) {
+        const int i = checks.next++;
+        zv_screen* screen = checks.screens.at(i);
+        if (!screen)
+            continue;
+        if (screen->m_zvid == checks.item_id)
+            m_build.screen_index = i;
+        checks.warnings += screen->mark_call(false, ps_none, false, false, true);
+        if (slice.elapsed() >= m_slice_ms)
+            break;
+    }
+    if (checks.next < checks.screens.size()) {
+        QTimer::singleShot(0, this, [this, run]() { check_screens(run); });
+        return;
+    }
+    checks.active = false;
+    checks.screens.clear();
+    const e_pub kind = checks.kind;
+    const QString warnings = checks.warnings;
+    int uncovered = 0;
+    QStringList categories;
+    if (!pass_rules_cover_every_mark(uncovered, categories)) {
+        QString text = texts().get_string(QStringLiteral("publish.rule_warning"));
+        text.replace(QLatin1String("__mark__"), QString::number(uncovered));
+        if (!ask(text))
+            return;
+    }
+    for (const QString& id : qAsConst(categories)) {
+        if (id == QLatin1String("0"))
+            continue;
+        const zv_string category(record().get_string(QStringLiteral("zvcats.") + id));
+        if (category.is_empty())
+            continue;
+        if (category.get_string(QStringLiteral("s_list")).isEmpty()) {
+            QString text = texts().get_string(QStringLiteral("publish.category_rule_warning"));
+            text.replace(QLatin1String("__cat_name__"),
+                         zv_string::typed_text(category.get_string(QStringLiteral("cat_name"))));
+            if (!ask(text))
+                return;
+            break;
+        }
+    }
+    go_on_after_checks(kind, warnings);
+}
+
+void zv_publish::go_on_after_checks(e_pub kind, QString warnings)
+{
     if (!warnings.isEmpty()) {
         m_host->publish_message(QString());
         if (warnings.size() > 500)
@@ -336,6 +378,7 @@ void zv_publish::close_progress_dialog()
 
 void zv_publish::end_build_run(const QString& reason)
 {
+    stop_preparation();
     close_progress_dialog();
     if (m_build.build_process) {
         m_build.build_process->deleteLater();

@@ -46,6 +46,33 @@ enum e_pub : int
     pub_publish_new_version = 9
 };
 
+// The build specification being gathered, a slice of screens at a time, once the build program is
+// ready: the screens' files so far and, for the image check, their images.
+struct s_preparation
+{
+    bool active = false;
+    int run = 0;
+    QPointer<connection_handler> peer;
+    QList<QPointer<zv_screen>> screens;
+    int next = 0;
+    bool single = false;
+    bool check = false;
+    QString files;
+    QString image_list;
+};
+
+// The pre-publish checks of every screen, a slice of screens at a time: the warnings so far.
+struct s_checks
+{
+    bool active = false;
+    int run = 0;
+    e_pub kind = pub_none;
+    QString item_id;
+    QList<QPointer<zv_screen>> screens;
+    int next = 0;
+    QString warnings;
+};
+
 // The state of the local preview and of one publish run. The process and the server are children of
 // the publisher, the dialog of the host's window; this only observes them.
 struct s_build
@@ -80,6 +107,10 @@ struct s_build
     bool upload_starting = false;
     // The version number a new version takes, found by the checks.
     int new_version = -1;
+    s_checks checks;
+    s_preparation preparation;
+    // Counts the checks and preparations, so that a slice of an ended one does nothing.
+    int run_number = 0;
 };
 
 // What publishing needs of the editor it serves.
@@ -159,6 +190,9 @@ public:
     int m_http_time_out_ms = 30000;
     // A browser that ends with a failure this soon after its start did not start.
     static constexpr int browser_start_ms = 10000;
+    // The checks and the build specification take the screens in slices of about this many milliseconds,
+    // between which the event loop runs; tests make it 0, one screen a slice.
+    int m_slice_ms = 30;
     // Answers the image check in place of its dialog (QDialog::Accepted goes on); empty: the dialog.
     std::function<int(const QString& image_list)> m_image_check;
 
@@ -185,9 +219,20 @@ private:
     // Handles what one local connection has delivered: a browser's request or build messages.
     void take_local_bytes(connection_handler* connection);
     void send_frame(connection_handler* connection, const QString& body);
-    void handle_build_message(const zv_string& body, connection_handler* connection, bool& stop);
-    // Answers build_ready with the build specification; false when the user stopped the run.
-    bool send_build_specification(connection_handler* connection);
+    void handle_build_message(const zv_string& body, connection_handler* connection);
+    // Answers build_ready with the build specification, once its screens are gathered.
+    void send_build_specification(connection_handler* connection);
+    void check_screens(int run);
+    // The rest of a request once its screens are checked: the warnings asked about, then the run.
+    void go_on_after_checks(e_pub kind, QString warnings);
+    bool ask(const QString& text);
+    void prepare_screens(int run);
+    void add_screen_file(zv_screen* screen);
+    void send_specification();
+    // The screen the run was asked for (-1: none), among the gathered screens.
+    zv_screen* requested_screen() const;
+    // Ends a preparation under way; the requested screen is shown again.
+    void stop_preparation();
     void take_built_files(const zv_string& body);
     void upload_built_pack(const zv_string& body);
     // One browser request as far as it has arrived: refused (with the status to answer), incomplete or

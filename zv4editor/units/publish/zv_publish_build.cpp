@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPixmap>
 #include <QProgressDialog>
@@ -28,6 +29,35 @@ void dialog_step(QProgressDialog* dialog, int value)
     dialog->setValue(value);
     dialog->repaint();
     QCoreApplication::processEvents();
+}
+
+// The enciphered bodies of a buffer that holds nothing but whole frames of plain bytes (no "<", no
+// zero, nothing past 7 bits in a body), as the build program sends them, cut out where they stand: a
+// built result of many megabytes is then neither decoded to text nor searched as text. False, with
+// nothing taken, for anything else, which the general reading of messages handles.
+bool take_whole_frames(QByteArray& buffer, QList<QByteArray>& bodies)
+{
+    const QByteArray head = zv_local_message::frame_head();
+    const QByteArray tail = zv_local_message::frame_tail();
+    QList<QByteArray> found;
+    int at = 0;
+    while (at < buffer.size()) {
+        if (buffer.indexOf(head, at) != at)
+            return false;
+        const int begin = at + head.size();
+        const int end = buffer.indexOf(tail, begin);
+        if (end <= begin)
+            return false;
+        for (const char* c = buffer.constData() + begin; c != buffer.constData() + end; ++c) {
+            if (*c == '<' || *c == '\0' || static_cast<unsigned char>(*c) >= 0x80)
+                return false;
+        }
+        found.append(buffer.mid(begin, end - begin));
+        at = end + tail.size();
+    }
+    bodies = found;
+    buffer.clear();
+    return !bodies.isEmpty();
 }
 
 } // namespace
@@ -79,10 +109,14 @@ void zv_publish::take_local_bytes(connection_handler* connection)
     }
     if (m_build.end_matcher.indexIn(buffer) < 0)
         return;
-    const QStringList bodies =
-        zv_string().process_message_queue(buffer, zv_local_message::end_marker, zv_local_message::frame_tag);
-    for (const QString& frame : bodies) {
-        const zv_string body(m_encrypt.decrypt_to_string(frame.toUtf8()));
+    QList<QByteArray> frames;
+    if (!take_whole_frames(buffer, frames)) {
+        for (const QString& frame : zv_string().process_message_queue(buffer, zv_local_message::end_marker,
+                                                                      zv_local_message::frame_tag))
+            frames.append(frame.toUtf8());
+    }
+    for (const QByteArray& frame : qAsConst(frames)) {
+        const zv_string body(m_encrypt.decrypt_to_string(frame));
         if (connection != m_build.build_peer) {
             // Only the build program this editor started is trusted: it alone knows the run's token.
             const bool ready = body.get_string(QStringLiteral("cmd")) == QLatin1String("build_ready");
@@ -97,21 +131,20 @@ void zv_publish::take_local_bytes(connection_handler* connection)
             // From now on the connection reports only whole frames, found in its newest bytes.
             connection->m_wait_for_end = true;
         }
-        bool stop = false;
-        handle_build_message(body, connection, stop);
-        if (stop || !guard)
+        handle_build_message(body, connection);
+        if (!guard)
             break;
     }
 }
 
-void zv_publish::handle_build_message(const zv_string& body, connection_handler* build_connection, bool& stop)
+void zv_publish::handle_build_message(const zv_string& body, connection_handler* build_connection)
 {
     // The progress steps let events through, and with them the deletion of a connection that closed.
     const QPointer<connection_handler> connection(build_connection);
     const QString command = body.get_string(QStringLiteral("cmd"));
     switch (m_build.build_commands.value(command, e_editor_comms(0))) {
     case e_editor_comms::build_ready:
-        stop = !send_build_specification(connection);
+        send_build_specification(connection);
         return;
     case e_editor_comms::build_progress:
         if (QProgressDialog* dialog = m_build.progress_dialog) {
@@ -138,10 +171,17 @@ void zv_publish::handle_build_message(const zv_string& body, connection_handler*
         if (!m_build.cancelled && !m_build.result_received) {
             m_build.result_received = true;
             if (m_build.publish_type == pub_publish_preview ||
-                m_build.publish_type == pub_publish_new_version)
+                m_build.publish_type == pub_publish_new_version) {
                 upload_built_pack(body);
-            else
-                take_built_files(body);
+            } else {
+                // The files are taken on the next turn of the event loop, apart from the reading of
+                // this long message.
+                const int run = m_build.run_number;
+                QTimer::singleShot(0, this, [this, body, run]() {
+                    if (run == m_build.run_number)
+                        take_built_files(body);
+                });
+            }
         }
         send_close_down(connection);
         return;
@@ -152,92 +192,153 @@ void zv_publish::handle_build_message(const zv_string& body, connection_handler*
     }
 }
 
-bool zv_publish::send_build_specification(connection_handler* connection)
+void zv_publish::send_build_specification(connection_handler* connection)
 {
-    const QPointer<connection_handler> peer(connection);
-    QString body = QStringLiteral("<cmd>start</cmd>");
-    QString files;
-    const int version = m_host->publish_version();
-    const QList<QPointer<zv_screen>> screens = m_host->publish_screens();
-    auto request_screen = [&]() -> zv_screen* {
-        if (m_build.screen_index < 0 || m_build.screen_index >= screens.size())
-            return nullptr;
-        return screens.at(m_build.screen_index);
-    };
-    if (zv_screen* screen = request_screen()) {
+    s_preparation& prep = m_build.preparation;
+    prep = s_preparation();
+    prep.run = ++m_build.run_number;
+    prep.peer = connection;
+    prep.screens = m_host->publish_screens();
+    const e_pub kind = m_build.publish_type;
+    prep.single = kind == pub_preview_screen || kind == pub_preview_version_screen;
+    prep.check =
+        (kind == pub_publish_preview || kind == pub_publish_new_version) && m_host->publish_checks_images();
+    if (zv_screen* screen = requested_screen()) {
         screen->reset_call(tab_layout);
         screen->select(false);
     }
-    dialog_step(m_build.progress_dialog, 1);
-    auto screen_file = [](zv_screen* screen) {
-        const QString drags = screen->get_drag_images();
-        screen->m_selected = true;
-        screen->select(false);
-        const QString pictures = screen->get_resized_images();
-        screen->m_selected = true;
-        screen->select(false);
-        return std::make_pair(drags, pictures);
-    };
-    const e_pub kind = m_build.publish_type;
-    if (kind == pub_preview_screen || kind == pub_preview_version_screen) {
-        if (zv_screen* screen = request_screen()) {
-            const auto images = screen_file(screen);
-            files += screen->m_working_data.m_text + images.second + images.first + QStringLiteral("zvv66qk");
-        }
-    } else {
-        const bool check = (kind == pub_publish_preview || kind == pub_publish_new_version) &&
-                           m_host->publish_checks_images();
-        QString image_list;
-        if (m_build.progress_dialog)
-            m_build.progress_dialog->setMaximum(screens.size() + 100);
-        for (int i = 0; i < screens.size(); ++i) {
-            zv_screen* screen = screens.at(i);
-            if (!screen)
-                continue;
-            screen->reset_call(tab_layout);
-            const auto images = screen_file(screen);
-            files += screen->m_working_data.m_text + images.second + images.first + QStringLiteral("zvv66qk");
-            if (check) {
-                const zv_string scanned(images.first + images.second);
-                long long position = 0;
-                int number = 0;
-                for (int tag = 0; tag < 200; ++tag) {
-                    QString name = QStringLiteral("zv");
-                    const QString value = scanned.get_string_part_tag(position, name);
-                    if (value.isEmpty())
-                        break;
-                    if (name.contains(QLatin1String("drag_image")) ||
-                        name.contains(QLatin1String("pic_image")))
-                        image_list += QStringLiteral("<i><n>") + screen->m_screen_reference +
-                                      QStringLiteral(": ") + QString::number(++number) +
-                                      QStringLiteral("</n><d>") + value + QStringLiteral("</d></i>");
-                }
-            }
-            dialog_step(m_build.progress_dialog, i + 1);
-        }
-        if (check && !image_list.isEmpty()) {
-            if (m_build.progress_dialog)
-                m_build.progress_dialog->hide();
-            int answer = 0;
-            if (m_image_check) {
-                answer = m_image_check(image_list);
-            } else {
-                auto* checker = new zv_image_checker(m_host->publish_window(), image_list, texts().m_text);
-                answer = checker->exec();
-                checker->deleteLater();
-            }
-            if (answer != QDialog::Accepted) {
-                send_close_down(peer);
-                end_build_run(QString());
-                return false;
-            }
-            if (m_build.progress_dialog)
-                m_build.progress_dialog->show();
-        }
+    if (QProgressDialog* dialog = m_build.progress_dialog) {
+        if (!prep.single)
+            dialog->setMaximum(prep.screens.size() + 100);
+        dialog->setValue(1);
     }
+    prep.active = true;
+    const int run = prep.run;
+    QTimer::singleShot(0, this, [this, run]() { prepare_screens(run); });
+}
+
+zv_screen* zv_publish::requested_screen() const
+{
+    const s_preparation& prep = m_build.preparation;
+    if (m_build.screen_index < 0 || m_build.screen_index >= prep.screens.size())
+        return nullptr;
+    return prep.screens.at(m_build.screen_index);
+}
+
+void zv_publish::stop_preparation()
+{
+    s_preparation& prep = m_build.preparation;
+    if (!prep.active)
+        return;
+    prep.active = false;
+    if (zv_screen* screen = requested_screen())
+        screen->select(true);
+    prep.screens.clear();
+    prep.files.clear();
+    prep.image_list.clear();
+}
+
+void zv_publish::add_screen_file(zv_screen* screen)
+{
+    s_preparation& prep = m_build.preparation;
+    const QString drags = screen->get_drag_images();
+    screen->m_selected = true;
+    screen->select(false);
+    const QString pictures = screen->get_resized_images();
+    screen->m_selected = true;
+    screen->select(false);
+    prep.files += screen->m_working_data.m_text + pictures + drags + QStringLiteral("zvv66qk");
+    if (!prep.check)
+        return;
+    const zv_string scanned(drags + pictures);
+    long long position = 0;
+    int number = 0;
+    for (int tag = 0; tag < 200; ++tag) {
+        QString name = QStringLiteral("zv");
+        const QString value = scanned.get_string_part_tag(position, name);
+        if (value.isEmpty())
+            break;
+        if (name.contains(QLatin1String("drag_image")) || name.contains(QLatin1String("pic_image")))
+            prep.image_list += QStringLiteral("<i><n>") + screen->m_screen_reference + QStringLiteral(": ") +
+                               QString::number(++number) + QStringLiteral("</n><d>") + value +
+                               QStringLiteral("</d></i>");
+    }
+}
+
+void zv_publish::prepare_screens(int run)
+{
+    s_preparation& prep = m_build.preparation;
+    if (!prep.active || prep.run != run)
+        return;
+    // A cancel, or a build program that went away, ends the preparation; the program is told to stop.
+    if (m_build.cancelled || !prep.peer || !m_build.build_process) {
+        const QPointer<connection_handler> peer = prep.peer;
+        stop_preparation();
+        send_close_down(peer);
+        return;
+    }
+    QElapsedTimer slice;
+    slice.start();
+    if (prep.single) {
+        if (zv_screen* screen = requested_screen())
+            add_screen_file(screen);
+        prep.next = prep.screens.size();
+    }
+    while (prep.next < prep.screens.size()) {
+        const int i = prep.next++;
+        zv_screen* screen = prep.screens.at(i);
+        if (!screen)
+            continue;
+        screen->reset_call(tab_layout);
+        add_screen_file(screen);
+        if (slice.elapsed() >= m_slice_ms)
+            break;
+    }
+    // The progress moves once a slice: the event loop paints it before the next.
+    if (m_build.progress_dialog && !prep.single)
+        m_build.progress_dialog->setValue(prep.next);
+    if (prep.next < prep.screens.size()) {
+        QTimer::singleShot(0, this, [this, run]() { prepare_screens(run); });
+        return;
+    }
+    if (prep.check && !prep.image_list.isEmpty()) {
+        if (m_build.progress_dialog)
+            m_build.progress_dialog->hide();
+        int answer = 0;
+        if (m_image_check) {
+            answer = m_image_check(prep.image_list);
+        } else {
+            auto* checker = new zv_image_checker(m_host->publish_window(), prep.image_list, texts().m_text);
+            answer = checker->exec();
+            checker->deleteLater();
+        }
+        // The run may have ended while the dialog was open.
+        if (!prep.active || prep.run != run)
+            return;
+        if (answer != QDialog::Accepted) {
+            const QPointer<connection_handler> peer = prep.peer;
+            stop_preparation();
+            send_close_down(peer);
+            end_build_run(QString());
+            return;
+        }
+        if (m_build.progress_dialog)
+            m_build.progress_dialog->show();
+    }
+    send_specification();
+}
+
+void zv_publish::send_specification()
+{
+    s_preparation& prep = m_build.preparation;
+    const QPointer<connection_handler> peer = prep.peer;
+    const e_pub kind = m_build.publish_type;
+    const int version = m_host->publish_version();
+    QString body = QStringLiteral("<cmd>start</cmd>");
+    QString files = prep.files;
     auto next_step = [this]() {
         if (m_build.progress_dialog)
-            dialog_step(m_build.progress_dialog, m_build.progress_dialog->value() + 1);
+            m_build.progress_dialog->setValue(m_build.progress_dialog->value() + 1);
     };
     next_step();
     if (kind == pub_publish_new_version &&
@@ -257,8 +358,7 @@ bool zv_publish::send_build_specification(connection_handler* connection)
         record = m_host->publish_version_record();
     }
     next_step();
-    if (zv_screen* screen = request_screen())
-        screen->select(true);
+    stop_preparation();
     body += QStringLiteral("<zv_all_files>") + files + QStringLiteral("</zv_all_files>");
     next_step();
     if (version == -1) {
@@ -295,7 +395,6 @@ bool zv_publish::send_build_specification(connection_handler* connection)
                 QStringLiteral("</content_version>");
     send_frame(peer, body);
     next_step();
-    return true;
 }
 
 void zv_publish::get_style_graphic_sizes()
