@@ -83,7 +83,10 @@ void tst_connect_local::opens_personal_database_from_seed()
     const zv_string sample(
         connection->m_content_records->get_record("c-5b0f6a42-1f1e-4c8e-9a57-2d6b1c1e0a01"));
     QVERIFY(!sample.get_string("name").isEmpty());
-    QVERIFY(!connection->m_content_edit->get_record(sample.get_string("screen_list")).isEmpty());
+    const QStringList screens = sample.get_clean_list("screen_list", ",");
+    QCOMPARE(screens.size(), 2);
+    for (const QString& screen : screens)
+        QVERIFY2(!connection->m_content_edit->get_record(screen).isEmpty(), qPrintable(screen));
 
     // Operations that mean nothing here change nothing and emit nothing.
     QSignalSpy changes(connection.get(), &zv_connect::connection_changed);
@@ -152,12 +155,14 @@ void tst_connect_local::seeds_what_the_pages_read()
         const QString colour = sample.get_string("pass_category.level_" + QString::number(level) + ".colour");
         QVERIFY(!settings.get_string("colour_" + colour + ".value").isEmpty());
     }
-    const zv_string screen(connection->m_content_edit->get_record(sample.get_string("screen_list")));
-    long long position = 0;
-    const zv_string objects(screen.get_string("object_list"));
-    QString prefix = "zv_object";
-    QVERIFY(!objects.get_string_part_tag(position, prefix).isEmpty());
-    QCOMPARE(screen.get_string("content_id"), sample.get_string("zvid"));
+    for (const QString& zvid : sample.get_clean_list("screen_list", ",")) {
+        const zv_string screen(connection->m_content_edit->get_record(zvid));
+        long long position = 0;
+        const zv_string objects(screen.get_string("object_list"));
+        QString prefix = "zv_object";
+        QVERIFY2(!objects.get_string_part_tag(position, prefix).isEmpty(), qPrintable(zvid));
+        QCOMPARE(screen.get_string("content_id"), sample.get_string("zvid"));
+    }
 }
 
 void tst_connect_local::fills_only_what_is_missing()

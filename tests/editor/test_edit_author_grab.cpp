@@ -1,7 +1,7 @@
 // The content editor as a new author meets it, in a real view of the personal database shown at a
 // laptop's 1366 x 768 under a real X server: the first-run question answered Yes, the labels, combo boxes
 // and controls of each tab, the zoom menus, a right-click on the screen's background and the tree's first
-// column, and an export's message, grabbed to tests/editor_grabs/.
+// column, and the message of the sample's export as it ships, grabbed to tests/editor_grabs/.
 #include "../common/zv_station_view.h"
 #include "../common/zv_test_grab.h"
 #include "../common/zv_test_home.h"
@@ -20,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
 #include <QGraphicsView>
 #include <QMenu>
 #include <QPushButton>
@@ -29,6 +30,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QtTest>
 
@@ -283,63 +285,110 @@ private slots:
         }
     }
 
-    // The sample exported from the publish menu into a folder with a blank in its name, once its
-    // preparation screen has a start button: the view's message box (not a question) says where the
-    // pages are and how to open them, and they are there.
-    void says_where_the_export_went()
+    // The sample as it ships, with no change: the screen menu still offers the seed's templates, and the
+    // publish menu exports it into a folder with a blank in its name, asking nothing but the folder (the
+    // view's message box, not a question, says where the pages are and how to open them), then previews
+    // the exam in the web browser, whose address serves the built pages.
+    void exports_and_previews_the_sample_as_it_ships()
     {
         zv_edit* editor = m_page->m_edit;
-        // The sample's preparation screen gets the start button that publishing asks for.
+        QVERIFY(editor->m_screen_button && editor->m_screen_button->menu());
+        QStringList offered;
+        for (QAction* action : editor->m_screen_button->menu()->actions())
+            offered << action->text();
+        for (const char* name : {"Question screen", "Title screen", "Drag screen"})
+            QVERIFY2(offered.contains(QLatin1String(name)), qPrintable(offered.join('|')));
+        QVERIFY(editor->m_changes.isEmpty());
         QTreeWidgetItem* next = editor->m_tree->topLevelItem(0);
-        bool preparation = false;
-        for (int i = 0; i < next->childCount() && !preparation; ++i) {
-            editor->m_tree->setCurrentItem(next->child(i));
-            QTest::qWait(50);
-            preparation =
-                editor->shown_screen() && editor->shown_screen()->m_working_data.get_int("screen_type") == 1;
-        }
-        QVERIFY(preparation);
-        QVERIFY(QMetaObject::invokeMethod(editor, "create_start_button"));
+        QCOMPARE(next->childCount(), 2);
+        editor->m_tree->setCurrentItem(next->child(0));
+        QTest::qWait(50);
+
         const QString folder = m_home.path() + "/Desktop/My exam";
         QList<e_modal_kind> asked;
-        zv_modal::set_handler([folder, &asked](const s_modal_request& request) {
+        QUrl opened;
+        zv_modal::set_handler([folder, &asked, &opened](const s_modal_request& request) {
             asked << request.kind;
             s_modal_answer answer;
             answer.button = QMessageBox::Yes;
             if (request.kind == modal_folder)
                 answer.paths << folder;
+            if (request.kind == modal_open_url) {
+                opened = request.url;
+                answer.opened = true;
+            }
             return answer;
         });
+        // What the message line says other than where the export went: a refusal.
+        QStringList said;
+        const QString done = m_specification.get_string("publish.export_done").replace("__folder__", folder);
+        const QMetaObject::Connection listening =
+            connect(editor, &zv_edit::msg_display, this, [&said, done](const QString& text) {
+                if (!text.isEmpty() && text != done)
+                    said << text;
+            });
         QTcpServer probe;
         QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
         const quint16 port = probe.serverPort();
         probe.close();
         editor->m_texts.set("local_preview_port", QString::number(port));
         editor->m_publish->m_build_program = QStringLiteral(ZV_BINARY_DIR "/bin/zv4build");
-        QAction* export_action = nullptr;
-        QVERIFY(editor->m_publish_menu);
-        for (QAction* action : editor->m_publish_menu->actions())
-            if (action->text() == m_specification.get_string("publish.publish_export"))
-                export_action = action;
+        const auto publish_action = [this, editor](const QString& text) {
+            QAction* found = nullptr;
+            if (editor->m_publish_menu)
+                for (QAction* action : editor->m_publish_menu->actions())
+                    found = action->text() == text ? action : found;
+            return found;
+        };
+        QAction* export_action = publish_action(m_specification.get_string("publish.publish_export"));
         QVERIFY(export_action);
         export_action->trigger();
         zv_message* box = m_local.view->m_message;
         QVERIFY(box);
-        QTRY_VERIFY2_WITH_TIMEOUT(
-            box->isVisible() && box->m_label->text().contains(folder),
-            qPrintable(box->m_label->text() + QStringLiteral(", questions asked: %1").arg(asked.size())),
-            120000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (box->isVisible() && box->m_label->text().contains(folder)) || !said.isEmpty(), 120000);
+        QVERIFY2(said.isEmpty(), qPrintable(said.join('|')));
         QTRY_VERIFY_WITH_TIMEOUT(!editor->m_publish->m_build.build_process, 20000);
-        QCOMPARE(box->m_label->text(),
-                 m_specification.get_string("publish.export_done").replace("__folder__", folder));
+        QCOMPARE(box->m_label->text(), done);
         QVERIFY(QFile::exists(folder + "/index.html"));
         QVERIFY(QFile::exists(folder + "/zv_pages.js"));
-        QCOMPARE(asked.count(modal_folder), 1);
-        QVERIFY(!asked.contains(modal_information) && !asked.contains(modal_warning));
+        QCOMPARE(asked, QList<e_modal_kind>{modal_folder});
+        // Both screens are in the pages: the welcome and the question.
+        QByteArray pages;
+        for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files))
+            if (file.suffix() == QLatin1String("html") || file.suffix() == QLatin1String("js")) {
+                QFile read(file.filePath());
+                QVERIFY(read.open(QIODevice::ReadOnly));
+                pages += read.readAll();
+            }
+        QVERIFY(pages.contains("Welcome. This is a sample screen"));
+        QVERIFY(pages.contains("Paris is the capital of France."));
         QTest::qWait(100);
         const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
         QVERIFY(zv_test_shows_something(screen.toImage()));
         QVERIFY(screen.save(m_folder + "/author_export_message.png"));
+
+        // "Preview the exam" in the web browser: built, served and handed to the browser, asking nothing.
+        asked.clear();
+        QAction* preview_action =
+            publish_action(m_specification.get_string("publish.preview_exam") + QLatin1Char(' ') +
+                           m_specification.get_string("publish.web_browser"));
+        QVERIFY(preview_action);
+        preview_action->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(opened.isValid() || !said.isEmpty(), 120000);
+        QVERIFY2(said.isEmpty(), qPrintable(said.join('|')));
+        QCOMPARE(opened, QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port)));
+        QCOMPARE(asked, QList<e_modal_kind>{modal_open_url});
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->m_publish->m_build.build_process, 20000);
+        QTcpSocket browser;
+        browser.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(browser.waitForConnected(5000));
+        browser.write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QByteArray reply;
+        QTRY_VERIFY_WITH_TIMEOUT((reply += browser.readAll()).contains("</html>"), 20000);
+        QVERIFY2(reply.startsWith("HTTP/1.1 200 OK\r\n"), reply.left(200).constData());
+        QVERIFY(!editor->m_publish->m_individual_result.screen_number_list.isEmpty());
+        disconnect(listening);
         zv_answer_every_question_yes();
     }
 

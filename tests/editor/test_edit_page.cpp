@@ -90,7 +90,7 @@ void test_edit_page::edits_the_seed_content_in_the_screens_tab()
     // The new-version question is titled with it.
     QCOMPARE(editor->m_connection_name, QString("Mine"));
 
-    // The seed's sample content: its screen in the tree under the next version.
+    // The seed's sample content: its welcome and question screens in the tree under the next version.
     QCOMPARE(page->m_found_table->rowCount(), 1);
     const QString sample = page->m_found_table->item(0, 0)->text();
     page->view_button_slot(sample);
@@ -98,15 +98,17 @@ void test_edit_page::edits_the_seed_content_in_the_screens_tab()
     QCOMPARE(editor->m_content_id, sample);
     QCOMPARE(editor->m_tree->headerItem()->text(0), page->m_content_records.at(page->m_shown_record).name);
     QTreeWidgetItem* next = editor->m_tree->topLevelItem(0);
-    QCOMPARE(next->childCount(), 1);
+    QCOMPARE(next->childCount(), 2);
     QCOMPARE(next->child(0)->text(0), QString("Welcome"));
+    QCOMPARE(next->child(1)->text(0), QString("Question"));
 
-    // Chosen, the screen shows its object in the layout scene.
+    // Chosen, the screen shows its text and its start button in the layout scene.
     page->m_tabs->setCurrentIndex(3);
     editor->m_tree->setCurrentItem(next->child(0));
     zv_screen* screen = editor->shown_screen();
     QVERIFY(screen);
-    QCOMPARE(screen->object_count(), 1);
+    QCOMPARE(screen->object_count(), 2);
+    QCOMPARE(screen->m_object_list.last()->m_type, int(zvob_start_button));
     const QString object = screen->m_object_list.first()->m_id;
     int shown = 0;
     for (QGraphicsItem* scene_item : editor->m_layout_scene->items())
@@ -196,7 +198,7 @@ void test_edit_page::keeps_the_saved_edit_after_a_restart()
     page->view_button_slot(m_sample);
     zv_edit* editor = page->m_edit;
     QCOMPARE(editor->m_screens.size(), 1);
-    QCOMPARE(editor->m_screens.first().screens.size(), 1);
+    QCOMPARE(editor->m_screens.first().screens.size(), 2);
     QCOMPARE(editor->m_screens.first().screens.first()->m_saved_data.get_string(m_left_tag), m_moved);
 }
 
@@ -305,26 +307,29 @@ void test_edit_page::adds_and_deletes_screens_on_the_personal_database()
     QTreeWidgetItem* next = choose_first_sample_screen(page);
     zv_edit* editor = page->m_edit;
     zv_dialog_answers answers;
+    const int seeded_screens = next->childCount();
 
     // A blank screen: stored locally, back at once, the current row.
     editor->create_screen(QString(), 0);
-    QCOMPARE(next->childCount(), 2);
-    const QString created = static_cast<zv_tree_item*>(next->child(1))->m_id;
-    QCOMPARE(editor->m_tree->currentItem(), next->child(1));
+    QCOMPARE(next->childCount(), seeded_screens + 1);
+    auto* made = static_cast<zv_tree_item*>(editor->m_tree->currentItem());
+    QVERIFY(made && made->parent() == next && next->indexOfChild(made) > 0);
+    const QString created = made->m_id;
     QVERIFY(!opened.connection->m_content_edit->get_record(created).isEmpty());
     QVERIFY(editor->pending_screens().isEmpty());
     // A duplicate and a paste of the clipboard file, and an import of an exported file.
     editor->m_tree->clearSelection();
     next->child(0)->setSelected(true);
     editor->duplicate_screen(QString(), 0);
-    QCOMPARE(next->childCount(), 3);
+    QCOMPARE(next->childCount(), seeded_screens + 2);
     editor->paste_screens(true);
-    QCOMPARE(next->childCount(), 4);
+    const int before_import = seeded_screens + 3;
+    QCOMPARE(next->childCount(), before_import);
     const QString exported = m_home.path() + "/page_export.zvsc";
     answers.paths = QStringList{exported, exported};
     editor->export_screens();
     editor->import_screens();
-    QCOMPARE(next->childCount(), 8);
+    QCOMPARE(next->childCount(), 2 * before_import);
     QVERIFY(!editor->m_import_running);
     // Version-3 screens.
     const QString v3 = m_home.path() + "/page_v3.txt";
@@ -332,8 +337,8 @@ void test_edit_page::adds_and_deletes_screens_on_the_personal_database()
                                          int(m_specification.get_int("import_v3_screens.addend", 0))));
     answers.paths = QStringList{v3};
     editor->import_v3_screens();
-    QCOMPARE(next->childCount(), 9);
-    QCOMPARE(next->child(8)->text(0), QString("Old one"));
+    QCOMPARE(next->childCount(), 2 * before_import + 1);
+    QCOMPARE(next->child(2 * before_import)->text(0), QString("Old one"));
     // A template, back in the screen menu.
     editor->m_tree->setCurrentItem(next->child(0));
     answers.texts = QStringList{"Page template"};
@@ -342,13 +347,15 @@ void test_edit_page::adds_and_deletes_screens_on_the_personal_database()
     QCOMPARE(int(editor->m_templates.size()), seeded + 1);
     // A deletion, saved: the record's status and the content's screen order.
     editor->m_tree->clearSelection();
-    next->child(1)->setSelected(true);
+    for (int i = 0; i < next->childCount(); ++i)
+        if (static_cast<zv_tree_item*>(next->child(i))->m_id == created)
+            next->child(i)->setSelected(true);
     editor->delete_screen();
-    QCOMPARE(next->childCount(), 8);
+    QCOMPARE(next->childCount(), 2 * before_import);
     QCOMPARE(zv_string(opened.connection->m_content_edit->get_record(created)).get_string("status"),
              QString("-1"));
     const zv_string record(opened.connection->m_content_records->get_record(m_sample));
-    QCOMPARE(record.get_clean_list("screen_list", ",").size(), 8);
+    QCOMPARE(record.get_clean_list("screen_list", ",").size(), 2 * before_import);
     QVERIFY(!record.get_string("screen_list").contains(created));
     QFile::remove(zv_screen_transfer::clipboard_path());
 }
