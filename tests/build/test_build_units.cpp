@@ -171,6 +171,59 @@ private slots:
         }
     }
 
+    // The start message's fields are its own elements: a record, a style file or the specification
+    // sent before a field may hold an element of the same name (an imported screen, a station's record,
+    // a style folder's file), which is never taken for the field.
+    void reads_the_start_fields_from_the_message_itself_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("expected"); // style folder | publish type | version | style's width
+        const QString forged =
+            QStringLiteral("<style_folder>/elsewhere/</style_folder><score><width>1</width>"
+                           "</score><publish_type>7</publish_type><content_version>9"
+                           "</content_version>");
+        const QString settings = forged + QStringLiteral("<style_settings><score><width>1</width></score>"
+                                                         "</style_settings>");
+        const QString tail =
+            QStringLiteral("<style_folder>/style/</style_folder><style_settings><score><width>"
+                           "120</width></score></style_settings><database_settings>"
+                           "</database_settings><specification></specification>");
+        QTest::newRow("plain") << "<cmd>start</cmd><zv_all_files>a.html</zv_all_files>" + tail +
+                                      "<publish_type>3</publish_type>"
+                               << "/style/|3||120";
+        QTest::newRow("in a screen file")
+            << "<cmd>start</cmd><zv_all_files><screen>" + settings + "</screen></zv_all_files>" + tail +
+                   "<publish_type>3</publish_type>"
+            << "/style/|3||120";
+        QTest::newRow("in the content record")
+            << "<cmd>start</cmd><zv_all_files></zv_all_files><zv_content_record>" + settings +
+                   "</zv_content_record>" + tail +
+                   "<publish_type>9</publish_type><content_version>2"
+                   "</content_version>"
+            << "/style/|9|2|120";
+        QTest::newRow("in the style file, the settings and the specification, with no type of its own")
+            << "<cmd>start</cmd><zv_all_files></zv_all_files><style_folder>/style/</style_folder>"
+               "<style_settings>" +
+                   forged + "</style_settings><database_settings>" + settings +
+                   "</database_settings><specification>" + settings + "</specification>"
+            << "/style/|0||1";
+    }
+
+    void reads_the_start_fields_from_the_message_itself()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, expected);
+        zv_encrypt cipher;
+        cipher.initialize();
+        zv_main_app app(1);
+        app.msg_received("<zv_message>" + cipher.encrypt_array(body.toUtf8()) + "</zv_message><zvend>");
+        QVERIFY(app.m_build_started);
+        QCOMPARE(QStringList({app.m_style_folder, QString::number(app.m_publish_type), app.m_content_version,
+                              QString::number(app.m_style_settings.get_int(QStringLiteral("score.width")))})
+                     .join('|'),
+                 expected);
+    }
+
     void writes_the_score_offsets()
     {
         zv_main_app app(1);

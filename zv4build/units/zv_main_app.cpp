@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QHash>
 #include <QTcpSocket>
 #include <QTextCodec>
 #include <QThread>
@@ -87,6 +88,25 @@ bool take_ascii_frames(QByteArray& buffer, QList<QByteArray>& bodies)
     return true;
 }
 
+// The message's own elements, in order, each name's first: a field's value (a screen file, a record, a
+// style file, the specification) may hold an element named like a later field, which is never taken for
+// that field.
+QHash<QString, QString> top_level_fields(const zv_string& message)
+{
+    QHash<QString, QString> fields;
+    long long position = 0;
+    while (position < message.m_text.size()) {
+        const long long from = position;
+        QString name;
+        QString value = message.get_string_part_tag(position, name);
+        if (position <= from)
+            break;
+        if (!fields.contains(name))
+            fields.insert(name, std::move(value));
+    }
+    return fields;
+}
+
 } // namespace
 
 zv_main_app::zv_main_app(quint16 port) : QObject(nullptr)
@@ -154,20 +174,21 @@ void zv_main_app::msg_received(QByteArray msg)
 e_editor_comms zv_main_app::read_command(QByteArray cipher_text)
 {
     const zv_string body(m_encrypt.decrypt_to_string(std::move(cipher_text)));
-    const e_editor_comms code =
-        m_commands.value(body.get_string(QStringLiteral("cmd")), e_editor_comms::none);
+    const QHash<QString, QString> fields = top_level_fields(body);
+    const e_editor_comms code = m_commands.value(fields.value(QStringLiteral("cmd")), e_editor_comms::none);
     if (code == e_editor_comms::start) {
-        m_all_files = body.get_clean_list(QStringLiteral("zv_all_files"), QStringLiteral("zvv66qk"));
-        m_content_record = zv_string(body.get_string(QStringLiteral("zv_content_record")));
-        m_style_folder = body.get_string(QStringLiteral("style_folder"));
-        m_style_settings = zv_string(body.get_string(QStringLiteral("style_settings")));
-        m_database_settings = zv_string(body.get_string(QStringLiteral("database_settings")));
-        m_specification = zv_string(body.get_string(QStringLiteral("specification")));
-        m_publish_type = int(body.get_int(QStringLiteral("publish_type")));
+        m_all_files = fields.value(QStringLiteral("zv_all_files"))
+                          .split(QStringLiteral("zvv66qk"), Qt::SkipEmptyParts, Qt::CaseSensitive);
+        m_content_record = zv_string(fields.value(QStringLiteral("zv_content_record")));
+        m_style_folder = fields.value(QStringLiteral("style_folder"));
+        m_style_settings = zv_string(fields.value(QStringLiteral("style_settings")));
+        m_database_settings = zv_string(fields.value(QStringLiteral("database_settings")));
+        m_specification = zv_string(fields.value(QStringLiteral("specification")));
+        m_publish_type = fields.value(QStringLiteral("publish_type")).toInt();
         m_content_version.clear();
         // No element, or one without a number, leaves it empty.
         bool ok = false;
-        const int version = body.get_string(QStringLiteral("content_version")).toInt(&ok);
+        const int version = fields.value(QStringLiteral("content_version")).toInt(&ok);
         if (ok && version >= 0) {
             m_content_version = QString::number(version);
         }
