@@ -146,12 +146,11 @@ void zv_page_content::wire_save_queue()
         const int index = content_index(zvid);
         return index >= 0 ? m_content_records.at(index).name : QString();
     };
-    page.dropped = [this](const QStringList& zvids) {
+    // The cells and the shown record show the stored values again, under what is still on its way.
+    page.dropped = [this](const QStringList&) {
         const bool was_updating = m_updating;
         refresh_found_rows();
-        if (m_shown_record >= 0 && m_shown_record < m_content_records.size() &&
-            zvids.contains(m_content_records.at(m_shown_record).zvid))
-            redisplay_shown_record(QStringList());
+        redisplay_shown_record({});
         m_updating = was_updating;
     };
     m_save_queue->attach(page);
