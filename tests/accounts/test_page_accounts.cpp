@@ -663,7 +663,8 @@ void test_page_accounts::edits_in_the_view_tab()
     // Its buttons say why too, and a save that gives the buttons back leaves them shut.
     const QString special = text("special_account_field_tooltip");
     auto buttons_shut = [&page, &special] {
-        for (QPushButton* button : {page.m_individual_save_button, page.m_logo_button, page.m_fav_icon_button})
+        for (QPushButton* button :
+             {page.m_individual_save_button, page.m_logo_button, page.m_fav_icon_button})
             if (button->isEnabled() || !button->toolTip().contains(special))
                 return false;
         return true;

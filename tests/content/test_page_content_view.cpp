@@ -409,7 +409,8 @@ void test_page_content_view::feed_refills_all_but_half_typed_fields()
 }
 
 // What the user drops with No (a save still out or not), or what the name check refuses, leaves the
-// cells; a value on its way stays shown through a re-display and a No; the content lists follow another record's rename.
+// cells; a value on its way stays shown through a re-display and a No; the content lists follow another
+// record's rename.
 void test_page_content_view::shows_the_stored_values_again_after_a_no()
 {
     page_fixture fixture;

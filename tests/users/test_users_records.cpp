@@ -223,7 +223,8 @@ void test_users_records::locks_fields_by_the_viewers_rights()
         for (QPushButton* button : buttons) {
             QCOMPARE(button->isEnabled(), !buttons_off);
             const QString tip = button->toolTip();
-            QVERIFY2(buttons_off ? tip.contains(why) : !tip.contains("Your user") && !tip.contains("your own user"),
+            QVERIFY2(buttons_off ? tip.contains(why)
+                                 : !tip.contains("Your user") && !tip.contains("your own user"),
                      qPrintable(tip));
         }
     };

@@ -130,8 +130,8 @@ public:
     // ---- Sending ----
     // A page's save once its own checks are done: with nothing to send (refused records apart)
     // returns whether a save is out; else asks the question first when ask is set (No drops what is
-    // queued, and dropped_signal names its records) and sends when may_send still holds after it, since the question runs an event loop.
-    // True while changes are out.
+    // queued, and dropped_signal names its records) and sends when may_send still holds after it,
+    // since the question runs an event loop. True while changes are out.
     bool save(bool ask, const QString& title, const QString& question, const std::function<bool()>& may_send);
     // Sends what is queued (refused records apart) through send_signal; an earlier save not yet
     // confirmed goes again under the newer values. False when nothing was sent.

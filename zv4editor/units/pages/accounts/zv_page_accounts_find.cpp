@@ -76,7 +76,7 @@ QString zv_page_accounts::shown_lock_reason() const
         return page;
     const s_account_details* account = shown_account();
     return account && account->special ? m_spec.get_string(QStringLiteral("special_account_field_tooltip"))
-                                        : QString();
+                                       : QString();
 }
 
 void zv_page_accounts::set_save_buttons()

@@ -160,7 +160,8 @@ void zv_page_users::display_individual_user(QString zvid)
     const bool locked = !reason.isEmpty();
     for (zv_widget& field : m_individual_widgets)
         field.disable(locked, reason);
-    for (QPushButton* button : {m_individual_save_button, m_individual_save_as_button, m_individual_email_button})
+    for (QPushButton* button :
+         {m_individual_save_button, m_individual_save_as_button, m_individual_email_button})
         zv_set_disabled_with_reason(button, locked, reason);
     m_tab_widget->setCurrentIndex(1);
 

@@ -90,7 +90,8 @@ void zv_page_users::set_save_buttons()
     zv_set_disabled_with_reason(m_save_button, m_read_only,
                                 m_spec.get_string(QStringLiteral("read_only_field_tooltip")));
     const QString reason = shown_lock_reason();
-    for (QPushButton* button : {m_individual_save_button, m_individual_save_as_button, m_individual_email_button})
+    for (QPushButton* button :
+         {m_individual_save_button, m_individual_save_as_button, m_individual_email_button})
         zv_set_disabled_with_reason(button, !reason.isEmpty(), reason);
 }
 
