@@ -74,6 +74,7 @@ private slots:
     void renames_in_the_table();
     void edits_the_expiry_in_the_table();
     void sends_one_change_command();
+    void shows_accounts_answered_no_as_stored();
     void edits_in_the_view_tab();
     void asks_once_about_a_refusal_and_shows_a_dropped_account_as_stored();
     void shows_only_its_own_history();
@@ -620,6 +621,29 @@ void test_page_accounts::asks_once_about_a_refusal_and_shows_a_dropped_account_a
     QCOMPARE(id_number->text(), stored_id);
 }
 
+void test_page_accounts::shows_accounts_answered_no_as_stored()
+{
+    page_fixture fixture;
+    dialog_answers answers;
+    zv_page_accounts& page = *fixture.m_page;
+    fixture.log_on(5);
+    page.view_button_slot(zvid(1));
+    page.m_individual_name.m_line_edit->setText("Typed school");
+    page.ic_name_slot("Typed school");
+    QTableWidgetItem* name = page.m_found_table->item(fixture.found_row("Gamma trust"), 2);
+    name->setText("Typed trust");
+    // Leaving the view tab asks; No drops the edits, and the cells and the form still open show the
+    // stored accounts.
+    answers.buttons << QMessageBox::No;
+    page.m_tab_widget->setCurrentIndex(0);
+    QCOMPARE(answers.asked.size(), 1);
+    QVERIFY(page.changes().isEmpty());
+    QCOMPARE(name->text(), QString("Gamma trust"));
+    QVERIFY(fixture.found_row("Beta school") >= 0);
+    QCOMPARE(page.m_individual_name.m_line_edit->text(), QString("Beta school"));
+    QCOMPARE(page.m_tab_widget->currentIndex(), 0);
+}
+
 void test_page_accounts::edits_in_the_view_tab()
 {
     page_fixture fixture;
@@ -636,8 +660,22 @@ void test_page_accounts::edits_in_the_view_tab()
         QVERIFY(!field.control()->isEnabled());
         QVERIFY(field.control()->toolTip().contains(text("special_account_field_tooltip")));
     }
-    QVERIFY(!page.m_individual_save_button->isEnabled());
-    QVERIFY(!page.m_logo_button->isEnabled());
+    // Its buttons say why too, and a save that gives the buttons back leaves them shut.
+    const QString special = text("special_account_field_tooltip");
+    auto buttons_shut = [&page, &special] {
+        for (QPushButton* button :
+             {page.m_individual_save_button, page.m_logo_button, page.m_fav_icon_button})
+            if (button->isEnabled() || !button->toolTip().contains(special))
+                return false;
+        return true;
+    };
+    QVERIFY(buttons_shut());
+    page.add_change_to_queue(zvid(2), "address_1", "Elsewhere");
+    QVERIFY(page.check_for_save(false));
+    page.m_save_queue->time_out();
+    QVERIFY(page.m_save_button->isEnabled());
+    QVERIFY(buttons_shut());
+    page.m_save_queue->drop_queued();
     // A record without counts shows none, not gaps.
     QVERIFY2(QRegularExpression("^\\d+ users, \\d+ results so far$")
                  .match(page.m_individual_number_of_users.m_text_label->text())
@@ -649,6 +687,8 @@ void test_page_accounts::edits_in_the_view_tab()
     QCOMPARE(page.m_individual_title_label->text(), QString("alpha college"));
     QVERIFY(page.m_individual_name.m_line_edit->isEnabled());
     QVERIFY(!page.m_individual_name.m_line_edit->toolTip().contains(text("special_account_field_tooltip")));
+    for (QPushButton* button : {page.m_individual_save_button, page.m_logo_button, page.m_fav_icon_button})
+        QVERIFY(button->isEnabled() && !button->toolTip().contains(special));
     QVERIFY(!page.m_individual_status.m_combo_box->isEnabled());
     // The shut choice says why.
     QCOMPARE(page.m_individual_status.m_combo_box->toolTip(), text("own_account_status_tooltip"));

@@ -408,8 +408,9 @@ void test_page_content_view::feed_refills_all_but_half_typed_fields()
              QStringList({"c-draft", "c-exam"}));
 }
 
-// What the user drops with No, or what the name check refuses, leaves the cells; a value on its way
-// stays shown through a re-display; the content lists follow another record's rename.
+// What the user drops with No (a save still out or not), or what the name check refuses, leaves the
+// cells; a value on its way stays shown through a re-display and a No; the content lists follow another
+// record's rename.
 void test_page_content_view::shows_the_stored_values_again_after_a_no()
 {
     page_fixture fixture;
@@ -448,6 +449,13 @@ void test_page_content_view::shows_the_stored_values_again_after_a_no()
     QCOMPARE(combo(page, "individual_type"), QString("2"));
     QCOMPARE(cell("c-exam", 3), text("survey_name"));
     page.display_search_result();
+    QCOMPARE(cell("c-exam", 3), text("survey_name"));
+    // A No while that save is out: what it drops leaves the cells, what is on its way stays shown.
+    table->item(fixture.found_row("Draft exam"), 2)->setText("Dropped again");
+    answers.buttons = {QMessageBox::No};
+    QVERIFY(page.check_for_save(true));
+    QVERIFY(page.m_save_queue->queued().isEmpty());
+    QCOMPARE(cell("c-draft", 2), QString("Draft exam"));
     QCOMPARE(cell("c-exam", 3), text("survey_name"));
 
     // Another record's rename reaches the shown course's content list.

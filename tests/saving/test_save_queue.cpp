@@ -3,6 +3,7 @@
 // queue (a later run of the program) reads back.
 #include "zv_save_queue.h"
 
+#include "../common/zv_dialog_answers.h"
 #include "zv_string.h"
 
 #include <QDir>
@@ -54,6 +55,8 @@ private slots:
     void tells_of_a_refused_save_once_every_record_is_answered();
     void names_the_fields_of_the_reasons_by_their_titles();
     void gives_changes_back_at_the_time_out();
+    void names_the_records_that_a_no_drops();
+    void forgets_a_password_awaited_over_a_log_off();
     void keeps_unconfirmed_changes_in_an_enciphered_file();
     void cuts_off_a_torn_last_entry();
     void forgets_a_value_whose_parts_were_set_before_its_save();
@@ -248,6 +251,61 @@ void test_save_queue::gives_changes_back_at_the_time_out()
         return true;
     });
     QCOMPARE(held(queue.queued(), "r1", "name"), QString("Stored"));
+}
+
+void test_save_queue::names_the_records_that_a_no_drops()
+{
+    zv_dialog_answers answers;
+    zv_save_queue queue("content", command, element);
+    QSignalSpy dropped(&queue, &zv_save_queue::dropped_signal);
+    QSignalSpy sends(&queue, &zv_save_queue::send_signal);
+    // An earlier save of r1 is still out, and r3 is held apart after a refusal.
+    queue.queue("r3", "name", "Refused");
+    QVERIFY(queue.send());
+    queue.refuse("Taken.");
+    queue.queue("r1", "name", "Sent");
+    QVERIFY(queue.send());
+    queue.queue("r1", "name", "Typed");
+    queue.queue("r2", "description", "Typed");
+    answers.buttons << QMessageBox::No;
+    // The save still out is waited for; what was queued goes, and the page is told whose it was.
+    QVERIFY(queue.save(true, "Title", "Save?", [] { return true; }));
+    QCOMPARE(answers.asked.size(), 1);
+    QCOMPARE(dropped.count(), 1);
+    QStringList names = dropped.first().at(0).toStringList();
+    names.sort();
+    QCOMPARE(names, QStringList({"r1", "r2", "r3"}));
+    QVERIFY(queue.queued().isEmpty() && queue.refused().isEmpty());
+    QCOMPARE(held(queue.in_flight(), "r1", "name"), QString("Sent"));
+    QCOMPARE(sends.count(), 2);
+
+    // Yes sends, and drops nothing.
+    queue.queue("r4", "name", "Four");
+    answers.buttons << QMessageBox::Yes;
+    QVERIFY(queue.save(true, "Title", "Save?", [] { return true; }));
+    QCOMPARE(dropped.count(), 1);
+    QCOMPARE(sent_records(sends).last(), QString("r1+r4"));
+}
+
+void test_save_queue::forgets_a_password_awaited_over_a_log_off()
+{
+    zv_save_queue queue("users", command, element);
+    queue.set_secret_tags({"password"});
+    QSignalSpy confirmed(&queue, &zv_save_queue::confirmed_signal);
+    queue.open(QString(), "u1");
+    queue.queue("r1", "password", "Secret");
+    QVERIFY(queue.send());
+    QVERIFY(!queue.sending());
+    // Logged off before the feed brought r1; the next log-on's feed of r1 confirms no save of its own.
+    queue.keep();
+    queue.open(QString(), "u2");
+    queue.fed("r1");
+    QCOMPARE(confirmed.count(), 0);
+    // Under one log-on the feed's change of the record takes the password as stored.
+    queue.queue("r1", "password", "Again");
+    QVERIFY(queue.send());
+    queue.fed("r1");
+    QCOMPARE(confirmed.count(), 1);
 }
 
 void test_save_queue::keeps_unconfirmed_changes_in_an_enciphered_file()

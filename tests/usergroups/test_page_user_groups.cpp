@@ -60,6 +60,7 @@ private slots:
     void shows_a_dropped_group_as_stored();
     void drops_short_names_and_markup();
     void edits_in_the_view_tab();
+    void shows_groups_answered_no_as_stored();
     void says_why_a_group_is_shut();
     void lists_a_groups_members();
     void shows_only_its_own_history();
@@ -512,6 +513,30 @@ void test_page_user_groups::edits_in_the_view_tab()
     QCOMPARE(page.m_individual_accounts.m_check_list->item(0, 1)->flags(), Qt::ItemFlags(Qt::NoItemFlags));
 }
 
+void test_page_user_groups::shows_groups_answered_no_as_stored()
+{
+    page_fixture fixture;
+    dialog_answers answers;
+    zv_page_user_groups& page = *fixture.m_page;
+    fixture.log_on(5);
+    page.view_button_slot(zvid("ug", 1));
+    page.m_individual_description.m_line_edit->setText("Typed");
+    page.ic_description_slot("Typed");
+    QTableWidgetItem* name = page.m_found_table->item(fixture.found_row("College team"), 2);
+    name->setText("Typed team");
+    // Leaving the view tab asks; No drops the edits, and the cells and the form still open show the
+    // stored groups.
+    answers.buttons << QMessageBox::No;
+    page.m_tab_widget->setCurrentIndex(0);
+    QCOMPARE(answers.asked.size(), 1);
+    QVERIFY(page.changes().isEmpty());
+    QCOMPARE(name->text(), QString("College team"));
+    QCOMPARE(page.m_found_table->item(fixture.found_row("Evening class"), 3)->text(),
+             QString("Evening class group"));
+    QCOMPARE(page.m_individual_description.m_line_edit->text(), QString("Evening class group"));
+    QCOMPARE(page.m_tab_widget->currentIndex(), 0);
+}
+
 void test_page_user_groups::says_why_a_group_is_shut()
 {
     page_fixture fixture;
@@ -528,7 +553,19 @@ void test_page_user_groups::says_why_a_group_is_shut()
     QVERIFY(!page.m_individual_name.control()->isEnabled());
     QVERIFY2(tip(page.m_individual_name).contains(shared), qPrintable(tip(page.m_individual_name)));
     QVERIFY(tip(page.m_individual_accounts).contains(shared));
+    QVERIFY(!page.m_individual_save_button->isEnabled());
+    QVERIFY(page.m_individual_save_button->toolTip().contains(shared));
+    // A save of the tutor's own group gives the buttons back: the shut group's Save stays shut.
+    page.add_change_to_queue(zvid("ug", 1), "description", "Ours");
+    QVERIFY(page.check_for_save(false));
+    page.m_save_queue->time_out();
+    QVERIFY(page.m_save_button->isEnabled());
+    QVERIFY(!page.m_individual_save_button->isEnabled());
+    QVERIFY(page.m_individual_save_button->toolTip().contains(shared));
+    page.m_save_queue->drop_queued();
     page.view_button_slot(zvid("ug", 1));
+    QVERIFY(page.m_individual_save_button->isEnabled());
+    QVERIFY(!page.m_individual_save_button->toolTip().contains(shared));
     QVERIFY(page.m_individual_name.control()->isEnabled());
     QVERIFY(tip(page.m_individual_name).isEmpty());
     QVERIFY(tip(page.m_individual_description).isEmpty());

@@ -123,6 +123,7 @@ private slots:
     void global_edit_takes_a_bare_group_id_as_one_item();
     void asks_once_about_a_refused_batch();
     void refills_a_dropped_record_from_the_stored_copy();
+    void shows_a_record_answered_no_as_stored();
     void says_how_passwords_are_kept();
     void confirms_a_password_change_like_any_save();
     void emails_users_with_a_usable_address();
@@ -215,7 +216,25 @@ void test_users_records::locks_fields_by_the_viewers_rights()
     }
     const bool buttons_off = disabled == QStringList{"title", "first",  "username", "password",
                                                      "type",  "status", "groups",   "rights"};
-    QCOMPARE(page.m_individual_save_button->isEnabled(), !buttons_off);
+    // The record's buttons say why they are shut, and a save that gives the buttons back keeps them so.
+    const QList<QPushButton*> buttons = {page.m_individual_save_button, page.m_individual_save_as_button,
+                                         page.m_individual_email_button};
+    auto check_buttons = [&] {
+        for (QPushButton* button : buttons) {
+            QCOMPARE(button->isEnabled(), !buttons_off);
+            const QString tip = button->toolTip();
+            QVERIFY2(buttons_off ? tip.contains(why)
+                                 : !tip.contains("Your user") && !tip.contains("your own user"),
+                     qPrintable(tip));
+        }
+    };
+    check_buttons();
+    page.add_change_to_queue("u-2", "first_name", "Tammy");
+    if (page.check_for_save(false)) {
+        page.m_save_queue->time_out();
+        QVERIFY(page.m_save_button->isEnabled());
+        check_buttons();
+    }
 }
 
 void test_users_records::asks_for_results_below_the_managers_only()
@@ -621,6 +640,32 @@ void test_users_records::refills_a_dropped_record_from_the_stored_copy()
     QCOMPARE(username->text(), QString("amy"));
     QCOMPARE(password->text(), QString("****"));
     QVERIFY(page.changes().isEmpty());
+}
+
+void test_users_records::shows_a_record_answered_no_as_stored()
+{
+    page_fixture fixture;
+    dialog_answers answers;
+    fixture.log_on(5);
+    zv_page_users& page = *fixture.m_page;
+    page.view_button_slot("u-1");
+    type_into(page.m_individual_last_name, "Typed");
+    QTableWidgetItem* first_name = page.m_found_table->item(fixture.row_of("tamy"), 2);
+    QTableWidgetItem* password = page.m_found_table->item(fixture.row_of("tamy"), 5);
+    first_name->setText("Typed too");
+    password->setText("secret99");
+    // Leaving the view tab asks; No drops the edits, and the cells and the form still open show the
+    // stored users.
+    answers.buttons << QMessageBox::No;
+    page.m_tab_widget->setCurrentIndex(0);
+    QCOMPARE(answers.asked.size(), 1);
+    QVERIFY(page.changes().isEmpty());
+    QCOMPARE(first_name->text(), QString("Tamy"));
+    QCOMPARE(password->text(), QString("****"));
+    QCOMPARE(page.m_found_table->item(fixture.row_of("amy"), 3)->text(), QString("Archer"));
+    QCOMPARE(page.m_individual_last_name.m_line_edit->text(), QString("Archer"));
+    QCOMPARE(page.m_tab_widget->currentIndex(), 0);
+    QCOMPARE(answers.asked.size(), 1);
 }
 
 void test_users_records::confirms_a_password_change_like_any_save()

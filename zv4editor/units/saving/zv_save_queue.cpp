@@ -117,6 +117,7 @@ void zv_save_queue::forget_rounds()
     m_round_refused.clear();
     m_noted_reason.clear();
     m_sent.clear();
+    m_secret_waiting.clear();
 }
 
 // ---- Queueing -------------------------------------------------------------------------------------

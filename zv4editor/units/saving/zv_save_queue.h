@@ -49,8 +49,9 @@ struct s_save_queue_page
     std::function<void()> buttons_back;
     // The name the user knows a record by; empty when the page does not know it.
     std::function<QString(const QString& zvid)> record_name;
-    // After the user dropped a refused change: the page shows the record as stored again.
-    std::function<void(const QString& zvid)> dropped;
+    // After the user dropped changes (a refused save, or No to the question): the page shows these
+    // records as stored again.
+    std::function<void(const QStringList& zvids)> dropped;
 };
 
 namespace zv_saving {
@@ -129,8 +130,8 @@ public:
     // ---- Sending ----
     // A page's save once its own checks are done: with nothing to send (refused records apart)
     // returns whether a save is out; else asks the question first when ask is set (No drops what is
-    // queued) and sends when may_send still holds after it, since the question runs an event loop.
-    // True while changes are out.
+    // queued, and dropped_signal names its records) and sends when may_send still holds after it,
+    // since the question runs an event loop. True while changes are out.
     bool save(bool ask, const QString& title, const QString& question, const std::function<bool()>& may_send);
     // Sends what is queued (refused records apart) through send_signal; an earlier save not yet
     // confirmed goes again under the newer values. False when nothing was sent.
@@ -163,6 +164,8 @@ signals:
     void refused_batch_signal(QStringList zvids, int total);
     // Every sent change is confirmed.
     void confirmed_signal();
+    // The user dropped these records' changes: the page shows them as stored again.
+    void dropped_signal(QStringList zvids);
     // A text for the page's message line.
     void message_signal(QString text);
 
@@ -180,8 +183,8 @@ private:
     // The records of a refused save are all answered: asked about once.
     void end_refusal_round();
     void merge_into(QList<s_change>& queue, const QList<s_change>& changes) const;
-    // The queued and in-flight changes, the refusal rounds and the values sent forgotten; the send's
-    // time-out stopped.
+    // The queued and in-flight changes, the refusal rounds, the values sent and the secrets awaited
+    // forgotten; the send's time-out stopped.
     void forget_rounds();
 
     // The file: one enciphered entry per line, replayed at open; a torn or damaged line ends it.

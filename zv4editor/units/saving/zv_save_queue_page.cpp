@@ -19,7 +19,11 @@ bool zv_save_queue::save(bool ask, const QString& title, const QString& question
         const auto answer =
             zv_modal::question(m_page, title, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
         if (answer != QMessageBox::Yes) {
+            QStringList zvids;
+            for (const s_change& change : qAsConst(m_queued))
+                zvids << change.zvid;
             drop_queued();
+            emit dropped_signal(zvids);
             return sending();
         }
         if (!may_send())
@@ -85,16 +89,23 @@ void zv_save_queue::attach(const s_save_queue_page& page)
                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, labels);
             if (answer == QMessageBox::Yes)
                 return;
+            QStringList dropped;
             for (const QString& zvid : qAsConst(held)) {
                 // A record edited or dropped meanwhile is the user's already.
                 if (!m_refused.contains(zvid))
                     continue;
                 drop_record(zvid);
-                if (page.dropped)
-                    page.dropped(zvid);
+                dropped << zvid;
             }
+            if (!dropped.isEmpty())
+                emit dropped_signal(dropped);
         },
         Qt::QueuedConnection);
+    // Within the call that dropped them, so that the page's cells never show a dropped value.
+    connect(this, &zv_save_queue::dropped_signal, page.page, [page](const QStringList& zvids) {
+        if (page.dropped)
+            page.dropped(zvids);
+    });
 }
 
 QString zv_saving::refused_head(const s_save_queue_page& page, const QStringList& zvids, int total)

@@ -170,7 +170,12 @@ protected:
 
 private:
     bool page_is_locked() const;
+    // Why the page, or the shown account beyond it (one that belongs to the system), is shut to the
+    // user; empty when it is open.
+    QString shown_lock_reason() const;
     void set_save_buttons();
+    // The view tab's Save, logo and icon buttons, by the shown account's lock, saying why when shut.
+    void set_view_buttons();
     int account_index(const QString& zvid) const;
     // The shown account, or null when none is shown.
     const s_account_details* shown_account() const;

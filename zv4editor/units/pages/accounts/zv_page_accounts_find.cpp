@@ -68,11 +68,30 @@ bool zv_page_accounts::page_is_locked() const
     return page_locked(m_read_only, m_my_type, m_my_record, QStringLiteral("cannot_edit_accounts"));
 }
 
+QString zv_page_accounts::shown_lock_reason() const
+{
+    const QString page =
+        page_lock_reason(m_spec, m_read_only, m_my_type, m_my_record, QStringLiteral("cannot_edit_accounts"));
+    if (!page.isEmpty())
+        return page;
+    const s_account_details* account = shown_account();
+    return account && account->special ? m_spec.get_string(QStringLiteral("special_account_field_tooltip"))
+                                       : QString();
+}
+
 void zv_page_accounts::set_save_buttons()
 {
-    const bool locked = page_is_locked();
-    m_save_button->setDisabled(locked);
-    m_individual_save_button->setDisabled(locked);
+    zv_set_disabled_with_reason(m_save_button, page_is_locked(),
+                                page_lock_reason(m_spec, m_read_only, m_my_type, m_my_record,
+                                                 QStringLiteral("cannot_edit_accounts")));
+    set_view_buttons();
+}
+
+void zv_page_accounts::set_view_buttons()
+{
+    const QString reason = shown_lock_reason();
+    for (QWidget* button : {m_individual_save_button, m_fav_icon_button, m_logo_button})
+        zv_set_disabled_with_reason(button, !reason.isEmpty(), reason);
 }
 
 void zv_page_accounts::apply_settings()

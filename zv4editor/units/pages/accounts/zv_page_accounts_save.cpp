@@ -128,7 +128,7 @@ void zv_page_accounts::wire_save_queue()
         const int index = account_index(zvid);
         return index >= 0 ? m_account_list.at(index).name : QString();
     };
-    page.dropped = [this](const QString& zvid) { refill_dropped(zvid); };
+    page.dropped = [this](const QStringList& zvids) { refill_dropped(zvids); };
     m_save_queue->attach(page);
     connect(m_save_queue, &zv_save_queue::send_signal, this, &zv_page_accounts::call_to_connection_signal);
     connect(m_save_queue, &zv_save_queue::message_signal, this, &zv_page_accounts::msg_display);

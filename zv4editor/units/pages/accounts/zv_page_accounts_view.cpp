@@ -53,18 +53,12 @@ void zv_page_accounts::display_individual_account(QString zvid)
         return;
     }
 
-    // The cannot-edit right does not hold back a super user, as on the rest of the page.
-    const bool locked = page_is_locked() || account->special;
     // A shut field says why: the user's rights, or an account that belongs to the system.
-    const QString reason = account->special && !page_is_locked()
-                               ? m_spec.get_string(QStringLiteral("special_account_field_tooltip"))
-                               : page_lock_reason(m_spec, m_read_only, m_my_type, m_my_record,
-                                                  QStringLiteral("cannot_edit_accounts"));
+    const QString reason = shown_lock_reason();
+    const bool locked = !reason.isEmpty();
     for (zv_widget& field : m_individual_widgets)
         field.disable(locked, reason);
-    m_individual_save_button->setDisabled(locked);
-    m_fav_icon_button->setDisabled(locked);
-    m_logo_button->setDisabled(locked);
+    set_view_buttons();
     // Nobody changes the status of the account that they belong to; the shut choice says so.
     const bool own = m_my_record.get_string(QStringLiteral("account_id")) == account->zvid;
     if (own)

@@ -645,14 +645,16 @@ bool zv_records_page::take_page_reply(const QString& type, const QString& data, 
     return false;
 }
 
-void zv_records_page::refill_dropped(const QString& zvid)
+void zv_records_page::refill_dropped(const QStringList& zvids)
 {
-    if (!zvid.isEmpty())
-        refill_found_row(zvid);
-    if (zvid.isEmpty() || shown_zvid() != zvid || !m_tab_widget)
+    for (const QString& zvid : zvids)
+        if (!zvid.isEmpty())
+            refill_found_row(zvid);
+    const QString shown = shown_zvid();
+    if (shown.isEmpty() || !zvids.contains(shown) || !m_tab_widget)
         return;
     const int tab = m_tab_widget->currentIndex();
-    display_record(zvid);
+    display_record(shown);
     m_tab_widget->setCurrentIndex(tab);
 }
 

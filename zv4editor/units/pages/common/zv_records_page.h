@@ -276,9 +276,9 @@ protected:
     // before its empty feed batch (its reason is noted for the queue's question), and the shown
     // record's change history, seen in full by a super user (my_type). True when the reply was one.
     bool take_page_reply(const QString& type, const QString& data, int my_type);
-    // A dropped change's record, when shown, is shown again as stored, on the tab the user is on; its
-    // found row too.
-    void refill_dropped(const QString& zvid);
+    // The records whose changes were dropped: their found rows, and the shown record when it is one of
+    // them (on the tab the user is on), shown again as stored.
+    void refill_dropped(const QStringList& zvids);
     // The record's found row, when listed, shown again as stored.
     virtual void refill_found_row(const QString& zvid) { Q_UNUSED(zvid) }
 

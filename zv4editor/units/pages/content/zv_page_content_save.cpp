@@ -110,13 +110,14 @@ bool zv_page_content::check_for_record_save(bool ask, bool& confirmed)
         }
     prune_changes();
     // Refused changes wait apart until the user corrects or drops them; what is still unconfirmed
-    // from an earlier save goes again, under the newer values.
+    // from an earlier save goes again, under the newer values. A No drops the queued changes, and the
+    // queue has the page show their records as stored again.
     const bool asking = ask && !m_save_queue->queued().isEmpty();
     const bool sent = m_save_queue->save(ask, question_title(m_spec, m_connection_name),
                                          m_spec.get_string(QStringLiteral("details_have_changed_warning")),
                                          [this] { return !m_read_only; });
-    // What was refused or answered No goes from the cells and fields, which show the stored values again.
-    if (dropped || (asking && !sent)) {
+    // What the checks refused goes from the cells and fields, which show the stored values again.
+    if (dropped) {
         const bool was_updating = m_updating;
         refresh_found_rows();
         redisplay_shown_record({});
@@ -145,11 +146,12 @@ void zv_page_content::wire_save_queue()
         const int index = content_index(zvid);
         return index >= 0 ? m_content_records.at(index).name : QString();
     };
-    page.dropped = [this](const QString& zvid) {
-        display_search_result();
-        if (m_shown_record >= 0 && m_shown_record < m_content_records.size() &&
-            m_content_records.at(m_shown_record).zvid == zvid)
-            redisplay_shown_record(QStringList());
+    // The cells and the shown record show the stored values again, under what is still on its way.
+    page.dropped = [this](const QStringList&) {
+        const bool was_updating = m_updating;
+        refresh_found_rows();
+        redisplay_shown_record({});
+        m_updating = was_updating;
     };
     m_save_queue->attach(page);
     connect(m_save_queue, &zv_save_queue::send_signal, this, &zv_page_content::call_to_connection_signal);

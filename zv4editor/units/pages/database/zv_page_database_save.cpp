@@ -75,7 +75,7 @@ void zv_page_database::wire_save_queue()
             m_save_button->setEnabled(!m_read_only);
     };
     page.record_name = [this](const QString& key) { return setting_name(key); };
-    page.dropped = [this](const QString&) { refill(); };
+    page.dropped = [this](const QStringList&) { refill(); };
     m_save_queue->attach(page);
     connect(m_save_queue, &zv_save_queue::send_signal, this, &zv_page_database::call_to_connection_signal);
     connect(m_save_queue, &zv_save_queue::message_signal, this, &zv_page_database::msg_display);

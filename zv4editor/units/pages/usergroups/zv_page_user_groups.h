@@ -138,6 +138,12 @@ private:
     void add_check_box_list(zv_widget& field, QGridLayout* grid, QString record, int row, int column,
                             e_slot_ugroup slot);
     void set_edit_controls();
+    // Why the shown group is shut to the user (the page's lock, or a group beyond the user's own
+    // account); the page's lock alone when none is shown; empty when it is open.
+    QString shown_lock_reason() const;
+    // The save buttons as a save gives them back: the found table's by the page's lock, the view tab's
+    // by the shown group's.
+    void set_save_buttons();
     bool row_locked(const s_usergroup_details& group) const;
     QString account_text(const QString& account_id) const;
     s_usergroup_details group_from_record(const zv_string& record) const;

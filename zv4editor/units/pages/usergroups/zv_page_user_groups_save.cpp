@@ -58,19 +58,14 @@ void zv_page_user_groups::wire_save_queue()
 {
     s_save_queue_page page(this, m_spec, m_connection_name, QStringLiteral("usergroups"));
     page.save_buttons = [this] { return QList<QPushButton*>{m_save_button, m_individual_save_button}; };
-    page.buttons_back = [this] {
-        const bool locked =
-            page_locked(m_read_only, m_my_type, m_my_record, QStringLiteral("cannot_edit_user_groups"));
-        m_save_button->setDisabled(locked);
-        m_individual_save_button->setDisabled(locked);
-    };
+    page.buttons_back = [this] { set_save_buttons(); };
     page.record_name = [this](const QString& zvid) {
         for (const s_usergroup_details& group : qAsConst(m_group_list))
             if (group.zvid == zvid)
                 return group.name;
         return QString();
     };
-    page.dropped = [this](const QString& zvid) { refill_dropped(zvid); };
+    page.dropped = [this](const QStringList& zvids) { refill_dropped(zvids); };
     m_save_queue->attach(page);
     connect(m_save_queue, &zv_save_queue::send_signal, this, &zv_page_user_groups::call_to_connection_signal);
     connect(m_save_queue, &zv_save_queue::message_signal, this, &zv_page_user_groups::msg_display);

@@ -71,6 +71,24 @@ void zv_page_user_groups::set_edit_controls()
                                                      QStringLiteral("cannot_edit_user_groups")));
 }
 
+QString zv_page_user_groups::shown_lock_reason() const
+{
+    const QString key = QStringLiteral("cannot_edit_user_groups");
+    if (shown_zvid().isEmpty())
+        return page_lock_reason(m_spec, m_read_only, m_my_type, m_my_record, key);
+    return record_lock_reason(m_spec, m_read_only, m_my_type, m_my_record, key,
+                              m_individual_record.get_string(QStringLiteral("account_id")));
+}
+
+void zv_page_user_groups::set_save_buttons()
+{
+    const QString key = QStringLiteral("cannot_edit_user_groups");
+    zv_set_disabled_with_reason(m_save_button, page_locked(m_read_only, m_my_type, m_my_record, key),
+                                page_lock_reason(m_spec, m_read_only, m_my_type, m_my_record, key));
+    const QString reason = shown_lock_reason();
+    zv_set_disabled_with_reason(m_individual_save_button, !reason.isEmpty(), reason);
+}
+
 void zv_page_user_groups::update_settings(QString settings, e_user_type my_type, QString my_record,
                                           zv_table* accounts, zv_table* usergroups, zv_table* content_records)
 {

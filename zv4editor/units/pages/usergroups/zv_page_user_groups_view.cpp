@@ -1,6 +1,7 @@
 #include "zv_page_common.h"
 #include "zv_page_user_groups.h"
 
+#include "zv_disabled_reason.h"
 #include "zv_sparkle.h"
 #include "zv_table.h"
 
@@ -38,18 +39,16 @@ void zv_page_user_groups::display_individual_group(QString zvid)
     m_individual_record = zv_string(m_usergroups_table ? m_usergroups_table->get_record(zvid) : QString());
 
     const QString account_id = m_individual_record.get_string(QStringLiteral("account_id"));
-    const bool locked = record_locked(m_read_only, m_my_type, m_my_record,
-                                      QStringLiteral("cannot_edit_user_groups"), account_id);
     // A shut field says why: the user's rights, or a group beyond the user's own account.
-    const QString reason = record_lock_reason(m_spec, m_read_only, m_my_type, m_my_record,
-                                              QStringLiteral("cannot_edit_user_groups"), account_id);
+    const QString reason = shown_lock_reason();
+    const bool locked = !reason.isEmpty();
     for (zv_widget& field : m_individual_widgets)
         field.disable(locked, reason);
     // Tutors and learning managers never move a group to other accounts.
     if (m_my_type < user_database_manager)
         m_individual_accounts.disable(
             true, locked ? reason : m_spec.get_string(QStringLiteral("group_accounts_type_tooltip")));
-    m_individual_save_button->setDisabled(locked);
+    zv_set_disabled_with_reason(m_individual_save_button, locked, reason);
     m_tab_widget->setCurrentIndex(1);
 
     const QString name = zv_string::typed_text(m_individual_record.get_string(QStringLiteral("name")));

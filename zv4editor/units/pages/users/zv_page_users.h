@@ -424,6 +424,11 @@ private:
     void build_create_tab(QWidget* create_tab);
     void refresh_table();
     void read_lists();
+    // Why the shown user is shut to the viewer (a read-only viewer, or the viewer's own record); empty
+    // when open.
+    QString shown_lock_reason() const;
+    // The found table's Save by the page's lock, the view tab's Save, Save as and e-mail buttons by the
+    // shown user's, each saying why when shut.
     void set_save_buttons();
     void fill_type_combos();
     void reset_view_tab() override;

@@ -297,15 +297,8 @@ void zv_page_users::update_data(QStringList type_list, QStringList data_list)
         } else
             m_save_queue->refuse(QString());
     }
-    set_save_buttons();
     // Neither the viewer's own record nor a read-only viewer may save, e-mail or template the shown user.
-    const bool own_record = !m_individual_record.m_text.isEmpty() &&
-                            m_individual_record.get_string(QStringLiteral("zvid")) == m_my_details.zvid;
-    if (own_record) {
-        for (QPushButton* button :
-             {m_individual_save_button, m_individual_save_as_button, m_individual_email_button})
-            button->setDisabled(true);
-    }
+    set_save_buttons();
     m_filling = false;
 }
 

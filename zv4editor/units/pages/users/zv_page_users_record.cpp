@@ -4,6 +4,7 @@
 #include "zv_page_common.h"
 #include "zv_page_users.h"
 
+#include "zv_disabled_reason.h"
 #include "zv_modal.h"
 #include "zv_sparkle.h"
 #include "zv_table.h"
@@ -154,16 +155,14 @@ void zv_page_users::display_individual_user(QString zvid)
     const int old_type = int(m_individual_record.get_int(QStringLiteral("user_type"), 0));
     m_individual_record = zv_string(m_db_users->get_record(zvid));
 
-    const bool locked = m_read_only || zvid == m_my_details.zvid;
     // A shut field says why: the viewer is read-only, or the record is the viewer's own.
-    const QString reason = m_read_only ? m_spec.get_string(QStringLiteral("read_only_field_tooltip"))
-                           : locked    ? m_spec.get_string(QStringLiteral("own_record_field_tooltip"))
-                                       : QString();
+    const QString reason = shown_lock_reason();
+    const bool locked = !reason.isEmpty();
     for (zv_widget& field : m_individual_widgets)
         field.disable(locked, reason);
     for (QPushButton* button :
          {m_individual_save_button, m_individual_save_as_button, m_individual_email_button})
-        button->setDisabled(locked);
+        zv_set_disabled_with_reason(button, locked, reason);
     m_tab_widget->setCurrentIndex(1);
 
     show_individual_lists(old_account, old_type);

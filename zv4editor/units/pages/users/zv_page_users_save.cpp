@@ -87,7 +87,7 @@ void zv_page_users::wire_save_queue()
         return index >= 0 ? m_users.at(index).first_name + QStringLiteral(" ") + m_users.at(index).last_name
                           : QString();
     };
-    page.dropped = [this](const QString& zvid) { refill_dropped(zvid); };
+    page.dropped = [this](const QStringList& zvids) { refill_dropped(zvids); };
     m_save_queue->attach(page);
     connect(m_save_queue, &zv_save_queue::send_signal, this, &zv_page_users::call_to_connection_signal);
     connect(m_save_queue, &zv_save_queue::message_signal, this, &zv_page_users::msg_display);

@@ -75,13 +75,24 @@ QString range_text(const QString& stored, const QString& fallback, const char* w
 
 } // namespace
 
+QString zv_page_users::shown_lock_reason() const
+{
+    if (m_read_only)
+        return m_spec.get_string(QStringLiteral("read_only_field_tooltip"));
+    const QString zvid = m_individual_record.get_string(QStringLiteral("zvid"));
+    return !zvid.isEmpty() && zvid == m_my_details.zvid
+               ? m_spec.get_string(QStringLiteral("own_record_field_tooltip"))
+               : QString();
+}
+
 void zv_page_users::set_save_buttons()
 {
+    zv_set_disabled_with_reason(m_save_button, m_read_only,
+                                m_spec.get_string(QStringLiteral("read_only_field_tooltip")));
+    const QString reason = shown_lock_reason();
     for (QPushButton* button :
-         {m_save_button, m_individual_save_button, m_individual_save_as_button, m_individual_email_button}) {
-        if (button)
-            button->setDisabled(m_read_only);
-    }
+         {m_individual_save_button, m_individual_save_as_button, m_individual_email_button})
+        zv_set_disabled_with_reason(button, !reason.isEmpty(), reason);
 }
 
 void zv_page_users::fill_type_combos()
