@@ -717,7 +717,7 @@ void test_page_content::shows_the_find_tab_on_screen()
 
 // Over the sliced size the log-on returns before every record is read: the event loop turns between
 // slices, the table takes no edits until it is whole, a rename of a record read already comes in after
-// the last slice, and only the rows in view get their view buttons.
+// the last row is listed and moves its row, and only the rows in view get their view buttons.
 void test_page_content::lists_many_records_in_slices_with_the_feed_of_meanwhile()
 {
     page_fixture fixture;
@@ -737,7 +737,9 @@ void test_page_content::lists_many_records_in_slices_with_the_feed_of_meanwhile(
     const QString created = content("c-new", "Created meanwhile", 1, 1, account_item("ac-1"));
     fixture.add(created);
     page.update_data({"content_records"}, {feed_entry("c-new", {"create"}, created)});
-    QTRY_VERIFY_WITH_TIMEOUT(!page.listing(), 20000);
+    // The feed of meanwhile comes in once the last row is listed; the created record has every borrower
+    // borrow anew, a slice at a time over this many.
+    QTRY_VERIFY_WITH_TIMEOUT(!page.listing() && page.content_index("c-new") >= 0 && !page.borrowing(), 20000);
     QVERIFY(page.m_found_table->isEnabled());
     QCOMPARE(page.m_content_records.size(), count + 1);
     QCOMPARE(page.m_found_table->rowCount(), count + 1);

@@ -416,8 +416,8 @@ void zv_page_content::update_data(QStringList type_list, QStringList data_list)
         m_held_feed << qMakePair(type_list, data_list);
         return;
     }
-    // What was held goes first.
-    if (m_held_slices->waiting()) {
+    // What was held goes first; nothing goes in while borrowers borrow anew.
+    if (m_held_slices->waiting() || m_held_slices->held()) {
         m_held_slices->add(type_list, data_list);
         return;
     }
@@ -560,26 +560,10 @@ void zv_page_content::take_in_feed(const QStringList& type_list, const QStringLi
         }
     }
 
-    if (borrowing_changed) {
-        // Borrowers take their own text again from the stored records before the lent groups are copied,
-        // so an un-lent or re-lent record keeps nothing of its former lender.
-        const QStringList keys = zv_content_records::borrow_keys();
-        for (s_content_record_details& content : m_content_records) {
-            bool borrows = false;
-            for (const QString& key : keys)
-                borrows = borrows || content.record.get_string(key).size() >= 4;
-            const QString stored = borrows && m_content_records_table
-                                       ? m_content_records_table->get_record(content.zvid)
-                                       : QString();
-            if (!stored.isEmpty()) {
-                const int state = content.list_state;
-                content = content_details_from_record(zv_string(stored));
-                content.list_state = state;
-            }
-        }
-        zv_content_records::apply_borrowing(m_content_records);
-        feed_editor_borrowing();
-    }
+    if (borrowing_changed)
+        borrow_anew();
+    // A long list borrows from the event loop: what hangs on its borrowing follows its last slice.
+    const bool borrowed = borrowing_changed && !m_borrowing;
     // The queue says so itself and finds the refused record when the save held several.
     if (refused)
         m_save_queue->refuse(QString());
@@ -597,12 +581,12 @@ void zv_page_content::take_in_feed(const QStringList& type_list, const QStringLi
         refresh_found_rows();
     }
     set_save_buttons();
-    if (statuses_changed || borrowing_changed)
+    if (statuses_changed || borrowed)
         populate_content_boxes();
     // The shown record may have moved in the list; it is found again by its zvid.
     if (!shown_zvid.isEmpty()) {
         m_shown_record = content_index(shown_zvid);
-        if (m_shown_record >= 0 && (!shown_tags.isEmpty() || borrowing_changed || statuses_changed))
+        if (m_shown_record >= 0 && (!shown_tags.isEmpty() || borrowed || statuses_changed))
             redisplay_shown_record(shown_tags);
     }
     m_updating = was_updating;
@@ -611,6 +595,63 @@ void zv_page_content::take_in_feed(const QStringList& type_list, const QStringLi
     // A publish request that waited for this save runs now that the feed has been applied.
     if (m_edit)
         m_edit->publish();
+}
+
+void zv_page_content::borrow_anew()
+{
+    // Borrowers take their own text again from the stored records before the lent groups are copied,
+    // so an un-lent or re-lent record keeps nothing of its former lender: the first pass over the list
+    // does that and notes the lenders, the second borrows.
+    const int count = m_content_records.size();
+    const QStringList keys = zv_content_records::borrow_keys();
+    m_lenders.clear();
+    m_borrowing = false;
+    const auto each = [this, count, keys](int row) {
+        const int index = row < count ? row : row - count;
+        if (index >= m_content_records.size())
+            return;
+        if (row >= count) {
+            zv_content_records::apply_borrowing(m_content_records, index, m_lenders);
+            return;
+        }
+        s_content_record_details& content = m_content_records[index];
+        bool borrows = false;
+        for (const QString& key : keys)
+            borrows = borrows || content.record.get_string(key).size() >= 4;
+        const QString stored = borrows && m_content_records_table
+                                   ? m_content_records_table->get_record(content.zvid)
+                                   : QString();
+        if (!stored.isEmpty()) {
+            const int state = content.list_state;
+            content = content_details_from_record(zv_string(stored));
+            content.list_state = state;
+        }
+        zv_content_records::note_lender(m_lenders, content, index);
+    };
+    // Rows left for the loop: the feed behind this batch, and a search, wait for the last one.
+    const auto waits = [this](int, int) {
+        m_borrowing = true;
+        hold_feed();
+    };
+    m_reading->start([count]() { return 2 * count; }, {m_found_table}, each, waits,
+                     [this]() {
+                         m_lenders.clear();
+                         feed_editor_borrowing();
+                         if (!m_borrowing)
+                             return;
+                         m_borrowing = false;
+                         const bool was_updating = m_updating;
+                         m_updating = true;
+                         populate_content_boxes();
+                         if (m_shown_record >= 0)
+                             redisplay_shown_record({});
+                         m_updating = was_updating;
+                         hold_feed();
+                         if (m_search_waits) {
+                             m_search_waits = false;
+                             find_content_slot();
+                         }
+                     });
 }
 
 void zv_page_content::apply_usergroup_entry(const zv_string& entry)
