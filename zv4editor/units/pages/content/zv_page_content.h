@@ -20,6 +20,7 @@
 #include <QList>
 #include <QParallelAnimationGroup>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -303,7 +304,8 @@ private:
     bool hidden_by_type(const zv_widget& field) const;
     // Refills the shown record after a feed batch, keeping fields whose tags are still queued.
     void redisplay_shown_record(const QStringList& changed_tags);
-    void refresh_found_rows();
+    // Brings the found rows' cells up to date with the records: every row, or only the rows of those zvids.
+    void refresh_found_rows(const QSet<QString>* only = nullptr);
     void fill_valid_for_choices();
     void apply_role_titles();
     void reset_find_choices();

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -369,18 +370,20 @@ void zv_page_content::apply_feed_tag(int index, const QString& tag, const zv_str
 
 // Every found row shows its record as stored, with the changes not yet confirmed over it. A sorted table
 // moves a row as soon as its name is written, so each row's cells are taken before any is written.
-void zv_page_content::refresh_found_rows()
+void zv_page_content::refresh_found_rows(const QSet<QString>* only)
 {
     if (!m_found_table)
         return;
     QHash<QString, int> positions;
-    for (int i = 0; i < m_content_records.size(); ++i)
-        if (!positions.contains(m_content_records.at(i).zvid))
-            positions.insert(m_content_records.at(i).zvid, i);
+    for (int i = 0; i < m_content_records.size(); ++i) {
+        const QString& zvid = m_content_records.at(i).zvid;
+        if ((!only || only->contains(zvid)) && !positions.contains(zvid))
+            positions.insert(zvid, i);
+    }
     const bool was_updating = m_updating;
     m_updating = true;
     QList<QPair<int, QVector<QTableWidgetItem*>>> rows;
-    for (int row = 0; row < m_found_table->rowCount(); ++row) {
+    for (int row = 0; row < m_found_table->rowCount() && !positions.isEmpty(); ++row) {
         QTableWidgetItem* id = m_found_table->item(row, 0);
         const int index = id ? positions.value(id->text(), -1) : -1;
         if (index < 0 || index >= m_content_records.size())
@@ -433,6 +436,10 @@ void zv_page_content::take_in_feed(const QStringList& type_list, const QStringLi
     bool list_changed = false;
     bool created_arrived = false;
     bool statuses_changed = false;
+    // The records whose rows show something new; every row's when account names change.
+    QSet<QString> changed_rows;
+    bool every_row = false;
+    bool deleted = false;
     QStringList shown_tags;
     const QString shown_zvid = m_shown_record >= 0 && m_shown_record < m_content_records.size()
                                    ? m_content_records.at(m_shown_record).zvid
@@ -458,6 +465,7 @@ void zv_page_content::take_in_feed(const QStringList& type_list, const QStringLi
                 !zvid.isEmpty()) {
                 m_account_names.insert(zvid, data.get_string(QStringLiteral("name")));
                 list_changed = true;
+                every_row = true;
             }
             continue;
         }
@@ -511,6 +519,7 @@ void zv_page_content::take_in_feed(const QStringList& type_list, const QStringLi
                 }
                 borrowing_changed = true;
                 list_changed = true;
+                changed_rows.insert(content.zvid);
                 if (!m_created_zvid.isEmpty() && content.zvid == m_created_zvid)
                     created_arrived = true;
                 continue;
@@ -538,6 +547,7 @@ void zv_page_content::take_in_feed(const QStringList& type_list, const QStringLi
                         --m_shown_record;
                     list_changed = true;
                     statuses_changed = true;
+                    deleted = true;
                 }
                 continue;
             }
@@ -557,6 +567,7 @@ void zv_page_content::take_in_feed(const QStringList& type_list, const QStringLi
                  lent.contains(tag.section(QLatin1Char('.'), 0, 0))))
                 borrowing_changed = true;
             list_changed = true;
+            changed_rows.insert(zvid);
         }
     }
 
@@ -564,12 +575,16 @@ void zv_page_content::take_in_feed(const QStringList& type_list, const QStringLi
         borrow_anew();
     // A long list borrows from the event loop: what hangs on its borrowing follows its last slice.
     const bool borrowed = borrowing_changed && !m_borrowing;
+    // A list borrowed at once has every row refreshed; borrowing copies no text that a row shows, so a long
+    // one refreshes only the rows of the records the feed changed.
+    // Values sent back to the queue by a refusal show again in their rows.
+    every_row = every_row || borrowed || refused;
     // The queue says so itself and finds the refused record when the save held several.
     if (refused)
         m_save_queue->refuse(QString());
     if (list_changed && m_found_table) {
         // Cells follow the records, and the row of a deleted record goes.
-        for (int row = m_found_table->rowCount() - 1; row >= 0; --row) {
+        for (int row = deleted ? m_found_table->rowCount() - 1 : -1; row >= 0; --row) {
             QTableWidgetItem* id = m_found_table->item(row, 0);
             if (id && !id->text().isEmpty() && positions.value(id->text(), -1) < 0) {
                 remove_all_cell_widgets();
@@ -578,7 +593,7 @@ void zv_page_content::take_in_feed(const QStringList& type_list, const QStringLi
                                               QStringLiteral(" ") + QString::number(m_found.size()));
             }
         }
-        refresh_found_rows();
+        refresh_found_rows(every_row ? nullptr : &changed_rows);
     }
     set_save_buttons();
     if (statuses_changed || borrowed)
