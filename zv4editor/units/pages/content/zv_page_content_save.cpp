@@ -575,9 +575,9 @@ void zv_page_content::take_in_feed(const QStringList& type_list, const QStringLi
         borrow_anew();
     // A long list borrows from the event loop: what hangs on its borrowing follows its last slice.
     const bool borrowed = borrowing_changed && !m_borrowing;
-    // A list borrowed at once has every row refreshed; borrowing copies no text that a row shows, so a long
-    // one refreshes only the rows of the records the feed changed.
-    // Values sent back to the queue by a refusal show again in their rows.
+    // A list borrowed at once has every row refreshed, as do values a refusal sends back to the queue;
+    // borrowing copies no text that a row shows, so a long list refreshes only the rows of the records
+    // the feed changed.
     every_row = every_row || borrowed || refused;
     // The queue says so itself and finds the refused record when the save held several.
     if (refused)
