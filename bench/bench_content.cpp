@@ -1,6 +1,6 @@
 // What the content page pays on large stations: the whole log-on list from a local table and borrowing
 // over it, a search by name and by any text over it (5,000 and 50,000 records), and a change batch of
-// 5,000 renames.
+// 5,000 renames; a feed push that changes what a lender lends, borrowed anew over the list.
 // The log-on runs with the page shown, beside a plain table view over a model of the same rows, each
 // with the longest stretch the event loop could not turn, and once more until its search begins;
 // ratios and growth follow the figures.
@@ -118,6 +118,38 @@ void log_on_reading(benchmark::State& state)
     state.counters["rows"] = int(page.m_content_records.size());
 }
 
+// A feed push that changes what a lender lends, after a log-on as above: every borrower takes its own
+// text again and borrows anew. longest_block_ms is the longest the event loop could not turn until the
+// last borrower has borrowed.
+void feed_lender_change(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    zv_table table(nullptr, folder.path() + "/content_records", 100, "co", enc_plain, false);
+    for (const s_content_record_details& content : records(int(state.range(0))))
+        table.amend_record(content.record.m_text);
+    zv_page_content page(nullptr, QString(), QString());
+    page.resize(1100, 800);
+    page.show();
+    page.update_settings(QString(), e_user_type(5), QString(), &table, nullptr, nullptr, nullptr);
+    while (page.listing())
+        QCoreApplication::processEvents();
+    int round = 0;
+    zv_bench_loop_gaps gaps;
+    for (auto _ : state) {
+        const QString day = element("mon", QString::number(++round % 2));
+        gaps.run(
+            [&]() {
+                page.update_data({"content_records"},
+                                 {element("zvid", "c-0") +
+                                  element("tags_changed", element("tag", "availability")) +
+                                  element("data_changed", element("availability", day))});
+            },
+            [&]() { return !page.m_reading->running(); });
+    }
+    gaps.report(state);
+    state.counters["rows"] = int(page.m_content_records.size());
+}
+
 // The anchor: a plain table view over a model of the same rows and columns, filled from the same table
 // and shown at the same size.
 class anchor_model : public QAbstractTableModel
@@ -220,6 +252,7 @@ void feed_batch(benchmark::State& state)
 BENCHMARK(log_on_borrowing)->ArgsProduct({zv_bench_sizes({5000, 50000})})->Unit(benchmark::kMillisecond);
 BENCHMARK(log_on_list)->ArgsProduct({zv_bench_sizes({500, 5000, 50000})})->Unit(benchmark::kMillisecond);
 BENCHMARK(log_on_reading)->ArgsProduct({zv_bench_sizes({500, 5000, 50000})})->Unit(benchmark::kMillisecond);
+BENCHMARK(feed_lender_change)->ArgsProduct({zv_bench_sizes({5000, 50000})})->Unit(benchmark::kMillisecond);
 BENCHMARK(anchor_table_view)
     ->ArgsProduct({zv_bench_sizes({500, 5000, 50000})})
     ->Unit(benchmark::kMillisecond);

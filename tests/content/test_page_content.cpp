@@ -5,9 +5,11 @@
 #include "zv_edit.h"
 
 #include "zv_content_records.h"
+#include "zv_page_common.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +17,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+
+#include <iterator>
 
 using namespace content_test;
 
@@ -102,6 +106,9 @@ private slots:
     void reads_in_slices_through_what_comes_meanwhile_data();
     void reads_in_slices_through_what_comes_meanwhile();
     void takes_in_the_held_feed_before_what_comes_after();
+    void lists_found_rows_in_the_tables_own_order_data();
+    void lists_found_rows_in_the_tables_own_order();
+    void borrows_anew_in_slices_after_a_lending_change();
 };
 
 void test_page_content::starts_empty_and_inert()
@@ -717,7 +724,7 @@ void test_page_content::shows_the_find_tab_on_screen()
 
 // Over the sliced size the log-on returns before every record is read: the event loop turns between
 // slices, the table takes no edits until it is whole, a rename of a record read already comes in after
-// the last slice, and only the rows in view get their view buttons.
+// the last row is listed and moves its row, and only the rows in view get their view buttons.
 void test_page_content::lists_many_records_in_slices_with_the_feed_of_meanwhile()
 {
     page_fixture fixture;
@@ -737,7 +744,9 @@ void test_page_content::lists_many_records_in_slices_with_the_feed_of_meanwhile(
     const QString created = content("c-new", "Created meanwhile", 1, 1, account_item("ac-1"));
     fixture.add(created);
     page.update_data({"content_records"}, {feed_entry("c-new", {"create"}, created)});
-    QTRY_VERIFY_WITH_TIMEOUT(!page.listing(), 20000);
+    // The feed of meanwhile comes in once the last row is listed; the created record has every borrower
+    // borrow anew, a slice at a time over this many.
+    QTRY_VERIFY_WITH_TIMEOUT(!page.listing() && page.content_index("c-new") >= 0 && !page.borrowing(), 20000);
     QVERIFY(page.m_found_table->isEnabled());
     QCOMPARE(page.m_content_records.size(), count + 1);
     QCOMPARE(page.m_found_table->rowCount(), count + 1);
@@ -903,6 +912,125 @@ void test_page_content::takes_in_the_held_feed_before_what_comes_after()
         QCoreApplication::processEvents();
     QCOMPARE(entry(page, "c-own").name, QString("Own exam last"));
     QCOMPARE(fixture.found_rows().filter("Own exam").value(0).section('|', 0, 0), QString("Own exam last"));
+}
+
+QStringList row_zvids(const QTableWidget* table)
+{
+    QStringList zvids;
+    for (int row = 0; row < table->rowCount(); ++row)
+        zvids << zv_page_common::cell_text(table, row, 0);
+    return zvids;
+}
+
+void test_page_content::lists_found_rows_in_the_tables_own_order_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("order");
+    for (int column : {0, 2, 3, 4, 5, 6})
+        for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder})
+            QTest::newRow(qPrintable(
+                QString("column %1 %2").arg(column).arg(order == Qt::AscendingOrder ? "up" : "down")))
+                << column << int(order);
+}
+
+// The found rows go in already in the order the table's own sort gives them, so that it need not sort
+// them again: by each column's texts as they stand (case counting, digits as characters), rows of equal
+// texts in the order the search found them, in both directions; the table sorts on afterwards.
+void test_page_content::lists_found_rows_in_the_tables_own_order()
+{
+    QFETCH(int, column);
+    QFETCH(int, order);
+    page_fixture fixture;
+    // Zvids out of name order, equal names, types, statuses and accounts, case and digits apart.
+    const struct
+    {
+        const char* zvid;
+        const char* name;
+        int c_type;
+        int status;
+        QString account;
+    } rows[] = {{"c-9", "beta", 1, 1, account_item("ac-1")},
+                {"c-10", "Beta", 2, 0, account_item("ac-2")},
+                {"c-2", "Same", 1, 1, account_item("ac-1")},
+                {"c-1", "Same", 3, 2, account_item("ac-1") + account_item("ac-2")},
+                {"C-3", "Year 10", 1, 0, QString()},
+                {"c-30", "Year 7", 2, 1, account_item("ac-2")},
+                {"c-4", "Éclair", 3, 0, account_item("ac-1")},
+                {"c-5", "Same", 1, 1, account_item("ac-2")},
+                {"c-6", "alpha", 2, 2, account_item("ac-1")}};
+    for (const auto& row : rows)
+        fixture.add(content(row.zvid, row.name, row.c_type, row.status, row.account));
+    fixture.log_on(user_super_user);
+    zv_page_content& page = fixture.page();
+    QTableWidget* table = page.m_found_table;
+    QHeaderView* header = table->horizontalHeader();
+    // The tick column leaves the rows as found: the table's own sort of those is the reference.
+    header->setSortIndicator(1, Qt::AscendingOrder);
+    page.find_content_slot();
+    QCOMPARE(table->rowCount(), int(std::size(rows)));
+    table->sortItems(column, Qt::SortOrder(order));
+    const QStringList sorted = row_zvids(table);
+    header->setSortIndicator(1, Qt::AscendingOrder);
+    page.find_content_slot();
+    if (column == 2)
+        QVERIFY(row_zvids(table) != sorted);
+    header->setSortIndicator(column, Qt::SortOrder(order));
+    page.find_content_slot();
+    QCOMPARE(row_zvids(table), sorted);
+    QVERIFY(table->isSortingEnabled());
+    QCOMPARE(header->sortIndicatorSection(), column);
+    QCOMPARE(int(header->sortIndicatorOrder()), order);
+    // Every cell stayed with its row.
+    for (int row = 0; row < table->rowCount(); ++row)
+        QCOMPARE(table->item(row, 2)->text(), entry(page, table->item(row, 0)->text()).name);
+    // The table sorts on: a rename takes its row where the sort puts it.
+    if (column == 2) {
+        page.update_data({"content_records"}, {feed_entry("c-6", {"name"}, item("name", "Aaa"))});
+        QCOMPARE(table->item(order == Qt::AscendingOrder ? 0 : table->rowCount() - 1, 0)->text(),
+                 QString("c-6"));
+    }
+}
+
+// A change of lending over a long list is borrowed anew a slice at a time: the found table takes no
+// edits, the feed behind it and a search wait for the last slice, and the list it ends with is the one
+// a log-on reads from the tables as they then stand.
+void test_page_content::borrows_anew_in_slices_after_a_lending_change()
+{
+    page_fixture fixture;
+    add_records(fixture);
+    zv_page_content& page = fixture.page();
+    fixture.log_on(user_super_user);
+    page.m_reading->m_slice_rows = 2;
+    // The station has the changes in the tables before it pushes them.
+    const QString lent = item("availability", item("mon", "5"));
+    fixture.add(content("c-lender", "Lender exam", 1, 1, account_item("ac-1"),
+                        item("lend_settings", "1") + lent + item("pass_rules", item("rule_list", "r1")) +
+                            item("zvcats", lender_categories)));
+    page.update_data({"content_records"}, {feed_entry("c-lender", {"availability"}, lent)});
+    QVERIFY(page.borrowing());
+    QVERIFY(!page.m_found_table->isEnabled());
+    // A rename and a search meanwhile wait for the last slice.
+    fixture.add(content("c-other", "Other exam renamed", 1, 1, account_item("ac-2")));
+    page.update_data({"content_records"},
+                     {feed_entry("c-other", {"name"}, item("name", "Other exam renamed"))});
+    QCOMPARE(entry(page, "c-other").name, QString("Other exam"));
+    const int rows = page.m_found_table->rowCount();
+    page.m_find_name.m_line_edit->setText("other");
+    page.find_content_slot();
+    QCOMPARE(page.m_found_table->rowCount(), rows);
+    // The search runs after the last slice, then the rename comes in and shows in its row.
+    QTRY_VERIFY_WITH_TIMEOUT(!page.borrowing() && entry(page, "c-other").name == "Other exam renamed", 20000);
+    QVERIFY(page.m_found_table->isEnabled());
+    QCOMPARE(entry(page, "c-borrower").record.get_string("availability"), item("mon", "5"));
+    QCOMPARE(fixture.found_rows().size(), 1);
+    QVERIFY(fixture.found_row("Other exam renamed") >= 0);
+
+    zv_page_content reference(nullptr, page_spec(), QString());
+    reference.update_settings(
+        item("date_format_short", "dd/MM/yyyy") + item("db_path", fixture.database_folder("db_reference")),
+        e_user_type(user_super_user), page_fixture::user(user_super_user, QString(), "ac-1"),
+        fixture.m_contents.get(), nullptr, fixture.m_groups.get(), fixture.m_accounts.get());
+    QCOMPARE(held_records(page), held_records(reference));
 }
 
 QTEST_MAIN(test_page_content)

@@ -1,5 +1,6 @@
 // The change feed handed on in slices: a small batch at once, a large one a slice per turn of the event
-// loop, every entry once and in order, later batches behind earlier ones, and nothing after a clear.
+// loop, every entry once and in order, later batches behind earlier ones, nothing after a clear, and
+// nothing while held.
 #include <QTest>
 
 #include "zv_feed_slices.h"
@@ -49,6 +50,26 @@ private slots:
         feed.clear();
         QTest::qWait(20);
         QVERIFY(slices.isEmpty());
+    }
+
+    // While held, even a small batch waits and a slice under way goes no further; let go, they come in
+    // order, one slice per turn as before.
+    void holds_every_batch_until_let_go()
+    {
+        QStringList all;
+        zv_feed_slices feed([&](const QStringList&, const QStringList& entries) { all << entries; });
+        const QStringList large(QVector<QString>(zv_feed_slices::slice_entries + 1, "a").toList());
+        feed.add(large, large);
+        feed.hold(true);
+        QVERIFY(feed.held());
+        feed.add({"users"}, {"b"});
+        for (int turn = 0; turn < 20; ++turn)
+            QCoreApplication::processEvents();
+        QVERIFY(all.isEmpty());
+        feed.hold(false);
+        QVERIFY(all.isEmpty());
+        QTRY_VERIFY(!feed.waiting());
+        QCOMPARE(all, large + QStringList{"b"});
     }
 };
 

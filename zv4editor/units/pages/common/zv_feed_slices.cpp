@@ -9,7 +9,7 @@ zv_feed_slices::zv_feed_slices(receiver deliver, QObject* parent)
 void zv_feed_slices::add(const QStringList& types, const QStringList& entries)
 {
     const int count = qMin(types.size(), entries.size());
-    if (m_waiting.isEmpty() && count <= slice_entries) {
+    if (!m_held && m_waiting.isEmpty() && count <= slice_entries) {
         m_deliver(types, entries);
         return;
     }
@@ -23,9 +23,15 @@ void zv_feed_slices::clear()
     m_waiting.clear();
 }
 
+void zv_feed_slices::hold(bool held)
+{
+    m_held = held;
+    schedule();
+}
+
 void zv_feed_slices::schedule()
 {
-    if (m_scheduled || m_waiting.isEmpty())
+    if (m_held || m_scheduled || m_waiting.isEmpty())
         return;
     m_scheduled = true;
     QTimer::singleShot(0, this, &zv_feed_slices::next);
@@ -34,7 +40,7 @@ void zv_feed_slices::schedule()
 void zv_feed_slices::next()
 {
     m_scheduled = false;
-    if (m_waiting.isEmpty())
+    if (m_held || m_waiting.isEmpty())
         return;
     const QPair<QStringList, QStringList> slice = m_waiting.takeFirst();
     // The receiver may add a batch of its own meanwhile: it queues behind this one.

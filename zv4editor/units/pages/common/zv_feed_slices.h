@@ -24,6 +24,9 @@ public:
     // Forgets what waits, as when the view lets its connection go.
     void clear();
     bool waiting() const { return !m_waiting.isEmpty(); }
+    // While held, batches wait whatever their size, and none is handed on; letting go goes on in order.
+    void hold(bool held);
+    bool held() const { return m_held; }
 
 private slots:
     void next();
@@ -34,4 +37,5 @@ private:
     receiver m_deliver;
     QList<QPair<QStringList, QStringList>> m_waiting;
     bool m_scheduled = false;
+    bool m_held = false;
 };

@@ -15,11 +15,13 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTextCodec>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <numeric>
 
 namespace zv_page_common {
 
@@ -604,6 +606,38 @@ QTableWidgetItem* tick_item(bool locked)
     if (locked)
         tick->setFlags(Qt::NoItemFlags);
     return tick;
+}
+
+QList<int> sorted_as_table(const QList<int>& rows, const QStringList& texts, Qt::SortOrder order)
+{
+    QVector<int> positions(qMin(rows.size(), texts.size()));
+    std::iota(positions.begin(), positions.end(), 0);
+    const auto before = [&](int left, int right) {
+        return order == Qt::AscendingOrder ? texts.at(left) < texts.at(right)
+                                           : texts.at(right) < texts.at(left);
+    };
+    std::stable_sort(positions.begin(), positions.end(), before);
+    QList<int> sorted;
+    sorted.reserve(positions.size());
+    for (int position : qAsConst(positions))
+        sorted << rows.at(position);
+    return sorted;
+}
+
+void enable_sorting_as_ordered(QTableWidget* table)
+{
+    QHeaderView* header = table->horizontalHeader();
+    const int section = header->sortIndicatorSection();
+    const Qt::SortOrder order = header->sortIndicatorOrder();
+    // Turning sorting on sorts by the indicator's column: one past the last holds no item, so every row
+    // stays where it stands. The indicator then goes back without the signal that would sort.
+    {
+        const QSignalBlocker quiet(header);
+        header->setSortIndicator(table->columnCount(), order);
+    }
+    table->setSortingEnabled(true);
+    const QSignalBlocker quiet(header);
+    header->setSortIndicator(section, order);
 }
 
 QString stepped_zvid(const QTableWidget* table, const QString& zvid, int step)

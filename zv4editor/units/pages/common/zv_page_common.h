@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <Qt>
 
 #include <initializer_list>
 
@@ -165,6 +166,15 @@ void scroll_to_first_marked(QTableWidget* table);
 
 // Whether the row's tick cell (column 1) is ticked.
 bool ticked(const QTableWidget* table, int row);
+
+// The rows in the order a table's own sort gives them when each row's cell holds its text of texts (one
+// text per row): by the texts' UTF-16 code units (case counts), rows of equal texts in the order given,
+// in either direction.
+QList<int> sorted_as_table(const QList<int>& rows, const QStringList& texts, Qt::SortOrder order);
+
+// Turns on the table's sorting for rows already in the order of its header's sort indicator, without the
+// table sorting them again (its sort of many rows is one long block).
+void enable_sorting_as_ordered(QTableWidget* table);
 
 // ---- Import ---------------------------------------------------------------------------------------
 

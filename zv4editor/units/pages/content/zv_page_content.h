@@ -20,6 +20,7 @@
 #include <QList>
 #include <QParallelAnimationGroup>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -267,6 +268,13 @@ private:
     QString account_text(const QString& account_id) const;
     bool row_read_only(const s_content_record_details& content) const;
     void fill_row(int row, int index, bool grouped);
+    // The found records in the order the table's sort by its header's indicator gives them, so that the
+    // rows go in sorted and the table need not sort them again.
+    QList<int> sorted_found() const;
+    // The record at index as its found row shows it (the "not in a course" heading for -1), and the text
+    // of its cell in column.
+    s_content_record_details shown_content(int index) const;
+    QString found_text(const s_content_record_details& content, int index, int column) const;
     // The view button of a found row, made when the row comes into view; null for a heading row.
     QWidget* make_view_button(int row);
     QList<int> course_grouped_order() const;
@@ -296,7 +304,8 @@ private:
     bool hidden_by_type(const zv_widget& field) const;
     // Refills the shown record after a feed batch, keeping fields whose tags are still queued.
     void redisplay_shown_record(const QStringList& changed_tags);
-    void refresh_found_rows();
+    // Brings the found rows' cells up to date with the records: every row, or only the rows of those zvids.
+    void refresh_found_rows(const QSet<QString>* only = nullptr);
     void fill_valid_for_choices();
     void apply_role_titles();
     void reset_find_choices();
@@ -345,6 +354,8 @@ public:
     bool listing() const { return m_listing || m_filling; }
     // True while a sliced log-on reads or borrows, until its search begins.
     bool reading() const { return m_listing; }
+    // True while a change of lending is borrowed anew over a long list from the event loop.
+    bool borrowing() const { return m_borrowing; }
     // The log-on's reading of the records, then its borrowing over them, sliced_rows at a time (its
     // m_slice_rows); a table of more rows goes on from the event loop.
     zv_row_run* m_reading = nullptr;
@@ -364,6 +375,8 @@ private:
     void fill_rows_slice(int generation);
     void finish_filling();
     void stop_listing();
+    // The held feed waits while borrowers borrow anew or a sliced search lists its rows.
+    void hold_feed();
 
     bool m_listing = false;
     int m_listing_generation = 0;
@@ -379,4 +392,11 @@ private:
     // What was held, then what comes behind it, taken in a slice per turn.
     zv_feed_slices* m_held_slices = nullptr;
     void take_in_feed(const QStringList& type_list, const QStringList& data_list);
+    // Every borrower borrows again after a change of lending, in two passes over the list through
+    // m_reading: at once when both fit in its first slice, else from the event loop, the feed held and
+    // the found table locked meanwhile.
+    void borrow_anew();
+    bool m_borrowing = false;
+    // A search asked for while borrowers borrow anew runs after the last slice.
+    bool m_search_waits = false;
 };

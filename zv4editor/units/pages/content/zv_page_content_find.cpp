@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -295,12 +296,20 @@ void zv_page_content::stop_listing()
     m_lenders.clear();
     m_held_feed.clear();
     m_held_slices->clear();
+    m_borrowing = false;
+    m_search_waits = false;
     if (m_listing || m_filling)
         emit move_progress(-1);
     m_listing = false;
     if (m_filling && m_found_table)
         m_found_table->setEnabled(true);
     m_filling = false;
+    hold_feed();
+}
+
+void zv_page_content::hold_feed()
+{
+    m_held_slices->hold(m_borrowing || m_filling);
 }
 
 void zv_page_content::find_button_slot(bool)
@@ -316,9 +325,14 @@ void zv_page_content::sort_by_course_change(int)
 
 void zv_page_content::find_content_slot()
 {
-    // A log-on still reading searches after its last slice, with the form as it then stands.
+    // A log-on still reading searches after its last slice, with the form as it then stands; so does a
+    // change of lending still borrowed anew.
     if (m_listing)
         return;
+    if (m_borrowing) {
+        m_search_waits = true;
+        return;
+    }
     m_updating = true;
     if (m_sparkle)
         m_sparkle->stop();
@@ -456,7 +470,7 @@ void zv_page_content::display_search_result()
     m_found_table->clear_lazy_cell_widgets();
     m_found_table->clearContents();
     m_found_table->setSortingEnabled(false);
-    m_fill_order = grouped ? course_grouped_order() : m_found;
+    m_fill_order = grouped ? course_grouped_order() : sorted_found();
     m_fill_grouped = grouped;
     m_fill_row = 0;
     m_found_table->setRowCount(m_fill_order.size());
@@ -464,7 +478,9 @@ void zv_page_content::display_search_result()
     const int generation = ++m_filling_generation;
     if (m_fill_order.size() > sliced_rows) {
         // The table takes no edits until every row is in it.
+        // Nor feed: a change that came meanwhile would leave its row out of the sorted order.
         m_filling = true;
+        hold_feed();
         m_found_table->setEnabled(false);
         emit show_progress(m_fill_order.size(), m_spec.get_string(QStringLiteral("preparing_content_table")));
     }
@@ -502,12 +518,13 @@ void zv_page_content::fill_rows_slice(int generation)
 void zv_page_content::finish_filling()
 {
     if (!m_fill_grouped)
-        m_found_table->setSortingEnabled(true);
+        enable_sorting_as_ordered(m_found_table);
     connect(m_found_table, SIGNAL(cellChanged(int, int)), this, SLOT(found_content_cell_changed(int, int)));
     if (m_filling) {
         m_filling = false;
         m_found_table->setEnabled(true);
         emit move_progress(-1);
+        hold_feed();
     }
     m_fill_order.clear();
     // The buttons that sparkle and those in view now; the rest as they come into view.
@@ -516,22 +533,76 @@ void zv_page_content::finish_filling()
     m_updating = false;
 }
 
+QList<int> zv_page_content::sorted_found() const
+{
+    const QHeaderView* header = m_found_table->horizontalHeader();
+    const int column = header->sortIndicatorSection();
+    // The tick column has no texts and the last no items: the table's sort leaves such rows as they are.
+    if (column != 0 && (column < 2 || column > 5))
+        return m_found;
+    QStringList texts;
+    texts.reserve(m_found.size());
+    QHash<int, QString> names;
+    for (int index : m_found) {
+        const s_content_record_details content = shown_content(index);
+        // Type and status names are few: each is looked up once.
+        const int number = column == 3 ? content.c_type : column == 4 ? content.status : 0;
+        if (column == 3 || column == 4) {
+            auto name = names.find(number);
+            if (name == names.end())
+                name = names.insert(number, found_text(content, index, column));
+            texts << *name;
+        } else {
+            texts << found_text(content, index, column);
+        }
+    }
+    return sorted_as_table(m_found, texts, header->sortIndicatorOrder());
+}
+
+s_content_record_details zv_page_content::shown_content(int index) const
+{
+    if (index < 0) {
+        s_content_record_details heading;
+        heading.c_type = 5;
+        heading.name = m_spec.get_string(QStringLiteral("not_in_course_label"));
+        return heading;
+    }
+    // Queued and unconfirmed values are shown over the stored ones.
+    const s_content_record_details& stored = m_content_records.at(index);
+    if (find_change(m_save_queue->unconfirmed(), stored.zvid) < 0)
+        return stored;
+    return content_details_from_record(
+        zv_content_records::effective_record(stored, m_save_queue->unconfirmed()));
+}
+
+QString zv_page_content::found_text(const s_content_record_details& content, int index, int column) const
+{
+    switch (column) {
+    case 0:
+        return content.zvid;
+    case 2:
+        return content.name;
+    case 3:
+        return type_name(content.c_type);
+    case 4:
+        return status_name(content.status);
+    case 5:
+        return index >= 0 ? account_text(content.account_id) : QString();
+    default:
+        return QString();
+    }
+}
+
 void zv_page_content::fill_row(int row, int index, bool grouped)
 {
-    s_content_record_details heading;
-    heading.c_type = 5;
-    heading.name = m_spec.get_string(QStringLiteral("not_in_course_label"));
-    const s_content_record_details& stored = index >= 0 ? m_content_records.at(index) : heading;
+    const s_content_record_details content = shown_content(index);
+    // Who may edit follows the stored record, not values on their way.
+    const s_content_record_details& stored = index >= 0 ? m_content_records.at(index) : content;
     const bool read_only = row_read_only(stored);
-    // Queued and unconfirmed values are shown over the stored ones.
-    s_content_record_details content = stored;
-    if (index >= 0 && find_change(m_save_queue->unconfirmed(), stored.zvid) >= 0)
-        content = content_details_from_record(
-            zv_content_records::effective_record(stored, m_save_queue->unconfirmed()));
     if (grouped && index >= 0)
         m_course_order << content.zvid;
 
-    auto* zvid_item = new QTableWidgetItem(content.zvid);
+    auto* zvid_item = new QTableWidgetItem(found_text(content, index, 0));
     zvid_item->setFlags(Qt::NoItemFlags);
     // What the row's view button, made when it comes into view, will carry.
     if (index >= 0)
@@ -539,7 +610,7 @@ void zv_page_content::fill_row(int row, int index, bool grouped)
     m_found_table->setItem(row, 0, zvid_item);
     m_found_table->setItem(row, 1, tick_item(read_only));
 
-    auto* name = new QTableWidgetItem(content.name);
+    auto* name = new QTableWidgetItem(found_text(content, index, 2));
     if (content.c_type >= 0 && content.c_type <= 4)
         name->setIcon(type_icon(content.c_type));
     if (grouped && (content.c_type == 0 || content.c_type == 5)) {
@@ -551,16 +622,16 @@ void zv_page_content::fill_row(int row, int index, bool grouped)
         name->setFlags(Qt::NoItemFlags);
     m_found_table->setItem(row, 2, name);
 
-    auto* type = new QTableWidgetItem(type_name(content.c_type));
+    auto* type = new QTableWidgetItem(found_text(content, index, 3));
     // Who may change the type follows the stored type, not one on its way.
     const bool type_editable =
         !read_only && (m_user_type == user_super_user || (stored.c_type >= 1 && stored.c_type <= 3));
     type->setFlags(type_editable ? Qt::ItemIsEnabled : Qt::NoItemFlags);
     m_found_table->setItem(row, 3, type);
-    auto* status = new QTableWidgetItem(status_name(content.status));
+    auto* status = new QTableWidgetItem(found_text(content, index, 4));
     status->setFlags(read_only ? Qt::NoItemFlags : Qt::ItemIsEnabled);
     m_found_table->setItem(row, 4, status);
-    auto* account = new QTableWidgetItem(index >= 0 ? account_text(content.account_id) : QString());
+    auto* account = new QTableWidgetItem(found_text(content, index, 5));
     account->setFlags(read_only || account_items(content.account_id).size() > 1 ? Qt::NoItemFlags
                                                                                 : Qt::ItemIsEnabled);
     m_found_table->setItem(row, 5, account);

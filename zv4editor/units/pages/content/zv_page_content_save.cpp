@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -371,18 +372,20 @@ void zv_page_content::apply_feed_tag(int index, const QString& tag, const zv_str
 
 // Every found row shows its record as stored, with the changes not yet confirmed over it. A sorted table
 // moves a row as soon as its name is written, so each row's cells are taken before any is written.
-void zv_page_content::refresh_found_rows()
+void zv_page_content::refresh_found_rows(const QSet<QString>* only)
 {
     if (!m_found_table)
         return;
     QHash<QString, int> positions;
-    for (int i = 0; i < m_content_records.size(); ++i)
-        if (!positions.contains(m_content_records.at(i).zvid))
-            positions.insert(m_content_records.at(i).zvid, i);
+    for (int i = 0; i < m_content_records.size(); ++i) {
+        const QString& zvid = m_content_records.at(i).zvid;
+        if ((!only || only->contains(zvid)) && !positions.contains(zvid))
+            positions.insert(zvid, i);
+    }
     const bool was_updating = m_updating;
     m_updating = true;
     QList<QPair<int, QVector<QTableWidgetItem*>>> rows;
-    for (int row = 0; row < m_found_table->rowCount(); ++row) {
+    for (int row = 0; row < m_found_table->rowCount() && !positions.isEmpty(); ++row) {
         QTableWidgetItem* id = m_found_table->item(row, 0);
         const int index = id ? positions.value(id->text(), -1) : -1;
         if (index < 0 || index >= m_content_records.size())
@@ -418,8 +421,8 @@ void zv_page_content::update_data(QStringList type_list, QStringList data_list)
         m_held_feed << qMakePair(type_list, data_list);
         return;
     }
-    // What was held goes first.
-    if (m_held_slices->waiting()) {
+    // What was held goes first; nothing goes in while borrowers borrow anew.
+    if (m_held_slices->waiting() || m_held_slices->held()) {
         m_held_slices->add(type_list, data_list);
         return;
     }
@@ -435,6 +438,10 @@ void zv_page_content::take_in_feed(const QStringList& type_list, const QStringLi
     bool list_changed = false;
     bool created_arrived = false;
     bool statuses_changed = false;
+    // The records whose rows show something new; every row's when account names change.
+    QSet<QString> changed_rows;
+    bool every_row = false;
+    bool deleted = false;
     QStringList shown_tags;
     const QString shown_zvid = m_shown_record >= 0 && m_shown_record < m_content_records.size()
                                    ? m_content_records.at(m_shown_record).zvid
@@ -460,6 +467,7 @@ void zv_page_content::take_in_feed(const QStringList& type_list, const QStringLi
                 !zvid.isEmpty()) {
                 m_account_names.insert(zvid, data.get_string(QStringLiteral("name")));
                 list_changed = true;
+                every_row = true;
             }
             continue;
         }
@@ -513,6 +521,7 @@ void zv_page_content::take_in_feed(const QStringList& type_list, const QStringLi
                 }
                 borrowing_changed = true;
                 list_changed = true;
+                changed_rows.insert(content.zvid);
                 if (!m_created_zvid.isEmpty() && content.zvid == m_created_zvid)
                     created_arrived = true;
                 continue;
@@ -540,6 +549,7 @@ void zv_page_content::take_in_feed(const QStringList& type_list, const QStringLi
                         --m_shown_record;
                     list_changed = true;
                     statuses_changed = true;
+                    deleted = true;
                 }
                 continue;
             }
@@ -559,35 +569,24 @@ void zv_page_content::take_in_feed(const QStringList& type_list, const QStringLi
                  lent.contains(tag.section(QLatin1Char('.'), 0, 0))))
                 borrowing_changed = true;
             list_changed = true;
+            changed_rows.insert(zvid);
         }
     }
 
-    if (borrowing_changed) {
-        // Borrowers take their own text again from the stored records before the lent groups are copied,
-        // so an un-lent or re-lent record keeps nothing of its former lender.
-        const QStringList keys = zv_content_records::borrow_keys();
-        for (s_content_record_details& content : m_content_records) {
-            bool borrows = false;
-            for (const QString& key : keys)
-                borrows = borrows || content.record.get_string(key).size() >= 4;
-            const QString stored = borrows && m_content_records_table
-                                       ? m_content_records_table->get_record(content.zvid)
-                                       : QString();
-            if (!stored.isEmpty()) {
-                const int state = content.list_state;
-                content = content_details_from_record(zv_string(stored));
-                content.list_state = state;
-            }
-        }
-        zv_content_records::apply_borrowing(m_content_records);
-        feed_editor_borrowing();
-    }
+    if (borrowing_changed)
+        borrow_anew();
+    // A long list borrows from the event loop: what hangs on its borrowing follows its last slice.
+    const bool borrowed = borrowing_changed && !m_borrowing;
+    // A list borrowed at once has every row refreshed, as do values a refusal sends back to the queue;
+    // borrowing copies no text that a row shows, so a long list refreshes only the rows of the records
+    // the feed changed.
+    every_row = every_row || borrowed || refused;
     // The queue says so itself and finds the refused record when the save held several.
     if (refused)
         m_save_queue->refuse(QString());
     if (list_changed && m_found_table) {
         // Cells follow the records, and the row of a deleted record goes.
-        for (int row = m_found_table->rowCount() - 1; row >= 0; --row) {
+        for (int row = deleted ? m_found_table->rowCount() - 1 : -1; row >= 0; --row) {
             QTableWidgetItem* id = m_found_table->item(row, 0);
             if (id && !id->text().isEmpty() && positions.value(id->text(), -1) < 0) {
                 remove_all_cell_widgets();
@@ -596,15 +595,15 @@ void zv_page_content::take_in_feed(const QStringList& type_list, const QStringLi
                                               QStringLiteral(" ") + QString::number(m_found.size()));
             }
         }
-        refresh_found_rows();
+        refresh_found_rows(every_row ? nullptr : &changed_rows);
     }
     set_save_buttons();
-    if (statuses_changed || borrowing_changed)
+    if (statuses_changed || borrowed)
         populate_content_boxes();
     // The shown record may have moved in the list; it is found again by its zvid.
     if (!shown_zvid.isEmpty()) {
         m_shown_record = content_index(shown_zvid);
-        if (m_shown_record >= 0 && (!shown_tags.isEmpty() || borrowing_changed || statuses_changed))
+        if (m_shown_record >= 0 && (!shown_tags.isEmpty() || borrowed || statuses_changed))
             redisplay_shown_record(shown_tags);
     }
     m_updating = was_updating;
@@ -613,6 +612,63 @@ void zv_page_content::take_in_feed(const QStringList& type_list, const QStringLi
     // A publish request that waited for this save runs now that the feed has been applied.
     if (m_edit)
         m_edit->publish();
+}
+
+void zv_page_content::borrow_anew()
+{
+    // Borrowers take their own text again from the stored records before the lent groups are copied,
+    // so an un-lent or re-lent record keeps nothing of its former lender: the first pass over the list
+    // does that and notes the lenders, the second borrows.
+    const int count = m_content_records.size();
+    const QStringList keys = zv_content_records::borrow_keys();
+    m_lenders.clear();
+    m_borrowing = false;
+    const auto each = [this, count, keys](int row) {
+        const int index = row < count ? row : row - count;
+        if (index >= m_content_records.size())
+            return;
+        if (row >= count) {
+            zv_content_records::apply_borrowing(m_content_records, index, m_lenders);
+            return;
+        }
+        s_content_record_details& content = m_content_records[index];
+        bool borrows = false;
+        for (const QString& key : keys)
+            borrows = borrows || content.record.get_string(key).size() >= 4;
+        const QString stored = borrows && m_content_records_table
+                                   ? m_content_records_table->get_record(content.zvid)
+                                   : QString();
+        if (!stored.isEmpty()) {
+            const int state = content.list_state;
+            content = content_details_from_record(zv_string(stored));
+            content.list_state = state;
+        }
+        zv_content_records::note_lender(m_lenders, content, index);
+    };
+    // Rows left for the loop: the feed behind this batch, and a search, wait for the last one.
+    const auto waits = [this](int, int) {
+        m_borrowing = true;
+        hold_feed();
+    };
+    m_reading->start([count]() { return 2 * count; }, {m_found_table}, each, waits,
+                     [this]() {
+                         m_lenders.clear();
+                         feed_editor_borrowing();
+                         if (!m_borrowing)
+                             return;
+                         m_borrowing = false;
+                         const bool was_updating = m_updating;
+                         m_updating = true;
+                         populate_content_boxes();
+                         if (m_shown_record >= 0)
+                             redisplay_shown_record({});
+                         m_updating = was_updating;
+                         hold_feed();
+                         if (m_search_waits) {
+                             m_search_waits = false;
+                             find_content_slot();
+                         }
+                     });
 }
 
 void zv_page_content::apply_usergroup_entry(const zv_string& entry)
