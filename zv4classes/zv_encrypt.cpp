@@ -429,12 +429,13 @@ void zv_encrypt::initialize()
         // The mask position runs on from one table to the next: entry e of table t takes mask byte
         // (256 * t + e) mod 399.
         int position = 0;
+        char* flat = built->flat.data();
         for (int t = 0; t < k_table_count; ++t) {
-            for (int e = 0; e < k_table_size; ++e) {
-                const unsigned char entry = static_cast<unsigned char>(m_tables[t].at(e) + mask.at(position));
-                m_tables[t][e] = entry;
-                built->flat[t * k_table_size + e] = static_cast<char>(entry);
-                position = (position + 1) % k_mask_size;
+            // One detach per table, not one per entry.
+            for (unsigned char& entry : m_tables[t]) {
+                entry = static_cast<unsigned char>(entry + mask.at(position));
+                *flat++ = static_cast<char>(entry);
+                position = position + 1 == k_mask_size ? 0 : position + 1;
             }
             built->tables[t] = m_tables[t];
         }
