@@ -224,11 +224,56 @@ QByteArray read_installation_file(const char* name)
     return file.readAll();
 }
 
+int hex_digit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The bytes of a key text as the installation writes it: each byte as one or two hexadecimal digits,
+// single blanks or line ends between, read without a list or a conversion per byte; false for anything
+// else, which the checking reader then handles.
+bool read_plain_key(const QByteArray& text, int size, QList<unsigned char>& bytes)
+{
+    bytes.reserve(size);
+    const char* at = text.constData();
+    const char* const end = at + text.size();
+    while (at < end && (*at == ' ' || *at == '\n'))
+        ++at;
+    while (at < end) {
+        const int high = hex_digit(*at++);
+        if (high < 0)
+            return false;
+        int value = high;
+        if (at < end && hex_digit(*at) >= 0)
+            value = value * 16 + hex_digit(*at++);
+        if (bytes.size() == size)
+            return false;
+        bytes.append(static_cast<unsigned char>(value));
+        if (at == end)
+            break;
+        if (*at != ' ' && *at != '\n')
+            return false;
+        while (at < end && (*at == ' ' || *at == '\n'))
+            ++at;
+    }
+    return bytes.size() == size;
+}
+
 // A settings file holds a key text of exactly `size` bytes; any white space separates the bytes.
 bool read_setting_bytes(const char* name, int size, QList<unsigned char>& bytes)
 {
     bytes.clear();
-    const QList<QByteArray> parts = read_installation_file(name).simplified().split(' ');
+    const QByteArray text = read_installation_file(name);
+    if (read_plain_key(text, size, bytes))
+        return true;
+    bytes.clear();
+    const QList<QByteArray> parts = text.simplified().split(' ');
     bool ok = parts.size() == size;
     for (int i = 0; ok && i < parts.size(); ++i) {
         const uint value = parts.at(i).toUInt(&ok, 16);
