@@ -14,6 +14,7 @@
 #include <QtEndian>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <mutex>
@@ -462,7 +463,14 @@ void zv_encrypt::initialize()
             !read_setting_bytes(k_key_a_file, k_key_a_size, m_default_key_a)) {
             return;
         }
-        if (!load_tables(qUncompress(QByteArray::fromBase64(read_installation_file(k_table_file))))) {
+        // The packed table is Base64 in lines: without its line ends it decodes in place, to what Qt's
+        // decoding (which skips them) gives.
+        QByteArray packed = read_installation_file(k_table_file);
+        packed.truncate(
+            int(std::remove_if(packed.begin(), packed.end(), [](char c) { return c == '\n' || c == '\r'; }) -
+                packed.begin()));
+        from_base64_in_place(packed);
+        if (!load_tables(qUncompress(packed))) {
             return;
         }
         QList<unsigned char> mask;
