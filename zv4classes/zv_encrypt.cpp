@@ -15,6 +15,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <mutex>
@@ -305,9 +306,11 @@ struct s_cipher_data
     QByteArray key_a_bytes;
     QByteArray key_b_bytes;
     // The default keys' table entries in order over one period of both keys (their least common
-    // multiple), made when a first long text is transformed with them.
+    // multiple), made once the long texts transformed with them add up to part of a period: making it
+    // walks a whole period, which a start that reads one settings file would not repay.
     mutable std::once_flag stream_once;
     mutable QByteArray stream;
+    mutable std::atomic<qint64> default_key_bytes{0};
 };
 
 namespace {
@@ -364,7 +367,7 @@ public:
           m_length_b(b.size())
     {
         if (size >= k_stream_min_size && a.constData() == data.key_a_bytes.constData() &&
-            b.constData() == data.key_b_bytes.constData()) {
+            b.constData() == data.key_b_bytes.constData() && paid_for_the_stream(data, size)) {
             std::call_once(data.stream_once, [this, &data] { data.stream = make_stream(); });
             if (!data.stream.isEmpty()) {
                 m_stream = reinterpret_cast<const unsigned char*>(data.stream.constData());
@@ -416,9 +419,22 @@ public:
     }
 
 private:
+    qint64 period() const { return qint64(m_length_a) / std::gcd(m_length_a, m_length_b) * m_length_b; }
+
+    // Counts size towards the default keys' texts; true once they add up to two fifths of a period, where
+    // transforming them from the keys has cost about what making the stream costs.
+    bool paid_for_the_stream(const s_cipher_data& data, qint64 size) const
+    {
+        const qint64 whole = period() * 2 / 5;
+        qint64 seen = data.default_key_bytes.load(std::memory_order_relaxed);
+        if (seen < whole)
+            seen = data.default_key_bytes.fetch_add(size, std::memory_order_relaxed) + size;
+        return seen >= whole;
+    }
+
     QByteArray make_stream() const
     {
-        const qint64 period = qint64(m_length_a) / std::gcd(m_length_a, m_length_b) * m_length_b;
+        const qint64 period = this->period();
         if (period > k_stream_max_size) {
             return QByteArray();
         }
