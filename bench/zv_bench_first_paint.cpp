@@ -1,12 +1,14 @@
 // Preloaded (LD_PRELOAD) into a Qt Widgets program: once the first main window has painted, writes
 // "zv_first_paint" to the standard output, so that a benchmark times any program to its painted window
-// the same way, from outside and without a hook in the program.
+// the same way, from outside and without a hook in the program. With ZV_FIRST_PAINT_EXIT set the program
+// ends there, so that a profiler (valgrind --tool=callgrind) counts the start-up alone.
 #include <QApplication>
 #include <QEvent>
 #include <QMainWindow>
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -21,6 +23,8 @@ public:
             QTimer::singleShot(0, [] {
                 std::fputs("zv_first_paint\n", stdout);
                 std::fflush(stdout);
+                if (qEnvironmentVariableIsSet("ZV_FIRST_PAINT_EXIT"))
+                    std::_Exit(0);
             });
         }
         return false;

@@ -14,6 +14,8 @@
 #include <QtEndian>
 #include <QtGlobal>
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <mutex>
@@ -224,11 +226,56 @@ QByteArray read_installation_file(const char* name)
     return file.readAll();
 }
 
+int hex_digit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The bytes of a key text as the installation writes it: each byte as one or two hexadecimal digits,
+// single blanks or line ends between, read without a list or a conversion per byte; false for anything
+// else, which the checking reader then handles.
+bool read_plain_key(const QByteArray& text, int size, QList<unsigned char>& bytes)
+{
+    bytes.reserve(size);
+    const char* at = text.constData();
+    const char* const end = at + text.size();
+    while (at < end && (*at == ' ' || *at == '\n'))
+        ++at;
+    while (at < end) {
+        const int high = hex_digit(*at++);
+        if (high < 0)
+            return false;
+        int value = high;
+        if (at < end && hex_digit(*at) >= 0)
+            value = value * 16 + hex_digit(*at++);
+        if (bytes.size() == size)
+            return false;
+        bytes.append(static_cast<unsigned char>(value));
+        if (at == end)
+            break;
+        if (*at != ' ' && *at != '\n')
+            return false;
+        while (at < end && (*at == ' ' || *at == '\n'))
+            ++at;
+    }
+    return bytes.size() == size;
+}
+
 // A settings file holds a key text of exactly `size` bytes; any white space separates the bytes.
 bool read_setting_bytes(const char* name, int size, QList<unsigned char>& bytes)
 {
     bytes.clear();
-    const QList<QByteArray> parts = read_installation_file(name).simplified().split(' ');
+    const QByteArray text = read_installation_file(name);
+    if (read_plain_key(text, size, bytes))
+        return true;
+    bytes.clear();
+    const QList<QByteArray> parts = text.simplified().split(' ');
     bool ok = parts.size() == size;
     for (int i = 0; ok && i < parts.size(); ++i) {
         const uint value = parts.at(i).toUInt(&ok, 16);
@@ -259,9 +306,11 @@ struct s_cipher_data
     QByteArray key_a_bytes;
     QByteArray key_b_bytes;
     // The default keys' table entries in order over one period of both keys (their least common
-    // multiple), made when a first long text is transformed with them.
+    // multiple), made once the long texts transformed with them add up to part of a period: making it
+    // walks a whole period, which a start that reads one settings file would not repay.
     mutable std::once_flag stream_once;
     mutable QByteArray stream;
+    mutable std::atomic<qint64> default_key_bytes{0};
 };
 
 namespace {
@@ -318,7 +367,7 @@ public:
           m_length_b(b.size())
     {
         if (size >= k_stream_min_size && a.constData() == data.key_a_bytes.constData() &&
-            b.constData() == data.key_b_bytes.constData()) {
+            b.constData() == data.key_b_bytes.constData() && paid_for_the_stream(data, size)) {
             std::call_once(data.stream_once, [this, &data] { data.stream = make_stream(); });
             if (!data.stream.isEmpty()) {
                 m_stream = reinterpret_cast<const unsigned char*>(data.stream.constData());
@@ -370,9 +419,22 @@ public:
     }
 
 private:
+    qint64 period() const { return qint64(m_length_a) / std::gcd(m_length_a, m_length_b) * m_length_b; }
+
+    // Counts size towards the default keys' texts; true once they add up to two fifths of a period, where
+    // transforming them from the keys has cost about what making the stream costs.
+    bool paid_for_the_stream(const s_cipher_data& data, qint64 size) const
+    {
+        const qint64 whole = period() * 2 / 5;
+        qint64 seen = data.default_key_bytes.load(std::memory_order_relaxed);
+        if (seen < whole)
+            seen = data.default_key_bytes.fetch_add(size, std::memory_order_relaxed) + size;
+        return seen >= whole;
+    }
+
     QByteArray make_stream() const
     {
-        const qint64 period = qint64(m_length_a) / std::gcd(m_length_a, m_length_b) * m_length_b;
+        const qint64 period = this->period();
         if (period > k_stream_max_size) {
             return QByteArray();
         }
@@ -417,7 +479,14 @@ void zv_encrypt::initialize()
             !read_setting_bytes(k_key_a_file, k_key_a_size, m_default_key_a)) {
             return;
         }
-        if (!load_tables(qUncompress(QByteArray::fromBase64(read_installation_file(k_table_file))))) {
+        // The packed table is Base64 in lines: without its line ends it decodes in place, to what Qt's
+        // decoding (which skips them) gives.
+        QByteArray packed = read_installation_file(k_table_file);
+        packed.truncate(
+            int(std::remove_if(packed.begin(), packed.end(), [](char c) { return c == '\n' || c == '\r'; }) -
+                packed.begin()));
+        from_base64_in_place(packed);
+        if (!load_tables(qUncompress(packed))) {
             return;
         }
         QList<unsigned char> mask;
@@ -429,12 +498,13 @@ void zv_encrypt::initialize()
         // The mask position runs on from one table to the next: entry e of table t takes mask byte
         // (256 * t + e) mod 399.
         int position = 0;
+        char* flat = built->flat.data();
         for (int t = 0; t < k_table_count; ++t) {
-            for (int e = 0; e < k_table_size; ++e) {
-                const unsigned char entry = static_cast<unsigned char>(m_tables[t].at(e) + mask.at(position));
-                m_tables[t][e] = entry;
-                built->flat[t * k_table_size + e] = static_cast<char>(entry);
-                position = (position + 1) % k_mask_size;
+            // One detach per table, not one per entry.
+            for (unsigned char& entry : m_tables[t]) {
+                entry = static_cast<unsigned char>(entry + mask.at(position));
+                *flat++ = static_cast<char>(entry);
+                position = position + 1 == k_mask_size ? 0 : position + 1;
             }
             built->tables[t] = m_tables[t];
         }

@@ -2,10 +2,11 @@
 // installation carries simple, consistent pictures without binary files in the sources.
 #include <QDir>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVector>
 
 #include <cstdio>
 #include <functional>
@@ -16,9 +17,45 @@ const QColor ink(0x2f, 0x3e, 0x4e);
 const QColor accent(0x1f, 0x8a, 0x9e);
 const QColor light(0xe8, 0xf3, 0xf5);
 
-// Draws a picture and saves it as <name>.png, or in the format its name ends in.
+// An opaque picture with a palette of its own colours (the low bits of each channel dropped until at most
+// 256 remain): a quarter of the bytes to inflate and no alpha to convert when the program loads it.
+QImage with_palette(const QImage& picture)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    for (int drop = 0; drop < 8; ++drop) {
+        const uint channel = (0xffu << drop) & 0xffu;
+        const QRgb mask = qRgb(int(channel), int(channel), int(channel));
+        QHash<QRgb, int> index;
+        QVector<QRgb> palette;
+        for (int y = 0; y < rgb.height() && palette.size() <= 256; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+            for (int x = 0; x < rgb.width() && palette.size() <= 256; ++x) {
+                const QRgb colour = line[x] & mask;
+                if (!index.contains(colour)) {
+                    index.insert(colour, palette.size());
+                    palette.append(colour | 0xff000000u);
+                }
+            }
+        }
+        if (palette.size() > 256)
+            continue;
+        QImage out(rgb.size(), QImage::Format_Indexed8);
+        out.setColorTable(palette);
+        for (int y = 0; y < rgb.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+            uchar* to = out.scanLine(y);
+            for (int x = 0; x < rgb.width(); ++x)
+                to[x] = static_cast<uchar>(index.value(line[x] & mask));
+        }
+        return out;
+    }
+    return rgb;
+}
+
+// Draws a picture and saves it as <name>.png, or in the format its name ends in; an opaque one (drawn on
+// a ground of its own) is saved with a palette.
 bool save(const QString& folder, const char* name, const QSize& size,
-          const std::function<void(QPainter&)>& draw)
+          const std::function<void(QPainter&)>& draw, bool opaque = false)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -27,8 +64,9 @@ bool save(const QString& folder, const char* name, const QSize& size,
     draw(painter);
     painter.end();
     const QString file = QLatin1String(name);
-    return image.save(folder + QLatin1Char('/') + file +
-                      (file.contains(QLatin1Char('.')) ? QString() : QStringLiteral(".png")));
+    return (opaque ? with_palette(image) : image)
+        .save(folder + QLatin1Char('/') + file +
+              (file.contains(QLatin1Char('.')) ? QString() : QStringLiteral(".png")));
 }
 
 QPen pen(const QColor& colour, qreal width)
@@ -160,27 +198,29 @@ int main(int argc, char* argv[])
         p.drawRoundedRect(QRectF(1, 1, 30, 30), 7, 7);
         owl(p, QRectF(3, 3, 26, 26));
     });
-    ok &= save(folder, "splash", QSize(480, 280), [](QPainter& p) {
-        QLinearGradient sky(0, 0, 0, 280);
-        sky.setColorAt(0, QColor(0x24, 0x4b, 0x5e));
-        sky.setColorAt(1, QColor(0x14, 0x2a, 0x36));
-        p.fillRect(QRect(0, 0, 480, 280), sky);
-        owl(p, QRectF(40, 60, 150, 150));
-        p.setPen(Qt::white);
-        QFont title = p.font();
-        title.setPixelSize(32);
-        title.setBold(true);
-        p.setFont(title);
-        p.drawText(QRectF(200, 90, 270, 50), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("Zovira Editor"));
-        QFont line = p.font();
-        line.setPixelSize(16);
-        line.setBold(false);
-        p.setFont(line);
-        p.setPen(light);
-        p.drawText(QRectF(202, 140, 270, 30), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("Starting..."));
-    });
+    // The splash is read at every start before anything else shows: one flat ground keeps its palette
+    // exact and the picture cheap to load.
+    ok &= save(
+        folder, "splash", QSize(480, 280),
+        [](QPainter& p) {
+            p.fillRect(QRect(0, 0, 480, 280), QColor(0x1c, 0x3b, 0x4a));
+            owl(p, QRectF(40, 60, 150, 150));
+            p.setPen(Qt::white);
+            QFont title = p.font();
+            title.setPixelSize(32);
+            title.setBold(true);
+            p.setFont(title);
+            p.drawText(QRectF(200, 90, 270, 50), Qt::AlignLeft | Qt::AlignVCenter,
+                       QStringLiteral("Zovira Editor"));
+            QFont line = p.font();
+            line.setPixelSize(16);
+            line.setBold(false);
+            p.setFont(line);
+            p.setPen(light);
+            p.drawText(QRectF(202, 140, 270, 30), Qt::AlignLeft | Qt::AlignVCenter,
+                       QStringLiteral("Starting..."));
+        },
+        true);
     ok &= save(folder, "page_me", page, [](QPainter& p) {
         tile(p);
         p.setPen(pen(ink, 3.5));

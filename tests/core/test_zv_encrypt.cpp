@@ -537,6 +537,69 @@ private slots:
         QCOMPARE(first.decrypt_to_array(first.encrypt_array("still works")), QByteArray("still works"));
     }
 
+    // A key file's bytes may be spelled and spaced in any way the checking reader takes; a byte out of
+    // range, a stray character or a byte too many is refused.
+    void reads_key_files_however_spaced_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("taken");
+        for (const char* how : {"as written", "tabs", "crlf", "wide", "upper", "one digit", "around"})
+            QTest::newRow(how) << QString::fromLatin1(how) << true;
+        for (const char* how : {"three digits", "stray", "one more", "one less"})
+            QTest::newRow(how) << QString::fromLatin1(how) << false;
+    }
+
+    void reads_key_files_however_spaced()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, taken);
+        zv_cipher_installation installation;
+        const QString file = installation.resources() + QStringLiteral("zv_cipher_key_a.txt");
+        // The key as the source file spells it, read here rather than through a cipher, whose parse the
+        // process keeps.
+        QList<unsigned char> key;
+        for (const QByteArray& part :
+             read_all(QStringLiteral(ZV_SOURCE_DIR "/resources/cipher/zv_cipher_key_a.txt"))
+                 .simplified()
+                 .split(' '))
+            key.append(static_cast<unsigned char>(part.toUInt(nullptr, 16)));
+        QVERIFY(key.size() > 10);
+        QStringList bytes;
+        for (const unsigned char byte : key)
+            bytes << QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0'));
+        QString text = bytes.join(QLatin1Char(' ')) + QLatin1Char('\n');
+        if (how == QLatin1String("tabs"))
+            text.replace(QLatin1Char(' '), QLatin1Char('\t'));
+        else if (how == QLatin1String("crlf"))
+            text = bytes.join(QStringLiteral("\r\n"));
+        else if (how == QLatin1String("wide"))
+            text.replace(QLatin1Char(' '), QStringLiteral("  \n "));
+        else if (how == QLatin1String("upper"))
+            text = text.toUpper();
+        else if (how == QLatin1String("one digit"))
+            text.replace(QRegularExpression(QStringLiteral("\\b0([0-9a-f])")), QStringLiteral("\\1"));
+        else if (how == QLatin1String("around"))
+            text = QStringLiteral("\n  ") + text + QStringLiteral("  \n\n");
+        else if (how == QLatin1String("three digits"))
+            text.replace(0, 2, QStringLiteral("100"));
+        else if (how == QLatin1String("stray"))
+            text.replace(0, 2, QStringLiteral("zz"));
+        else if (how == QLatin1String("one more"))
+            text += QStringLiteral("01\n");
+        else if (how == QLatin1String("one less"))
+            text = bytes.mid(1).join(QLatin1Char(' '));
+        write_all(file, text.toLatin1());
+        zv_log_watch log;
+        zv_encrypt cipher;
+        cipher.initialize();
+        QCOMPARE(!cipher.m_not_initialised, taken);
+        if (taken)
+            QCOMPARE(cipher.m_default_key_a, key);
+        else
+            QVERIFY(log.has(QStringLiteral(
+                "A cipher settings file of this installation is damaged: zv_cipher_key_a.txt")));
+    }
+
     void refuses_a_damaged_key_file()
     {
         zv_cipher_installation installation;

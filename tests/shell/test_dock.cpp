@@ -4,6 +4,7 @@
 #include "stub_page.h"
 #include "zv_connect.h"
 #include "zv_dock.h"
+#include "zv_file_icon.h"
 #include "zv_message.h"
 #include "zv_modal.h"
 #include "zv_page_content.h"
@@ -144,6 +145,27 @@ private slots:
         QVERIFY2(popup->geometry().top() >= menu->mapToGlobal(QPoint(0, 0)).y(),
                  qPrintable(QString::number(popup->geometry().top())));
         menu->hidePopup();
+    }
+
+    // The page menu's pictures are read when drawn, not when the view is made: each entry still shows
+    // its page's picture, and a picture that is not there leaves the entry without one.
+    void page_menu_shows_each_page_picture()
+    {
+        auto view = make_view({personal()});
+        QComboBox* menu = view->m_view_combo;
+        QVERIFY(menu->count() >= 3);
+        const QSize size = menu->iconSize();
+        for (int i = 0; i < menu->count(); ++i) {
+            const QString file = QStringLiteral("../Resources/resources/") + menu->itemData(i).toString() +
+                                 QStringLiteral(".png");
+            const QIcon icon = menu->itemIcon(i);
+            QVERIFY(!icon.isNull());
+            const QImage expected = QIcon(file).pixmap(size).toImage();
+            QVERIFY(!expected.isNull());
+            QCOMPARE(icon.pixmap(size).toImage(), expected);
+            QCOMPARE(icon.actualSize(size), QIcon(file).actualSize(size));
+        }
+        QVERIFY(zv_file_icon(QStringLiteral("../Resources/resources/no_such_page.png")).isNull());
     }
 
     void stacks_the_pages_that_are_described_data()

@@ -581,6 +581,20 @@ private slots:
         QVERIFY(remove->shortcuts().contains(QKeySequence(Qt::Key_Backspace)));
         QCOMPARE(edit->actions().at(3)->shortcut(), QKeySequence(QStringLiteral("Ctrl+D")));
         QCOMPARE(menu(*window, 2)->actions().first()->shortcuts().size(), 2);
+        // Each entry's text is the specification's, by its full name.
+        const auto spec = [&window](const char* key) {
+            return window->m_specification.get_string(QString::fromLatin1(key));
+        };
+        QCOMPARE(file->actions().at(0)->text(), spec("main_app_strings.connections_menu_label"));
+        QCOMPARE(file->actions().at(2)->text(), spec("main_app_strings.new_view_menu_label"));
+        QCOMPARE(file->actions().at(5)->text(), spec("main_app_strings.quit_menu_label"));
+        const char* const edits[] = {"ob_edit.cut", "ob_edit.copy", "ob_edit.paste", "ob_edit.duplicate",
+                                     "ob_edit.delete"};
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(edit->actions().at(i)->text(), spec(edits[i]));
+        QCOMPARE(edit->actions().last()->text(), spec("ob_edit.select_all"));
+        QCOMPARE(menu(*window, 2)->actions().last()->text(), spec("main_app_strings.web_site.label"));
+        QVERIFY(!spec("ob_edit.cut").isEmpty() && !spec("main_app_strings.web_site.label").isEmpty());
     }
 
     void start_up_actions_unlock_the_window_once()

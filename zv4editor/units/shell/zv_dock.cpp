@@ -1,6 +1,7 @@
 #include "zv_dock.h"
 
 #include "zv_connect.h"
+#include "zv_file_icon.h"
 #include "zv_message.h"
 #include "zv_page_interface.h"
 #include "zv_progress_window.h"
@@ -90,7 +91,8 @@ zv_dock::zv_dock(const QString& title, QWidget* parent, QString specification, Q
         s_view_pair pair;
         pair.page = name;
         pair.name = spec(entry.name_key);
-        pair.icon = QIcon(QStringLiteral("../Resources/resources/") + name + QStringLiteral(".png"));
+        // Read when drawn: the list shows them only when it opens.
+        pair.icon = zv_file_icon(QStringLiteral("../Resources/resources/") + name + QStringLiteral(".png"));
         m_page_list.append(pair);
     }
 
