@@ -73,6 +73,15 @@ struct s_checks
     QString warnings;
 };
 
+// The built files of a build_finished message: the field's place in the deciphered bytes, which it
+// shares without a copy (empty: the message has none).
+struct s_built_text
+{
+    QByteArray bytes;
+    int begin = 0;
+    int end = 0;
+};
+
 // The state of the local preview and of one publish run. The process and the server are children of
 // the publisher, the dialog of the host's window; this only observes them.
 struct s_build
@@ -169,6 +178,8 @@ public:
     int free_version_number() const;
     // The result page of the preview attempt from the built end page.
     QString result_page(QString end_page);
+    // The built files' entries, name and bytes, in the message's order; an entry without both is left out.
+    static QList<QPair<QString, QByteArray>> built_entries(const s_built_text& files);
     // Whether a built file's name stays inside the export folder.
     static bool safe_export_name(const QString& name);
     // Closes the local server (the preview ends); with the run, also its dialog and process.
@@ -219,7 +230,10 @@ private:
     // Handles what one local connection has delivered: a browser's request or build messages.
     void take_local_bytes(connection_handler* connection);
     void send_frame(connection_handler* connection, const QString& body);
-    void handle_build_message(const zv_string& body, connection_handler* connection);
+    void handle_build_message(const zv_string& body, connection_handler* connection,
+                              const s_built_text& files);
+    // A deciphered message as text, less the value of its built files, whose place goes to files.
+    static QString message_text(const QByteArray& plain, s_built_text& files);
     // Answers build_ready with the build specification, once its screens are gathered.
     void send_build_specification(connection_handler* connection);
     void check_screens(int run);
@@ -233,7 +247,7 @@ private:
     zv_screen* requested_screen() const;
     // Ends a preparation under way; the requested screen is shown again.
     void stop_preparation();
-    void take_built_files(const zv_string& body);
+    void take_built_files(const s_built_text& files);
     void upload_built_pack(const zv_string& body);
     // One browser request as far as it has arrived: refused (with the status to answer), incomplete or
     // complete with its sizes.
