@@ -365,8 +365,9 @@ void test_publish::ends_every_run_that_cannot_finish()
 }
 
 // The checks and the build specification take one screen a slice here: a turn of the event loop comes
-// between two screens (a tick sees the progress move), a cancel in the middle ends the run without a
-// start, and the screen the run was asked for is on view again either way.
+// between two screens (a tick sees the progress move, the checks' in a dialog of their own), a cancel
+// in the middle ends the run without a start, and the screen the run was asked for is on view again
+// either way.
 void test_publish::gathers_the_screens_between_turns_of_the_event_loop()
 {
     zv_dialog_answers answers;
@@ -379,14 +380,24 @@ void test_publish::gathers_the_screens_between_turns_of_the_event_loop()
             asked_for = screen;
     QVERIFY(asked_for);
     QList<int> checked;
+    QList<int> checks_shown;
     QList<int> gathered;
     bool cancel_at_second = false;
+    bool cancel_checks = false;
     bool shown_while_gathering = false;
+    const QString checking = p.editor->m_texts.get_string("publish_checking");
+    QVERIFY(!checking.isEmpty());
     QTimer tick;
     tick.setInterval(0);
     QObject::connect(&tick, &QTimer::timeout, [&]() {
-        if (publish.m_build.checks.active)
+        if (publish.m_build.checks.active) {
             checked.append(publish.m_build.checks.next);
+            QProgressDialog* dialog = publish.m_build.progress_dialog;
+            if (dialog && dialog->isVisible() && dialog->labelText() == checking && dialog->maximum() == 4)
+                checks_shown.append(dialog->value());
+            if (cancel_checks && dialog && publish.m_build.checks.next == 2)
+                dialog->findChild<QPushButton*>()->click();
+        }
         QProgressDialog* dialog = publish.m_build.progress_dialog;
         if (!publish.m_build.preparation.active || !dialog)
             return;
@@ -401,6 +412,8 @@ void test_publish::gathers_the_screens_between_turns_of_the_event_loop()
     QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(p.url_file()), qPrintable(p.log_text()), 120000);
     // Four screens: the checks and the gathering each seen part way through.
     QVERIFY2(checked.contains(1) && checked.contains(2), qPrintable(QString::number(checked.size())));
+    QVERIFY2(checks_shown.contains(1) && checks_shown.contains(2),
+             qPrintable(QString::number(checks_shown.size())));
     QVERIFY(gathered.contains(1) && gathered.contains(2) && gathered.contains(3));
     QVERIFY(!shown_while_gathering);
     QVERIFY(asked_for->m_selected);
@@ -416,6 +429,20 @@ void test_publish::gathers_the_screens_between_turns_of_the_event_loop()
     QVERIFY(!QFile::exists(p.url_file()));
     QVERIFY(!publish.m_build.preparation.active);
     QVERIFY(asked_for->m_selected);
+
+    // A cancel of the checks ends the request: no build program, no dialog, and a new request is taken.
+    cancel_at_second = false;
+    cancel_checks = true;
+    p.editor->publish(pub_preview_content, QStringLiteral("sq1"), p.recording);
+    QTRY_VERIFY_WITH_TIMEOUT(!publish.m_build.checks.active, 60000);
+    QTest::qWait(100);
+    QVERIFY(!publish.m_build.build_process);
+    QVERIFY(!publish.m_build.progress_dialog);
+    QVERIFY(!QFile::exists(p.url_file()));
+    cancel_checks = false;
+    p.editor->publish(pub_preview_content, QStringLiteral("sq1"), p.recording);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(p.url_file()), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
 }
 
 void test_publish::says_when_the_browser_does_not_start()

@@ -126,8 +126,9 @@ struct s_look
 
 QString answer(const QString& id, const QString& text, int left, int top, int width, const QString& extra)
 {
-    return zv_object_element(id, zv_typed(9) + zv_place(left, top, width, 30) + QStringLiteral("<zvml>0<zvs>0<zvs>") +
-                                     text + QStringLiteral("</zvml>") + extra);
+    return zv_object_element(id, zv_typed(9) + zv_place(left, top, width, 30) +
+                                     QStringLiteral("<zvml>0<zvs>0<zvs>") + text + QStringLiteral("</zvml>") +
+                                     extra);
 }
 
 QList<s_look> looks()
@@ -135,8 +136,8 @@ QList<s_look> looks()
     const QString id = QStringLiteral("zv_object-k1-0a");
     const QString plain = answer(id, "Answer", 20, 20, 120, QString());
     return {{"first", screen_of(plain), "S1"},
-            {"the same look under another id", screen_of(answer("zv_object-k2-0b", "Answer", 20, 20, 120, QString())),
-             "S1"},
+            {"the same look under another id",
+             screen_of(answer("zv_object-k2-0b", "Answer", 20, 20, 120, QString())), "S1"},
             {"text", screen_of(answer(id, "Answer!", 20, 20, 120, QString())), "S1"},
             {"width", screen_of(answer(id, "Answer", 20, 20, 160, QString())), "S1"},
             {"place", screen_of(answer(id, "Answer", 300, 200, 120, QString())), "S1"},
@@ -256,7 +257,8 @@ private slots:
         QCOMPARE(all.last().name, QStringLiteral("shown"));
         QCOMPARE(alone.last(), alone.at(0));
         for (int i = 2; i < all.size() - 1; ++i)
-            QVERIFY2(alone.at(i) != alone.at(0) && alone.at(i) != alone.at(i - 1), qPrintable(all.at(i).name));
+            QVERIFY2(alone.at(i) != alone.at(0) && alone.at(i) != alone.at(i - 1),
+                     qPrintable(all.at(i).name));
         zv_drawn_images::clear();
         for (int i = 0; i < all.size(); ++i)
             QCOMPARE(drag_images(all.at(i)), alone.at(i));

@@ -70,7 +70,8 @@ QString pixmap_content(const QPixmap& pixmap)
                       QString::number(pixmap.devicePixelRatio()) + QLatin1Char(':');
     const QByteArray bits(reinterpret_cast<const char*>(image.constBits()), int(image.sizeInBytes()));
     content += QString::number(qHashBits(bits.constData(), size_t(bits.size()), 0x5a17), 16) +
-               QLatin1Char(':') + QString::number(qHashBits(bits.constData(), size_t(bits.size()), 0x3c91), 16);
+               QLatin1Char(':') +
+               QString::number(qHashBits(bits.constData(), size_t(bits.size()), 0x3c91), 16);
     store.pixmaps.insert(pixmap.cacheKey(), content);
     return content;
 }
@@ -84,7 +85,8 @@ bool add_look(QString& key, const QGraphicsItem* item)
         add(key, rect->rect());
         add(key, rect->pen());
         add(key, rect->brush());
-        return rect->brush().style() != Qt::TexturePattern && rect->pen().brush().style() != Qt::TexturePattern;
+        return rect->brush().style() != Qt::TexturePattern &&
+               rect->pen().brush().style() != Qt::TexturePattern;
     }
     case QGraphicsSimpleTextItem::Type: {
         const auto* text = static_cast<const QGraphicsSimpleTextItem*>(item);
@@ -99,8 +101,8 @@ bool add_look(QString& key, const QGraphicsItem* item)
         add(key, text->textWidth());
         add(key, document->documentMargin());
         key += QString::number(text->defaultTextColor().rgba64(), 16) + QLatin1Char('|') +
-               text->font().toString() + QLatin1Char('|') + document->defaultStyleSheet() +
-               QLatin1Char('|') + document->toHtml() + QLatin1Char('|');
+               text->font().toString() + QLatin1Char('|') + document->defaultStyleSheet() + QLatin1Char('|') +
+               document->toHtml() + QLatin1Char('|');
         add(key, text->hasFocus());
         return true;
     }
@@ -119,8 +121,7 @@ bool add_look(QString& key, const QGraphicsItem* item)
 
 } // namespace
 
-namespace zv_drawn_images
-{
+namespace zv_drawn_images {
 
 QString key(const QGraphicsScene& scene, const QRectF& source, const QSize& size)
 {
@@ -134,7 +135,8 @@ QString key(const QGraphicsScene& scene, const QRectF& source, const QSize& size
     if (scene.backgroundBrush().style() != Qt::NoBrush || scene.foregroundBrush().style() != Qt::NoBrush)
         return QString();
     // In the order the drawing paints them, bottom first.
-    for (const QGraphicsItem* item : scene.items(source, Qt::IntersectsItemBoundingRect, Qt::AscendingOrder)) {
+    for (const QGraphicsItem* item :
+         scene.items(source, Qt::IntersectsItemBoundingRect, Qt::AscendingOrder)) {
         if (!item->isVisible() || (item->flags() & QGraphicsItem::ItemHasNoContents))
             continue;
         if (item->graphicsEffect() || item->isWidget())
@@ -143,7 +145,8 @@ QString key(const QGraphicsScene& scene, const QRectF& source, const QSize& size
         add(made, item->type());
         add(made, item->effectiveOpacity());
         add(made, item->isSelected());
-        add(made, int(item->flags() & (QGraphicsItem::ItemClipsToShape | QGraphicsItem::ItemClipsChildrenToShape)));
+        add(made,
+            int(item->flags() & (QGraphicsItem::ItemClipsToShape | QGraphicsItem::ItemClipsChildrenToShape)));
         const QTransform place = item->sceneTransform();
         for (qreal value : {place.m11(), place.m12(), place.m13(), place.m21(), place.m22(), place.m23(),
                             place.dx() - source.x(), place.dy() - source.y(), place.m33()})

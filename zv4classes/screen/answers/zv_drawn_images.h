@@ -9,8 +9,7 @@
 
 class QGraphicsScene;
 
-namespace zv_drawn_images
-{
+namespace zv_drawn_images {
 // What drawing source at size reads: the scene's brushes and every visible item that reaches into the
 // region (kind, stacking, place relative to the region, opacity, selection and look). Empty when an
 // item is of a kind whose look is not known here: that drawing is made afresh.

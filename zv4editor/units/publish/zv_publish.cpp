@@ -183,6 +183,12 @@ void zv_publish::publish(e_pub kind, QString item_id, QString browser)
         checks.kind = kind;
         checks.item_id = item_id;
         checks.screens = screens;
+        // The checks show their progress, a step a screen, in the run's dialog; its cancel ends the request.
+        QProgressDialog* dialog = open_progress_dialog(QStringLiteral("publish_checking"), screens.size());
+        connect(dialog, &QProgressDialog::canceled, this, [this]() {
+            m_build.checks = s_checks();
+            close_progress_dialog();
+        });
         const int run = checks.run;
         QTimer::singleShot(0, this, [this, run]() { check_screens(run); });
         return;
@@ -230,12 +236,16 @@ void zv_publish::check_screens(int run)
         if (slice.elapsed() >= m_slice_ms)
             break;
     }
+    if (m_build.progress_dialog)
+        m_build.progress_dialog->setValue(checks.next);
     if (checks.next < checks.screens.size()) {
         QTimer::singleShot(0, this, [this, run]() { check_screens(run); });
         return;
     }
     checks.active = false;
     checks.screens.clear();
+    // The questions stand alone; the build run opens its own dialog.
+    close_progress_dialog();
     const e_pub kind = checks.kind;
     const QString warnings = checks.warnings;
     int uncovered = 0;
@@ -352,17 +362,24 @@ void zv_publish::start_build_run()
             SLOT(build_process_finished(int, QProcess::ExitStatus)));
     connect(process, SIGNAL(readyReadStandardOutput()), this, SLOT(build_process_output()));
 
+    QProgressDialog* dialog = open_progress_dialog(m_build.progress_key, 100);
+    connect(dialog, SIGNAL(canceled()), this, SLOT(build_cancel()));
+    process->start(program, arguments, QIODevice::ReadWrite);
+}
+
+QProgressDialog* zv_publish::open_progress_dialog(const QString& label_key, int maximum)
+{
+    close_progress_dialog();
     auto* dialog = new QProgressDialog(
-        texts().get_string(m_build.progress_key), texts().get_string(QStringLiteral("publish.cancel")), 0,
-        100, m_host->publish_window(), Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint);
+        texts().get_string(label_key), texts().get_string(QStringLiteral("publish.cancel")), 0, maximum,
+        m_host->publish_window(), Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint);
     m_build.progress_dialog = dialog;
     dialog->setWindowTitle(texts().get_string(QStringLiteral("application_title")));
     dialog->setMinimumWidth(400);
     dialog->setAutoReset(false);
     dialog->setAutoClose(false);
-    connect(dialog, SIGNAL(canceled()), this, SLOT(build_cancel()));
     dialog->show();
-    process->start(program, arguments, QIODevice::ReadWrite);
+    return dialog;
 }
 
 void zv_publish::close_progress_dialog()

@@ -226,6 +226,8 @@ private:
     // Ends the run: dialog and process released; with a reason the user is told the build failed.
     void end_build_run(const QString& reason);
     void close_progress_dialog();
+    // The run's progress dialog, shown, with the label of the key and the range 0 to maximum.
+    QProgressDialog* open_progress_dialog(const QString& label_key, int maximum);
     void send_close_down(connection_handler* connection);
     // Handles what one local connection has delivered: a browser's request or build messages.
     void take_local_bytes(connection_handler* connection);
