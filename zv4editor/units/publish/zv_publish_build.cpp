@@ -209,13 +209,19 @@ void zv_publish::handle_build_message(const zv_string& body, connection_handler*
         return;
     case e_editor_comms::build_progress:
         if (QProgressDialog* dialog = m_build.progress_dialog) {
-            dialog->setValue(dialog->maximum() - 100 + int(body.get_int(QStringLiteral("percent"))));
+            const int value = dialog->maximum() - 100 + int(body.get_int(QStringLiteral("percent")));
+            // A build sends a message a screen or more, most of them the same step: the dialog is painted
+            // again only when it shows something new.
+            bool changed = value != dialog->value();
+            dialog->setValue(value);
             const QString key = body.get_string(QStringLiteral("feedback"));
             if (key != m_build.progress_key) {
                 m_build.progress_key = key;
                 dialog->setLabelText(texts().get_string(key));
+                changed = true;
             }
-            dialog->repaint();
+            if (changed)
+                dialog->repaint();
             QCoreApplication::processEvents();
         }
         if (m_build.cancelled)
