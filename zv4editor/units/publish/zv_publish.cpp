@@ -327,6 +327,7 @@ void zv_publish::start_build_run()
     const QStringList arguments{QString::number(m_build.port), logs + QStringLiteral("/logs/")};
     m_build.receive_buffer.clear();
     m_build.progress_key = QStringLiteral("publish.build_msg_0");
+    m_build.progress_shown.invalidate();
     m_build.cancelled = false;
     m_build.result_received = false;
     m_build.upload_sent = false;

@@ -94,6 +94,8 @@ struct s_build
     QHash<QString, e_editor_comms> build_commands;
     bool cancelled = false;
     QString progress_key;
+    // When the build's progress last moved the dialog; invalid before the run's first step.
+    QElapsedTimer progress_shown;
     e_pub publish_type = pub_none;
     QStringList file_names;
     QList<QByteArray> file_data;
@@ -204,6 +206,8 @@ public:
     // The checks and the build specification take the screens in slices of about this many milliseconds,
     // between which the event loop runs; tests make it 0, one screen a slice.
     int m_slice_ms = 30;
+    // The build's progress moves the dialog at most this often.
+    static constexpr int progress_paint_ms = 50;
     // Answers the image check in place of its dialog (QDialog::Accepted goes on); empty: the dialog.
     std::function<int(const QString& image_list)> m_image_check;
 

@@ -209,19 +209,21 @@ void zv_publish::handle_build_message(const zv_string& body, connection_handler*
         return;
     case e_editor_comms::build_progress:
         if (QProgressDialog* dialog = m_build.progress_dialog) {
-            const int value = dialog->maximum() - 100 + int(body.get_int(QStringLiteral("percent")));
-            // A build sends a message a screen or more, most of them the same step: the dialog is painted
-            // again only when it shows something new.
-            bool changed = value != dialog->value();
-            dialog->setValue(value);
+            const int percent = int(body.get_int(QStringLiteral("percent")));
             const QString key = body.get_string(QStringLiteral("feedback"));
-            if (key != m_build.progress_key) {
-                m_build.progress_key = key;
-                dialog->setLabelText(texts().get_string(key));
-                changed = true;
-            }
-            if (changed)
+            const bool new_label = key != m_build.progress_key;
+            // A build sends a message a screen or more, and each new step paints the dialog: a step is
+            // shown at most every progress_paint_ms, a new label and the build's end at once.
+            QElapsedTimer& shown = m_build.progress_shown;
+            if (new_label || percent >= 100 || !shown.isValid() || shown.elapsed() >= progress_paint_ms) {
+                dialog->setValue(dialog->maximum() - 100 + percent);
+                if (new_label) {
+                    m_build.progress_key = key;
+                    dialog->setLabelText(texts().get_string(key));
+                }
                 dialog->repaint();
+                shown.start();
+            }
             QCoreApplication::processEvents();
         }
         if (m_build.cancelled)
