@@ -194,6 +194,8 @@ private slots:
     void shows_names_in_the_result_page_as_text();
     void builds_the_result_pages_blocks_data();
     void builds_the_result_pages_blocks();
+    void reads_the_built_files_where_they_stand_data();
+    void reads_the_built_files_where_they_stand();
     void keeps_export_names_inside_the_folder();
     void answers_every_request_and_closes();
     void refuses_a_100_mb_form_as_its_length_shows();
@@ -937,6 +939,55 @@ void test_publish::builds_the_result_pages_blocks()
                              "zv_categories>]|__try_again__") +
         item("zv_category_template", "(__cat_name__ __cat_score__)"));
     QCOMPARE(page, expected);
+}
+
+// The built files are read from the deciphered bytes as the separators' split reads the text: empty
+// parts dropped, an entry without a name and bytes left out, a third part ignored, and nothing of the
+// message outside the field taken.
+void test_publish::reads_the_built_files_where_they_stand_data()
+{
+    QTest::addColumn<QString>("field");
+    const QString name = QStringLiteral("zv392_f_name_mrker");
+    const QString end = QStringLiteral("zv954_f_marker");
+    const QString a = QString::fromLatin1(QByteArray("<html>a</html>").toBase64());
+    const QString b = QString::fromLatin1(QByteArray("\x89PNG\0bytes", 10).toBase64());
+    QTest::newRow("two files") << "index.html" + name + a + end + "sub/p\u00e9.png" + name + b + end;
+    QTest::newRow("no closing marker") << "index.html" + name + a;
+    QTest::newRow("empty entries") << end + end + "index.html" + name + a + end + end;
+    QTest::newRow("no bytes") << "index.html" + name + end + "b.png" + name + b + end;
+    QTest::newRow("a leading marker") << name + "index.html" + name + a + end;
+    QTest::newRow("a third part") << "a.html" + name + a + name + b + end;
+    QTest::newRow("doubled marker") << "a.html" + name + name + a + end;
+    QTest::newRow("a cut marker at the end") << "a.html" + name + a + end.left(5);
+    QTest::newRow("empty") << QString();
+}
+
+void test_publish::reads_the_built_files_where_they_stand()
+{
+    QFETCH(QString, field);
+    const QByteArray message = "<cmd>build_finished</cmd><all_zv792files>" + field.toUtf8() +
+                               "</all_zv792files><after>zv954_f_markerx.htmlzv392_f_name_mrkerYQ==</after>";
+    s_built_text files;
+    files.bytes = message;
+    files.begin = message.indexOf("<all_zv792files>") + 16;
+    files.end = message.indexOf("</all_zv792files>");
+    QStringList names;
+    QList<QByteArray> data;
+    for (const QPair<QString, QByteArray>& entry : zv_publish::built_entries(files)) {
+        names.append(entry.first);
+        data.append(entry.second);
+    }
+    QStringList expected_names;
+    QList<QByteArray> expected_data;
+    for (const QString& entry : field.split(QStringLiteral("zv954_f_marker"), Qt::SkipEmptyParts)) {
+        const QStringList parts = entry.split(QStringLiteral("zv392_f_name_mrker"), Qt::SkipEmptyParts);
+        if (parts.size() < 2)
+            continue;
+        expected_names.append(parts.at(0));
+        expected_data.append(QByteArray::fromBase64(parts.at(1).toLatin1()));
+    }
+    QCOMPARE(names, expected_names);
+    QCOMPARE(data, expected_data);
 }
 
 void test_publish::keeps_export_names_inside_the_folder()
