@@ -386,6 +386,7 @@ void test_publish::gathers_the_screens_between_turns_of_the_event_loop()
     QList<int> gathered;
     bool cancel_at_second = false;
     bool cancel_checks = false;
+    bool end_in_checks = false;
     bool shown_while_gathering = false;
     const QString checking = p.editor->m_texts.get_string("publish_checking");
     QVERIFY(!checking.isEmpty());
@@ -399,6 +400,8 @@ void test_publish::gathers_the_screens_between_turns_of_the_event_loop()
                 checks_shown.append(dialog->value());
             if (cancel_checks && dialog && publish.m_build.checks.next == 2)
                 dialog->findChild<QPushButton*>()->click();
+            if (end_in_checks && publish.m_build.checks.next == 2)
+                publish.end_all();
         }
         QProgressDialog* dialog = publish.m_build.progress_dialog;
         if (!publish.m_build.preparation.active || !dialog)
@@ -442,6 +445,14 @@ void test_publish::gathers_the_screens_between_turns_of_the_event_loop()
     QVERIFY(!publish.m_build.progress_dialog);
     QVERIFY(!QFile::exists(p.url_file()));
     cancel_checks = false;
+    // Nor does the editor's ending of every run in the middle of the checks leave anything behind.
+    end_in_checks = true;
+    p.editor->publish(pub_preview_content, QStringLiteral("sq1"), p.recording);
+    QTRY_VERIFY_WITH_TIMEOUT(!publish.m_build.checks.active, 60000);
+    QTest::qWait(100);
+    QVERIFY(!publish.m_build.build_process);
+    QVERIFY(!publish.m_build.progress_dialog);
+    end_in_checks = false;
     p.editor->publish(pub_preview_content, QStringLiteral("sq1"), p.recording);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(p.url_file()), 120000);
     QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);

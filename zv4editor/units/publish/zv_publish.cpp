@@ -82,10 +82,11 @@ void zv_publish::end_all()
     m_build.checks = s_checks();
     stop_preparation();
     close_server();
-    if (m_build.progress_dialog) {
-        m_build.progress_dialog->close();
-        m_build.progress_dialog->deleteLater();
+    // Closing a dialog reports a cancel, whose handler finds no dialog left.
+    if (QProgressDialog* dialog = m_build.progress_dialog) {
         m_build.progress_dialog = nullptr;
+        dialog->close();
+        dialog->deleteLater();
     }
     if (m_build.build_process) {
         m_build.build_process->deleteLater();
@@ -186,6 +187,8 @@ void zv_publish::publish(e_pub kind, QString item_id, QString browser)
         // The checks show their progress, a step a screen, in the run's dialog; its cancel ends the request.
         QProgressDialog* dialog = open_progress_dialog(QStringLiteral("publish_checking"), screens.size());
         connect(dialog, &QProgressDialog::canceled, this, [this]() {
+            if (!m_build.checks.active)
+                return;
             m_build.checks = s_checks();
             close_progress_dialog();
         });
