@@ -435,24 +435,19 @@ void test_publish::gathers_the_screens_between_turns_of_the_event_loop()
     QVERIFY(!publish.m_build.preparation.active);
     QVERIFY(asked_for->m_selected);
 
-    // A cancel of the checks ends the request: no build program, no dialog, and a new request is taken.
+    // A cancel of the checks, and the editor's ending of every run in their middle, end the request: no
+    // build program, no dialog, and a new request is taken.
     cancel_at_second = false;
-    cancel_checks = true;
-    p.editor->publish(pub_preview_content, QStringLiteral("sq1"), p.recording);
-    QTRY_VERIFY_WITH_TIMEOUT(!publish.m_build.checks.active, 60000);
-    QTest::qWait(100);
-    QVERIFY(!publish.m_build.build_process);
-    QVERIFY(!publish.m_build.progress_dialog);
-    QVERIFY(!QFile::exists(p.url_file()));
-    cancel_checks = false;
-    // Nor does the editor's ending of every run in the middle of the checks leave anything behind.
-    end_in_checks = true;
-    p.editor->publish(pub_preview_content, QStringLiteral("sq1"), p.recording);
-    QTRY_VERIFY_WITH_TIMEOUT(!publish.m_build.checks.active, 60000);
-    QTest::qWait(100);
-    QVERIFY(!publish.m_build.build_process);
-    QVERIFY(!publish.m_build.progress_dialog);
-    end_in_checks = false;
+    for (bool* way : {&cancel_checks, &end_in_checks}) {
+        *way = true;
+        p.editor->publish(pub_preview_content, QStringLiteral("sq1"), p.recording);
+        QTRY_VERIFY_WITH_TIMEOUT(!publish.m_build.checks.active, 60000);
+        QTest::qWait(100);
+        QVERIFY(!publish.m_build.build_process);
+        QVERIFY(!publish.m_build.progress_dialog);
+        QVERIFY(!QFile::exists(p.url_file()));
+        *way = false;
+    }
     p.editor->publish(pub_preview_content, QStringLiteral("sq1"), p.recording);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(p.url_file()), 120000);
     QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
