@@ -194,6 +194,8 @@ private slots:
     void shows_names_in_the_result_page_as_text();
     void builds_the_result_pages_blocks_data();
     void builds_the_result_pages_blocks();
+    void reads_the_built_files_where_they_stand_data();
+    void reads_the_built_files_where_they_stand();
     void keeps_export_names_inside_the_folder();
     void answers_every_request_and_closes();
     void refuses_a_100_mb_form_as_its_length_shows();
@@ -365,8 +367,9 @@ void test_publish::ends_every_run_that_cannot_finish()
 }
 
 // The checks and the build specification take one screen a slice here: a turn of the event loop comes
-// between two screens (a tick sees the progress move), a cancel in the middle ends the run without a
-// start, and the screen the run was asked for is on view again either way.
+// between two screens (a tick sees the progress move, the checks' in a dialog of their own), a cancel
+// in the middle ends the run without a start, and the screen the run was asked for is on view again
+// either way.
 void test_publish::gathers_the_screens_between_turns_of_the_event_loop()
 {
     zv_dialog_answers answers;
@@ -379,14 +382,27 @@ void test_publish::gathers_the_screens_between_turns_of_the_event_loop()
             asked_for = screen;
     QVERIFY(asked_for);
     QList<int> checked;
+    QList<int> checks_shown;
     QList<int> gathered;
     bool cancel_at_second = false;
+    bool cancel_checks = false;
+    bool end_in_checks = false;
     bool shown_while_gathering = false;
+    const QString checking = p.editor->m_texts.get_string("publish_checking");
+    QVERIFY(!checking.isEmpty());
     QTimer tick;
     tick.setInterval(0);
     QObject::connect(&tick, &QTimer::timeout, [&]() {
-        if (publish.m_build.checks.active)
+        if (publish.m_build.checks.active) {
             checked.append(publish.m_build.checks.next);
+            QProgressDialog* dialog = publish.m_build.progress_dialog;
+            if (dialog && dialog->isVisible() && dialog->labelText() == checking && dialog->maximum() == 4)
+                checks_shown.append(dialog->value());
+            if (cancel_checks && dialog && publish.m_build.checks.next == 2)
+                dialog->findChild<QPushButton*>()->click();
+            if (end_in_checks && publish.m_build.checks.next == 2)
+                publish.end_all();
+        }
         QProgressDialog* dialog = publish.m_build.progress_dialog;
         if (!publish.m_build.preparation.active || !dialog)
             return;
@@ -401,6 +417,8 @@ void test_publish::gathers_the_screens_between_turns_of_the_event_loop()
     QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(p.url_file()), qPrintable(p.log_text()), 120000);
     // Four screens: the checks and the gathering each seen part way through.
     QVERIFY2(checked.contains(1) && checked.contains(2), qPrintable(QString::number(checked.size())));
+    QVERIFY2(checks_shown.contains(1) && checks_shown.contains(2),
+             qPrintable(QString::number(checks_shown.size())));
     QVERIFY(gathered.contains(1) && gathered.contains(2) && gathered.contains(3));
     QVERIFY(!shown_while_gathering);
     QVERIFY(asked_for->m_selected);
@@ -416,6 +434,23 @@ void test_publish::gathers_the_screens_between_turns_of_the_event_loop()
     QVERIFY(!QFile::exists(p.url_file()));
     QVERIFY(!publish.m_build.preparation.active);
     QVERIFY(asked_for->m_selected);
+
+    // A cancel of the checks, and the editor's ending of every run in their middle, end the request: no
+    // build program, no dialog, and a new request is taken.
+    cancel_at_second = false;
+    for (bool* way : {&cancel_checks, &end_in_checks}) {
+        *way = true;
+        p.editor->publish(pub_preview_content, QStringLiteral("sq1"), p.recording);
+        QTRY_VERIFY_WITH_TIMEOUT(!publish.m_build.checks.active, 60000);
+        QTest::qWait(100);
+        QVERIFY(!publish.m_build.build_process);
+        QVERIFY(!publish.m_build.progress_dialog);
+        QVERIFY(!QFile::exists(p.url_file()));
+        *way = false;
+    }
+    p.editor->publish(pub_preview_content, QStringLiteral("sq1"), p.recording);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(p.url_file()), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
 }
 
 void test_publish::says_when_the_browser_does_not_start()
@@ -910,6 +945,55 @@ void test_publish::builds_the_result_pages_blocks()
                              "zv_categories>]|__try_again__") +
         item("zv_category_template", "(__cat_name__ __cat_score__)"));
     QCOMPARE(page, expected);
+}
+
+// The built files are read from the deciphered bytes as the separators' split reads the text: empty
+// parts dropped, an entry without a name and bytes left out, a third part ignored, and nothing of the
+// message outside the field taken.
+void test_publish::reads_the_built_files_where_they_stand_data()
+{
+    QTest::addColumn<QString>("field");
+    const QString name = QStringLiteral("zv392_f_name_mrker");
+    const QString end = QStringLiteral("zv954_f_marker");
+    const QString a = QString::fromLatin1(QByteArray("<html>a</html>").toBase64());
+    const QString b = QString::fromLatin1(QByteArray("\x89PNG\0bytes", 10).toBase64());
+    QTest::newRow("two files") << "index.html" + name + a + end + "sub/p\u00e9.png" + name + b + end;
+    QTest::newRow("no closing marker") << "index.html" + name + a;
+    QTest::newRow("empty entries") << end + end + "index.html" + name + a + end + end;
+    QTest::newRow("no bytes") << "index.html" + name + end + "b.png" + name + b + end;
+    QTest::newRow("a leading marker") << name + "index.html" + name + a + end;
+    QTest::newRow("a third part") << "a.html" + name + a + name + b + end;
+    QTest::newRow("doubled marker") << "a.html" + name + name + a + end;
+    QTest::newRow("a cut marker at the end") << "a.html" + name + a + end.left(5);
+    QTest::newRow("empty") << QString();
+}
+
+void test_publish::reads_the_built_files_where_they_stand()
+{
+    QFETCH(QString, field);
+    const QByteArray message = "<cmd>build_finished</cmd><all_zv792files>" + field.toUtf8() +
+                               "</all_zv792files><after>zv954_f_markerx.htmlzv392_f_name_mrkerYQ==</after>";
+    s_built_text files;
+    files.bytes = message;
+    files.begin = message.indexOf("<all_zv792files>") + 16;
+    files.end = message.indexOf("</all_zv792files>");
+    QStringList names;
+    QList<QByteArray> data;
+    for (const QPair<QString, QByteArray>& entry : zv_publish::built_entries(files)) {
+        names.append(entry.first);
+        data.append(entry.second);
+    }
+    QStringList expected_names;
+    QList<QByteArray> expected_data;
+    for (const QString& entry : field.split(QStringLiteral("zv954_f_marker"), Qt::SkipEmptyParts)) {
+        const QStringList parts = entry.split(QStringLiteral("zv392_f_name_mrker"), Qt::SkipEmptyParts);
+        if (parts.size() < 2)
+            continue;
+        expected_names.append(parts.at(0));
+        expected_data.append(QByteArray::fromBase64(parts.at(1).toLatin1()));
+    }
+    QCOMPARE(names, expected_names);
+    QCOMPARE(data, expected_data);
 }
 
 void test_publish::keeps_export_names_inside_the_folder()

@@ -5,6 +5,7 @@
 // them) and on a shown screen, with the real item kinds and the default style.
 #include "../answer_items/zv_answer_item_texts.h"
 #include "../common/zv_test_home.h"
+#include "zv_drawn_images.h"
 #include "zv_screen_recorder.h"
 
 #include <QBuffer>
@@ -111,6 +112,46 @@ QList<QPair<QString, QString>> table_screens()
             {"preparation", screen_of(answers + pictures, 1)}};
 }
 
+// One text answer, and screens that each change one thing its drawing reads: its text, its width and
+// place, its background shape and that shape's style, the screen's reference label under it, and the
+// same answer on a shown screen.
+struct s_look
+{
+    QString name;
+    QString data;
+    QString reference;
+    bool other_style = false;
+    bool shown = false;
+};
+
+QString answer(const QString& id, const QString& text, int left, int top, int width, const QString& extra)
+{
+    return zv_object_element(id, zv_typed(9) + zv_place(left, top, width, 30) +
+                                     QStringLiteral("<zvml>0<zvs>0<zvs>") + text + QStringLiteral("</zvml>") +
+                                     extra);
+}
+
+QList<s_look> looks()
+{
+    const QString id = QStringLiteral("zv_object-k1-0a");
+    const QString plain = answer(id, "Answer", 20, 20, 120, QString());
+    return {{"first", screen_of(plain), "S1"},
+            {"the same look under another id",
+             screen_of(answer("zv_object-k2-0b", "Answer", 20, 20, 120, QString())), "S1"},
+            {"text", screen_of(answer(id, "Answer!", 20, 20, 120, QString())), "S1"},
+            {"width", screen_of(answer(id, "Answer", 20, 20, 160, QString())), "S1"},
+            {"place", screen_of(answer(id, "Answer", 300, 200, 120, QString())), "S1"},
+            {"background shape",
+             screen_of(answer(id, "Answer", 20, 20, 120, "<background_style>1</background_style>")), "S1"},
+            {"style", screen_of(answer(id, "Answer", 20, 20, 120, "<background_style>1</background_style>")),
+             "S1", true},
+            {"other background shape",
+             screen_of(answer(id, "Answer", 20, 20, 120, "<background_style>2</background_style>")), "S1"},
+            {"reference label", screen_of(answer(id, "Answer", 700, 0, 120, QString())), "S1"},
+            {"other reference label", screen_of(answer(id, "Answer", 700, 0, 120, QString())), "S22"},
+            {"shown", screen_of(plain), "S1", false, true}};
+}
+
 } // namespace
 
 class test_screen_published_images : public QObject
@@ -142,6 +183,21 @@ class test_screen_published_images : public QObject
             screen.select(false);
         }
         return {drags, screen.get_resized_images(source)};
+    }
+
+    QString drag_images(const s_look& look)
+    {
+        auto r = std::make_unique<zv_screen_recorder>(look.data, zv_answer_item_texts());
+        r->edit_scene.setSceneRect(0, -15, 800, 600);
+        r->preview_scene.setSceneRect(0, -15, 800, 600);
+        r->screen->m_screen_reference = look.reference;
+        zv_string style = m_style;
+        if (look.other_style)
+            style.m_text.replace("e8eef5", "f0c040").replace("f5f7fa", "f0c040");
+        r->screen->update_style(style_folder, style.m_text);
+        if (look.shown)
+            r->screen->select(true);
+        return r->screen->get_drag_images();
     }
 
     void compare(const QString& data, bool shown)
@@ -182,6 +238,35 @@ private slots:
         QFETCH(QString, data);
         QFETCH(bool, shown);
         compare(data, shown);
+    }
+
+    // A drawing is kept for the same look only: each screen publishes after the others what it
+    // publishes drawn alone, and the same look under another id is found, with that id.
+    void keeps_a_drawing_for_the_same_look_only()
+    {
+        const QList<s_look> all = looks();
+        QStringList alone;
+        for (const s_look& look : all) {
+            zv_drawn_images::clear();
+            alone.append(drag_images(look));
+            QVERIFY2(alone.last().contains("_drag_image>"), qPrintable(look.name));
+        }
+        // Each look draws a picture of its own, but the second, the first under another id.
+        QCOMPARE(QString(alone.at(1)).replace("zvk20b", "zvk10a"), alone.at(0));
+        // A shown screen with nothing else on it draws the answer as the first.
+        QCOMPARE(all.last().name, QStringLiteral("shown"));
+        QCOMPARE(alone.last(), alone.at(0));
+        for (int i = 2; i < all.size() - 1; ++i)
+            QVERIFY2(alone.at(i) != alone.at(0) && alone.at(i) != alone.at(i - 1),
+                     qPrintable(all.at(i).name));
+        zv_drawn_images::clear();
+        for (int i = 0; i < all.size(); ++i)
+            QCOMPARE(drag_images(all.at(i)), alone.at(i));
+        QVERIFY(zv_drawn_images::found_count() >= 1);
+        QVERIFY(alone.at(1).contains("<zvk20b_drag_image>"));
+        const int found = zv_drawn_images::found_count();
+        QCOMPARE(drag_images(all.first()), alone.first());
+        QCOMPARE(zv_drawn_images::found_count(), found + 1);
     }
 
     // The table holds every kind of fragment, so that the comparison above compares drawings.

@@ -1,6 +1,7 @@
 // The drag item's picture answer (showing, choosing and removing it), its rendering for publishing, and
 // the result marks and shown answer of the preview view.
 #include "zv_drag_image.h"
+#include "zv_drawn_images.h"
 #include "zv_graphics_drag_item.h"
 #include "zv_modal.h"
 #include "zv_number_display.h"
@@ -177,6 +178,14 @@ QString zv_graphics_drag_item::save_image()
     const QRectF source(m_left - adjustment, m_top - adjustment, m_width + 2 * adjustment + 1,
                         height + 2 * adjustment + 1);
     QImage picture(qRound(source.width()), qRound(source.height()), QImage::Format_ARGB32_Premultiplied);
+    // The same region in the same look draws the same picture: it is drawn and encoded once.
+    QString kept_key = scene() ? zv_drawn_images::key(*scene(), source, picture.size()) : QString();
+    // The adjustment is written beside the picture: it is part of the key too.
+    if (!kept_key.isEmpty())
+        kept_key.prepend(QString::number(adjustment) + QLatin1Char(':'));
+    QString drawing;
+    if (zv_drawn_images::find(kept_key, drawing))
+        return drawing;
     picture.fill(Qt::transparent);
     if (scene()) {
         QPainter painter(&picture);
@@ -188,11 +197,13 @@ QString zv_graphics_drag_item::save_image()
     buffer.open(QIODevice::WriteOnly);
     picture.save(&buffer, "PNG");
     const QString number_tag = QStringLiteral("<__obid___%1>%2</__obid___%1>");
-    return number_tag.arg(QStringLiteral("drag_adjustment")).arg(adjustment) +
-           QStringLiteral("<__obid___drag_image>") + QString::fromLatin1(png.toBase64()) +
-           QStringLiteral("</__obid___drag_image>") +
-           number_tag.arg(QStringLiteral("height")).arg(qRound(source.height())) +
-           number_tag.arg(QStringLiteral("width")).arg(qRound(source.width()));
+    drawing = number_tag.arg(QStringLiteral("drag_adjustment")).arg(adjustment) +
+              QStringLiteral("<__obid___drag_image>") + QString::fromLatin1(png.toBase64()) +
+              QStringLiteral("</__obid___drag_image>") +
+              number_tag.arg(QStringLiteral("height")).arg(qRound(source.height())) +
+              number_tag.arg(QStringLiteral("width")).arg(qRound(source.width()));
+    zv_drawn_images::keep(kept_key, drawing);
+    return drawing;
 }
 
 void zv_graphics_drag_item::show_tick_cross(QString name)

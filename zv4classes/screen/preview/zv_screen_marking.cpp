@@ -8,6 +8,7 @@
 #include "zv_screen.h"
 
 #include <QGraphicsScene>
+#include <QHash>
 #include <QTimer>
 
 #include <cmath>
@@ -57,6 +58,29 @@ QString red_line(const QString& text)
     return QStringLiteral("<p><b class=\"red\">") + text + QStringLiteral("</b></p>\n");
 }
 
+// A text of the settings by its key. The screens of a content share one settings text: the texts found
+// are kept with that text, whose data the kept reference holds, so that the same data (the same place
+// and length) is the same text; a changed or other settings text starts afresh.
+QString settings_text(const QString& settings, const QString& key)
+{
+    struct s_found
+    {
+        QString settings;
+        QHash<QString, QString> texts;
+    };
+    static s_found found;
+    if (found.settings.constData() != settings.constData() || found.settings.size() != settings.size()) {
+        found.settings = settings;
+        found.texts.clear();
+    }
+    const auto at = found.texts.constFind(key);
+    if (at != found.texts.constEnd())
+        return *at;
+    const QString text = zv_string(settings).get_string(key);
+    found.texts.insert(key, text);
+    return text;
+}
+
 // The marking of one screen: every step reads the screen and appends to the run.
 class zv_screen_marker
 {
@@ -64,18 +88,8 @@ public:
     zv_screen_marker(zv_screen& screen, s_marking_run& run) : m_screen(screen), m_run(run) {}
 
     void run_all();
-    // The result texts are looked up in their family, taken from the long settings text once a run.
-    QString text(const QString& key)
-    {
-        static const QString family = QStringLiteral("ob_results_text.");
-        if (!key.startsWith(family))
-            return m_screen.m_settings.get_string(key);
-        if (!m_results_texts_taken) {
-            m_results_texts = zv_string(m_screen.m_settings.get_string(family.chopped(1)));
-            m_results_texts_taken = true;
-        }
-        return m_results_texts.get_string(key.mid(family.size()));
-    }
+    // The texts are looked up in the long settings text once for every screen that shares it.
+    QString text(const QString& key) { return settings_text(m_screen.m_settings.m_text, key); }
 
 private:
     zv_object* object_with_id(const QString& id) const;
@@ -96,8 +110,6 @@ private:
 
     zv_screen& m_screen;
     s_marking_run& m_run;
-    zv_string m_results_texts;
-    bool m_results_texts_taken = false;
 };
 
 zv_object* zv_screen_marker::object_with_id(const QString& id) const

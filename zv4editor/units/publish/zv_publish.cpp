@@ -82,10 +82,11 @@ void zv_publish::end_all()
     m_build.checks = s_checks();
     stop_preparation();
     close_server();
-    if (m_build.progress_dialog) {
-        m_build.progress_dialog->close();
-        m_build.progress_dialog->deleteLater();
+    // Closing a dialog reports a cancel, whose handler finds no dialog left.
+    if (QProgressDialog* dialog = m_build.progress_dialog) {
         m_build.progress_dialog = nullptr;
+        dialog->close();
+        dialog->deleteLater();
     }
     if (m_build.build_process) {
         m_build.build_process->deleteLater();
@@ -183,6 +184,14 @@ void zv_publish::publish(e_pub kind, QString item_id, QString browser)
         checks.kind = kind;
         checks.item_id = item_id;
         checks.screens = screens;
+        // The checks show their progress, a step a screen, in the run's dialog; its cancel ends the request.
+        QProgressDialog* dialog = open_progress_dialog(QStringLiteral("publish_checking"), screens.size());
+        connect(dialog, &QProgressDialog::canceled, this, [this]() {
+            if (!m_build.checks.active)
+                return;
+            m_build.checks = s_checks();
+            close_progress_dialog();
+        });
         const int run = checks.run;
         QTimer::singleShot(0, this, [this, run]() { check_screens(run); });
         return;
@@ -230,12 +239,16 @@ void zv_publish::check_screens(int run)
         if (slice.elapsed() >= m_slice_ms)
             break;
     }
+    if (m_build.progress_dialog)
+        m_build.progress_dialog->setValue(checks.next);
     if (checks.next < checks.screens.size()) {
         QTimer::singleShot(0, this, [this, run]() { check_screens(run); });
         return;
     }
     checks.active = false;
     checks.screens.clear();
+    // The questions stand alone; the build run opens its own dialog.
+    close_progress_dialog();
     const e_pub kind = checks.kind;
     const QString warnings = checks.warnings;
     int uncovered = 0;
@@ -317,6 +330,7 @@ void zv_publish::start_build_run()
     const QStringList arguments{QString::number(m_build.port), logs + QStringLiteral("/logs/")};
     m_build.receive_buffer.clear();
     m_build.progress_key = QStringLiteral("publish.build_msg_0");
+    m_build.progress_shown.invalidate();
     m_build.cancelled = false;
     m_build.result_received = false;
     m_build.upload_sent = false;
@@ -352,17 +366,24 @@ void zv_publish::start_build_run()
             SLOT(build_process_finished(int, QProcess::ExitStatus)));
     connect(process, SIGNAL(readyReadStandardOutput()), this, SLOT(build_process_output()));
 
+    QProgressDialog* dialog = open_progress_dialog(m_build.progress_key, 100);
+    connect(dialog, SIGNAL(canceled()), this, SLOT(build_cancel()));
+    process->start(program, arguments, QIODevice::ReadWrite);
+}
+
+QProgressDialog* zv_publish::open_progress_dialog(const QString& label_key, int maximum)
+{
+    close_progress_dialog();
     auto* dialog = new QProgressDialog(
-        texts().get_string(m_build.progress_key), texts().get_string(QStringLiteral("publish.cancel")), 0,
-        100, m_host->publish_window(), Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint);
+        texts().get_string(label_key), texts().get_string(QStringLiteral("publish.cancel")), 0, maximum,
+        m_host->publish_window(), Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint);
     m_build.progress_dialog = dialog;
     dialog->setWindowTitle(texts().get_string(QStringLiteral("application_title")));
     dialog->setMinimumWidth(400);
     dialog->setAutoReset(false);
     dialog->setAutoClose(false);
-    connect(dialog, SIGNAL(canceled()), this, SLOT(build_cancel()));
     dialog->show();
-    process->start(program, arguments, QIODevice::ReadWrite);
+    return dialog;
 }
 
 void zv_publish::close_progress_dialog()

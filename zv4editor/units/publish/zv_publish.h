@@ -73,6 +73,15 @@ struct s_checks
     QString warnings;
 };
 
+// The built files of a build_finished message: the field's place in the deciphered bytes, which it
+// shares without a copy (empty: the message has none).
+struct s_built_text
+{
+    QByteArray bytes;
+    int begin = 0;
+    int end = 0;
+};
+
 // The state of the local preview and of one publish run. The process and the server are children of
 // the publisher, the dialog of the host's window; this only observes them.
 struct s_build
@@ -85,6 +94,8 @@ struct s_build
     QHash<QString, e_editor_comms> build_commands;
     bool cancelled = false;
     QString progress_key;
+    // When the build's progress last moved the dialog; invalid before the run's first step.
+    QElapsedTimer progress_shown;
     e_pub publish_type = pub_none;
     QStringList file_names;
     QList<QByteArray> file_data;
@@ -169,6 +180,8 @@ public:
     int free_version_number() const;
     // The result page of the preview attempt from the built end page.
     QString result_page(QString end_page);
+    // The built files' entries, name and bytes, in the message's order; an entry without both is left out.
+    static QList<QPair<QString, QByteArray>> built_entries(const s_built_text& files);
     // Whether a built file's name stays inside the export folder.
     static bool safe_export_name(const QString& name);
     // Closes the local server (the preview ends); with the run, also its dialog and process.
@@ -193,6 +206,8 @@ public:
     // The checks and the build specification take the screens in slices of about this many milliseconds,
     // between which the event loop runs; tests make it 0, one screen a slice.
     int m_slice_ms = 30;
+    // The build's progress moves the dialog at most this often.
+    static constexpr int progress_paint_ms = 50;
     // Answers the image check in place of its dialog (QDialog::Accepted goes on); empty: the dialog.
     std::function<int(const QString& image_list)> m_image_check;
 
@@ -215,11 +230,16 @@ private:
     // Ends the run: dialog and process released; with a reason the user is told the build failed.
     void end_build_run(const QString& reason);
     void close_progress_dialog();
+    // The run's progress dialog, shown, with the label of the key and the range 0 to maximum.
+    QProgressDialog* open_progress_dialog(const QString& label_key, int maximum);
     void send_close_down(connection_handler* connection);
     // Handles what one local connection has delivered: a browser's request or build messages.
     void take_local_bytes(connection_handler* connection);
     void send_frame(connection_handler* connection, const QString& body);
-    void handle_build_message(const zv_string& body, connection_handler* connection);
+    void handle_build_message(const zv_string& body, connection_handler* connection,
+                              const s_built_text& files);
+    // A deciphered message as text, less the value of its built files, whose place goes to files.
+    static QString message_text(const QByteArray& plain, s_built_text& files);
     // Answers build_ready with the build specification, once its screens are gathered.
     void send_build_specification(connection_handler* connection);
     void check_screens(int run);
@@ -233,7 +253,7 @@ private:
     zv_screen* requested_screen() const;
     // Ends a preparation under way; the requested screen is shown again.
     void stop_preparation();
-    void take_built_files(const zv_string& body);
+    void take_built_files(const s_built_text& files);
     void upload_built_pack(const zv_string& body);
     // One browser request as far as it has arrived: refused (with the status to answer), incomplete or
     // complete with its sizes.

@@ -4,6 +4,7 @@
 #include "zv_publish.h"
 
 #include "connection_handler.h"
+#include "zv_drawn_images.h"
 #include "zv_image_checker.h"
 #include "zv_local_message.h"
 #include "zv_screen.h"
@@ -115,8 +116,12 @@ void zv_publish::take_local_bytes(connection_handler* connection)
                                                                       zv_local_message::frame_tag))
             frames.append(frame.toUtf8());
     }
-    for (const QByteArray& frame : qAsConst(frames)) {
-        const zv_string body(m_encrypt.decrypt_to_string(frame));
+    for (QByteArray& frame : frames) {
+        QByteArray plain = m_encrypt.decrypt_to_array(std::move(frame));
+        plain.truncate(int(qstrnlen(plain.constData(), uint(plain.size()))));
+        // The built files stay in the deciphered bytes, read where they stand; the rest is the text.
+        s_built_text files;
+        const zv_string body(message_text(plain, files));
         if (connection != m_build.build_peer) {
             // Only the build program this editor started is trusted: it alone knows the run's token.
             const bool ready = body.get_string(QStringLiteral("cmd")) == QLatin1String("build_ready");
@@ -131,13 +136,69 @@ void zv_publish::take_local_bytes(connection_handler* connection)
             // From now on the connection reports only whole frames, found in its newest bytes.
             connection->m_wait_for_end = true;
         }
-        handle_build_message(body, connection);
+        handle_build_message(body, connection, files);
         if (!guard)
             break;
     }
 }
 
-void zv_publish::handle_build_message(const zv_string& body, connection_handler* build_connection)
+QString zv_publish::message_text(const QByteArray& plain, s_built_text& files)
+{
+    static const QByteArray open = QByteArrayLiteral("<all_zv792files>");
+    static const QByteArray close = QByteArrayLiteral("</all_zv792files>");
+    const int begin = plain.indexOf(open);
+    const int end = begin < 0 ? -1 : plain.indexOf(close, begin + open.size());
+    if (end < 0) {
+        files = s_built_text();
+        return QString::fromUtf8(plain);
+    }
+    files.bytes = plain;
+    files.begin = begin + open.size();
+    files.end = end;
+    return QString::fromUtf8(plain.constData(), files.begin) +
+           QString::fromUtf8(plain.constData() + end, plain.size() - end);
+}
+
+QList<QPair<QString, QByteArray>> zv_publish::built_entries(const s_built_text& files)
+{
+    static const QByteArray entry_marker = QByteArrayLiteral("zv954_f_marker");
+    static const QByteArray name_marker = QByteArrayLiteral("zv392_f_name_mrker");
+    const char* data = files.bytes.constData();
+    // The next part of [at, end) up to the marker, or to the end where the marker does not lie wholly
+    // inside; empty parts are dropped as the separators' split drops them.
+    const auto next_part = [&files](const QByteArray& marker, int& at, int end, int& part_end) {
+        while (at < end) {
+            int found = files.bytes.indexOf(marker, at);
+            if (found < 0 || found + marker.size() > end)
+                found = end;
+            const int part_begin = at;
+            part_end = found;
+            at = found < end ? found + marker.size() : end;
+            if (part_end > part_begin)
+                return part_begin;
+        }
+        return -1;
+    };
+    QList<QPair<QString, QByteArray>> entries;
+    int at = files.begin;
+    int entry_end = 0;
+    for (int entry = next_part(entry_marker, at, files.end, entry_end); entry >= 0;
+         entry = next_part(entry_marker, at, files.end, entry_end)) {
+        int inside = entry;
+        int name_end = 0;
+        int bytes_end = 0;
+        const int name = next_part(name_marker, inside, entry_end, name_end);
+        const int bytes = name < 0 ? -1 : next_part(name_marker, inside, entry_end, bytes_end);
+        if (bytes < 0)
+            continue;
+        entries.append({QString::fromUtf8(data + name, name_end - name),
+                        QByteArray::fromBase64(QByteArray::fromRawData(data + bytes, bytes_end - bytes))});
+    }
+    return entries;
+}
+
+void zv_publish::handle_build_message(const zv_string& body, connection_handler* build_connection,
+                                      const s_built_text& files)
 {
     // The progress steps let events through, and with them the deletion of a connection that closed.
     const QPointer<connection_handler> connection(build_connection);
@@ -148,13 +209,21 @@ void zv_publish::handle_build_message(const zv_string& body, connection_handler*
         return;
     case e_editor_comms::build_progress:
         if (QProgressDialog* dialog = m_build.progress_dialog) {
-            dialog->setValue(dialog->maximum() - 100 + int(body.get_int(QStringLiteral("percent"))));
+            const int percent = int(body.get_int(QStringLiteral("percent")));
             const QString key = body.get_string(QStringLiteral("feedback"));
-            if (key != m_build.progress_key) {
-                m_build.progress_key = key;
-                dialog->setLabelText(texts().get_string(key));
+            const bool new_label = key != m_build.progress_key;
+            // A build sends a message a screen or more, and each new step paints the dialog: a step is
+            // shown at most every progress_paint_ms, a new label and the build's end at once.
+            QElapsedTimer& shown = m_build.progress_shown;
+            if (new_label || percent >= 100 || !shown.isValid() || shown.elapsed() >= progress_paint_ms) {
+                dialog->setValue(dialog->maximum() - 100 + percent);
+                if (new_label) {
+                    m_build.progress_key = key;
+                    dialog->setLabelText(texts().get_string(key));
+                }
+                dialog->repaint();
+                shown.start();
             }
-            dialog->repaint();
             QCoreApplication::processEvents();
         }
         if (m_build.cancelled)
@@ -177,9 +246,9 @@ void zv_publish::handle_build_message(const zv_string& body, connection_handler*
                 // The files are taken on the next turn of the event loop, apart from the reading of
                 // this long message.
                 const int run = m_build.run_number;
-                QTimer::singleShot(0, this, [this, body, run]() {
+                QTimer::singleShot(0, this, [this, files, run]() {
                     if (run == m_build.run_number)
-                        take_built_files(body);
+                        take_built_files(files);
                 });
             }
         }
@@ -213,6 +282,8 @@ void zv_publish::send_build_specification(connection_handler* connection)
         dialog->setValue(1);
     }
     prep.active = true;
+    // Drawings are kept for one gathering: the next one meets the screens and the style as they are then.
+    zv_drawn_images::clear();
     const int run = prep.run;
     QTimer::singleShot(0, this, [this, run]() { prepare_screens(run); });
 }
@@ -231,6 +302,7 @@ void zv_publish::stop_preparation()
     if (!prep.active)
         return;
     prep.active = false;
+    zv_drawn_images::clear();
     if (zv_screen* screen = requested_screen())
         screen->select(true);
     prep.screens.clear();
@@ -462,7 +534,7 @@ void zv_publish::get_style_graphic_sizes()
     settings.save_file(folder + QStringLiteral("style.txt"));
 }
 
-void zv_publish::take_built_files(const zv_string& body)
+void zv_publish::take_built_files(const s_built_text& files)
 {
     m_build.file_names.clear();
     m_build.file_data.clear();
@@ -471,13 +543,9 @@ void zv_publish::take_built_files(const zv_string& body)
         m_build.file_data.append(icon.readAll());
         m_build.file_names.append(QStringLiteral("/favicon.ico"));
     }
-    for (const QString& entry :
-         body.get_clean_list(QStringLiteral("all_zv792files"), QStringLiteral("zv954_f_marker"))) {
-        const QStringList parts = entry.split(QStringLiteral("zv392_f_name_mrker"), Qt::SkipEmptyParts);
-        if (parts.size() < 2)
-            continue;
-        m_build.file_names.append(QLatin1Char('/') + parts.at(0));
-        m_build.file_data.append(QByteArray::fromBase64(parts.at(1).toLatin1()));
+    for (const QPair<QString, QByteArray>& entry : built_entries(files)) {
+        m_build.file_names.append(QLatin1Char('/') + entry.first);
+        m_build.file_data.append(entry.second);
     }
     if (m_build.publish_type == pub_export) {
         const QString folder = m_build.export_folder;
@@ -506,10 +574,16 @@ void zv_publish::take_built_files(const zv_string& body)
         m_host->publish_message(failed.isEmpty() ? said("publish.export_done")
                                                  : said("publish.export_failed") + QLatin1Char(' ') +
                                                        failed.join(QStringLiteral(", ")));
-    } else {
-        QTimer::singleShot(100, this, SLOT(call_browser()));
+        dialog_step(m_build.progress_dialog, 100);
+        return;
     }
+    // The browser starts once the build program has been told to close down (before this turn) and the
+    // dialog shows the end: nothing else is waited for. The dialog's step lets events through, among them
+    // possibly the end of the run.
+    const int run = m_build.run_number;
     dialog_step(m_build.progress_dialog, 100);
+    if (run == m_build.run_number)
+        call_browser();
 }
 
 void zv_publish::upload_built_pack(const zv_string& body)
