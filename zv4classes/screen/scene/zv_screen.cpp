@@ -304,9 +304,10 @@ void zv_screen::remove_graphic_items()
 void zv_screen::cleanup()
 {
     m_blocked = true;
+    // The objects are the screen's children: its deferred delete below takes them.
     for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
         if (ob)
-            ob->cleanup(false);
+            ob->cleanup_with_screen();
     }
     m_object_list.clear();
     m_undo_list.clear();
