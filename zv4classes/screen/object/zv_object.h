@@ -45,8 +45,7 @@ public:
     using slot = void (zv_object::*)();
     zv_object_timer(zv_object* owner, int interval, slot timeout)
         : m_owner(owner), m_interval(interval), m_timeout(timeout)
-    {
-    }
+    {}
     zv_object_timer(const zv_object_timer&) = delete;
     zv_object_timer& operator=(const zv_object_timer&) = delete;
 
