@@ -282,6 +282,7 @@ signals:
     void remove_graphic_item(QGraphicsItem* item);
     void forbid_hide(QString id);
     void mouse_press(QString id, e_highlight_type type);
+    // Kept last: the screen connects it first (see connect_object).
     void tab_to_next_control(QString id);
 
 public slots:
