@@ -442,14 +442,19 @@ private slots:
         screen->m_blocked = false;
         screen->m_undo_list.append(s_undo_change());
         screen->m_undo_position = 1;
+        ob->key_action(common_left_change, 1);
+        QVERIFY(ob->m_key_timer.is_active());
         screen->cleanup();
         QVERIFY(screen->m_blocked);
         QCOMPARE(screen->object_count(), 0);
         QCOMPARE(screen->m_undo_position, 0);
-        if (ob)
-            emit ob->add_to_change_queue("a", "b", "a", "");
+        // The objects go with the screen, their timers stopped at once.
+        QVERIFY(ob && ob->parent() == screen);
+        QVERIFY(!ob->m_key_timer.is_active());
+        emit ob->add_to_change_queue("a", "b", "a", "");
         QVERIFY(r->changes.isEmpty());
         QTRY_VERIFY(!screen);
+        QVERIFY(!ob);
         delete r;
     }
 };

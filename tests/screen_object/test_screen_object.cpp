@@ -97,6 +97,30 @@ private slots:
         QCOMPARE(object.m_saved_data.m_text, object.m_working_data.m_text);
     }
 
+    // A content opens thousands of objects, most never touched: their timers come when first started or
+    // read, and a cleanup retires them for good.
+    void timers_are_made_on_first_use_and_retired_by_cleanup()
+    {
+        QPointer<zv_object> object = screen->add("zv_object-s", shape_data(position(0, 0, 50, 50)));
+        QVERIFY(object->findChildren<QTimer*>().isEmpty());
+        object->m_movement_timer.stop();
+        QVERIFY(!object->m_movement_timer.is_active());
+        QVERIFY(object->findChildren<QTimer*>().isEmpty());
+        object->key_action(common_left_change, 1);
+        QCOMPARE(object->findChildren<QTimer*>().size(), 2);
+        QVERIFY(object->m_key_timer.is_active() && object->m_redisplay_timer.is_active());
+        QVERIFY(!object->m_movement_timer.is_active());
+
+        object->cleanup_with_screen();
+        QVERIFY(!object->edit_item() && screen->edit_scene.items().isEmpty());
+        QVERIFY(!object->m_key_timer.is_active() && !object->m_redisplay_timer.is_active());
+        object->key_action(common_left_change, 1);
+        QVERIFY(!object->m_key_timer.is_active() && !object->m_redisplay_timer.is_active());
+        QVERIFY(!object->m_key_timer.get());
+        QTRY_VERIFY(object->findChildren<QTimer*>().isEmpty());
+        QVERIFY(screen->changes.isEmpty());
+    }
+
     void object_without_type_has_no_views()
     {
         zv_object* object = screen->add("zv_object-0", position(5, 5, 10, 10));

@@ -372,6 +372,16 @@ void test_small_widgets::sparkle_stop_and_restart()
     QCOMPARE(sparkle.m_tint, 0);
     QCOMPARE(sparkle.m_position, 0);
 
+    // Rows about to go are let go unpainted, and the walk touches them no more.
+    sparkle.start(rows);
+    for (int tick = 0; tick < 4; ++tick)
+        sparkle.timer_slot();
+    QCOMPARE(row_tint(rows.at(1)), QColor("#e8e8ff"));
+    sparkle.forget();
+    QVERIFY(!sparkle.m_timer->isActive() && sparkle.m_items.isEmpty());
+    sparkle.timer_slot();
+    QCOMPARE(row_tint(rows.at(1)), QColor("#e8e8ff"));
+
     // A view button deleted under a running walk is passed over.
     QWidget page;
     auto* doomed = new zv_view_button(QString(), &page, "gone");

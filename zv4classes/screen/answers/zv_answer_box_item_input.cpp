@@ -92,8 +92,7 @@ void zv_answer_box_item::mousePressEvent(QGraphicsSceneMouseEvent* event)
         m_drag_action = mouse_move;
         setOpacity(faded_opacity);
         m_faded = true;
-        if (m_owner->m_movement_timer)
-            m_owner->m_movement_timer->start();
+        m_owner->m_movement_timer.start();
     }
     press_selection(this, m_owner, event->modifiers() & Qt::ShiftModifier);
     if (!m_owner)
@@ -145,8 +144,7 @@ void zv_answer_box_item::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
     if (!m_owner)
         return;
-    if (m_owner->m_movement_timer)
-        m_owner->m_movement_timer->stop();
+    m_owner->m_movement_timer.stop();
     restore_opacity();
     if (!m_edit_view || m_read_only) {
         QGraphicsRectItem::mouseReleaseEvent(event);

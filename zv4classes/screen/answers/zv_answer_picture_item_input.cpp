@@ -34,8 +34,7 @@ void zv_answer_picture_item::edit_press(QGraphicsSceneMouseEvent* event)
         m_drag_action = 1;
         setOpacity(faded_opacity);
         m_faded = true;
-        if (m_owner->m_movement_timer)
-            m_owner->m_movement_timer->start();
+        m_owner->m_movement_timer.start();
     }
     press_selection(this, m_owner, event->modifiers() & Qt::ShiftModifier);
     if (m_owner)
@@ -60,8 +59,7 @@ void zv_answer_picture_item::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
     if (!m_owner)
         return;
-    if (m_owner->m_movement_timer)
-        m_owner->m_movement_timer->stop();
+    m_owner->m_movement_timer.stop();
     restore_opacity();
     if (m_edit_view && !m_owner->m_selected)
         return;

@@ -235,8 +235,7 @@ void zv_graphics_start_button_item::mousePressEvent(QGraphicsSceneMouseEvent* ev
         m_drag_action = 1;
         setOpacity(faded_opacity);
         m_faded = true;
-        if (m_owner->m_movement_timer)
-            m_owner->m_movement_timer->start();
+        m_owner->m_movement_timer.start();
     }
     press_selection(this, m_owner, event->modifiers() & Qt::ShiftModifier);
     if (!m_owner)
@@ -264,8 +263,7 @@ void zv_graphics_start_button_item::mouseReleaseEvent(QGraphicsSceneMouseEvent* 
 {
     if (!m_owner)
         return;
-    if (m_owner->m_movement_timer)
-        m_owner->m_movement_timer->stop();
+    m_owner->m_movement_timer.stop();
     restore_opacity();
     if (!m_edit_view) {
         m_down_image->hide();

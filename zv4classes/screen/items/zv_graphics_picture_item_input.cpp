@@ -277,8 +277,7 @@ void zv_graphics_picture_item::mousePressEvent(QGraphicsSceneMouseEvent* event)
         m_drag_action = 1;
         setOpacity(faded_opacity);
         m_faded = true;
-        if (m_owner->m_movement_timer)
-            m_owner->m_movement_timer->start();
+        m_owner->m_movement_timer.start();
     }
     QPointer<zv_object> owner = m_owner;
     press_selection(this, m_owner, event->modifiers() & Qt::ShiftModifier);
@@ -316,8 +315,7 @@ void zv_graphics_picture_item::mouseReleaseEvent(QGraphicsSceneMouseEvent* event
 {
     if (!m_owner)
         return;
-    if (m_owner->m_movement_timer)
-        m_owner->m_movement_timer->stop();
+    m_owner->m_movement_timer.stop();
     restore_opacity();
     if (m_edit_view && !m_owner->m_selected)
         return;

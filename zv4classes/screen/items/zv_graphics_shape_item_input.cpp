@@ -290,8 +290,7 @@ void zv_graphics_shape_item::mousePressEvent(QGraphicsSceneMouseEvent* event)
         m_drag_action = 1;
         setOpacity(faded_opacity);
         m_faded = true;
-        if (m_owner->m_movement_timer)
-            m_owner->m_movement_timer->start();
+        m_owner->m_movement_timer.start();
     }
     press_selection(this, m_owner, event->modifiers() & Qt::ShiftModifier);
     QGraphicsRectItem::mousePressEvent(event);
@@ -336,8 +335,7 @@ void zv_graphics_shape_item::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
     if (!m_owner)
         return;
-    if (m_owner->m_movement_timer)
-        m_owner->m_movement_timer->stop();
+    m_owner->m_movement_timer.stop();
     restore_opacity();
     if (!m_edit_view) {
         QGraphicsRectItem::mouseReleaseEvent(event);

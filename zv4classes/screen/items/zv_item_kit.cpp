@@ -179,8 +179,8 @@ void poll_movement(QGraphicsItem* item, bool moving, zv_number_display* left_dis
 {
     if (moving)
         show_position(left_display, top_display, item->pos());
-    else if (owner && owner->m_movement_timer)
-        owner->m_movement_timer->stop();
+    else if (owner)
+        owner->m_movement_timer.stop();
 }
 
 void press_selection(zv_item* item, zv_object* owner, bool shift)

@@ -16,18 +16,50 @@ constexpr int movement_interval = 100;
 zv_object::zv_object(QObject* parent, QString id, QString data, QString settings, QGraphicsScene* edit_scene,
                      QGraphicsScene* preview_scene, bool read_only)
     : QObject(parent), m_id(std::move(id)), m_saved_data(data), m_working_data(data), m_read_only(read_only),
-      m_edit_scene(edit_scene), m_preview_scene(preview_scene), m_settings(settings)
+      m_key_timer(this, key_interval, &zv_object::register_key_action),
+      m_movement_timer(this, movement_interval, &zv_object::track_movement), m_edit_scene(edit_scene),
+      m_preview_scene(preview_scene), m_redisplay_timer(this, redisplay_interval, &zv_object::display_again),
+      m_settings(settings)
 {
-    m_key_timer = new QTimer(this);
-    m_key_timer->setInterval(key_interval);
-    connect(m_key_timer.data(), &QTimer::timeout, this, &zv_object::register_key_action);
-    m_redisplay_timer = new QTimer(this);
-    m_redisplay_timer->setInterval(redisplay_interval);
-    connect(m_redisplay_timer.data(), &QTimer::timeout, this, &zv_object::display_again);
-    m_movement_timer = new QTimer(this);
-    m_movement_timer->setInterval(movement_interval);
-    connect(m_movement_timer.data(), &QTimer::timeout, this, &zv_object::track_movement);
     m_type = static_cast<int>(m_working_data.get_int(QStringLiteral("otype")));
+}
+
+QTimer* zv_object_timer::get()
+{
+    if (!m_timer && !m_retired) {
+        m_timer = new QTimer(m_owner);
+        m_timer->setInterval(m_interval);
+        QObject::connect(m_timer, &QTimer::timeout, m_owner, m_timeout);
+    }
+    return m_timer;
+}
+
+void zv_object_timer::start()
+{
+    if (QTimer* timer = get())
+        timer->start();
+}
+
+void zv_object_timer::stop()
+{
+    if (m_timer)
+        m_timer->stop();
+}
+
+bool zv_object_timer::is_active() const
+{
+    return m_timer && m_timer->isActive();
+}
+
+void zv_object_timer::retire()
+{
+    m_retired = true;
+    if (!m_timer)
+        return;
+    // A timeout may be what led here: the timer goes once it has returned.
+    m_timer->stop();
+    m_timer->deleteLater();
+    m_timer = nullptr;
 }
 
 // The views leave through cleanup or hide; the animation group has no parent and goes with the object.

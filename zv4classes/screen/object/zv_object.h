@@ -34,6 +34,37 @@ class zv_check_box;
 class zv_double_spin;
 class QDoubleSpinBox;
 struct s_item_kind;
+class zv_object;
+
+// One of an object's timers, made on first use: most objects of a content never start one. `->` makes
+// it (a caller reading or setting it gets the timer); start, stop and is_active make nothing they do
+// not need. Once retired it stays gone: starts do nothing and `->` gives null.
+class zv_object_timer
+{
+public:
+    using slot = void (zv_object::*)();
+    zv_object_timer(zv_object* owner, int interval, slot timeout)
+        : m_owner(owner), m_interval(interval), m_timeout(timeout)
+    {}
+    zv_object_timer(const zv_object_timer&) = delete;
+    zv_object_timer& operator=(const zv_object_timer&) = delete;
+
+    QTimer* get();
+    QTimer* operator->() { return get(); }
+    void start();
+    void stop();
+    bool is_active() const;
+    bool retired() const { return m_retired; }
+    // Stopped, deleted after the current event and never made again.
+    void retire();
+
+private:
+    zv_object* m_owner;
+    int m_interval;
+    slot m_timeout;
+    QTimer* m_timer = nullptr;
+    bool m_retired = false;
+};
 
 class zv_object : public QObject
 {
@@ -59,8 +90,8 @@ public:
     int m_object_number = -1;
     bool m_blocked = true;
     bool m_read_only = false;
-    QPointer<QTimer> m_key_timer;
-    QPointer<QTimer> m_movement_timer;
+    zv_object_timer m_key_timer;
+    zv_object_timer m_movement_timer;
     // The editor tab last passed to reset; 3 is the preview tab.
     e_screen_tab_type current_tab = tab_layout;
     s_style m_style;
@@ -68,7 +99,7 @@ public:
     QGraphicsScene* m_preview_scene = nullptr;
     int m_grid = 0;
     QPointer<QParallelAnimationGroup> m_animation;
-    QPointer<QTimer> m_redisplay_timer;
+    zv_object_timer m_redisplay_timer;
     // Editor settings and interface texts handed to every item.
     zv_string m_settings;
     // Preview: the mark, in hundredths, of the target a drag answer was dropped on.
@@ -92,6 +123,9 @@ public:
     void animate(e_edit_animation_type animation);
     void hide();
     void cleanup(bool fade);
+    // Cleanup for an object whose screen goes too: views gone and timers retired, the object itself left
+    // to the screen's deletion (no timer or deferred delete of its own).
+    void cleanup_with_screen();
     void destroy_all_objects(bool delete_object);
     void set_blocked_state(bool blocked);
 
@@ -248,6 +282,7 @@ signals:
     void remove_graphic_item(QGraphicsItem* item);
     void forbid_hide(QString id);
     void mouse_press(QString id, e_highlight_type type);
+    // Kept last: the screen connects it first (see connect_object).
     void tab_to_next_control(QString id);
 
 public slots:

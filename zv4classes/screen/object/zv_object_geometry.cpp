@@ -116,12 +116,10 @@ void zv_object::move_object(int x, int y, bool finished)
 void zv_object::key_action(e_common_type type, int step)
 {
     emit key_move(type, step);
-    if (m_key_timer)
-        m_key_timer->start();
+    m_key_timer.start();
     if (zv_item* edit = edit_item())
         edit->show_controls(false, false);
-    if (m_redisplay_timer)
-        m_redisplay_timer->start();
+    m_redisplay_timer.start();
 }
 
 void zv_object::move_to_key(e_common_type type, int value)
@@ -136,8 +134,7 @@ void zv_object::move_to_key(e_common_type type, int value)
 
 void zv_object::register_key_action()
 {
-    if (m_key_timer)
-        m_key_timer->stop();
+    m_key_timer.stop();
     emit key_move_complete();
 }
 

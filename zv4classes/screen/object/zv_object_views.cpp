@@ -197,23 +197,23 @@ void zv_object::cleanup(bool fade)
         QTimer::singleShot(removal_delay, this, qOverload<>(&zv_object::cleanup));
         return;
     }
+    cleanup_with_screen();
+    QTimer::singleShot(destroy_delay, this, qOverload<>(&zv_object::destroy_all_objects));
+}
+
+void zv_object::cleanup_with_screen()
+{
     hide();
     m_blocked = true;
-    for (QPointer<QTimer>* timer : {&m_key_timer, &m_redisplay_timer}) {
-        if (*timer) {
-            (*timer)->stop();
-            (*timer)->deleteLater();
-            *timer = nullptr;
-        }
-    }
-    QTimer::singleShot(destroy_delay, this, qOverload<>(&zv_object::destroy_all_objects));
+    m_key_timer.retire();
+    m_redisplay_timer.retire();
 }
 
 void zv_object::display_again()
 {
-    if (!m_redisplay_timer)
+    if (m_redisplay_timer.retired())
         return;
-    m_redisplay_timer->stop();
+    m_redisplay_timer.stop();
     if (m_selected) {
         if (zv_item* edit = edit_item())
             edit->show_controls(true, true);
@@ -225,8 +225,8 @@ void zv_object::track_movement()
     if (m_selected) {
         if (zv_item* edit = edit_item())
             edit->check_movement();
-    } else if (m_movement_timer) {
-        m_movement_timer->stop();
+    } else {
+        m_movement_timer.stop();
     }
 }
 

@@ -94,9 +94,11 @@ zv_object* zv_screen::make_object(const QString& id, const QString& data)
 
 void zv_screen::connect_object(zv_object* ob)
 {
+    // The object's last signal first: its table of connections is sized once, not grown step by step
+    // (a screen connects thousands of objects).
+    connect(ob, &zv_object::tab_to_next_control, this, &zv_screen::tab_to_next_control_slot);
     connect(ob, &zv_object::add_to_change_queue, this, &zv_screen::object_change);
     connect(ob, &zv_object::forbid_hide, this, &zv_screen::forbid_hide_slot);
-    connect(ob, &zv_object::tab_to_next_control, this, &zv_screen::tab_to_next_control_slot);
     connect(ob, &zv_object::set_edit_point, this, &zv_screen::set_edit_point);
     connect(ob, &zv_object::is_focussed, this, &zv_screen::object_focus_call);
     connect(ob, &zv_object::ask_for_text_paste, this, &zv_screen::ask_for_pasteboard_action);
@@ -304,9 +306,10 @@ void zv_screen::remove_graphic_items()
 void zv_screen::cleanup()
 {
     m_blocked = true;
+    // The objects are the screen's children: its deferred delete below takes them.
     for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
         if (ob)
-            ob->cleanup(false);
+            ob->cleanup_with_screen();
     }
     m_object_list.clear();
     m_undo_list.clear();

@@ -62,7 +62,7 @@ void zv_screen::select(bool show)
         return;
     if (!show) {
         for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
-            if (ob && ob->m_key_timer && ob->m_key_timer->isActive())
+            if (ob && ob->m_key_timer.is_active())
                 ob->register_key_action();
         }
     }

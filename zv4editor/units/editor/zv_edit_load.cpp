@@ -64,9 +64,9 @@ void zv_edit::display_versions_and_questions(QString record)
     }
     m_current_version = -2;
     m_current_version_number = 0;
-    // The highlight keeps row pointers: it stops before the rows go.
+    // The highlight keeps row pointers: it lets them go before the rows go, unpainted.
     if (m_sparkle)
-        m_sparkle->stop();
+        m_sparkle->forget();
     {
         const QSignalBlocker blocker(m_tree);
         m_tree->clear();

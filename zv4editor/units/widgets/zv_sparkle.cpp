@@ -66,6 +66,13 @@ void zv_sparkle::stop()
         if (auto* button = qobject_cast<zv_view_button*>(widget.data()))
             button->setStyleSheet(QStringLiteral(" "));
     }
+    forget();
+}
+
+void zv_sparkle::forget()
+{
+    if (m_timer)
+        m_timer->stop();
     m_tint = 0;
     m_position = 0;
     m_items.clear();

@@ -23,6 +23,8 @@ public:
     void start(QList<zv_tree_item*> items);
     void start(QList<QWidget*> widgets);
     void stop();
+    // Stops without restoring the entries' colours: for rows about to be removed.
+    void forget();
 
     QList<zv_tree_item*> m_items;
     // Guarded, so a button deleted under a running walk is passed over like a null entry.
