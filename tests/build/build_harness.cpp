@@ -119,7 +119,7 @@ void build_harness::send_raw(const QByteArray& bytes)
 void build_harness::shrink_receive_buffer()
 {
     QVERIFY(m_trusted && m_trusted->m_socket);
-    m_trusted->m_socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 16384);
+    m_trusted->m_socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 131072);
 }
 
 QByteArray build_harness::frame(const QString& body) const

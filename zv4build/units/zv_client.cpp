@@ -107,6 +107,10 @@ void zv_client::connected()
 
 void zv_client::error(QAbstractSocket::SocketError socketError)
 {
+    // A wait for the editor to take a part that ran out (send_part) leaves the link as it was.
+    if (socketError == QAbstractSocket::SocketTimeoutError) {
+        return;
+    }
     QString text;
     switch (socketError) {
     case QAbstractSocket::ConnectionRefusedError:

@@ -9,15 +9,11 @@
 
 using zv_build_text::array_literal;
 using zv_build_text::bounded_int;
+using zv_build_text::number;
 using zv_build_text::script_number;
 using zv_build_text::script_string;
 
 namespace {
-
-QString number(long long value)
-{
-    return QString::number(value);
-}
 
 const QStringList control_templates = {
     QStringLiteral("control_page"),
