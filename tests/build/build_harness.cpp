@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QTcpSocket>
 #include <QtTest>
 
 namespace {
@@ -113,6 +114,12 @@ void build_harness::send_raw(const QByteArray& bytes)
 {
     QVERIFY(m_trusted);
     m_trusted->send(bytes);
+}
+
+void build_harness::shrink_receive_buffer()
+{
+    QVERIFY(m_trusted && m_trusted->m_socket);
+    m_trusted->m_socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 131072);
 }
 
 QByteArray build_harness::frame(const QString& body) const

@@ -38,6 +38,9 @@ public:
     // Bytes as they stand, for frames cut into pieces.
     void send_raw(const QByteArray& bytes);
     QByteArray frame(const QString& body) const;
+    // Keeps the system's receive buffer of the trusted connection small, so that an editor that stops
+    // reading holds the program's sending back soon.
+    void shrink_receive_buffer();
     // Waits until a message with this cmd has arrived from the trusted connection.
     bool wait_for(const QString& cmd, int timeout_ms);
     // The program's exit code, or -1000 when it is still running after the time-out.

@@ -11,7 +11,10 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -118,14 +121,29 @@ private slots:
 
     // A result of many megabytes goes out in parts as it is enciphered: the editor reads it whole, every
     // screen in place, as a file list and as a pack.
+    // An editor that stops reading for a while (its event loop held) gets it whole as well: the build
+    // program waits for it to take the parts instead of holding the rest itself.
     void sends_a_long_result_whole()
     {
         QFETCH(int, kind);
+        QFETCH(int, pause_ms);
         const int screens = 3000;
         build_harness editor(test_templates);
         editor.start();
         QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 20000));
+        if (pause_ms > 0) {
+            editor.shrink_receive_buffer();
+        }
         editor.send(start_body(screens, kind));
+        if (pause_ms > 0) {
+            QTRY_VERIFY_WITH_TIMEOUT(std::any_of(editor.m_messages.cbegin(), editor.m_messages.cend(),
+                                                 [](const zv_string& message) {
+                                                     return message.get_string(QStringLiteral("percent")) ==
+                                                            QLatin1String("95");
+                                                 }),
+                                     120000);
+            QThread::msleep(static_cast<unsigned long>(pause_ms));
+        }
         QVERIFY(editor.wait_for(QStringLiteral("build_finished"), 120000));
         const built_files files = build_harness::files_of(*editor.last(QStringLiteral("build_finished")));
         qint64 size = 0;
@@ -150,8 +168,11 @@ private slots:
     void sends_a_long_result_whole_data()
     {
         QTest::addColumn<int>("kind");
-        QTest::newRow("file list") << 3;
-        QTest::newRow("pack") << 8;
+        QTest::addColumn<int>("pause_ms");
+        QTest::newRow("file list") << 3 << 0;
+        QTest::newRow("pack") << 8 << 0;
+        QTest::newRow("file list, editor pausing") << 3 << 1500;
+        QTest::newRow("pack, editor pausing") << 8 << 1500;
     }
 
     void packs_an_upload_with_its_index_style_and_screens()

@@ -1,5 +1,6 @@
 // The build program's pieces in process: the score placement, the script preparation and escapes,
 // and the installation's template set, which must hold every template the build looks up.
+#include "zv_build_record.h"
 #include "zv_build_text.h"
 #include "zv_encrypt.h"
 #include "zv_main_app.h"
@@ -8,6 +9,8 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QtTest>
+
+#include <limits>
 
 namespace {
 
@@ -352,6 +355,110 @@ private slots:
         }
         zv_build_text::replace_in_order(text, list);
         QCOMPARE(text, expected);
+    }
+
+    // Whole numbers written as QString::number writes them: signs, every digit count, the limits.
+    void writes_whole_numbers_as_qt_does()
+    {
+        QList<long long> values{0,
+                                1,
+                                -1,
+                                9,
+                                10,
+                                -10,
+                                99,
+                                100,
+                                -100,
+                                10000000,
+                                -10000000,
+                                2147483647,
+                                -2147483648LL,
+                                std::numeric_limits<long long>::max(),
+                                std::numeric_limits<long long>::min()};
+        for (long long power = 1; power < 1000000000000000000LL; power *= 10) {
+            values << power - 1 << power << power + 1 << -power + 1 << -power << -power - 1;
+        }
+        for (const long long value : values) {
+            QCOMPARE(zv_build_text::number(value), QString::number(value));
+        }
+    }
+
+    // The indexed record gives what the linear search gives: the first opening tag anywhere (nested,
+    // repeated, broken or unclosed), the first closing tag after it, each name of a dotted key inside
+    // the value before it.
+    void record_look_ups_equal_the_linear_search_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("keys");
+        const QStringList keys{"a",   "b",     "c",     "a.b",   "a.b.c", "b.a", "a.c",  "x",  "ab",
+                               "a.a", "/a",    "a.",    ".a",    "a..b",  "",    "<a>",  "a>", "a b",
+                               "b.c", "a.b.b", "c.a.b", "a.b.a", "z.a",   "a/b", "a./b", "é"};
+        QTest::newRow("plain") << "<a>1</a><b>2</b>" << keys;
+        QTest::newRow("nested first") << "<b><a>in</a></b><a>out</a>" << keys;
+        QTest::newRow("repeated, the first counts") << "<a>1</a><a>2</a><a><b>3</b></a>" << keys;
+        QTest::newRow("dotted, the inner one later")
+            << "<b>x</b><a><c>1</c><b><c>2</c></b></a><b>y</b>" << keys;
+        QTest::newRow("dotted, the inner tag before the outer")
+            << "<b>0</b><a>no b</a><a><b>1</b></a>" << keys;
+        QTest::newRow("open inside its own value") << "<a>1<a>2</a>3</a>" << keys;
+        QTest::newRow("close before open") << "</a><a>v</a></b><b>w" << keys;
+        QTest::newRow("unclosed") << "<a>1<b>2" << keys;
+        QTest::newRow("stray brackets") << "<<a>1</a><a<b>2</b>>< a>3</ a><a b>4</a b>" << keys;
+        QTest::newRow("empty values and names") << "<>e</><a></a><b><a></a></b>" << keys;
+        QTest::newRow("a value that leaves the outer element") << "<a><b>1</a></b><b>2</b>" << keys;
+        QTest::newRow("names beside the prefix") << "<ab>1</ab><a>2</a><a/b>3</a/b>" << keys;
+        QTest::newRow("not latin") << "<é>ü</é><a>ß</a>" << keys;
+        QTest::newRow("empty") << QString() << keys;
+        QTest::newRow("no tags") << "plain text > with < signs" << keys;
+    }
+
+    void record_look_ups_equal_the_linear_search()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, keys);
+        const zv_string plain(text);
+        const zv_build_record indexed(text);
+        for (const QString& key : keys) {
+            QCOMPARE(indexed.get_string(key), plain.get_string(key));
+            QCOMPARE(indexed.get_int(key, -7), plain.get_int(key, -7));
+        }
+    }
+
+    // Texts of a few names and brackets drawn at random, looked up with every short key.
+    void record_look_ups_equal_the_linear_search_at_random()
+    {
+        zv_random::seed(20261217);
+        const QStringList pieces{"<a>", "</a>", "<b>", "</b>", "<c>", "</c>", "<",
+                                 ">",   "/",    "1",   "a",    ".",   "<ab>"};
+        const QStringList keys{"a",   "b",   "c",     "ab",  "a.b",   "b.a",
+                               "a.c", "c.b", "a.b.c", "b.b", "a.a.a", "c.a.b"};
+        for (int round = 0; round < 3000; ++round) {
+            QString text;
+            const int length = zv_random::bounded(30);
+            for (int i = 0; i < length; ++i) {
+                text += pieces.at(zv_random::bounded(int(pieces.size())));
+            }
+            const zv_string plain(text);
+            const zv_build_record indexed(text);
+            for (const QString& key : keys) {
+                if (indexed.get_string(key) != plain.get_string(key)) {
+                    QFAIL(qPrintable(QStringLiteral("text ") + text + QStringLiteral(" key ") + key));
+                }
+            }
+        }
+    }
+
+    // A record changed after a look-up is read again, not from the index of its old text.
+    void a_changed_record_is_indexed_again()
+    {
+        zv_build_record record(QStringLiteral("<a>1</a>"));
+        QCOMPARE(record.get_string(QStringLiteral("a")), QStringLiteral("1"));
+        record.m_text = QStringLiteral("<b>2</b><a>3</a>");
+        QCOMPARE(record.get_string(QStringLiteral("a")), QStringLiteral("3"));
+        const zv_build_record copy = record;
+        record.m_text.prepend(QStringLiteral("<a>0</a>"));
+        QCOMPARE(record.get_string(QStringLiteral("a")), QStringLiteral("0"));
+        QCOMPARE(copy.get_string(QStringLiteral("a")), QStringLiteral("3"));
     }
 
     void applies_the_lists()

@@ -1,5 +1,6 @@
 #include "zv_build_text.h"
 
+#include "zv_build_record.h"
 #include "zv_build_settings.h"
 #include "zv_numbers.h"
 
@@ -29,9 +30,31 @@ int zv_build_text::bounded_int(const zv_string& record, const QString& key, long
     return bounded(record.get_int(key, fallback));
 }
 
+int zv_build_text::bounded_int(const zv_build_record& record, const QString& key, long long fallback)
+{
+    return bounded(record.get_int(key, fallback));
+}
+
 int zv_build_text::bounded_int(const zv_build_settings& settings, const QString& key, long long fallback)
 {
     return bounded(settings.get_int(key, fallback));
+}
+
+QString zv_build_text::number(long long value)
+{
+    char digits[24];
+    char* const end = digits + sizeof(digits);
+    char* at = end;
+    unsigned long long magnitude =
+        value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    do {
+        *--at = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) {
+        *--at = '-';
+    }
+    return QString::fromLatin1(at, int(end - at));
 }
 
 int zv_build_text::hundredths(double value)

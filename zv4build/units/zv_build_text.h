@@ -11,6 +11,7 @@
 
 class zv_string;
 class zv_build_settings;
+class zv_build_record;
 
 namespace zv_build_text {
 
@@ -19,6 +20,9 @@ namespace zv_build_text {
 int bounded(long long value);
 int bounded_int(const zv_string& record, const QString& key, long long fallback);
 int bounded_int(const zv_build_settings& settings, const QString& key, long long fallback);
+int bounded_int(const zv_build_record& record, const QString& key, long long fallback);
+// The decimal text of a whole number, as QString::number gives it (without its locale look-up).
+QString number(long long value);
 // A limit in hundredths, truncated toward zero and bounded like the pixels.
 int hundredths(double value);
 

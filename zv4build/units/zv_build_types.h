@@ -4,6 +4,7 @@
 #ifndef ZV_BUILD_TYPES_H
 #define ZV_BUILD_TYPES_H
 
+#include "zv_build_record.h"
 #include "zv_string.h"
 
 #include <QHash>
@@ -69,7 +70,7 @@ struct s_feedback
 // The state of the screen being built, made afresh for each screen.
 struct s_screen_build
 {
-    zv_string screen_data;
+    zv_build_record screen_data;
     int screen_type = 0;
     QStringList published_selections;
     QStringList results_text_list;
@@ -90,7 +91,7 @@ struct s_screen_build
     QList<QStringList> shape_list;
     QHash<QString, QString> text_by_id;
     // The objects in object_list order: tag name and data, at most 500, up to the first empty one.
-    QList<QPair<QString, zv_string>> objects;
+    QList<QPair<QString, zv_build_record>> objects;
 
     bool is_prep() const { return screen_type == 1; }
     bool is_feedback_target(const QString& id) const;

@@ -8,6 +8,14 @@ namespace {
 
 // A pending message longer than this is worth a warning in the controller log.
 const int large_pending_message = 20000;
+// The parts written and not yet taken by the system that a long message may hold: past this the build
+// waits for the editor to read, so the message is never held whole in the socket's buffer.
+const qint64 max_unsent_bytes = qint64(1) << 20;
+// The pieces in which received bytes are handed on: the build runs inside the hand-over of the piece
+// that completes the start message, and that piece is held until the build ends.
+const qint64 received_piece = qint64(1) << 16;
+// How long one such wait may last; an editor that takes nothing for that long is no longer waited for.
+const int unsent_wait_ms = 10000;
 
 } // namespace
 
@@ -67,11 +75,26 @@ void zv_client::send_part(const QByteArray& part)
     m_socket->write(part);
     // What the system takes now is not held twice.
     m_socket->flush();
+    while (!m_editor_stalled && m_socket->bytesToWrite() > max_unsent_bytes &&
+           m_socket->state() == QAbstractSocket::ConnectedState) {
+        if (!m_socket->waitForBytesWritten(unsent_wait_ms)) {
+            m_editor_stalled = m_socket->state() == QAbstractSocket::ConnectedState;
+            if (m_editor_stalled) {
+                zv_string().log_event(sev_warning,
+                                      QStringLiteral("zv_client: the editor takes no more of the result; "
+                                                     "the rest is held until it does"),
+                                      event_controller);
+            }
+            break;
+        }
+    }
 }
 
 void zv_client::read()
 {
-    emit finished(m_socket->readAll());
+    while (m_socket->bytesAvailable() > 0) {
+        emit finished(m_socket->read(received_piece));
+    }
 }
 
 void zv_client::connected()
@@ -84,6 +107,10 @@ void zv_client::connected()
 
 void zv_client::error(QAbstractSocket::SocketError socketError)
 {
+    // A wait for the editor to take a part that ran out (send_part) leaves the link as it was.
+    if (socketError == QAbstractSocket::SocketTimeoutError) {
+        return;
+    }
     QString text;
     switch (socketError) {
     case QAbstractSocket::ConnectionRefusedError:

@@ -30,11 +30,16 @@ public:
     void send(const QByteArray& msg);
     // True when the link to the editor is up, so that a long message can go out in parts.
     bool is_linked() const;
-    // One part of a message, handed to the system at once when it takes it.
+    // One part of a message, handed to the system at once when it takes it. While more than about a
+    // megabyte waits for the editor to read, the call waits for it (at most 10 s at a time).
     void send_part(const QByteArray& part);
 
 signals:
     void finished(QByteArray data);
+
+private:
+    // Set once a wait for the editor to read has timed out: later parts are only held, not waited for.
+    bool m_editor_stalled = false;
 
 private slots:
     void read();

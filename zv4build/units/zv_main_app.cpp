@@ -253,7 +253,7 @@ QString zv_main_app::add_percent_or_score(e_show_ps kind, int left, int top, int
                                           QString id) const
 {
     QString text;
-    const auto number = [](long long value) { return QString::number(value); };
+    using zv_build_text::number;
     if (kind == show_percent) {
         text = template_text(QStringLiteral("percent_text"));
         text.replace(QLatin1String("__top__"), number(top - 12));
@@ -316,7 +316,7 @@ QString zv_main_app::formatted_now() const
 void zv_main_app::fill_score_bar(QString& text, int left, int top, int width, int height, int max_width,
                                  int score_height) const
 {
-    const auto number = [](int value) { return QString::number(value); };
+    using zv_build_text::number;
     const auto style = [this](const char* key) {
         return m_style_settings.get_string(QString::fromLatin1(key));
     };

@@ -103,7 +103,7 @@ private:
     bool build_screens();
     void build_screen(const QString& entry, const QString& file);
     void read_objects(s_screen_build& screen);
-    void write_object(s_screen_build& screen, const QString& id, const zv_string& data);
+    void write_object(s_screen_build& screen, const QString& id, const zv_build_record& data);
     void close_screen(s_screen_build& screen, const QString& entry);
     QString close_results_text(s_screen_build& screen, bool question) const;
     void add_overall_score(s_screen_build& screen) const;
@@ -119,32 +119,32 @@ private:
     void send_output();
 
     // Object writers.
-    void write_text(s_screen_build& screen, const QString& id, const zv_string& data);
+    void write_text(s_screen_build& screen, const QString& id, const zv_build_record& data);
     QString zvml_to_html(const QString& zvml) const;
-    void write_shape(s_screen_build& screen, const QString& id, const zv_string& data, int type);
-    void write_picture(s_screen_build& screen, const QString& id, const zv_string& data);
-    void write_menu(s_screen_build& screen, const QString& id, const zv_string& data);
-    void write_field(s_screen_build& screen, const QString& id, const zv_string& data);
-    void write_drag(s_screen_build& screen, const QString& id, const zv_string& data);
-    void write_true_false(s_screen_build& screen, const QString& id, const zv_string& data);
-    void write_button(s_screen_build& screen, const QString& id, const zv_string& data);
-    void write_hotspot(s_screen_build& screen, const QString& id, const zv_string& data);
-    void write_start_button(s_screen_build& screen, const QString& id, const zv_string& data);
+    void write_shape(s_screen_build& screen, const QString& id, const zv_build_record& data, int type);
+    void write_picture(s_screen_build& screen, const QString& id, const zv_build_record& data);
+    void write_menu(s_screen_build& screen, const QString& id, const zv_build_record& data);
+    void write_field(s_screen_build& screen, const QString& id, const zv_build_record& data);
+    void write_drag(s_screen_build& screen, const QString& id, const zv_build_record& data);
+    void write_true_false(s_screen_build& screen, const QString& id, const zv_build_record& data);
+    void write_button(s_screen_build& screen, const QString& id, const zv_build_record& data);
+    void write_hotspot(s_screen_build& screen, const QString& id, const zv_build_record& data);
+    void write_start_button(s_screen_build& screen, const QString& id, const zv_build_record& data);
 
     // Shared steps of the answer elements.
-    void add_results_entry(s_screen_build& screen, const QString& id, const zv_string& data,
+    void add_results_entry(s_screen_build& screen, const QString& id, const zv_build_record& data,
                            const QString& entry_name, int element_number, std::optional<QString> options,
                            std::optional<QString> text = std::nullopt) const;
     void add_element_tail(s_screen_build& screen, int left, int top, int width, int height,
                           const QString& page_id);
     // The images of a button or true/false element (custom or of its button style) and its size.
-    QSize place_button_images(QString& html, const QString& id, const zv_string& data, bool true_false);
+    QSize place_button_images(QString& html, const QString& id, const zv_build_record& data, bool true_false);
     // The results-text entry and list entries of a button or hotspot.
     void add_select_element(s_screen_build& screen, const QString& id, const QString& page_id, int type,
-                            const zv_string& data);
+                            const zv_build_record& data);
     // Each image of keys cf<first_key> ... as "buttons/" + id + n + its suffix, n from 1; the suffix of
     // the last one added, or empty.
-    QString add_custom_images(const QString& id, const zv_string& data, int first_key, int count);
+    QString add_custom_images(const QString& id, const zv_build_record& data, int first_key, int count);
 };
 
 #endif // ZV_MAIN_APP_H

@@ -12,14 +12,10 @@
 using zv_build_text::array_literal;
 using zv_build_text::bounded_int;
 using zv_build_text::element_id;
+using zv_build_text::number;
 using zv_build_text::quoted;
 
 namespace {
-
-QString number(long long value)
-{
-    return QString::number(value);
-}
 
 QString type_token(zv_marking::e_screen_object type)
 {
@@ -36,7 +32,7 @@ struct s_answers
 
 // The accepted answers of a field with their marks, each as typed; the best is the first with the
 // highest mark above the given floor.
-s_answers read_answers(const zv_string& data, long long floor)
+s_answers read_answers(const zv_build_record& data, long long floor)
 {
     s_answers answers;
     long long best = floor;
@@ -64,7 +60,7 @@ s_answers read_answers(const zv_string& data, long long floor)
 
 // A menu's entries as the editor's drop-down lists them (the one reader: answers as typed, blank ones
 // dropped, marks in whole hundredths), so that a choice has the same place in the published page.
-s_answers read_menu_answers(const zv_string& data, long long floor)
+s_answers read_menu_answers(const zv_build_record& data, long long floor)
 {
     s_answers answers;
     long long best = floor;
@@ -106,7 +102,7 @@ void add_element_entries(s_screen_build& screen, const QString& page_id, zv_mark
 
 } // namespace
 
-void zv_main_app::add_results_entry(s_screen_build& screen, const QString& id, const zv_string& data,
+void zv_main_app::add_results_entry(s_screen_build& screen, const QString& id, const zv_build_record& data,
                                     const QString& entry_name, int element_number,
                                     std::optional<QString> options, std::optional<QString> text) const
 {
@@ -159,7 +155,8 @@ void zv_main_app::add_element_tail(s_screen_build& screen, int left, int top, in
     }
 }
 
-QString zv_main_app::add_custom_images(const QString& id, const zv_string& data, int first_key, int count)
+QString zv_main_app::add_custom_images(const QString& id, const zv_build_record& data, int first_key,
+                                       int count)
 {
     QString suffix;
     for (int n = 1; n <= count; ++n) {
@@ -174,7 +171,7 @@ QString zv_main_app::add_custom_images(const QString& id, const zv_string& data,
     return suffix;
 }
 
-void zv_main_app::write_menu(s_screen_build& screen, const QString& id, const zv_string& data)
+void zv_main_app::write_menu(s_screen_build& screen, const QString& id, const zv_build_record& data)
 {
     const int left = bounded_int(data, QStringLiteral("position.left"), 100);
     const int top = bounded_int(data, QStringLiteral("position.top"), 100);
@@ -224,7 +221,7 @@ void zv_main_app::write_menu(s_screen_build& screen, const QString& id, const zv
     }
 }
 
-void zv_main_app::write_field(s_screen_build& screen, const QString& id, const zv_string& data)
+void zv_main_app::write_field(s_screen_build& screen, const QString& id, const zv_build_record& data)
 {
     QString html = template_text(QStringLiteral("field"));
     html.replace(QLatin1String("__id__"), id);
@@ -288,7 +285,7 @@ void zv_main_app::write_field(s_screen_build& screen, const QString& id, const z
     }
 }
 
-void zv_main_app::write_drag(s_screen_build& screen, const QString& id, const zv_string& data)
+void zv_main_app::write_drag(s_screen_build& screen, const QString& id, const zv_build_record& data)
 {
     if (screen.is_prep()) {
         return;
@@ -358,7 +355,7 @@ void zv_main_app::write_drag(s_screen_build& screen, const QString& id, const zv
     add_element_tail(screen, left, top, width, height, id);
 }
 
-void zv_main_app::write_true_false(s_screen_build& screen, const QString& id, const zv_string& data)
+void zv_main_app::write_true_false(s_screen_build& screen, const QString& id, const zv_build_record& data)
 {
     if (screen.is_prep()) {
         return;
@@ -395,7 +392,7 @@ void zv_main_app::write_true_false(s_screen_build& screen, const QString& id, co
     add_element_tail(screen, left, top, width, height, id);
 }
 
-void zv_main_app::write_button(s_screen_build& screen, const QString& id, const zv_string& data)
+void zv_main_app::write_button(s_screen_build& screen, const QString& id, const zv_build_record& data)
 {
     if (screen.is_prep()) {
         return;
@@ -419,7 +416,7 @@ void zv_main_app::write_button(s_screen_build& screen, const QString& id, const 
     add_element_tail(screen, left, top, width, height, id);
 }
 
-void zv_main_app::write_hotspot(s_screen_build& screen, const QString& id, const zv_string& data)
+void zv_main_app::write_hotspot(s_screen_build& screen, const QString& id, const zv_build_record& data)
 {
     if (screen.is_prep()) {
         return;
@@ -461,7 +458,7 @@ void zv_main_app::write_hotspot(s_screen_build& screen, const QString& id, const
     add_element_tail(screen, left, top, width, height, page_id);
 }
 
-void zv_main_app::write_start_button(s_screen_build& screen, const QString& id, const zv_string& data)
+void zv_main_app::write_start_button(s_screen_build& screen, const QString& id, const zv_build_record& data)
 {
     if (!screen.is_prep()) {
         return;
@@ -483,7 +480,7 @@ void zv_main_app::write_start_button(s_screen_build& screen, const QString& id, 
     screen.screen_inner_html += html;
 }
 
-QSize zv_main_app::place_button_images(QString& html, const QString& id, const zv_string& data,
+QSize zv_main_app::place_button_images(QString& html, const QString& id, const zv_build_record& data,
                                        bool true_false)
 {
     const QString style = number(data.get_int(QStringLiteral("style")));
@@ -505,7 +502,7 @@ QSize zv_main_app::place_button_images(QString& html, const QString& id, const z
 }
 
 void zv_main_app::add_select_element(s_screen_build& screen, const QString& id, const QString& page_id,
-                                     int type, const zv_string& data)
+                                     int type, const zv_build_record& data)
 {
     add_results_entry(screen, id, data, QStringLiteral("select_button"), screen.screen_element_types.size(),
                       std::nullopt);

@@ -9,15 +9,11 @@
 
 using zv_build_text::array_literal;
 using zv_build_text::bounded_int;
+using zv_build_text::number;
 using zv_build_text::script_number;
 using zv_build_text::script_string;
 
 namespace {
-
-QString number(long long value)
-{
-    return QString::number(value);
-}
 
 const QStringList control_templates = {
     QStringLiteral("control_page"),
@@ -416,6 +412,9 @@ void zv_main_app::add_control_pages()
         // The cipher text is ASCII: enciphered from the bytes, it needs no text copy on the way.
         add_file(QStringLiteral("control_data.zvc"), m_encrypt.encrypt_array(control_html.toUtf8()));
     }
+    // Both are made again below from the prepared templates: the raw ones are not held meanwhile.
+    control_html = QString();
+    control_preview_html = QString();
 
     // The templates are prepared before the data go in, so that no answer, title or text is renamed,
     // replaced or cut at a "//".

@@ -4,13 +4,9 @@
 
 using zv_build_text::bounded_int;
 using zv_build_text::element_id;
+using zv_build_text::number;
 
 namespace {
-
-QString number(long long value)
-{
-    return QString::number(value);
-}
 
 struct s_box
 {
@@ -21,7 +17,7 @@ struct s_box
     int layer;
 };
 
-s_box box_of(const zv_string& data)
+s_box box_of(const zv_build_record& data)
 {
     return {bounded_int(data, QStringLiteral("position.left"), 100),
             bounded_int(data, QStringLiteral("position.top"), 100),
@@ -110,7 +106,7 @@ QString zv_main_app::zvml_to_html(const QString& zvml) const
     return html;
 }
 
-void zv_main_app::write_text(s_screen_build& screen, const QString& id, const zv_string& data)
+void zv_main_app::write_text(s_screen_build& screen, const QString& id, const zv_build_record& data)
 {
     const int place = screen.results_text_list.indexOf(id);
     if (place >= 0) {
@@ -174,7 +170,8 @@ void zv_main_app::write_text(s_screen_build& screen, const QString& id, const zv
     screen.screen_inner_html += html;
 }
 
-void zv_main_app::write_shape(s_screen_build& screen, const QString& id, const zv_string& data, int type)
+void zv_main_app::write_shape(s_screen_build& screen, const QString& id, const zv_build_record& data,
+                              int type)
 {
     const bool audio = type == e_zvob::audio;
     const bool media = audio || type == e_zvob::video;
@@ -235,7 +232,7 @@ void zv_main_app::write_shape(s_screen_build& screen, const QString& id, const z
     screen.screen_inner_html += html;
 }
 
-void zv_main_app::write_picture(s_screen_build& screen, const QString& id, const zv_string& data)
+void zv_main_app::write_picture(s_screen_build& screen, const QString& id, const zv_build_record& data)
 {
     const bool linked_to = screen.picture_link_targets.contains(id);
     const QString visibility =

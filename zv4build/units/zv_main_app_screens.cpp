@@ -6,16 +6,12 @@
 
 using zv_build_text::bounded_int;
 using zv_build_text::element_id;
+using zv_build_text::number;
 
 namespace {
 
 const int max_objects = 500;
 const QString build_version = QStringLiteral("4.3.500");
-
-QString number(long long value)
-{
-    return QString::number(value);
-}
 
 } // namespace
 
@@ -62,7 +58,7 @@ bool zv_main_app::build_screens()
 void zv_main_app::build_screen(const QString& entry, const QString& file)
 {
     s_screen_build screen;
-    screen.screen_data = zv_string(file);
+    screen.screen_data = zv_build_record(file);
     for (const QString& selection :
          screen.screen_data.get_clean_list(QStringLiteral("published_selections"), QStringLiteral(","))) {
         screen.published_selections.append(zv_build_text::short_selection(selection));
@@ -121,7 +117,7 @@ void zv_main_app::build_screen(const QString& entry, const QString& file)
             }
             screen.feedback_list.insert(place, feedback);
         } else if (type == e_zvob::shape) {
-            const zv_string& data = object.second;
+            const zv_build_record& data = object.second;
             screen.shape_list.append({object.first,
                                       number(bounded_int(data, QStringLiteral("position.left"), 100)),
                                       number(bounded_int(data, QStringLiteral("position.top"), 100)),
@@ -148,7 +144,7 @@ void zv_main_app::read_objects(s_screen_build& screen)
     long long position = 0;
     for (int count = 0; count < max_objects; ++count) {
         QString tag = QStringLiteral("zv_object");
-        const zv_string data(objects.get_string_part_tag(position, tag));
+        const zv_build_record data(objects.get_string_part_tag(position, tag));
         if (data.is_empty()) {
             break;
         }
@@ -163,7 +159,7 @@ void zv_main_app::read_objects(s_screen_build& screen)
     }
 }
 
-void zv_main_app::write_object(s_screen_build& screen, const QString& id, const zv_string& data)
+void zv_main_app::write_object(s_screen_build& screen, const QString& id, const zv_build_record& data)
 {
     const int type = int(data.get_int(QStringLiteral("otype")));
     switch (type) {
@@ -314,7 +310,7 @@ void zv_main_app::close_screen(s_screen_build& screen, const QString& entry)
         m_run.g_screen_feedback_criteria.append(array_literal(criteria));
         m_run.screen_info_feedback_criteria.append(texts.join(zv_marking::feedback_item_separator));
 
-        const zv_string& data = screen.screen_data;
+        const zv_build_record& data = screen.screen_data;
         m_run.g_screen_marks_list.append(array_literal(screen.screen_marks));
         m_run.g_screen_max_min_list.append(array_literal(
             {number(data.get_int(QStringLiteral("maximum_score"))),

@@ -1,0 +1,149 @@
+#include "zv_build_record.h"
+
+#include <algorithm>
+
+namespace {
+
+uint add_to_hash(uint hash, QStringView text)
+{
+    for (const QChar c : text) {
+        hash = hash * 31 + c.unicode();
+    }
+    return hash;
+}
+
+} // namespace
+
+zv_build_record::zv_build_record(QString text) : zv_string(std::move(text))
+{}
+
+void zv_build_record::index() const
+{
+    if (m_indexed && m_text.isSharedWith(m_indexed_text)) {
+        return;
+    }
+    m_indexed = true;
+    m_indexed_text = m_text;
+    m_tags.clear();
+    const QStringView text(m_indexed_text);
+    const int size = int(text.size());
+    for (int at = int(text.indexOf(QLatin1Char('<'))); at >= 0 && at < size;) {
+        const int name_end = int(text.indexOf(QLatin1Char('>'), at + 1));
+        if (name_end < 0) {
+            break;
+        }
+        // "<" + name + ">" for a name without "<": a "<" inside starts the next candidate.
+        const int next = int(text.indexOf(QLatin1Char('<'), at + 1));
+        if (next < 0 || next > name_end) {
+            const QStringView name = text.mid(at + 1, name_end - at - 1);
+            m_tags.push_back({at, int(name.size()), add_to_hash(0, name), -1});
+        }
+        at = next;
+    }
+    size_t buckets = 16;
+    while (buckets < 2 * m_tags.size()) {
+        buckets *= 2;
+    }
+    m_buckets.assign(buckets, -1);
+    // From the last tag back, so that each bucket lists its tags in the order of their places.
+    for (int i = int(m_tags.size()) - 1; i >= 0; --i) {
+        int& head = m_buckets[m_tags[size_t(i)].hash & (buckets - 1)];
+        m_tags[size_t(i)].next = head;
+        head = i;
+    }
+}
+
+const zv_build_record::s_tag* zv_build_record::first_tag(QStringView prefix, QStringView name, int from,
+                                                         int end) const
+{
+    const int length = int(prefix.size() + name.size());
+    const uint hash = add_to_hash(add_to_hash(0, prefix), name);
+    const QStringView text(m_indexed_text);
+    for (int i = m_buckets[hash & (m_buckets.size() - 1)]; i >= 0; i = m_tags[size_t(i)].next) {
+        const s_tag& tag = m_tags[size_t(i)];
+        if (tag.position + length + 2 > end) {
+            break;
+        }
+        if (tag.position >= from && tag.hash == hash && tag.length == length &&
+            text.mid(tag.position + 1, prefix.size()) == prefix &&
+            text.mid(tag.position + 1 + prefix.size(), name.size()) == name) {
+            return &tag;
+        }
+    }
+    return nullptr;
+}
+
+bool zv_build_record::find(QStringView name, int& begin, int& end) const
+{
+    const s_tag* open = first_tag(QStringView(), name, begin, end);
+    if (!open) {
+        return false;
+    }
+    const int value_begin = open->position + int(name.size()) + 2;
+    const s_tag* close = first_tag(QStringView(u"/"), name, value_begin, end);
+    if (!close) {
+        return false;
+    }
+    begin = value_begin;
+    end = close->position;
+    return true;
+}
+
+QString zv_build_record::get_string(const QString& key) const
+{
+    // A name with "<" or ">" is no name of a tag the index holds: searched as zv_string searches it.
+    if (std::any_of(key.constBegin(), key.constEnd(),
+                    [](QChar c) { return c == QLatin1Char('<') || c == QLatin1Char('>'); })) {
+        return zv_string::get_string(key);
+    }
+    index();
+    int begin = 0;
+    int end = int(m_indexed_text.size());
+    const QStringView names(key);
+    qsizetype from = 0;
+    while (from <= names.size()) {
+        qsizetype dot = names.indexOf(QLatin1Char('.'), from);
+        if (dot < 0) {
+            dot = names.size();
+        }
+        if (!find(names.mid(from, dot - from), begin, end)) {
+            return QString();
+        }
+        from = dot + 1;
+    }
+    return m_indexed_text.mid(begin, end - begin);
+}
+
+QByteArray zv_build_record::get_bytes(const QString& key) const
+{
+    return get_string(key).toUtf8();
+}
+
+QStringList zv_build_record::get_clean_list(const QString& key, const QString& separator) const
+{
+    return get_string(key).split(separator, Qt::SkipEmptyParts, Qt::CaseSensitive);
+}
+
+long long zv_build_record::get_int(const QString& key, long long default_value) const
+{
+    bool ok = false;
+    const long long value = get_string(key).toLongLong(&ok, 10);
+    return ok ? value : default_value;
+}
+
+long long zv_build_record::get_int(const QString& key) const
+{
+    return get_int(key, 0);
+}
+
+double zv_build_record::get_double(const QString& key, double default_value) const
+{
+    bool ok = false;
+    const double value = get_string(key).toDouble(&ok);
+    return ok ? value : default_value;
+}
+
+double zv_build_record::get_double(const QString& key) const
+{
+    return get_double(key, 0.0);
+}
