@@ -54,9 +54,11 @@ void log_on_borrowing(benchmark::State& state)
 }
 
 // update_settings as a log-on runs it, the page shown: the table read, visibility, borrowing, the lists
-// of the view and access tabs and the first search, until its last slice has run and the rows are
-// painted. longest_block_ms is the longest the event loop could not turn meanwhile.
-void log_on_list(benchmark::State& state)
+// of the view and access tabs and the first search. The whole log-on is measured until its last slice
+// has run and the rows are painted; or, reading_only, until its search begins (the reading of the
+// records and the borrowing over them, sliced, then the turn that starts the search), the listing let
+// finish outside the measure. longest_block_ms is the longest the event loop could not turn meanwhile.
+void log_on_run(benchmark::State& state, bool reading_only)
 {
     QTemporaryDir folder;
     zv_table table(nullptr, folder.path() + "/content_records", 100, "co", enc_plain, false);
@@ -76,46 +78,31 @@ void log_on_list(benchmark::State& state)
                                      "<round>" + QString::number(++round) + "</round>", &table, nullptr,
                                      nullptr, nullptr);
             },
-            [&]() { return !page.listing(); });
+            [&]() { return reading_only ? !page.reading() : !page.listing(); });
+        if (reading_only) {
+            state.PauseTiming();
+            while (page.listing())
+                QCoreApplication::processEvents();
+        }
         // The rows' former buttons deleted belong to the log-on too.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (reading_only)
+            state.ResumeTiming();
         benchmark::DoNotOptimize(page.m_content_records.size());
     }
     gaps.report(state);
-    state.counters["rows"] = page.m_found_table->rowCount();
+    state.counters["rows"] =
+        reading_only ? int(page.m_content_records.size()) : page.m_found_table->rowCount();
 }
 
-// The same log-on until its search begins: the reading of the records and the borrowing over them,
-// sliced, then the turn that starts the search. The listing of the found rows is let finish outside
-// the measure.
+void log_on_list(benchmark::State& state)
+{
+    log_on_run(state, false);
+}
+
 void log_on_reading(benchmark::State& state)
 {
-    QTemporaryDir folder;
-    zv_table table(nullptr, folder.path() + "/content_records", 100, "co", enc_plain, false);
-    for (const s_content_record_details& content : records(int(state.range(0))))
-        table.amend_record(content.record.m_text);
-    zv_page_content page(nullptr, QString(), QString());
-    page.resize(1100, 800);
-    page.show();
-    QCoreApplication::processEvents();
-    int round = 0;
-    zv_bench_loop_gaps gaps;
-    for (auto _ : state) {
-        gaps.run(
-            [&]() {
-                page.update_settings(QString(), e_user_type(5),
-                                     "<round>" + QString::number(++round) + "</round>", &table, nullptr,
-                                     nullptr, nullptr);
-            },
-            [&]() { return !page.reading(); });
-        state.PauseTiming();
-        while (page.listing())
-            QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.ResumeTiming();
-    }
-    gaps.report(state);
-    state.counters["rows"] = int(page.m_content_records.size());
+    log_on_run(state, true);
 }
 
 // A feed push that changes what a lender lends, after a log-on as above: every borrower takes its own
