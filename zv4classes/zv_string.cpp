@@ -39,21 +39,14 @@ QString zv_string::get_string(QString key) const
         return m_text.mid(element.value_begin, element.value_end - element.value_begin);
     }
     // Each name is looked for inside the value of the one before it.
-    const QStringView names(key);
-    qsizetype from = 0;
-    while (from <= names.size()) {
-        qsizetype dot = names.indexOf(QLatin1Char('.'), from);
-        if (dot < 0) {
-            dot = names.size();
-        }
+    const bool all = walk_key_names(key, [&](QStringView name) {
         zv_text::element element;
-        if (!zv_text::find_element(m_text, found, names.mid(from, dot - from), element)) {
-            return QString();
-        }
+        if (!zv_text::find_element(m_text, found, name, element))
+            return false;
         found = {element.value_begin, element.value_end};
-        from = dot + 1;
-    }
-    return m_text.mid(found.begin, found.end - found.begin);
+        return true;
+    });
+    return all ? m_text.mid(found.begin, found.end - found.begin) : QString();
 }
 
 QByteArray zv_string::get_bytes(QString key) const

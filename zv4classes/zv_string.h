@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 // The folders that find_folder knows.
 enum e_folder_type
@@ -70,6 +71,22 @@ public:
     QString get_string(QString key) const;
     QByteArray get_bytes(QString key) const;
     QStringList get_clean_list(QString key, QString separator) const;
+    // A key names nested elements with dots ("a.b.c"): calls take(name) for each name in turn while it
+    // returns true; false when one did not.
+    template <typename F>
+    static bool walk_key_names(QStringView key, F take)
+    {
+        qsizetype from = 0;
+        while (from <= key.size()) {
+            qsizetype dot = key.indexOf(QLatin1Char('.'), from);
+            if (dot < 0)
+                dot = key.size();
+            if (!take(key.mid(from, dot - from)))
+                return false;
+            from = dot + 1;
+        }
+        return true;
+    }
     QStringList get_gap_list(QString key, QString separator) const;
     long long get_int(QString key, long long default_value) const;
     long long get_int(QString key) const;

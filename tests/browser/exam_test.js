@@ -238,7 +238,9 @@ async function read_result(page) {
     }));
 }
 
-async function sit(browser, url, attempt) {
+// A new page in a context of its own, 1280 x 800, whose script errors and failed responses are
+// gathered in problems.
+async function watched_page(browser) {
     const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
     const page = await context.newPage();
     const problems = [];
@@ -248,6 +250,11 @@ async function sit(browser, url, attempt) {
             problems.push('HTTP ' + response.status() + ' for ' + response.url());
         }
     });
+    return { context, page, problems };
+}
+
+async function sit(browser, url, attempt) {
+    const { context, page, problems } = await watched_page(browser);
     if (attempt.timed_out) {
         await page.addInitScript(clock_script);
     }
@@ -408,15 +415,7 @@ const attempts = [
 // Opens the start page and passes the preparation screen in the given group; the first question
 // screen shown is the attempt's first.
 async function begin(browser, url, group, first = '/q0.html', init = null) {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-    const page = await context.newPage();
-    const problems = [];
-    page.on('pageerror', (error) => problems.push('script error: ' + error.message));
-    page.on('response', (response) => {
-        if (response.status() >= 400) {
-            problems.push('HTTP ' + response.status() + ' for ' + response.url());
-        }
-    });
+    const { context, page, problems } = await watched_page(browser);
     if (process.env.ZV_BROWSER_DEBUG) {
         page.on('pageerror', (error) => console.log('# ' + error.message));
     }
@@ -845,7 +844,7 @@ async function main() {
 }
 
 // The editor's own preview server is sat with the same attempts (tests/publish).
-module.exports = { sit, attempts, tag, raw_get, check, wait_for_page, read_result, drag_to };
+module.exports = { sit, watched_page, attempts, tag, raw_get, check, wait_for_page, read_result, drag_to };
 
 if (require.main === module) {
     main().catch((error) => {

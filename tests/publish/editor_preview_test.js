@@ -12,7 +12,7 @@ const path = require('path');
 const { pathToFileURL } = require('url');
 
 const { launch, require_browsers, spawn_owned } = require('../browser/driver');
-const { sit, attempts, tag, raw_get, check, wait_for_page, read_result, drag_to } = require('../browser/exam_test');
+const { sit, watched_page, attempts, tag, raw_get, check, wait_for_page, read_result, drag_to } = require('../browser/exam_test');
 
 const root = path.resolve(__dirname, '..', '..');
 const program = process.env.ZV_EDITOR_PREVIEW || path.join(root, 'build-test/tests/bin/zv_editor_preview');
@@ -82,15 +82,7 @@ const authored_attempts = [
 ];
 
 async function sit_authored(browser, url, attempt, drag, exported = false) {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-    const page = await context.newPage();
-    const problems = [];
-    page.on('pageerror', (error) => problems.push('script error: ' + error.message));
-    page.on('response', (response) => {
-        if (response.status() >= 400) {
-            problems.push('HTTP ' + response.status() + ' for ' + response.url());
-        }
-    });
+    const { context, page, problems } = await watched_page(browser);
     await page.goto(url);
     let screen = await wait_for_page(page, '/q0.html');
     const control = page.frame({ name: 'zv_control_frame' });
@@ -222,15 +214,7 @@ async function authored(browser) {
 
 // The fixture's first sitting, all wrong, up to its result page, which offers to try again.
 async function sit_wrong(browser, url) {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-    const page = await context.newPage();
-    const problems = [];
-    page.on('pageerror', (error) => problems.push('script error: ' + error.message));
-    page.on('response', (response) => {
-        if (response.status() >= 400) {
-            problems.push('HTTP ' + response.status() + ' for ' + response.url());
-        }
-    });
+    const { context, page, problems } = await watched_page(browser);
     page.on('dialog', (dialog) => dialog.accept());
     await page.goto(url);
     let screen = await wait_for_page(page, '/p0.html');

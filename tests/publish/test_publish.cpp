@@ -49,15 +49,23 @@ struct s_reply
     bool complete = false;
 };
 
+// Connects the socket to the loopback port and writes the request; false when it cannot connect.
+bool send_request(QTcpSocket& socket, quint16 port, const QByteArray& request)
+{
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(5000))
+        return false;
+    socket.write(request);
+    return true;
+}
+
 // One HTTP exchange on a fresh loopback connection, read until its Content-Length is in.
 s_reply http(quint16 port, const QByteArray& request, int wait_ms = 60000)
 {
     QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
     s_reply reply;
-    if (!socket.waitForConnected(5000))
+    if (!send_request(socket, port, request))
         return reply;
-    socket.write(request);
     QByteArray bytes;
     QElapsedTimer timer;
     timer.start();
@@ -1017,11 +1025,9 @@ struct s_exchange
 s_exchange exchange(quint16 port, const QByteArray& request, int wait_ms = 20000)
 {
     QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
     s_exchange result;
-    if (!socket.waitForConnected(5000))
+    if (!send_request(socket, port, request))
         return result;
-    socket.write(request);
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < wait_ms && socket.state() == QAbstractSocket::ConnectedState) {

@@ -99,18 +99,8 @@ QString zv_build_record::get_string(const QString& key) const
     index();
     int begin = 0;
     int end = int(m_indexed_text.size());
-    const QStringView names(key);
-    qsizetype from = 0;
-    while (from <= names.size()) {
-        qsizetype dot = names.indexOf(QLatin1Char('.'), from);
-        if (dot < 0) {
-            dot = names.size();
-        }
-        if (!find(names.mid(from, dot - from), begin, end)) {
-            return QString();
-        }
-        from = dot + 1;
-    }
+    if (!walk_key_names(key, [&](QStringView name) { return find(name, begin, end); }))
+        return QString();
     return m_indexed_text.mid(begin, end - begin);
 }
 
