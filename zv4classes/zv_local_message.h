@@ -1,10 +1,16 @@
 // The frame of local messages between the client and the build program: an enciphered body between
-// "<zv_message>" and "</zv_message><zvend>". Named once here, for both programs.
+// "<zv_message>" and "</zv_message><zvend>", and the fields of a body. Named once here, for both programs.
 #ifndef ZV_LOCAL_MESSAGE_H
 #define ZV_LOCAL_MESSAGE_H
 
+#include "zv_string.h"
+
 #include <QByteArray>
+#include <QHash>
 #include <QString>
+#include <QStringList>
+
+#include <utility>
 
 namespace zv_local_message {
 
@@ -25,6 +31,90 @@ inline QByteArray frame_tail()
 inline QByteArray frame(const QByteArray& cipher_text)
 {
     return frame_head() + cipher_text + frame_tail();
+}
+
+// A field is "<name>value</name>". A value that holds its own closing tag (a screen file, a record or
+// a style file from outside) goes under its name with a marker, " zvm" and the first number whose
+// closing tag none of its parts holds ("<name zvm1>value</name zvm1>"), so that it arrives whole; every
+// other field is written as it always was. A closing tag has one "<", so it never spans two parts.
+inline QString field_tag(const QString& name, const QStringList& value_parts)
+{
+    const auto held = [&value_parts](const QString& tag) {
+        const QString closing = QLatin1String("</") + tag + QLatin1Char('>');
+        for (const QString& part : value_parts) {
+            if (part.contains(closing)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!held(name)) {
+        return name;
+    }
+    for (int n = 1;; ++n) {
+        const QString tag = name + QLatin1String(" zvm") + QString::number(n);
+        if (!held(tag)) {
+            return tag;
+        }
+    }
+}
+
+inline void append_field(QString& body, const QString& name, const QString& value)
+{
+    const QString tag = field_tag(name, QStringList{value});
+    body += QLatin1Char('<') + tag + QLatin1Char('>');
+    body += value;
+    body += QLatin1String("</") + tag + QLatin1Char('>');
+}
+
+// The field a tag stands for: its name without the marker.
+inline QString field_name(const QString& tag)
+{
+    const int marker = tag.indexOf(QLatin1Char(' '));
+    return marker < 0 ? tag : tag.left(marker);
+}
+
+// The body's own elements, in order from position on: take(name, value) for each while it returns
+// true. A field's value may hold an element named like a later field (a screen file, a record, a style
+// file, the specification), which is never taken for that field.
+template <typename F>
+void walk_fields(const zv_string& body, long long position, F take)
+{
+    while (position < body.m_text.size()) {
+        const long long from = position;
+        QString tag;
+        QString value = body.get_string_part_tag(position, tag);
+        if (position <= from || !take(field_name(tag), std::move(value))) {
+            return;
+        }
+    }
+}
+
+// Each field's first.
+inline QHash<QString, QString> top_level_fields(const zv_string& body)
+{
+    QHash<QString, QString> fields;
+    walk_fields(body, 0, [&fields](const QString& name, QString value) {
+        if (!fields.contains(name)) {
+            fields.insert(name, std::move(value));
+        }
+        return true;
+    });
+    return fields;
+}
+
+// The first field of the name from position on.
+inline QString top_level_field(const zv_string& body, const QString& name, long long position = 0)
+{
+    QString found;
+    walk_fields(body, position, [&](const QString& field, QString value) {
+        if (field != name) {
+            return true;
+        }
+        found = std::move(value);
+        return false;
+    });
+    return found;
 }
 
 } // namespace zv_local_message

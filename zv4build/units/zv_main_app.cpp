@@ -88,25 +88,6 @@ bool take_ascii_frames(QByteArray& buffer, QList<QByteArray>& bodies)
     return true;
 }
 
-// The message's own elements, in order, each name's first: a field's value (a screen file, a record, a
-// style file, the specification) may hold an element named like a later field, which is never taken for
-// that field.
-QHash<QString, QString> top_level_fields(const zv_string& message)
-{
-    QHash<QString, QString> fields;
-    long long position = 0;
-    while (position < message.m_text.size()) {
-        const long long from = position;
-        QString name;
-        QString value = message.get_string_part_tag(position, name);
-        if (position <= from)
-            break;
-        if (!fields.contains(name))
-            fields.insert(name, std::move(value));
-    }
-    return fields;
-}
-
 } // namespace
 
 zv_main_app::zv_main_app(quint16 port) : QObject(nullptr)
@@ -174,7 +155,7 @@ void zv_main_app::msg_received(QByteArray msg)
 e_editor_comms zv_main_app::read_command(QByteArray cipher_text)
 {
     const zv_string body(m_encrypt.decrypt_to_string(std::move(cipher_text)));
-    const QHash<QString, QString> fields = top_level_fields(body);
+    const QHash<QString, QString> fields = zv_local_message::top_level_fields(body);
     const e_editor_comms code = m_commands.value(fields.value(QStringLiteral("cmd")), e_editor_comms::none);
     if (code == e_editor_comms::start) {
         m_all_files = fields.value(QStringLiteral("zv_all_files"))

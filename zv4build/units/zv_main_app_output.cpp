@@ -233,7 +233,14 @@ void zv_main_app::send_output()
             "zvpckge281163";
         header.replace(0, locator.size(), locator);
 
-        message.append("<cmd>build_finished</cmd><all_pack_files><pack_zv287files>");
+        // The record and the screen files go as they came; the two elements around them are marked
+        // when one of them holds an element's closing tag (the pack's other parts hold no "<").
+        const QStringList parts = QStringList(m_all_files) << m_run.reduced_content_record.m_text;
+        const QByteArray pack_tag =
+            zv_local_message::field_tag(QStringLiteral("all_pack_files"), parts).toUtf8();
+        const QByteArray edit_tag =
+            zv_local_message::field_tag(QStringLiteral("edit_46files"), parts).toUtf8();
+        message.append("<cmd>build_finished</cmd><" + pack_tag + "><pack_zv287files>");
         message.append(header);
         for (int i = 0; i < built_file_names.size(); ++i) {
             if (built_file_names.at(i).size() >= 3) {
@@ -241,7 +248,7 @@ void zv_main_app::send_output()
             }
         }
         message.append(index_text);
-        message.append("</pack_zv287files><edit_46files><content_record>");
+        message.append("</pack_zv287files><" + edit_tag + "><content_record>");
         message.append(m_run.reduced_content_record.m_text.toUtf8());
         message.append("</content_record><style_data>");
         for (const QString& name : style_folder_files()) {
@@ -255,7 +262,7 @@ void zv_main_app::send_output()
         }
         message.append("</style_data><screen_list_data>");
         message.append(m_all_files.join(QStringLiteral("zvv66qk")).toUtf8());
-        message.append("</screen_list_data></edit_46files></all_pack_files>");
+        message.append("</screen_list_data></" + edit_tag + "></" + pack_tag + '>');
     } else {
         message.append("<cmd>build_finished</cmd><all_zv792files>");
         for (int i = 0; i < built_file_names.size(); ++i) {

@@ -431,7 +431,9 @@ void zv_publish::send_specification()
     }
     next_step();
     stop_preparation();
-    body += QStringLiteral("<zv_all_files>") + files + QStringLiteral("</zv_all_files>");
+    // Each value goes as the editor holds it: one that holds its field's closing tag is marked.
+    using zv_local_message::append_field;
+    append_field(body, QStringLiteral("zv_all_files"), files);
     next_step();
     if (version == -1) {
         get_style_graphic_sizes();
@@ -454,17 +456,15 @@ void zv_publish::send_specification()
         record.set(QStringLiteral("options_and_buttons.finish_button"), QStringLiteral("1"));
         record.set(QStringLiteral("options_and_buttons.forward_only"), QStringLiteral("0"));
     }
-    body += QStringLiteral("<zv_content_record>") + record.m_text + QStringLiteral("</zv_content_record>");
-    body += QStringLiteral("<style_folder>") + style_folder + QStringLiteral("</style_folder>");
-    body += QStringLiteral("<style_settings>") + style_settings + QStringLiteral("</style_settings>");
-    body += QStringLiteral("<database_settings>") + m_host->publish_settings().m_text +
-            QStringLiteral("</database_settings>");
-    body += QStringLiteral("<specification>") + texts().m_text + QStringLiteral("</specification>");
+    append_field(body, QStringLiteral("zv_content_record"), record.m_text);
+    append_field(body, QStringLiteral("style_folder"), style_folder);
+    append_field(body, QStringLiteral("style_settings"), style_settings);
+    append_field(body, QStringLiteral("database_settings"), m_host->publish_settings().m_text);
+    append_field(body, QStringLiteral("specification"), texts().m_text);
     next_step();
-    body += QStringLiteral("<publish_type>") + QString::number(int(kind)) + QStringLiteral("</publish_type>");
+    append_field(body, QStringLiteral("publish_type"), QString::number(int(kind)));
     if (kind == pub_publish_new_version && m_build.new_version >= 0)
-        body += QStringLiteral("<content_version>") + QString::number(m_build.new_version) +
-                QStringLiteral("</content_version>");
+        append_field(body, QStringLiteral("content_version"), QString::number(m_build.new_version));
     send_frame(peer, body);
     next_step();
 }
@@ -598,7 +598,9 @@ void zv_publish::upload_built_pack(const zv_string& body)
         dialog->repaint();
         QCoreApplication::processEvents();
     }
-    const QString pack = body.get_string(QStringLiteral("all_pack_files"));
+    // The pack and the version's own files are read where they stand in the message, whatever the
+    // record and the screen files inside them hold.
+    const zv_string pack(zv_local_message::top_level_field(body, QStringLiteral("all_pack_files")));
     const bool new_version = m_build.publish_type == pub_publish_new_version;
     const QString number = QString::number(m_build.new_version);
     QString file_name = new_version
@@ -607,7 +609,7 @@ void zv_publish::upload_built_pack(const zv_string& body)
                             : m_host->publish_content_id() + QStringLiteral("_preview");
     file_name.replace(QLatin1Char('-'), QLatin1Char('_'));
     const QString upload = QStringLiteral("<upload_command>new_version</upload_command><file_name>") +
-                           file_name + QStringLiteral("</file_name><all_pack_files>") + pack +
+                           file_name + QStringLiteral("</file_name><all_pack_files>") + pack.m_text +
                            QStringLiteral("</all_pack_files>");
     QString command = QStringLiteral("<cmd>editor_c_edit_new_version_settings</cmd><content0><zvid>") +
                       m_host->publish_content_id() + QStringLiteral("</zvid>");
@@ -644,7 +646,11 @@ void zv_publish::upload_built_pack(const zv_string& body)
         const QString folder = m_host->publish_database_folder() + QStringLiteral("zvcontent/");
         if (!QDir(folder).exists())
             QDir().mkdir(folder);
-        zv_string file(m_encrypt.encrypt_string(body.get_string(QStringLiteral("edit_46files"))));
+        // The pages before them are Base64, which holds no "<": their end is the first of its kind.
+        const QLatin1String pages_close("</pack_zv287files>");
+        const int pages_end = pack.m_text.indexOf(pages_close);
+        zv_string file(m_encrypt.encrypt_string(zv_local_message::top_level_field(
+            pack, QStringLiteral("edit_46files"), pages_end < 0 ? 0 : pages_end + pages_close.size())));
         file.save_file(folder + file_name + QStringLiteral(".zvef"));
     }
     // A connection that is busy with another upload refuses this one at once (upload_refused).
