@@ -11,10 +11,12 @@
 // ZV_BUILD_WRITE_CASES=1 writes what the program built into the expected files present.
 #include "build_harness.h"
 #include "zv_exam_calc.h"
+#include "zv_local_message.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -66,12 +68,92 @@ private slots:
     void builds_case_folder()
     {
         QFETCH(QString, folder);
-        const bool writing = qEnvironmentVariableIntValue("ZV_BUILD_WRITE_CASES") == 1;
+        QString start = input_text(folder + QStringLiteral("start.txt"));
+        start.replace(QLatin1String("__case__"), folder.chopped(1));
+        build_and_compare(folder, start, qEnvironmentVariableIntValue("ZV_BUILD_WRITE_CASES") == 1);
+    }
+
+    // A value that holds the message's tags (an imported screen file, a station's record or settings, a
+    // style folder's raw style.txt or its path) arrives whole, and the case builds the pages it builds
+    // without them. Written as the editor writes it, every plain value reads as the case's own text.
+    void builds_the_same_pages_whatever_the_fields_hold_data() { builds_case_folder_data(); }
+
+    void builds_the_same_pages_whatever_the_fields_hold()
+    {
+        QFETCH(QString, folder);
+        const QString start = input_text(folder + QStringLiteral("start.txt"));
+        QList<QPair<QString, QString>> fields;
+        zv_local_message::walk_fields(zv_string(start), 0, [&fields](const QString& name, QString value) {
+            fields.append({name, std::move(value)});
+            return true;
+        });
+        QString plain;
+        for (const auto& field : fields) {
+            zv_local_message::append_field(plain, field.first, field.second);
+        }
+        QString case_text = start;
+        while (case_text.endsWith(QLatin1Char('\n')))
+            case_text.chop(1);
+        QCOMPARE(plain, case_text);
+
+        // Every field's closing tag with a forged value after it, a marked one among them.
+        QString tags = QStringLiteral("<zv_note></zv_all_files zvm1>");
+        for (const char* name : {"cmd", "zv_all_files", "zv_content_record", "style_folder", "style_settings",
+                                 "database_settings", "specification", "publish_type", "content_version"}) {
+            const QString tag = QLatin1String(name);
+            tags += "</" + tag + "><" + tag + ">" + (tag == "cmd" ? "close_down" : "7") + "</" + tag + ">";
+        }
+        tags += QStringLiteral("</zv_note>");
+        // The style folder's path holds them too.
+        QTemporaryDir root;
+        const QString style =
+            root.path() + QStringLiteral("/a</style_folder><publish_type>7</publish_type>/");
+        QVERIFY(QDir().mkpath(style));
+        for (const QString& name : QDir(folder + QStringLiteral("style")).entryList(QDir::Files)) {
+            QVERIFY(QFile::copy(folder + QStringLiteral("style/") + name, style + name));
+        }
+        QString marked = QStringLiteral("<cmd>start</cmd>");
+        for (auto& field : fields) {
+            QString& value = field.second;
+            // Before each text, where a field cut short loses the text; the record's in an element that
+            // stays out of the published copy of it.
+            if (field.first == QLatin1String("zv_all_files")) {
+                QStringList screens = value.split(QStringLiteral("zvv66qk"));
+                for (QString& screen : screens) {
+                    if (!screen.isEmpty())
+                        screen.prepend(tags);
+                }
+                value = screens.join(QStringLiteral("zvv66qk"));
+            } else if (field.first == QLatin1String("zv_content_record")) {
+                value.prepend("<lend_settings>" + tags + "</lend_settings>");
+            } else if (field.first == QLatin1String("style_folder")) {
+                value.replace(QLatin1String("__case__/style/"), style);
+            } else if (!value.isEmpty() && field.first != QLatin1String("publish_type") &&
+                       field.first != QLatin1String("content_version")) {
+                value.prepend(tags);
+            }
+            value.replace(QLatin1String("__case__"), folder.chopped(1));
+            const int written = marked.size();
+            zv_local_message::append_field(marked, field.first, value);
+            // A value that holds its closing tag goes marked, past the marked tag it holds.
+            const QString closing = "</" + field.first + ">";
+            QCOMPARE(marked.mid(written).startsWith("<" + field.first + ">"), !value.contains(closing));
+            if (value.contains(closing))
+                QVERIFY(marked.mid(written).startsWith(
+                    "<" + field.first +
+                    (field.first == QLatin1String("zv_all_files") ? " zvm2>" : " zvm1>")));
+        }
+        build_and_compare(folder, marked.mid(QStringLiteral("<cmd>start</cmd>").size()), false);
+    }
+
+private:
+    // Builds the start fields with the real program and compares what it built with the case's expected
+    // files, or writes them.
+    void build_and_compare(const QString& folder, const QString& start, bool writing)
+    {
         build_harness editor(QStringLiteral(ZV_SOURCE_DIR "/tests/build/templates"));
         editor.start(QStringList(), {QStringLiteral("ZV_BUILD_RANDOM_SEED=7")});
         QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 20000));
-        QString start = input_text(folder + QStringLiteral("start.txt"));
-        start.replace(QLatin1String("__case__"), folder.chopped(1));
         editor.send(QStringLiteral("<cmd>start</cmd>") + start);
         QVERIFY(editor.wait_for(QStringLiteral("build_finished"), 60000));
         const built_files files = build_harness::files_of(*editor.last(QStringLiteral("build_finished")));
@@ -114,7 +196,6 @@ private slots:
         QCOMPARE(editor.wait_exit(20000), 0);
     }
 
-private:
     // Marks each attempt of the case with the built screen data: what the build writes, the
     // marking engine reads.
     void mark_attempts(const QString& folder, const zv_string& screens_info)
