@@ -113,26 +113,36 @@ struct publishing
     quint16 port = free_port();
     QString recording;
 
-    explicit publishing(bool live = false, const QString& pass_rules = QString())
+    // tags, when given, goes before each screen file, the style text, the station's settings and the
+    // editor's texts, into the record where the published copy of it leaves it out, and into the
+    // style folder's path.
+    explicit publishing(bool live = false, const QString& pass_rules = QString(),
+                        const QString& tags = QString())
     {
+        const QString style_folder =
+            tags.isEmpty() ? style.path() + "/" : style.path() + "/a</style_folder>" + tags + "/";
+        QDir().mkpath(style_folder);
         QDir().mkpath(f.m_home.path() + "/data/Zovira/logs");
         QFile log(f.m_home.path() + "/data/Zovira/logs/editor.log");
         log.open(QIODevice::WriteOnly);
         log.close();
         for (const QString& name : QDir(case_folder + "/style").entryList(QDir::Files))
-            QFile::copy(case_folder + "/style/" + name, style.path() + "/" + name);
+            QFile::copy(case_folder + "/style/" + name, style_folder + name);
         start = zv_string(read_text(case_folder + "/start.txt"));
         for (const QString& screen :
              start.get_string("zv_all_files").split(QStringLiteral("zvv66qk"), Qt::SkipEmptyParts))
             if (!screen.trimmed().isEmpty())
-                f.m_table->amend_record(screen + item("content_id", "c-1") + item("status", "1"));
+                f.m_table->amend_record(tags + screen + item("content_id", "c-1") + item("status", "1"));
         editor = &f.editor();
-        f.log_on(QString(), start.get_string("database_settings"), live);
+        f.log_on(QString(), tags + start.get_string("database_settings"), live);
         editor->m_publish->m_build_program = QStringLiteral(ZV_BINARY_DIR "/bin/zv4build");
         editor->m_texts.set("local_preview_port", QString::number(port));
-        editor->m_style.style_folder = style.path() + "/";
-        editor->m_style.style_settings.load_file(style.path() + "/style.txt");
-        zv_string record(start.get_string("zv_content_record"));
+        editor->m_texts.m_text.prepend(tags);
+        editor->m_style.style_folder = style_folder;
+        editor->m_style.style_settings.load_file(style_folder + "style.txt");
+        editor->m_style.style_settings.m_text.prepend(tags);
+        zv_string record((tags.isEmpty() ? QString() : item("lend_settings", tags)) +
+                         start.get_string("zv_content_record"));
         if (!pass_rules.isNull())
             record.set("pass_rules", pass_rules);
         editor->display_versions_and_questions(record.m_text);
@@ -175,6 +185,17 @@ struct publishing
     }
 };
 
+// The built files of a preview of the content, by name.
+void preview_files(publishing& p, QMap<QString, QByteArray>& files)
+{
+    p.editor->publish(pub_preview_content, QString(), p.recording);
+    QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(p.url_file()), qPrintable(p.log_text()), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
+    const s_build& build = p.editor->m_publish->m_build;
+    for (int i = 0; i < build.file_names.size(); ++i)
+        files.insert(build.file_names.at(i), build.file_data.at(i));
+}
+
 } // namespace
 
 class test_publish : public QObject
@@ -190,6 +211,7 @@ private slots:
     void says_when_the_browser_does_not_start();
     void drops_frames_of_a_program_it_did_not_start();
     void uploads_a_preview_and_a_new_version();
+    void publishes_values_that_hold_the_message_tags();
     void checks_the_published_images_before_an_upload();
     void lists_at_most_300_images_and_takes_escape_as_no();
     void measures_the_style_images();
@@ -555,6 +577,53 @@ void test_publish::uploads_a_preview_and_a_new_version()
     QVERIFY(!p.editor->m_publish->m_build.progress_dialog);
     p.editor->upload_complete();
     QCOMPARE(sent.count(), 3);
+}
+
+// A screen file, the record, the style text and folder, the station's settings and the editor's texts
+// holding the tags of the start message and of the build program's pack (from an import, a station or a
+// style folder) reach the build program whole: the preview's pages are those built without them, and
+// the new version's file keeps every screen whole.
+void test_publish::publishes_values_that_hold_the_message_tags()
+{
+    zv_dialog_answers answers;
+    QString tags = "<zv_note></zv_all_files zvm1>";
+    for (const char* name : {"cmd", "zv_all_files", "zv_content_record", "style_folder", "style_settings",
+                             "database_settings", "specification", "publish_type", "content_version",
+                             "all_pack_files", "pack_zv287files", "edit_46files"})
+        tags += QStringLiteral("</%1><%1>7</%1>").arg(QLatin1String(name));
+    tags += "</zv_note>";
+    qputenv("ZV_BUILD_RANDOM_SEED", "7");
+    QMap<QString, QByteArray> plain_files;
+    {
+        publishing plain;
+        preview_files(plain, plain_files);
+    }
+    publishing p(true, QString(), tags);
+    QMap<QString, QByteArray> files;
+    preview_files(p, files);
+    qunsetenv("ZV_BUILD_RANDOM_SEED");
+    QVERIFY(plain_files.size() > 10);
+    QCOMPARE(files.keys(), plain_files.keys());
+    for (const QString& name : files.keys())
+        QVERIFY2(files.value(name) == plain_files.value(name), qPrintable(name));
+
+    // The pack comes back whole: the version's file holds each screen as the editor sent it.
+    p.editor->m_content_record.set("current_version", "2");
+    p.editor->m_content_record.set("version2", item("version_file", "old"));
+    QSignalSpy sent(p.editor, &zv_edit::call_to_connection_signal);
+    p.editor->publish(pub_publish_new_version, QString(), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(sent.count() == 1, 120000);
+    const QString name = zv_string(sent.at(0).at(0).toString()).get_string("file_name");
+    QFile version(p.f.m_folder + "zvcontent/" + name + ".zvef");
+    QVERIFY(version.open(QIODevice::ReadOnly));
+    zv_encrypt cipher;
+    cipher.initialize();
+    const zv_string version_file(cipher.decrypt_to_string(version.readAll()));
+    const QStringList screens =
+        version_file.get_string("screen_list_data").split(QStringLiteral("zvv66qk"), Qt::SkipEmptyParts);
+    QCOMPARE(screens.size(), 4);
+    for (const QString& screen : screens)
+        QVERIFY2(screen.startsWith(tags + "<zvid>"), qPrintable(screen.left(300)));
 }
 
 void test_publish::checks_the_published_images_before_an_upload()
