@@ -3,6 +3,7 @@
 #include "zv_build_record.h"
 #include "zv_build_text.h"
 #include "zv_encrypt.h"
+#include "zv_local_message.h"
 #include "zv_main_app.h"
 #include "zv_random.h"
 
@@ -204,6 +205,14 @@ private slots:
                    "<publish_type>9</publish_type><content_version>2"
                    "</content_version>"
             << "/style/|9|2|120";
+        const QString folder = QStringLiteral("/st</style_folder></style_folder zvm1>yle/");
+        const QString style = QStringLiteral("<score><width>120</width></score><x></style_settings>") +
+                              forged + QStringLiteral("</x>");
+        QTest::newRow("marked fields that hold their own closing tags")
+            << "<cmd>start</cmd><zv_all_files zvm1><screen></zv_all_files>" + forged +
+                   "</screen></zv_all_files zvm1><style_folder zvm2>" + folder + "</style_folder zvm2>" +
+                   "<style_settings zvm1>" + style + "</style_settings zvm1><publish_type>3</publish_type>"
+            << folder + "|3||120";
         QTest::newRow("in the style file, the settings and the specification, with no type of its own")
             << "<cmd>start</cmd><zv_all_files></zv_all_files><style_folder>/style/</style_folder>"
                "<style_settings>" +
@@ -225,6 +234,49 @@ private slots:
                               QString::number(app.m_style_settings.get_int(QStringLiteral("score.width")))})
                      .join('|'),
                  expected);
+    }
+
+    // A field is written as it always was unless its value holds the field's closing tag; then the tag
+    // carries the first marker whose closing tag the value does not hold. Either way the value reads
+    // back whole and the next field after it.
+    void writes_a_field_that_arrives_whole_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("tag");
+        QTest::newRow("plain") << "<a><b>1</b></a>"
+                               << "style_settings";
+        QTest::newRow("empty") << ""
+                               << "style_settings";
+        QTest::newRow("other fields' tags") << "</zv_all_files><publish_type>7</publish_type></specification>"
+                                            << "style_settings";
+        QTest::newRow("its opening tag") << "<style_settings>"
+                                         << "style_settings";
+        QTest::newRow("its closing tag cut off at the end") << "x</style_settings"
+                                                            << "style_settings";
+        QTest::newRow("its closing tag") << "<x></style_settings><publish_type>7</publish_type></x>"
+                                         << "style_settings zvm1";
+        QTest::newRow("at the very end") << "x</style_settings>"
+                                         << "style_settings zvm1";
+        QTest::newRow("a marked closing tag alone") << "</style_settings zvm1>"
+                                                    << "style_settings";
+        QTest::newRow("its closing tag and marked ones")
+            << "</style_settings></style_settings zvm1></style_settings zvm3>"
+            << "style_settings zvm2";
+    }
+
+    void writes_a_field_that_arrives_whole()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, tag);
+        QString body = QStringLiteral("<cmd>start</cmd>");
+        zv_local_message::append_field(body, QStringLiteral("style_settings"), value);
+        zv_local_message::append_field(body, QStringLiteral("publish_type"), QStringLiteral("3"));
+        QCOMPARE(body,
+                 "<cmd>start</cmd><" + tag + ">" + value + "</" + tag + "><publish_type>3</publish_type>");
+        const QHash<QString, QString> fields = zv_local_message::top_level_fields(zv_string(body));
+        QCOMPARE(fields.value(QStringLiteral("style_settings")), value);
+        QCOMPARE(fields.value(QStringLiteral("publish_type")), QStringLiteral("3"));
+        QCOMPARE(fields.size(), 3);
     }
 
     void writes_the_score_offsets()
