@@ -589,7 +589,7 @@ void test_publish::publishes_values_that_hold_the_message_tags()
     QString tags = "<zv_note></zv_all_files zvm1>";
     for (const char* name : {"cmd", "zv_all_files", "zv_content_record", "style_folder", "style_settings",
                              "database_settings", "specification", "publish_type", "content_version",
-                             "all_pack_files", "pack_zv287files", "edit_46files"})
+                             "all_pack_files", "pack_zv287files", "edit_46files", "all_zv792files"})
         tags += QStringLiteral("</%1><%1>7</%1>").arg(QLatin1String(name));
     tags += "</zv_note>";
     qputenv("ZV_BUILD_RANDOM_SEED", "7");

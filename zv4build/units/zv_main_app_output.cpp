@@ -234,7 +234,8 @@ void zv_main_app::send_output()
         header.replace(0, locator.size(), locator);
 
         // The record and the screen files go as they came; the two elements around them are marked
-        // when one of them holds an element's closing tag (the pack's other parts hold no "<").
+        // when one of them holds the element's closing tag (the pages are Base64 and the style files'
+        // names hold no "/", so nothing else in the pack can).
         const QStringList parts = QStringList(m_all_files) << m_run.reduced_content_record.m_text;
         const QByteArray pack_tag =
             zv_local_message::field_tag(QStringLiteral("all_pack_files"), parts).toUtf8();

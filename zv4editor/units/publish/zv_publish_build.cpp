@@ -146,8 +146,13 @@ QString zv_publish::message_text(const QByteArray& plain, s_built_text& files)
 {
     static const QByteArray open = QByteArrayLiteral("<all_zv792files>");
     static const QByteArray close = QByteArrayLiteral("</all_zv792files>");
-    const int begin = plain.indexOf(open);
-    const int end = begin < 0 ? -1 : plain.indexOf(close, begin + open.size());
+    static const QByteArray command_close = QByteArrayLiteral("</cmd>");
+    // The list is the body's own element after its command: one of that name inside a pack's screen
+    // files is not it. Its names and Base64 hold no closing tag.
+    const int command_end = plain.indexOf(command_close);
+    const int begin = command_end < 0 ? -1 : command_end + command_close.size();
+    const bool listed = begin >= 0 && plain.mid(begin, open.size()) == open;
+    const int end = listed ? plain.indexOf(close, begin + open.size()) : -1;
     if (end < 0) {
         files = s_built_text();
         return QString::fromUtf8(plain);
