@@ -203,7 +203,8 @@ void build_harness::message_from_local_client(connection_handler* handler)
 built_files build_harness::files_of(const zv_string& body)
 {
     built_files files;
-    const QString list = body.get_string(QStringLiteral("all_zv792files"));
+    // The body's own elements, as the editor reads them: the screen files in a pack may hold any tag.
+    const QString list = zv_local_message::top_level_field(body, QStringLiteral("all_zv792files"));
     if (!list.isEmpty()) {
         for (const QString& entry : list.split(QStringLiteral("zv954_f_marker"), Qt::SkipEmptyParts)) {
             const int marker = entry.indexOf(QLatin1String("zv392_f_name_mrker"));
@@ -211,7 +212,11 @@ built_files build_harness::files_of(const zv_string& body)
         }
         return files;
     }
-    const QByteArray pack = body.get_string(QStringLiteral("pack_zv287files")).toLatin1();
+    const QByteArray pack =
+        zv_local_message::top_level_field(
+            zv_string(zv_local_message::top_level_field(body, QStringLiteral("all_pack_files"))),
+            QStringLiteral("pack_zv287files"))
+            .toLatin1();
     const int marker = pack.indexOf("zvpckge281163");
     const QList<QByteArray> locator = QByteArray::fromBase64(pack.left(marker)).split(';');
     if (pack.size() < 80 || marker < 0 || locator.size() != 2) {

@@ -96,10 +96,12 @@ private slots:
             case_text.chop(1);
         QCOMPARE(plain, case_text);
 
-        // Every field's closing tag with a forged value after it, a marked one among them.
+        // The closing tag of every field of the start message and of the build's answer, each with a
+        // forged value after it, and a marked one.
         QString tags = QStringLiteral("<zv_note></zv_all_files zvm1>");
         for (const char* name : {"cmd", "zv_all_files", "zv_content_record", "style_folder", "style_settings",
-                                 "database_settings", "specification", "publish_type", "content_version"}) {
+                                 "database_settings", "specification", "publish_type", "content_version",
+                                 "all_pack_files", "pack_zv287files", "edit_46files", "all_zv792files"}) {
             const QString tag = QLatin1String(name);
             tags += "</" + tag + "><" + tag + ">" + (tag == "cmd" ? "close_down" : "7") + "</" + tag + ">";
         }
