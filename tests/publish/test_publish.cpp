@@ -582,7 +582,7 @@ void test_publish::uploads_a_preview_and_a_new_version()
 // A screen file, the record, the style text and folder, the station's settings and the editor's texts
 // holding the tags of the start message and of the build program's pack (from an import, a station or a
 // style folder) reach the build program whole: the preview's pages are those built without them, and
-// the new version's file keeps every screen whole.
+// the new version's file keeps every screen whole. A name typed with them shows as typed.
 void test_publish::publishes_values_that_hold_the_message_tags()
 {
     zv_dialog_answers answers;
@@ -606,6 +606,15 @@ void test_publish::publishes_values_that_hold_the_message_tags()
     QCOMPARE(files.keys(), plain_files.keys());
     for (const QString& name : files.keys())
         QVERIFY2(files.value(name) == plain_files.value(name), qPrintable(name));
+
+    // A name typed with the tags goes in its stored form and shows as typed.
+    const QString typed = "Quiz </zv_content_record></specification><publish_type>7</publish_type> & co";
+    p.editor->m_content_record.set("name", zv_string::stored_text(typed));
+    QVERIFY(QFile::remove(p.url_file()));
+    QMap<QString, QByteArray> named;
+    preview_files(p, named);
+    QVERIFY2(named.value("/index.html").contains(typed.toHtmlEscaped().toUtf8()),
+             named.value("/index.html").left(400).constData());
 
     // The pack comes back whole: the version's file holds each screen as the editor sent it.
     p.editor->m_content_record.set("current_version", "2");
