@@ -35,13 +35,12 @@ zv_media_make_backend_call backend_maker(QString* fault)
         const QString path = module.file.isEmpty() ? QCoreApplication::applicationDirPath() +
                                                          QStringLiteral("/../lib/libzv_media.so")
                                                    : module.file;
-        // Never unloaded: the players it made may live until the program ends.
-        auto* library = new QLibrary(path);
-        module.make = reinterpret_cast<zv_media_make_backend_call>(library->resolve(ZV_MEDIA_MAKE_BACKEND));
+        // Loaded for the rest of the run (QLibrary unloads only when told): its players may live as long.
+        QLibrary library(path);
+        module.make = reinterpret_cast<zv_media_make_backend_call>(library.resolve(ZV_MEDIA_MAKE_BACKEND));
         if (!module.make) {
-            module.fault = QStringLiteral("the media module could not be loaded: ") + library->errorString();
+            module.fault = QStringLiteral("the media module could not be loaded: ") + library.errorString();
             zv_string().log_event(sev_warning, module.fault, event_editor);
-            delete library;
         }
     }
     *fault = module.fault;
