@@ -33,13 +33,16 @@ struct s_installation
 
     s_installation()
     {
-        const QString source = QStringLiteral(ZV_BINARY_DIR "/Resources/");
-        QDirIterator files(source, QDir::Files, QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            const QString path = files.next();
-            const QString target = root.path() + QStringLiteral("/Resources/") + path.mid(source.size());
-            QDir().mkpath(QFileInfo(target).path());
-            QFile::copy(path, target);
+        // The data and the modules loaded at run time (lib/), as an installation holds them.
+        for (const QString& folder : {QStringLiteral("/Resources/"), QStringLiteral("/lib/")}) {
+            const QString source = QStringLiteral(ZV_BINARY_DIR) + folder;
+            QDirIterator files(source, QDir::Files, QDirIterator::Subdirectories);
+            while (files.hasNext()) {
+                const QString path = files.next();
+                const QString target = root.path() + folder + path.mid(source.size());
+                QDir().mkpath(QFileInfo(target).path());
+                QFile::copy(path, target);
+            }
         }
         QDir().mkpath(root.path() + QStringLiteral("/bin"));
         QFile::copy(QStringLiteral(ZV_BINARY_DIR "/bin/zv4editor"),

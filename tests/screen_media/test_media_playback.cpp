@@ -6,8 +6,7 @@
 
 #include <QAudioDeviceInfo>
 #include <QBuffer>
-#include <QGraphicsVideoItem>
-#include <QMediaPlayer>
+#include <QGraphicsWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -51,11 +50,19 @@ public:
     e_play_state state() const override { return m_state; }
     qint64 position() const override { return 0; }
     void set_muted(bool) override { calls() << QStringLiteral("mute"); }
-    void set_video_output(QGraphicsVideoItem*) override {}
+    // A plain item in place of the back end's video item, made once and sized as asked.
+    QGraphicsObject* video_output(QGraphicsItem* parent, const QSizeF& size) override
+    {
+        if (!m_output)
+            m_output = new QGraphicsWidget(parent);
+        m_output->resize(size);
+        return m_output;
+    }
     void release() override { calls() << QStringLiteral("release"); }
 
 private:
     e_play_state m_state = stopped;
+    QPointer<QGraphicsWidget> m_output;
 };
 
 // Half a second of a 440 Hz tone, 8 kHz mono 16-bit PCM in a RIFF wave file.
@@ -210,11 +217,10 @@ private slots:
         QCOMPARE(view->m_video_output->parentItem(), view);
         QCOMPARE(zv_counting_player::calls(),
                  (QStringList{"file clip.wav", "play", "file clip.wav", "play"}));
-        // A new size reaches the video output at the next play, the aspect ratio ignored.
+        // A new size reaches the video output at the next play.
         view->set_width(200);
         view->play();
-        QCOMPARE(view->m_video_output->size(), QSizeF(200, 90));
-        QCOMPARE(view->m_video_output->aspectRatioMode(), Qt::IgnoreAspectRatio);
+        QCOMPARE(view->m_video_output->property("size").toSizeF(), QSizeF(200, 90));
         video->pause_or_play_video();
         QCOMPARE(zv_counting_player::calls().last(), QStringLiteral("pause"));
         video->pause_or_play_video();
@@ -327,7 +333,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(view->m_player->position() > 100 || !failed.isEmpty(), 10000);
         if (!failed.isEmpty())
             QSKIP("the media back end cannot play motion JPEG here");
-        QCOMPARE(view->m_video_output->size(), QSizeF(160, 90));
+        // The module's video item, of the view's size with the aspect ratio ignored.
+        QVERIFY(view->m_video_output);
+        QCOMPARE(view->m_video_output->parentItem(), view);
+        QCOMPARE(view->m_video_output->property("size").toSizeF(), QSizeF(160, 90));
+        QCOMPARE(view->m_video_output->property("aspectRatioMode").toInt(), int(Qt::IgnoreAspectRatio));
         // Cleaned up while playing: the output goes at once and the view can be destroyed.
         view->clean_up();
         QVERIFY(!view->m_video_output);

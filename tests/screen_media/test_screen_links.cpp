@@ -60,7 +60,7 @@ public:
     e_play_state state() const override { return m_state; }
     qint64 position() const override { return 0; }
     void set_muted(bool) override {}
-    void set_video_output(QGraphicsVideoItem*) override {}
+    QGraphicsObject* video_output(QGraphicsItem*, const QSizeF&) override { return nullptr; }
     void release() override { calls() << QStringLiteral("release"); }
 
 private:

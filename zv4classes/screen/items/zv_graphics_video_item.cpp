@@ -4,7 +4,6 @@
 
 #include <QFileInfo>
 #include <QGraphicsPixmapItem>
-#include <QGraphicsVideoItem>
 
 namespace {
 
@@ -47,14 +46,9 @@ void zv_graphics_video_item::play()
     const QString path = local_file(m_owner, "local_video");
     if (path.isEmpty())
         return;
-    if (!m_player) {
+    if (!m_player)
         m_player = zv_media_player::make_player();
-        m_video_output = new QGraphicsVideoItem(this);
-        m_video_output->setAspectRatioMode(Qt::IgnoreAspectRatio);
-        m_player->set_video_output(m_video_output);
-    }
-    if (m_video_output)
-        m_video_output->setSize(QSizeF(m_width, m_height));
+    m_video_output = m_player->video_output(this, QSizeF(m_width, m_height));
     m_player->set_file(path);
     m_player->play();
 }

@@ -7,9 +7,8 @@
 #include "zv_graphics_shape_item.h"
 #include "zv_media_player.h"
 
+#include <QGraphicsItem>
 #include <QPointer>
-
-class QGraphicsVideoItem;
 
 class zv_graphics_video_item : public zv_graphics_shape_item
 {
@@ -26,7 +25,8 @@ public:
     void clean_up() override;
 
     QPointer<zv_media_player> m_player;
-    QPointer<QGraphicsVideoItem> m_video_output;
+    // Made by the player, a child of this view.
+    QPointer<QGraphicsObject> m_video_output;
 };
 
 class zv_graphics_audio_item : public zv_graphics_shape_item

@@ -1,59 +1,103 @@
 #include "zv_media_player.h"
 
+#include "zv_media_backend.h"
 #include "zv_string.h"
 
-#include <QGraphicsVideoItem>
-#include <QMediaPlayer>
-#include <QPointer>
-#include <QUrl>
+#include <QCoreApplication>
+#include <QLibrary>
+#include <QTimer>
+
+#include <memory>
 
 namespace {
 
-class zv_qt_media_player : public zv_media_player
+// The media module: where it is, and once looked up its entry point or why there is none.
+struct s_media_module
+{
+    QString file;
+    bool tried = false;
+    zv_media_make_backend_call make = nullptr;
+    QString fault;
+};
+
+s_media_module& media_module()
+{
+    static s_media_module module;
+    return module;
+}
+
+// The module's entry point, looked up on the first call and logged once when it cannot be loaded.
+zv_media_make_backend_call backend_maker(QString* fault)
+{
+    s_media_module& module = media_module();
+    if (!module.tried) {
+        module.tried = true;
+        const QString path = module.file.isEmpty() ? QCoreApplication::applicationDirPath() +
+                                                         QStringLiteral("/../lib/libzv_media.so")
+                                                   : module.file;
+        // Loaded for the rest of the run (QLibrary unloads only when told): its players may live as long.
+        QLibrary library(path);
+        module.make = reinterpret_cast<zv_media_make_backend_call>(library.resolve(ZV_MEDIA_MAKE_BACKEND));
+        if (!module.make) {
+            module.fault = QStringLiteral("the media module could not be loaded: ") + library.errorString();
+            zv_string().log_event(sev_warning, module.fault, event_editor);
+        }
+    }
+    *fault = module.fault;
+    return module.make;
+}
+
+class zv_module_media_player : public zv_media_player
 {
 public:
-    zv_qt_media_player()
+    zv_module_media_player()
     {
-        connect(&m_player, QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), this,
-                [this](QMediaPlayer::Error) { report(m_player.errorString()); });
-        connect(&m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-            if (status == QMediaPlayer::InvalidMedia)
-                report(QStringLiteral("the file is no media that can be played"));
-        });
+        if (const zv_media_make_backend_call make = backend_maker(&m_fault))
+            m_backend.reset(make([this](const QString& reason) { report(reason); }));
     }
 
     void set_file(const QString& path) override
     {
         m_path = path;
-        m_player.setMedia(QUrl::fromLocalFile(path));
+        if (m_backend)
+            m_backend->set_file(path);
     }
-    void play() override { m_player.play(); }
-    void pause() override { m_player.pause(); }
-    void stop() override { m_player.stop(); }
+    void play() override
+    {
+        if (m_backend)
+            m_backend->play();
+        else
+            // Told after the call, as the back end tells its faults.
+            QTimer::singleShot(0, this, [this] { report(m_fault); });
+    }
+    void pause() override
+    {
+        if (m_backend)
+            m_backend->pause();
+    }
+    void stop() override
+    {
+        if (m_backend)
+            m_backend->stop();
+    }
     e_play_state state() const override
     {
-        switch (m_player.state()) {
-        case QMediaPlayer::PlayingState:
-            return playing;
-        case QMediaPlayer::PausedState:
-            return paused;
-        default:
-            return stopped;
-        }
+        return m_backend ? static_cast<e_play_state>(m_backend->state()) : stopped;
     }
-    qint64 position() const override { return m_player.position(); }
-    void set_muted(bool muted) override { m_player.setMuted(muted); }
-    void set_video_output(QGraphicsVideoItem* output) override
+    qint64 position() const override { return m_backend ? m_backend->position() : 0; }
+    void set_muted(bool muted) override
     {
-        m_output = output;
-        m_player.setVideoOutput(output);
+        if (m_backend)
+            m_backend->set_muted(muted);
+    }
+    QGraphicsObject* video_output(QGraphicsItem* parent, const QSizeF& size) override
+    {
+        return m_backend ? m_backend->video_output(parent, size) : nullptr;
     }
     void release() override
     {
-        if (m_output)
-            m_player.unbind(m_output);
-        m_output = nullptr;
-        m_player.setMedia(QMediaContent());
+        if (m_backend)
+            m_backend->release();
     }
 
 private:
@@ -72,10 +116,11 @@ private:
         emit failed(m_path, reason);
     }
 
-    QMediaPlayer m_player;
-    QPointer<QGraphicsVideoItem> m_output;
     QString m_path;
     QString m_reported;
+    QString m_fault;
+    // Last: it goes first, so that no fault it reports reaches a half-destroyed player.
+    std::unique_ptr<zv_media_backend> m_backend;
 };
 
 zv_media_player::factory& current_factory()
@@ -90,10 +135,17 @@ zv_media_player* zv_media_player::make_player()
 {
     if (current_factory())
         return current_factory()();
-    return new zv_qt_media_player;
+    return new zv_module_media_player;
 }
 
 void zv_media_player::set_factory(factory make)
 {
     current_factory() = std::move(make);
+}
+
+void zv_media_player::set_module_file(const QString& path)
+{
+    s_media_module fresh;
+    fresh.file = path;
+    media_module() = fresh;
 }

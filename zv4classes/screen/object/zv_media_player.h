@@ -1,6 +1,7 @@
 // The small player that video and audio views drive: a file, play, pause, stop and a video output.
 // The views make players through make_player(), which a test may replace with a stand-in; the real
-// player plays through Qt Multimedia (GStreamer on Linux) and logs what the back end cannot play.
+// player plays through Qt Multimedia (GStreamer on Linux) in the media module, loaded on the first
+// player made, and logs what the back end cannot play (a missing module included).
 #ifndef ZV_MEDIA_PLAYER_H
 #define ZV_MEDIA_PLAYER_H
 
@@ -9,7 +10,9 @@
 
 #include <functional>
 
-class QGraphicsVideoItem;
+class QGraphicsItem;
+class QGraphicsObject;
+class QSizeF;
 
 class zv_media_player : public QObject
 {
@@ -29,6 +32,9 @@ public:
     static zv_media_player* make_player();
     // nullptr restores the real player.
     static void set_factory(factory make);
+    // The media module's file, before the first real player is made; empty restores the installation's
+    // (lib/ beside the program's folder).
+    static void set_module_file(const QString& path);
 
     virtual void set_file(const QString& path) = 0;
     virtual void play() = 0;
@@ -38,7 +44,9 @@ public:
     // How far the media has played, in milliseconds.
     virtual qint64 position() const = 0;
     virtual void set_muted(bool muted) = 0;
-    virtual void set_video_output(QGraphicsVideoItem* output) = 0;
+    // The scene item that shows the video, made a child of parent on the first call and sized (its
+    // aspect ratio ignored) on each; the parent owns it. nullptr where there is none.
+    virtual QGraphicsObject* video_output(QGraphicsItem* parent, const QSizeF& size) = 0;
     // Lets go of the video output and of the media.
     virtual void release() = 0;
 
