@@ -356,6 +356,8 @@ public:
     bool reading() const { return m_listing; }
     // True while a change of lending is borrowed anew over a long list from the event loop.
     bool borrowing() const { return m_borrowing; }
+    // True while feed held back by a sliced log-on or borrowing still waits to go in.
+    bool feed_waiting() const;
     // The log-on's reading of the records, then its borrowing over them, sliced_rows at a time (its
     // m_slice_rows); a table of more rows goes on from the event loop.
     zv_row_run* m_reading = nullptr;

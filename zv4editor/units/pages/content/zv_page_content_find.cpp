@@ -307,6 +307,11 @@ void zv_page_content::stop_listing()
     hold_feed();
 }
 
+bool zv_page_content::feed_waiting() const
+{
+    return m_held_slices->waiting();
+}
+
 void zv_page_content::hold_feed()
 {
     m_held_slices->hold(m_borrowing || m_filling);
