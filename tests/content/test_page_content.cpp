@@ -747,8 +747,8 @@ void test_page_content::lists_many_records_in_slices_with_the_feed_of_meanwhile(
     // The feed of meanwhile comes in once the last row is listed; the created record has every borrower
     // borrow anew, a slice at a time over this many.
     // The created record is read from the table by the slices already, so the wait is for the held feed.
-    QTRY_VERIFY_WITH_TIMEOUT(!page.listing() && !page.feed_waiting() &&
-                                 page.content_index("c-new") >= 0 && !page.borrowing(),
+    QTRY_VERIFY_WITH_TIMEOUT(!page.listing() && !page.feed_waiting() && page.content_index("c-new") >= 0 &&
+                                 !page.borrowing(),
                              20000);
     QVERIFY(page.m_found_table->isEnabled());
     QCOMPARE(page.m_content_records.size(), count + 1);
