@@ -208,8 +208,9 @@ void anchor_table_view(benchmark::State& state)
     gaps.report(state);
 }
 
-// A click on a found table's header after a log-on as above (the page shown): the name column or the
-// type column (many equal texts), each round the other direction, measured until the rows are in;
+// A click on a found table's header after a log-on as above (the page shown): the tick column (every
+// row ticked or unticked, then sorted by name), the name column or the type column (many equal
+// texts), each round the other direction, measured until the rows are in;
 // longest_block_ms is the longest the event loop could not turn meanwhile. The anchor is the table's own
 // sortItems of the same rows, which a click ran before.
 void header_sort_run(benchmark::State& state, bool anchor)
@@ -298,7 +299,9 @@ BENCHMARK(feed_lender_change)->ArgsProduct({zv_bench_sizes({5000, 50000})})->Uni
 BENCHMARK(anchor_table_view)
     ->ArgsProduct({zv_bench_sizes({500, 5000, 50000})})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(header_sort)->ArgsProduct({zv_bench_sizes({5000, 50000}), {2, 3}})->Unit(benchmark::kMillisecond);
+BENCHMARK(header_sort)
+    ->ArgsProduct({zv_bench_sizes({5000, 50000}), {1, 2, 3}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(header_sort_anchor)
     ->ArgsProduct({zv_bench_sizes({5000, 50000}), {2, 3}})
     ->Unit(benchmark::kMillisecond);
