@@ -750,7 +750,11 @@ void test_page_content::lists_many_records_in_slices_with_the_feed_of_meanwhile(
     page.update_data({"content_records"}, {feed_entry("c-new", {"create"}, created)});
     // The feed of meanwhile comes in once the last row is listed; the created record has every borrower
     // borrow anew, a slice at a time over this many.
-    QTRY_VERIFY_WITH_TIMEOUT(!page.listing() && page.content_index("c-new") >= 0 && !page.borrowing(), 20000);
+    // The slices read the created record from the table; the feed comes in a turn after the last row.
+    QTRY_VERIFY_WITH_TIMEOUT(!page.listing() && page.content_index("c-new") >= 0 && !page.borrowing() &&
+                                 page.content_index("c-00000") >= 0 &&
+                                 entry(page, "c-00000").name == "Renamed meanwhile",
+                             20000);
     QVERIFY(page.m_found_table->isEnabled());
     QCOMPARE(page.m_content_records.size(), count + 1);
     QCOMPARE(page.m_found_table->rowCount(), count + 1);
