@@ -1,6 +1,7 @@
 // What the content page pays on large stations: the whole log-on list from a local table and borrowing
 // over it, a search by name and by any text over it (5,000 and 50,000 records), and a change batch of
-// 5,000 renames; a feed push that changes what a lender lends, borrowed anew over the list.
+// 5,000 renames; a feed push that changes what a lender lends, borrowed anew over the list; a click on
+// the found table's header beside the table's own sort of the same rows.
 // The log-on runs with the page shown, beside a plain table view over a model of the same rows, each
 // with the longest stretch the event loop could not turn, and once more until its search begins;
 // ratios and growth follow the figures.
@@ -8,6 +9,8 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -205,6 +208,59 @@ void anchor_table_view(benchmark::State& state)
     gaps.report(state);
 }
 
+// A click on a found table's header after a log-on as above (the page shown): the tick column (every
+// row ticked or unticked, then sorted by name), the name column or the type column (many equal
+// texts), each round the other direction, measured until the rows are in;
+// longest_block_ms is the longest the event loop could not turn meanwhile. The anchor is the table's own
+// sortItems of the same rows, which a click ran before.
+void header_sort_run(benchmark::State& state, bool anchor)
+{
+    QTemporaryDir folder;
+    zv_table table(nullptr, folder.path() + "/content_records", 100, "co", enc_plain, false);
+    for (const s_content_record_details& content : records(int(state.range(0))))
+        table.amend_record(content.record.m_text);
+    zv_page_content page(nullptr, QString(), QString());
+    page.resize(1100, 800);
+    page.show();
+    page.update_settings(QString(), e_user_type(5), QString(), &table, nullptr, nullptr, nullptr);
+    while (page.listing())
+        QCoreApplication::processEvents();
+    const int column = int(state.range(1));
+    QHeaderView* header = page.m_found_table->horizontalHeader();
+    zv_bench_loop_gaps gaps;
+    for (auto _ : state) {
+        const Qt::SortOrder order =
+            header->sortIndicatorSection() == column && header->sortIndicatorOrder() == Qt::AscendingOrder
+                ? Qt::DescendingOrder
+                : Qt::AscendingOrder;
+        gaps.run(
+            [&]() {
+                if (anchor) {
+                    // The sort alone, as the table's own handler of the click ran it.
+                    const QSignalBlocker quiet(header);
+                    page.m_found_table->sortItems(column, order);
+                } else {
+                    // What a click does: the indicator flips, then the page hears of the click.
+                    header->setSortIndicator(column, order);
+                    page.header_clicked(column);
+                }
+            },
+            [&]() { return !page.sorting(); });
+    }
+    gaps.report(state);
+    state.counters["rows"] = page.m_found_table->rowCount();
+}
+
+void header_sort(benchmark::State& state)
+{
+    header_sort_run(state, false);
+}
+
+void header_sort_anchor(benchmark::State& state)
+{
+    header_sort_run(state, true);
+}
+
 void search(benchmark::State& state)
 {
     const QList<s_content_record_details> list = records(int(state.range(0)));
@@ -243,6 +299,12 @@ BENCHMARK(feed_lender_change)->ArgsProduct({zv_bench_sizes({5000, 50000})})->Uni
 BENCHMARK(anchor_table_view)
     ->ArgsProduct({zv_bench_sizes({500, 5000, 50000})})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(header_sort)
+    ->ArgsProduct({zv_bench_sizes({5000, 50000}), {1, 2, 3}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(header_sort_anchor)
+    ->ArgsProduct({zv_bench_sizes({5000, 50000}), {2, 3}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(search)->ArgsProduct({zv_bench_sizes({5000, 50000}), {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(feed_batch)->ArgsProduct({zv_bench_sizes({5000, 50000})})->Unit(benchmark::kMillisecond);
 
@@ -250,6 +312,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
-    return zv_bench_run_with_ratios(
-        argc, argv, {{"log_on_list", "anchor_table_view"}, {"log_on_reading", "anchor_table_view"}});
+    return zv_bench_run_with_ratios(argc, argv,
+                                    {{"log_on_list", "anchor_table_view"},
+                                     {"log_on_reading", "anchor_table_view"},
+                                     {"header_sort", "header_sort_anchor"}});
 }

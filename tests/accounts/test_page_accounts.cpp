@@ -3,7 +3,9 @@
 // command, the View tab, the logo and icon, the global edit and export, the change feed and creation.
 #include "accounts_fixture.h"
 
+#include "zv_header_sort.h"
 #include "zv_page_common.h"
+#include "zv_view_button.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -61,6 +63,7 @@ class test_page_accounts : public QObject
     Q_OBJECT
 
 private slots:
+    void sorts_by_a_header_click_in_slices_as_the_table_does();
     void has_every_text_it_reads();
     void keeps_display_levels();
     void logs_on_by_type_and_rights_data();
@@ -1132,6 +1135,76 @@ void test_page_accounts::shows_its_tabs_on_screen()
     QCOMPARE(create->item(0, 4)->text(), QString("0"));
     QVERIFY(create_colour(4) != QColor("#ff8888"));
     QCOMPARE(create_colour(3), QColor("#ff8888"));
+}
+
+// Each found row: zvid, the texts of the shown columns and the zvid its view button carries.
+QStringList shown_rows(const QTableWidget* table)
+{
+    QStringList rows;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < 7; ++column)
+            cells << zv_page_common::cell_text(table, row, column);
+        const auto* button = qobject_cast<const zv_view_button*>(table->cellWidget(row, 7));
+        rows << cells.join('|') + "|" + (button ? button->m_id : QString("-"));
+    }
+    return rows;
+}
+
+// Header clicks with a slice of two rows: the table locked until the rows are in, then in the order of
+// the table's own sortItems in the same steps, view buttons with their rows; a rename from the feed
+// meanwhile is sorted in.
+void test_page_accounts::sorts_by_a_header_click_in_slices_as_the_table_does()
+{
+    page_fixture fixture;
+    page_fixture reference;
+    dialog_answers answers;
+    zv_page_accounts& page = *fixture.m_page;
+    fixture.log_on(5);
+    reference.log_on(5);
+    page.show();
+    QTableWidget* table = page.m_found_table;
+    QTableWidget* own = reference.m_page->m_found_table;
+    page.m_header_sort->m_run->m_slice_rows = 2;
+    QVERIFY(table->rowCount() > 4);
+    QCOMPARE(shown_rows(table), shown_rows(own));
+    QHeaderView* header = table->horizontalHeader();
+    const auto click = [&](int column) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+    };
+    // The names are sorted up already: their first click sorts them down.
+    for (int column : {2, 3, 6}) {
+        for (int round = 0; round < 2; ++round) {
+            const Qt::SortOrder order =
+                header->sortIndicatorSection() == column && header->sortIndicatorOrder() == Qt::AscendingOrder
+                    ? Qt::DescendingOrder
+                    : Qt::AscendingOrder;
+            const QStringList before = shown_rows(table);
+            click(column);
+            QVERIFY(page.m_header_sort->running());
+            QVERIFY(!table->isEnabled());
+            QCOMPARE(shown_rows(table), before);
+            QTRY_VERIFY(!page.m_header_sort->running());
+            QVERIFY(table->isEnabled());
+            own->sortItems(column, order);
+            QCOMPARE(shown_rows(table), shown_rows(own));
+            for (const QString& row : shown_rows(table))
+                QCOMPARE(row.section('|', -1), row.section('|', 0, 0));
+            QCOMPARE(header->sortIndicatorSection(), column);
+            QCOMPARE(header->sortIndicatorOrder(), order);
+        }
+    }
+    click(2);
+    QVERIFY(page.m_header_sort->running());
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    const QString renamed = feed_entry(zvid(1), {"name"}, item("name", "Zeta last"));
+    page.update_data({"accounts"}, {renamed});
+    QTRY_VERIFY(!page.m_header_sort->running());
+    QVERIFY(fixture.found_row("Zeta last") >= 0);
+    reference.m_page->update_data({"accounts"}, {renamed});
+    own->sortItems(2, Qt::AscendingOrder);
+    QCOMPARE(shown_rows(table), shown_rows(own));
 }
 
 QTEST_MAIN(test_page_accounts)

@@ -6,6 +6,7 @@
 
 #include "zv_content_records.h"
 #include "zv_page_common.h"
+#include "zv_view_button.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -109,6 +110,9 @@ private slots:
     void lists_found_rows_in_the_tables_own_order_data();
     void lists_found_rows_in_the_tables_own_order();
     void borrows_anew_in_slices_after_a_lending_change();
+    void sorts_by_a_header_click_in_slices_as_the_table_does();
+    void sorts_in_slices_through_what_comes_meanwhile_data();
+    void sorts_in_slices_through_what_comes_meanwhile();
 };
 
 void test_page_content::starts_empty_and_inert()
@@ -1034,6 +1038,151 @@ void test_page_content::borrows_anew_in_slices_after_a_lending_change()
         e_user_type(user_super_user), page_fixture::user(user_super_user, QString(), "ac-1"),
         fixture.m_contents.get(), nullptr, fixture.m_groups.get(), fixture.m_accounts.get());
     QCOMPARE(held_records(page), held_records(reference));
+}
+
+void click_header(QTableWidget* table, int column)
+{
+    QHeaderView* header = table->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                             header->height() / 2));
+}
+
+// Each found row: zvid, tick and the texts of the shown columns.
+QStringList shown_rows(const QTableWidget* table)
+{
+    QStringList rows;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QStringList cells = {zv_page_common::cell_text(table, row, 0),
+                             QString::number(table->item(row, 1)->checkState())};
+        for (int column = 2; column <= 5; ++column)
+            cells << zv_page_common::cell_text(table, row, column);
+        rows << cells.join('|');
+    }
+    return rows;
+}
+
+// Records of equal names, types, statuses and accounts beside the usual ones.
+void add_sort_records(page_fixture& fixture)
+{
+    add_records(fixture);
+    fixture.add(content("c-twin", "Other exam", 2, 0, account_item("ac-1")));
+    fixture.add(content("c-small", "other exam", 3, 2, account_item("ac-2")));
+    fixture.add(content("c-both", "Both", 1, 1, account_item("ac-1") + account_item("ac-2")));
+}
+
+// Header clicks on a list sliced two rows a slice: the table locked until the rows are in, then in the
+// order of the table's own sortItems by the same column in the same steps, with the header showing it;
+// the tick header ticks every row and sorts by name.
+void test_page_content::sorts_by_a_header_click_in_slices_as_the_table_does()
+{
+    page_fixture fixture;
+    add_sort_records(fixture);
+    zv_page_content& page = fixture.page();
+    fixture.log_on(user_super_user);
+    page.show();
+    QTableWidget* table = page.m_found_table;
+    page.m_header_sort->m_run->m_slice_rows = 2;
+    zv_page_content reference(nullptr, page_spec(), QString());
+    reference.update_settings(
+        item("date_format_short", "dd/MM/yyyy") + item("db_path", fixture.database_folder("db_reference")),
+        e_user_type(user_super_user), page_fixture::user(user_super_user, QString(), "ac-1"),
+        fixture.m_contents.get(), nullptr, fixture.m_groups.get(), fixture.m_accounts.get());
+    QCOMPARE(shown_rows(table), shown_rows(reference.m_found_table));
+    QSignalSpy progress(&page, &zv_page_content::move_progress);
+    for (int column : {3, 4, 5, 2}) {
+        for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            const QStringList before = shown_rows(table);
+            click_header(table, column);
+            QVERIFY(page.sorting());
+            QVERIFY(!table->isEnabled());
+            QCOMPARE(shown_rows(table), before);
+            QTRY_VERIFY(!page.sorting());
+            QVERIFY(table->isEnabled());
+            QCOMPARE(progress.last().at(0).toInt(), -1);
+            reference.m_found_table->sortItems(column, order);
+            QCOMPARE(shown_rows(table), shown_rows(reference.m_found_table));
+            QCOMPARE(table->horizontalHeader()->sortIndicatorSection(), column);
+            QCOMPARE(table->horizontalHeader()->sortIndicatorOrder(), order);
+        }
+    }
+    // Every view button went with its row.
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (auto* button = qobject_cast<zv_view_button*>(table->cellWidget(row, 6)))
+            QCOMPARE(button->m_id, zv_page_common::cell_text(table, row, 0));
+    }
+    // The tick column shows at the global edit's level.
+    zv_page_common::show_tick_column(table, true);
+    click_header(table, 1);
+    QVERIFY(page.sorting());
+    QTRY_VERIFY(!page.sorting());
+    for (int row = 0; row < reference.m_found_table->rowCount(); ++row)
+        reference.m_found_table->item(row, 1)->setCheckState(Qt::Checked);
+    reference.m_found_table->sortItems(2, Qt::AscendingOrder);
+    QCOMPARE(shown_rows(table), shown_rows(reference.m_found_table));
+    QCOMPARE(table->horizontalHeader()->sortIndicatorSection(), 2);
+    QVERIFY(table->isSortingEnabled());
+}
+
+void test_page_content::sorts_in_slices_through_what_comes_meanwhile_data()
+{
+    QTest::addColumn<QString>("what");
+    for (const char* what : {"push", "find", "log off"})
+        QTest::newRow(what) << QString(what);
+}
+
+// A sliced sort met by the feed, a search or a log-off: a push waits for the last slice and then shows
+// in its row, a search runs after it with the form as it then stands, a log-off ends it at once.
+void test_page_content::sorts_in_slices_through_what_comes_meanwhile()
+{
+    QFETCH(QString, what);
+    page_fixture fixture;
+    add_sort_records(fixture);
+    zv_page_content& page = fixture.page();
+    fixture.log_on(user_super_user);
+    page.show();
+    QTableWidget* table = page.m_found_table;
+    page.m_header_sort->m_run->m_slice_rows = 2;
+    QSignalSpy progress(&page, &zv_page_content::move_progress);
+    click_header(table, 3);
+    for (int turn = 0; turn < 10; ++turn)
+        QCoreApplication::processEvents();
+    QVERIFY(page.sorting());
+    if (what == "push") {
+        fixture.add(content("c-other", "Other exam renamed", 1, 1, account_item("ac-2")));
+        page.update_data({"content_records"},
+                         {feed_entry("c-other", {"name"}, item("name", "Other exam renamed"))});
+        QCOMPARE(entry(page, "c-other").name, QString("Other exam"));
+        QTRY_VERIFY(!page.sorting() && entry(page, "c-other").name == "Other exam renamed");
+        QTRY_VERIFY(fixture.found_row("Other exam renamed") >= 0);
+    } else if (what == "find") {
+        const int rows = table->rowCount();
+        page.m_find_name.m_line_edit->setText("other");
+        page.find_content_slot();
+        QCOMPARE(table->rowCount(), rows);
+        QTRY_VERIFY(!page.sorting() && table->rowCount() == 3);
+    } else {
+        page.clear();
+        QVERIFY(!page.sorting());
+        QVERIFY(table->isEnabled());
+        QCOMPARE(progress.last().at(0).toInt(), -1);
+        const int moves = progress.count();
+        fixture.m_contents.reset();
+        for (int turn = 0; turn < 100; ++turn)
+            QCoreApplication::processEvents();
+        QCOMPARE(progress.count(), moves);
+        QCOMPARE(table->rowCount(), 0);
+        return;
+    }
+    QVERIFY(table->isEnabled());
+    QCOMPARE(progress.last().at(0).toInt(), -1);
+    // The rows stand as the table's own sort by type orders them.
+    const QStringList sorted = shown_rows(table);
+    table->sortItems(3, Qt::AscendingOrder);
+    QCOMPARE(shown_rows(table), sorted);
+    QCOMPARE(table->horizontalHeader()->sortIndicatorSection(), 3);
+    for (int row = 0; row < table->rowCount(); ++row)
+        QCOMPARE(table->item(row, 2)->text(), entry(page, table->item(row, 0)->text()).name);
 }
 
 QTEST_MAIN(test_page_content)

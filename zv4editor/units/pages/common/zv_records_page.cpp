@@ -1,5 +1,6 @@
 #include "zv_records_page.h"
 
+#include "zv_header_sort.h"
 #include "zv_page_common.h"
 #include "zv_row_run.h"
 #include "zv_sparkle.h"
@@ -166,6 +167,7 @@ QStringList zv_records_page::add_found_table(QWidget* find_tab, QFrame* find_fra
     const QStringList labels =
         zv_page_common::found_table_labels(m_spec, column_keys, QStringLiteral("table_header_details"));
     m_found_table = new zv_table_widget(0, labels.size(), this, labels, type, widths);
+    m_header_sort = new zv_header_sort(m_found_table);
     connect(m_found_table, SIGNAL(cellClicked(int, int)), this, SLOT(user_cell_clicked(int, int)));
     m_save_button = zv_page_common::lay_out_find_tab(this, m_spec, find_tab, find_frame, m_found_table);
     return labels;
@@ -226,6 +228,7 @@ int zv_records_page::start_found_list(int found_count)
         m_settings.get_int(QStringLiteral("number_of_users_to_return_in_a_search"), default_limit);
     const int rows = int(qBound<long long>(0, limit, found_count));
     name_range_of_every_row(rows, found_count);
+    m_header_sort->stop();
     disconnect(m_found_table, SIGNAL(cellChanged(int, int)), this, SLOT(user_cell_changed(int, int)));
     remove_all_cell_widgets();
     m_found_table->clearContents();
@@ -296,6 +299,7 @@ void zv_records_page::forget_viewer()
     // A check still going belongs to the user who started it.
     if (m_create_run)
         m_create_run->stop();
+    m_header_sort->stop();
     // Kept for the next log-on of the same user to the same database, and in its folder's file.
     m_save_queue->keep();
     m_settings = zv_string();
@@ -309,6 +313,7 @@ void zv_records_page::forget_viewer()
 
 void zv_records_page::empty_find_tab(std::initializer_list<zv_widget*> find_fields)
 {
+    m_header_sort->stop();
     remove_all_cell_widgets();
     m_found_table->clearContents();
     m_found_table->setRowCount(0);
@@ -341,6 +346,8 @@ void zv_records_page::header_clicked(int index)
         return;
     if (m_sparkle)
         m_sparkle->stop();
+    // The click's own sort by the tick column gives way to the sort by names.
+    m_header_sort->stop();
     m_found_table->setSortingEnabled(false);
     m_select_all_state = m_select_all_state == Qt::Checked ? Qt::Unchecked : Qt::Checked;
     {
@@ -353,8 +360,8 @@ void zv_records_page::header_clicked(int index)
         }
     }
     m_found_table->viewport()->update();
-    m_found_table->sortByColumn(m_sort_column, Qt::AscendingOrder);
-    m_found_table->setSortingEnabled(true);
+    zv_page_common::enable_sorting_as_ordered(m_found_table);
+    m_header_sort->sort(m_sort_column, Qt::AscendingOrder);
 }
 
 void zv_records_page::export_found_rows(bool selected, const QList<int>& columns, const QStringList& header,

@@ -26,6 +26,7 @@ class QLabel;
 class QPushButton;
 class QTabWidget;
 class QVBoxLayout;
+class zv_header_sort;
 class zv_row_run;
 class zv_text_chunks;
 class zv_sparkle;
@@ -88,6 +89,9 @@ public:
     // The found table's column of names, by which a header click sorts.
     int m_sort_column = 2;
     zv_table_widget* m_found_table = nullptr;
+    // The found table's sort by a header click: a long table in slices (its m_run's m_slice_rows), the
+    // table locked meanwhile; a change of the rows meanwhile has it sort them again at its end.
+    zv_header_sort* m_header_sort = nullptr;
     zv_table_edit_combo m_cell_combo;
     // Every change of the page until the feed confirms it, kept on disk in the database folder.
     zv_save_queue* m_save_queue = nullptr;

@@ -96,6 +96,15 @@ zv_page_content::zv_page_content(QWidget* parent, QString spec, QString display_
                                         m_spec.get_string(QStringLiteral("find_content_table_widths")));
     connect(m_found_table, SIGNAL(cellClicked(int, int)), this, SLOT(found_content_cell_clicked(int, int)));
     m_found_table->set_lazy_cell_widgets(6, [this](int row) { return make_view_button(row); });
+    m_header_sort = new zv_header_sort(m_found_table);
+    m_header_sort->m_run->m_slice_rows = sliced_rows;
+    m_header_sort->m_started = [this](int steps) {
+        m_sorting = true;
+        hold_feed();
+        emit show_progress(steps, m_spec.get_string(QStringLiteral("preparing_content_table")));
+    };
+    m_header_sort->m_progress = [this](int done, int) { emit move_progress(done); };
+    m_header_sort->m_finished = [this]() { sorted(); };
     m_save_button = lay_out_find_tab(this, m_spec, find_tab, find_frame, m_found_table);
 
     m_view_tab = new QWidget(this);

@@ -6,6 +6,7 @@
 #include "zv_change.h"
 #include "zv_content_records.h"
 #include "zv_feed_slices.h"
+#include "zv_header_sort.h"
 #include "zv_report_areas.h"
 #include "zv_results.h"
 #include "zv_row_run.h"
@@ -358,6 +359,10 @@ public:
     bool borrowing() const { return m_borrowing; }
     // True while feed held back by a sliced log-on or borrowing still waits to go in.
     bool feed_waiting() const;
+    // The found table's sort by a header click: over sliced_rows rows (its m_run's m_slice_rows) from the
+    // event loop, the table locked, the feed held and a search waiting meanwhile.
+    zv_header_sort* m_header_sort = nullptr;
+    bool sorting() const { return m_sorting; }
     // The log-on's reading of the records, then its borrowing over them, sliced_rows at a time (its
     // m_slice_rows); a table of more rows goes on from the event loop.
     zv_row_run* m_reading = nullptr;
@@ -399,6 +404,9 @@ private:
     // the found table locked meanwhile.
     void borrow_anew();
     bool m_borrowing = false;
+    bool m_sorting = false;
+    // The sliced sort's end: progress closed, the feed let go, the view buttons in view, a search waiting.
+    void sorted();
     // A search asked for while borrowers borrow anew runs after the last slice.
     bool m_search_waits = false;
 };

@@ -298,9 +298,11 @@ void zv_page_content::stop_listing()
     m_held_slices->clear();
     m_borrowing = false;
     m_search_waits = false;
-    if (m_listing || m_filling)
+    m_header_sort->stop();
+    if (m_listing || m_filling || m_sorting)
         emit move_progress(-1);
     m_listing = false;
+    m_sorting = false;
     if (m_filling && m_found_table)
         m_found_table->setEnabled(true);
     m_filling = false;
@@ -314,7 +316,19 @@ bool zv_page_content::feed_waiting() const
 
 void zv_page_content::hold_feed()
 {
-    m_held_slices->hold(m_borrowing || m_filling);
+    m_held_slices->hold(m_borrowing || m_filling || m_sorting);
+}
+
+void zv_page_content::sorted()
+{
+    m_sorting = false;
+    emit move_progress(-1);
+    hold_feed();
+    m_found_table->make_cell_widgets_in_view(20);
+    if (m_search_waits) {
+        m_search_waits = false;
+        find_content_slot();
+    }
 }
 
 void zv_page_content::find_button_slot(bool)
@@ -334,7 +348,7 @@ void zv_page_content::find_content_slot()
     // change of lending still borrowed anew.
     if (m_listing)
         return;
-    if (m_borrowing) {
+    if (m_borrowing || m_sorting) {
         m_search_waits = true;
         return;
     }
@@ -462,6 +476,13 @@ QList<int> zv_page_content::course_grouped_order() const
 
 void zv_page_content::display_search_result()
 {
+    // The rows go in sorted by the header's indicator, which a sort still going has set already.
+    if (m_sorting) {
+        m_header_sort->stop();
+        m_sorting = false;
+        emit move_progress(-1);
+        hold_feed();
+    }
     m_updating = true;
     if (m_sparkle)
         m_sparkle->stop();
@@ -665,6 +686,8 @@ void zv_page_content::header_clicked(int index)
     if (index != 1 || m_found_table->rowCount() == 0)
         return;
     m_updating = true;
+    // The click's own sort by the tick column gives way to the sort by name.
+    m_header_sort->stop();
     m_found_table->setSortingEnabled(false);
     m_tick_state = m_tick_state == 2 ? 0 : 2;
     for (int row = 0; row < m_found_table->rowCount(); ++row) {
@@ -672,8 +695,8 @@ void zv_page_content::header_clicked(int index)
         if (tick && tick->flags() != Qt::NoItemFlags)
             tick->setCheckState(Qt::CheckState(m_tick_state));
     }
-    m_found_table->sortItems(2, Qt::AscendingOrder);
-    m_found_table->setSortingEnabled(true);
+    enable_sorting_as_ordered(m_found_table);
+    m_header_sort->sort(2, Qt::AscendingOrder);
     m_updating = false;
 }
 
