@@ -37,6 +37,7 @@ zv_page_me::zv_page_me(QWidget* parent, QString spec) : QScrollArea(parent)
 
 void zv_page_me::create_view()
 {
+    m_logo_shown = false;
     if (m_view)
         delete_view();
     m_view = new QWidget(viewport());
@@ -150,6 +151,9 @@ int zv_page_me::add_help_links(QGridLayout* grid)
 
 void zv_page_me::display_logo()
 {
+    // Its help links and texts come from the page's own texts, which do not change.
+    if (m_logo_shown && m_view)
+        return;
     create_view();
     if (!m_view)
         return;
@@ -185,6 +189,7 @@ void zv_page_me::display_logo()
     version->setAlignment(Qt::AlignRight);
     box->addWidget(version);
     m_layout->addLayout(box);
+    m_logo_shown = true;
 }
 
 void zv_page_me::clear()

@@ -32,6 +32,8 @@ public:
     s_user_details m_my_details;
     QString m_station_address;
     QPointer<QWidget> m_view;
+    // The view is the logo view as display_logo made it: showing the logo again keeps it.
+    bool m_logo_shown = false;
     QPointer<QVBoxLayout> m_layout;
     QPointer<zv_splitter> m_splitter;
     zv_string m_settings;
