@@ -1,6 +1,7 @@
 #include "zv_tool_button.h"
 
-#include <QFileInfo>
+#include "zv_file_icon.h"
+
 #include <QIcon>
 
 namespace {
@@ -23,8 +24,9 @@ zv_tool_button::zv_tool_button(const QString& text, QWidget* parent, QString ico
         QLatin1String(hover_and_pressed_rules));
     if (!icon_file.isEmpty()) {
         setIconSize(QSize(icon_width, icon_height));
-        // A missing picture leaves the button without an icon, but keeps the icon's place.
-        setIcon(QFileInfo::exists(icon_file) ? QIcon(icon_file) : QIcon());
+        // Read when first drawn; a missing picture leaves the button without an icon, but keeps the
+        // icon's place.
+        setIcon(zv_file_icon(icon_file));
         setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     }
     setText(text);

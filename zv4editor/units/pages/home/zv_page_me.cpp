@@ -129,7 +129,7 @@ void zv_page_me::delete_view()
     }
 }
 
-int zv_page_me::add_help_links(QGridLayout* grid)
+int zv_page_me::add_help_links(QGridLayout* grid, QWidget* holder)
 {
     const zv_string links(text(QStringLiteral("help_link_buttons")));
     long long pos = 0;
@@ -138,7 +138,7 @@ int zv_page_me::add_help_links(QGridLayout* grid)
         const zv_string button(links.get_from_list(pos, QStringLiteral("button")));
         if (button.is_empty())
             break;
-        auto* tool = new zv_tool_button(button.get_string(QStringLiteral("name")), m_view,
+        auto* tool = new zv_tool_button(button.get_string(QStringLiteral("name")), holder,
                                         resources + QStringLiteral("empty_video.png"), 30, 30,
                                         button.get_string(QStringLiteral("link")), 1);
         tool->setToolTip(button.get_string(QStringLiteral("tooltip")));
@@ -165,7 +165,7 @@ void zv_page_me::display_logo()
     box->addStretch(2);
 
     auto* grid = new QGridLayout;
-    if (add_help_links(grid) > 0) {
+    if (add_help_links(grid, m_view) > 0) {
         box->addStretch(0);
         box->addLayout(grid);
         box->addStretch(0);

@@ -137,7 +137,8 @@ private:
     int user_type() const { return m_my_details.user_type; }
 
     // The help-link buttons of m_spec in a grid, four to a row; the number made.
-    int add_help_links(QGridLayout* grid);
+    // The help link buttons, made in holder (the widget whose layout takes the grid).
+    int add_help_links(QGridLayout* grid, QWidget* holder);
     void build_panel(zv_splitter_panel& panel, const QString& heading, const QString& colour);
     void place_user_row(const zv_user_display& row, int line);
     void place_server_row(const zv_server_display& row, int line);
