@@ -193,7 +193,7 @@ zv_dock::~zv_dock()
 
 QString zv_dock::spec(const char* key) const
 {
-    return m_specification.get_string(QString::fromLatin1(key));
+    return m_spec_index.get_string(m_specification, QString::fromLatin1(key));
 }
 
 QWidget* zv_dock::made_page(const QString& object_name) const
