@@ -164,13 +164,17 @@ void zv_page_me::display_logo()
     box->addWidget(logo, 0, Qt::AlignCenter);
     box->addStretch(2);
 
-    auto* grid = new QGridLayout;
-    if (add_help_links(grid, m_view) > 0) {
+    // The links' buttons take their look from their holder's one style sheet.
+    auto* links = new QWidget(m_view);
+    zv_tool_button::hold_rules(links);
+    auto* grid = new QGridLayout(links);
+    grid->setContentsMargins(0, 0, 0, 0);
+    if (add_help_links(grid, links) > 0) {
         box->addStretch(0);
-        box->addLayout(grid);
+        box->addWidget(links);
         box->addStretch(0);
     } else {
-        delete grid; // never installed, so no parent owns it
+        delete links;
     }
     box->addStretch(2);
 

@@ -116,6 +116,7 @@ void zv_page_me::display_main_screen()
     // The buttons are made in the widget that holds them: moving a button with a style sheet of its own
     // to another parent styles it anew.
     auto* navigation_widget = new QWidget(m_splitter);
+    zv_tool_button::hold_rules(navigation_widget);
     auto* navigation_row = new QHBoxLayout;
     navigation_row->addStretch(1);
     auto* help_grid = new QGridLayout;
