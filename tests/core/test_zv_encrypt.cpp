@@ -550,12 +550,16 @@ private slots:
             return lines;
         };
         QByteArray spelled = text;
-        spelled.replace(0, 2, QByteArray("000000") + text.left(2)); // eight digits
+        // Ten digits, past what the plain reader takes: the checking reader reads the table.
+        spelled.replace(0, 2, QByteArray("00000000") + text.left(2));
         spelled.replace(spelled.indexOf('\n') + 1, 2, text.mid(text.indexOf('\n') + 1, 2).toUpper());
         QTest::newRow("stored, one line") << qCompress(text, 0).toBase64();
         QTest::newRow("compressed, lines") << in_lines(qCompress(text, 9).toBase64(), "\n");
         QTest::newRow("stored, CRLF lines") << in_lines(qCompress(text, 0).toBase64(), "\r\n");
         QTest::newRow("spelled otherwise") << qCompress(spelled, 0).toBase64();
+        QByteArray eight_digits = text;
+        eight_digits.replace(0, 2, QByteArray("000000") + text.left(2));
+        QTest::newRow("eight digits") << qCompress(eight_digits, 0).toBase64();
     }
     void reads_the_table_however_packed()
     {
