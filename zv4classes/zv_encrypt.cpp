@@ -226,15 +226,29 @@ QByteArray read_installation_file(const char* name)
     return file.readAll();
 }
 
-int hex_digit(char c)
+// The value of each hexadecimal digit by its character, 16 for any other character.
+struct s_hex_digits
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    unsigned char value[256];
+    constexpr s_hex_digits() : value()
+    {
+        for (int c = 0; c < 256; ++c)
+            value[c] = 16;
+        for (int c = '0'; c <= '9'; ++c)
+            value[c] = static_cast<unsigned char>(c - '0');
+        for (int c = 'a'; c <= 'f'; ++c)
+            value[c] = static_cast<unsigned char>(c - 'a' + 10);
+        for (int c = 'A'; c <= 'F'; ++c)
+            value[c] = static_cast<unsigned char>(c - 'A' + 10);
+    }
+};
+constexpr s_hex_digits k_hex_digits;
+
+// The digit's value, or -1 for a character that is none.
+inline int hex_digit(char c)
+{
+    const int value = k_hex_digits.value[static_cast<unsigned char>(c)];
+    return value < 16 ? value : -1;
 }
 
 // The bytes of a key text as the installation writes it: each byte as one or two hexadecimal digits,
@@ -479,34 +493,48 @@ void zv_encrypt::initialize()
             !read_setting_bytes(k_key_a_file, k_key_a_size, m_default_key_a)) {
             return;
         }
-        // The packed table is Base64 in lines: without its line ends it decodes in place, to what Qt's
-        // decoding (which skips them) gives.
+        // The packed table is Base64, in lines or in one: without its line ends it decodes in place, to
+        // what Qt's decoding (which skips them) gives.
         QByteArray packed = read_installation_file(k_table_file);
-        packed.truncate(
-            int(std::remove_if(packed.begin(), packed.end(), [](char c) { return c == '\n' || c == '\r'; }) -
+        if (std::memchr(packed.constData(), '\n', size_t(packed.size())) ||
+            std::memchr(packed.constData(), '\r', size_t(packed.size())))
+            packed.truncate(int(
+                std::remove_if(packed.begin(), packed.end(), [](char c) { return c == '\n' || c == '\r'; }) -
                 packed.begin()));
         from_base64_in_place(packed);
-        if (!load_tables(qUncompress(packed))) {
+        QByteArray entries;
+        if (!load_tables(qUncompress(packed), entries)) {
             return;
         }
         QList<unsigned char> mask;
         if (!read_setting_bytes(k_mask_file, k_mask_size, mask)) {
             return;
         }
+        const QByteArray mask_bytes = to_bytes(mask);
         auto built = std::make_shared<s_cipher_data>();
         built->flat.resize(k_table_count * k_table_size);
         // The mask position runs on from one table to the next: entry e of table t takes mask byte
-        // (256 * t + e) mod 399.
-        int position = 0;
-        char* flat = built->flat.data();
+        // (256 * t + e) mod 399. Taken in runs of the whole mask, so the loop needs no position check.
+        const auto* in = reinterpret_cast<const unsigned char*>(entries.constData());
+        auto* flat = reinterpret_cast<unsigned char*>(built->flat.data());
+        const auto* mask_at = reinterpret_cast<const unsigned char*>(mask_bytes.constData());
+        for (int done = 0; done < built->flat.size(); done += k_mask_size) {
+            const int run = qMin(k_mask_size, built->flat.size() - done);
+            for (int i = 0; i < run; ++i)
+                flat[done + i] = static_cast<unsigned char>(in[done + i] + mask_at[i]);
+        }
+        // Each table is a copy of one blank table, written in place: no append per entry.
+        QList<unsigned char> blank;
+        blank.reserve(k_table_size);
+        for (int e = 0; e < k_table_size; ++e)
+            blank.append(0);
         for (int t = 0; t < k_table_count; ++t) {
-            // One detach per table, not one per entry.
-            for (unsigned char& entry : m_tables[t]) {
-                entry = static_cast<unsigned char>(entry + mask.at(position));
-                *flat++ = static_cast<char>(entry);
-                position = position + 1 == k_mask_size ? 0 : position + 1;
-            }
-            built->tables[t] = m_tables[t];
+            QList<unsigned char>& table = m_tables[t];
+            table = blank;
+            const unsigned char* entry = flat + t * k_table_size;
+            for (unsigned char& slot : table)
+                slot = *entry++;
+            built->tables[t] = table;
         }
         built->key_a = m_default_key_a;
         built->key_b = m_default_key_b;
@@ -526,34 +554,29 @@ void zv_encrypt::initialize()
 
 namespace {
 
-// The table file as it is written: lines of hex numbers of at most 8 digits, one space apart. Reads it
-// without a list or a conversion per number; false for anything else, which the checking reader then
-// reports.
-bool read_plain_tables(const QByteArray& table_text, QList<unsigned char> (&tables)[k_table_count])
+// The table file as it is written: lines of hex numbers of at most 8 digits, one space apart, into
+// entries (entry e of table t at 256 * t + e). Reads it without a list or a conversion per number;
+// false for anything else, which the checking reader then reports.
+bool read_plain_tables(const QByteArray& table_text, unsigned char* entries)
 {
     const char* at = table_text.constData();
     const char* const end = at + table_text.size();
     for (int t = 0; t < k_table_count; ++t) {
-        QList<unsigned char>& table = tables[t];
-        table.reserve(k_table_size);
         for (int e = 0; e < k_table_size; ++e) {
+            const char separator = e + 1 < k_table_size ? ' ' : '\n';
+            // Two digits and the separator, as the installation's file has them throughout.
+            if (end - at >= 3 && hex_digit(at[0]) >= 0 && hex_digit(at[1]) >= 0 && at[2] == separator) {
+                *entries++ = static_cast<unsigned char>(hex_digit(at[0]) << 4 | hex_digit(at[1]));
+                at += 3;
+                continue;
+            }
             uint value = 0;
             int digits = 0;
-            for (; at < end && digits <= 8; ++at, ++digits) {
-                const char c = *at;
-                if (c >= '0' && c <= '9')
-                    value = value * 16 + uint(c - '0');
-                else if (c >= 'a' && c <= 'f')
-                    value = value * 16 + uint(c - 'a' + 10);
-                else if (c >= 'A' && c <= 'F')
-                    value = value * 16 + uint(c - 'A' + 10);
-                else
-                    break;
-            }
+            for (; at < end && digits <= 8 && hex_digit(*at) >= 0; ++at, ++digits)
+                value = value * 16 + uint(hex_digit(*at));
             if (digits == 0 || digits > 8)
                 return false;
-            table.append(static_cast<unsigned char>(value & 0xff));
-            const char separator = e + 1 < k_table_size ? ' ' : '\n';
+            *entries++ = static_cast<unsigned char>(value & 0xff);
             if (at == end && e + 1 == k_table_size && t + 1 == k_table_count)
                 return true;
             if (at == end || *at != separator)
@@ -561,14 +584,16 @@ bool read_plain_tables(const QByteArray& table_text, QList<unsigned char> (&tabl
             ++at;
         }
     }
+    // A line feed after the last line, which the checking reader reports.
     return false;
 }
 
 } // namespace
 
-bool zv_encrypt::load_tables(const QByteArray& table_text)
+bool zv_encrypt::load_tables(const QByteArray& table_text, QByteArray& entries)
 {
-    if (read_plain_tables(table_text, m_tables))
+    entries.resize(k_table_count * k_table_size);
+    if (read_plain_tables(table_text, reinterpret_cast<unsigned char*>(entries.data())))
         return true;
     for (QList<unsigned char>& table : m_tables)
         table.clear();
@@ -600,6 +625,10 @@ bool zv_encrypt::load_tables(const QByteArray& table_text)
             m_tables[t].append(static_cast<unsigned char>(value & 0xff));
         }
     }
+    char* entry = entries.data();
+    for (const QList<unsigned char>& table : qAsConst(m_tables))
+        for (const unsigned char value : table)
+            *entry++ = static_cast<char>(value);
     return true;
 }
 

@@ -50,7 +50,10 @@ public:
 
 private:
     friend class zv_encipher_stream;
-    bool load_tables(const QByteArray& table_text);
+    // Reads the table text into entries (entry e of table t at 256 * t + e, before masking); a text
+    // that is not the plain form is read by the checking reader, which fills the tables as far as it gets
+    // and logs what is wrong.
+    bool load_tables(const QByteArray& table_text, QByteArray& entries);
     // False, with a log entry, until initialize has succeeded.
     bool ready() const;
     void transform(QByteArray& text, const QByteArray& key_a, const QByteArray& key_b, bool forward) const;

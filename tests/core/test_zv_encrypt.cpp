@@ -537,6 +537,44 @@ private slots:
         QCOMPARE(first.decrypt_to_array(first.encrypt_array("still works")), QByteArray("still works"));
     }
 
+    // However the table text is packed (compressed or stored, in one line or in lines of either line end)
+    // and however its numbers are spelled, the same tables come of it.
+    void reads_the_table_however_packed_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        const QByteArray text = source_table_text();
+        const auto in_lines = [](const QByteArray& base64, const char* line_end) {
+            QByteArray lines;
+            for (int i = 0; i < base64.size(); i += 76)
+                lines += base64.mid(i, 76) + line_end;
+            return lines;
+        };
+        QByteArray spelled = text;
+        // Ten digits, past what the plain reader takes: the checking reader reads the table.
+        spelled.replace(0, 2, QByteArray("00000000") + text.left(2));
+        spelled.replace(spelled.indexOf('\n') + 1, 2, text.mid(text.indexOf('\n') + 1, 2).toUpper());
+        QTest::newRow("stored, one line") << qCompress(text, 0).toBase64();
+        QTest::newRow("compressed, lines") << in_lines(qCompress(text, 9).toBase64(), "\n");
+        QTest::newRow("stored, CRLF lines") << in_lines(qCompress(text, 0).toBase64(), "\r\n");
+        QTest::newRow("spelled otherwise") << qCompress(spelled, 0).toBase64();
+        QByteArray eight_digits = text;
+        eight_digits.replace(0, 2, QByteArray("000000") + text.left(2));
+        QTest::newRow("eight digits") << qCompress(eight_digits, 0).toBase64();
+    }
+    void reads_the_table_however_packed()
+    {
+        QFETCH(QByteArray, file);
+        zv_cipher_installation installation;
+        installation.write_raw_table(file);
+        zv_encrypt cipher;
+        cipher.initialize();
+        QVERIFY(!cipher.m_not_initialised);
+        for (int t = 0; t < 256; ++t)
+            QCOMPARE(cipher.m_tables[t], m_cipher.m_tables[t]);
+        QCOMPARE(cipher.encrypt_string(QStringLiteral("<cmd>stay_alive</cmd>")),
+                 QStringLiteral("/BxmRT4ypLlLW/bu2ZZNxcSUOuoCJ6U+HKAS/Q=="));
+    }
+
     // A key file's bytes may be spelled and spaced in any way the checking reader takes; a byte out of
     // range, a stray character or a byte too many is refused.
     void reads_key_files_however_spaced_data()

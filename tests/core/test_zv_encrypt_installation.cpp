@@ -66,9 +66,11 @@ private slots:
             QCOMPARE(read_all(k_resources + QLatin1String(name)),
                      read_all(QStringLiteral(ZV_SOURCE_DIR "/resources/cipher/") + QLatin1String(name)));
         }
-        QCOMPARE(
-            qUncompress(QByteArray::fromBase64(read_all(k_resources + QStringLiteral("zv_enabled.zveset")))),
-            source_table_text());
+        const QByteArray packed = read_all(k_resources + QStringLiteral("zv_enabled.zveset"));
+        QCOMPARE(qUncompress(QByteArray::fromBase64(packed)), source_table_text());
+        // Stored, not compressed, in one line: what every start unpacks is the cheapest form to unpack.
+        QVERIFY(!packed.contains('\n'));
+        QVERIFY(QByteArray::fromBase64(packed).size() > source_table_text().size());
         zv_encrypt cipher;
         cipher.initialize();
         QVERIFY(!cipher.m_not_initialised);

@@ -63,6 +63,8 @@ private slots:
     void log_on_line_data();
     void log_on_line();
     void connecting_progress_is_built_once();
+    void clear_keeps_the_logo_view_it_shows();
+    void tool_buttons_show_their_borders();
     void navigation_follows_the_views_data();
     void navigation_follows_the_views();
     void change_view_opens_links_or_pages();
@@ -182,6 +184,48 @@ void test_home_page::log_on_line()
     page->update_log_on_info();
     QVERIFY(page->m_log_on_label);
     QCOMPARE(page->m_log_on_label->text(), expected);
+}
+
+void test_home_page::clear_keeps_the_logo_view_it_shows()
+{
+    zv_page_me page(nullptr, help_links(5) + page_spec());
+    const QPointer<QWidget> logo = page.m_view;
+    page.clear();
+    QCOMPARE(page.m_view, logo);
+    QCOMPARE(buttons_of_type(page.m_view, 1).size(), 5);
+    // Once another view replaced it, the logo view is built anew.
+    page.display_main_screen();
+    page.clear();
+    QVERIFY(page.m_view && page.m_view != logo);
+    QCOMPARE(buttons_of_type(page.m_view, 1).size(), 5);
+    QCOMPARE(page_buttons(page.m_view), QStringList{"page_help"});
+}
+
+// The buttons are flat with a border of their own width that shows light grey under the mouse and grey
+// while pressed, on the logo view and on the main screen alike.
+void test_home_page::tool_buttons_show_their_borders()
+{
+    zv_page_me page(nullptr, help_links(5) + page_spec());
+    page.resize(800, 600);
+    for (const bool main_screen : {false, true}) {
+        if (main_screen)
+            page.display_main_screen();
+        for (zv_tool_button* button : page.m_view->findChildren<zv_tool_button*>()) {
+            const auto edge = [button] {
+                const QImage image = button->grab().toImage();
+                return image.pixelColor(0, image.height() / 2);
+            };
+            const QColor plain = edge();
+            button->setAttribute(Qt::WA_UnderMouse, true);
+            QCOMPARE(edge(), QColor(QStringLiteral("lightgray")));
+            button->setDown(true);
+            QCOMPARE(edge(), QColor(QStringLiteral("gray")));
+            button->setDown(false);
+            button->setAttribute(Qt::WA_UnderMouse, false);
+            QCOMPARE(edge(), plain);
+            QVERIFY(plain != QColor(QStringLiteral("lightgray")) && plain != QColor(QStringLiteral("gray")));
+        }
+    }
 }
 
 void test_home_page::connecting_progress_is_built_once()

@@ -48,15 +48,12 @@ bool write_file(const QString& path, const QByteArray& data)
     return true;
 }
 
-// Base64 of the qCompress block, in lines of 76 characters (the reader skips line breaks).
+// Base64 of the qCompress block in one line. Stored without compression (level 0, still a zlib stream
+// that qUncompress reads) and without line breaks: every start unpacks the table, and copying stored
+// blocks costs a fraction of inflating compressed ones.
 QByteArray pack_table(const QByteArray& text)
 {
-    const QByteArray base64 = qCompress(text, 9).toBase64();
-    QByteArray packed;
-    for (int i = 0; i < base64.size(); i += 76) {
-        packed += base64.mid(i, 76) + '\n';
-    }
-    return packed;
+    return qCompress(text, 0).toBase64();
 }
 
 } // namespace

@@ -183,6 +183,7 @@ zv4editor::zv4editor(QWidget* parent, Qt::WindowFlags flags, QString database_fo
         m_message->display(QStringLiteral("The local server port and local preview port are set to the same "
                                           "value. Content preview in a browser will not work. The ports.txt "
                                           "file needs to be altered."));
+    // The texts above are read without the index: writing the ports into the text would make it anew.
     m_specification.set(QStringLiteral("local_server_port"), static_cast<int>(server_port));
     m_specification.set(QStringLiteral("local_preview_port"), static_cast<int>(preview_port));
 
@@ -196,7 +197,7 @@ zv4editor::zv4editor(QWidget* parent, Qt::WindowFlags flags, QString database_fo
     if (m_configuration.get_int(QStringLiteral("window_maximized")) == 1)
         setWindowState(windowState() | Qt::WindowMaximized);
 
-    setWindowTitle(m_specification.get_string(QStringLiteral("application_title")));
+    setWindowTitle(spec_text(QStringLiteral("application_title")));
     build_menus();
     make_save_status();
     make_connections();
@@ -229,9 +230,21 @@ zv4editor::zv4editor(QWidget* parent, Qt::WindowFlags flags, QString database_fo
 
 zv4editor::~zv4editor() = default;
 
+QString zv4editor::spec_text(const QString& key) const
+{
+    return m_spec_index.get_string(m_specification, key);
+}
+
+long long zv4editor::spec_int(const QString& key, long long default_value) const
+{
+    bool ok = false;
+    const long long value = spec_text(key).toLongLong(&ok, 10);
+    return ok ? value : default_value;
+}
+
 QString zv4editor::main_text(const QString& key) const
 {
-    return zv_string(m_specification.get_string(QStringLiteral("main_app_strings"))).get_string(key);
+    return zv_string(spec_text(QStringLiteral("main_app_strings"))).get_string(key);
 }
 
 void zv4editor::make_connections()
@@ -246,13 +259,13 @@ void zv4editor::make_connections()
                        QStringLiteral("<connection>") + record + QStringLiteral("</connection>");
     }
     entries.sort(Qt::CaseSensitive);
-    if (m_specification.get_int(QStringLiteral("show_local_db"), 1) == 1)
+    if (spec_int(QStringLiteral("show_local_db"), 1) == 1)
         entries.prepend(
             QStringLiteral("<connection><connection_name>") + main_text(QStringLiteral("local_db_label")) +
             QStringLiteral("</connection_name><connection_id>local_id</connection_id></connection>"));
 
     QStringList kept_folders = {QStringLiteral("logs"), QStringLiteral("personal_db")};
-    const QString texts = m_specification.get_string(QStringLiteral("connection_strings"));
+    const QString texts = spec_text(QStringLiteral("connection_strings"));
     bool wants_saved_password = false;
     for (int i = 0; i < entries.size(); ++i) {
         zv_string record(zv_string(entries.at(i)).get_string(QStringLiteral("connection")));
@@ -287,7 +300,7 @@ void zv4editor::make_connections()
         m_connections.append(connection);
     }
     if (wants_saved_password && zv_password_store::tell_unavailable())
-        m_message->display(m_specification.get_string(QStringLiteral("no_keyring_warning")));
+        m_message->display(spec_text(QStringLiteral("no_keyring_warning")));
     if (m_damaged_configuration.isEmpty())
         clean_database_folder(m_database_folder, kept_folders);
 }
@@ -340,6 +353,6 @@ void zv4editor::send_probe()
     m_probe_client = new zv_client(this, false);
     connect(m_probe_client, &zv_client::finished, this, &zv4editor::message_from_local_server);
     m_probe_client->client_send(
-        QString(), static_cast<quint16>(m_specification.get_int(QStringLiteral("local_server_port"), 5857)),
+        QString(), static_cast<quint16>(spec_int(QStringLiteral("local_server_port"), 5857)),
         QString::fromUtf8(local_message(QStringLiteral("editor_starting"), owner_field())));
 }

@@ -6,6 +6,7 @@
 
 #include "zv_encrypt.h"
 #include "zv_string.h"
+#include "zv_text_index.h"
 #include "zv_types.h"
 #include "zv_update_client.h"
 
@@ -61,6 +62,8 @@ public:
     QString m_database_folder;
     QString m_data_folder;
     zv_string m_specification;
+    // Look-ups in m_specification without a scan of it for each key.
+    mutable zv_text_index m_spec_index;
     zv_string m_configuration;
     zv_encrypt m_cipher;
     QMenu* m_file_menu = nullptr;
@@ -151,6 +154,9 @@ private:
     // The framed, enciphered local message of a command.
     QByteArray local_message(const QString& command, const QString& fields = QString()) const;
     QString main_text(const QString& key) const;
+    // The specification's texts and numbers, as m_specification.get_string and get_int give them.
+    QString spec_text(const QString& key) const;
+    long long spec_int(const QString& key, long long default_value) const;
     QString build_all_docks();
     QString build_db_connections();
     QTimer* m_layout_timer = nullptr;

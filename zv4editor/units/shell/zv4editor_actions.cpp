@@ -60,8 +60,8 @@ void text_field_command(Field* field, const QString& command)
 
 zv_dock* zv4editor::create_dock(QString last_connection, QString display_levels)
 {
-    auto* view = new zv_dock(m_specification.get_string(QStringLiteral("default_view_name")), this,
-                             m_specification.m_text, m_connections, last_connection, display_levels);
+    auto* view = new zv_dock(spec_text(QStringLiteral("default_view_name")), this, m_specification.m_text,
+                             m_connections, last_connection, display_levels);
     connect(this, &zv4editor::update_connection_menus, view, &zv_dock::update_connections);
     view->setAllowedAreas(Qt::LeftDockWidgetArea);
     addDockWidget(Qt::LeftDockWidgetArea, view);
@@ -80,7 +80,7 @@ void zv4editor::new_dock()
 {
     if (m_views.size() >= 10) {
         if (m_message)
-            m_message->display(m_specification.get_string(QStringLiteral("maximum_views_warning")));
+            m_message->display(spec_text(QStringLiteral("maximum_views_warning")));
         return;
     }
     zv_dock* view = create_dock(QString(), m_configuration.get_string(QStringLiteral("base_dock_display")));
@@ -281,12 +281,12 @@ void zv4editor::preference_help()
 
 void zv4editor::send_feedback()
 {
-    zv_modal::open_url(QUrl(m_specification.get_string(QStringLiteral("send_feedback.link"))));
+    zv_modal::open_url(QUrl(spec_text(QStringLiteral("send_feedback.link"))));
 }
 
 void zv4editor::visit_website()
 {
-    zv_modal::open_url(QUrl(m_specification.get_string(QStringLiteral("web_site.link"))));
+    zv_modal::open_url(QUrl(spec_text(QStringLiteral("web_site.link"))));
 }
 
 void zv4editor::show_log_file()
@@ -300,10 +300,9 @@ void zv4editor::ask_about_editing()
     // Without a content page in the base view a Yes could not be acted on, so nothing is asked.
     if (m_views.isEmpty() || !m_views.first()->has_page(QStringLiteral("page_content")))
         return;
-    const auto answer =
-        zv_modal::question(this, m_specification.get_string(QStringLiteral("application_title")),
-                           m_specification.get_string(QStringLiteral("ask_about_editing")),
-                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    const auto answer = zv_modal::question(this, spec_text(QStringLiteral("application_title")),
+                                           spec_text(QStringLiteral("ask_about_editing")),
+                                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (answer != QMessageBox::Yes || m_views.isEmpty() ||
         !m_views.first()->has_page(QStringLiteral("page_content")))
         return;

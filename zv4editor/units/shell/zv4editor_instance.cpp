@@ -94,7 +94,7 @@ void zv4editor::port_taken_by_another_editor()
     zv_string().log_event(
         sev_warning,
         QStringLiteral("The single-instance port ") +
-            QString::number(m_specification.get_int(QStringLiteral("local_server_port"), 5857)) +
+            QString::number(spec_int(QStringLiteral("local_server_port"), 5857)) +
             QStringLiteral(" is taken by an editor of another user or data folder: this editor runs without "
                            "it, and a second start of it is not brought to this window."),
         event_editor);
@@ -109,8 +109,7 @@ void zv4editor::start_up_actions()
     }
     if (m_local_server)
         return;
-    const auto port =
-        static_cast<quint16>(m_specification.get_int(QStringLiteral("local_server_port"), 5857));
+    const auto port = static_cast<quint16>(spec_int(QStringLiteral("local_server_port"), 5857));
     m_local_server = new zv_server(this);
     if (m_instance_port_taken || m_local_server->listen(QHostAddress::LocalHost, port)) {
         m_connections_action->setEnabled(true);
@@ -127,9 +126,8 @@ void zv4editor::start_up_actions()
     }
     if (m_message)
         m_message->display(QString());
-    zv_modal::warning(this, m_specification.get_string(QStringLiteral("application_title")),
-                      m_specification.get_string(QStringLiteral("server_cannot_listen_warning")) +
-                          QString::number(port));
+    zv_modal::warning(this, spec_text(QStringLiteral("application_title")),
+                      spec_text(QStringLiteral("server_cannot_listen_warning")) + QString::number(port));
     zv_string().log_event(sev_fatal,
                           QStringLiteral("Editor internal server failed to listen on localhost, port ") +
                               QString::number(port) + QStringLiteral(", Error: ") +

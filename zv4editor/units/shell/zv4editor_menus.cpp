@@ -30,8 +30,8 @@ void zv4editor::build_menus()
         return QKeySequence(QString::fromLatin1(text), QKeySequence::NativeText);
     };
     // The menus' two groups of texts, each taken once from the specification and read from there.
-    const zv_string main_texts(m_specification.get_string(QStringLiteral("main_app_strings")));
-    const zv_string edit_texts(m_specification.get_string(QStringLiteral("ob_edit")));
+    const zv_string main_texts(spec_text(QStringLiteral("main_app_strings")));
+    const zv_string edit_texts(spec_text(QStringLiteral("ob_edit")));
     const auto menu_text = [&main_texts](const QString& key) { return main_texts.get_string(key); };
     const auto edit_text = [&edit_texts](const char* key) {
         return edit_texts.get_string(QString::fromLatin1(key));

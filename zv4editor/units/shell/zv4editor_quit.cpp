@@ -123,10 +123,10 @@ void zv4editor::closeEvent(QCloseEvent* event)
     if (m_quit_waiting.isValid() && m_quit_waiting.elapsed() >= m_quit_wait_ms) {
         // Asked once: the pages would otherwise send their changes again and wait for ever.
         m_quit_waiting.invalidate();
-        const auto answer = zv_modal::question(
-            this, m_specification.get_string(QStringLiteral("application_title")),
-            m_specification.get_string(QStringLiteral("quit_without_confirmation_question")),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        const auto answer =
+            zv_modal::question(this, spec_text(QStringLiteral("application_title")),
+                               spec_text(QStringLiteral("quit_without_confirmation_question")),
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (answer != QMessageBox::Yes) {
             event->ignore();
             return;
@@ -163,8 +163,7 @@ void zv4editor::closeEvent(QCloseEvent* event)
         view->get_connection_state();
     try_quit();
 
-    auto* progress =
-        new zv_quit_progress(this, m_specification.get_string(QStringLiteral("quit_progress_dialog_title")));
+    auto* progress = new zv_quit_progress(this, spec_text(QStringLiteral("quit_progress_dialog_title")));
     progress->setModal(true);
     progress->show();
     event->ignore();

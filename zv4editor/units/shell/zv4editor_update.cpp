@@ -71,10 +71,9 @@ void zv4editor::update_message(QByteArray data)
     if (link.isEmpty() || !link.isValid() ||
         (link.scheme() != QLatin1String("https") && link.scheme() != QLatin1String("http")))
         return;
-    const auto choice =
-        zv_modal::question(this, m_specification.get_string(QStringLiteral("application_title")),
-                           m_specification.get_string(QStringLiteral("update_question")),
-                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    const auto choice = zv_modal::question(this, spec_text(QStringLiteral("application_title")),
+                                           spec_text(QStringLiteral("update_question")),
+                                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (choice == QMessageBox::Yes)
         zv_modal::open_url(link);
 }

@@ -96,7 +96,9 @@ zv_dock::zv_dock(const QString& title, QWidget* parent, QString specification, Q
         m_page_list.append(pair);
     }
 
-    m_stack = new QStackedWidget(this);
+    // Made in the widget whose layout holds them: moving the pages there afterwards would style every
+    // widget with a style sheet of its own in them anew.
+    m_stack = new QStackedWidget(m_content_widget);
     if (!m_page_list.isEmpty())
         build_page(m_page_list.first().page);
     // A build without page classes still shows a calm view rather than a bare grey area.
@@ -108,25 +110,25 @@ zv_dock::zv_dock(const QString& title, QWidget* parent, QString specification, Q
         m_stack->addWidget(empty);
     }
 
-    m_connection_combo = new QComboBox(this);
+    m_connection_combo = new QComboBox(m_content_widget);
     m_connection_combo->setAttribute(Qt::WA_MacNormalSize);
     // Reached with Tab only, so a click never takes the focus from the page's field.
     m_connection_combo->setFocusPolicy(Qt::TabFocus);
 
-    m_progress_bar = new QProgressBar(this);
+    m_progress_bar = new QProgressBar(m_content_widget);
     m_progress_bar->setAttribute(Qt::WA_MacNormalSize);
     m_progress_bar->setTextVisible(false);
     m_progress_bar->setRange(0, 300);
     m_progress_bar->setValue(0);
-    m_status_label = new QLabel(this);
+    m_status_label = new QLabel(m_content_widget);
     m_status_label->setAttribute(Qt::WA_MacNormalSize);
 
-    m_connection_button = new QPushButton(this);
+    m_connection_button = new QPushButton(m_content_widget);
     m_connection_button->setFocusPolicy(Qt::NoFocus);
     m_connection_button->setAttribute(Qt::WA_MacNormalSize);
     connect(m_connection_button, &QPushButton::clicked, this, &zv_dock::connection_button_press);
 
-    m_view_combo = new QComboBox(this);
+    m_view_combo = new QComboBox(m_content_widget);
     m_view_combo->setAttribute(Qt::WA_MacNormalSize);
     m_view_combo->setFocusPolicy(Qt::TabFocus);
     if (!m_page_list.isEmpty()) {
@@ -152,9 +154,9 @@ zv_dock::zv_dock(const QString& title, QWidget* parent, QString specification, Q
     bar->setHorizontalSpacing(10);
     bar->addWidget(m_view_combo, 0, 0);
     bar->setColumnStretch(0, 2);
-    bar->addWidget(new QLabel(this), 0, 1);
+    bar->addWidget(new QLabel(m_content_widget), 0, 1);
     bar->setColumnMinimumWidth(1, 30);
-    bar->addWidget(new QLabel(spec("dock_connection_label") + QStringLiteral(" "), this), 0, 2);
+    bar->addWidget(new QLabel(spec("dock_connection_label") + QStringLiteral(" "), m_content_widget), 0, 2);
     bar->addWidget(m_connection_combo, 0, 3);
     bar->setColumnStretch(3, 2);
     bar->addWidget(m_progress_bar, 0, 4);
@@ -193,7 +195,7 @@ zv_dock::~zv_dock()
 
 QString zv_dock::spec(const char* key) const
 {
-    return m_specification.get_string(QString::fromLatin1(key));
+    return m_spec_index.get_string(m_specification, QString::fromLatin1(key));
 }
 
 QWidget* zv_dock::made_page(const QString& object_name) const

@@ -6,6 +6,7 @@
 
 #include "zv_feed_slices.h"
 #include "zv_string.h"
+#include "zv_text_index.h"
 
 #include <QDockWidget>
 #include <QIcon>
@@ -65,6 +66,8 @@ public:
     QPointer<QComboBox> m_connection_combo;
     QPointer<zv_progress_window> m_progress_window;
     zv_string m_specification;
+    // Look-ups in m_specification without a scan of it for each key.
+    mutable zv_text_index m_spec_index;
     QList<zv_connect*> m_connections;
     qint16 m_connection_index = -1;
     QPointer<QWidget> m_content_widget;

@@ -37,6 +37,7 @@ zv_page_me::zv_page_me(QWidget* parent, QString spec) : QScrollArea(parent)
 
 void zv_page_me::create_view()
 {
+    m_logo_shown = false;
     if (m_view)
         delete_view();
     m_view = new QWidget(viewport());
@@ -128,7 +129,7 @@ void zv_page_me::delete_view()
     }
 }
 
-int zv_page_me::add_help_links(QGridLayout* grid)
+int zv_page_me::add_help_links(QGridLayout* grid, QWidget* holder)
 {
     const zv_string links(text(QStringLiteral("help_link_buttons")));
     long long pos = 0;
@@ -137,7 +138,7 @@ int zv_page_me::add_help_links(QGridLayout* grid)
         const zv_string button(links.get_from_list(pos, QStringLiteral("button")));
         if (button.is_empty())
             break;
-        auto* tool = new zv_tool_button(button.get_string(QStringLiteral("name")), m_view,
+        auto* tool = new zv_tool_button(button.get_string(QStringLiteral("name")), holder,
                                         resources + QStringLiteral("empty_video.png"), 30, 30,
                                         button.get_string(QStringLiteral("link")), 1);
         tool->setToolTip(button.get_string(QStringLiteral("tooltip")));
@@ -150,6 +151,9 @@ int zv_page_me::add_help_links(QGridLayout* grid)
 
 void zv_page_me::display_logo()
 {
+    // Its help links and texts come from the page's own texts, which do not change.
+    if (m_logo_shown && m_view)
+        return;
     create_view();
     if (!m_view)
         return;
@@ -160,13 +164,17 @@ void zv_page_me::display_logo()
     box->addWidget(logo, 0, Qt::AlignCenter);
     box->addStretch(2);
 
-    auto* grid = new QGridLayout;
-    if (add_help_links(grid) > 0) {
+    // The links' buttons take their look from their holder's one style sheet.
+    auto* links = new QWidget(m_view);
+    zv_tool_button::hold_rules(links);
+    auto* grid = new QGridLayout(links);
+    grid->setContentsMargins(0, 0, 0, 0);
+    if (add_help_links(grid, links) > 0) {
         box->addStretch(0);
-        box->addLayout(grid);
+        box->addWidget(links);
         box->addStretch(0);
     } else {
-        delete grid; // never installed, so no parent owns it
+        delete links;
     }
     box->addStretch(2);
 
@@ -185,6 +193,7 @@ void zv_page_me::display_logo()
     version->setAlignment(Qt::AlignRight);
     box->addWidget(version);
     m_layout->addLayout(box);
+    m_logo_shown = true;
 }
 
 void zv_page_me::clear()

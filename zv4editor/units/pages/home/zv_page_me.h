@@ -32,6 +32,8 @@ public:
     s_user_details m_my_details;
     QString m_station_address;
     QPointer<QWidget> m_view;
+    // The view is the logo view as display_logo made it: showing the logo again keeps it.
+    bool m_logo_shown = false;
     QPointer<QVBoxLayout> m_layout;
     QPointer<zv_splitter> m_splitter;
     zv_string m_settings;
@@ -135,7 +137,8 @@ private:
     int user_type() const { return m_my_details.user_type; }
 
     // The help-link buttons of m_spec in a grid, four to a row; the number made.
-    int add_help_links(QGridLayout* grid);
+    // The help link buttons, made in holder (the widget whose layout takes the grid).
+    int add_help_links(QGridLayout* grid, QWidget* holder);
     void build_panel(zv_splitter_panel& panel, const QString& heading, const QString& colour);
     void place_user_row(const zv_user_display& row, int line);
     void place_server_row(const zv_server_display& row, int line);

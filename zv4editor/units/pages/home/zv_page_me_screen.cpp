@@ -113,11 +113,16 @@ void zv_page_me::display_main_screen()
     if (!m_view)
         return;
 
+    // The buttons are made in the widget that holds them: moving a button with a style sheet of its own
+    // to another parent styles it anew.
+    auto* navigation_widget = new QWidget(m_splitter);
+    zv_tool_button::hold_rules(navigation_widget);
     auto* navigation_row = new QHBoxLayout;
     navigation_row->addStretch(1);
     auto* help_grid = new QGridLayout;
     auto add_button = [&](const QString& text_key, const QString& icon, const QString& page) {
-        auto* button = new zv_tool_button(text(text_key), m_view, resources + icon, 120, 100, page, 0);
+        auto* button =
+            new zv_tool_button(text(text_key), navigation_widget, resources + icon, 120, 100, page, 0);
         connect(button, SIGNAL(click_signal(QString, int)), this, SLOT(change_view(QString, int)));
         navigation_row->addWidget(button);
         navigation_row->addStretch(1);
@@ -128,7 +133,8 @@ void zv_page_me::display_main_screen()
                        QString::fromLatin1(entry.page));
     }
     add_button(QStringLiteral("help_button"), QStringLiteral("help.png"), QStringLiteral("page_help"));
-    const int links = m_views.contains(QStringLiteral("help_links")) ? add_help_links(help_grid) : 0;
+    const int links =
+        m_views.contains(QStringLiteral("help_links")) ? add_help_links(help_grid, navigation_widget) : 0;
 
     m_log_on_label = new QLabel(m_view);
     update_log_on_info();
@@ -150,7 +156,6 @@ void zv_page_me::display_main_screen()
     version->setAlignment(Qt::AlignRight);
     bottom_row->addWidget(version);
 
-    auto* navigation_widget = new QWidget(m_splitter);
     if (links > 0) {
         auto* column = new QVBoxLayout(navigation_widget);
         column->addLayout(navigation_row);

@@ -1,5 +1,6 @@
 // An icon of a picture file that reads the file when it is first drawn or measured, not when it is made:
-// a view lists every page with its icon, and only the icons on display need their pictures.
+// a view lists every page with its icon, a page makes buttons it may replace at once, and only the icons
+// on display need their pictures.
 #pragma once
 
 #include <QIcon>
