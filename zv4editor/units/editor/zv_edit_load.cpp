@@ -367,13 +367,11 @@ bool zv_edit::check_for_duplicate_objects_across_screens()
         if (!screen)
             continue;
         bool repeated = false;
-        for (const QPointer<zv_object>& ob : qAsConst(screen->m_object_list)) {
-            if (!ob)
-                continue;
-            if (ids.contains(ob->m_id))
+        for (const QString& id : screen->object_ids()) {
+            if (ids.contains(id))
                 repeated = true;
             else
-                ids.insert(ob->m_id);
+                ids.insert(id);
         }
         if (repeated)
             names << zv_string::typed_text(screen->m_screen_reference);
