@@ -391,11 +391,10 @@ void test_edit_save::shows_the_feeds_changes_to_a_screen_built_later()
 {
     loaded l;
     zv_screen* two = l.screen(1);
-    l.editor->update_data(feed("s-2", {"zv_object-b.name"}, item("zv_object-b", item("name", "Renamed"))));
-    const QString theirs =
-        text_object("zv_object-b", 20, 20).replace("<name>zv_object-b</name>", "<name>Renamed</name>") +
-        text_object("zv_object-a", 40, 40);
+    // Another author adds an object, then renames the screen's first one.
+    const QString theirs = text_object("zv_object-b", 20, 20) + text_object("zv_object-a", 40, 40);
     l.editor->update_data(feed("s-2", {"object_list"}, item("object_list", theirs)));
+    l.editor->update_data(feed("s-2", {"zv_object-b.name"}, item("zv_object-b", item("name", "Renamed"))));
     QVERIFY(!two->objects_built());
     // The new object repeats an id of the other screen: the record says so.
     QVERIFY(l.editor->check_for_duplicate_objects_across_screens());
