@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -120,9 +121,12 @@ void zv_edit::display_versions_and_questions(QString record)
             m_screen_order << screen->m_zvid;
     // The version's screens follow the screen order, so that every walk over them meets them as the
     // tree shows them.
+    QHash<QString, int> order;
+    for (int i = m_screen_order.size() - 1; i >= 0; --i)
+        order.insert(m_screen_order.at(i), i);
     std::stable_sort(next.screens.begin(), next.screens.end(),
-                     [this](const QPointer<zv_screen>& a, const QPointer<zv_screen>& b) {
-                         return m_screen_order.indexOf(a->m_zvid) < m_screen_order.indexOf(b->m_zvid);
+                     [&order](const QPointer<zv_screen>& a, const QPointer<zv_screen>& b) {
+                         return order.value(a->m_zvid, -1) < order.value(b->m_zvid, -1);
                      });
     m_screens << next;
 
