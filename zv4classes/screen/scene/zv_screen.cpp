@@ -131,8 +131,8 @@ QStringList zv_screen::object_ids() const
                 ids.append(ob->m_id);
         }
     } else {
-        for (const std::pair<QString, QString>& ob : record_objects())
-            ids.append(ob.first);
+        walk_object_list(zv_string(m_working_data.get_string(object_list_key)),
+                         [&](const QString& id, const QString&) { ids.append(id); });
     }
     return ids;
 }

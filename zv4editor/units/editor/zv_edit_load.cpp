@@ -372,10 +372,10 @@ bool zv_edit::check_for_duplicate_objects_across_screens()
             continue;
         bool repeated = false;
         for (const QString& id : screen->object_ids()) {
-            if (ids.contains(id))
+            const int before = ids.size();
+            ids.insert(id);
+            if (ids.size() == before)
                 repeated = true;
-            else
-                ids.insert(id);
         }
         if (repeated)
             names << zv_string::typed_text(screen->m_screen_reference);
