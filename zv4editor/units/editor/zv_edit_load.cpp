@@ -12,10 +12,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSet>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QVector>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -364,22 +365,24 @@ bool zv_edit::check_for_duplicate_objects_across_screens()
     const s_screen_list* entry = version_entry(-1);
     if (!entry)
         return false;
-    // A set, not the screens' running list: a content of thousands of objects is checked in linear time.
-    QSet<QString> ids;
+    // Every id with its screen, sorted by id and otherwise kept in screen order: each one after the first
+    // of its id repeats it. One sort of the content's ids, in linear memory and without a node per id.
+    QVector<std::pair<QString, int>> ids;
+    for (int index = 0; index < entry->screens.size(); ++index)
+        if (const zv_screen* screen = entry->screens.at(index))
+            for (const QString& id : screen->object_ids())
+                ids.append({id, index});
+    std::stable_sort(
+        ids.begin(), ids.end(),
+        [](const std::pair<QString, int>& a, const std::pair<QString, int>& b) { return a.first < b.first; });
+    QVector<bool> repeated(entry->screens.size(), false);
+    for (int i = 1; i < ids.size(); ++i)
+        if (ids.at(i).first == ids.at(i - 1).first)
+            repeated[ids.at(i).second] = true;
     QStringList names;
-    for (const QPointer<zv_screen>& screen : entry->screens) {
-        if (!screen)
-            continue;
-        bool repeated = false;
-        for (const QString& id : screen->object_ids()) {
-            const int before = ids.size();
-            ids.insert(id);
-            if (ids.size() == before)
-                repeated = true;
-        }
-        if (repeated)
-            names << zv_string::typed_text(screen->m_screen_reference);
-    }
+    for (int index = 0; index < entry->screens.size(); ++index)
+        if (repeated.at(index) && entry->screens.at(index))
+            names << zv_string::typed_text(entry->screens.at(index)->m_screen_reference);
     if (names.isEmpty())
         return false;
     emit msg_display(zv_plain_text(m_texts.get_string(QStringLiteral("publish.duplicate_object_id_warning")) +
