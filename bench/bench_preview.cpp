@@ -72,7 +72,7 @@ struct s_marked_screen
         : screen(nullptr, answer_screen(count), QString(), QString(), &edit_scene, &preview_scene,
                  QStringLiteral("ref"), false)
     {
-        for (const QPointer<zv_object>& ob : screen.m_object_list) {
+        for (const QPointer<zv_object>& ob : screen.objects()) {
             if (ob && ob->m_type == zvob_button)
                 ob->answer = 1;
             if (ob && ob->m_type == zvob_drag)
@@ -99,7 +99,7 @@ void read_screen_answers(benchmark::State& state)
     const QString marks_key = QStringLiteral("marks_array");
     for (auto _ : state) {
         QString html;
-        for (const QPointer<zv_object>& ob : marked.screen.m_object_list) {
+        for (const QPointer<zv_object>& ob : marked.screen.objects()) {
             if (!ob)
                 continue;
             const QString marks = ob->m_working_data.get_string(marks_key);

@@ -36,7 +36,7 @@ zv_encrypt& cipher()
 void check_unique_ids(const zv_screen& screen)
 {
     QSet<QString> ids;
-    for (const QPointer<zv_object>& ob : screen.m_object_list) {
+    for (const QPointer<zv_object>& ob : screen.objects()) {
         if (!ob)
             continue;
         if (ids.contains(ob->m_id) && ob->m_saved_data.is_empty())
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         zv_screen screen(nullptr, screen_data, QString(), QString(), &edit_scene, &preview_scene,
                          QStringLiteral("ref"), false);
         const QString rebuilt = screen.object_list_text();
-        for (const QPointer<zv_object>& ob : screen.m_object_list) {
+        for (const QPointer<zv_object>& ob : screen.objects()) {
             if (ob && !rebuilt.contains(ob->m_id))
                 __builtin_trap();
         }

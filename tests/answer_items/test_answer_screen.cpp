@@ -55,7 +55,7 @@ class test_answer_screen : public QObject
         m_r->screen->select(true);
         m_r->screen->reset_call(tab_preview);
         // The fade-in ends at once: a fully transparent item takes no mouse.
-        for (const QPointer<zv_object>& ob : m_r->screen->m_object_list) {
+        for (const QPointer<zv_object>& ob : m_r->screen->objects()) {
             if (ob && ob->m_animation)
                 ob->m_animation->setCurrentTime(ob->m_animation->totalDuration());
         }

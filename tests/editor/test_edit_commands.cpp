@@ -229,7 +229,7 @@ void test_edit_commands::creates_each_kind_of_object()
     const int before = screen->object_count();
     QVERIFY(QMetaObject::invokeMethod(l.editor, slot.toLatin1().constData()));
     QCOMPARE(screen->object_count(), before + 1);
-    zv_object* made = screen->m_object_list.last();
+    zv_object* made = screen->objects().last();
     QCOMPARE(int(made->m_type), type);
     QVERIFY(made->m_id.startsWith("zv_object-"));
     QCOMPARE(made->m_id.size(), 10 + 36);

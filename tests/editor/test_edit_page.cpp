@@ -108,8 +108,8 @@ void test_edit_page::edits_the_seed_content_in_the_screens_tab()
     zv_screen* screen = editor->shown_screen();
     QVERIFY(screen);
     QCOMPARE(screen->object_count(), 2);
-    QCOMPARE(screen->m_object_list.last()->m_type, int(zvob_start_button));
-    const QString object = screen->m_object_list.first()->m_id;
+    QCOMPARE(screen->objects().last()->m_type, int(zvob_start_button));
+    const QString object = screen->objects().first()->m_id;
     int shown = 0;
     for (QGraphicsItem* scene_item : editor->m_layout_scene->items())
         shown += scene_item->data(0).toString() == object ? 1 : 0;
@@ -168,7 +168,7 @@ void test_edit_page::draws_the_sample_screen_in_the_default_style()
 
     // The text object's box as drawn, once it has faded in: its text leaves darker pixels on the light
     // page.
-    const QString object = editor->shown_screen()->m_object_list.first()->m_id;
+    const QString object = editor->shown_screen()->objects().first()->m_id;
     QGraphicsItem* text = nullptr;
     for (QGraphicsItem* scene_item : editor->m_layout_scene->items())
         if (scene_item->data(0).toString() == object)
@@ -268,7 +268,7 @@ void test_edit_page::offers_the_seed_templates_in_the_screen_menu()
     QCOMPARE(screen->object_count(), 3);
     QString answer_link;
     QStringList ids;
-    for (const QPointer<zv_object>& object : screen->m_object_list) {
+    for (const QPointer<zv_object>& object : screen->objects()) {
         ids << object->m_id;
         if (object->m_working_data.get_int("otype") == 6)
             answer_link = object->m_working_data.get_string("text_link");
@@ -290,7 +290,7 @@ void test_edit_page::offers_the_seed_templates_in_the_screen_menu()
     QVERIFY(dragged && dragged != screen);
     QCOMPARE(dragged->object_count(), 5);
     // Each of them is drawn in the layout scene.
-    for (const QPointer<zv_object>& object : dragged->m_object_list) {
+    for (const QPointer<zv_object>& object : dragged->objects()) {
         int shown = 0;
         for (QGraphicsItem* scene_item : editor->m_layout_scene->items())
             shown += scene_item->data(0).toString() == object->m_id && scene_item->isVisible() ? 1 : 0;

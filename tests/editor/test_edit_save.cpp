@@ -49,6 +49,10 @@ private slots:
     void keeps_a_creation_in_flight_in_the_screen_order();
     void sends_typed_text_in_its_stored_form();
     void confirms_the_marks_of_a_new_object_with_it();
+    void builds_the_objects_of_the_shown_screen_alone();
+    void shows_the_feeds_changes_to_a_screen_built_later();
+    void sends_an_unbuilt_screens_object_list_as_stored();
+    void undoes_each_screens_own_steps_across_a_switch();
 };
 
 void test_edit_save::keeps_unsaved_changes_for_the_same_database()
@@ -176,9 +180,10 @@ void test_edit_save::sends_typed_text_in_its_stored_form()
     one->setText(0, typed);
     QCOMPARE(one->text(0), typed);
     QCOMPARE(l.editor->m_changes.first().change_data.get_string("screen_id"), zv_string::stored_text(typed));
-    l.editor->add_change_to_queue("s-2", "ex Two", "object_list",
-                                  item("zv_object-b", item("zvid", "o-1") + item("change_list", "x")), "",
-                                  "");
+    // A list the screen holds (as an undo leaves it), whose objects hold elements of the request's names.
+    const QString list = item("zv_object-b", item("zvid", "o-1") + item("change_list", "x"));
+    l.screen(1)->update_data("object_list", list, false);
+    l.editor->add_change_to_queue("s-2", "ex Two", "object_list", list, "", "");
     QVERIFY(l.editor->check_for_save(false));
     QCOMPARE(requests.size(), 1);
     const zv_string request(requests.first().at(0).toString());
@@ -187,6 +192,9 @@ void test_edit_save::sends_typed_text_in_its_stored_form()
         zv_string(zv_string(request.get_string("c_edit0")).get_string("change_data")).get_string("screen_id"),
         zv_string::stored_text(typed));
     QCOMPARE(zv_string(request.get_string("c_edit1")).get_string("zvid"), QString("s-2"));
+    QCOMPARE(zv_string(zv_string(request.get_string("c_edit1")).get_string("change_data"))
+                 .get_string("object_list"),
+             list);
     QVERIFY(!request.m_text.contains("<c_edit2>"));
     QVERIFY(l.editor->m_changes.isEmpty());
     // The echo names the screen as typed.
@@ -339,7 +347,7 @@ void test_edit_save::confirms_the_marks_of_a_new_object_with_it()
     zv_screen* screen = l.editor->shown_screen();
     QVERIFY(screen);
     QVERIFY(QMetaObject::invokeMethod(l.editor, "create_menu"));
-    zv_object* menu = screen->m_object_list.last();
+    zv_object* menu = screen->objects().last();
     menu->paste_text("Red\nBlue");
     menu->entry_changed(1, 1.0);
     QVERIFY(l.editor->check_for_save(false));
@@ -360,6 +368,98 @@ void test_edit_save::confirms_the_marks_of_a_new_object_with_it()
     QVERIFY2(l.editor->in_flight().isEmpty(),
              qPrintable(tags.join(" ") + " LEFT " + l.editor->in_flight().value(0).change_list));
     QVERIFY(l.editor->m_changes.isEmpty());
+}
+
+void test_edit_save::builds_the_objects_of_the_shown_screen_alone()
+{
+    loaded l;
+    QVERIFY(l.screen(0)->objects_built());
+    QVERIFY(!l.screen(1)->objects_built());
+    QVERIFY(l.screen(1)->findChildren<zv_object*>().isEmpty());
+    // The checks across screens read the record.
+    QVERIFY(!l.editor->check_for_duplicate_objects_across_screens());
+    QVERIFY(!l.screen(1)->objects_built());
+    // Chosen, the screen is built and shown.
+    l.editor->m_tree->setCurrentItem(l.editor->m_tree->topLevelItem(0)->child(1));
+    QCOMPARE(l.editor->shown_screen(), l.screen(1));
+    QCOMPARE(l.screen(1)->objects().size(), 1);
+    QVERIFY(l.screen(1)->objects().first()->edit_item());
+    QVERIFY(l.editor->m_changes.isEmpty());
+}
+
+void test_edit_save::shows_the_feeds_changes_to_a_screen_built_later()
+{
+    loaded l;
+    zv_screen* two = l.screen(1);
+    // Another author adds an object, then renames the screen's first one.
+    const QString theirs = text_object("zv_object-b", 20, 20) + text_object("zv_object-a", 40, 40);
+    l.editor->update_data(feed("s-2", {"object_list"}, item("object_list", theirs)));
+    l.editor->update_data(feed("s-2", {"zv_object-b.name"}, item("zv_object-b", item("name", "Renamed"))));
+    QVERIFY(!two->objects_built());
+    // The new object repeats an id of the other screen: the record says so.
+    QVERIFY(l.editor->check_for_duplicate_objects_across_screens());
+    QVERIFY(!two->objects_built());
+
+    l.editor->m_tree->setCurrentItem(l.editor->m_tree->topLevelItem(0)->child(1));
+    QCOMPARE(two->object_ids(), QStringList({"zv_object-b", "zv_object-a"}));
+    const zv_object* renamed = two->objects().first();
+    QCOMPARE(renamed->m_working_data.get_string("name"), QString("Renamed"));
+    QCOMPARE(renamed->m_saved_data.get_string("name"), QString("Renamed"));
+    QVERIFY(renamed->edit_item());
+    const zv_object* arrived = two->objects().last();
+    QCOMPARE(arrived->m_saved_data.get_int("position.left"), 40LL);
+    QVERIFY(arrived->edit_item());
+    QVERIFY(l.editor->m_changes.isEmpty());
+}
+
+void test_edit_save::sends_an_unbuilt_screens_object_list_as_stored()
+{
+    loaded l;
+    QSignalSpy requests(l.editor, &zv_edit::call_to_connection_signal);
+    const QString stored = l.f.m_table->get_record("s-2");
+    // A whole list queued earlier goes as the screen holds it at the save: unbuilt, as stored.
+    l.editor->add_change_to_queue("s-2", "ex Two", "object_list", text_object("zv_object-b", 1, 1), "", "");
+    l.editor->add_change_to_queue("s-2", "ex Two", "max_selections", "3", "", "");
+    QVERIFY(l.editor->check_for_save(true));
+    QCOMPARE(requests.size(), 1);
+    const zv_string sent(zv_string(requests.first().at(0).toString()).get_string("c_edit0"));
+    QCOMPARE(sent.get_string("zvid"), QString("s-2"));
+    QCOMPARE(sent.get_string("change_list"), QString("<tag>max_selections</tag>"));
+    QVERIFY(!l.screen(1)->objects_built());
+    // A copy of the screen takes its record byte for byte.
+    QCOMPARE(l.screen(1)->current_text().m_text, stored);
+    QVERIFY(!l.screen(1)->objects_built());
+}
+
+void test_edit_save::undoes_each_screens_own_steps_across_a_switch()
+{
+    loaded l;
+    zv_screen* one = l.screen(0);
+    // A move, which reaches the screen's record only with the feed's echo, and a new object.
+    one->select_items({"zv_object-a"});
+    one->key_move(common_left_change, 10);
+    one->key_move_complete();
+    one->set_edit_point();
+    QVERIFY(one->create_object(item("otype", "1") + item("zvml", "0<zvs>0<zvs>New"), "zv_object-new", true));
+    QCOMPARE(one->object_count(), 2);
+    QTreeWidgetItem* next = l.editor->m_tree->topLevelItem(0);
+    l.editor->m_tree->setCurrentItem(next->child(1));
+    // The other screen has no steps of its own.
+    QVERIFY(QMetaObject::invokeMethod(l.editor, "undo"));
+    QCOMPARE(one->object_count(), 2);
+    QCOMPARE(l.screen(1)->object_ids(), QStringList("zv_object-b"));
+    l.editor->m_tree->setCurrentItem(next->child(0));
+    QCOMPARE(one->find_object("zv_object-a")->m_working_data.get_int("position.left"), 20LL);
+    QVERIFY(QMetaObject::invokeMethod(l.editor, "undo"));
+    QCOMPARE(one->object_ids(), QStringList("zv_object-a"));
+    QCOMPARE(one->find_object("zv_object-a")->m_working_data.get_int("position.left"), 20LL);
+    QVERIFY(QMetaObject::invokeMethod(l.editor, "undo"));
+    QCOMPARE(one->find_object("zv_object-a")->m_working_data.get_int("position.left"), 10LL);
+    QCOMPARE(l.editor->m_changes.size(), 1);
+    QCOMPARE(l.editor->m_changes.first().zvid, QString("s-1"));
+    QVERIFY(!l.editor->m_changes.first().change_data.get_string("object_list").contains("zv_object-new"));
+    QVERIFY(QMetaObject::invokeMethod(l.editor, "redo"));
+    QCOMPARE(one->find_object("zv_object-a")->m_working_data.get_int("position.left"), 20LL);
 }
 
 QTEST_MAIN(test_edit_save)

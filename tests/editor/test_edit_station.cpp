@@ -676,7 +676,7 @@ void test_edit_station::a_save_carries_only_its_authors_changes()
     // The toolbar's new text area.
     QVERIFY(QMetaObject::invokeMethod(a.editor, "create_text_area"));
     QCOMPARE(mine->object_count(), 2);
-    const QString added = mine->m_object_list.last()->m_id;
+    const QString added = mine->objects().last()->m_id;
     QVERIFY(a.editor->m_changes.first().change_list.contains("<tag>object_list</tag>"));
     theirs->find_object(moved)->edit_item()->move_object(40, 30, true);
     const QString b_position = position(theirs);
@@ -719,9 +719,9 @@ void test_edit_station::a_save_carries_only_its_authors_changes()
 
     // Both add an object, B saves first: each keeps the other's, on the screens and at the station.
     QVERIFY(QMetaObject::invokeMethod(a.editor, "create_text_area"));
-    const QString a_added = mine->m_object_list.last()->m_id;
+    const QString a_added = mine->objects().last()->m_id;
     QVERIFY(QMetaObject::invokeMethod(b.editor, "create_text_area"));
-    const QString b_added = theirs->m_object_list.last()->m_id;
+    const QString b_added = theirs->objects().last()->m_id;
     b.page->save_button_slot();
     QTRY_VERIFY_WITH_TIMEOUT(saved(b), k_wait);
     QTRY_VERIFY_WITH_TIMEOUT(mine->find_object(b_added), k_wait);

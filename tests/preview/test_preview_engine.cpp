@@ -44,7 +44,7 @@ QString player_answers(const zv_screen& screen)
 {
     QStringList answers;
     const bool pretest = screen.m_screen_type == screen_preparation;
-    for (const QPointer<zv_object>& ob : screen.m_object_list) {
+    for (const QPointer<zv_object>& ob : screen.objects()) {
         if (!ob)
             continue;
         switch (ob->m_type) {

@@ -82,9 +82,9 @@ struct local_view : zv_page_client<zv_page_content>
 zv_object* create(zv_edit* editor, const char* command)
 {
     zv_screen* screen = editor->shown_screen();
-    if (!screen || !QMetaObject::invokeMethod(editor, command) || screen->m_object_list.isEmpty())
+    if (!screen || !QMetaObject::invokeMethod(editor, command) || screen->objects().isEmpty())
         return nullptr;
-    return screen->m_object_list.last();
+    return screen->objects().last();
 }
 
 // A click on a table cell as the table reports it: a tick is turned over before the click arrives.
@@ -285,7 +285,7 @@ int main(int argc, char** argv)
             editor->m_tree->setCurrentItem(next->child(1));
             if (zv_screen* screen = editor->shown_screen()) {
                 objects = screen->object_count();
-                for (zv_object* ob : screen->m_object_list)
+                for (zv_object* ob : screen->objects())
                     if (ob && ob->m_type == zvob_drag)
                         drag_marks = ob->m_working_data.get_string(QStringLiteral("marks_array"));
             }

@@ -27,7 +27,7 @@ QString objects_of(const QString& letters)
 QString numbers(const zv_screen& screen)
 {
     QStringList out;
-    for (const QPointer<zv_object>& ob : screen.m_object_list)
+    for (const QPointer<zv_object>& ob : screen.objects())
         out.append(QString::number(ob->m_object_number));
     return out.join(',');
 }
@@ -110,7 +110,7 @@ private slots:
             objects += zv_object_element(QStringLiteral("zv_object-%1").arg(i), zv_typed(2));
         zv_screen_recorder r(screen_data(objects));
         QCOMPARE(r.screen->object_count(), 600);
-        QCOMPARE(r.screen->m_object_list.last()->m_object_number, 600);
+        QCOMPARE(r.screen->objects().last()->m_object_number, 600);
         // A save rebuilds the list from the objects: nothing is dropped.
         QCOMPARE(r.screen->object_list_text(), objects);
         // The author cannot add more.
@@ -158,7 +158,7 @@ private slots:
         QFETCH(int, number);
         zv_screen_recorder r(screen_data(objects_of("sss")));
         if (removed >= 0)
-            r.screen->m_object_list.removeAt(removed);
+            delete r.screen->objects().at(removed).data();
         QPointer<zv_object> ob = r.screen->create_object(zv_typed(2), "zv_object-new", true);
         QVERIFY(ob);
         QCOMPARE(ob->m_object_number, number);
@@ -232,11 +232,12 @@ private slots:
         zv_screen_recorder r(screen_data(objects_of("ss")));
         const QString changed_first = zv_object_element("zv_object-0", zv_typed(2) + "<name>x</name>");
         const QString list = changed_first + zv_object_element("zv_object-n", zv_typed(7));
+        QCOMPARE(r.screen->objects().size(), 2);
         r.screen->update_data("object_list", list, true);
-        // The absent object leaves, the new one is appended, the kept one keeps its data.
+        // Built: the absent object leaves, the new one is appended, the kept one keeps its data.
         QCOMPARE(r.ids(), QStringList({"zv_object-0", "zv_object-n"}));
-        QCOMPARE(r.screen->m_object_list.first()->m_working_data.m_text, zv_typed(2));
-        QVERIFY(r.screen->m_object_list.last()->m_saved_data.is_empty());
+        QCOMPARE(r.screen->objects().first()->m_working_data.m_text, zv_typed(2));
+        QVERIFY(r.screen->objects().last()->m_saved_data.is_empty());
         QCOMPARE(r.screen->m_working_data.get_string("object_list"), list);
         QCOMPARE(r.screen->m_saved_data.get_string("object_list"), list);
 
@@ -263,7 +264,7 @@ private slots:
         QFETCH(bool, saved);
         zv_screen_recorder r(screen_data(objects_of("s")));
         r.screen->update_data("zv_object-0.name", "Box", saved);
-        zv_object* ob = r.screen->m_object_list.first();
+        zv_object* ob = r.screen->objects().first();
         QCOMPARE(ob->m_working_data.get_string("name"), QStringLiteral("Box"));
         QCOMPARE(ob->m_saved_data.get_string("name"), saved ? QStringLiteral("Box") : QString());
         QCOMPARE(r.screen->m_working_data.get_string("object_list.zv_object-0.name"), QStringLiteral("Box"));
@@ -285,7 +286,7 @@ private slots:
         zv_screen_recorder r(screen_data(objects_of("s")));
         QPointer<zv_object> made = r.screen->create_object(zv_typed(2), "zv_object-new", true);
         made->m_saved_data = zv_string();
-        zv_object* kept = r.screen->m_object_list.first();
+        zv_object* kept = r.screen->objects().first();
         kept->m_working_data.set("name", "edited");
         r.screen->wipe_changes();
         QCOMPARE(r.ids(), QStringList({"zv_object-0"}));
@@ -294,10 +295,110 @@ private slots:
         QCOMPARE(r.screen->m_undo_list.size(), 2);
     }
 
+    void unbuilt_screen_answers_from_its_record()
+    {
+        // Stored as a station keeps it: no newlines around the elements, an empty element kept.
+        const QString list = "<zv_object-a><otype>2</otype></zv_object-a><zv_object-e></zv_object-e>"
+                             "<zv_object-b><otype>7</otype></zv_object-b>";
+        const QString data = screen_data(list, "<results_text_list>zv_object-b;gone</results_text_list>");
+        zv_screen_recorder r(data);
+        QStringList ids("zv_object-b");
+        QVERIFY(r.screen->check_object_ids(ids));
+        QCOMPARE(ids, QStringList({"zv_object-b", "zv_object-a"}));
+        QCOMPARE(r.screen->object_count(), 2);
+        QCOMPARE(r.screen->object_ids(), QStringList({"zv_object-a", "zv_object-b"}));
+        QCOMPARE(r.screen->m_results_text_order, QStringList({"zv_object-b"}));
+        // What a save or a copy takes is the record as stored.
+        QCOMPARE(r.screen->object_list_text(), list);
+        QCOMPARE(r.screen->current_text().m_text, data);
+        QVERIFY(!r.screen->objects_built());
+        QVERIFY(r.screen->findChildren<zv_object*>().isEmpty());
+        // Built, the screen answers the same from its objects.
+        QCOMPARE(r.ids(), QStringList({"zv_object-a", "zv_object-b"}));
+        QVERIFY(r.screen->objects_built());
+        QCOMPARE(r.screen->object_count(), 2);
+        QCOMPARE(r.screen->objects().last()->m_object_number, 1);
+    }
+
+    // Data applied to a screen before its objects are built shows in them as it would had they been
+    // built first.
+    void applied_data_reaches_unbuilt_objects_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::newRow("object key, saved") << 0;
+        QTest::newRow("object key, working only") << 1;
+        QTest::newRow("list with one gone and one new") << 2;
+        QTest::newRow("their list merged over mine") << 3;
+        QTest::newRow("changes wiped") << 4;
+        QTest::newRow("undo of an applied list") << 5;
+    }
+
+    void applied_data_reaches_unbuilt_objects()
+    {
+        QFETCH(int, operation);
+        const QString data = screen_data(objects_of("tsm"));
+        const QString kept =
+            zv_object_element("zv_object-0", zv_typed(1)) + zv_object_element("zv_object-2", zv_typed(7));
+        const QString mine = objects_of("tsm") + zv_object_element("zv_object-mine", zv_typed(2));
+        const QString theirs = objects_of("ts") + zv_object_element("zv_object-theirs", zv_typed(8));
+        const auto apply = [&](zv_screen* screen) {
+            switch (operation) {
+            case 0:
+                screen->update_data("zv_object-1.name", "x", true);
+                break;
+            case 1:
+                screen->update_data("zv_object-1.name", "x", false);
+                break;
+            case 2:
+                screen->update_data("object_list", kept + zv_object_element("zv_object-n", zv_typed(8)),
+                                    true);
+                break;
+            case 3:
+                screen->update_data("object_list", mine, false);
+                screen->merge_object_list(theirs);
+                break;
+            case 4:
+                screen->update_data("zv_object-1.name", "x", false);
+                screen->update_data("object_list", mine, false);
+                screen->wipe_changes();
+                break;
+            case 5:
+                s_undo_change entry;
+                entry.zvid = screen->m_zvid;
+                entry.tag = "object_list";
+                entry.data = kept;
+                entry.undo_tag = "object_list";
+                entry.undo_data = mine;
+                screen->m_undo_list.append(entry);
+                screen->m_undo_position = 1;
+                screen->undo();
+                break;
+            }
+        };
+        zv_screen_recorder built(data);
+        QCOMPARE(built.ids().size(), 3);
+        apply(built.screen.get());
+        zv_screen_recorder lazy(data);
+        apply(lazy.screen.get());
+        QVERIFY(!lazy.screen->objects_built());
+        QCOMPARE(lazy.changes, built.changes);
+        QCOMPARE(lazy.screen->m_working_data.m_text, built.screen->m_working_data.m_text);
+        QCOMPARE(lazy.screen->m_saved_data.m_text, built.screen->m_saved_data.m_text);
+        // Objects a shown screen gains go last; built later they stand in the list's order.
+        const auto objects = [](const zv_screen_recorder& r) {
+            QMap<QString, QString> found;
+            for (const QPointer<zv_object>& ob : r.screen->objects())
+                found.insert(ob->m_id,
+                             QString::number(ob->m_object_number) + ' ' + ob->m_working_data.m_text);
+            return found;
+        };
+        QCOMPARE(objects(lazy), objects(built));
+    }
+
     void object_changes_pass_only_when_unblocked()
     {
         zv_screen_recorder r(screen_data(objects_of("s")));
-        zv_object* ob = r.screen->m_object_list.first();
+        zv_object* ob = r.screen->objects().first();
         emit ob->add_to_change_queue("zv_object-0.name", "a", "zv_object-0.name", "");
         QVERIFY(r.changes.isEmpty());
         r.screen->m_blocked = false;
@@ -438,7 +539,7 @@ private slots:
     {
         auto* r = new zv_screen_recorder(screen_data(objects_of("st")));
         QPointer<zv_screen> screen = r->screen.release();
-        QPointer<zv_object> ob = screen->m_object_list.first();
+        QPointer<zv_object> ob = screen->objects().first();
         screen->m_blocked = false;
         screen->m_undo_list.append(s_undo_change());
         screen->m_undo_position = 1;

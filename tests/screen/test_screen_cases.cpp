@@ -69,7 +69,7 @@ QString state_of(const zv_screen& screen, const QStringList& notes)
 {
     QStringList objects;
     QStringList selected;
-    for (const QPointer<zv_object>& ob : screen.m_object_list) {
+    for (const QPointer<zv_object>& ob : screen.objects()) {
         if (!ob)
             continue;
         objects << ob->m_id + QLatin1Char(':') + QString::number(ob->m_object_number);
@@ -148,7 +148,7 @@ bool run(zv_screen_recorder& r, const QString& line, QStringList& notes, QString
     else if (verb == QLatin1String("tab")) {
         const int index = s->next_tab_object(first);
         notes << QStringLiteral("tab ") + first + QStringLiteral(" -> ") +
-                     (index < 0 ? QStringLiteral("none") : s->m_object_list.at(index)->m_id);
+                     (index < 0 ? QStringLiteral("none") : s->objects().at(index)->m_id);
     } else {
         problem = QStringLiteral("unknown operation: ") + line;
         return false;

@@ -63,7 +63,7 @@ QString deciphered_clipboard()
 QList<zv_object*> new_objects(const zv_screen& screen, const QStringList& old_ids)
 {
     QList<zv_object*> out;
-    for (const QPointer<zv_object>& ob : screen.m_object_list) {
+    for (const QPointer<zv_object>& ob : screen.objects()) {
         if (ob && !old_ids.contains(ob->m_id))
             out.append(ob);
     }
@@ -285,8 +285,8 @@ private slots:
         r.screen->select(true);
         r.screen->paste_object();
         QCOMPARE(r.screen->object_count(), 2);
-        zv_object* text = r.screen->m_object_list.first();
-        zv_object* button = r.screen->m_object_list.at(1);
+        zv_object* text = r.screen->objects().first();
+        zv_object* button = r.screen->objects().at(1);
         QCOMPARE(button->m_working_data.get_string("text_link"), text->m_id);
         QCOMPARE(r.screen->m_results_text_order, QStringList({button->m_id}));
     }

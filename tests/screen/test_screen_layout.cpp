@@ -27,7 +27,7 @@ QString shapes(const QString& spec, bool vertical = false)
 QString edges(const zv_screen& screen, bool vertical = false)
 {
     QStringList out;
-    for (const QPointer<zv_object>& ob : screen.m_object_list)
+    for (const QPointer<zv_object>& ob : screen.objects())
         out.append(QString::number(vertical ? ob->get_rect().top() : ob->get_rect().left()));
     return out.join(',');
 }
@@ -182,7 +182,7 @@ private slots:
         QFETCH(int, from);
         QFETCH(int, to);
         zv_screen_recorder r(QStringLiteral("<object_list>") + objects + QStringLiteral("</object_list>"));
-        QCOMPARE(r.screen->next_tab_object(r.screen->m_object_list.at(from)->m_id), to);
+        QCOMPARE(r.screen->next_tab_object(r.screen->objects().at(from)->m_id), to);
     }
 
     void tab_starts_editing_the_next_text()

@@ -54,7 +54,7 @@ class test_screen_scene : public QObject
     QStringList selected() const
     {
         QStringList out;
-        for (const QPointer<zv_object>& ob : r->screen->m_object_list) {
+        for (const QPointer<zv_object>& ob : r->screen->objects()) {
             if (ob && ob->m_selected)
                 out.append(ob->m_id.mid(10));
         }
@@ -206,8 +206,8 @@ private slots:
         QString reference;
         connect(r->screen.get(), &zv_screen::add_change_to_queue, this,
                 [&](QString, QString ref) { reference = ref; });
-        emit r->screen->m_object_list.first()->add_to_change_queue("zv_object-a.name", "x",
-                                                                   "zv_object-a.name", "");
+        emit r->screen->objects().first()->add_to_change_queue("zv_object-a.name", "x", "zv_object-a.name",
+                                                               "");
         QCOMPARE(reference, QStringLiteral("cuid Renamed"));
     }
 };

@@ -61,13 +61,13 @@ private slots:
         QVERIFY(!r.screen->m_blocked);
         QCOMPARE(r.screen->m_edit_background->rect(), QRectF(-1, -1, W + 2, H + 2));
         QCOMPARE(r.screen->m_preview_background->scene(), &r.preview_scene);
-        QVERIFY(r.screen->m_object_list.first()->edit_item());
+        QVERIFY(r.screen->objects().first()->edit_item());
         QVERIFY(r.changes.isEmpty());
 
         zv_background* background = r.screen->m_edit_background;
         r.screen->select(false);
         QVERIFY(r.screen->m_blocked);
-        QVERIFY(!r.screen->m_object_list.first()->edit_item());
+        QVERIFY(!r.screen->objects().first()->edit_item());
         QVERIFY(!background->scene());
         QVERIFY(!background->m_label->scene());
 
@@ -85,8 +85,8 @@ private slots:
         set_scenes(r);
         r.screen->select(true);
         QVERIFY(r.screen->m_blocked);
-        emit r.screen->m_object_list.first()->add_to_change_queue("zv_object-a.name", "x", "zv_object-a.name",
-                                                                  "");
+        emit r.screen->objects().first()->add_to_change_queue("zv_object-a.name", "x", "zv_object-a.name",
+                                                              "");
         QVERIFY(r.changes.isEmpty());
     }
 
@@ -225,14 +225,14 @@ private slots:
         // The screen is not shown: nothing of it stays in the preview scene, and it stays blocked.
         QVERIFY(r.screen->m_preview_background);
         QVERIFY(r.preview_scene.items().isEmpty());
-        QVERIFY(r.screen->m_object_list.first()->m_blocked);
+        QVERIFY(r.screen->objects().first()->m_blocked);
 
         // A shown screen keeps its items and takes edits again afterwards.
         r.screen->select(true);
         const int items = r.preview_scene.items().size();
         QVERIFY(!r.screen->get_drag_images().isEmpty());
         QCOMPARE(r.preview_scene.items().size(), items);
-        QVERIFY(!r.screen->m_object_list.first()->m_blocked);
+        QVERIFY(!r.screen->objects().first()->m_blocked);
         zv_answer_items::register_kinds();
     }
 
@@ -245,7 +245,7 @@ private slots:
         QCOMPARE(r.screen->m_settings.get_int("hide_object_controls"), 0LL);
         r.screen->grid_size_change(20);
         QVERIFY(r.screen->create_object("<otype>2</otype>", "zv_object-s", false));
-        QCOMPARE(r.screen->m_object_list.last()->m_grid, 20);
+        QCOMPARE(r.screen->objects().last()->m_grid, 20);
     }
 
     void cleanup_hands_the_backgrounds_over()

@@ -48,7 +48,7 @@ public:
     QStringList ids() const
     {
         QStringList out;
-        for (const QPointer<zv_object>& ob : screen->m_object_list) {
+        for (const QPointer<zv_object>& ob : screen->objects()) {
             if (ob)
                 out.append(ob->m_id);
         }

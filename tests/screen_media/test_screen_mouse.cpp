@@ -53,7 +53,7 @@ class test_screen_mouse : public QObject
         m_r->preview_scene.setSceneRect(0, -15, 800, 600);
         m_r->screen->update_style(QString(), zv_test_style_settings());
         m_r->screen->select(true);
-        for (const QPointer<zv_object>& ob : m_r->screen->m_object_list) {
+        for (const QPointer<zv_object>& ob : m_r->screen->objects()) {
             if (finish_animations)
                 finish_animation(ob);
         }

@@ -116,7 +116,7 @@ zv_object* zv_screen_marker::object_with_id(const QString& id) const
 {
     if (id.isEmpty())
         return nullptr;
-    for (const QPointer<zv_object>& ob : m_screen.m_object_list) {
+    for (const QPointer<zv_object>& ob : m_screen.objects()) {
         if (ob && ob->m_id == id)
             return ob;
     }
@@ -176,7 +176,7 @@ void zv_screen_marker::run_all()
 
 void zv_screen_marker::media_links()
 {
-    for (const QPointer<zv_object>& ob : m_screen.m_object_list) {
+    for (const QPointer<zv_object>& ob : m_screen.objects()) {
         if (!ob)
             continue;
         const bool video = ob->m_type == zvob_video;
@@ -200,7 +200,7 @@ void zv_screen_marker::build_order()
         if (zv_object* ob = object_with_id(id))
             m_run.order.append(ob);
     }
-    for (const QPointer<zv_object>& ob : m_screen.m_object_list) {
+    for (const QPointer<zv_object>& ob : m_screen.objects()) {
         if (ob && ob->m_type >= zvob_button && ob->m_type <= zvob_drag &&
             !m_screen.m_results_text_order.contains(ob->m_id)) {
             m_run.order.append(ob);
@@ -454,7 +454,7 @@ void zv_screen_marker::limit_step()
             m_run.published.append(record.object->m_id);
     }
     QList<int> tops;
-    for (const QPointer<zv_object>& ob : m_screen.m_object_list) {
+    for (const QPointer<zv_object>& ob : m_screen.objects()) {
         if (!ob || ob->m_type != zvob_feedback)
             continue;
         const int top = int_of(ob->m_working_data, "position.top");
@@ -570,7 +570,7 @@ void zv_screen_marker::closing_phase()
         }
     }
     bool multiple = false;
-    for (const QPointer<zv_object>& ob : m_screen.m_object_list) {
+    for (const QPointer<zv_object>& ob : m_screen.objects()) {
         if (!ob || m_run.linked_texts.count(ob) < 2)
             continue;
         multiple = true;
@@ -658,7 +658,7 @@ QStringList zv_screen::plain_paragraphs(const QString& zvml)
 QList<s_ob_mark> zv_screen::find_optimal_drag_pattern(int& highest_total, int& lowest_total, int limit)
 {
     QList<s_ob_mark> drags;
-    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+    for (const QPointer<zv_object>& ob : objects()) {
         if (!ob || ob->m_type != zvob_drag)
             continue;
         drags.append(zv_drag_pattern::drag_record(

@@ -81,11 +81,11 @@ void zv_screen::drag_moved(zv_object* drag, bool on_target)
 {
     keep_limit(m_placed_drags_order, drag, on_target, max_selections(m_working_data));
     QString taken;
-    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+    for (const QPointer<zv_object>& ob : objects()) {
         if (ob && ob->m_type == zvob_drag && !ob->answer_text.isEmpty())
             taken += ob->answer_text + QLatin1Char(' ');
     }
-    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+    for (const QPointer<zv_object>& ob : objects()) {
         if (ob && ob->m_type == zvob_drag)
             ob->occupied_targets = taken;
     }
@@ -96,7 +96,7 @@ void zv_screen::drag_moved(zv_object* drag, bool on_target)
 void zv_screen::cheat_call(int state)
 {
     const bool correct = state == Qt::Checked;
-    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+    for (const QPointer<zv_object>& ob : objects()) {
         if (!ob)
             continue;
         if (correct && (ob->m_type == zvob_button || ob->m_type == zvob_hotspot || ob->m_type == zvob_drag))
@@ -108,7 +108,7 @@ void zv_screen::cheat_call(int state)
         return;
     }
     QList<s_ob_mark> records;
-    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+    for (const QPointer<zv_object>& ob : objects()) {
         if (!ob || (ob->m_type != zvob_button && ob->m_type != zvob_hotspot))
             continue;
         s_ob_mark record;
@@ -148,7 +148,7 @@ void zv_screen::reset_call(e_screen_tab_type tab)
     m_selection_order.clear();
     m_placed_drags_order.clear();
     QStringList kept;
-    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+    for (const QPointer<zv_object>& ob : objects()) {
         if (!ob)
             continue;
         ob->current_tab = tab;
@@ -160,7 +160,7 @@ void zv_screen::reset_call(e_screen_tab_type tab)
                 kept.append(id);
         }
     }
-    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+    for (const QPointer<zv_object>& ob : objects()) {
         if (!ob || (ob->m_type == zvob_audio && kept.contains(ob->m_id)))
             continue;
         ob->reset(tab);
@@ -198,8 +198,8 @@ QMenu* zv_screen::build_object_menu(zv_object* ob, e_zvob type)
     if (type == zvob_menu || type == zvob_field || type == zvob_drag) {
         const QString family = family_of(type);
         int targets = 0;
-        for (int position = 0; position < m_object_list.size(); ++position) {
-            zv_object* target = m_object_list.at(position);
+        for (int position = 0; position < objects().size(); ++position) {
+            zv_object* target = objects().at(position);
             if (!target || target == ob || target->m_type != type)
                 continue;
             const QString label = type == zvob_drag
@@ -268,8 +268,8 @@ void zv_screen::object_menu_choice(zv_object* ob, e_zvob type, const QString& da
         return;
     auto copy_targets = [&]() {
         QList<QPair<int, zv_object*>> targets;
-        for (int position = 0; position < m_object_list.size(); ++position) {
-            zv_object* target = m_object_list.at(position);
+        for (int position = 0; position < objects().size(); ++position) {
+            zv_object* target = objects().at(position);
             if (target && target != ob && target->m_type == type)
                 targets.append({position, target});
         }
@@ -304,7 +304,7 @@ void zv_screen::object_menu_choice(zv_object* ob, e_zvob type, const QString& da
             ob->lock_changed(state);
         ob->update_data(key, QString::number(state), false);
     } else if (data == QLatin1String("add_to_results_text")) {
-        for (const QPointer<zv_object>& each : qAsConst(m_object_list)) {
+        for (const QPointer<zv_object>& each : objects()) {
             if (each && each->m_type >= zvob_button && each->m_type <= zvob_drag &&
                 !m_results_text_order.contains(each->m_id))
                 m_results_text_order.append(each->m_id);
@@ -317,7 +317,7 @@ void zv_screen::object_menu_choice(zv_object* ob, e_zvob type, const QString& da
                 continue;
             if (styles.get_string(data).isEmpty())
                 break;
-            for (const QPointer<zv_object>& each : qAsConst(m_object_list)) {
+            for (const QPointer<zv_object>& each : objects()) {
                 if (each && each->m_selected && (each->m_type == zvob_text || each->m_type == zvob_drag))
                     each->change_paragraph_style(QString::number(n));
             }

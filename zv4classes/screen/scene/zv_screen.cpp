@@ -37,23 +37,11 @@ zv_screen::zv_screen(QObject* parent, QString screen_data, QString settings, QSt
     m_file_type = int(qBound<long long>(INT_MIN, m_saved_data.get_int(QStringLiteral("file_type")), INT_MAX));
     m_screen_type =
         int(qBound<long long>(INT_MIN, m_saved_data.get_int(QStringLiteral("screen_type")), INT_MAX));
-    if (m_file_type == 1)
+    if (m_file_type == 1) {
+        m_built = true;
         return;
+    }
     m_groups_list = m_saved_data.get_gap_list(groups_list_key, QStringLiteral(";"));
-
-    int shapes = 0;
-    int menus = 0;
-    int fields = 0;
-    walk_object_list(zv_string(m_saved_data.get_string(object_list_key)),
-                     [&](const QString& id, const QString& data) {
-                         zv_object* ob = make_object(id, data);
-                         if (ob->m_type == zvob_shape)
-                             ob->m_object_number = ++shapes;
-                         else if (ob->m_type == zvob_menu)
-                             ob->m_object_number = ++menus;
-                         else if (ob->m_type == zvob_field)
-                             ob->m_object_number = ++fields;
-                     });
     m_results_text_order = m_saved_data.get_clean_list(results_list_key, QStringLiteral(";"));
     clean_results_text_order();
 }
@@ -83,12 +71,78 @@ void zv_screen::walk_object_list(const zv_string& list, Make make) const
     }
 }
 
+const QList<QPointer<zv_object>>& zv_screen::objects() const
+{
+    if (!m_built)
+        const_cast<zv_screen*>(this)->build_objects();
+    return m_objects;
+}
+
+void zv_screen::build_objects()
+{
+    if (m_built)
+        return;
+    m_built = true;
+    const QString working = m_working_data.get_string(object_list_key);
+    const QString saved = m_saved_data.get_string(object_list_key);
+    // Applied data since the open may have changed the list: each object's saved data is then its
+    // element of the saved list, and an object that list lacks has none, as when it came in shown.
+    const bool unchanged = working == saved;
+    QHash<QString, QString> saved_objects;
+    if (!unchanged)
+        walk_object_list(zv_string(saved), [&](const QString& id, const QString& data) {
+            if (!saved_objects.contains(id))
+                saved_objects.insert(id, data);
+        });
+    int shapes = 0;
+    int menus = 0;
+    int fields = 0;
+    walk_object_list(zv_string(working), [&](const QString& id, const QString& data) {
+        zv_object* ob = make_object(id, data);
+        if (!unchanged)
+            ob->m_saved_data = zv_string(saved_objects.value(id));
+        if (ob->m_type == zvob_shape)
+            ob->m_object_number = ++shapes;
+        else if (ob->m_type == zvob_menu)
+            ob->m_object_number = ++menus;
+        else if (ob->m_type == zvob_field)
+            ob->m_object_number = ++fields;
+        ob->update_style(m_style_folder, m_style_settings);
+        ob->set_grid(m_grid);
+    });
+}
+
+QList<std::pair<QString, QString>> zv_screen::record_objects() const
+{
+    QList<std::pair<QString, QString>> found;
+    walk_object_list(zv_string(m_working_data.get_string(object_list_key)),
+                     [&](const QString& id, const QString& data) {
+                         found.append({id, data});
+                     });
+    return found;
+}
+
+QStringList zv_screen::object_ids() const
+{
+    QStringList ids;
+    if (m_built) {
+        for (const QPointer<zv_object>& ob : m_objects) {
+            if (ob)
+                ids.append(ob->m_id);
+        }
+    } else {
+        walk_object_list(zv_string(m_working_data.get_string(object_list_key)),
+                         [&](const QString& id, const QString&) { ids.append(id); });
+    }
+    return ids;
+}
+
 zv_object* zv_screen::make_object(const QString& id, const QString& data)
 {
     auto* ob = new zv_object(this, id, data, m_settings.m_text, m_edit_scene.data(), m_preview_scene.data(),
                              m_read_only);
     connect_object(ob);
-    m_object_list.append(ob);
+    m_objects.append(ob);
     return ob;
 }
 
@@ -122,17 +176,12 @@ void zv_screen::connect_object(zv_object* ob)
 
 int zv_screen::object_count() const
 {
-    int count = 0;
-    for (const QPointer<zv_object>& ob : m_object_list) {
-        if (ob)
-            ++count;
-    }
-    return count;
+    return object_ids().size();
 }
 
 zv_object* zv_screen::find_object(const QString& id) const
 {
-    for (const QPointer<zv_object>& ob : m_object_list) {
+    for (const QPointer<zv_object>& ob : objects()) {
         if (ob && ob->m_id == id)
             return ob;
     }
@@ -141,11 +190,10 @@ zv_object* zv_screen::find_object(const QString& id) const
 
 void zv_screen::clean_results_text_order()
 {
-    QSet<QString> ids;
-    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
-        if (ob)
-            ids.insert(ob->m_id);
-    }
+    if (m_results_text_order.isEmpty())
+        return;
+    const QStringList listed = object_ids();
+    const QSet<QString> ids(listed.cbegin(), listed.cend());
     QStringList kept;
     for (const QString& id : qAsConst(m_results_text_order)) {
         if (ids.contains(id))
@@ -156,14 +204,22 @@ void zv_screen::clean_results_text_order()
 
 QString zv_screen::object_block(const zv_object* ob)
 {
-    return QLatin1String("\n<") + ob->m_id + QLatin1Char('>') + ob->m_working_data.m_text +
-           QLatin1String("</") + ob->m_id + QLatin1String(">\n");
+    return object_block(ob->m_id, ob->m_working_data.m_text);
+}
+
+QString zv_screen::object_block(const QString& id, const QString& data)
+{
+    return QLatin1String("\n<") + id + QLatin1Char('>') + data + QLatin1String("</") + id +
+           QLatin1String(">\n");
 }
 
 QString zv_screen::object_list_text() const
 {
+    // Unbuilt objects are their record: the list goes as stored, so that saving them changes nothing.
+    if (!m_built)
+        return m_working_data.get_string(object_list_key);
     QString text;
-    for (const QPointer<zv_object>& ob : m_object_list) {
+    for (const QPointer<zv_object>& ob : m_objects) {
         if (ob)
             text += object_block(ob);
     }
@@ -172,6 +228,8 @@ QString zv_screen::object_list_text() const
 
 zv_string zv_screen::current_text() const
 {
+    if (!m_built)
+        return m_working_data;
     zv_string text = m_working_data;
     text.set(object_list_key, object_list_text());
     return text;
@@ -179,7 +237,7 @@ zv_string zv_screen::current_text() const
 
 void zv_screen::store_typing()
 {
-    for (const QPointer<zv_object>& ob : qAsConst(m_object_list))
+    for (const QPointer<zv_object>& ob : qAsConst(m_objects))
         if (ob)
             if (zv_item* edit = ob->edit_item())
                 edit->store_typing();
@@ -189,6 +247,7 @@ QPointer<zv_object> zv_screen::create_object(QString data, QString id, bool reco
 {
     if (!m_edit_scene)
         return nullptr;
+    build_objects();
     if (record && !m_replacing && object_count() >= max_objects) {
         // The limit holds where the author adds objects; data from the station is taken whole.
         m_settings.log_event(
@@ -210,7 +269,7 @@ QPointer<zv_object> zv_screen::create_object(QString data, QString id, bool reco
 QHash<int, int> zv_screen::highest_numbers() const
 {
     QHash<int, int> highest;
-    for (const QPointer<zv_object>& ob : m_object_list) {
+    for (const QPointer<zv_object>& ob : objects()) {
         if (ob && is_numbered(ob->m_type))
             highest[ob->m_type] = qMax(highest.value(ob->m_type), ob->m_object_number);
     }
@@ -263,13 +322,11 @@ void zv_screen::finish_new_objects(const QString& undo_list, const QString& undo
 bool zv_screen::check_object_ids(QStringList& ids) const
 {
     bool found = false;
-    for (const QPointer<zv_object>& ob : m_object_list) {
-        if (!ob)
-            continue;
-        if (ids.contains(ob->m_id))
+    for (const QString& id : object_ids()) {
+        if (ids.contains(id))
             found = true;
         else
-            ids.append(ob->m_id);
+            ids.append(id);
     }
     return found;
 }
@@ -306,12 +363,14 @@ void zv_screen::remove_graphic_items()
 void zv_screen::cleanup()
 {
     m_blocked = true;
-    // The objects are the screen's children: its deferred delete below takes them.
-    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+    // The objects built are the screen's children: its deferred delete below takes them. The screen is
+    // going: none is built from here on.
+    for (const QPointer<zv_object>& ob : qAsConst(m_objects)) {
         if (ob)
             ob->cleanup_with_screen();
     }
-    m_object_list.clear();
+    m_objects.clear();
+    m_built = true;
     m_undo_list.clear();
     m_undo_position = 0;
     release_scene_items();
@@ -321,9 +380,9 @@ void zv_screen::cleanup()
 
 void zv_screen::remove_object_at(int index, bool fade)
 {
-    if (zv_object* ob = m_object_list.at(index))
+    if (zv_object* ob = m_objects.at(index))
         ob->cleanup(fade);
-    m_object_list.removeAt(index);
+    m_objects.removeAt(index);
 }
 
 QString zv_screen::publish_warning_text(const QList<e_publish_warning>& warnings) const
@@ -359,11 +418,33 @@ void zv_screen::update_data(QString tag, QString value, bool saved)
 {
     const bool was_blocked = m_blocked;
     m_blocked = true;
-    if (tag == object_list_key) {
+    if (tag == object_list_key && !m_built) {
+        // Unbuilt objects are their record: the list is written below and read when they are built. The
+        // answers it adds join the results text order, as they would on arriving in built objects.
+        const QStringList had = object_ids();
+        QSet<QString> ids(had.cbegin(), had.cend());
+        bool added = false;
+        walk_object_list(zv_string(value), [&](const QString& id, const QString& data) {
+            if (ids.contains(id))
+                return;
+            ids.insert(id);
+            added = true;
+            if (is_answer(int(zv_string(data).get_int(QStringLiteral("otype")))))
+                m_results_text_order.append(id);
+        });
+        if (added && m_edit_scene) {
+            QStringList kept;
+            for (const QString& id : qAsConst(m_results_text_order))
+                if (ids.contains(id))
+                    kept.append(id);
+            m_results_text_order = kept;
+            m_working_data.set(results_list_key, m_results_text_order.join(QLatin1Char(';')));
+        }
+    } else if (tag == object_list_key) {
         // The objects the list names that the screen lacks (a redone paste, a peer's new objects) are
         // built in one pass and the lists handed out once.
         QSet<QString> ids;
-        for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+        for (const QPointer<zv_object>& ob : qAsConst(m_objects)) {
             if (ob)
                 ids.insert(ob->m_id);
         }
@@ -388,10 +469,10 @@ void zv_screen::update_data(QString tag, QString value, bool saved)
                 built.at(i)->select_items(QSet<QString>());
             finish_new_objects(QString(), QString(), false);
         }
-        for (int i = m_object_list.size() - 1; i >= 0; --i) {
-            const zv_object* ob = m_object_list.at(i);
+        for (int i = m_objects.size() - 1; i >= 0; --i) {
+            const zv_object* ob = m_objects.at(i);
             if (!ob)
-                m_object_list.removeAt(i);
+                m_objects.removeAt(i);
             else if (!value.contains(ob->m_id))
                 remove_object_at(i, true);
         }
@@ -403,7 +484,8 @@ void zv_screen::update_data(QString tag, QString value, bool saved)
         broadcast_results_text_list();
     } else {
         const QStringList parts = tag.split(QLatin1Char('.'), Qt::SkipEmptyParts);
-        if (parts.size() >= 2) {
+        // An unbuilt object takes the value with the record, written below.
+        if (parts.size() >= 2 && m_built) {
             if (zv_object* ob = find_object(parts.first()))
                 ob->update_data(parts.mid(1).join(QLatin1Char('.')), value, saved);
         }
@@ -436,25 +518,34 @@ void zv_screen::merge_object_list(const QString& theirs)
     QSet<QString> base;
     walk_object_list(zv_string(m_saved_data.get_string(object_list_key)),
                      [&](const QString& id, const QString&) { base.insert(id); });
-    QSet<QString> shown;
-    for (const QPointer<zv_object>& ob : qAsConst(m_object_list))
-        if (ob)
-            shown.insert(ob->m_id);
+    // This author's list as it stands, (id, block) in list order: from the objects, or from the record
+    // while they are unbuilt.
+    QList<std::pair<QString, QString>> mine;
+    if (m_built) {
+        for (const QPointer<zv_object>& ob : qAsConst(m_objects))
+            if (ob)
+                mine.append({ob->m_id, object_block(ob)});
+    } else {
+        for (const std::pair<QString, QString>& ob : record_objects())
+            mine.append({ob.first, object_block(ob.first, ob.second)});
+    }
+    QHash<QString, QString> shown;
+    for (const std::pair<QString, QString>& ob : qAsConst(mine))
+        if (!shown.contains(ob.first))
+            shown.insert(ob.first, ob.second);
     QSet<QString> listed;
     QString merged;
     walk_object_list(zv_string(theirs), [&](const QString& id, const QString& data) {
         listed.insert(id);
-        if (base.contains(id) && !shown.contains(id))
-            return;
-        if (const zv_object* ob = find_object(id))
-            merged += object_block(ob);
-        else
-            merged += QLatin1String("\n<") + id + QLatin1Char('>') + data + QLatin1String("</") + id +
-                      QLatin1String(">\n");
+        const auto at = shown.constFind(id);
+        if (at != shown.constEnd())
+            merged += at.value();
+        else if (!base.contains(id))
+            merged += object_block(id, data);
     });
-    for (const QPointer<zv_object>& ob : qAsConst(m_object_list))
-        if (ob && !listed.contains(ob->m_id) && !base.contains(ob->m_id))
-            merged += object_block(ob);
+    for (const std::pair<QString, QString>& ob : qAsConst(mine))
+        if (!listed.contains(ob.first) && !base.contains(ob.first))
+            merged += ob.second;
     update_data(object_list_key, merged, false);
     m_saved_data.set(object_list_key, theirs);
 }
@@ -463,8 +554,8 @@ void zv_screen::wipe_changes()
 {
     m_working_data = m_saved_data;
     QList<int> gone;
-    for (int i = 0; i < m_object_list.size(); ++i) {
-        zv_object* ob = m_object_list.at(i);
+    for (int i = 0; i < m_objects.size(); ++i) {
+        zv_object* ob = m_objects.at(i);
         if (!ob)
             continue;
         if (ob->m_saved_data.is_empty()) {
@@ -475,7 +566,7 @@ void zv_screen::wipe_changes()
         }
     }
     for (int i = gone.size() - 1; i >= 0; --i)
-        m_object_list.removeAt(gone.at(i));
+        m_objects.removeAt(gone.at(i));
     broadcast_shape_objects();
 }
 

@@ -100,7 +100,6 @@ public:
     QStringList m_groups_list;
     QStringList m_results_text_order;
     zv_protective_screen* m_cover = nullptr;
-    QList<QPointer<zv_object>> m_object_list;
     QList<QPointer<zv_object>> m_selection_order;
     QList<QPointer<zv_object>> m_placed_drags_order;
     int m_grid = 0;
@@ -108,11 +107,18 @@ public:
     QList<QGraphicsItem*> m_remove_list;
     zv_encrypt m_cipher;
 
-    // Objects.
+    // Objects. A screen is opened as its record: its objects are built from the working data's object
+    // list on first need (showing it, an edit, its preview or publishing); until then the ids, the count
+    // and the object list text are read from the record, and applied data changes only the record.
+    const QList<QPointer<zv_object>>& objects() const;
+    bool objects_built() const { return m_built; }
+    // The object ids in list order.
+    QStringList object_ids() const;
     QPointer<zv_object> create_object(QString data, QString id, bool record);
     bool check_object_ids(QStringList& ids) const;
     void cleanup();
-    // The object list text built from every object's working data, in object list order.
+    // The object list text built from every object's working data, in object list order; the working
+    // data's list as stored while the objects are unbuilt.
     QString object_list_text() const;
     // The screen as the author sees it: its working data with the objects' working data in the object
     // list (an object's move or text reaches the screen's working data only with the feed's echo).
@@ -121,6 +127,7 @@ public:
     void store_typing();
     // One object's block of the object list text: a newline, its element, a newline.
     static QString object_block(const zv_object* ob);
+    static QString object_block(const QString& id, const QString& data);
     int object_count() const;
     zv_object* find_object(const QString& id) const;
 
@@ -259,6 +266,13 @@ public:
     void forget_scene_item(QGraphicsItem* item);
 
 private:
+    QList<QPointer<zv_object>> m_objects;
+    bool m_built = false;
+    // Makes the objects of the working data's object list, each with its saved data from the saved list
+    // (none for an object the saved list lacks), and hands them the screen's settings and style.
+    void build_objects();
+    // The objects' ids and data as the record holds them, in list order.
+    QList<std::pair<QString, QString>> record_objects() const;
     zv_object* make_object(const QString& id, const QString& data);
     void connect_object(zv_object* ob);
     // The highest object number of each numbered type on the screen.

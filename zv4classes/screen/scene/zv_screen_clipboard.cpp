@@ -179,7 +179,7 @@ bool zv_screen_clipboard::is_object_id(const QString& id)
 
 zv_object* zv_screen::edited_text_object() const
 {
-    for (const QPointer<zv_object>& ob : m_object_list) {
+    for (const QPointer<zv_object>& ob : objects()) {
         if (!ob || ob->m_type != zvob_text)
             continue;
         zv_graphics_text_item* item = ob->edit_text_item();
@@ -280,7 +280,7 @@ void zv_screen::paste_object()
     };
     QSet<std::pair<QString, QString>> places;
     QSet<QString> ids;
-    for (const QPointer<zv_object>& other : qAsConst(m_object_list)) {
+    for (const QPointer<zv_object>& other : objects()) {
         if (!other)
             continue;
         places.insert(place_key(other->m_working_data));
@@ -326,8 +326,8 @@ void zv_screen::delete_object()
     const QString undo_list = object_list_text();
     const QString undo_results = m_working_data.get_string(results_list_key);
     QList<int> positions;
-    for (int i = 0; i < m_object_list.size(); ++i) {
-        zv_object* ob = m_object_list.at(i);
+    for (int i = 0; i < objects().size(); ++i) {
+        zv_object* ob = objects().at(i);
         if (!ob || !ob->m_selected)
             continue;
         m_results_text_order.removeAll(ob->m_id);
@@ -340,7 +340,7 @@ void zv_screen::delete_object()
                              undo_results);
     m_working_data.set(results_list_key, results);
     for (int i = positions.size() - 1; i >= 0; --i)
-        m_object_list.removeAt(positions.at(i));
+        m_objects.removeAt(positions.at(i));
     update_object_area_info();
     const QString list_text = object_list_text();
     emit add_change_to_queue(m_zvid, m_screen_reference, object_list_key, list_text, object_list_key,

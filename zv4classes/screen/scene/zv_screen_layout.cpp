@@ -10,7 +10,7 @@
 QList<zv_object*> zv_screen::selected_objects() const
 {
     QList<zv_object*> out;
-    for (const QPointer<zv_object>& ob : m_object_list) {
+    for (const QPointer<zv_object>& ob : objects()) {
         if (ob && ob->m_selected)
             out.append(ob);
     }
@@ -20,7 +20,7 @@ QList<zv_object*> zv_screen::selected_objects() const
 void zv_screen::select_all()
 {
     QStringList ids;
-    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+    for (const QPointer<zv_object>& ob : objects()) {
         if (ob)
             ids.append(ob->m_id);
     }
@@ -29,7 +29,7 @@ void zv_screen::select_all()
 
 void zv_screen::object_focus_call(QString caller, bool deselect)
 {
-    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+    for (const QPointer<zv_object>& ob : objects()) {
         if (ob && ob->m_id != caller)
             ob->end_editing(deselect);
     }
@@ -171,8 +171,8 @@ int zv_screen::next_tab_object(const QString& id) const
     QList<s_text_object> candidates;
     long long l0 = 0;
     long long t0 = 0;
-    for (int i = 0; i < m_object_list.size(); ++i) {
-        const zv_object* ob = m_object_list.at(i);
+    for (int i = 0; i < objects().size(); ++i) {
+        const zv_object* ob = objects().at(i);
         if (!ob || (ob->m_type != zvob_text && ob->m_type != zvob_drag))
             continue;
         const zv_string position(ob->m_working_data.get_string(QStringLiteral("position")));
@@ -215,7 +215,7 @@ void zv_screen::tab_to_next_control_slot(QString obid)
     const int index = next_tab_object(obid);
     if (index < 0)
         return;
-    zv_object* ob = m_object_list.at(index);
+    zv_object* ob = objects().at(index);
     if (ob->m_type == zvob_text) {
         if (zv_item* item = ob->edit_item())
             item->set_selected(true, true);

@@ -52,7 +52,7 @@ QStringList zv_screen::get_pasteboard_menu_items() const
 {
     QStringList entries;
     for (int type : {zvob_text, zvob_drag, zvob_field, zvob_menu, zvob_shape}) {
-        for (const QPointer<zv_object>& ob : m_object_list) {
+        for (const QPointer<zv_object>& ob : objects()) {
             if (!ob || ob->m_type != type)
                 continue;
             QString label;
@@ -99,7 +99,7 @@ void zv_screen::paste_text(QString target, QString text)
     if (lines.isEmpty())
         return;
     auto holder = [this](const QString& key, bool whole_number) -> zv_object* {
-        for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+        for (const QPointer<zv_object>& ob : objects()) {
             if (!ob)
                 continue;
             const QString& saved = ob->m_saved_data.m_text;

@@ -16,7 +16,7 @@ QString zv_screen::published_images(int type, e_image_source source)
 {
     if (!m_edit_scene || !m_preview_scene)
         return QString();
-    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+    for (const QPointer<zv_object>& ob : objects()) {
         if (ob)
             ob->set_blocked_state(true);
     }
@@ -31,7 +31,7 @@ QString zv_screen::published_images(int type, e_image_source source)
         m_preview_background->add_to_scene(m_preview_scene);
     }
     QString images;
-    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+    for (const QPointer<zv_object>& ob : objects()) {
         if (!ob || ob->m_type != type)
             continue;
         if (source == images_from_record) {
@@ -48,7 +48,7 @@ QString zv_screen::published_images(int type, e_image_source source)
     if (!m_selected && background_made)
         m_preview_background->remove_from_scene();
     // Objects take back the screen's own blocking, so edits after publishing are not dropped.
-    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+    for (const QPointer<zv_object>& ob : objects()) {
         if (ob)
             ob->set_blocked_state(m_selected ? m_blocked : true);
     }

@@ -61,18 +61,18 @@ void zv_screen::select(bool show)
     if (!m_selected && !show)
         return;
     if (!show) {
-        for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+        for (const QPointer<zv_object>& ob : objects()) {
             if (ob && ob->m_key_timer.is_active())
                 ob->register_key_action();
         }
     }
     m_blocked = true;
-    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+    for (const QPointer<zv_object>& ob : objects()) {
         if (ob)
             ob->set_blocked_state(true);
     }
     if (m_selected && !show) {
-        for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+        for (const QPointer<zv_object>& ob : objects()) {
             if (ob)
                 ob->hide();
         }
@@ -104,7 +104,7 @@ void zv_screen::select(bool show)
     }
 
     const bool hide_controls = m_settings.get_int(QStringLiteral("hide_object_controls"), 0) == 1;
-    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+    for (const QPointer<zv_object>& ob : objects()) {
         if (!ob)
             continue;
         ob->display(animation_fade_in, e_screen_type(m_screen_type));
@@ -114,7 +114,7 @@ void zv_screen::select(bool show)
     broadcast_results_text_list();
     hide_all_feedback_areas();
     m_blocked = m_read_only;
-    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+    for (const QPointer<zv_object>& ob : objects()) {
         if (ob)
             ob->set_blocked_state(m_read_only);
     }
@@ -126,7 +126,7 @@ void zv_screen::repair_duplicate_ids()
 {
     QSet<QString> seen;
     QStringList duplicates;
-    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+    for (const QPointer<zv_object>& ob : objects()) {
         if (!ob)
             continue;
         if (seen.contains(ob->m_id)) {
@@ -138,8 +138,8 @@ void zv_screen::repair_duplicate_ids()
     }
     for (const QString& id : qAsConst(duplicates)) {
         select_items(QStringList());
-        for (int i = 0; i < m_object_list.size(); ++i) {
-            zv_object* ob = m_object_list.at(i);
+        for (int i = 0; i < objects().size(); ++i) {
+            zv_object* ob = objects().at(i);
             if (!ob || ob->m_id != id)
                 continue;
             if (ob->m_saved_data.is_empty())
@@ -173,7 +173,7 @@ void zv_screen::update_style(QString style_folder, QString style_settings)
         if (background && background->scene())
             background->update_style(style_folder, style_settings);
     }
-    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+    for (const QPointer<zv_object>& ob : m_objects) {
         if (ob)
             ob->update_style(style_folder, style_settings);
     }
@@ -183,7 +183,7 @@ void zv_screen::update_style(QString style_folder, QString style_settings)
 void zv_screen::grid_size_change(int spacing)
 {
     m_grid = spacing;
-    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+    for (const QPointer<zv_object>& ob : m_objects) {
         if (ob)
             ob->set_grid(spacing);
     }
@@ -192,7 +192,7 @@ void zv_screen::grid_size_change(int spacing)
 void zv_screen::update_last_import_dir(QString folder)
 {
     m_settings.set(QStringLiteral("last_import_dir"), folder);
-    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+    for (const QPointer<zv_object>& ob : m_objects) {
         if (ob)
             ob->update_last_import_dir(folder);
     }
@@ -201,7 +201,7 @@ void zv_screen::update_last_import_dir(QString folder)
 void zv_screen::set_advanced_controls(int value)
 {
     m_settings.set(QStringLiteral("show_advanced_controls"), value);
-    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+    for (const QPointer<zv_object>& ob : m_objects) {
         if (ob)
             ob->set_advanced_controls(value);
     }
@@ -210,7 +210,7 @@ void zv_screen::set_advanced_controls(int value)
 void zv_screen::set_show_text_links(int value)
 {
     m_settings.set(QStringLiteral("show_text_links"), value);
-    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+    for (const QPointer<zv_object>& ob : m_objects) {
         if (ob)
             ob->set_show_text_links(value);
     }
@@ -221,7 +221,7 @@ void zv_screen::set_hide_object_controls(int value)
     if (m_settings.get_int(QStringLiteral("hide_object_controls"), 0) == value)
         return;
     m_settings.set(QStringLiteral("hide_object_controls"), value);
-    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+    for (const QPointer<zv_object>& ob : m_objects) {
         if (ob)
             ob->hide_object_controls(value == 1);
     }
@@ -230,7 +230,7 @@ void zv_screen::set_hide_object_controls(int value)
 void zv_screen::select_items(QStringList object_ids)
 {
     const QSet<QString> ids(object_ids.cbegin(), object_ids.cend());
-    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+    for (const QPointer<zv_object>& ob : m_objects) {
         if (ob)
             ob->select_items(ids);
     }
@@ -238,7 +238,7 @@ void zv_screen::select_items(QStringList object_ids)
 
 void zv_screen::broadcast_results_text_list()
 {
-    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+    for (const QPointer<zv_object>& ob : m_objects) {
         if (ob)
             ob->update_results_text_setting(m_results_text_order);
     }
@@ -247,11 +247,11 @@ void zv_screen::broadcast_results_text_list()
 void zv_screen::broadcast_shape_objects()
 {
     QList<zv_object*> shapes;
-    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+    for (const QPointer<zv_object>& ob : m_objects) {
         if (ob && ob->m_type == zvob_shape)
             shapes.append(ob);
     }
-    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+    for (const QPointer<zv_object>& ob : m_objects) {
         if (ob && ob->m_type == zvob_drag)
             ob->here_is_the_shape_object_list(shapes);
     }
@@ -259,9 +259,9 @@ void zv_screen::broadcast_shape_objects()
 
 void zv_screen::update_object_area_info()
 {
-    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+    for (const QPointer<zv_object>& ob : m_objects) {
         if (ob)
-            ob->update_object_list(m_object_list);
+            ob->update_object_list(m_objects);
     }
 }
 
@@ -320,7 +320,7 @@ void zv_screen::highlight_object_slot(QString obid, e_highlight_type highlight_t
 
 void zv_screen::highlight_all_objects(bool display)
 {
-    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+    for (const QPointer<zv_object>& ob : m_objects) {
         if (ob)
             ob->highlight_object(display, highlight_blue);
     }
@@ -328,7 +328,7 @@ void zv_screen::highlight_all_objects(bool display)
 
 void zv_screen::remove_all_highlights()
 {
-    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+    for (const QPointer<zv_object>& ob : m_objects) {
         if (ob)
             ob->highlight_object(false, highlight_red);
     }

@@ -12,7 +12,7 @@ const QString show_feedbacks_key = QStringLiteral("show_feedbacks");
 QStringList zv_screen::display_links(bool unselected_only) const
 {
     QStringList ids;
-    for (const QPointer<zv_object>& ob : m_object_list) {
+    for (const QPointer<zv_object>& ob : m_objects) {
         if (!ob || (unselected_only && ob->m_selected))
             continue;
         const int links = ob->m_type == zvob_feedback ? 5 : ob->m_type == zvob_picture ? 1 : 0;
@@ -45,7 +45,7 @@ void zv_screen::hide_all_feedback_areas()
 void zv_screen::hide_object_if_linked(QString obid)
 {
     bool linked = false;
-    for (const QPointer<zv_object>& ob : qAsConst(m_object_list)) {
+    for (const QPointer<zv_object>& ob : m_objects) {
         if (ob && ob->m_type == zvob_picture && ob->m_id != obid &&
             ob->m_working_data.get_string(QStringLiteral("display_link_0")) == obid) {
             linked = true;

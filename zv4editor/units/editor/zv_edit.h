@@ -647,7 +647,7 @@ private:
     void fill_version_settings(const QString& record_text);
     void fill_rule_row(int row, const QString& id, const zv_string& rule, const zv_string& record,
                        const zv_string& categories, bool writable);
-    void clear_rule_row(int row, bool writable);
+    void clear_rule_row(int row, bool writable, const QString& type_tooltip);
     void fill_category_row(int row, const QString& id, const zv_string& category, const QStringList& screens,
                            bool writable);
     void clear_category_row(int row, bool writable);

@@ -34,15 +34,14 @@ zv_tree_item* zv_edit::next_version_row(const QString& zvid) const
 
 void zv_edit::connect_screen(zv_screen* screen)
 {
-    connect(screen, SIGNAL(add_change_to_queue(QString, QString, QString, QString, QString, QString)), this,
-            SLOT(add_change_to_queue(QString, QString, QString, QString, QString, QString)));
-    connect(screen, SIGNAL(set_undo_and_redo()), this, SLOT(set_undo_and_redo()));
-    connect(screen, SIGNAL(set_last_import_directory(QString)), this,
-            SLOT(set_last_import_directory(QString)));
-    connect(screen, SIGNAL(ask_for_pasteboard_action(QString)), this, SLOT(ask_for_pasteboard(QString)));
-    connect(screen, SIGNAL(msg_display(QString)), this, SIGNAL(msg_display(QString)));
-    connect(screen, SIGNAL(zoom(e_scale_type)), this, SLOT(zoom_layout(e_scale_type)));
-    connect(screen, SIGNAL(preview_zoom(e_scale_type)), this, SLOT(zoom_preview(e_scale_type)));
+    // Typed connections: a content opens hundreds of screens, and each string connection is looked up.
+    connect(screen, &zv_screen::add_change_to_queue, this, &zv_edit::add_change_to_queue);
+    connect(screen, &zv_screen::set_undo_and_redo, this, &zv_edit::set_undo_and_redo);
+    connect(screen, &zv_screen::set_last_import_directory, this, &zv_edit::set_last_import_directory);
+    connect(screen, &zv_screen::ask_for_pasteboard_action, this, &zv_edit::ask_for_pasteboard);
+    connect(screen, &zv_screen::msg_display, this, &zv_edit::msg_display);
+    connect(screen, &zv_screen::zoom, this, &zv_edit::zoom_layout);
+    connect(screen, &zv_screen::preview_zoom, this, &zv_edit::zoom_preview);
 }
 
 void zv_edit::update_data(QString entry_text)

@@ -11,10 +11,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
+#include <QHash>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QVector>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -120,9 +122,12 @@ void zv_edit::display_versions_and_questions(QString record)
             m_screen_order << screen->m_zvid;
     // The version's screens follow the screen order, so that every walk over them meets them as the
     // tree shows them.
+    QHash<QString, int> order;
+    for (int i = m_screen_order.size() - 1; i >= 0; --i)
+        order.insert(m_screen_order.at(i), i);
     std::stable_sort(next.screens.begin(), next.screens.end(),
-                     [this](const QPointer<zv_screen>& a, const QPointer<zv_screen>& b) {
-                         return m_screen_order.indexOf(a->m_zvid) < m_screen_order.indexOf(b->m_zvid);
+                     [&order](const QPointer<zv_screen>& a, const QPointer<zv_screen>& b) {
+                         return order.value(a->m_zvid, -1) < order.value(b->m_zvid, -1);
                      });
     m_screens << next;
 
@@ -360,24 +365,24 @@ bool zv_edit::check_for_duplicate_objects_across_screens()
     const s_screen_list* entry = version_entry(-1);
     if (!entry)
         return false;
-    // A set, not the screens' running list: a content of thousands of objects is checked in linear time.
-    QSet<QString> ids;
+    // Every id with its screen, sorted by id and otherwise kept in screen order: each one after the first
+    // of its id repeats it. One sort of the content's ids, in linear memory and without a node per id.
+    QVector<std::pair<QString, int>> ids;
+    for (int index = 0; index < entry->screens.size(); ++index)
+        if (const zv_screen* screen = entry->screens.at(index))
+            for (const QString& id : screen->object_ids())
+                ids.append({id, index});
+    std::stable_sort(
+        ids.begin(), ids.end(),
+        [](const std::pair<QString, int>& a, const std::pair<QString, int>& b) { return a.first < b.first; });
+    QVector<bool> repeated(entry->screens.size(), false);
+    for (int i = 1; i < ids.size(); ++i)
+        if (ids.at(i).first == ids.at(i - 1).first)
+            repeated[ids.at(i).second] = true;
     QStringList names;
-    for (const QPointer<zv_screen>& screen : entry->screens) {
-        if (!screen)
-            continue;
-        bool repeated = false;
-        for (const QPointer<zv_object>& ob : qAsConst(screen->m_object_list)) {
-            if (!ob)
-                continue;
-            if (ids.contains(ob->m_id))
-                repeated = true;
-            else
-                ids.insert(ob->m_id);
-        }
-        if (repeated)
-            names << zv_string::typed_text(screen->m_screen_reference);
-    }
+    for (int index = 0; index < entry->screens.size(); ++index)
+        if (repeated.at(index) && entry->screens.at(index))
+            names << zv_string::typed_text(entry->screens.at(index)->m_screen_reference);
     if (names.isEmpty())
         return false;
     emit msg_display(zv_plain_text(m_texts.get_string(QStringLiteral("publish.duplicate_object_id_warning")) +

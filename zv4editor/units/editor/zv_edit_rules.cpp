@@ -76,7 +76,7 @@ QStringList zv_edit::table_order(const QTableWidget* table, int tick_column, int
     return order;
 }
 
-void zv_edit::clear_rule_row(int row, bool writable)
+void zv_edit::clear_rule_row(int row, bool writable, const QString& type_tooltip)
 {
     for (int column = 0; column < m_rules_table->columnCount(); ++column) {
         QTableWidgetItem* cell = new_cell(Qt::NoItemFlags);
@@ -84,7 +84,7 @@ void zv_edit::clear_rule_row(int row, bool writable)
             cell->setFlags(writable ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::NoItemFlags);
             cell->setCheckState(Qt::Unchecked);
         } else if (column == rc_type) {
-            cell->setToolTip(m_texts.get_string(QStringLiteral("rule_type_tooltip")));
+            cell->setToolTip(type_tooltip);
         } else if (column == rc_text) {
             cell->setTextAlignment(int(Qt::AlignVCenter | Qt::AlignLeft));
         }
@@ -191,13 +191,15 @@ void zv_edit::display_pass_rules(QString record_text, bool scroll_to_top)
     // The rules name the categories of the record they are shown with.
     const zv_string categories(record.get_string(QStringLiteral("zvcats")));
     const int rows = m_rules_table->rowCount();
+    // Looked up once: the text store is the whole specification.
+    const QString type_tooltip = m_texts.get_string(QStringLiteral("rule_type_tooltip"));
     if (m_rules_table->columnCount() >= rule_columns) {
         for (int row = 0; row < rows; ++row) {
             if (row < ids.size())
                 fill_rule_row(row, ids.at(row), zv_string(rules.get_string(ids.at(row))), record, categories,
                               writable);
             else
-                clear_rule_row(row, writable);
+                clear_rule_row(row, writable, type_tooltip);
         }
     }
     connect(m_rules_table, SIGNAL(cellChanged(int, int)), this, SLOT(rule_text_changed(int, int)));

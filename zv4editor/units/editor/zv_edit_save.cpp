@@ -80,7 +80,8 @@ void zv_edit::rebase_whole_lists(s_change& change, const zv_screen& screen)
     if (change.change_list.contains(object_item)) {
         QList<QPair<QString, QString>> own;
         for (const QString& tag : tags)
-            if (tag.contains(QLatin1Char('.')) && screen.find_object(tag.section(QLatin1Char('.'), 0, 0)))
+            if (tag.contains(QLatin1Char('.')) &&
+                screen.object_ids().contains(tag.section(QLatin1Char('.'), 0, 0)))
                 own << qMakePair(tag, change.change_data.get_string(tag));
         change.change_data.set(object_list_tag, screen.object_list_text());
         for (const auto& value : qAsConst(own))
