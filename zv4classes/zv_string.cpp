@@ -3,6 +3,8 @@
 
 #include "zv_string_search.h"
 
+#include <QVector>
+
 zv_string::zv_string() = default;
 
 zv_string::zv_string(QString text) : m_text(std::move(text))
@@ -28,25 +30,97 @@ void zv_string::replace(QString before, QString after)
     m_text.replace(before, after, Qt::CaseSensitive);
 }
 
-QString zv_string::get_string(QString key) const
+namespace {
+
+// Where key's value lies in text: the first element of each name of the key inside the one before it.
+bool value_range(const QString& text, const QString& key, zv_text::range& found)
 {
-    zv_text::range found{0, m_text.size()};
-    if (!key.contains(QLatin1Char('.'))) {
+    found = {0, text.size()};
+    return zv_string::walk_key_names(key, [&](QStringView name) {
         zv_text::element element;
-        if (!zv_text::find_element(m_text, found, key, element)) {
-            return QString();
-        }
-        return m_text.mid(element.value_begin, element.value_end - element.value_begin);
-    }
-    // Each name is looked for inside the value of the one before it.
-    const bool all = walk_key_names(key, [&](QStringView name) {
-        zv_text::element element;
-        if (!zv_text::find_element(m_text, found, name, element))
+        if (!zv_text::find_element(text, found, name, element))
             return false;
         found = {element.value_begin, element.value_end};
         return true;
     });
-    return all ? m_text.mid(found.begin, found.end - found.begin) : QString();
+}
+
+} // namespace
+
+QString zv_string::get_string(QString key) const
+{
+    zv_text::range found{0, m_text.size()};
+    if (!value_range(m_text, key, found)) {
+        return QString();
+    }
+    return m_text.mid(found.begin, found.end - found.begin);
+}
+
+QStringList zv_string::get_strings(const QStringList& keys) const
+{
+    QStringList values;
+    values.reserve(keys.size());
+    // Each plain key's first opening tag, found in one walk over the tags of the text.
+    QVector<int> opening(keys.size(), -1);
+    int wanted = 0;
+    for (int i = 0; i < keys.size(); ++i) {
+        values << QString();
+        if (keys.at(i).contains(QLatin1Char('.')))
+            values[i] = get_string(keys.at(i));
+        else
+            ++wanted;
+    }
+    const QStringView text(m_text);
+    for (qsizetype at = text.indexOf(QLatin1Char('<')); wanted > 0 && at >= 0;
+         at = text.indexOf(QLatin1Char('<'), at + 1)) {
+        const QStringView rest = text.mid(at + 1);
+        for (int i = 0; i < keys.size(); ++i) {
+            const QString& key = keys.at(i);
+            if (opening.at(i) >= 0 || key.contains(QLatin1Char('.')) || rest.size() <= key.size() ||
+                rest.at(key.size()) != QLatin1Char('>') || !rest.startsWith(key))
+                continue;
+            opening[i] = int(at);
+            --wanted;
+        }
+    }
+    for (int i = 0; i < keys.size(); ++i) {
+        if (opening.at(i) < 0)
+            continue;
+        const int value_begin = opening.at(i) + keys.at(i).size() + 2;
+        const zv_text::tag_pattern closing(keys.at(i), true);
+        const int value_end = zv_text::index_in(m_text, {value_begin, m_text.size()}, closing.view());
+        if (value_end >= 0)
+            values[i] = m_text.mid(value_begin, value_end - value_begin);
+    }
+    return values;
+}
+
+QStringList zv_string::get_part_tag_names(const QString& key, const QString& prefix) const
+{
+    QStringList names;
+    zv_text::range list{0, m_text.size()};
+    if (!value_range(m_text, key, list))
+        return names;
+    // The walk of get_string_part_tag over a copy of the value, every search kept inside the value.
+    const zv_text::tag_pattern start(prefix, false);
+    const QStringView opening = start.view().left(start.size() - 1);
+    int from = list.begin;
+    for (;;) {
+        const int at = zv_text::index_in(m_text, {from, list.end}, opening);
+        if (at < 0)
+            break;
+        const int name_end = m_text.indexOf(QLatin1Char('>'), at + 1);
+        if (name_end < 0 || name_end >= list.end)
+            break;
+        const QStringView name = QStringView(m_text).mid(at + 1, name_end - at - 1);
+        zv_text::element element;
+        if (!zv_text::find_element(m_text, {from, list.end}, name, element))
+            break;
+        from = element.end;
+        if (element.value_end > element.value_begin)
+            names << name.toString();
+    }
+    return names;
 }
 
 QByteArray zv_string::get_bytes(QString key) const

@@ -96,6 +96,11 @@ public:
     QString get_from_list(QString tag);
     QString get_string_part_tag(long long& pos, QString& prefix) const;
     QString get_string_part_tag(QString& prefix) const;
+    // The values of several keys in one pass over the text, each as get_string reads it.
+    QStringList get_strings(const QStringList& keys) const;
+    // The names of the elements in key's value whose names begin with prefix and that hold a value, in
+    // the order and with the stops of a get_string_part_tag walk over that value, no value copied.
+    QStringList get_part_tag_names(const QString& key, const QString& prefix) const;
 
     // Writing.
     void set(QString key, QString value);

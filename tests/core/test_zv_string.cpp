@@ -31,6 +31,9 @@ private slots:
         QTest::newRow("same name nested ends at first closing") << "<a><a>x</a></a>"
                                                                 << "a"
                                                                 << "<a>x";
+        QTest::newRow("longer name first") << "<kk>1</kk><k>v</k>"
+                                           << "k"
+                                           << "v";
         QTest::newRow("case sensitive") << "<K>1</K>"
                                         << "k"
                                         << "";
@@ -92,6 +95,11 @@ private slots:
         const zv_string record(text);
         QCOMPARE(record.get_string(key), expected);
         QCOMPARE(record.get_bytes(key), expected.toUtf8());
+        // Read beside other keys in one pass, each key reads the same, a repeated key twice.
+        QCOMPARE(record.get_strings({"a", key, "b", key, "k"}),
+                 QStringList({record.get_string("a"), expected, record.get_string("b"), expected,
+                              record.get_string("k")}));
+        QCOMPARE(record.get_strings({}), QStringList());
     }
 
     void reads_numbers_data()
@@ -372,6 +380,54 @@ private slots:
         long long at = 0;
         QCOMPARE(zv_string("<zv_a").get_string_part_tag(at, unfinished), QString());
         QCOMPARE(at, 0LL);
+    }
+
+    void names_elements_by_prefix_as_the_walk_meets_them_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("plain") << "<zv_object-1>a</zv_object-1><other>x</other><zv_object-2>b</zv_object-2>"
+                               << "";
+        QTest::newRow("empty element is passed over")
+            << "<zv_object-1></zv_object-1><zv_object-2>b</zv_object-2>"
+            << "";
+        QTest::newRow("same name twice") << "<zv_object-1>a</zv_object-1><zv_object-1>b</zv_object-1>"
+                                         << "";
+        QTest::newRow("unclosed element ends the walk")
+            << "<zv_object-1>a</zv_object-1><zv_object-2>b<zv_object-3>c</zv_object-3>"
+            << "</zv_object-2>";
+        QTest::newRow("name unfinished inside the list") << "<zv_object-1>a</zv_object-1><zv_object-2"
+                                                         << "><zv_object-2>b</zv_object-2>";
+        QTest::newRow("elements after the list are not its own") << "<zv_object-1>a</zv_object-1>"
+                                                                 << "<zv_object-2>b</zv_object-2>";
+        QTest::newRow("nested prefix") << "<zv_object-1><zv_object-2>b</zv_object-2></zv_object-1>"
+                                       << "";
+        QTest::newRow("empty list") << ""
+                                    << "<zv_object-1>a</zv_object-1>";
+        const QString padding = QString(5000, QLatin1Char('x'));
+        QTest::newRow("long list") << "<zv_object-1>" + padding + "</zv_object-1><zv_object-2>b</zv_object-2>"
+                                   << "</zv_object-1>";
+    }
+    void names_elements_by_prefix_as_the_walk_meets_them()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, after);
+        const zv_string screen("<zvid>s</zvid><object_list>" + list + "</object_list>" + after);
+        // The reference: the walk over a copy of the list.
+        const zv_string copy(screen.get_string("object_list"));
+        QStringList walked;
+        long long pos = 0;
+        for (;;) {
+            QString name = "zv_object";
+            const long long before = pos;
+            const QString value = copy.get_string_part_tag(pos, name);
+            if (pos == before)
+                break;
+            if (!value.isEmpty())
+                walked << name;
+        }
+        QCOMPARE(screen.get_part_tag_names("object_list", "zv_object"), walked);
+        QCOMPARE(zv_string(after).get_part_tag_names("object_list", "zv_object"), QStringList());
     }
 
     void splits_lists()

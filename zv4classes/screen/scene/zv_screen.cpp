@@ -33,16 +33,22 @@ zv_screen::zv_screen(QObject* parent, QString screen_data, QString settings, QSt
       m_screen_reference(screen_reference), m_settings(settings), m_rights(rights),
       m_preview_scene(preview_scene), m_read_only(read_only)
 {
-    m_zvid = m_saved_data.get_string(QStringLiteral("zvid"));
-    m_file_type = int(qBound<long long>(INT_MIN, m_saved_data.get_int(QStringLiteral("file_type")), INT_MAX));
-    m_screen_type =
-        int(qBound<long long>(INT_MIN, m_saved_data.get_int(QStringLiteral("screen_type")), INT_MAX));
+    // The record's keys read in one pass: a missing one would otherwise cost a walk over the whole text.
+    const QStringList values =
+        m_saved_data.get_strings({QStringLiteral("zvid"), QStringLiteral("file_type"),
+                                  QStringLiteral("screen_type"), groups_list_key, results_list_key});
+    const auto number = [](const QString& text) {
+        return int(qBound<long long>(INT_MIN, text.toLongLong(nullptr, 10), INT_MAX));
+    };
+    m_zvid = values.at(0);
+    m_file_type = number(values.at(1));
+    m_screen_type = number(values.at(2));
     if (m_file_type == 1) {
         m_built = true;
         return;
     }
-    m_groups_list = m_saved_data.get_gap_list(groups_list_key, QStringLiteral(";"));
-    m_results_text_order = m_saved_data.get_clean_list(results_list_key, QStringLiteral(";"));
+    m_groups_list = values.at(3).split(QStringLiteral(";"), Qt::KeepEmptyParts, Qt::CaseSensitive);
+    m_results_text_order = values.at(4).split(QStringLiteral(";"), Qt::SkipEmptyParts, Qt::CaseSensitive);
     clean_results_text_order();
 }
 
@@ -131,8 +137,7 @@ QStringList zv_screen::object_ids() const
                 ids.append(ob->m_id);
         }
     } else {
-        walk_object_list(zv_string(m_working_data.get_string(object_list_key)),
-                         [&](const QString& id, const QString&) { ids.append(id); });
+        ids = m_working_data.get_part_tag_names(object_list_key, object_prefix);
     }
     return ids;
 }
