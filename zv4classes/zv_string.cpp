@@ -3,7 +3,10 @@
 
 #include "zv_string_search.h"
 
+#include <QVarLengthArray>
 #include <QVector>
+
+#include <algorithm>
 
 zv_string::zv_string() = default;
 
@@ -60,27 +63,53 @@ QStringList zv_string::get_strings(const QStringList& keys) const
 {
     QStringList values;
     values.reserve(keys.size());
-    // Each plain key's first opening tag, found in one walk over the tags of the text.
+    // Each plain key's first opening tag, found in one walk over the tags of the text; a dotted key
+    // (marked -2) is read on its own.
     QVector<int> opening(keys.size(), -1);
     int wanted = 0;
     for (int i = 0; i < keys.size(); ++i) {
         values << QString();
-        if (keys.at(i).contains(QLatin1Char('.')))
+        if (keys.at(i).contains(QLatin1Char('.'))) {
             values[i] = get_string(keys.at(i));
-        else
+            opening[i] = -2;
+        } else {
             ++wanted;
+        }
     }
-    const QStringView text(m_text);
-    for (qsizetype at = text.indexOf(QLatin1Char('<')); wanted > 0 && at >= 0;
-         at = text.indexOf(QLatin1Char('<'), at + 1)) {
-        const QStringView rest = text.mid(at + 1);
+    // One walk over the tags, a tag looked at only when its first character begins a key still wanted
+    // (an empty key's tag is "<>").
+    QVarLengthArray<ushort, 8> firsts;
+    const auto wanted_firsts = [&] {
+        firsts.clear();
+        for (int i = 0; i < keys.size(); ++i)
+            if (opening.at(i) == -1)
+                firsts.append(keys.at(i).isEmpty() ? ushort('>') : keys.at(i).at(0).unicode());
+    };
+    wanted_firsts();
+    const ushort* text = m_text.utf16();
+    const int size = m_text.size();
+    // The next "<" is found by the C library's byte search, which skips the text between tags many
+    // characters at a time; a byte that is half of another character is passed over.
+    const char* bytes = reinterpret_cast<const char*>(text);
+    const size_t length = size_t(size) * sizeof(ushort);
+    for (size_t from = 0; wanted > 0 && from < length;) {
+        const void* hit = memchr(bytes + from, '<', length - from);
+        if (!hit)
+            break;
+        const int at = int(size_t(static_cast<const char*>(hit) - bytes) / sizeof(ushort));
+        from = size_t(at + 1) * sizeof(ushort);
+        if (text[at] != '<' || at + 1 >= size ||
+            std::find(firsts.begin(), firsts.end(), text[at + 1]) == firsts.end())
+            continue;
+        const QStringView rest(text + at + 1, size - at - 1);
         for (int i = 0; i < keys.size(); ++i) {
             const QString& key = keys.at(i);
-            if (opening.at(i) >= 0 || key.contains(QLatin1Char('.')) || rest.size() <= key.size() ||
-                rest.at(key.size()) != QLatin1Char('>') || !rest.startsWith(key))
+            if (opening.at(i) != -1 || rest.size() <= key.size() || rest.at(key.size()) != QLatin1Char('>') ||
+                !rest.startsWith(key))
                 continue;
-            opening[i] = int(at);
+            opening[i] = at;
             --wanted;
+            wanted_firsts();
         }
     }
     for (int i = 0; i < keys.size(); ++i) {

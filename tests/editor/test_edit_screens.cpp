@@ -138,6 +138,7 @@ private slots:
     void imports_version_3_screens();
     void deletes_selected_screens_after_asking();
     void lists_templates_in_the_screen_menu();
+    void builds_the_screen_menu_for_what_holds_when_its_tab_is_shown();
     void saves_and_deletes_templates();
     void builds_and_dispatches_the_tree_menus();
     void reports_the_next_version();
@@ -703,6 +704,45 @@ void test_edit_screens::lists_templates_in_the_screen_menu()
     for (const QAction* action : l.editor->m_screen_button->menu()->actions())
         found |= action->text() == t.get_string("ob_screen.save_template");
     QVERIFY(found);
+}
+
+// An open leaves the screen menu to the layout tab's next showing: it then lists what a menu built at
+// once would, for the screen size that holds then.
+void test_edit_screens::builds_the_screen_menu_for_what_holds_when_its_tab_is_shown()
+{
+    loaded l;
+    l.add_template("template-a", "Alpha", "800x600");
+    l.add_template("template-g", "Gamma", "1024x768");
+    const auto texts = [&l] {
+        QStringList shown;
+        for (const QAction* action : l.editor->m_screen_button->menu()->actions())
+            shown << (action->isSeparator() ? "-" : action->text());
+        return shown;
+    };
+    const auto reopen = [&l](const QString& size) {
+        l.editor->display_versions_and_questions(l.f.content(
+            "c-1", {"s-1", "s-2", "s-3"}, item("options_and_buttons", item("screen_size", size))));
+        QCOMPARE(l.editor->m_tabs->currentWidget(), l.editor->m_tabs->widget(0));
+    };
+    const QString other_sizes = l.f.m_specification.get_string("ob_screen.other_sizes");
+
+    reopen("1024x768");
+    // Meanwhile the feed brings another size, while the settings tab is still shown.
+    l.editor->m_content_record.set("options_and_buttons", item("screen_size", "800x600"));
+    QVERIFY(
+        l.editor->apply_content_feed("options_and_buttons.screen_size", l.editor->m_content_record.m_text));
+    l.editor->m_tree->setCurrentItem(l.row(0));
+    QCOMPARE(l.editor->m_tabs->currentWidget(), l.editor->m_layout_tab.data());
+    const QStringList shown = texts();
+    QCOMPARE(shown.mid(3, 2), (QStringList{"Alpha", other_sizes}));
+    l.editor->create_screen_menu();
+    QCOMPARE(shown, texts());
+
+    // Shown at once for a size that comes in while the layout tab is shown.
+    l.editor->m_content_record.set("options_and_buttons", item("screen_size", "1024x768"));
+    QVERIFY(
+        l.editor->apply_content_feed("options_and_buttons.screen_size", l.editor->m_content_record.m_text));
+    QCOMPARE(texts().mid(3, 2), (QStringList{"Gamma", other_sizes}));
 }
 
 void test_edit_screens::saves_and_deletes_templates()

@@ -216,6 +216,7 @@ private slots:
     void lists_at_most_300_images_and_takes_escape_as_no();
     void measures_the_style_images();
     void offers_the_menu_by_connection_and_rights();
+    void builds_the_menu_for_what_holds_when_it_is_opened();
     void adds_and_removes_a_chosen_browser();
     void asks_about_marks_without_a_pass_level_data();
     void asks_about_marks_without_a_pass_level();
@@ -808,6 +809,46 @@ void test_publish::measures_the_style_images()
     zv_string saved;
     QVERIFY(saved.load_file(folder.path() + "/style.txt"));
     QCOMPARE(saved.get_string("start_button.width"), QString("60"));
+}
+
+// An open leaves the menu to its next opening: it then offers what a menu built at once would, for the
+// content and the row chosen then.
+void test_publish::builds_the_menu_for_what_holds_when_it_is_opened()
+{
+    editor_fixture f;
+    f.m_table->amend_record(item("zvid", "s-1") + item("content_id", "c-1") + item("status", "1") +
+                            item("screen_id", "One"));
+    zv_edit& editor = f.editor();
+    f.log_on();
+    const auto open = [&editor](const QString& type) {
+        editor.display_versions_and_questions(item("zvid", "c-1") + item("name", "Exam") +
+                                              item("c_type", type) + item("cuid", "ex") +
+                                              item("screen_list", "s-1"));
+    };
+    const auto shown = [&editor] {
+        editor.m_publish_menu->popup(QPoint(0, 0));
+        editor.m_publish_menu->hide();
+        QStringList texts;
+        for (const QAction* action : editor.m_publish_menu->actions())
+            texts << (action->isSeparator() ? "-" : action->text() + (action->isEnabled() ? "+" : "-"));
+        return texts;
+    };
+    const QString web = " " + f.m_specification.get_string("publish.web_browser");
+    const QString preview = f.m_specification.get_string("publish.preview_screen") + web;
+
+    open("2");
+    QStringList texts = shown();
+    QVERIFY(texts.contains(f.m_specification.get_string("publish.preview_survey") + web + "+"));
+    QCOMPARE(texts.first(), preview + "-");
+    // Meanwhile another content type comes in and a screen is chosen.
+    open("3");
+    editor.m_tree->setCurrentItem(editor.m_tree->topLevelItem(0)->child(0));
+    texts = shown();
+    QVERIFY(texts.contains(f.m_specification.get_string("publish.preview_lesson") + web + "+"));
+    QCOMPARE(texts.first(), preview + "+");
+    editor.create_publish_menu();
+    editor.apply_preview_screen_state();
+    QCOMPARE(shown(), texts);
 }
 
 void test_publish::offers_the_menu_by_connection_and_rights()

@@ -140,6 +140,8 @@ public:
     void clear_layout_selections();
     void display_screen_settings(zv_string screen_data);
     void create_screen_menu();
+    // The screen menu is rebuilt at once while its tab is shown, else when that tab is next shown.
+    void screen_menu_changed();
     // The content's screen size text: its own, else the station's default entry of the size list.
     QString screen_size_text() const;
     QString get_unique_screen_id(QString name, int position);
@@ -194,6 +196,10 @@ public:
 
     // Publishing: the menu here, the runs and the preview in m_publish.
     void create_publish_menu();
+    // The publish menu is rebuilt when it is next opened.
+    void publish_menu_changed();
+    // The publish menu's screen entries as the row chosen in the tree allows.
+    void apply_preview_screen_state();
     void publish(e_pub type, QString item_id, QString browser_path);
     void publish();
     bool upload_complete();
@@ -362,6 +368,10 @@ public:
     QPointer<QTextEdit> m_report_text;
     QPointer<zv_action> m_preview_screen_action;
     QPointer<QMenu> m_preview_screen_in_menu;
+    // What a rebuilt publish menu's screen entries take from the row chosen in the tree.
+    bool m_preview_screen_off = false;
+    bool m_publish_menu_stale = false;
+    bool m_screen_menu_stale = false;
     QList<QGraphicsItem*> m_items_to_remove;
     // Members the data model leaves to the shell and the page.
     bool m_check_published_images = false;

@@ -110,6 +110,8 @@ void zv_edit::screens_tab_changed(int)
     QWidget* page = m_tabs->currentWidget();
     if (!page)
         return;
+    if (m_screen_menu_stale && page == m_layout_tab)
+        create_screen_menu();
     const QString name = page->objectName();
     int tab = -1;
     for (int i = 0; i < 4; ++i)

@@ -130,7 +130,7 @@ void zv_edit::apply_screen_size()
 
     m_layout_toolbar->resize(w, 10);
     if (!m_layout_toolbar->children().isEmpty())
-        create_screen_menu();
+        screen_menu_changed();
     else
         build_layout_toolbar();
     if (!m_screen_controls_holder) {

@@ -182,7 +182,8 @@ void zv_edit::display_versions_and_questions(QString record)
     }
 
     apply_screen_size();
-    create_publish_menu();
+    // The menu names the content's type: built for it when next opened.
+    publish_menu_changed();
     m_tree->setCurrentItem(next_row);
     m_tree->setIconSize(QSize(20, 20));
     sparkle();

@@ -79,7 +79,14 @@ void zv_edit::create_publish_menu()
     if (!m_publish_menu) {
         m_publish_menu = new QMenu(m_publish_button);
         m_publish_button->setMenu(m_publish_menu);
+        connect(m_publish_menu, &QMenu::aboutToShow, this, [this] {
+            if (!m_publish_menu_stale)
+                return;
+            create_publish_menu();
+            apply_preview_screen_state();
+        });
     }
+    m_publish_menu_stale = false;
     m_publish_menu->clear();
     m_publish_menu->setAttribute(Qt::WA_MacNormalSize);
     m_preview_screen_in_menu = nullptr;
@@ -125,6 +132,19 @@ void zv_edit::create_publish_menu()
     }
     m_publish_menu->addSeparator();
     m_publish_menu->addAction(add(text("publish.select_browser"), m_publish_menu, QString(), 10));
+}
+
+void zv_edit::publish_menu_changed()
+{
+    m_publish_menu_stale = true;
+}
+
+void zv_edit::apply_preview_screen_state()
+{
+    if (m_preview_screen_action)
+        m_preview_screen_action->setDisabled(m_preview_screen_off);
+    if (m_preview_screen_in_menu)
+        m_preview_screen_in_menu->setDisabled(m_preview_screen_off);
 }
 
 void zv_edit::preview_screen_slot()

@@ -180,10 +180,8 @@ void zv_edit::tree_item_activated(QTreeWidgetItem* item, QTreeWidgetItem* previo
     const bool version_row = row->m_kind == tree_next_version ||
                              row->m_kind == tree_previous_version_remote ||
                              row->m_kind == tree_previous_version_local;
-    if (m_preview_screen_action)
-        m_preview_screen_action->setDisabled(version_row);
-    if (m_preview_screen_in_menu)
-        m_preview_screen_in_menu->setDisabled(version_row);
+    m_preview_screen_off = version_row;
+    apply_preview_screen_state();
     enable_or_disable_edit_controls();
 }
 

@@ -12,6 +12,7 @@
 
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 
 namespace {
 
@@ -27,10 +28,18 @@ QString template_name(const zv_string& record)
 
 } // namespace
 
+void zv_edit::screen_menu_changed()
+{
+    m_screen_menu_stale = true;
+    if (m_tabs && m_layout_tab && m_tabs->currentWidget() == m_layout_tab)
+        create_screen_menu();
+}
+
 void zv_edit::create_screen_menu()
 {
     if (!m_content_edit_table || !m_screen_button)
         return;
+    m_screen_menu_stale = false;
     if (QMenu* old = m_screen_button->menu()) {
         m_screen_button->setMenu(nullptr);
         old->clear();
