@@ -98,7 +98,11 @@ struct s_build
     QElapsedTimer progress_shown;
     e_pub publish_type = pub_none;
     QStringList file_names;
+    // Each built file's bytes, or where file_encoded says so still its Base64 text, a part of
+    // built_text: a file is decoded when it is first asked for (zv_publish::built_file_at).
     QList<QByteArray> file_data;
+    QList<bool> file_encoded;
+    QByteArray built_text;
     quint16 port = 0;
     QHash<QString, QByteArray> mime_types;
     QString browser;
@@ -180,8 +184,18 @@ public:
     int free_version_number() const;
     // The result page of the preview attempt from the built end page.
     QString result_page(QString end_page);
-    // The built files' entries, name and bytes, in the message's order; an entry without both is left out.
+    // The built files' entries, name and Base64 text, in the message's order; an entry without both is
+    // left out. The texts are parts of files' bytes, which must outlive them.
     static QList<QPair<QString, QByteArray>> built_entries(const s_built_text& files);
+    // The built file at index in the run's list, decoded the first time it is asked for; empty past
+    // the list.
+    QByteArray built_file_at(int index);
+    // The enciphered bodies of a buffer that holds nothing but whole frames of plain bytes (no "<", no
+    // zero, nothing past 7 bits in a body), as the build program sends them, cut out where they stand:
+    // a built result of many megabytes is then neither decoded to text nor searched as text, and the
+    // last body (the result, when one came) keeps the buffer's own bytes. False, with nothing taken,
+    // for anything else, which the general reading of messages handles.
+    static bool take_whole_frames(QByteArray& buffer, QList<QByteArray>& bodies);
     // Whether a built file's name stays inside the export folder.
     static bool safe_export_name(const QString& name);
     // Closes the local server (the preview ends); with the run, also its dialog and process.
@@ -284,7 +298,7 @@ private:
     void sweep_connections();
     QString start_attempt();
     bool end_attempt(const zv_string& form, bool end_page);
-    QByteArray built_file(const QString& path, bool* found = nullptr) const;
+    QByteArray built_file(const QString& path, bool* found = nullptr);
 
     zv_publish_host* m_host;
     zv_encrypt m_encrypt;

@@ -21,6 +21,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <cstring>
+
 namespace {
 
 void dialog_step(QProgressDialog* dialog, int value)
@@ -32,33 +34,45 @@ void dialog_step(QProgressDialog* dialog, int value)
     QCoreApplication::processEvents();
 }
 
-// The enciphered bodies of a buffer that holds nothing but whole frames of plain bytes (no "<", no
-// zero, nothing past 7 bits in a body), as the build program sends them, cut out where they stand: a
-// built result of many megabytes is then neither decoded to text nor searched as text. False, with
-// nothing taken, for anything else, which the general reading of messages handles.
-bool take_whole_frames(QByteArray& buffer, QList<QByteArray>& bodies)
+// Whether [begin, end) holds no zero byte and nothing past 7 bits, read eight bytes at a time.
+bool seven_bit_text(const char* begin, const char* end)
 {
-    const QByteArray head = zv_local_message::frame_head();
-    const QByteArray tail = zv_local_message::frame_tail();
-    QList<QByteArray> found;
-    int at = 0;
-    while (at < buffer.size()) {
-        if (buffer.indexOf(head, at) != at)
+    constexpr quint64 ones = 0x0101010101010101ULL;
+    constexpr quint64 highs = 0x8080808080808080ULL;
+    const char* c = begin;
+    for (; end - c >= 8; c += 8) {
+        quint64 word = 0;
+        std::memcpy(&word, c, sizeof word);
+        // With no high bit set, a byte is zero exactly where subtracting one sets its high bit.
+        if ((word & highs) != 0 || ((word - ones) & ~word & highs) != 0)
             return false;
-        const int begin = at + head.size();
-        const int end = buffer.indexOf(tail, begin);
-        if (end <= begin)
-            return false;
-        for (const char* c = buffer.constData() + begin; c != buffer.constData() + end; ++c) {
-            if (*c == '<' || *c == '\0' || static_cast<unsigned char>(*c) >= 0x80)
-                return false;
-        }
-        found.append(buffer.mid(begin, end - begin));
-        at = end + tail.size();
     }
-    bodies = found;
-    buffer.clear();
-    return !bodies.isEmpty();
+    for (; c != end; ++c) {
+        if (*c == '\0' || static_cast<unsigned char>(*c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// The first place of tag (which begins with "<") at or after from; -1 where there is none. Only the
+// places of "<" are tried, found a block at a time.
+int index_of_tag(const QByteArray& bytes, const QByteArray& tag, int from)
+{
+    const char* data = bytes.constData();
+    const int size = bytes.size();
+    int at = qMax(0, from);
+    while (size - at >= tag.size()) {
+        const auto* open = static_cast<const char*>(std::memchr(data + at, '<', size_t(size - at)));
+        if (!open)
+            return -1;
+        at = int(open - data);
+        if (size - at < tag.size())
+            return -1;
+        if (std::memcmp(open, tag.constData(), size_t(tag.size())) == 0)
+            return at;
+        ++at;
+    }
+    return -1;
 }
 
 } // namespace
@@ -67,6 +81,41 @@ bool zv_publish::safe_export_name(const QString& name)
 {
     return !name.isEmpty() && !name.contains(QLatin1String("..")) && !name.startsWith(QLatin1Char('/')) &&
            !name.startsWith(QLatin1Char('\\')) && !name.contains(QLatin1Char(':'));
+}
+
+bool zv_publish::take_whole_frames(QByteArray& buffer, QList<QByteArray>& bodies)
+{
+    const QByteArray head = zv_local_message::frame_head();
+    const QByteArray tail = zv_local_message::frame_tail();
+    const char* data = buffer.constData();
+    const int size = buffer.size();
+    QList<QPair<int, int>> found;
+    int at = 0;
+    while (at < size) {
+        if (size - at < head.size() || std::memcmp(data + at, head.constData(), size_t(head.size())) != 0)
+            return false;
+        const int begin = at + head.size();
+        // A body holds no "<": the first one after its start begins the tail.
+        const auto* open = static_cast<const char*>(std::memchr(data + begin, '<', size_t(size - begin)));
+        const int end = open ? int(open - data) : -1;
+        if (end <= begin || size - end < tail.size() ||
+            std::memcmp(data + end, tail.constData(), size_t(tail.size())) != 0 ||
+            !seven_bit_text(data + begin, data + end))
+            return false;
+        found.append({begin, end});
+        at = end + tail.size();
+    }
+    if (found.isEmpty())
+        return false;
+    bodies.clear();
+    for (int i = 0; i + 1 < found.size(); ++i)
+        bodies.append(buffer.mid(found.at(i).first, found.at(i).second - found.at(i).first));
+    QByteArray last = std::move(buffer);
+    buffer = QByteArray();
+    last.truncate(found.last().second);
+    last.remove(0, found.last().first);
+    bodies.append(std::move(last));
+    return true;
 }
 
 void zv_publish::send_frame(connection_handler* connection, const QString& body)
@@ -108,7 +157,8 @@ void zv_publish::take_local_bytes(connection_handler* connection)
         answer_http(connection);
         return;
     }
-    if (m_build.end_matcher.indexIn(buffer) < 0)
+    // The build program's messages end the buffer with their end marker: the search is for the rest.
+    if (!buffer.endsWith(m_build.end_matcher.pattern()) && m_build.end_matcher.indexIn(buffer) < 0)
         return;
     QList<QByteArray> frames;
     if (!take_whole_frames(buffer, frames)) {
@@ -146,8 +196,8 @@ QString zv_publish::message_text(const QByteArray& plain, s_built_text& files)
 {
     static const QByteArray open = QByteArrayLiteral("<all_zv792files>");
     static const QByteArray close = QByteArrayLiteral("</all_zv792files>");
-    const int begin = plain.indexOf(open);
-    const int end = begin < 0 ? -1 : plain.indexOf(close, begin + open.size());
+    const int begin = index_of_tag(plain, open, 0);
+    const int end = begin < 0 ? -1 : index_of_tag(plain, close, begin + open.size());
     if (end < 0) {
         files = s_built_text();
         return QString::fromUtf8(plain);
@@ -192,7 +242,7 @@ QList<QPair<QString, QByteArray>> zv_publish::built_entries(const s_built_text& 
         if (bytes < 0)
             continue;
         entries.append({QString::fromUtf8(data + name, name_end - name),
-                        QByteArray::fromBase64(QByteArray::fromRawData(data + bytes, bytes_end - bytes))});
+                        QByteArray::fromRawData(data + bytes, bytes_end - bytes)});
     }
     return entries;
 }
@@ -538,14 +588,20 @@ void zv_publish::take_built_files(const s_built_text& files)
 {
     m_build.file_names.clear();
     m_build.file_data.clear();
+    m_build.file_encoded.clear();
+    // The files stay in the result's bytes, each decoded when it is first asked for: the preview
+    // starts without decoding the pages that the browser never asks for.
+    m_build.built_text = files.bytes;
     QFile icon(QStringLiteral("../Resources/resources/favicon.ico"));
     if (icon.open(QIODevice::ReadOnly)) {
         m_build.file_data.append(icon.readAll());
         m_build.file_names.append(QStringLiteral("/favicon.ico"));
+        m_build.file_encoded.append(false);
     }
     for (const QPair<QString, QByteArray>& entry : built_entries(files)) {
         m_build.file_names.append(QLatin1Char('/') + entry.first);
         m_build.file_data.append(entry.second);
+        m_build.file_encoded.append(true);
     }
     if (m_build.publish_type == pub_export) {
         const QString folder = m_build.export_folder;
@@ -559,8 +615,9 @@ void zv_publish::take_built_files(const s_built_text& files)
                 continue;
             const QString path = folder + QLatin1Char('/') + name;
             QFile file(path);
+            const QByteArray bytes = built_file_at(i);
             if (!safe_export_name(name) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-                file.write(m_build.file_data.at(i)) != m_build.file_data.at(i).size()) {
+                file.write(bytes) != bytes.size()) {
                 zv_string().log_event(sev_warning, QStringLiteral("file failed to open for writing: ") + path,
                                       event_editor);
                 failed.append(name);
@@ -590,6 +647,8 @@ void zv_publish::upload_built_pack(const zv_string& body)
 {
     m_build.file_names.clear();
     m_build.file_data.clear();
+    m_build.file_encoded.clear();
+    m_build.built_text.clear();
     if (QProgressDialog* dialog = m_build.progress_dialog) {
         m_build.progress_key = QStringLiteral("publish.build_msg_4");
         dialog->setLabelText(texts().get_string(m_build.progress_key));
