@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 class QProgressDialog;
 class QWidget;
@@ -47,7 +48,7 @@ enum e_pub : int
 };
 
 // The build specification being gathered, a slice of screens at a time, once the build program is
-// ready: the screens' files so far and, for the image check, their images.
+// ready: its frame so far and, for the image check, the screens' images.
 struct s_preparation
 {
     bool active = false;
@@ -57,7 +58,11 @@ struct s_preparation
     int next = 0;
     bool single = false;
     bool check = false;
-    QString files;
+    // A new version in that style publishes its screen ids without their last "M".
+    bool trimmed_ids = false;
+    // The frame of the build specification so far, enciphered as each screen's file is added: the
+    // joined files are never held as text.
+    std::shared_ptr<zv_encipher_stream> message;
     QString image_list;
 };
 

@@ -322,6 +322,14 @@ void zv_publish::send_build_specification(connection_handler* connection)
     prep.single = kind == pub_preview_screen || kind == pub_preview_version_screen;
     prep.check =
         (kind == pub_publish_preview || kind == pub_publish_new_version) && m_host->publish_checks_images();
+    prep.trimmed_ids = kind == pub_publish_new_version &&
+                       m_host->publish_style().style_folder.contains(QLatin1String("Tarvel Lines"));
+    // The screens' texts, with the editor's texts that follow them, tell the frame's likely size.
+    qint64 size = texts().m_text.size();
+    for (const QPointer<zv_screen>& screen : qAsConst(prep.screens))
+        size += screen ? screen->m_working_data.m_text.size() : 0;
+    prep.message = std::make_shared<zv_encipher_stream>(m_encrypt, zv_local_message::frame_head(), size);
+    prep.message->append(QByteArrayLiteral("<cmd>start</cmd><zv_all_files>"));
     if (zv_screen* screen = requested_screen()) {
         screen->reset_call(tab_layout);
         screen->select(false);
@@ -356,7 +364,7 @@ void zv_publish::stop_preparation()
     if (zv_screen* screen = requested_screen())
         screen->select(true);
     prep.screens.clear();
-    prep.files.clear();
+    prep.message.reset();
     prep.image_list.clear();
 }
 
@@ -369,7 +377,10 @@ void zv_publish::add_screen_file(zv_screen* screen)
     const QString pictures = screen->get_resized_images();
     screen->m_selected = true;
     screen->select(false);
-    prep.files += screen->m_working_data.m_text + pictures + drags + QStringLiteral("zvv66qk");
+    QString file = screen->m_working_data.m_text + pictures + drags + QStringLiteral("zvv66qk");
+    if (prep.trimmed_ids)
+        file.replace(QStringLiteral("M</screen_id>"), QStringLiteral("</screen_id>"));
+    prep.message->append(file.toUtf8());
     if (!prep.check)
         return;
     const zv_string scanned(drags + pictures);
@@ -456,16 +467,14 @@ void zv_publish::send_specification()
     const QPointer<connection_handler> peer = prep.peer;
     const e_pub kind = m_build.publish_type;
     const int version = m_host->publish_version();
-    QString body = QStringLiteral("<cmd>start</cmd>");
-    QString files = prep.files;
+    // The screens' files are in the frame already; the rest of the specification follows them.
+    const std::shared_ptr<zv_encipher_stream> message = prep.message;
+    QString body = QStringLiteral("</zv_all_files>");
     auto next_step = [this]() {
         if (m_build.progress_dialog)
             m_build.progress_dialog->setValue(m_build.progress_dialog->value() + 1);
     };
     next_step();
-    if (kind == pub_publish_new_version &&
-        m_host->publish_style().style_folder.contains(QLatin1String("Tarvel Lines")))
-        files.replace(QStringLiteral("M</screen_id>"), QStringLiteral("</screen_id>"));
 
     QString style_folder;
     QString style_settings;
@@ -481,7 +490,6 @@ void zv_publish::send_specification()
     }
     next_step();
     stop_preparation();
-    body += QStringLiteral("<zv_all_files>") + files + QStringLiteral("</zv_all_files>");
     next_step();
     if (version == -1) {
         get_style_graphic_sizes();
@@ -515,7 +523,11 @@ void zv_publish::send_specification()
     if (kind == pub_publish_new_version && m_build.new_version >= 0)
         body += QStringLiteral("<content_version>") + QString::number(m_build.new_version) +
                 QStringLiteral("</content_version>");
-    send_frame(peer, body);
+    if (message) {
+        message->append(body.toUtf8());
+        if (peer)
+            peer->send(message->finish(zv_local_message::frame_tail()));
+    }
     next_step();
 }
 
