@@ -54,21 +54,21 @@ bool seven_bit_text(const char* begin, const char* end)
     return true;
 }
 
-// The first place of tag (which begins with "<") at or after from; -1 where there is none. Only the
-// places of "<" are tried, found a block at a time.
-int index_of_tag(const QByteArray& bytes, const QByteArray& tag, int from)
+// The first place of marker wholly inside [from, end) of bytes; -1 where there is none. Only the places
+// of the marker's first byte are tried, found a block at a time.
+int index_within(const QByteArray& bytes, const QByteArray& marker, int from, int end)
 {
     const char* data = bytes.constData();
-    const int size = bytes.size();
     int at = qMax(0, from);
-    while (size - at >= tag.size()) {
-        const auto* open = static_cast<const char*>(std::memchr(data + at, '<', size_t(size - at)));
-        if (!open)
+    end = qMin(end, bytes.size());
+    while (end - at >= marker.size() && !marker.isEmpty()) {
+        const auto* first = static_cast<const char*>(std::memchr(data + at, marker.at(0), size_t(end - at)));
+        if (!first)
             return -1;
-        at = int(open - data);
-        if (size - at < tag.size())
+        at = int(first - data);
+        if (end - at < marker.size())
             return -1;
-        if (std::memcmp(open, tag.constData(), size_t(tag.size())) == 0)
+        if (std::memcmp(first, marker.constData(), size_t(marker.size())) == 0)
             return at;
         ++at;
     }
@@ -196,8 +196,8 @@ QString zv_publish::message_text(const QByteArray& plain, s_built_text& files)
 {
     static const QByteArray open = QByteArrayLiteral("<all_zv792files>");
     static const QByteArray close = QByteArrayLiteral("</all_zv792files>");
-    const int begin = index_of_tag(plain, open, 0);
-    const int end = begin < 0 ? -1 : index_of_tag(plain, close, begin + open.size());
+    const int begin = index_within(plain, open, 0, plain.size());
+    const int end = begin < 0 ? -1 : index_within(plain, close, begin + open.size(), plain.size());
     if (end < 0) {
         files = s_built_text();
         return QString::fromUtf8(plain);
@@ -218,8 +218,8 @@ QList<QPair<QString, QByteArray>> zv_publish::built_entries(const s_built_text& 
     // inside; empty parts are dropped as the separators' split drops them.
     const auto next_part = [&files](const QByteArray& marker, int& at, int end, int& part_end) {
         while (at < end) {
-            int found = files.bytes.indexOf(marker, at);
-            if (found < 0 || found + marker.size() > end)
+            int found = index_within(files.bytes, marker, at, end);
+            if (found < 0)
                 found = end;
             const int part_begin = at;
             part_end = found;
