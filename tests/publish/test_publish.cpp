@@ -743,6 +743,13 @@ void test_publish::measures_the_style_images()
     zv_string saved;
     QVERIFY(saved.load_file(folder.path() + "/style.txt"));
     QCOMPARE(saved.get_string("start_button.width"), QString("60"));
+    // A picture that is replaced, or mended, is measured again.
+    image("back0.png", 41, 30);
+    image("cross0.png", 7, 6);
+    editor.m_publish->get_style_graphic_sizes();
+    QCOMPARE(set.get_string("control_button.back_button_width"), QString("41"));
+    QCOMPARE(set.get_string("tick_cross.cross.width"), QString("7"));
+    QCOMPARE(set.get_string("start_button.width"), QString("60"));
 }
 
 void test_publish::offers_the_menu_by_connection_and_rights()

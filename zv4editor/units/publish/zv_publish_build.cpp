@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QPixmap>
 #include <QProgressDialog>
 #include <QTcpSocket>
@@ -73,6 +75,35 @@ int index_within(const QByteArray& bytes, const QByteArray& marker, int from, in
         ++at;
     }
     return -1;
+}
+
+// Whether the picture at path loads, and its size: loaded once while the file keeps its length and
+// time, so that a publish run measures only the style pictures that changed.
+bool picture_size(const QString& path, QSize& size)
+{
+    struct s_measured
+    {
+        qint64 bytes = -1;
+        QDateTime modified;
+        bool loaded = false;
+        QSize size;
+    };
+    static QHash<QString, s_measured> measured;
+    const QFileInfo file(path);
+    if (!file.exists()) {
+        measured.remove(path);
+        return false;
+    }
+    s_measured& entry = measured[path];
+    if (entry.bytes != file.size() || entry.modified != file.lastModified()) {
+        QPixmap pixmap;
+        entry.loaded = pixmap.load(path);
+        entry.size = pixmap.size();
+        entry.bytes = file.size();
+        entry.modified = file.lastModified();
+    }
+    size = entry.size;
+    return entry.loaded;
 }
 
 } // namespace
@@ -538,12 +569,10 @@ void zv_publish::get_style_graphic_sizes()
     if (folder.isEmpty())
         return;
     zv_string& settings = style.style_settings;
-    auto measure = [&folder](const QString& name, QPixmap& pixmap, bool test_exists) {
-        if (test_exists && !QFile::exists(folder + name))
-            return false;
-        return pixmap.load(folder + name);
+    auto measure = [&folder](const QString& name, QSize& pixmap, bool) {
+        return picture_size(folder + name, pixmap);
     };
-    QPixmap pixmap;
+    QSize pixmap;
     for (const char* suffix : {".gif", ".jpg", ".png"}) {
         if (measure(QStringLiteral("background") + QLatin1String(suffix), pixmap, true)) {
             settings.set(QStringLiteral("background.width"), QString::number(pixmap.width()));
