@@ -569,14 +569,12 @@ void zv_publish::get_style_graphic_sizes()
     if (folder.isEmpty())
         return;
     zv_string& settings = style.style_settings;
-    auto measure = [&folder](const QString& name, QSize& pixmap, bool) {
-        return picture_size(folder + name, pixmap);
-    };
-    QSize pixmap;
+    QSize size;
+    auto measure = [&folder, &size](const QString& name) { return picture_size(folder + name, size); };
     for (const char* suffix : {".gif", ".jpg", ".png"}) {
-        if (measure(QStringLiteral("background") + QLatin1String(suffix), pixmap, true)) {
-            settings.set(QStringLiteral("background.width"), QString::number(pixmap.width()));
-            settings.set(QStringLiteral("background.height"), QString::number(pixmap.height()));
+        if (measure(QStringLiteral("background") + QLatin1String(suffix))) {
+            settings.set(QStringLiteral("background.width"), QString::number(size.width()));
+            settings.set(QStringLiteral("background.height"), QString::number(size.height()));
             settings.set(QStringLiteral("background.suffix"), QLatin1String(suffix));
             break;
         }
@@ -584,22 +582,22 @@ void zv_publish::get_style_graphic_sizes()
     const QString control_suffix =
         QLatin1Char('.') + settings.get_string(QStringLiteral("control_button.suffix"));
     for (const char* name : {"back", "forward", "finish", "mark", "showanswer"}) {
-        if (measure(QLatin1String(name) + QLatin1Char('0') + control_suffix, pixmap, true)) {
-            settings.set(QStringLiteral("control_button.height"), QString::number(pixmap.height()));
+        if (measure(QLatin1String(name) + QLatin1Char('0') + control_suffix)) {
+            settings.set(QStringLiteral("control_button.height"), QString::number(size.height()));
             settings.set(QStringLiteral("control_button.") + QLatin1String(name) +
                              QStringLiteral("_button_width"),
-                         QString::number(pixmap.width()));
+                         QString::number(size.width()));
         }
     }
     // The slider is a control image too; the build program reads its width.
-    if (measure(QStringLiteral("slider") + control_suffix, pixmap, true))
-        settings.set(QStringLiteral("control_button.slider_width"), QString::number(pixmap.width()));
+    if (measure(QStringLiteral("slider") + control_suffix))
+        settings.set(QStringLiteral("control_button.slider_width"), QString::number(size.width()));
     const QString tick_suffix = QLatin1Char('.') + settings.get_string(QStringLiteral("tick_cross.suffix"));
     for (const char* name : {"tick", "cross"}) {
-        if (measure(QLatin1String(name) + QLatin1Char('0') + tick_suffix, pixmap, true)) {
+        if (measure(QLatin1String(name) + QLatin1Char('0') + tick_suffix)) {
             const QString key = QStringLiteral("tick_cross.") + QLatin1String(name);
-            settings.set(key + QStringLiteral(".height"), QString::number(pixmap.height()));
-            settings.set(key + QStringLiteral(".width"), QString::number(pixmap.width()));
+            settings.set(key + QStringLiteral(".height"), QString::number(size.height()));
+            settings.set(key + QStringLiteral(".width"), QString::number(size.width()));
         }
     }
     for (int n = 0; n < 50; ++n) {
@@ -609,18 +607,17 @@ void zv_publish::get_style_graphic_sizes()
         const QString suffix = settings.get_string(style + QStringLiteral(".suffix"));
         for (const char* part : {".select", ".tf"}) {
             const QString key = style + QLatin1String(part);
-            if (measure(settings.get_string(key + QStringLiteral(".file_name")) + QLatin1Char('1') + suffix,
-                        pixmap, false)) {
-                settings.set(key + QStringLiteral(".height"), QString::number(pixmap.height()));
-                settings.set(key + QStringLiteral(".width"), QString::number(pixmap.width()));
+            if (measure(settings.get_string(key + QStringLiteral(".file_name")) + QLatin1Char('1') +
+                        suffix)) {
+                settings.set(key + QStringLiteral(".height"), QString::number(size.height()));
+                settings.set(key + QStringLiteral(".width"), QString::number(size.width()));
             }
         }
     }
     if (measure(settings.get_string(QStringLiteral("start_button.file_name")) + QLatin1Char('0') +
-                    settings.get_string(QStringLiteral("start_button.suffix")),
-                pixmap, true)) {
-        settings.set(QStringLiteral("start_button.width"), QString::number(pixmap.width()));
-        settings.set(QStringLiteral("start_button.height"), QString::number(pixmap.height()));
+                settings.get_string(QStringLiteral("start_button.suffix")))) {
+        settings.set(QStringLiteral("start_button.width"), QString::number(size.width()));
+        settings.set(QStringLiteral("start_button.height"), QString::number(size.height()));
     }
     settings.save_file(folder + QStringLiteral("style.txt"));
 }
