@@ -750,6 +750,8 @@ void test_publish::measures_the_style_images()
     QCOMPARE(set.get_string("control_button.back_button_width"), QString("41"));
     QCOMPARE(set.get_string("tick_cross.cross.width"), QString("7"));
     QCOMPARE(set.get_string("start_button.width"), QString("60"));
+    QVERIFY(saved.load_file(folder.path() + "/style.txt"));
+    QCOMPARE(saved.get_string("control_button.back_button_width"), QString("41"));
 }
 
 void test_publish::offers_the_menu_by_connection_and_rights()

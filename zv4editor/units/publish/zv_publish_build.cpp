@@ -501,10 +501,9 @@ void zv_publish::send_specification()
     // The screens' files are in the frame already; the rest of the specification follows them.
     const std::shared_ptr<zv_encipher_stream> message = prep.message;
     QString body = QStringLiteral("</zv_all_files>");
-    auto next_step = [this]() {
-        if (m_build.progress_dialog)
-            m_build.progress_dialog->setValue(m_build.progress_dialog->value() + 1);
-    };
+    // The dialog takes the specification's steps in one move at the end: each move paints it.
+    int steps = 0;
+    auto next_step = [&steps]() { ++steps; };
     next_step();
 
     QString style_folder;
@@ -560,6 +559,8 @@ void zv_publish::send_specification()
             peer->send(message->finish(zv_local_message::frame_tail()));
     }
     next_step();
+    if (m_build.progress_dialog)
+        m_build.progress_dialog->setValue(m_build.progress_dialog->value() + steps);
 }
 
 void zv_publish::get_style_graphic_sizes()
@@ -619,7 +620,16 @@ void zv_publish::get_style_graphic_sizes()
         settings.set(QStringLiteral("start_button.width"), QString::number(size.width()));
         settings.set(QStringLiteral("start_button.height"), QString::number(size.height()));
     }
-    settings.save_file(folder + QStringLiteral("style.txt"));
+    // Written only where the file does not hold these settings already: a run in an unchanged style
+    // neither writes nor syncs it.
+    const QString path = folder + QStringLiteral("style.txt");
+    bool kept = false;
+    {
+        QFile current(path);
+        kept = current.open(QIODevice::ReadOnly) && current.readAll() == settings.m_text.toUtf8();
+    }
+    if (!kept)
+        settings.save_file(path);
 }
 
 void zv_publish::take_built_files(const s_built_text& files)
