@@ -197,9 +197,10 @@ void preview_files(publishing& p, QMap<QString, QByteArray>& files)
     p.editor->publish(pub_preview_content, QString(), p.recording);
     QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(p.url_file()), qPrintable(p.log_text()), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
-    const s_build& build = p.editor->m_publish->m_build;
-    for (int i = 0; i < build.file_names.size(); ++i)
-        files.insert(build.file_names.at(i), build.file_data.at(i));
+    // Each file decoded, in bytes of its own: a file not yet asked for is a part of the run's result.
+    zv_publish& publish = *p.editor->m_publish;
+    for (int i = 0; i < publish.m_build.file_names.size(); ++i)
+        files.insert(publish.m_build.file_names.at(i), publish.built_file_at(i));
 }
 
 } // namespace
