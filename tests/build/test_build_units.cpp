@@ -1,6 +1,7 @@
 // The build program's pieces in process: the score placement, the script preparation and escapes,
 // and the installation's template set, which must hold every template the build looks up.
 #include "zv_build_record.h"
+#include "zv_build_template.h"
 #include "zv_build_text.h"
 #include "zv_encrypt.h"
 #include "zv_main_app.h"
@@ -353,8 +354,62 @@ private slots:
         for (int i = 0; i + 1 < pairs.size(); i += 2) {
             list.append({pairs.at(i), pairs.at(i + 1)});
         }
+        QString in_turn = text;
+        for (const auto& pair : list) {
+            in_turn.replace(pair.first, pair.second);
+        }
+        QCOMPARE(in_turn, expected);
+        // A template read once fills the same, again and again, after the text already there.
+        QStringList keys;
+        QVector<QStringView> values;
+        for (const auto& pair : list) {
+            keys.append(pair.first);
+            values.append(pair.second);
+        }
+        const zv_build_template once(text, keys);
+        for (int round = 0; round < 2; ++round) {
+            QString out = QStringLiteral("<");
+            once.fill_into(out, values.constData(), int(values.size()));
+            QCOMPARE(out, QLatin1Char('<') + expected);
+        }
         zv_build_text::replace_in_order(text, list);
         QCOMPARE(text, expected);
+    }
+
+    // Short texts of a few letters, keys and values of the same letters: a template read once and
+    // filled with value after value gives what replacing the keys in turn gives.
+    void fills_a_template_as_replaces_in_order_at_random()
+    {
+        const QString letters = QStringLiteral("_aX");
+        const auto random_text = [&](int most) {
+            QString text;
+            for (int n = int(zv_random::generate() % quint32(most + 1)); n > 0; --n) {
+                text += letters.at(int(zv_random::generate() % quint32(letters.size())));
+            }
+            return text;
+        };
+        for (int round = 0; round < 300; ++round) {
+            const QString text = random_text(12);
+            QStringList keys;
+            for (int k = 1 + int(zv_random::generate() % 3); k > 0; --k) {
+                QString key = random_text(3);
+                keys.append(key.isEmpty() ? QStringLiteral("_") : key);
+            }
+            const zv_build_template once(text, keys);
+            for (int fill = 0; fill < 4; ++fill) {
+                QStringList values;
+                QString in_turn = text;
+                for (const QString& key : keys) {
+                    values.append(fill % 2 == 0 ? random_text(3) : QStringLiteral("1"));
+                    in_turn.replace(key, values.last());
+                }
+                QVector<QStringView> views(values.begin(), values.end());
+                QString out;
+                once.fill_into(out, views.constData(), int(views.size()));
+                QVERIFY2(out == in_turn, qPrintable(text + QStringLiteral(" ") + keys.join(QLatin1Char('|')) +
+                                                    QStringLiteral(" ") + values.join(QLatin1Char('|'))));
+            }
+        }
     }
 
     // Whole numbers written as QString::number writes them: signs, every digit count, the limits.

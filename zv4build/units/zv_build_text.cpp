@@ -40,21 +40,22 @@ int zv_build_text::bounded_int(const zv_build_settings& settings, const QString&
     return bounded(settings.get_int(key, fallback));
 }
 
-QString zv_build_text::number(long long value)
+zv_build_text::s_number::s_number(long long value)
 {
-    char digits[24];
-    char* const end = digits + sizeof(digits);
-    char* at = end;
     unsigned long long magnitude =
         value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
     do {
-        *--at = char('0' + magnitude % 10);
+        chars[--from] = QChar(ushort('0' + magnitude % 10));
         magnitude /= 10;
     } while (magnitude != 0);
     if (value < 0) {
-        *--at = '-';
+        chars[--from] = QLatin1Char('-');
     }
-    return QString::fromLatin1(at, int(end - at));
+}
+
+QString zv_build_text::number(long long value)
+{
+    return s_number(value).view().toString();
 }
 
 int zv_build_text::hundredths(double value)
@@ -184,28 +185,22 @@ QString zv_build_text::zvml_plain_text(const QString& zvml)
 
 namespace {
 
-struct s_placeholder_hit
+bool holds(QStringView text, QStringView part)
 {
-    int position;
-    int pair;
-};
-
-// Whether putting value into a text can make a new occurrence of key there: key inside value, value
-// inside key (an empty value joins its two neighbours), or the two overlapping at either end.
-bool holds(const QString& text, const QString& part)
-{
-    return part.size() <= text.size() && std::search(text.constBegin(), text.constEnd(), part.constBegin(),
-                                                     part.constEnd()) != text.constEnd();
+    return part.size() <= text.size() &&
+           std::search(text.begin(), text.end(), part.begin(), part.end()) != text.end();
 }
 
-bool may_form(const QString& value, const QString& key)
+} // namespace
+
+bool zv_build_text::may_form(QStringView value, QStringView key)
 {
     if (value.isEmpty() || holds(value, key) || holds(key, value)) {
         return true;
     }
     const int shorter = int(qMin(value.size(), key.size()));
-    const QChar* v = value.constData();
-    const QChar* k = key.constData();
+    const QChar* v = value.data();
+    const QChar* k = key.data();
     const int vs = int(value.size());
     const int ks = int(key.size());
     for (int length = 1; length < shorter; ++length) {
@@ -216,6 +211,14 @@ bool may_form(const QString& value, const QString& key)
     }
     return false;
 }
+
+namespace {
+
+struct s_placeholder_hit
+{
+    int position;
+    int pair;
+};
 
 void replace_in_sequence(QString& text, const QList<QPair<QString, QString>>& pairs)
 {
@@ -362,6 +365,23 @@ const s_found_places& found_places(const QString& text, const QList<QPair<QStrin
 
 } // namespace
 
+bool zv_build_text::key_places(const QString& text, const QStringList& keys, QVector<QPair<int, int>>& places)
+{
+    QList<QPair<QString, QString>> pairs;
+    for (const QString& key : keys) {
+        pairs.append({key, QString()});
+    }
+    QVector<s_placeholder_hit> hits;
+    places.clear();
+    if (!find_hits(text, pairs, hits)) {
+        return false;
+    }
+    for (const s_placeholder_hit& hit : hits) {
+        places.append({hit.position, hit.pair});
+    }
+    return true;
+}
+
 // Finds each pair's occurrences in the original text once and builds the result once. That equals
 // replacing pair by pair unless occurrences of two keys overlap or an inserted value, with the text
 // beside it, forms a later key; in those cases the replaces run in sequence.
@@ -397,7 +417,7 @@ void zv_build_text::replace_in_order(QString& text, const QList<QPair<QString, Q
                 continue;
             }
             for (int later = hit.pair + 1; later < pairs.size(); ++later) {
-                if (may_form(pair.second, pairs.at(later).first)) {
+                if (zv_build_text::may_form(pair.second, pairs.at(later).first)) {
                     if (later >= 64) {
                         replace_in_sequence(text, pairs);
                         return;

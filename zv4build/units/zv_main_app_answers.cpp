@@ -132,26 +132,15 @@ void zv_main_app::add_element_tail(s_screen_build& screen, int left, int top, in
                                    const QString& page_id)
 {
     if (m_run.show_ticks == 1) {
-        QString html = template_text(QStringLiteral("ticksandcrosses"));
-        zv_build_text::replace_in_order(
-            html,
-            {{QStringLiteral("__id__"), page_id},
-             {QStringLiteral("__suffix__"), m_style_settings.get_string(QStringLiteral("tick_cross.suffix"))},
-             {QStringLiteral("__tick_width__"),
-              number(bounded_int(m_style_settings, QStringLiteral("tick_cross.tick.width"), 40))},
-             {QStringLiteral("__tick_height__"),
-              number(bounded_int(m_style_settings, QStringLiteral("tick_cross.tick.height"), 40))},
-             {QStringLiteral("__cross_width__"),
-              number(bounded_int(m_style_settings, QStringLiteral("tick_cross.cross.width"), 40))},
-             {QStringLiteral("__cross_height__"),
-              number(bounded_int(m_style_settings, QStringLiteral("tick_cross.cross.height"), 40))},
-             {QStringLiteral("__tick_top__"), number(top + height - 20)},
-             {QStringLiteral("__tick_left__"), number(left + width - 10)}});
-        screen.screen_inner_html += html;
+        using zv_build_text::s_number;
+        const s_element_look& look = element_look();
+        look.ticks.fill_into(screen.screen_inner_html,
+                             {page_id, look.tick_suffix, look.tick_width, look.tick_height, look.cross_width,
+                              look.cross_height, s_number(top + height - 20), s_number(left + width - 10)});
     }
     if (m_run.show_percent_or_score > 0) {
-        screen.screen_inner_html += add_percent_or_score(e_show_ps(qMin(m_run.show_percent_or_score, 6)),
-                                                         left, top, width, height, page_id);
+        append_percent_or_score(screen.screen_inner_html, e_show_ps(qMin(m_run.show_percent_or_score, 6)),
+                                left, top, width, height, page_id);
     }
 }
 
