@@ -343,6 +343,14 @@ private slots:
         QTest::newRow("dense placeholders, empty values")
             << "__a____b__:__c__" << QStringList{"__a__", "", "__b__", "", "__c__", "3"} << ":3";
         QTest::newRow("key repeats into itself") << "aaaa" << QStringList{"aa", "a"} << "aa";
+        QTest::newRow("empty value joins the text around it")
+            << "#__a__; __b__" << QStringList{"__a__", "", "__b__", "1", "#;", "J"} << "J 1";
+        QTest::newRow("value and the text before it form a key")
+            << "x__a__y" << QStringList{"__a__", "b", "xb", "Q"} << "Qy";
+        QTest::newRow("value and the text after it form a key")
+            << "x__a__y" << QStringList{"__a__", "b", "by", "Q"} << "xQ";
+        QTest::newRow("value beside a later key's text forms a key")
+            << "__a____b__" << QStringList{"__a__", "_", "___", "T", "__b__", "B"} << "Tb__";
     }
 
     void fills_placeholders_as_replaces_in_order()

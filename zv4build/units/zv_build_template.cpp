@@ -4,6 +4,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// Values up to this length are searched key by key and remembered.
+const int short_value = 64;
+
+} // namespace
+
 zv_build_template::zv_build_template(const QString& text, const QStringList& keys)
     : m_read(true), m_text(text), m_keys(keys), m_occurs(keys.size(), false), m_checked(keys.size()),
       m_checked_forms(keys.size(), -1)
@@ -11,6 +18,49 @@ zv_build_template::zv_build_template(const QString& text, const QStringList& key
     m_in_turn = !zv_build_text::key_places(m_text, m_keys, m_places);
     for (const QPair<int, int>& place : qAsConst(m_places)) {
         m_occurs[place.second] = true;
+    }
+    m_open.fill(false, keys.size());
+    for (int n = 0; n < m_places.size(); ++n) {
+        const int k = m_places.at(n).second;
+        const int start = m_places.at(n).first;
+        const int end = start + int(keys.at(k).size());
+        s_sides sides;
+        // A neighbour that touches the place: a later key is still its own text, an earlier one (or
+        // the same) holds its value by then.
+        const auto touching = [&](int other, ushort& side, bool left) {
+            const int j = m_places.at(other).second;
+            if (j <= k) {
+                sides.open = true;
+            } else {
+                side = left ? keys.at(j).back().unicode() : keys.at(j).front().unicode();
+            }
+        };
+        if (start > 0) {
+            if (n > 0 && m_places.at(n - 1).first + keys.at(m_places.at(n - 1).second).size() == start) {
+                touching(n - 1, sides.left, true);
+            } else {
+                sides.left = m_text.at(start - 1).unicode();
+            }
+        }
+        if (end < m_text.size()) {
+            if (n + 1 < m_places.size() && m_places.at(n + 1).first == end) {
+                touching(n + 1, sides.right, false);
+            } else {
+                sides.right = m_text.at(end).unicode();
+            }
+        }
+        m_sides.append(sides);
+        m_open[k] = m_open[k] || sides.open;
+    }
+    m_later_pairs.resize(keys.size());
+    for (int k = int(keys.size()) - 2; k >= 0; --k) {
+        QVector<uint>& pairs = m_later_pairs[k];
+        pairs = m_later_pairs.at(k + 1);
+        const QString& later = keys.at(k + 1);
+        for (int c = 0; c + 1 < later.size(); ++c) {
+            pairs.append(uint(later.at(c).unicode()) << 16 | later.at(c + 1).unicode());
+        }
+        std::sort(pairs.begin(), pairs.end());
     }
     for (const QString& key : keys) {
         for (const QChar c : key) {
@@ -36,16 +86,75 @@ bool zv_build_template::may_form_later(int k, QStringView value) const
         })) {
         return false;
     }
-    if (m_checked_forms.at(k) >= 0 && value == QStringView(m_checked.at(k))) {
+    const bool is_short = value.size() <= short_value;
+    if (is_short && m_checked_forms.at(k) >= 0 && value == QStringView(m_checked.at(k))) {
         return m_checked_forms.at(k) == 1;
     }
     bool forms = false;
-    for (int later = k + 1; later < m_keys.size() && !forms; ++later) {
-        forms = zv_build_text::may_form(value, m_keys.at(later));
+    if (!m_open.at(k)) {
+        forms = forms_at_places(k, value);
+    } else if (is_short) {
+        for (int later = k + 1; later < m_keys.size() && !forms; ++later) {
+            forms = zv_build_text::may_form(value, m_keys.at(later));
+        }
+    } else {
+        // A long value holds no key but where it does; only its ends can overlap one.
+        forms = holds_later_key(k, value);
+        for (int later = k + 1; later < m_keys.size() && !forms; ++later) {
+            const QString& key = m_keys.at(later);
+            forms = zv_build_text::may_form(value.left(key.size() - 1), key) ||
+                    zv_build_text::may_form(value.right(key.size() - 1), key);
+        }
     }
-    m_checked[k] = value.toString();
-    m_checked_forms[k] = forms ? 1 : 0;
+    if (is_short) {
+        m_checked[k] = value.toString();
+        m_checked_forms[k] = forms ? 1 : 0;
+    }
     return forms;
+}
+
+bool zv_build_template::holds_later_key(int k, QStringView value) const
+{
+    if (value.size() <= short_value) {
+        for (int later = k + 1; later < m_keys.size(); ++later) {
+            const QString& key = m_keys.at(later);
+            if (key.size() <= value.size() &&
+                std::search(value.begin(), value.end(), key.begin(), key.end()) != value.end()) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // One scan over a long value (a page's data) for all of them; keys that overlap there count too.
+    QVector<QPair<int, int>> places;
+    return !zv_build_text::key_places(value.toString(), m_keys.mid(k + 1), places) || !places.isEmpty();
+}
+
+// A new occurrence of a later key that takes in part of the value lies inside the value, or crosses
+// one of its ends (an empty value: the place where it stood), and then holds the two characters that
+// meet there side by side.
+bool zv_build_template::forms_at_places(int k, QStringView value) const
+{
+    if (holds_later_key(k, value)) {
+        return true;
+    }
+    const QVector<uint>& pairs = m_later_pairs.at(k);
+    const auto side_by_side = [&](ushort first, ushort second) {
+        return first != 0 && second != 0 &&
+               std::binary_search(pairs.begin(), pairs.end(), uint(first) << 16 | second);
+    };
+    for (int n = 0; n < m_places.size(); ++n) {
+        if (m_places.at(n).second != k) {
+            continue;
+        }
+        const s_sides& sides = m_sides.at(n);
+        if (value.isEmpty() ? side_by_side(sides.left, sides.right)
+                            : side_by_side(sides.left, value.front().unicode()) ||
+                                  side_by_side(value.back().unicode(), sides.right)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void zv_build_template::fill_into(QString& out, const QStringView* values, int count) const

@@ -28,6 +28,18 @@ private:
     // Whether the value of key k, put in, may form an occurrence of a later key; then the keys are
     // replaced in turn.
     bool may_form_later(int k, QStringView value) const;
+    bool forms_at_places(int k, QStringView value) const;
+    // Whether a key after k lies wholly inside value.
+    bool holds_later_key(int k, QStringView value) const;
+
+    // The characters beside one place of a key as they stand when its key is replaced: 0 at an end of
+    // the text; open where another place of the same or an earlier key touches it (its value is there).
+    struct s_sides
+    {
+        ushort left = 0;
+        ushort right = 0;
+        bool open = false;
+    };
 
     bool m_read = false;
     QString m_text;
@@ -37,6 +49,12 @@ private:
     // Each place of a key in the text as (position, key index), in order.
     QVector<QPair<int, int>> m_places;
     QVector<bool> m_occurs;
+    // Per place, in the order of m_places.
+    QVector<s_sides> m_sides;
+    // Per key: whether a place of it is open, and every two characters that stand side by side in a
+    // later key (first << 16 | second, sorted).
+    QVector<bool> m_open;
+    QVector<QVector<uint>> m_later_pairs;
     // The characters of the keys: a value with none of them cannot form one.
     quint64 m_key_chars[4] = {0, 0, 0, 0};
     // For each key, the last value looked at and whether it may form a later key (-1: none yet). The
