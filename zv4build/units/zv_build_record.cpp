@@ -25,20 +25,35 @@ void zv_build_record::index() const
     m_indexed = true;
     m_indexed_text = m_text;
     m_tags.clear();
-    const QStringView text(m_indexed_text);
-    const int size = int(text.size());
-    for (int at = int(text.indexOf(QLatin1Char('<'))); at >= 0 && at < size;) {
-        const int name_end = int(text.indexOf(QLatin1Char('>'), at + 1));
-        if (name_end < 0) {
+    const QChar* const text = m_indexed_text.constData();
+    const int size = int(m_indexed_text.size());
+    // A tag takes three characters at least, and records are mostly tags.
+    m_tags.reserve(size_t(size / 12 + 1));
+    // "<" + name + ">" for a name without "<": a "<" inside starts the next candidate, and a "<" with no
+    // ">" anywhere after it ends the index.
+    int at = 0;
+    while (at < size && text[at] != QLatin1Char('<')) {
+        ++at;
+    }
+    while (at < size) {
+        int end = at + 1;
+        uint hash = 0;
+        while (end < size && text[end] != QLatin1Char('<') && text[end] != QLatin1Char('>')) {
+            hash = hash * 31 + text[end].unicode();
+            ++end;
+        }
+        if (end >= size) {
             break;
         }
-        // "<" + name + ">" for a name without "<": a "<" inside starts the next candidate.
-        const int next = int(text.indexOf(QLatin1Char('<'), at + 1));
-        if (next < 0 || next > name_end) {
-            const QStringView name = text.mid(at + 1, name_end - at - 1);
-            m_tags.push_back({at, int(name.size()), add_to_hash(0, name), -1});
+        if (text[end] == QLatin1Char('>')) {
+            m_tags.push_back({at, end - at - 1, hash, -1});
+            at = end + 1;
+            while (at < size && text[at] != QLatin1Char('<')) {
+                ++at;
+            }
+        } else {
+            at = end;
         }
-        at = next;
     }
     size_t buckets = 16;
     while (buckets < 2 * m_tags.size()) {
