@@ -380,6 +380,11 @@ private slots:
             once.fill_into(out, values.constData(), int(values.size()));
             QCOMPARE(out, QLatin1Char('<') + expected);
         }
+        // A text of its own and a shared one (filled from a held template).
+        QString own = text;
+        own.detach();
+        zv_build_text::replace_in_order(own, list);
+        QCOMPARE(own, expected);
         zv_build_text::replace_in_order(text, list);
         QCOMPARE(text, expected);
     }

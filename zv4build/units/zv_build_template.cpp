@@ -168,7 +168,9 @@ void zv_build_template::fill_into(QString& out, const QStringView* values, int c
         for (int k = 0; k < qMin(count, int(m_keys.size())); ++k) {
             pairs.append({m_keys.at(k), values[k].toString()});
         }
+        // A copy of its own: replace_in_order fills a shared text from its held templates.
         QString text = m_text;
+        text.detach();
         zv_build_text::replace_in_order(text, pairs);
         out += text;
         return;

@@ -2,6 +2,7 @@
 
 #include "zv_build_record.h"
 #include "zv_build_settings.h"
+#include "zv_build_template.h"
 #include "zv_numbers.h"
 
 #include "zv_random.h"
@@ -299,15 +300,12 @@ bool find_hits(const QString& text, const QList<QPair<QString, QString>>& pairs,
     return true;
 }
 
-// The places found last in the texts filled most often. A template's text is shared, not copied, by
-// every fill, so one held here is the same unchanged text while its data pointer matches.
+// The places of the keys in a text, with the characters of the keys: a value with none of them
+// cannot form one.
 struct s_found_places
 {
-    QString text;
-    QStringList keys;
     QVector<s_placeholder_hit> hits;
     bool found = false;
-    // The characters of the keys: a value with none of them cannot form one.
     quint64 key_chars[4] = {0, 0, 0, 0};
 };
 
@@ -325,15 +323,17 @@ void find_places(s_found_places& entry, const QString& text, const QList<QPair<Q
     }
 }
 
-const s_found_places& found_places(const QString& text, const QList<QPair<QString, QString>>& pairs)
+// The templates filled last, read once each. A template's text is shared, not copied, by every fill,
+// so one held here is the same unchanged text while its data pointer matches.
+const zv_build_template& held_template(const QString& text, const QList<QPair<QString, QString>>& pairs)
 {
-    // A text of its own (not a shared template) is scanned and not held.
-    thread_local s_found_places scratch;
-    if (text.isDetached()) {
-        find_places(scratch, text, pairs);
-        return scratch;
-    }
-    thread_local std::array<s_found_places, 32> cache;
+    struct s_held
+    {
+        QString text;
+        QStringList keys;
+        zv_build_template read;
+    };
+    thread_local std::array<s_held, 32> held;
     thread_local int next_slot = 0;
     const auto same_keys = [&](const QStringList& keys) {
         if (keys.size() != pairs.size()) {
@@ -346,21 +346,21 @@ const s_found_places& found_places(const QString& text, const QList<QPair<QStrin
         }
         return true;
     };
-    for (const s_found_places& entry : cache) {
+    for (const s_held& entry : held) {
         if (entry.text.constData() == text.constData() && entry.text.size() == text.size() &&
             same_keys(entry.keys)) {
-            return entry;
+            return entry.read;
         }
     }
-    s_found_places& entry = cache[size_t(next_slot)];
-    next_slot = (next_slot + 1) % int(cache.size());
+    s_held& entry = held[size_t(next_slot)];
+    next_slot = (next_slot + 1) % int(held.size());
     entry.text = text;
     entry.keys.clear();
     for (const auto& pair : pairs) {
         entry.keys.append(pair.first);
     }
-    find_places(entry, text, pairs);
-    return entry;
+    entry.read = zv_build_template(text, entry.keys);
+    return entry.read;
 }
 
 } // namespace
@@ -373,6 +373,9 @@ bool zv_build_text::key_places(const QString& text, const QStringList& keys, QVe
     }
     QVector<s_placeholder_hit> hits;
     places.clear();
+    if (pairs.isEmpty()) {
+        return true;
+    }
     if (!find_hits(text, pairs, hits)) {
         return false;
     }
@@ -387,7 +390,21 @@ bool zv_build_text::key_places(const QString& text, const QStringList& keys, QVe
 // beside it, forms a later key; in those cases the replaces run in sequence.
 void zv_build_text::replace_in_order(QString& text, const QList<QPair<QString, QString>>& pairs)
 {
-    const s_found_places& places = found_places(text, pairs);
+    if (!text.isDetached() && !pairs.isEmpty()) {
+        // A shared template, filled again and again.
+        const zv_build_template& read = held_template(text, pairs);
+        QVarLengthArray<QStringView, 32> values;
+        for (const auto& pair : pairs) {
+            values.append(pair.second);
+        }
+        QString filled;
+        read.fill_into(filled, values.constData(), int(values.size()));
+        text = std::move(filled);
+        return;
+    }
+    thread_local s_found_places scratch;
+    find_places(scratch, text, pairs);
+    const s_found_places& places = scratch;
     if (!places.found) {
         replace_in_sequence(text, pairs);
         return;
