@@ -52,16 +52,23 @@ zv_build_template::zv_build_template(const QString& text, const QStringList& key
         m_sides.append(sides);
         m_open[k] = m_open[k] || sides.open;
     }
-    m_later_pairs.resize(keys.size());
-    for (int k = int(keys.size()) - 2; k >= 0; --k) {
-        QVector<uint>& pairs = m_later_pairs[k];
-        pairs = m_later_pairs.at(k + 1);
-        const QString& later = keys.at(k + 1);
-        for (int c = 0; c + 1 < later.size(); ++c) {
-            pairs.append(uint(later.at(c).unicode()) << 16 | later.at(c + 1).unicode());
+    for (int k = 0; k < keys.size(); ++k) {
+        const QString& key = keys.at(k);
+        for (int c = 0; c + 1 < key.size(); ++c) {
+            m_pairs.append({uint(key.at(c).unicode()) << 16 | key.at(c + 1).unicode(), k});
         }
-        std::sort(pairs.begin(), pairs.end());
     }
+    // Each pair once, with the last key that holds it.
+    std::sort(m_pairs.begin(), m_pairs.end());
+    int kept = 0;
+    for (int n = 0; n < m_pairs.size(); ++n) {
+        if (kept > 0 && m_pairs.at(kept - 1).first == m_pairs.at(n).first) {
+            m_pairs[kept - 1].second = m_pairs.at(n).second;
+        } else {
+            m_pairs[kept++] = m_pairs.at(n);
+        }
+    }
+    m_pairs.resize(kept);
     for (const QString& key : keys) {
         for (const QChar c : key) {
             if (c.unicode() <= 255) {
@@ -138,10 +145,15 @@ bool zv_build_template::forms_at_places(int k, QStringView value) const
     if (holds_later_key(k, value)) {
         return true;
     }
-    const QVector<uint>& pairs = m_later_pairs.at(k);
     const auto side_by_side = [&](ushort first, ushort second) {
-        return first != 0 && second != 0 &&
-               std::binary_search(pairs.begin(), pairs.end(), uint(first) << 16 | second);
+        if (first == 0 || second == 0) {
+            return false;
+        }
+        const uint pair = uint(first) << 16 | second;
+        const auto found =
+            std::lower_bound(m_pairs.begin(), m_pairs.end(), pair,
+                             [](const QPair<uint, int>& entry, uint p) { return entry.first < p; });
+        return found != m_pairs.end() && found->first == pair && found->second > k;
     };
     for (int n = 0; n < m_places.size(); ++n) {
         if (m_places.at(n).second != k) {

@@ -51,10 +51,11 @@ private:
     QVector<bool> m_occurs;
     // Per place, in the order of m_places.
     QVector<s_sides> m_sides;
-    // Per key: whether a place of it is open, and every two characters that stand side by side in a
-    // later key (first << 16 | second, sorted).
+    // Per key: whether a place of it is open.
     QVector<bool> m_open;
-    QVector<QVector<uint>> m_later_pairs;
+    // Every two characters that stand side by side in a key (first << 16 | second, sorted), with the
+    // last key that holds them.
+    QVector<QPair<uint, int>> m_pairs;
     // The characters of the keys: a value with none of them cannot form one.
     quint64 m_key_chars[4] = {0, 0, 0, 0};
     // For each key, the last value looked at and whether it may form a later key (-1: none yet). The
