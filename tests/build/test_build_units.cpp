@@ -389,6 +389,34 @@ private slots:
         QCOMPARE(text, expected);
     }
 
+    // Texts of the characters the escapes and the id look at: one walk gives what the replacements one
+    // after another give.
+    void escapes_and_ids_as_the_replacements_in_turn()
+    {
+        const QString letters = QStringLiteral("\\'\r\n</zv_objec-a\u00e9");
+        for (int round = 0; round < 2000; ++round) {
+            QString text;
+            for (int n = int(zv_random::generate() % 14u); n > 0; --n) {
+                text += letters.at(int(zv_random::generate() % quint32(letters.size())));
+            }
+            if (round % 3 == 0) {
+                text.insert(int(zv_random::generate() % quint32(text.size() + 1)),
+                            QStringLiteral("zv_object"));
+            }
+            QString in_turn = text;
+            in_turn.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+            in_turn.replace(QLatin1String("'"), QLatin1String("\\'"));
+            in_turn.replace(QLatin1String("\r"), QLatin1String("\\r"));
+            in_turn.replace(QLatin1String("\n"), QLatin1String("\\n"));
+            in_turn.replace(QLatin1String("</"), QLatin1String("<\\/"));
+            QCOMPARE(zv_build_text::script_string(text), in_turn);
+            QString id = text;
+            id.replace(QLatin1String("zv_object"), QLatin1String("zv"));
+            id.remove(QLatin1Char('-'));
+            QCOMPARE(zv_build_text::element_id(text), id);
+        }
+    }
+
     // Short texts of a few letters, keys and values of the same letters: a template read once and
     // filled with value after value gives what replacing the keys in turn gives.
     void fills_a_template_as_replaces_in_order_at_random()

@@ -104,19 +104,30 @@ bool zv_build_record::find(QStringView name, int& begin, int& end) const
     return true;
 }
 
-QString zv_build_record::get_string(const QString& key) const
+bool zv_build_record::is_indexed_key(const QString& key)
 {
     // A name with "<" or ">" is no name of a tag the index holds: searched as zv_string searches it.
-    if (std::any_of(key.constBegin(), key.constEnd(),
-                    [](QChar c) { return c == QLatin1Char('<') || c == QLatin1Char('>'); })) {
-        return zv_string::get_string(key);
-    }
+    return std::none_of(key.constBegin(), key.constEnd(),
+                        [](QChar c) { return c == QLatin1Char('<') || c == QLatin1Char('>'); });
+}
+
+QStringRef zv_build_record::value_of(const QString& key) const
+{
     index();
     int begin = 0;
     int end = int(m_indexed_text.size());
     if (!walk_key_names(key, [&](QStringView name) { return find(name, begin, end); }))
-        return QString();
-    return m_indexed_text.mid(begin, end - begin);
+        return QStringRef();
+    return QStringRef(&m_indexed_text, begin, end - begin);
+}
+
+QString zv_build_record::get_string(const QString& key) const
+{
+    if (!is_indexed_key(key)) {
+        return zv_string::get_string(key);
+    }
+    const QStringRef value = value_of(key);
+    return value.isNull() ? QString() : value.toString();
 }
 
 QByteArray zv_build_record::get_bytes(const QString& key) const
@@ -132,7 +143,9 @@ QStringList zv_build_record::get_clean_list(const QString& key, const QString& s
 long long zv_build_record::get_int(const QString& key, long long default_value) const
 {
     bool ok = false;
-    const long long value = get_string(key).toLongLong(&ok, 10);
+    // Read in place: the same reading as the value's own text gives.
+    const long long value =
+        is_indexed_key(key) ? value_of(key).toLongLong(&ok, 10) : get_string(key).toLongLong(&ok, 10);
     return ok ? value : default_value;
 }
 

@@ -70,14 +70,42 @@ QString zv_build_text::array_literal(const QStringList& items)
     return QLatin1Char('[') + items.join(QLatin1Char(',')) + QLatin1Char(']');
 }
 
+// The replacements one after another put in no character that an earlier or later one looks for, so
+// one walk over the characters gives what they give.
 QString zv_build_text::script_string(QString text)
 {
-    text.replace(QLatin1String("\\"), QLatin1String("\\\\"));
-    text.replace(QLatin1String("'"), QLatin1String("\\'"));
-    text.replace(QLatin1String("\r"), QLatin1String("\\r"));
-    text.replace(QLatin1String("\n"), QLatin1String("\\n"));
-    text.replace(QLatin1String("</"), QLatin1String("<\\/"));
-    return text;
+    const QChar* const chars = text.constData();
+    const int size = int(text.size());
+    const auto special = [&](int at) {
+        const QChar c = chars[at];
+        return c == QLatin1Char('\\') || c == QLatin1Char('\'') || c == QLatin1Char('\r') ||
+               c == QLatin1Char('\n') ||
+               (c == QLatin1Char('<') && at + 1 < size && chars[at + 1] == QLatin1Char('/'));
+    };
+    int first = 0;
+    while (first < size && !special(first)) {
+        ++first;
+    }
+    if (first == size) {
+        return text;
+    }
+    QString escaped;
+    escaped.reserve(size + (size - first) / 4 + 8);
+    escaped.append(chars, first);
+    for (int at = first; at < size; ++at) {
+        const QChar c = chars[at];
+        if (!special(at)) {
+            escaped.append(c);
+        } else if (c == QLatin1Char('<')) {
+            escaped.append(QLatin1String("<\\"));
+        } else {
+            escaped.append(QLatin1Char('\\'));
+            escaped.append(c == QLatin1Char('\r')   ? QLatin1Char('r')
+                           : c == QLatin1Char('\n') ? QLatin1Char('n')
+                                                    : c);
+        }
+    }
+    return escaped;
 }
 
 QString zv_build_text::script_number(const QString& text)
@@ -94,9 +122,28 @@ QString zv_build_text::quoted(const QString& text)
 
 QString zv_build_text::element_id(QString object_id)
 {
-    object_id.replace(QLatin1String("zv_object"), QLatin1String("zv"));
-    object_id.remove(QLatin1Char('-'));
-    return object_id;
+    // "zv_object" holds no "-": its places are the same before and after the removal.
+    const QStringView prefix(u"zv_object");
+    const QChar* const chars = object_id.constData();
+    const int size = int(object_id.size());
+    if (std::none_of(chars, chars + size,
+                     [](QChar c) { return c == QLatin1Char('z') || c == QLatin1Char('-'); })) {
+        return object_id;
+    }
+    QString id;
+    id.reserve(size);
+    for (int at = 0; at < size;) {
+        if (chars[at] == QLatin1Char('z') && QStringView(chars + at, size - at).startsWith(prefix)) {
+            id.append(QLatin1String("zv"));
+            at += int(prefix.size());
+        } else {
+            if (chars[at] != QLatin1Char('-')) {
+                id.append(chars[at]);
+            }
+            ++at;
+        }
+    }
+    return id;
 }
 
 QString zv_build_text::short_selection(QString selection)
