@@ -73,15 +73,16 @@ const zv_build_record::s_tag* zv_build_record::first_tag(QStringView prefix, QSt
 {
     const int length = int(prefix.size() + name.size());
     const uint hash = add_to_hash(add_to_hash(0, prefix), name);
-    const QStringView text(m_indexed_text);
+    const QChar* const text = m_indexed_text.constData();
     for (int i = m_buckets[hash & (m_buckets.size() - 1)]; i >= 0; i = m_tags[size_t(i)].next) {
         const s_tag& tag = m_tags[size_t(i)];
         if (tag.position + length + 2 > end) {
             break;
         }
+        const QChar* const tag_name = text + tag.position + 1;
         if (tag.position >= from && tag.hash == hash && tag.length == length &&
-            text.mid(tag.position + 1, prefix.size()) == prefix &&
-            text.mid(tag.position + 1 + prefix.size(), name.size()) == name) {
+            std::equal(prefix.begin(), prefix.end(), tag_name) &&
+            std::equal(name.begin(), name.end(), tag_name + prefix.size())) {
             return &tag;
         }
     }
