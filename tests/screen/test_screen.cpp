@@ -289,6 +289,40 @@ private slots:
         QVERIFY(r.changes.isEmpty());
     }
 
+    // Another author's saved list merged over this author's unsaved list: an object both hold shows their
+    // data unless this author changed it; built or not, the screen ends the same.
+    void merged_list_shows_their_data_where_mine_is_unchanged_data()
+    {
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<bool>("built");
+        QTest::newRow("left alone, built") << false << true;
+        QTest::newRow("left alone, unbuilt") << false << false;
+        QTest::newRow("edited here, built") << true << true;
+        QTest::newRow("edited here, unbuilt") << true << false;
+    }
+
+    void merged_list_shows_their_data_where_mine_is_unchanged()
+    {
+        QFETCH(bool, edited);
+        QFETCH(bool, built);
+        zv_screen_recorder r(screen_data(objects_of("ts")));
+        if (built)
+            QCOMPARE(r.ids().size(), 2);
+        r.screen->update_data("object_list",
+                              objects_of("ts") + zv_object_element("zv_object-mine", zv_typed(2)), false);
+        if (edited)
+            r.screen->update_data("zv_object-0.name", "mine", false);
+        r.screen->merge_object_list(zv_object_element("zv_object-0", zv_typed(1) + "<name>theirs</name>") +
+                                    zv_object_element("zv_object-1", zv_typed(2)));
+        QCOMPARE(r.screen->objects_built(), built);
+        QCOMPARE(r.ids(), QStringList({"zv_object-0", "zv_object-1", "zv_object-mine"}));
+        const zv_object* shared = r.screen->objects().first();
+        QCOMPARE(shared->m_working_data.get_string("name"), QString(edited ? "mine" : "theirs"));
+        QCOMPARE(shared->m_saved_data.get_string("name"), QString("theirs"));
+        QCOMPARE(r.screen->current_text().get_string("object_list.zv_object-0.name"),
+                 QString(edited ? "mine" : "theirs"));
+    }
+
     void applied_object_keys_data()
     {
         QTest::addColumn<bool>("saved");

@@ -40,6 +40,14 @@ bool same_object_data(zv_string a, zv_string b)
     return a.m_text.trimmed() == b.m_text.trimmed();
 }
 
+// The author has changed the object since the save, or is typing into it (showing it again would drop
+// the typing).
+bool edited_since_save(zv_object* ob)
+{
+    const zv_graphics_text_item* text = ob->edit_text_item();
+    return (text && text->m_editor) || !same_object_data(ob->m_working_data, ob->m_saved_data);
+}
+
 } // namespace
 
 zv_screen::zv_screen(QObject* parent, QString screen_data, QString settings, QString rights,
@@ -553,9 +561,7 @@ void zv_screen::follow_saved_data(zv_object* ob, const QString& applied, const Q
     const auto at = saved.constFind(ob->m_id);
     if (at == saved.constEnd())
         return; // not stored: made since the save, its data stays the author's
-    // Text being typed in place counts as an edit: showing the object again would drop it.
-    const zv_graphics_text_item* text = ob->edit_text_item();
-    const bool unedited = !(text && text->m_editor) && same_object_data(ob->m_working_data, ob->m_saved_data);
+    const bool unedited = !edited_since_save(ob);
     ob->m_saved_data = zv_string(at.value());
     // A list from the undo history carries copies from its time, which a newer stored change outranks;
     // the author's unsaved edits are kept over either.
@@ -582,14 +588,9 @@ void zv_screen::merge_object_list(const QString& theirs)
     };
     QList<s_mine> mine;
     if (m_built) {
-        for (const QPointer<zv_object>& ob : qAsConst(m_objects)) {
-            if (!ob)
-                continue;
-            const zv_graphics_text_item* text = ob->edit_text_item();
-            const bool edited =
-                (text && text->m_editor) || !same_object_data(ob->m_working_data, ob->m_saved_data);
-            mine.append({ob->m_id, object_block(ob), edited});
-        }
+        for (const QPointer<zv_object>& ob : qAsConst(m_objects))
+            if (ob)
+                mine.append({ob->m_id, object_block(ob), edited_since_save(ob)});
     } else {
         for (const std::pair<QString, QString>& ob : record_objects()) {
             const auto at = base.constFind(ob.first);
