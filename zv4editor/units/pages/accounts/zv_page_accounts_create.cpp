@@ -1,5 +1,6 @@
 #include "zv_page_accounts.h"
 #include "zv_page_common.h"
+#include "zv_release_slices.h"
 
 #include "zv_modal.h"
 
@@ -72,6 +73,12 @@ void zv_page_accounts::create_accounts_slot()
         QSet<QString> run_names;
         bool problems = false;
         zv_text_chunks body;
+        // A large import's names are let go of a slice per turn once the run and its end are done.
+        ~s_check()
+        {
+            zv_release_slices::let_go(std::move(known_names));
+            zv_release_slices::let_go(std::move(run_names));
+        }
     };
     auto check = std::make_shared<s_check>();
     for (const s_account_details& account : qAsConst(m_account_list)) {

@@ -1,5 +1,6 @@
 #include "zv_page_common.h"
 #include "zv_page_user_groups.h"
+#include "zv_release_slices.h"
 
 #include "zv_modal.h"
 
@@ -58,6 +59,8 @@ void zv_page_user_groups::create_user_groups_slot()
         bool problems = false;
         bool not_unique = false;
         zv_text_chunks body;
+        // Let go of a slice per turn once the run and its end are done.
+        ~s_check() { zv_release_slices::let_go(std::move(known_names)); }
     };
     auto check = std::make_shared<s_check>();
     check->known_names.reserve(m_group_list.size());
