@@ -66,10 +66,15 @@ struct shown_log_view : zv_bench_blocks
         view->show();
         QCoreApplication::processEvents();
     }
+    // The display and its slices from the event loop, each pass one stretch.
+    void display_days()
+    {
+        run_until([this] { view->display_log_files(); }, [this] { return !view->m_display_run->running(); });
+    }
     void display()
     {
         view->m_day_texts = texts;
-        run([this] { view->display_log_files(); });
+        display_days();
     }
 };
 
@@ -162,8 +167,10 @@ void display_from_cache(benchmark::State& state)
     const QStringList empty_texts = QVector<QString>(k_days).toList();
     for (auto _ : state) {
         shown.view->m_day_texts = empty_texts;
-        shown.run([&shown] { shown.view->display_log_files(); });
+        shown.display_days();
     }
+    if (shown.view->m_log_model->rowCount() != state.range(0))
+        state.SkipWithError("the view did not show every entry");
     finish(state, shown);
 }
 
