@@ -78,6 +78,9 @@ zv_log_view::zv_log_view(QWidget* parent, QString specification, int view_number
     layout->addWidget(m_log_table, 2);
     m_severity_names = m_texts.get_gap_list(QStringLiteral("log_types"), QStringLiteral("|"));
     m_display_run = new zv_row_run(this);
+    // An entry costs a few microseconds: larger slices than a table's rows, so that the passes between
+    // them (each painting the progress) stay few.
+    m_display_run->m_slice_rows = 20000;
     setObjectName(QStringLiteral("edit_class"));
 }
 
