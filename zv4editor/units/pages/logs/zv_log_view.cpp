@@ -87,6 +87,8 @@ zv_log_view::zv_log_view(QWidget* parent, QString specification, int view_number
 zv_log_view::~zv_log_view()
 {
     stop_display();
+    // The rows go a slice per turn after the view.
+    m_log_model->set_entries({});
 }
 
 void zv_log_view::log_type_slot(int current)

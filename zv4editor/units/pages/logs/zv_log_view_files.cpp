@@ -159,7 +159,8 @@ void zv_log_view::display_log_files()
         if (size == 0 && !display->folder.isEmpty())
             size = QFileInfo(cache_file(display->folder, m_day_names.at(day))).size();
         display->day_steps << display->read_steps;
-        display->read_steps += 1 + int(qMin<qint64>(size / k_step_bytes, 1 << 24));
+        // A day of more than 256 MB counts as one of 256 MB: the steps of a year's days stay countable.
+        display->read_steps += 1 + int(qMin<qint64>(size / k_step_bytes, 1 << 20));
     }
     // The rows shown so far go at once from the table, and a slice per turn from memory.
     clear_log_display(0);
