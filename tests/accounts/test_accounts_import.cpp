@@ -7,8 +7,6 @@
 #include "../common/zv_create_run.h"
 #include "../common/zv_import_case.h"
 
-#include "zv_release_slices.h"
-
 #include <QDateEdit>
 #include <QTableWidget>
 
@@ -41,7 +39,6 @@ private slots:
     void imports_case();
     void creates_what_it_imported();
     void creates_many_imported_rows_in_slices();
-    void lets_go_of_the_checked_names_a_slice_per_turn();
 };
 
 void test_accounts_import::imports_case_data()
@@ -152,36 +149,6 @@ void test_accounts_import::creates_many_imported_rows_in_slices()
     QCOMPARE(stopped.last_message, text("create_problems_warning"));
     QVERIFY(stopped.cells.last().contains(text("create_name_not_unique_in_list_warning")));
     QCOMPARE(stopped.cells, run(refused, 0).cells);
-}
-
-// The names a create run checked are let go of from the event loop once it is done, never more than
-// a slice of them in one turn.
-void test_accounts_import::lets_go_of_the_checked_names_a_slice_per_turn()
-{
-    QByteArray lines;
-    for (int i = 0; i < 23; ++i)
-        lines += "imported account " + QByteArray::number(i) + "\t3\n";
-    page_fixture fixture;
-    fixture.log_on(5);
-    zv_page_accounts& page = *fixture.m_page;
-    zv_release_slices::set_slice_elements(5);
-    const zv_create_run made =
-        zv_run_create(page, fixture.m_home.path(), lines, 0, &zv_page_accounts::create_accounts_slot);
-    QCOMPARE(made.sent.size(), 1);
-    int most = zv_release_slices::waiting_elements();
-    int largest_turn = 0;
-    for (int turn = 0; turn < 100 && (most == 0 || zv_release_slices::waiting_elements() > 0); ++turn) {
-        const int before = zv_release_slices::waiting_elements();
-        QCoreApplication::processEvents();
-        const int after = zv_release_slices::waiting_elements();
-        most = qMax(most, after);
-        largest_turn = qMax(largest_turn, before - after);
-    }
-    zv_release_slices::set_slice_elements(5000);
-    // The 23 names of the run: a slice of them went in the turn that took them over, the rest later.
-    QVERIFY2(most >= 23 - 5, qPrintable(QString::number(most)));
-    QVERIFY2(largest_turn <= 5, qPrintable(QString::number(largest_turn)));
-    QCOMPARE(zv_release_slices::waiting_elements(), 0);
 }
 
 QTEST_MAIN(test_accounts_import)

@@ -66,8 +66,10 @@ private:
     template <typename C>
     static void let_go_erasing(C&& items)
     {
-        if (goes_at_once(items))
+        if (goes_at_once(items)) {
+            C().swap(items);
             return;
+        }
         auto held = std::make_shared<C>(std::move(items));
         auto at = std::make_shared<typename C::iterator>(held->begin());
         // Erasing keeps the table's size, so the iterator stays good from one turn to the next.
@@ -80,8 +82,10 @@ private:
     template <typename C>
     static void let_go_from_back(C&& items)
     {
-        if (goes_at_once(items))
+        if (goes_at_once(items)) {
+            C().swap(items);
             return;
+        }
         auto held = std::make_shared<C>(std::move(items));
         add(held->size(), [held](int count) {
             for (; count > 0 && !held->isEmpty(); --count)

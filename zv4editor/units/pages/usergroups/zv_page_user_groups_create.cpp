@@ -1,12 +1,11 @@
+#include "zv_name_set.h"
 #include "zv_page_common.h"
 #include "zv_page_user_groups.h"
-#include "zv_release_slices.h"
 
 #include "zv_modal.h"
 
 #include <QComboBox>
 #include <QPushButton>
-#include <QSet>
 #include <QTableWidget>
 
 #include <memory>
@@ -55,12 +54,10 @@ void zv_page_user_groups::create_user_groups_slot()
     // A set: an import of many rows against many groups looks each name up at once.
     struct s_check
     {
-        QSet<QString> known_names;
+        zv_name_set known_names;
         bool problems = false;
         bool not_unique = false;
         zv_text_chunks body;
-        // Let go of a slice per turn once the run and its end are done.
-        ~s_check() { zv_release_slices::let_go(std::move(known_names)); }
     };
     auto check = std::make_shared<s_check>();
     check->known_names.reserve(m_group_list.size());
