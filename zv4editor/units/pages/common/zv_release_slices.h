@@ -1,8 +1,8 @@
 // Large containers let go of a slice of elements per turn of the event loop, so that no turn frees
-// them all: freeing some hundred thousand small strings at once held the window up for about a fifth
-// of a second, most of it the allocator merging its lists of small free blocks at the next large
-// allocation. One queue for the main thread, owned by the application; without one a container goes
-// at once.
+// them all: freeing the hundred thousand rows of a log view, or their sort keys, at once held the
+// window up for up to a fifth of a second, most of it the allocator merging its lists of small free
+// blocks at the next large allocation. One queue for the main thread, owned by the application;
+// without one a container goes at once.
 #pragma once
 
 #include <QHash>
