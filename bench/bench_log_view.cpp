@@ -2,7 +2,8 @@
 // shown on screen filled from day texts held in memory and from the enciphered cache (30 days), one
 // keystroke of the text filter and the rows fitted to their text (ticked and unticked), beside a plain
 // table view over a model of the same rows split from the same texts (Qt's own filter proxy for the
-// keystroke, Qt's fitting of every row for the tick); and the packing of the style folders for a
+// keystroke, Qt's fitting of every row for the tick); two header clicks (details, then time) beside
+// the same clicks on the plain table sorted by Qt's proxy; and the packing of the style folders for a
 // settings save beside reading the same files. The page benchmarks report the longest stretch for which
 // the event loop was blocked (longest_block_ms).
 // ZV_BENCH_SMOKE=1 runs the smallest sizes only.
@@ -11,6 +12,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -66,10 +68,17 @@ struct shown_log_view : zv_bench_blocks
         view->show();
         QCoreApplication::processEvents();
     }
+    // The display, and a long one's slices from the event loop, each pass one stretch.
+    void display_days()
+    {
+        run([this] { view->display_log_files(); });
+        if (view->m_display_run->running())
+            run_until([] {}, [this] { return !view->m_display_run->running(); });
+    }
     void display()
     {
         view->m_day_texts = texts;
-        run([this] { view->display_log_files(); });
+        display_days();
     }
 };
 
@@ -162,8 +171,10 @@ void display_from_cache(benchmark::State& state)
     const QStringList empty_texts = QVector<QString>(k_days).toList();
     for (auto _ : state) {
         shown.view->m_day_texts = empty_texts;
-        shown.run([&shown] { shown.view->display_log_files(); });
+        shown.display_days();
     }
+    if (shown.view->m_log_model->rowCount() != state.range(0))
+        state.SkipWithError("the view did not show every entry");
     finish(state, shown);
 }
 
@@ -186,6 +197,35 @@ void anchor_filter(benchmark::State& state)
     int i = 0;
     for (auto _ : state)
         anchor.run([&] { anchor.proxy.setFilterFixedString(QStringLiteral("entry %1").arg(i++ % 10)); });
+    finish(state, anchor);
+}
+
+// A click on the details column's header, then on the time column's, of the shown rows.
+void sort_shown(benchmark::State& state)
+{
+    shown_log_view shown(int(state.range(0)));
+    shown.display();
+    shown.reset();
+    QHeaderView* header = shown.view->m_log_table->horizontalHeader();
+    for (auto _ : state) {
+        shown.run([header] { header->setSortIndicator(zv_log_model::log_details, Qt::AscendingOrder); });
+        shown.run([header] { header->setSortIndicator(zv_log_model::log_time, Qt::AscendingOrder); });
+    }
+    finish(state, shown);
+}
+
+// The same clicks on the plain table's header, sorted by Qt's proxy.
+void anchor_sort(benchmark::State& state)
+{
+    shown_anchor anchor(int(state.range(0)));
+    anchor.model.fill(anchor.texts);
+    anchor.table.setSortingEnabled(true);
+    QCoreApplication::processEvents();
+    QHeaderView* header = anchor.table.horizontalHeader();
+    for (auto _ : state) {
+        anchor.run([header] { header->setSortIndicator(5, Qt::AscendingOrder); });
+        anchor.run([header] { header->setSortIndicator(2, Qt::AscendingOrder); });
+    }
     finish(state, anchor);
 }
 
@@ -264,7 +304,9 @@ void register_benchmarks()
                         benchmark::RegisterBenchmark("anchor_display", anchor_display),
                         benchmark::RegisterBenchmark("display_from_cache", display_from_cache),
                         benchmark::RegisterBenchmark("filter_shown", filter_shown),
-                        benchmark::RegisterBenchmark("anchor_filter", anchor_filter)}) {
+                        benchmark::RegisterBenchmark("anchor_filter", anchor_filter),
+                        benchmark::RegisterBenchmark("sort_shown", sort_shown),
+                        benchmark::RegisterBenchmark("anchor_sort", anchor_sort)}) {
         for (int64_t size : zv_bench_sizes({1000, 10000, 100000}))
             bench->Arg(size)->Unit(benchmark::kMillisecond);
     }
@@ -294,6 +336,7 @@ int main(int argc, char** argv)
                                     {{"display_shown", "anchor_display"},
                                      {"display_from_cache", "anchor_display"},
                                      {"filter_shown", "anchor_filter"},
+                                     {"sort_shown", "anchor_sort"},
                                      {"fit_rows_shown", "anchor_fit_rows"},
                                      {"pack_styles", "anchor_read_styles"}});
 }

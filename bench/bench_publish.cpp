@@ -324,8 +324,8 @@ void publish_preview(benchmark::State& state)
     state.counters["editor_run_MiB"] = editor_growth;
     state.counters["program_peak_MiB"] = program_peak;
     qint64 bytes = 0;
-    for (const QByteArray& data : p.editor->m_publish->m_build.file_data)
-        bytes += data.size();
+    for (int i = 0; i < p.editor->m_publish->m_build.file_data.size(); ++i)
+        bytes += p.editor->m_publish->built_file_at(i).size();
     state.counters["built_KiB"] = double(bytes) / 1024.0;
 }
 

@@ -22,6 +22,10 @@
 #include <numeric>
 #include <utility>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // The installation's cipher settings, beside the table file. The same in every installation and at the
@@ -72,6 +76,81 @@ struct s_base64_pairs
     }
 };
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define ZV_BASE64_SSSE3 1
+
+// Twelve bytes at a time into sixteen characters, while sixteen are there to read: the four 6-bit
+// values of each group are moved into bytes of their own with two multiplies, and each takes its
+// character as the offset of its range (A-Z, a-z, 0-9, "+", "/") added. From byte from (a multiple of
+// twelve) on; returns the bytes done.
+__attribute__((target("ssse3"))) int encode_base64_wide(const unsigned char* in, int from, int size,
+                                                        char* out)
+{
+    const __m128i groups = _mm_set_epi8(10, 11, 9, 10, 7, 8, 6, 7, 4, 5, 3, 4, 1, 2, 0, 1);
+    const __m128i offsets =
+        _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                      '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
+    int i = from;
+    for (; i + 16 <= size; i += 12) {
+        const __m128i bytes =
+            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), groups);
+        const __m128i high =
+            _mm_mulhi_epu16(_mm_and_si128(bytes, _mm_set1_epi32(0x0fc0fc00)), _mm_set1_epi32(0x04000040));
+        const __m128i low =
+            _mm_mullo_epi16(_mm_and_si128(bytes, _mm_set1_epi32(0x003f03f0)), _mm_set1_epi32(0x01000010));
+        const __m128i values = _mm_or_si128(high, low);
+        // 0..51 to 0 (then 0..25 to 13), 52..61 to 1..10, 62 to 11, 63 to 12: the place of the offset.
+        __m128i range = _mm_subs_epu8(values, _mm_set1_epi8(51));
+        range =
+            _mm_or_si128(range, _mm_and_si128(_mm_cmpgt_epi8(_mm_set1_epi8(26), values), _mm_set1_epi8(13)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i / 3 * 4),
+                         _mm_add_epi8(_mm_shuffle_epi8(offsets, range), values));
+    }
+    return i;
+}
+
+// The same with twice the width: 24 bytes at a time, read as 32 from four bytes before them, so that
+// each half holds its twelve bytes. From byte from (at least 4, a multiple of twelve) on.
+__attribute__((target("avx2"))) int encode_base64_wider(const unsigned char* in, int from, int size,
+                                                        char* out)
+{
+    const __m256i groups = _mm256_set_epi8(10, 11, 9, 10, 7, 8, 6, 7, 4, 5, 3, 4, 1, 2, 0, 1, 14, 15, 13, 14,
+                                           11, 12, 10, 11, 8, 9, 7, 8, 5, 6, 4, 5);
+    const __m256i offsets = _mm256_setr_epi8(
+        'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+        '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0, 'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+        '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
+    int i = from;
+    for (; i + 28 <= size; i += 24) {
+        const __m256i bytes =
+            _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i - 4)), groups);
+        const __m256i high = _mm256_mulhi_epu16(_mm256_and_si256(bytes, _mm256_set1_epi32(0x0fc0fc00)),
+                                                _mm256_set1_epi32(0x04000040));
+        const __m256i low = _mm256_mullo_epi16(_mm256_and_si256(bytes, _mm256_set1_epi32(0x003f03f0)),
+                                               _mm256_set1_epi32(0x01000010));
+        const __m256i values = _mm256_or_si256(high, low);
+        __m256i range = _mm256_subs_epu8(values, _mm256_set1_epi8(51));
+        range = _mm256_or_si256(
+            range, _mm256_and_si256(_mm256_cmpgt_epi8(_mm256_set1_epi8(26), values), _mm256_set1_epi8(13)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i / 3 * 4),
+                            _mm256_add_epi8(_mm256_shuffle_epi8(offsets, range), values));
+    }
+    return i;
+}
+
+bool has_ssse3()
+{
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+
+bool has_avx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 // QByteArray::toBase64 of size bytes into out, which has room for 4 * ((size + 2) / 3) characters;
 // returns that number.
 int encode_base64(const unsigned char* in, int size, char* out)
@@ -79,6 +158,17 @@ int encode_base64(const unsigned char* in, int size, char* out)
     static const s_base64_pairs table;
     char* const start = out;
     int i = 0;
+#ifdef ZV_BASE64_SSSE3
+    if (size >= 16 && has_ssse3()) {
+        // The first twelve bytes narrow, so that the wide loads may start four bytes before theirs.
+        i = encode_base64_wide(in, 0, 16, out);
+        if (has_avx2()) {
+            i = encode_base64_wider(in, i, size, out);
+        }
+        i = encode_base64_wide(in, i, size, out);
+        out += i / 3 * 4;
+    }
+#endif
     // Two groups at a time from one load of eight bytes, while eight are there to read.
     for (; i + 8 <= size; i += 6) {
         quint64 word;

@@ -1,6 +1,7 @@
 // The build program's pieces in process: the score placement, the script preparation and escapes,
 // and the installation's template set, which must hold every template the build looks up.
 #include "zv_build_record.h"
+#include "zv_build_template.h"
 #include "zv_build_text.h"
 #include "zv_encrypt.h"
 #include "zv_local_message.h"
@@ -394,6 +395,14 @@ private slots:
         QTest::newRow("dense placeholders, empty values")
             << "__a____b__:__c__" << QStringList{"__a__", "", "__b__", "", "__c__", "3"} << ":3";
         QTest::newRow("key repeats into itself") << "aaaa" << QStringList{"aa", "a"} << "aa";
+        QTest::newRow("empty value joins the text around it")
+            << "#__a__; __b__" << QStringList{"__a__", "", "__b__", "1", "#;", "J"} << "J 1";
+        QTest::newRow("value and the text before it form a key")
+            << "x__a__y" << QStringList{"__a__", "b", "xb", "Q"} << "Qy";
+        QTest::newRow("value and the text after it form a key")
+            << "x__a__y" << QStringList{"__a__", "b", "by", "Q"} << "xQ";
+        QTest::newRow("value beside a later key's text forms a key")
+            << "__a____b__" << QStringList{"__a__", "_", "___", "T", "__b__", "B"} << "Tb__";
     }
 
     void fills_placeholders_as_replaces_in_order()
@@ -405,8 +414,95 @@ private slots:
         for (int i = 0; i + 1 < pairs.size(); i += 2) {
             list.append({pairs.at(i), pairs.at(i + 1)});
         }
+        QString in_turn = text;
+        for (const auto& pair : list) {
+            in_turn.replace(pair.first, pair.second);
+        }
+        QCOMPARE(in_turn, expected);
+        // A template read once fills the same, again and again, after the text already there.
+        QStringList keys;
+        QVector<QStringView> values;
+        for (const auto& pair : list) {
+            keys.append(pair.first);
+            values.append(pair.second);
+        }
+        const zv_build_template once(text, keys);
+        for (int round = 0; round < 2; ++round) {
+            QString out = QStringLiteral("<");
+            once.fill_into(out, values.constData(), int(values.size()));
+            QCOMPARE(out, QLatin1Char('<') + expected);
+        }
+        // A text of its own and a shared one (filled from a held template).
+        QString own = text;
+        own.detach();
+        zv_build_text::replace_in_order(own, list);
+        QCOMPARE(own, expected);
         zv_build_text::replace_in_order(text, list);
         QCOMPARE(text, expected);
+    }
+
+    // Texts of the characters the escapes and the id look at: one walk gives what the replacements one
+    // after another give.
+    void escapes_and_ids_as_the_replacements_in_turn()
+    {
+        const QString letters = QStringLiteral("\\'\r\n</zv_objec-a\u00e9");
+        for (int round = 0; round < 2000; ++round) {
+            QString text;
+            for (int n = int(zv_random::generate() % 14u); n > 0; --n) {
+                text += letters.at(int(zv_random::generate() % quint32(letters.size())));
+            }
+            if (round % 3 == 0) {
+                text.insert(int(zv_random::generate() % quint32(text.size() + 1)),
+                            QStringLiteral("zv_object"));
+            }
+            QString in_turn = text;
+            in_turn.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+            in_turn.replace(QLatin1String("'"), QLatin1String("\\'"));
+            in_turn.replace(QLatin1String("\r"), QLatin1String("\\r"));
+            in_turn.replace(QLatin1String("\n"), QLatin1String("\\n"));
+            in_turn.replace(QLatin1String("</"), QLatin1String("<\\/"));
+            QCOMPARE(zv_build_text::script_string(text), in_turn);
+            QString id = text;
+            id.replace(QLatin1String("zv_object"), QLatin1String("zv"));
+            id.remove(QLatin1Char('-'));
+            QCOMPARE(zv_build_text::element_id(text), id);
+        }
+    }
+
+    // Short texts of a few letters, keys and values of the same letters: a template read once and
+    // filled with value after value gives what replacing the keys in turn gives.
+    void fills_a_template_as_replaces_in_order_at_random()
+    {
+        const QString letters = QStringLiteral("_aX");
+        const auto random_text = [&](int most) {
+            QString text;
+            for (int n = int(zv_random::generate() % quint32(most + 1)); n > 0; --n) {
+                text += letters.at(int(zv_random::generate() % quint32(letters.size())));
+            }
+            return text;
+        };
+        for (int round = 0; round < 300; ++round) {
+            const QString text = random_text(12);
+            QStringList keys;
+            for (int k = 1 + int(zv_random::generate() % 3); k > 0; --k) {
+                QString key = random_text(3);
+                keys.append(key.isEmpty() ? QStringLiteral("_") : key);
+            }
+            const zv_build_template once(text, keys);
+            for (int fill = 0; fill < 4; ++fill) {
+                QStringList values;
+                QString in_turn = text;
+                for (const QString& key : keys) {
+                    values.append(fill % 2 == 0 ? random_text(3) : QStringLiteral("1"));
+                    in_turn.replace(key, values.last());
+                }
+                QVector<QStringView> views(values.begin(), values.end());
+                QString out;
+                once.fill_into(out, views.constData(), int(views.size()));
+                QVERIFY2(out == in_turn, qPrintable(text + QStringLiteral(" ") + keys.join(QLatin1Char('|')) +
+                                                    QStringLiteral(" ") + values.join(QLatin1Char('|'))));
+            }
+        }
     }
 
     // Whole numbers written as QString::number writes them: signs, every digit count, the limits.

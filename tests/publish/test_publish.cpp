@@ -7,6 +7,7 @@
 #include "zv_action.h"
 #include "zv_exam_calc.h"
 #include "zv_image_checker.h"
+#include "zv_local_message.h"
 #include "zv_rows.h"
 #include "zv_screen.h"
 #include "zv_screen_tree.h"
@@ -29,10 +30,15 @@ namespace {
 
 const QString case_folder = QStringLiteral(ZV_SOURCE_DIR "/tests/build/cases/preview_all_types");
 
-QString read_text(const QString& path)
+QByteArray read_bytes(const QString& path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString read_text(const QString& path)
+{
+    return QString::fromUtf8(read_bytes(path));
 }
 
 quint16 free_port()
@@ -191,9 +197,10 @@ void preview_files(publishing& p, QMap<QString, QByteArray>& files)
     p.editor->publish(pub_preview_content, QString(), p.recording);
     QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(p.url_file()), qPrintable(p.log_text()), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
-    const s_build& build = p.editor->m_publish->m_build;
-    for (int i = 0; i < build.file_names.size(); ++i)
-        files.insert(build.file_names.at(i), build.file_data.at(i));
+    // Each file decoded, in bytes of its own: a file not yet asked for is a part of the run's result.
+    zv_publish& publish = *p.editor->m_publish;
+    for (int i = 0; i < publish.m_build.file_names.size(); ++i)
+        files.insert(publish.m_build.file_names.at(i), publish.built_file_at(i));
 }
 
 } // namespace
@@ -227,6 +234,8 @@ private slots:
     void builds_the_result_pages_blocks();
     void reads_the_built_files_where_they_stand_data();
     void reads_the_built_files_where_they_stand();
+    void cuts_whole_frames_as_the_general_reading_does_data();
+    void cuts_whole_frames_as_the_general_reading_does();
     void keeps_export_names_inside_the_folder();
     void answers_every_request_and_closes();
     void refuses_a_100_mb_form_as_its_length_shows();
@@ -327,6 +336,11 @@ void test_publish::exports_the_pages_without_the_answers()
     QVERIFY(QFile::exists(folder + "/end_exam.html"));
     QVERIFY(QFile::exists(folder + "/favicon.ico"));
     QVERIFY(QFile::exists(folder + "/zv_pages.js"));
+    // The pages are written decoded (their Base64 text holds no "<"), the icon as it is installed.
+    QVERIFY(read_text(folder + "/index.html").contains('<'));
+    const QByteArray icon = read_bytes("../Resources/resources/favicon.ico");
+    QVERIFY(!icon.isEmpty());
+    QCOMPARE(read_bytes(folder + "/favicon.ico"), icon);
     QVERIFY(!QFile::exists(folder + "/screens_info"));
     QVERIFY(!QFile::exists(folder + "/control_data.zvc"));
     QVERIFY(!QFile::exists(p.url_file()));
@@ -809,6 +823,15 @@ void test_publish::measures_the_style_images()
     zv_string saved;
     QVERIFY(saved.load_file(folder.path() + "/style.txt"));
     QCOMPARE(saved.get_string("start_button.width"), QString("60"));
+    // A picture that is replaced, or mended, is measured again.
+    image("back0.png", 41, 30);
+    image("cross0.png", 7, 6);
+    editor.m_publish->get_style_graphic_sizes();
+    QCOMPARE(set.get_string("control_button.back_button_width"), QString("41"));
+    QCOMPARE(set.get_string("tick_cross.cross.width"), QString("7"));
+    QCOMPARE(set.get_string("start_button.width"), QString("60"));
+    QVERIFY(saved.load_file(folder.path() + "/style.txt"));
+    QCOMPARE(saved.get_string("control_button.back_button_width"), QString("41"));
 }
 
 // An open leaves the menu to its next opening: it then offers what a menu built at once would, for the
@@ -1108,7 +1131,7 @@ void test_publish::reads_the_built_files_where_they_stand()
     QList<QByteArray> data;
     for (const QPair<QString, QByteArray>& entry : zv_publish::built_entries(files)) {
         names.append(entry.first);
-        data.append(entry.second);
+        data.append(QByteArray::fromBase64(entry.second));
     }
     QStringList expected_names;
     QList<QByteArray> expected_data;
@@ -1121,6 +1144,59 @@ void test_publish::reads_the_built_files_where_they_stand()
     }
     QCOMPARE(names, expected_names);
     QCOMPARE(data, expected_data);
+}
+
+// The build program's frames are cut out where they stand only where that gives the general reading's
+// bodies; any other buffer is left whole for the general reading. Bytes that no body may hold are
+// placed inside and beyond the first eight bytes and in the last ones of a long body.
+void test_publish::cuts_whole_frames_as_the_general_reading_does_data()
+{
+    QTest::addColumn<QByteArray>("buffer");
+    QTest::addColumn<bool>("cut");
+    const QByteArray head = zv_local_message::frame_head();
+    const QByteArray tail = zv_local_message::frame_tail();
+    const QByteArray body = QByteArray("QUJD").repeated(250) + "RA==";
+    const auto frame = [&](const QByteArray& text) { return head + text + tail; };
+    const auto with = [&body](int at, char c) {
+        QByteArray text = body;
+        text[at] = c;
+        return text;
+    };
+    QTest::newRow("one frame") << frame(body) << true;
+    QTest::newRow("short frames") << frame("QQ==") + frame("a") + frame(body) << true;
+    QTest::newRow("the long frame first") << frame(body) + frame("QQ==") << true;
+    for (int at : {0, 5, 9, 517, int(body.size()) - 1}) {
+        const QByteArray place = QByteArray::number(at);
+        QTest::newRow("a zero at " + place) << frame(with(at, '\0')) << false;
+        QTest::newRow("a high byte at " + place) << frame(with(at, char(0xc3))) << false;
+        QTest::newRow("a < at " + place) << frame(with(at, '<')) << false;
+    }
+    QTest::newRow("an empty body") << frame("") + frame(body) << false;
+    QTest::newRow("an unended frame") << frame(body) + head + body << false;
+    QTest::newRow("a cut tail") << head + body + tail.left(tail.size() - 1) << false;
+    QTest::newRow("bytes between") << frame(body) + "x" + frame(body) << false;
+    QTest::newRow("a request") << QByteArray("GET / HTTP/1.1\r\n\r\n") << false;
+}
+
+void test_publish::cuts_whole_frames_as_the_general_reading_does()
+{
+    QFETCH(QByteArray, buffer);
+    QFETCH(bool, cut);
+    QByteArray taken = buffer;
+    QList<QByteArray> bodies{"kept"};
+    QCOMPARE(zv_publish::take_whole_frames(taken, bodies), cut);
+    if (!cut) {
+        QCOMPARE(taken, buffer);
+        QCOMPARE(bodies, QList<QByteArray>{"kept"});
+        return;
+    }
+    QVERIFY(taken.isEmpty());
+    QByteArray general = buffer;
+    QList<QByteArray> expected;
+    for (const QString& text : zv_string().process_message_queue(general, zv_local_message::end_marker,
+                                                                 zv_local_message::frame_tag))
+        expected.append(text.toUtf8());
+    QCOMPARE(bodies, expected);
 }
 
 void test_publish::keeps_export_names_inside_the_folder()

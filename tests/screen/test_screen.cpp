@@ -1,4 +1,5 @@
 #include "../common/zv_test_home.h"
+#include "zv_item.h"
 #include "zv_screen_recorder.h"
 
 #include <QSignalSpy>
@@ -234,10 +235,11 @@ private slots:
         const QString list = changed_first + zv_object_element("zv_object-n", zv_typed(7));
         QCOMPARE(r.screen->objects().size(), 2);
         r.screen->update_data("object_list", list, true);
-        // Built: the absent object leaves, the new one is appended, the kept one keeps its data.
+        // Built: the absent object leaves, the new one is appended with its stored data, the kept one
+        // takes the stored data the list carries.
         QCOMPARE(r.ids(), QStringList({"zv_object-0", "zv_object-n"}));
-        QCOMPARE(r.screen->objects().first()->m_working_data.m_text, zv_typed(2));
-        QVERIFY(r.screen->objects().last()->m_saved_data.is_empty());
+        QCOMPARE(r.screen->objects().first()->m_working_data.m_text, zv_typed(2) + "<name>x</name>");
+        QCOMPARE(r.screen->objects().last()->m_saved_data.m_text, zv_typed(7));
         QCOMPARE(r.screen->m_working_data.get_string("object_list"), list);
         QCOMPARE(r.screen->m_saved_data.get_string("object_list"), list);
 
@@ -250,6 +252,75 @@ private slots:
         QCOMPARE(r.screen->m_working_data.get_int("max_selections"), 3LL);
         QVERIFY(r.changes.isEmpty());
         QVERIFY(r.screen->m_blocked);
+    }
+
+    // A kept object of an applied list, shown: the station's data replaces what the author left alone;
+    // the author's unsaved edits, and a newer stored change against a list from the undo history, stay.
+    void applied_list_reaches_kept_objects_data()
+    {
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("saved_left");
+        QTest::newRow("stored, unedited") << true << false << 70 << 70;
+        QTest::newRow("stored, edited") << true << true << 33 << 70;
+        QTest::newRow("undo history's copy") << false << false << 10 << 10;
+    }
+
+    void applied_list_reaches_kept_objects()
+    {
+        QFETCH(bool, saved);
+        QFETCH(bool, edited);
+        QFETCH(int, left);
+        QFETCH(int, saved_left);
+        zv_screen_recorder r(
+            screen_data(zv_object_element("zv_object-0", zv_typed(2) + zv_place(10, 10, 50, 50))));
+        r.screen->select(true);
+        zv_object* ob = r.screen->objects().first();
+        if (edited)
+            ob->m_working_data.set("position.left", 33);
+        r.screen->update_data(
+            "object_list", zv_object_element("zv_object-0", zv_typed(2) + zv_place(70, 10, 50, 50)), saved);
+        QCOMPARE(r.screen->objects().first(), ob);
+        QCOMPARE(ob->m_working_data.get_int("position.left"), left);
+        QCOMPARE(ob->m_saved_data.get_int("position.left"), saved_left);
+        QVERIFY(ob->edit_item());
+        QCOMPARE(ob->edit_item()->graphics_item()->pos().x(), edited ? 10. : qreal(left));
+        QVERIFY(r.changes.isEmpty());
+    }
+
+    // Another author's saved list merged over this author's unsaved list: an object both hold shows their
+    // data unless this author changed it; built or not, the screen ends the same.
+    void merged_list_shows_their_data_where_mine_is_unchanged_data()
+    {
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<bool>("built");
+        QTest::newRow("left alone, built") << false << true;
+        QTest::newRow("left alone, unbuilt") << false << false;
+        QTest::newRow("edited here, built") << true << true;
+        QTest::newRow("edited here, unbuilt") << true << false;
+    }
+
+    void merged_list_shows_their_data_where_mine_is_unchanged()
+    {
+        QFETCH(bool, edited);
+        QFETCH(bool, built);
+        zv_screen_recorder r(screen_data(objects_of("ts")));
+        if (built)
+            QCOMPARE(r.ids().size(), 2);
+        r.screen->update_data("object_list",
+                              objects_of("ts") + zv_object_element("zv_object-mine", zv_typed(2)), false);
+        if (edited)
+            r.screen->update_data("zv_object-0.name", "mine", false);
+        r.screen->merge_object_list(zv_object_element("zv_object-0", zv_typed(1) + "<name>theirs</name>") +
+                                    zv_object_element("zv_object-1", zv_typed(2)));
+        QCOMPARE(r.screen->objects_built(), built);
+        QCOMPARE(r.ids(), QStringList({"zv_object-0", "zv_object-1", "zv_object-mine"}));
+        const zv_object* shared = r.screen->objects().first();
+        QCOMPARE(shared->m_working_data.get_string("name"), QString(edited ? "mine" : "theirs"));
+        QCOMPARE(shared->m_saved_data.get_string("name"), QString("theirs"));
+        QCOMPARE(r.screen->current_text().get_string("object_list.zv_object-0.name"),
+                 QString(edited ? "mine" : "theirs"));
     }
 
     void applied_object_keys_data()
@@ -331,6 +402,11 @@ private slots:
         QTest::newRow("their list merged over mine") << 3;
         QTest::newRow("changes wiped") << 4;
         QTest::newRow("undo of an applied list") << 5;
+        QTest::newRow("a stored object deleted, then changes wiped") << 6;
+        QTest::newRow("saved list with new data for a kept object") << 7;
+        QTest::newRow("saved list with a new object, then changes wiped") << 8;
+        QTest::newRow("their new object merged, then changes wiped") << 9;
+        QTest::newRow("screen type applied") << 10;
     }
 
     void applied_data_reaches_unbuilt_objects()
@@ -341,6 +417,9 @@ private slots:
             zv_object_element("zv_object-0", zv_typed(1)) + zv_object_element("zv_object-2", zv_typed(7));
         const QString mine = objects_of("tsm") + zv_object_element("zv_object-mine", zv_typed(2));
         const QString theirs = objects_of("ts") + zv_object_element("zv_object-theirs", zv_typed(8));
+        const QString renamed = zv_object_element("zv_object-0", zv_typed(1)) +
+                                zv_object_element("zv_object-1", zv_typed(2) + "<name>x</name>") +
+                                zv_object_element("zv_object-2", zv_typed(7));
         const auto apply = [&](zv_screen* screen) {
             switch (operation) {
             case 0:
@@ -362,7 +441,7 @@ private slots:
                 screen->update_data("object_list", mine, false);
                 screen->wipe_changes();
                 break;
-            case 5:
+            case 5: {
                 s_undo_change entry;
                 entry.zvid = screen->m_zvid;
                 entry.tag = "object_list";
@@ -372,6 +451,27 @@ private slots:
                 screen->m_undo_list.append(entry);
                 screen->m_undo_position = 1;
                 screen->undo();
+                break;
+            }
+            case 6:
+                screen->update_data("object_list", kept, false);
+                screen->wipe_changes();
+                break;
+            case 7:
+                screen->update_data("object_list", renamed, true);
+                break;
+            case 8:
+                screen->update_data("object_list", kept + zv_object_element("zv_object-n", zv_typed(8)),
+                                    true);
+                screen->wipe_changes();
+                break;
+            case 9:
+                screen->update_data("object_list", mine, false);
+                screen->merge_object_list(theirs);
+                screen->wipe_changes();
+                break;
+            case 10:
+                screen->update_data("screen_type", "1", true);
                 break;
             }
         };
@@ -384,12 +484,15 @@ private slots:
         QCOMPARE(lazy.changes, built.changes);
         QCOMPARE(lazy.screen->m_working_data.m_text, built.screen->m_working_data.m_text);
         QCOMPARE(lazy.screen->m_saved_data.m_text, built.screen->m_saved_data.m_text);
+        // Both are shown with the type their data holds.
+        for (const zv_screen_recorder* r : {&built, &lazy})
+            QCOMPARE(r->screen->m_screen_type, int(r->screen->m_working_data.get_int("screen_type")));
         // Objects a shown screen gains go last; built later they stand in the list's order.
         const auto objects = [](const zv_screen_recorder& r) {
             QMap<QString, QString> found;
             for (const QPointer<zv_object>& ob : r.screen->objects())
-                found.insert(ob->m_id,
-                             QString::number(ob->m_object_number) + ' ' + ob->m_working_data.m_text);
+                found.insert(ob->m_id, QString::number(ob->m_object_number) + ' ' +
+                                           ob->m_working_data.m_text + " | saved " + ob->m_saved_data.m_text);
             return found;
         };
         QCOMPARE(objects(lazy), objects(built));

@@ -25,20 +25,35 @@ void zv_build_record::index() const
     m_indexed = true;
     m_indexed_text = m_text;
     m_tags.clear();
-    const QStringView text(m_indexed_text);
-    const int size = int(text.size());
-    for (int at = int(text.indexOf(QLatin1Char('<'))); at >= 0 && at < size;) {
-        const int name_end = int(text.indexOf(QLatin1Char('>'), at + 1));
-        if (name_end < 0) {
+    const QChar* const text = m_indexed_text.constData();
+    const int size = int(m_indexed_text.size());
+    // A tag takes three characters at least, and records are mostly tags.
+    m_tags.reserve(size_t(size / 12 + 1));
+    // "<" + name + ">" for a name without "<": a "<" inside starts the next candidate, and a "<" with no
+    // ">" anywhere after it ends the index.
+    int at = 0;
+    while (at < size && text[at] != QLatin1Char('<')) {
+        ++at;
+    }
+    while (at < size) {
+        int end = at + 1;
+        uint hash = 0;
+        while (end < size && text[end] != QLatin1Char('<') && text[end] != QLatin1Char('>')) {
+            hash = hash * 31 + text[end].unicode();
+            ++end;
+        }
+        if (end >= size) {
             break;
         }
-        // "<" + name + ">" for a name without "<": a "<" inside starts the next candidate.
-        const int next = int(text.indexOf(QLatin1Char('<'), at + 1));
-        if (next < 0 || next > name_end) {
-            const QStringView name = text.mid(at + 1, name_end - at - 1);
-            m_tags.push_back({at, int(name.size()), add_to_hash(0, name), -1});
+        if (text[end] == QLatin1Char('>')) {
+            m_tags.push_back({at, end - at - 1, hash, -1});
+            at = end + 1;
+            while (at < size && text[at] != QLatin1Char('<')) {
+                ++at;
+            }
+        } else {
+            at = end;
         }
-        at = next;
     }
     size_t buckets = 16;
     while (buckets < 2 * m_tags.size()) {
@@ -58,15 +73,16 @@ const zv_build_record::s_tag* zv_build_record::first_tag(QStringView prefix, QSt
 {
     const int length = int(prefix.size() + name.size());
     const uint hash = add_to_hash(add_to_hash(0, prefix), name);
-    const QStringView text(m_indexed_text);
+    const QChar* const text = m_indexed_text.constData();
     for (int i = m_buckets[hash & (m_buckets.size() - 1)]; i >= 0; i = m_tags[size_t(i)].next) {
         const s_tag& tag = m_tags[size_t(i)];
         if (tag.position + length + 2 > end) {
             break;
         }
+        const QChar* const tag_name = text + tag.position + 1;
         if (tag.position >= from && tag.hash == hash && tag.length == length &&
-            text.mid(tag.position + 1, prefix.size()) == prefix &&
-            text.mid(tag.position + 1 + prefix.size(), name.size()) == name) {
+            std::equal(prefix.begin(), prefix.end(), tag_name) &&
+            std::equal(name.begin(), name.end(), tag_name + prefix.size())) {
             return &tag;
         }
     }
@@ -89,19 +105,30 @@ bool zv_build_record::find(QStringView name, int& begin, int& end) const
     return true;
 }
 
-QString zv_build_record::get_string(const QString& key) const
+bool zv_build_record::is_indexed_key(const QString& key)
 {
     // A name with "<" or ">" is no name of a tag the index holds: searched as zv_string searches it.
-    if (std::any_of(key.constBegin(), key.constEnd(),
-                    [](QChar c) { return c == QLatin1Char('<') || c == QLatin1Char('>'); })) {
-        return zv_string::get_string(key);
-    }
+    return std::none_of(key.constBegin(), key.constEnd(),
+                        [](QChar c) { return c == QLatin1Char('<') || c == QLatin1Char('>'); });
+}
+
+QStringRef zv_build_record::value_of(const QString& key) const
+{
     index();
     int begin = 0;
     int end = int(m_indexed_text.size());
     if (!walk_key_names(key, [&](QStringView name) { return find(name, begin, end); }))
-        return QString();
-    return m_indexed_text.mid(begin, end - begin);
+        return QStringRef();
+    return QStringRef(&m_indexed_text, begin, end - begin);
+}
+
+QString zv_build_record::get_string(const QString& key) const
+{
+    if (!is_indexed_key(key)) {
+        return zv_string::get_string(key);
+    }
+    const QStringRef value = value_of(key);
+    return value.isNull() ? QString() : value.toString();
 }
 
 QByteArray zv_build_record::get_bytes(const QString& key) const
@@ -117,7 +144,9 @@ QStringList zv_build_record::get_clean_list(const QString& key, const QString& s
 long long zv_build_record::get_int(const QString& key, long long default_value) const
 {
     bool ok = false;
-    const long long value = get_string(key).toLongLong(&ok, 10);
+    // Read in place: the same reading as the value's own text gives.
+    const long long value =
+        is_indexed_key(key) ? value_of(key).toLongLong(&ok, 10) : get_string(key).toLongLong(&ok, 10);
     return ok ? value : default_value;
 }
 

@@ -2,6 +2,7 @@
 
 #include "zv_build_record.h"
 #include "zv_build_settings.h"
+#include "zv_build_template.h"
 #include "zv_numbers.h"
 
 #include "zv_random.h"
@@ -40,21 +41,22 @@ int zv_build_text::bounded_int(const zv_build_settings& settings, const QString&
     return bounded(settings.get_int(key, fallback));
 }
 
-QString zv_build_text::number(long long value)
+zv_build_text::s_number::s_number(long long value)
 {
-    char digits[24];
-    char* const end = digits + sizeof(digits);
-    char* at = end;
     unsigned long long magnitude =
         value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
     do {
-        *--at = char('0' + magnitude % 10);
+        chars[--from] = QChar(ushort('0' + magnitude % 10));
         magnitude /= 10;
     } while (magnitude != 0);
     if (value < 0) {
-        *--at = '-';
+        chars[--from] = QLatin1Char('-');
     }
-    return QString::fromLatin1(at, int(end - at));
+}
+
+QString zv_build_text::number(long long value)
+{
+    return s_number(value).view().toString();
 }
 
 int zv_build_text::hundredths(double value)
@@ -68,14 +70,42 @@ QString zv_build_text::array_literal(const QStringList& items)
     return QLatin1Char('[') + items.join(QLatin1Char(',')) + QLatin1Char(']');
 }
 
+// The replacements one after another put in no character that an earlier or later one looks for, so
+// one walk over the characters gives what they give.
 QString zv_build_text::script_string(QString text)
 {
-    text.replace(QLatin1String("\\"), QLatin1String("\\\\"));
-    text.replace(QLatin1String("'"), QLatin1String("\\'"));
-    text.replace(QLatin1String("\r"), QLatin1String("\\r"));
-    text.replace(QLatin1String("\n"), QLatin1String("\\n"));
-    text.replace(QLatin1String("</"), QLatin1String("<\\/"));
-    return text;
+    const QChar* const chars = text.constData();
+    const int size = int(text.size());
+    const auto special = [&](int at) {
+        const QChar c = chars[at];
+        return c == QLatin1Char('\\') || c == QLatin1Char('\'') || c == QLatin1Char('\r') ||
+               c == QLatin1Char('\n') ||
+               (c == QLatin1Char('<') && at + 1 < size && chars[at + 1] == QLatin1Char('/'));
+    };
+    int first = 0;
+    while (first < size && !special(first)) {
+        ++first;
+    }
+    if (first == size) {
+        return text;
+    }
+    QString escaped;
+    escaped.reserve(size + (size - first) / 4 + 8);
+    escaped.append(chars, first);
+    for (int at = first; at < size; ++at) {
+        const QChar c = chars[at];
+        if (!special(at)) {
+            escaped.append(c);
+        } else if (c == QLatin1Char('<')) {
+            escaped.append(QLatin1String("<\\"));
+        } else {
+            escaped.append(QLatin1Char('\\'));
+            escaped.append(c == QLatin1Char('\r')   ? QLatin1Char('r')
+                           : c == QLatin1Char('\n') ? QLatin1Char('n')
+                                                    : c);
+        }
+    }
+    return escaped;
 }
 
 QString zv_build_text::script_number(const QString& text)
@@ -92,9 +122,28 @@ QString zv_build_text::quoted(const QString& text)
 
 QString zv_build_text::element_id(QString object_id)
 {
-    object_id.replace(QLatin1String("zv_object"), QLatin1String("zv"));
-    object_id.remove(QLatin1Char('-'));
-    return object_id;
+    // "zv_object" holds no "-": its places are the same before and after the removal.
+    const QStringView prefix(u"zv_object");
+    const QChar* const chars = object_id.constData();
+    const int size = int(object_id.size());
+    if (std::none_of(chars, chars + size,
+                     [](QChar c) { return c == QLatin1Char('z') || c == QLatin1Char('-'); })) {
+        return object_id;
+    }
+    QString id;
+    id.reserve(size);
+    for (int at = 0; at < size;) {
+        if (chars[at] == QLatin1Char('z') && QStringView(chars + at, size - at).startsWith(prefix)) {
+            id.append(QLatin1String("zv"));
+            at += int(prefix.size());
+        } else {
+            if (chars[at] != QLatin1Char('-')) {
+                id.append(chars[at]);
+            }
+            ++at;
+        }
+    }
+    return id;
 }
 
 QString zv_build_text::short_selection(QString selection)
@@ -184,28 +233,22 @@ QString zv_build_text::zvml_plain_text(const QString& zvml)
 
 namespace {
 
-struct s_placeholder_hit
+bool holds(QStringView text, QStringView part)
 {
-    int position;
-    int pair;
-};
-
-// Whether putting value into a text can make a new occurrence of key there: key inside value, value
-// inside key (an empty value joins its two neighbours), or the two overlapping at either end.
-bool holds(const QString& text, const QString& part)
-{
-    return part.size() <= text.size() && std::search(text.constBegin(), text.constEnd(), part.constBegin(),
-                                                     part.constEnd()) != text.constEnd();
+    return part.size() <= text.size() &&
+           std::search(text.begin(), text.end(), part.begin(), part.end()) != text.end();
 }
 
-bool may_form(const QString& value, const QString& key)
+} // namespace
+
+bool zv_build_text::may_form(QStringView value, QStringView key)
 {
     if (value.isEmpty() || holds(value, key) || holds(key, value)) {
         return true;
     }
     const int shorter = int(qMin(value.size(), key.size()));
-    const QChar* v = value.constData();
-    const QChar* k = key.constData();
+    const QChar* v = value.data();
+    const QChar* k = key.data();
     const int vs = int(value.size());
     const int ks = int(key.size());
     for (int length = 1; length < shorter; ++length) {
@@ -216,6 +259,14 @@ bool may_form(const QString& value, const QString& key)
     }
     return false;
 }
+
+namespace {
+
+struct s_placeholder_hit
+{
+    int position;
+    int pair;
+};
 
 void replace_in_sequence(QString& text, const QList<QPair<QString, QString>>& pairs)
 {
@@ -296,15 +347,12 @@ bool find_hits(const QString& text, const QList<QPair<QString, QString>>& pairs,
     return true;
 }
 
-// The places found last in the texts filled most often. A template's text is shared, not copied, by
-// every fill, so one held here is the same unchanged text while its data pointer matches.
+// The places of the keys in a text, with the characters of the keys: a value with none of them
+// cannot form one.
 struct s_found_places
 {
-    QString text;
-    QStringList keys;
     QVector<s_placeholder_hit> hits;
     bool found = false;
-    // The characters of the keys: a value with none of them cannot form one.
     quint64 key_chars[4] = {0, 0, 0, 0};
 };
 
@@ -322,15 +370,17 @@ void find_places(s_found_places& entry, const QString& text, const QList<QPair<Q
     }
 }
 
-const s_found_places& found_places(const QString& text, const QList<QPair<QString, QString>>& pairs)
+// The templates filled last, read once each. A template's text is shared, not copied, by every fill,
+// so one held here is the same unchanged text while its data pointer matches.
+const zv_build_template& held_template(const QString& text, const QList<QPair<QString, QString>>& pairs)
 {
-    // A text of its own (not a shared template) is scanned and not held.
-    thread_local s_found_places scratch;
-    if (text.isDetached()) {
-        find_places(scratch, text, pairs);
-        return scratch;
-    }
-    thread_local std::array<s_found_places, 32> cache;
+    struct s_held
+    {
+        QString text;
+        QStringList keys;
+        zv_build_template read;
+    };
+    thread_local std::array<s_held, 32> held;
     thread_local int next_slot = 0;
     const auto same_keys = [&](const QStringList& keys) {
         if (keys.size() != pairs.size()) {
@@ -343,31 +393,65 @@ const s_found_places& found_places(const QString& text, const QList<QPair<QStrin
         }
         return true;
     };
-    for (const s_found_places& entry : cache) {
+    for (const s_held& entry : held) {
         if (entry.text.constData() == text.constData() && entry.text.size() == text.size() &&
             same_keys(entry.keys)) {
-            return entry;
+            return entry.read;
         }
     }
-    s_found_places& entry = cache[size_t(next_slot)];
-    next_slot = (next_slot + 1) % int(cache.size());
+    s_held& entry = held[size_t(next_slot)];
+    next_slot = (next_slot + 1) % int(held.size());
     entry.text = text;
     entry.keys.clear();
     for (const auto& pair : pairs) {
         entry.keys.append(pair.first);
     }
-    find_places(entry, text, pairs);
-    return entry;
+    entry.read = zv_build_template(text, entry.keys);
+    return entry.read;
 }
 
 } // namespace
+
+bool zv_build_text::key_places(const QString& text, const QStringList& keys, QVector<QPair<int, int>>& places)
+{
+    QList<QPair<QString, QString>> pairs;
+    for (const QString& key : keys) {
+        pairs.append({key, QString()});
+    }
+    QVector<s_placeholder_hit> hits;
+    places.clear();
+    if (pairs.isEmpty()) {
+        return true;
+    }
+    if (!find_hits(text, pairs, hits)) {
+        return false;
+    }
+    for (const s_placeholder_hit& hit : hits) {
+        places.append({hit.position, hit.pair});
+    }
+    return true;
+}
 
 // Finds each pair's occurrences in the original text once and builds the result once. That equals
 // replacing pair by pair unless occurrences of two keys overlap or an inserted value, with the text
 // beside it, forms a later key; in those cases the replaces run in sequence.
 void zv_build_text::replace_in_order(QString& text, const QList<QPair<QString, QString>>& pairs)
 {
-    const s_found_places& places = found_places(text, pairs);
+    if (!text.isDetached() && !pairs.isEmpty()) {
+        // A shared template, filled again and again.
+        const zv_build_template& read = held_template(text, pairs);
+        QVarLengthArray<QStringView, 32> values;
+        for (const auto& pair : pairs) {
+            values.append(pair.second);
+        }
+        QString filled;
+        read.fill_into(filled, values.constData(), int(values.size()));
+        text = std::move(filled);
+        return;
+    }
+    thread_local s_found_places scratch;
+    find_places(scratch, text, pairs);
+    const s_found_places& places = scratch;
     if (!places.found) {
         replace_in_sequence(text, pairs);
         return;
@@ -397,7 +481,7 @@ void zv_build_text::replace_in_order(QString& text, const QList<QPair<QString, Q
                 continue;
             }
             for (int later = hit.pair + 1; later < pairs.size(); ++later) {
-                if (may_form(pair.second, pairs.at(later).first)) {
+                if (zv_build_text::may_form(pair.second, pairs.at(later).first)) {
                     if (later >= 64) {
                         replace_in_sequence(text, pairs);
                         return;

@@ -8,6 +8,8 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <QVector>
 
 class zv_string;
 class zv_build_settings;
@@ -23,6 +25,16 @@ int bounded_int(const zv_build_settings& settings, const QString& key, long long
 int bounded_int(const zv_build_record& record, const QString& key, long long fallback);
 // The decimal text of a whole number, as QString::number gives it (without its locale look-up).
 QString number(long long value);
+// number(value) held in place, without an allocation.
+struct s_number
+{
+    explicit s_number(long long value);
+    QStringView view() const { return QStringView(chars + from, int(sizeof(chars) / sizeof(QChar)) - from); }
+    operator QStringView() const { return view(); }
+
+    QChar chars[24];
+    int from = 24;
+};
 // A limit in hundredths, truncated toward zero and bounded like the pixels.
 int hundredths(double value);
 
@@ -58,6 +70,12 @@ QString zvml_runs(QString zvml);
 QString zvml_plain_text(const QString& zvml);
 // Every occurrence of each pair's first text by its second, in order.
 void replace_in_order(QString& text, const QList<QPair<QString, QString>>& pairs);
+// Whether putting value into a text can make a new occurrence of key there: key inside value, value
+// inside key (an empty value joins its two neighbours), or the two overlapping at either end.
+bool may_form(QStringView value, QStringView key);
+// The places of the keys in text as (position, key index), in the order of the places; false where two
+// keys overlap (the order of the replacements then matters).
+bool key_places(const QString& text, const QStringList& keys, QVector<QPair<int, int>>& places);
 
 // Script preparation, in the order the build applies it.
 QStringList list_entries(const QString& list_template);

@@ -5,6 +5,7 @@
 #define ZV_BUILD_TYPES_H
 
 #include "zv_build_record.h"
+#include "zv_build_template.h"
 #include "zv_string.h"
 
 #include <QHash>
@@ -95,6 +96,31 @@ struct s_screen_build
 
     bool is_prep() const { return screen_type == 1; }
     bool is_feedback_target(const QString& id) const;
+};
+
+// What the ticks and score bars of every answer element share: their templates read once and the
+// style's values, while the template set and the style stay as they are.
+struct s_element_look
+{
+    bool read = false;
+    QString style_text;
+    zv_build_template ticks;
+    zv_build_template score;
+    zv_build_template percent;
+    QString tick_suffix;
+    QString tick_width;
+    QString tick_height;
+    QString cross_width;
+    QString cross_height;
+    int score_width = 80;
+    int score_height = 18;
+    int score_max_width = 0;
+    int score_max_height = 0;
+    QString bg_colour;
+    QString bar_colour;
+    QString font_colour;
+    QString line_colour;
+    QString shade_colour;
 };
 
 // What a run works out once and what the screens leave behind.

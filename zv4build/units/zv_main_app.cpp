@@ -234,14 +234,20 @@ QString zv_main_app::add_percent_or_score(e_show_ps kind, int left, int top, int
                                           QString id) const
 {
     QString text;
-    using zv_build_text::number;
+    append_percent_or_score(text, kind, left, top, width, height, id);
+    return text;
+}
+
+void zv_main_app::append_percent_or_score(QString& out, e_show_ps kind, int left, int top, int width,
+                                          int height, QStringView id) const
+{
+    using zv_build_text::s_number;
+    const s_element_look& look = element_look();
     if (kind == show_percent) {
-        text = template_text(QStringLiteral("percent_text"));
-        text.replace(QLatin1String("__top__"), number(top - 12));
-        text.replace(QLatin1String("__left__"), number(left + width));
+        look.percent.fill_into(out, {s_number(top - 12), s_number(left + width), look.shade_colour, id});
     } else if (kind >= show_score_right) {
-        const int sw = int(m_style_settings.get_int(QStringLiteral("score.width"), 80));
-        const int sh = int(m_style_settings.get_int(QStringLiteral("score.height"), 18));
+        const int sw = look.score_width;
+        const int sh = look.score_height;
         int l = left + width + 44;
         int t = top - 12;
         if (kind == show_score_left) {
@@ -253,16 +259,8 @@ QString zv_main_app::add_percent_or_score(e_show_ps kind, int left, int top, int
             l = left;
             t = top - 20 - sh;
         }
-        text = template_text(QStringLiteral("percent_score"));
-        fill_score_bar(text, l, t, sw, sh, int(m_style_settings.get_int(QStringLiteral("score.width"), 0)),
-                       int(m_style_settings.get_int(QStringLiteral("score.height"), 0)));
-    } else {
-        return QString();
+        append_score_bar(out, l, t, sw, sh, look.score_max_width, look.score_max_height, id);
     }
-    text.replace(QLatin1String("__shade_colour__"),
-                 m_style_settings.get_string(QStringLiteral("score.shade_colour")));
-    text.replace(QLatin1String("__id__"), id);
-    return text;
 }
 
 QString zv_main_app::calculate_score_offset_position() const
@@ -294,30 +292,80 @@ QString zv_main_app::formatted_now() const
     return format.isEmpty() ? QString() : QDateTime::currentDateTime().toString(format);
 }
 
-void zv_main_app::fill_score_bar(QString& text, int left, int top, int width, int height, int max_width,
-                                 int score_height) const
+const s_element_look& zv_main_app::element_look() const
 {
-    using zv_build_text::number;
+    const QString ticks = template_text(QStringLiteral("ticksandcrosses"));
+    const QString score = template_text(QStringLiteral("percent_score"));
+    const QString percent = template_text(QStringLiteral("percent_text"));
+    s_element_look& look = m_look;
+    if (look.read && look.style_text.isSharedWith(m_style_settings.m_text) && look.ticks.read_from(ticks) &&
+        look.score.read_from(score) && look.percent.read_from(percent)) {
+        return look;
+    }
+    const auto keys = [](std::initializer_list<const char*> names) {
+        QStringList list;
+        for (const char* name : names) {
+            list.append(QLatin1String(name));
+        }
+        return list;
+    };
+    look.ticks = zv_build_template(
+        ticks, keys({"__id__", "__suffix__", "__tick_width__", "__tick_height__", "__cross_width__",
+                     "__cross_height__", "__tick_top__", "__tick_left__"}));
+    // The bar's own placeholders, then its shade colour and id, as they were always filled.
+    look.score = zv_build_template(
+        score, keys({"__top__",         "__left__",         "__shade_left__",  "__shade_top__",
+                     "__shade_width__", "__shade_height__", "__width__",       "__height__",
+                     "__bar_width__",   "__bar_height__",   "__min_left__",    "__max_left__",
+                     "__bar_top__",     "__bar_left__",     "__score_top__",   "__bg_colour__",
+                     "__bar_colour__",  "__font_colour__",  "__line_colour__", "__shade_colour__",
+                     "__id__"}));
+    look.percent = zv_build_template(percent, keys({"__top__", "__left__", "__shade_colour__", "__id__"}));
     const auto style = [this](const char* key) {
         return m_style_settings.get_string(QString::fromLatin1(key));
     };
-    zv_build_text::replace_in_order(text, {{QStringLiteral("__top__"), number(top)},
-                                           {QStringLiteral("__left__"), number(left)},
-                                           {QStringLiteral("__shade_left__"), number(left - 40)},
-                                           {QStringLiteral("__shade_top__"), number(top - 5)},
-                                           {QStringLiteral("__shade_width__"), number(width + 80)},
-                                           {QStringLiteral("__shade_height__"), number(height + 20)},
-                                           {QStringLiteral("__width__"), number(width)},
-                                           {QStringLiteral("__height__"), number(height)},
-                                           {QStringLiteral("__bar_width__"), number(width - 2)},
-                                           {QStringLiteral("__bar_height__"), number(height - 2)},
-                                           {QStringLiteral("__min_left__"), number(left - 35)},
-                                           {QStringLiteral("__max_left__"), number(left + 5 + max_width)},
-                                           {QStringLiteral("__bar_top__"), number(top + 1)},
-                                           {QStringLiteral("__bar_left__"), number(left + 1)},
-                                           {QStringLiteral("__score_top__"), number(top + 1 + score_height)},
-                                           {QStringLiteral("__bg_colour__"), style("score.fill_colour")},
-                                           {QStringLiteral("__bar_colour__"), style("score.bar_colour")},
-                                           {QStringLiteral("__font_colour__"), style("score.font_colour")},
-                                           {QStringLiteral("__line_colour__"), style("score.line_colour")}});
+    const auto bounded = [this](const char* key, long long fallback) {
+        return zv_build_text::number(
+            zv_build_text::bounded_int(m_style_settings, QString::fromLatin1(key), fallback));
+    };
+    look.tick_suffix = style("tick_cross.suffix");
+    look.tick_width = bounded("tick_cross.tick.width", 40);
+    look.tick_height = bounded("tick_cross.tick.height", 40);
+    look.cross_width = bounded("tick_cross.cross.width", 40);
+    look.cross_height = bounded("tick_cross.cross.height", 40);
+    look.score_width = int(m_style_settings.get_int(QStringLiteral("score.width"), 80));
+    look.score_height = int(m_style_settings.get_int(QStringLiteral("score.height"), 18));
+    look.score_max_width = int(m_style_settings.get_int(QStringLiteral("score.width"), 0));
+    look.score_max_height = int(m_style_settings.get_int(QStringLiteral("score.height"), 0));
+    look.bg_colour = style("score.fill_colour");
+    look.bar_colour = style("score.bar_colour");
+    look.font_colour = style("score.font_colour");
+    look.line_colour = style("score.line_colour");
+    look.shade_colour = style("score.shade_colour");
+    look.style_text = m_style_settings.m_text;
+    look.read = true;
+    return look;
+}
+
+void zv_main_app::append_score_bar(QString& out, int left, int top, int width, int height, int max_width,
+                                   int score_height, QStringView id) const
+{
+    using zv_build_text::s_number;
+    const s_element_look& look = element_look();
+    const s_number numbers[] = {s_number(top),        s_number(left),       s_number(left - 40),
+                                s_number(top - 5),    s_number(width + 80), s_number(height + 20),
+                                s_number(width),      s_number(height),     s_number(width - 2),
+                                s_number(height - 2), s_number(left - 35),  s_number(left + 5 + max_width),
+                                s_number(top + 1),    s_number(left + 1),   s_number(top + 1 + score_height)};
+    QStringView values[21];
+    for (int n = 0; n < 15; ++n) {
+        values[n] = numbers[n];
+    }
+    values[15] = look.bg_colour;
+    values[16] = look.bar_colour;
+    values[17] = look.font_colour;
+    values[18] = look.line_colour;
+    values[19] = look.shade_colour;
+    values[20] = id;
+    look.score.fill_into(out, values, 21);
 }

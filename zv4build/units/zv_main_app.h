@@ -63,6 +63,8 @@ public:
     void build();
     void display_build_position(QByteArray percent, QByteArray key);
     QString add_percent_or_score(e_show_ps kind, int left, int top, int width, int height, QString id) const;
+    void append_percent_or_score(QString& out, e_show_ps kind, int left, int top, int width, int height,
+                                 QStringView id) const;
     QString calculate_score_offset_position() const;
 
 public slots:
@@ -78,6 +80,7 @@ private:
     // The one-time token of the editor that started this process (ZV_BUILD_TOKEN), echoed once.
     QString m_token;
     s_build_run m_run;
+    mutable s_element_look m_look;
 
     // One message from the editor: its fields taken into the run or its command carried out.
     e_editor_comms read_command(QByteArray cipher_text);
@@ -90,9 +93,10 @@ private:
     QString spec_text(const QString& key) const;
     QString title() const;
     QString formatted_now() const;
-    // The score bar's placeholders but its shade colour and id.
-    void fill_score_bar(QString& text, int left, int top, int width, int height, int max_width,
-                        int score_height) const;
+    // The templates and style values of the ticks and score bars, read again once either changed.
+    const s_element_look& element_look() const;
+    void append_score_bar(QString& out, int left, int top, int width, int height, int max_width,
+                          int score_height, QStringView id) const;
 
     // The steps of the run, in order.
     bool load_template_set();
@@ -109,8 +113,9 @@ private:
     void add_overall_score(s_screen_build& screen) const;
     void add_frame_pages();
     void add_control_pages();
+    // The control page and, with_preview, its preview page from the templates given.
     void fill_control_pages(const QHash<QString, QString>& templates, QString& control_html,
-                            QString& control_preview_html) const;
+                            QString& control_preview_html, bool with_preview) const;
     void add_export_texts(QString& control_html) const;
     QString pass_rule_script() const;
     // An exported folder opened from the disk: its frames and pages as one origin.

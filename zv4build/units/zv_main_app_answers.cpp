@@ -132,26 +132,15 @@ void zv_main_app::add_element_tail(s_screen_build& screen, int left, int top, in
                                    const QString& page_id)
 {
     if (m_run.show_ticks == 1) {
-        QString html = template_text(QStringLiteral("ticksandcrosses"));
-        zv_build_text::replace_in_order(
-            html,
-            {{QStringLiteral("__id__"), page_id},
-             {QStringLiteral("__suffix__"), m_style_settings.get_string(QStringLiteral("tick_cross.suffix"))},
-             {QStringLiteral("__tick_width__"),
-              number(bounded_int(m_style_settings, QStringLiteral("tick_cross.tick.width"), 40))},
-             {QStringLiteral("__tick_height__"),
-              number(bounded_int(m_style_settings, QStringLiteral("tick_cross.tick.height"), 40))},
-             {QStringLiteral("__cross_width__"),
-              number(bounded_int(m_style_settings, QStringLiteral("tick_cross.cross.width"), 40))},
-             {QStringLiteral("__cross_height__"),
-              number(bounded_int(m_style_settings, QStringLiteral("tick_cross.cross.height"), 40))},
-             {QStringLiteral("__tick_top__"), number(top + height - 20)},
-             {QStringLiteral("__tick_left__"), number(left + width - 10)}});
-        screen.screen_inner_html += html;
+        using zv_build_text::s_number;
+        const s_element_look& look = element_look();
+        look.ticks.fill_into(screen.screen_inner_html,
+                             {page_id, look.tick_suffix, look.tick_width, look.tick_height, look.cross_width,
+                              look.cross_height, s_number(top + height - 20), s_number(left + width - 10)});
     }
     if (m_run.show_percent_or_score > 0) {
-        screen.screen_inner_html += add_percent_or_score(e_show_ps(qMin(m_run.show_percent_or_score, 6)),
-                                                         left, top, width, height, page_id);
+        append_percent_or_score(screen.screen_inner_html, e_show_ps(qMin(m_run.show_percent_or_score, 6)),
+                                left, top, width, height, page_id);
     }
 }
 
@@ -223,8 +212,6 @@ void zv_main_app::write_menu(s_screen_build& screen, const QString& id, const zv
 
 void zv_main_app::write_field(s_screen_build& screen, const QString& id, const zv_build_record& data)
 {
-    QString html = template_text(QStringLiteral("field"));
-    html.replace(QLatin1String("__id__"), id);
     int field_type = int(data.get_int(QStringLiteral("field_type")));
     // The editor offers the types 0 to 5; any other value is built as free flexible text so that
     // the element still has its place in every list.
@@ -236,14 +223,17 @@ void zv_main_app::write_field(s_screen_build& screen, const QString& id, const z
         zv_marking::field_no_spaces,     zv_marking::field_integer, zv_marking::field_real_number};
     static const char* const filters[] = {
         "", "", "field_no_spaces", "field_no_spaces", "field_integers", "field_real_numbers"};
-    html.replace(QLatin1String("__filters__"),
-                 *filters[field_type] ? template_text(QLatin1String(filters[field_type])) : QString());
     const int left = bounded_int(data, QStringLiteral("position.left"), 100);
     const int top = bounded_int(data, QStringLiteral("position.top"), 100);
     const int width = bounded_int(data, QStringLiteral("position.width"), 100);
     const int height = bounded_int(data, QStringLiteral("position.height"), 100);
+    // The id and the filters, then the box, in one fill of the template.
+    QString html = template_text(QStringLiteral("field"));
     zv_build_text::replace_in_order(
-        html, {{QStringLiteral("__height__"), number(height)},
+        html, {{QStringLiteral("__id__"), id},
+               {QStringLiteral("__filters__"),
+                *filters[field_type] ? template_text(QLatin1String(filters[field_type])) : QString()},
+               {QStringLiteral("__height__"), number(height)},
                {QStringLiteral("__width__"), number(width)},
                {QStringLiteral("__left__"), number(left)},
                {QStringLiteral("__top__"), number(top)},

@@ -1,5 +1,6 @@
 // The frame page, style sheet and end page, and the control pages: button rows, script data, texts,
 // the script preparation and the export texts with the pass-rule script.
+#include "zv_build_template.h"
 #include "zv_build_text.h"
 #include "zv_main_app.h"
 
@@ -150,7 +151,7 @@ void zv_main_app::add_frame_pages()
 }
 
 void zv_main_app::fill_control_pages(const QHash<QString, QString>& templates, QString& control_html,
-                                     QString& control_preview_html) const
+                                     QString& control_preview_html, bool with_preview) const
 {
     const auto block = [&templates](const char* name) { return templates.value(QLatin1String(name)); };
     const auto option = [this](const char* key, long long fallback = 0) {
@@ -373,8 +374,6 @@ void zv_main_app::fill_control_pages(const QHash<QString, QString>& templates, Q
          array_literal(m_run.display_first_screens + m_run.normal_screens + m_run.display_last_screens)},
         {QStringLiteral("__g_screen_scores__"), array_literal(m_run.g_screen_scores)},
         {QStringLiteral("__g_screen_times__"), array_literal(m_run.g_screen_times)}};
-    zv_build_text::replace_in_order(control_html, arrays);
-    zv_build_text::replace_in_order(control_preview_html, arrays);
 
     QList<QPair<QString, QString>> texts;
     for (const auto& text : control_texts) {
@@ -384,19 +383,36 @@ void zv_main_app::fill_control_pages(const QHash<QString, QString>& templates, Q
         }
         texts.append({QLatin1String(text[0]), script_string(value)});
     }
-    zv_build_text::replace_in_order(control_html, texts);
-    zv_build_text::replace_in_order(control_preview_html, texts);
+    QList<QPair<QString, QString>> page_texts;
     for (const char* key : {"cancel", "close", "send", "sent", "message_sent"}) {
-        control_html.replace(QStringLiteral("__%1__").arg(QLatin1String(key)),
-                             script_string(spec_text(QStringLiteral("publish.") + QLatin1String(key))));
+        page_texts.append({QStringLiteral("__%1__").arg(QLatin1String(key)),
+                           script_string(spec_text(QStringLiteral("publish.") + QLatin1String(key)))});
     }
     const QList<QPair<QString, QString>> widths{
         {QStringLiteral("__score_width__"),
          number(bounded_int(m_style_settings, QStringLiteral("score.width"), 80) - 2)},
         {QStringLiteral("__overall_score_width__"),
          number(bounded_int(m_style_settings, QStringLiteral("score.overall_width"), 100) - 2)}};
-    zv_build_text::replace_in_order(control_html, widths);
-    zv_build_text::replace_in_order(control_preview_html, widths);
+    // The arrays, the texts (the page's own ones too) and the widths go in one after another, in one
+    // pass over each page: the arrays are the most of the page, and a typed answer in them that names a
+    // later placeholder is filled as the replacements in turn fill it.
+    const auto fill = [](QString& page, const QList<QPair<QString, QString>>& pairs) {
+        QStringList keys;
+        QVector<QStringView> values;
+        for (const auto& pair : pairs) {
+            keys.append(pair.first);
+            values.append(pair.second);
+        }
+        QString filled;
+        zv_build_template(page, keys).fill_into(filled, values.constData(), int(values.size()));
+        page = std::move(filled);
+    };
+    fill(control_html, arrays + texts + page_texts + widths);
+    if (with_preview) {
+        fill(control_preview_html, arrays + texts + widths);
+    } else {
+        control_preview_html = QString();
+    }
 }
 
 void zv_main_app::add_control_pages()
@@ -407,14 +423,14 @@ void zv_main_app::add_control_pages()
     }
     QString control_html;
     QString control_preview_html;
-    fill_control_pages(raw, control_html, control_preview_html);
     if (m_publish_type != e_pub::export_files) {
-        // The cipher text is ASCII: enciphered from the bytes, it needs no text copy on the way.
+        // The raw page alone (its preview is not published), enciphered; the cipher text is ASCII:
+        // enciphered from the bytes, it needs no text copy on the way.
+        fill_control_pages(raw, control_html, control_preview_html, false);
         add_file(QStringLiteral("control_data.zvc"), m_encrypt.encrypt_array(control_html.toUtf8()));
+        // The pages are made again below from the prepared templates: the raw one is not held meanwhile.
+        control_html = QString();
     }
-    // Both are made again below from the prepared templates: the raw ones are not held meanwhile.
-    control_html = QString();
-    control_preview_html = QString();
 
     // The templates are prepared before the data go in, so that no answer, title or text is renamed,
     // replaced or cut at a "//".
@@ -433,7 +449,7 @@ void zv_main_app::add_control_pages()
         zv_build_text::rename(text, names, new_names);
         prepared.insert(name, zv_build_text::strip_comments(text));
     }
-    fill_control_pages(prepared, control_html, control_preview_html);
+    fill_control_pages(prepared, control_html, control_preview_html, m_publish_type != e_pub::export_files);
     if (m_publish_type == e_pub::export_files) {
         add_export_texts(control_html);
     }

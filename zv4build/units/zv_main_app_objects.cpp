@@ -198,36 +198,38 @@ void zv_main_app::write_shape(s_screen_build& screen, const QString& id, const z
     }
     const bool target = screen.is_feedback_target(id);
     const QString visibility = hidden || target ? QStringLiteral("hidden") : QStringLiteral("visible");
-    QString html = template_text(QStringLiteral("shape"));
-    html.replace(QLatin1String("__id__"), id);
-    html.replace(QLatin1String("__visibility__"), visibility);
+    // The replacements in their order, made in one fill of the template.
+    QList<QPair<QString, QString>> pairs{{QStringLiteral("__id__"), id},
+                                         {QStringLiteral("__visibility__"), visibility}};
     if (audio) {
         const bool autostart = data.get_int(QStringLiteral("autostart")) == 2;
-        html.replace(QLatin1String("__va_insert__"), template_text(QStringLiteral("audio")));
-        html.replace(QLatin1String("__audiofilename__"), link);
-        html.replace(QLatin1String("__controls__"), hidden ? QString() : QStringLiteral("controls"));
-        html.replace(QLatin1String("__autoplay__"),
-                     autostart && !target ? QStringLiteral("autoplay") : QString());
-        html.replace(QLatin1String("__id__"),
-                     id + (target && !autostart ? QStringLiteral("_na") : QStringLiteral("_a")));
+        pairs +=
+            {{QStringLiteral("__va_insert__"), template_text(QStringLiteral("audio"))},
+             {QStringLiteral("__audiofilename__"), link},
+             {QStringLiteral("__controls__"), hidden ? QString() : QStringLiteral("controls")},
+             {QStringLiteral("__autoplay__"), autostart && !target ? QStringLiteral("autoplay") : QString()},
+             {QStringLiteral("__id__"),
+              id + (target && !autostart ? QStringLiteral("_na") : QStringLiteral("_a"))}};
     }
-    html.replace(QLatin1String("__va_insert__"), type == e_zvob::video ? link : QString());
-    zv_build_text::replace_in_order(html, {{QStringLiteral("__height2__"), number(box.height - 2 * lw)},
-                                           {QStringLiteral("__width2__"), number(box.width - 2 * lw)},
-                                           {QStringLiteral("__left2__"), number(lw)},
-                                           {QStringLiteral("__top2__"), number(lw)},
-                                           {QStringLiteral("__height__"), number(box.height)},
-                                           {QStringLiteral("__width__"), number(box.width)},
-                                           {QStringLiteral("__left__"), number(box.left)},
-                                           {QStringLiteral("__top__"), number(box.top)}});
+    pairs += {{QStringLiteral("__va_insert__"), type == e_zvob::video ? link : QString()},
+              {QStringLiteral("__height2__"), number(box.height - 2 * lw)},
+              {QStringLiteral("__width2__"), number(box.width - 2 * lw)},
+              {QStringLiteral("__left2__"), number(lw)},
+              {QStringLiteral("__top2__"), number(lw)},
+              {QStringLiteral("__height__"), number(box.height)},
+              {QStringLiteral("__width__"), number(box.width)},
+              {QStringLiteral("__left__"), number(box.left)},
+              {QStringLiteral("__top__"), number(box.top)}};
     if (media) {
-        html.remove(QLatin1String("background-color: #__line_colour__;"));
-        html.remove(QLatin1String("background-color: #__bg_colour__;"));
+        pairs += {{QStringLiteral("background-color: #__line_colour__;"), QString()},
+                  {QStringLiteral("background-color: #__bg_colour__;"), QString()}};
     } else {
-        html.replace(QLatin1String("__line_colour__"), style.get_string(QStringLiteral("line_colour")));
-        html.replace(QLatin1String("__bg_colour__"), style.get_string(QStringLiteral("fill_colour")));
+        pairs += {{QStringLiteral("__line_colour__"), style.get_string(QStringLiteral("line_colour"))},
+                  {QStringLiteral("__bg_colour__"), style.get_string(QStringLiteral("fill_colour"))}};
     }
-    html.replace(QLatin1String("__z_index__"), number(box.layer));
+    pairs += {{QStringLiteral("__z_index__"), number(box.layer)}};
+    QString html = template_text(QStringLiteral("shape"));
+    zv_build_text::replace_in_order(html, pairs);
     screen.element_html = html;
     screen.screen_inner_html += html;
 }

@@ -205,7 +205,6 @@ void zv_main_app::write_object(s_screen_build& screen, const QString& id, const 
 
 void zv_main_app::add_overall_score(s_screen_build& screen) const
 {
-    QString html = template_text(QStringLiteral("percent_score"));
     const int width = m_run.screen_width;
     const int height = m_run.screen_height;
     const int ow = bounded_int(m_style_settings, QStringLiteral("score.overall_width"), 100);
@@ -221,14 +220,12 @@ void zv_main_app::add_overall_score(s_screen_build& screen) const
     if (position == 2 || position == 4) {
         left = width - 37 - ow;
     }
-    fill_score_bar(html, left, top, bounded_int(m_style_settings, QStringLiteral("score.overall_width"), 80),
-                   bounded_int(m_style_settings, QStringLiteral("score.overall_height"), 18),
-                   bounded_int(m_style_settings, QStringLiteral("score.overall_width"), 0),
-                   bounded_int(m_style_settings, QStringLiteral("score.overall_height"), 0));
-    html.replace(QLatin1String("__shade_colour__"),
-                 m_style_settings.get_string(QStringLiteral("score.shade_colour")));
-    html.replace(QLatin1String("__id__"), QLatin1String("overall_score"));
-    screen.screen_inner_html += html;
+    append_score_bar(screen.screen_inner_html, left, top,
+                     bounded_int(m_style_settings, QStringLiteral("score.overall_width"), 80),
+                     bounded_int(m_style_settings, QStringLiteral("score.overall_height"), 18),
+                     bounded_int(m_style_settings, QStringLiteral("score.overall_width"), 0),
+                     bounded_int(m_style_settings, QStringLiteral("score.overall_height"), 0),
+                     u"overall_score");
 }
 
 QString zv_main_app::close_results_text(s_screen_build& screen, bool question) const

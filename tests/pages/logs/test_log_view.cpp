@@ -46,7 +46,9 @@ QString spec()
         "<log_view_tick><check_box_label>Whole</check_box_label></log_view_tick>"
         "<log_table_columns><date>Time</date><server>Server</server><severity>Severity</severity>"
         "<details>Details</details></log_table_columns>"
-        "<log_types>Info|Warning|Critical|Fatal</log_types><holding_msg>Fetching...</holding_msg>");
+        "<log_types>Info|Warning|Critical|Fatal</log_types><holding_msg>Fetching...</holding_msg>"
+        "<log_reading_days_msg>Days __done__ of __days__</log_reading_days_msg>"
+        "<log_reading_entries_msg>Entries __done__ of __entries__</log_reading_entries_msg>");
 }
 
 QString entry(const QString& stamp, const QString& severity, const QString& text,
@@ -95,6 +97,45 @@ private:
         return text.isValid() ? text.toString() : QStringLiteral("<none>");
     }
     int rows() { return view().m_log_model->rowCount(); }
+    // Every shown row's cells, tool tip and background, as the table would show them.
+    QStringList shown_rows()
+    {
+        QStringList shown;
+        for (int row = 0; row < rows(); ++row) {
+            QStringList cells;
+            for (int column = 2; column < zv_log_model::log_columns; ++column)
+                cells << cell(row, column);
+            cells << cell_data(row, 2, Qt::ToolTipRole).toString()
+                  << cell_data(row, 4, Qt::BackgroundRole).value<QBrush>().color().name();
+            shown << cells.join(QLatin1Char('|'));
+        }
+        return shown;
+    }
+    // Three cached days, one of them damaged, a missing one and one in memory, whose entries go into
+    // the header's order with ties; the view searches the five days.
+    void make_days()
+    {
+        choose_sync();
+        QDir().mkpath(m_folder->path() + "/logs");
+        auto cache = [this](const QString& day, const QByteArray& bytes) {
+            QFile file(view().cache_path(day));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        };
+        QString first;
+        for (int i = 0; i < 9; ++i)
+            first += entry(QStringLiteral("2024030110%1").arg(9 - i % 3, 4, 10, QLatin1Char('0')),
+                           QString::number(i % 5), QStringLiteral("first day %1").arg(i));
+        cache("sync_20240301", view().m_cipher.encrypt_string(first + "zvlogbrkshortzvlogsep").toUtf8());
+        cache("sync_20240302", "\x01\x02not base64");
+        cache("sync_20240304",
+              view().m_cipher.encrypt_string(entry("20240304000000", "3", "fourth")).toUtf8());
+        view().m_day_names =
+            QStringList{"sync_20240301", "sync_20240302", "sync_20240303", "sync_20240304", "sync_20240305"};
+        view().m_day_texts = QStringList{"", "", "", "",
+                                         entry("20240305120000", "1", "in memory") +
+                                             entry("20240301100009", "2", "same minute as the first")};
+    }
 
 private slots:
     void initTestCase() { QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin"); }
@@ -489,6 +530,111 @@ private slots:
         view().m_log_table->selectRow(0);
         view().edit_call("c");
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Fetching..."));
+    }
+
+    // A display in slices shows the rows, order and texts of one made in a single call, whatever the
+    // header's column and the filter, showing its progress meanwhile.
+    void displays_in_slices_what_one_call_shows_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("by time") << int(zv_log_model::log_time) << int(Qt::AscendingOrder) << QString();
+        QTest::newRow("by details, backwards")
+            << int(zv_log_model::log_details) << int(Qt::DescendingOrder) << QString();
+        QTest::newRow("by severity, filtered")
+            << int(zv_log_model::log_severity) << int(Qt::AscendingOrder) << QStringLiteral("DAY");
+    }
+    void displays_in_slices_what_one_call_shows()
+    {
+        QFETCH(int, column);
+        QFETCH(int, order);
+        QFETCH(QString, filter);
+        auto display = [&](int slice, QStringList* progress) {
+            cleanup();
+            init();
+            make_days();
+            view().m_log_table->horizontalHeader()->setSortIndicator(column, Qt::SortOrder(order));
+            view().filter_changed(filter);
+            view().m_display_run->m_slice_rows = slice;
+            view().display_log_files();
+            int passes = 0;
+            for (; view().m_display_run->running() && passes < 10000; ++passes) {
+                if (progress && QApplication::overrideCursor() &&
+                    QApplication::overrideCursor()->shape() == Qt::WaitCursor && rows() == 1)
+                    *progress << cell(0, 4);
+                QCoreApplication::processEvents();
+            }
+            QVERIFY(!QApplication::overrideCursor());
+            QCOMPARE(passes > 0, slice > 0);
+        };
+        display(0, nullptr);
+        const QStringList at_once = shown_rows();
+        const QStringList texts_at_once = view().m_day_texts;
+        QVERIFY(at_once.size() >= 4);
+        QStringList progress;
+        display(3, &progress);
+        QCOMPARE(shown_rows(), at_once);
+        // The days read from the cache are kept for the search as in one call.
+        QCOMPARE(view().m_day_texts, texts_at_once);
+        // The pieces of the day texts: each day's newline before its first entry, and the short entry.
+        QVERIFY2(!progress.filter(QRegularExpression("^Days [1-4] of 5$")).isEmpty(),
+                 qPrintable(progress.join(", ")));
+        QVERIFY2(progress.contains("Entries 3 of 16"), qPrintable(progress.join(", ")));
+        QCOMPARE(view().m_log_table->columnSpan(0, 4), 1);
+    }
+
+    // A search, a reply, a clear and a close while a display goes on in slices end it: nothing of it
+    // lands afterwards and the pointer is itself again.
+    void ends_a_display_in_slices_for_what_comes_meanwhile_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("search") << QStringLiteral("search");
+        QTest::newRow("reply") << QStringLiteral("reply");
+        QTest::newRow("clear") << QStringLiteral("clear");
+        QTest::newRow("close") << QStringLiteral("close");
+    }
+    void ends_a_display_in_slices_for_what_comes_meanwhile()
+    {
+        QFETCH(QString, meanwhile);
+        make_days();
+        view().m_display_run->m_slice_rows = 2;
+        view().display_log_files();
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::processEvents();
+        QVERIFY(view().m_display_run->running());
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        if (meanwhile == "search") {
+            view().m_log_start_date.m_date_edit->setDate(QDate(2024, 3, 6));
+            view().m_log_end_date.m_date_edit->setDate(QDate(2024, 3, 6));
+            view().find_slot();
+            QCOMPARE(m_sent->size(), 1);
+        } else if (meanwhile == "reply") {
+            view().m_day_names = QStringList{"sync_20240306"};
+            view().m_day_texts = QStringList{""};
+            view().data_available_slot("log_files",
+                                       reply("0", {{"sync_20240306", entry("20240306000000", "0", "new")}}));
+        } else if (meanwhile == "clear") {
+            m_page->clear();
+        } else {
+            m_page.reset();
+            QVERIFY(!QApplication::overrideCursor());
+            for (int pass = 0; pass < 50; ++pass)
+                QCoreApplication::processEvents();
+            return;
+        }
+        QVERIFY(!view().m_display_run->running());
+        for (int pass = 0; pass < 50; ++pass)
+            QCoreApplication::processEvents();
+        QVERIFY(!QApplication::overrideCursor());
+        if (meanwhile == "search")
+            QCOMPARE(shown_rows(), QStringList{"<none>|<none>|Fetching...|<none>||#000000"});
+        else if (meanwhile == "reply")
+            QCOMPARE(
+                shown_rows(),
+                QStringList{"2024-03-06 00:00|srv1|Info|new|12:00 am, Wednesday, 6 March, 2024|#000000"});
+        else
+            QCOMPARE(shown_rows(), QStringList{"<none>|<none>|<none>|<none>||#000000"});
     }
 
     void builds_from_the_installed_specification()

@@ -12,6 +12,8 @@
 #include <QPen>
 #include <QTextDocument>
 
+#include <cstring>
+
 namespace {
 
 struct s_kept
@@ -31,10 +33,15 @@ s_kept& kept()
 // Every kept drawing is small; past this many the oldest are not worth telling apart.
 constexpr int most_kept = 4096;
 
+// A value as its four 16-bit parts: two values give the same parts exactly when they are the same
+// number (their shortest exact decimals would tell them apart no better), and nothing is formatted.
 void add(QString& key, qreal value)
 {
-    key += QString::number(value, 'g', 17);
-    key += QLatin1Char(',');
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const QChar parts[4] = {QChar(ushort(bits >> 48)), QChar(ushort(bits >> 32)), QChar(ushort(bits >> 16)),
+                            QChar(ushort(bits))};
+    key.append(parts, 4);
 }
 
 void add(QString& key, const QRectF& rect)

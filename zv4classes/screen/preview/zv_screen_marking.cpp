@@ -6,9 +6,9 @@
 #include "zv_numbers.h"
 #include "zv_score.h"
 #include "zv_screen.h"
+#include "zv_settings_text.h"
 
 #include <QGraphicsScene>
-#include <QHash>
 #include <QTimer>
 
 #include <cmath>
@@ -58,29 +58,6 @@ QString red_line(const QString& text)
     return QStringLiteral("<p><b class=\"red\">") + text + QStringLiteral("</b></p>\n");
 }
 
-// A text of the settings by its key. The screens of a content share one settings text: the texts found
-// are kept with that text, whose data the kept reference holds, so that the same data (the same place
-// and length) is the same text; a changed or other settings text starts afresh.
-QString settings_text(const QString& settings, const QString& key)
-{
-    struct s_found
-    {
-        QString settings;
-        QHash<QString, QString> texts;
-    };
-    static s_found found;
-    if (found.settings.constData() != settings.constData() || found.settings.size() != settings.size()) {
-        found.settings = settings;
-        found.texts.clear();
-    }
-    const auto at = found.texts.constFind(key);
-    if (at != found.texts.constEnd())
-        return *at;
-    const QString text = zv_string(settings).get_string(key);
-    found.texts.insert(key, text);
-    return text;
-}
-
 // The marking of one screen: every step reads the screen and appends to the run.
 class zv_screen_marker
 {
@@ -89,7 +66,7 @@ public:
 
     void run_all();
     // The texts are looked up in the long settings text once for every screen that shares it.
-    QString text(const QString& key) { return settings_text(m_screen.m_settings.m_text, key); }
+    QString text(const QString& key) { return zv_settings_text::get(m_screen.m_settings.m_text, key); }
 
 private:
     zv_object* object_with_id(const QString& id) const;

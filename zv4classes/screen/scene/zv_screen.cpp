@@ -1,6 +1,7 @@
 #include "zv_screen.h"
 
 #include "zv_background.h"
+#include "zv_graphics_text_item.h"
 #include "zv_item.h"
 #include "zv_score.h"
 
@@ -24,6 +25,35 @@ bool is_answer(int type)
     return type >= zvob_button && type <= zvob_drag;
 }
 
+// A number of a record, 0 when it is none, held to the range of an int.
+int bounded_number(const QString& text)
+{
+    return int(qBound<long long>(INT_MIN, text.toLongLong(nullptr, 10), INT_MAX));
+}
+
+int screen_type_of(const zv_string& data)
+{
+    return bounded_number(data.get_string(QStringLiteral("screen_type")));
+}
+
+// Two copies of an object's data hold the same edits: the number the edit view writes in (and the line
+// end written after it) is no edit.
+bool same_object_data(zv_string a, zv_string b)
+{
+    const QString number = QStringLiteral("object_number");
+    a.remove(number);
+    b.remove(number);
+    return a.m_text.trimmed() == b.m_text.trimmed();
+}
+
+// The author has changed the object since the save, or is typing into it (showing it again would drop
+// the typing).
+bool edited_since_save(zv_object* ob)
+{
+    const zv_graphics_text_item* text = ob->edit_text_item();
+    return (text && text->m_editor) || !same_object_data(ob->m_working_data, ob->m_saved_data);
+}
+
 } // namespace
 
 zv_screen::zv_screen(QObject* parent, QString screen_data, QString settings, QString rights,
@@ -37,12 +67,9 @@ zv_screen::zv_screen(QObject* parent, QString screen_data, QString settings, QSt
     const QStringList values =
         m_saved_data.get_strings({QStringLiteral("zvid"), QStringLiteral("file_type"),
                                   QStringLiteral("screen_type"), groups_list_key, results_list_key});
-    const auto number = [](const QString& text) {
-        return int(qBound<long long>(INT_MIN, text.toLongLong(nullptr, 10), INT_MAX));
-    };
     m_zvid = values.at(0);
-    m_file_type = number(values.at(1));
-    m_screen_type = number(values.at(2));
+    m_file_type = bounded_number(values.at(1));
+    m_screen_type = bounded_number(values.at(2));
     if (m_file_type == 1) {
         m_built = true;
         return;
@@ -94,28 +121,35 @@ void zv_screen::build_objects()
     // Applied data since the open may have changed the list: each object's saved data is then its
     // element of the saved list, and an object that list lacks has none, as when it came in shown.
     const bool unchanged = working == saved;
-    QHash<QString, QString> saved_objects;
-    if (!unchanged)
-        walk_object_list(zv_string(saved), [&](const QString& id, const QString& data) {
-            if (!saved_objects.contains(id))
-                saved_objects.insert(id, data);
-        });
-    int shapes = 0;
-    int menus = 0;
-    int fields = 0;
+    const QHash<QString, QString> saved_objects =
+        unchanged ? QHash<QString, QString>() : list_elements(saved);
     walk_object_list(zv_string(working), [&](const QString& id, const QString& data) {
         zv_object* ob = make_object(id, data);
         if (!unchanged)
             ob->m_saved_data = zv_string(saved_objects.value(id));
-        if (ob->m_type == zvob_shape)
-            ob->m_object_number = ++shapes;
-        else if (ob->m_type == zvob_menu)
-            ob->m_object_number = ++menus;
-        else if (ob->m_type == zvob_field)
-            ob->m_object_number = ++fields;
         ob->update_style(m_style_folder, m_style_settings);
         ob->set_grid(m_grid);
     });
+    number_objects();
+}
+
+QHash<QString, QString> zv_screen::list_elements(const QString& list) const
+{
+    QHash<QString, QString> found;
+    walk_object_list(zv_string(list), [&](const QString& id, const QString& data) {
+        if (!found.contains(id))
+            found.insert(id, data);
+    });
+    return found;
+}
+
+void zv_screen::number_objects()
+{
+    QHash<int, int> highest;
+    for (const QPointer<zv_object>& ob : qAsConst(m_objects)) {
+        if (ob && is_numbered(ob->m_type))
+            ob->m_object_number = ++highest[ob->m_type];
+    }
 }
 
 QList<std::pair<QString, QString>> zv_screen::record_objects() const
@@ -446,12 +480,20 @@ void zv_screen::update_data(QString tag, QString value, bool saved)
             m_working_data.set(results_list_key, m_results_text_order.join(QLatin1Char(';')));
         }
     } else if (tag == object_list_key) {
+        // The saved list as it stands after this change: what each object has stored.
+        const QHash<QString, QString> stored =
+            list_elements(saved ? value : m_saved_data.get_string(object_list_key));
+        const QHash<QString, QString> applied = list_elements(value);
         // The objects the list names that the screen lacks (a redone paste, a peer's new objects) are
         // built in one pass and the lists handed out once.
         QSet<QString> ids;
         for (const QPointer<zv_object>& ob : qAsConst(m_objects)) {
-            if (ob)
-                ids.insert(ob->m_id);
+            if (!ob)
+                continue;
+            ids.insert(ob->m_id);
+            const auto at = applied.constFind(ob->m_id);
+            if (at != applied.constEnd())
+                follow_saved_data(ob, at.value(), stored);
         }
         QList<std::pair<QString, QString>> missing;
         walk_object_list(zv_string(value), [&](const QString& id, const QString& data) {
@@ -468,7 +510,9 @@ void zv_screen::update_data(QString tag, QString value, bool saved)
                 // As when they came one by one: the last one made stays selected and current.
                 const bool last = i + 1 == missing.size();
                 built.append(build_object(missing.at(i).second, missing.at(i).first, highest, last));
-                built.last()->m_saved_data = zv_string();
+                // A stored object (a peer's, or a deleted one brought back by undo) keeps what is stored;
+                // one the saved list lacks counts as made since the save.
+                built.last()->m_saved_data = zv_string(stored.value(missing.at(i).first));
             }
             for (int i = 0; i + 1 < built.size(); ++i)
                 built.at(i)->select_items(QSet<QString>());
@@ -514,64 +558,125 @@ void zv_screen::update_data(QString tag, QString value, bool saved)
         m_working_data.set(tag, value);
         if (saved)
             m_saved_data.set(tag, value);
+        // The type the screen is shown with follows its data, shown or not.
+        if (tag == QLatin1String("screen_type"))
+            m_screen_type = screen_type_of(m_working_data);
     }
     m_blocked = was_blocked;
 }
 
+void zv_screen::follow_saved_data(zv_object* ob, const QString& applied, const QHash<QString, QString>& saved)
+{
+    const auto at = saved.constFind(ob->m_id);
+    if (at == saved.constEnd())
+        return; // not stored: made since the save, its data stays the author's
+    const bool unedited = !edited_since_save(ob);
+    ob->m_saved_data = zv_string(at.value());
+    // A list from the undo history carries copies from its time, which a newer stored change outranks;
+    // the author's unsaved edits are kept over either.
+    if (!unedited || applied != at.value() || same_object_data(ob->m_working_data, ob->m_saved_data))
+        return;
+    ob->m_working_data = ob->m_saved_data;
+    if (m_selected) {
+        ob->hide();
+        ob->display(animation_none, e_screen_type(m_screen_type), false);
+        ob->set_blocked_state(m_read_only);
+    }
+}
+
 void zv_screen::merge_object_list(const QString& theirs)
 {
-    QSet<QString> base;
-    walk_object_list(zv_string(m_saved_data.get_string(object_list_key)),
-                     [&](const QString& id, const QString&) { base.insert(id); });
-    // This author's list as it stands, (id, block) in list order: from the objects, or from the record
-    // while they are unbuilt.
-    QList<std::pair<QString, QString>> mine;
+    const QHash<QString, QString> base = list_elements(m_saved_data.get_string(object_list_key));
+    // This author's list as it stands, in list order: each object's block and whether the author has
+    // changed it since the save; from the objects, or from the record while they are unbuilt.
+    struct s_mine
+    {
+        QString id;
+        QString block;
+        bool edited;
+    };
+    QList<s_mine> mine;
     if (m_built) {
         for (const QPointer<zv_object>& ob : qAsConst(m_objects))
             if (ob)
-                mine.append({ob->m_id, object_block(ob)});
+                mine.append({ob->m_id, object_block(ob), edited_since_save(ob)});
     } else {
-        for (const std::pair<QString, QString>& ob : record_objects())
-            mine.append({ob.first, object_block(ob.first, ob.second)});
+        for (const std::pair<QString, QString>& ob : record_objects()) {
+            const auto at = base.constFind(ob.first);
+            const bool edited = at == base.constEnd() || !same_object_data(ob.second, at.value());
+            mine.append({ob.first, object_block(ob.first, ob.second), edited});
+        }
     }
-    QHash<QString, QString> shown;
-    for (const std::pair<QString, QString>& ob : qAsConst(mine))
-        if (!shown.contains(ob.first))
-            shown.insert(ob.first, ob.second);
+    QHash<QString, const s_mine*> shown;
+    for (const s_mine& ob : qAsConst(mine))
+        if (!shown.contains(ob.id))
+            shown.insert(ob.id, &ob);
     QSet<QString> listed;
     QString merged;
     walk_object_list(zv_string(theirs), [&](const QString& id, const QString& data) {
         listed.insert(id);
-        const auto at = shown.constFind(id);
-        if (at != shown.constEnd())
-            merged += at.value();
-        else if (!base.contains(id))
+        const s_mine* ob = shown.value(id);
+        // An object both lists hold shows their stored data unless this author has changed it.
+        if (ob && ob->edited)
+            merged += ob->block;
+        else if (ob || !base.contains(id))
             merged += object_block(id, data);
     });
-    for (const std::pair<QString, QString>& ob : qAsConst(mine))
-        if (!listed.contains(ob.first) && !base.contains(ob.first))
-            merged += ob.second;
-    update_data(object_list_key, merged, false);
+    for (const s_mine& ob : qAsConst(mine))
+        if (!listed.contains(ob.id) && !base.contains(ob.id))
+            merged += ob.block;
+    // Their list is the saved one before the merged list is applied: the objects take their saved data
+    // from it.
     m_saved_data.set(object_list_key, theirs);
+    update_data(object_list_key, merged, false);
 }
 
 void zv_screen::wipe_changes()
 {
     m_working_data = m_saved_data;
-    QList<int> gone;
-    for (int i = 0; i < m_objects.size(); ++i) {
-        zv_object* ob = m_objects.at(i);
-        if (!ob)
-            continue;
-        if (ob->m_saved_data.is_empty()) {
-            ob->cleanup(true);
-            gone.append(i);
-        } else {
+    m_screen_type = screen_type_of(m_working_data);
+    if (!m_built)
+        return; // the record is the objects
+    // The objects become the saved list's: in its order, each with its stored data; those it lacks (made
+    // since the save) go and those it holds that are gone (deleted since the save) come back.
+    QHash<QString, zv_object*> had;
+    for (const QPointer<zv_object>& ob : qAsConst(m_objects))
+        if (ob && !had.contains(ob->m_id))
+            had.insert(ob->m_id, ob);
+    QList<QPointer<zv_object>> kept;
+    QSet<const zv_object*> staying;
+    QList<zv_object*> restored;
+    walk_object_list(m_saved_data.get_string(object_list_key), [&](const QString& id, const QString& data) {
+        zv_object* ob = had.take(id);
+        if (ob) {
+            ob->m_saved_data = zv_string(data);
             ob->m_working_data = ob->m_saved_data;
+        } else {
+            ob = make_object(id, data);
+            m_objects.removeLast();
+            restored.append(ob);
+        }
+        kept.append(ob);
+        staying.insert(ob);
+    });
+    for (const QPointer<zv_object>& ob : qAsConst(m_objects))
+        if (ob && !staying.contains(ob))
+            ob->cleanup(true);
+    m_objects = kept;
+    number_objects();
+    for (zv_object* ob : qAsConst(restored)) {
+        ob->update_style(m_style_folder, m_style_settings);
+        ob->set_show_text_links(int(m_settings.get_int(QStringLiteral("show_text_links"), 0)));
+        ob->set_grid(m_grid);
+        if (m_selected) {
+            ob->display(animation_appear, e_screen_type(m_screen_type), false);
+            ob->set_blocked_state(m_read_only);
         }
     }
-    for (int i = gone.size() - 1; i >= 0; --i)
-        m_objects.removeAt(gone.at(i));
+    if (!restored.isEmpty()) {
+        broadcast_results_text_list();
+        update_object_area_info();
+    }
     broadcast_shape_objects();
 }
 

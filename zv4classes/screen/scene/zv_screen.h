@@ -135,8 +135,11 @@ public:
     void update_data(QString tag, QString value, bool saved);
     // Another author's saved object list while this author's list changes are unsaved: their new
     // objects join and the objects they removed go, the objects this author added stay and those this
-    // author removed stay away; the list becomes the saved one.
+    // author removed stay away; an object both hold shows their data unless this author changed it.
+    // The list becomes the saved one.
     void merge_object_list(const QString& theirs);
+    // Drops the unsaved edits: the working data becomes the saved data and the objects those of the
+    // saved list, each with its stored data (the items of kept objects show it when next shown).
     void wipe_changes();
 
     // Undo history.
@@ -273,6 +276,14 @@ private:
     void build_objects();
     // The objects' ids and data as the record holds them, in list order.
     QList<std::pair<QString, QString>> record_objects() const;
+    // Each object's data in an object list text, by id (the first element of an id).
+    QHash<QString, QString> list_elements(const QString& list) const;
+    // Numbers the shapes, menus and fields per type in list order.
+    void number_objects();
+    // Brings a built object's saved data to its element of the saved list, and its working data too
+    // when the author has not changed it and the applied list carries that stored data; a shown object
+    // is shown again with the data taken.
+    void follow_saved_data(zv_object* ob, const QString& applied, const QHash<QString, QString>& saved);
     zv_object* make_object(const QString& id, const QString& data);
     void connect_object(zv_object* ob);
     // The highest object number of each numbered type on the screen.

@@ -2,6 +2,7 @@
 // the editing scene and in the preview.
 #include "zv_graphics_text_item.h"
 #include "zv_screen.h"
+#include "zv_settings_text.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ void zv_screen::hide_show_feedback_objects(bool hide, QStringList object_ids)
 {
     if (object_ids.isEmpty())
         return;
-    const bool keep = m_settings.get_int(show_feedbacks_key, 0) == 1;
+    const bool keep = zv_settings_text::get_int(m_settings.m_text, show_feedbacks_key, 0) == 1;
     for (const QString& id : qAsConst(object_ids)) {
         if (zv_object* ob = find_object(id))
             ob->feedback_hide(hide, keep);

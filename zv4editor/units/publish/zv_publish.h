@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 class QProgressDialog;
 class QWidget;
@@ -47,7 +48,7 @@ enum e_pub : int
 };
 
 // The build specification being gathered, a slice of screens at a time, once the build program is
-// ready: the screens' files so far and, for the image check, their images.
+// ready: its frame so far and, for the image check, the screens' images.
 struct s_preparation
 {
     bool active = false;
@@ -57,6 +58,17 @@ struct s_preparation
     int next = 0;
     bool single = false;
     bool check = false;
+    // A new version in that style publishes its screen ids without their last "M".
+    bool trimmed_ids = false;
+    // The frame of the build specification so far, enciphered as each screen's file is added: the
+    // joined files are never held as text.
+    std::shared_ptr<zv_encipher_stream> message;
+    // How many bytes the frame will likely have, so its buffer is made once.
+    qint64 size_hint = 0;
+    // Set once a screen's file holds the list's closing tag: the files are then held here and go as one
+    // marked field after the last screen, so that no file can end the list early.
+    bool held_files = false;
+    bool restart = false;
     QString files;
     QString image_list;
 };
@@ -98,7 +110,11 @@ struct s_build
     QElapsedTimer progress_shown;
     e_pub publish_type = pub_none;
     QStringList file_names;
+    // Each built file's bytes, or where file_encoded says so still its Base64 text, a part of
+    // built_text: a file is decoded when it is first asked for (zv_publish::built_file_at).
     QList<QByteArray> file_data;
+    QList<bool> file_encoded;
+    QByteArray built_text;
     quint16 port = 0;
     QHash<QString, QByteArray> mime_types;
     QString browser;
@@ -180,8 +196,18 @@ public:
     int free_version_number() const;
     // The result page of the preview attempt from the built end page.
     QString result_page(QString end_page);
-    // The built files' entries, name and bytes, in the message's order; an entry without both is left out.
+    // The built files' entries, name and Base64 text, in the message's order; an entry without both is
+    // left out. The texts are parts of files' bytes, which must outlive them.
     static QList<QPair<QString, QByteArray>> built_entries(const s_built_text& files);
+    // The built file at index in the run's list, decoded the first time it is asked for; empty past
+    // the list.
+    QByteArray built_file_at(int index);
+    // The enciphered bodies of a buffer that holds nothing but whole frames of plain bytes (no "<", no
+    // zero, nothing past 7 bits in a body), as the build program sends them, cut out where they stand:
+    // a built result of many megabytes is then neither decoded to text nor searched as text, and the
+    // last body (the result, when one came) keeps the buffer's own bytes. False, with nothing taken,
+    // for anything else, which the general reading of messages handles.
+    static bool take_whole_frames(QByteArray& buffer, QList<QByteArray>& bodies);
     // Whether a built file's name stays inside the export folder.
     static bool safe_export_name(const QString& name);
     // Closes the local server (the preview ends); with the run, also its dialog and process.
@@ -248,6 +274,12 @@ private:
     bool ask(const QString& text);
     void prepare_screens(int run);
     void add_screen_file(zv_screen* screen);
+    // Begins the build specification's frame: the command, and the list's opening tag unless the files
+    // are held.
+    void open_specification();
+    // After a screen's file was found to hold the list's closing tag: begins the frame again with the
+    // files held, and says so.
+    bool hold_files_from_now();
     void send_specification();
     // The screen the run was asked for (-1: none), among the gathered screens.
     zv_screen* requested_screen() const;
@@ -284,7 +316,7 @@ private:
     void sweep_connections();
     QString start_attempt();
     bool end_attempt(const zv_string& form, bool end_page);
-    QByteArray built_file(const QString& path, bool* found = nullptr) const;
+    QByteArray built_file(const QString& path, bool* found = nullptr);
 
     zv_publish_host* m_host;
     zv_encrypt m_encrypt;

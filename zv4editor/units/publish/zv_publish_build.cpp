@@ -16,10 +16,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QPixmap>
 #include <QProgressDialog>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <cstring>
 
 namespace {
 
@@ -32,33 +36,74 @@ void dialog_step(QProgressDialog* dialog, int value)
     QCoreApplication::processEvents();
 }
 
-// The enciphered bodies of a buffer that holds nothing but whole frames of plain bytes (no "<", no
-// zero, nothing past 7 bits in a body), as the build program sends them, cut out where they stand: a
-// built result of many megabytes is then neither decoded to text nor searched as text. False, with
-// nothing taken, for anything else, which the general reading of messages handles.
-bool take_whole_frames(QByteArray& buffer, QList<QByteArray>& bodies)
+// Whether [begin, end) holds no zero byte and nothing past 7 bits, read eight bytes at a time.
+bool seven_bit_text(const char* begin, const char* end)
 {
-    const QByteArray head = zv_local_message::frame_head();
-    const QByteArray tail = zv_local_message::frame_tail();
-    QList<QByteArray> found;
-    int at = 0;
-    while (at < buffer.size()) {
-        if (buffer.indexOf(head, at) != at)
+    constexpr quint64 ones = 0x0101010101010101ULL;
+    constexpr quint64 highs = 0x8080808080808080ULL;
+    const char* c = begin;
+    for (; end - c >= 8; c += 8) {
+        quint64 word = 0;
+        std::memcpy(&word, c, sizeof word);
+        // With no high bit set, a byte is zero exactly where subtracting one sets its high bit.
+        if ((word & highs) != 0 || ((word - ones) & ~word & highs) != 0)
             return false;
-        const int begin = at + head.size();
-        const int end = buffer.indexOf(tail, begin);
-        if (end <= begin)
-            return false;
-        for (const char* c = buffer.constData() + begin; c != buffer.constData() + end; ++c) {
-            if (*c == '<' || *c == '\0' || static_cast<unsigned char>(*c) >= 0x80)
-                return false;
-        }
-        found.append(buffer.mid(begin, end - begin));
-        at = end + tail.size();
     }
-    bodies = found;
-    buffer.clear();
-    return !bodies.isEmpty();
+    for (; c != end; ++c) {
+        if (*c == '\0' || static_cast<unsigned char>(*c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// The first place of marker wholly inside [from, end) of bytes; -1 where there is none. Only the places
+// of the marker's first byte are tried, found a block at a time.
+int index_within(const QByteArray& bytes, const QByteArray& marker, int from, int end)
+{
+    const char* data = bytes.constData();
+    int at = qMax(0, from);
+    end = qMin(end, bytes.size());
+    while (end - at >= marker.size() && !marker.isEmpty()) {
+        const auto* first = static_cast<const char*>(std::memchr(data + at, marker.at(0), size_t(end - at)));
+        if (!first)
+            return -1;
+        at = int(first - data);
+        if (end - at < marker.size())
+            return -1;
+        if (std::memcmp(first, marker.constData(), size_t(marker.size())) == 0)
+            return at;
+        ++at;
+    }
+    return -1;
+}
+
+// Whether the picture at path loads, and its size: loaded once while the file keeps its length and
+// time, so that a publish run measures only the style pictures that changed.
+bool picture_size(const QString& path, QSize& size)
+{
+    struct s_measured
+    {
+        qint64 bytes = -1;
+        QDateTime modified;
+        bool loaded = false;
+        QSize size;
+    };
+    static QHash<QString, s_measured> measured;
+    const QFileInfo file(path);
+    if (!file.exists()) {
+        measured.remove(path);
+        return false;
+    }
+    s_measured& entry = measured[path];
+    if (entry.bytes != file.size() || entry.modified != file.lastModified()) {
+        QPixmap pixmap;
+        entry.loaded = pixmap.load(path);
+        entry.size = pixmap.size();
+        entry.bytes = file.size();
+        entry.modified = file.lastModified();
+    }
+    size = entry.size;
+    return entry.loaded;
 }
 
 } // namespace
@@ -67,6 +112,41 @@ bool zv_publish::safe_export_name(const QString& name)
 {
     return !name.isEmpty() && !name.contains(QLatin1String("..")) && !name.startsWith(QLatin1Char('/')) &&
            !name.startsWith(QLatin1Char('\\')) && !name.contains(QLatin1Char(':'));
+}
+
+bool zv_publish::take_whole_frames(QByteArray& buffer, QList<QByteArray>& bodies)
+{
+    const QByteArray head = zv_local_message::frame_head();
+    const QByteArray tail = zv_local_message::frame_tail();
+    const char* data = buffer.constData();
+    const int size = buffer.size();
+    QList<QPair<int, int>> found;
+    int at = 0;
+    while (at < size) {
+        if (size - at < head.size() || std::memcmp(data + at, head.constData(), size_t(head.size())) != 0)
+            return false;
+        const int begin = at + head.size();
+        // A body holds no "<": the first one after its start begins the tail.
+        const auto* open = static_cast<const char*>(std::memchr(data + begin, '<', size_t(size - begin)));
+        const int end = open ? int(open - data) : -1;
+        if (end <= begin || size - end < tail.size() ||
+            std::memcmp(data + end, tail.constData(), size_t(tail.size())) != 0 ||
+            !seven_bit_text(data + begin, data + end))
+            return false;
+        found.append({begin, end});
+        at = end + tail.size();
+    }
+    if (found.isEmpty())
+        return false;
+    bodies.clear();
+    for (int i = 0; i + 1 < found.size(); ++i)
+        bodies.append(buffer.mid(found.at(i).first, found.at(i).second - found.at(i).first));
+    QByteArray last = std::move(buffer);
+    buffer = QByteArray();
+    last.truncate(found.last().second);
+    last.remove(0, found.last().first);
+    bodies.append(std::move(last));
+    return true;
 }
 
 void zv_publish::send_frame(connection_handler* connection, const QString& body)
@@ -108,7 +188,8 @@ void zv_publish::take_local_bytes(connection_handler* connection)
         answer_http(connection);
         return;
     }
-    if (m_build.end_matcher.indexIn(buffer) < 0)
+    // The build program's messages end the buffer with their end marker: the search is for the rest.
+    if (!buffer.endsWith(m_build.end_matcher.pattern()) && m_build.end_matcher.indexIn(buffer) < 0)
         return;
     QList<QByteArray> frames;
     if (!take_whole_frames(buffer, frames)) {
@@ -149,10 +230,11 @@ QString zv_publish::message_text(const QByteArray& plain, s_built_text& files)
     static const QByteArray command_close = QByteArrayLiteral("</cmd>");
     // The list is the body's own element after its command: one of that name inside a pack's screen
     // files is not it. Its names and Base64 hold no closing tag.
-    const int command_end = plain.indexOf(command_close);
+    const int command_end = index_within(plain, command_close, 0, plain.size());
     const int begin = command_end < 0 ? -1 : command_end + command_close.size();
-    const bool listed = begin >= 0 && plain.mid(begin, open.size()) == open;
-    const int end = listed ? plain.indexOf(close, begin + open.size()) : -1;
+    const bool listed = begin >= 0 && plain.size() - begin >= open.size() &&
+                        std::memcmp(plain.constData() + begin, open.constData(), size_t(open.size())) == 0;
+    const int end = listed ? index_within(plain, close, begin + open.size(), plain.size()) : -1;
     if (end < 0) {
         files = s_built_text();
         return QString::fromUtf8(plain);
@@ -173,8 +255,8 @@ QList<QPair<QString, QByteArray>> zv_publish::built_entries(const s_built_text& 
     // inside; empty parts are dropped as the separators' split drops them.
     const auto next_part = [&files](const QByteArray& marker, int& at, int end, int& part_end) {
         while (at < end) {
-            int found = files.bytes.indexOf(marker, at);
-            if (found < 0 || found + marker.size() > end)
+            int found = index_within(files.bytes, marker, at, end);
+            if (found < 0)
                 found = end;
             const int part_begin = at;
             part_end = found;
@@ -197,7 +279,7 @@ QList<QPair<QString, QByteArray>> zv_publish::built_entries(const s_built_text& 
         if (bytes < 0)
             continue;
         entries.append({QString::fromUtf8(data + name, name_end - name),
-                        QByteArray::fromBase64(QByteArray::fromRawData(data + bytes, bytes_end - bytes))});
+                        QByteArray::fromRawData(data + bytes, bytes_end - bytes)});
     }
     return entries;
 }
@@ -277,6 +359,14 @@ void zv_publish::send_build_specification(connection_handler* connection)
     prep.single = kind == pub_preview_screen || kind == pub_preview_version_screen;
     prep.check =
         (kind == pub_publish_preview || kind == pub_publish_new_version) && m_host->publish_checks_images();
+    prep.trimmed_ids = kind == pub_publish_new_version &&
+                       m_host->publish_style().style_folder.contains(QLatin1String("Tarvel Lines"));
+    // The screens' texts, with the editor's texts that follow them, tell the frame's likely size.
+    qint64 size = texts().m_text.size();
+    for (const QPointer<zv_screen>& screen : qAsConst(prep.screens))
+        size += screen ? screen->m_working_data.m_text.size() : 0;
+    prep.size_hint = size;
+    open_specification();
     if (zv_screen* screen = requested_screen()) {
         screen->reset_call(tab_layout);
         screen->select(false);
@@ -291,6 +381,30 @@ void zv_publish::send_build_specification(connection_handler* connection)
     zv_drawn_images::clear();
     const int run = prep.run;
     QTimer::singleShot(0, this, [this, run]() { prepare_screens(run); });
+}
+
+void zv_publish::open_specification()
+{
+    s_preparation& prep = m_build.preparation;
+    prep.message =
+        std::make_shared<zv_encipher_stream>(m_encrypt, zv_local_message::frame_head(), prep.size_hint);
+    prep.message->append(prep.held_files ? QByteArrayLiteral("<cmd>start</cmd>")
+                                         : QByteArrayLiteral("<cmd>start</cmd><zv_all_files>"));
+}
+
+bool zv_publish::hold_files_from_now()
+{
+    s_preparation& prep = m_build.preparation;
+    if (prep.held_files || !prep.restart)
+        return false;
+    // The files streamed so far went under the plain tag: the gathering begins again, holding them.
+    prep.restart = false;
+    prep.held_files = true;
+    prep.files.clear();
+    prep.image_list.clear();
+    prep.next = 0;
+    open_specification();
+    return true;
 }
 
 zv_screen* zv_publish::requested_screen() const
@@ -311,6 +425,7 @@ void zv_publish::stop_preparation()
     if (zv_screen* screen = requested_screen())
         screen->select(true);
     prep.screens.clear();
+    prep.message.reset();
     prep.files.clear();
     prep.image_list.clear();
 }
@@ -324,7 +439,17 @@ void zv_publish::add_screen_file(zv_screen* screen)
     const QString pictures = screen->get_resized_images();
     screen->m_selected = true;
     screen->select(false);
-    prep.files += screen->m_working_data.m_text + pictures + drags + QStringLiteral("zvv66qk");
+    QString file = screen->m_working_data.m_text + pictures + drags + QStringLiteral("zvv66qk");
+    if (prep.trimmed_ids)
+        file.replace(QStringLiteral("M</screen_id>"), QStringLiteral("</screen_id>"));
+    if (prep.held_files) {
+        prep.files += file;
+    } else if (file.contains(QLatin1String("</zv_all_files"))) {
+        prep.restart = true;
+        return;
+    } else {
+        prep.message->append(file.toUtf8());
+    }
     if (!prep.check)
         return;
     const zv_string scanned(drags + pictures);
@@ -357,8 +482,11 @@ void zv_publish::prepare_screens(int run)
     QElapsedTimer slice;
     slice.start();
     if (prep.single) {
-        if (zv_screen* screen = requested_screen())
+        if (zv_screen* screen = requested_screen()) {
             add_screen_file(screen);
+            if (hold_files_from_now())
+                add_screen_file(screen);
+        }
         prep.next = prep.screens.size();
     }
     while (prep.next < prep.screens.size()) {
@@ -368,7 +496,7 @@ void zv_publish::prepare_screens(int run)
             continue;
         screen->reset_call(tab_layout);
         add_screen_file(screen);
-        if (slice.elapsed() >= m_slice_ms)
+        if (hold_files_from_now() || slice.elapsed() >= m_slice_ms)
             break;
     }
     // The progress moves once a slice: the event loop paints it before the next.
@@ -411,16 +539,19 @@ void zv_publish::send_specification()
     const QPointer<connection_handler> peer = prep.peer;
     const e_pub kind = m_build.publish_type;
     const int version = m_host->publish_version();
-    QString body = QStringLiteral("<cmd>start</cmd>");
-    QString files = prep.files;
-    auto next_step = [this]() {
-        if (m_build.progress_dialog)
-            m_build.progress_dialog->setValue(m_build.progress_dialog->value() + 1);
-    };
+    // The screens' files are in the frame already; the rest of the specification follows them.
+    const std::shared_ptr<zv_encipher_stream> message = prep.message;
+    // Each value goes as the editor holds it: one that holds its field's closing tag is marked.
+    using zv_local_message::append_field;
+    QString body;
+    if (prep.held_files)
+        append_field(body, QStringLiteral("zv_all_files"), prep.files);
+    else
+        body = QStringLiteral("</zv_all_files>");
+    // The dialog takes the specification's steps in one move at the end: each move paints it.
+    int steps = 0;
+    auto next_step = [&steps]() { ++steps; };
     next_step();
-    if (kind == pub_publish_new_version &&
-        m_host->publish_style().style_folder.contains(QLatin1String("Tarvel Lines")))
-        files.replace(QStringLiteral("M</screen_id>"), QStringLiteral("</screen_id>"));
 
     QString style_folder;
     QString style_settings;
@@ -436,9 +567,6 @@ void zv_publish::send_specification()
     }
     next_step();
     stop_preparation();
-    // Each value goes as the editor holds it: one that holds its field's closing tag is marked.
-    using zv_local_message::append_field;
-    append_field(body, QStringLiteral("zv_all_files"), files);
     next_step();
     if (version == -1) {
         get_style_graphic_sizes();
@@ -470,8 +598,14 @@ void zv_publish::send_specification()
     append_field(body, QStringLiteral("publish_type"), QString::number(int(kind)));
     if (kind == pub_publish_new_version && m_build.new_version >= 0)
         append_field(body, QStringLiteral("content_version"), QString::number(m_build.new_version));
-    send_frame(peer, body);
+    if (message) {
+        message->append(body.toUtf8());
+        if (peer)
+            peer->send(message->finish(zv_local_message::frame_tail()));
+    }
     next_step();
+    if (m_build.progress_dialog)
+        m_build.progress_dialog->setValue(m_build.progress_dialog->value() + steps);
 }
 
 void zv_publish::get_style_graphic_sizes()
@@ -481,16 +615,12 @@ void zv_publish::get_style_graphic_sizes()
     if (folder.isEmpty())
         return;
     zv_string& settings = style.style_settings;
-    auto measure = [&folder](const QString& name, QPixmap& pixmap, bool test_exists) {
-        if (test_exists && !QFile::exists(folder + name))
-            return false;
-        return pixmap.load(folder + name);
-    };
-    QPixmap pixmap;
+    QSize size;
+    auto measure = [&folder, &size](const QString& name) { return picture_size(folder + name, size); };
     for (const char* suffix : {".gif", ".jpg", ".png"}) {
-        if (measure(QStringLiteral("background") + QLatin1String(suffix), pixmap, true)) {
-            settings.set(QStringLiteral("background.width"), QString::number(pixmap.width()));
-            settings.set(QStringLiteral("background.height"), QString::number(pixmap.height()));
+        if (measure(QStringLiteral("background") + QLatin1String(suffix))) {
+            settings.set(QStringLiteral("background.width"), QString::number(size.width()));
+            settings.set(QStringLiteral("background.height"), QString::number(size.height()));
             settings.set(QStringLiteral("background.suffix"), QLatin1String(suffix));
             break;
         }
@@ -498,22 +628,22 @@ void zv_publish::get_style_graphic_sizes()
     const QString control_suffix =
         QLatin1Char('.') + settings.get_string(QStringLiteral("control_button.suffix"));
     for (const char* name : {"back", "forward", "finish", "mark", "showanswer"}) {
-        if (measure(QLatin1String(name) + QLatin1Char('0') + control_suffix, pixmap, true)) {
-            settings.set(QStringLiteral("control_button.height"), QString::number(pixmap.height()));
+        if (measure(QLatin1String(name) + QLatin1Char('0') + control_suffix)) {
+            settings.set(QStringLiteral("control_button.height"), QString::number(size.height()));
             settings.set(QStringLiteral("control_button.") + QLatin1String(name) +
                              QStringLiteral("_button_width"),
-                         QString::number(pixmap.width()));
+                         QString::number(size.width()));
         }
     }
     // The slider is a control image too; the build program reads its width.
-    if (measure(QStringLiteral("slider") + control_suffix, pixmap, true))
-        settings.set(QStringLiteral("control_button.slider_width"), QString::number(pixmap.width()));
+    if (measure(QStringLiteral("slider") + control_suffix))
+        settings.set(QStringLiteral("control_button.slider_width"), QString::number(size.width()));
     const QString tick_suffix = QLatin1Char('.') + settings.get_string(QStringLiteral("tick_cross.suffix"));
     for (const char* name : {"tick", "cross"}) {
-        if (measure(QLatin1String(name) + QLatin1Char('0') + tick_suffix, pixmap, true)) {
+        if (measure(QLatin1String(name) + QLatin1Char('0') + tick_suffix)) {
             const QString key = QStringLiteral("tick_cross.") + QLatin1String(name);
-            settings.set(key + QStringLiteral(".height"), QString::number(pixmap.height()));
-            settings.set(key + QStringLiteral(".width"), QString::number(pixmap.width()));
+            settings.set(key + QStringLiteral(".height"), QString::number(size.height()));
+            settings.set(key + QStringLiteral(".width"), QString::number(size.width()));
         }
     }
     for (int n = 0; n < 50; ++n) {
@@ -523,34 +653,48 @@ void zv_publish::get_style_graphic_sizes()
         const QString suffix = settings.get_string(style + QStringLiteral(".suffix"));
         for (const char* part : {".select", ".tf"}) {
             const QString key = style + QLatin1String(part);
-            if (measure(settings.get_string(key + QStringLiteral(".file_name")) + QLatin1Char('1') + suffix,
-                        pixmap, false)) {
-                settings.set(key + QStringLiteral(".height"), QString::number(pixmap.height()));
-                settings.set(key + QStringLiteral(".width"), QString::number(pixmap.width()));
+            if (measure(settings.get_string(key + QStringLiteral(".file_name")) + QLatin1Char('1') +
+                        suffix)) {
+                settings.set(key + QStringLiteral(".height"), QString::number(size.height()));
+                settings.set(key + QStringLiteral(".width"), QString::number(size.width()));
             }
         }
     }
     if (measure(settings.get_string(QStringLiteral("start_button.file_name")) + QLatin1Char('0') +
-                    settings.get_string(QStringLiteral("start_button.suffix")),
-                pixmap, true)) {
-        settings.set(QStringLiteral("start_button.width"), QString::number(pixmap.width()));
-        settings.set(QStringLiteral("start_button.height"), QString::number(pixmap.height()));
+                settings.get_string(QStringLiteral("start_button.suffix")))) {
+        settings.set(QStringLiteral("start_button.width"), QString::number(size.width()));
+        settings.set(QStringLiteral("start_button.height"), QString::number(size.height()));
     }
-    settings.save_file(folder + QStringLiteral("style.txt"));
+    // Written only where the file does not hold these settings already: a run in an unchanged style
+    // neither writes nor syncs it.
+    const QString path = folder + QStringLiteral("style.txt");
+    bool kept = false;
+    {
+        QFile current(path);
+        kept = current.open(QIODevice::ReadOnly) && current.readAll() == settings.m_text.toUtf8();
+    }
+    if (!kept)
+        settings.save_file(path);
 }
 
 void zv_publish::take_built_files(const s_built_text& files)
 {
     m_build.file_names.clear();
     m_build.file_data.clear();
+    m_build.file_encoded.clear();
+    // The files stay in the result's bytes, each decoded when it is first asked for: the preview
+    // starts without decoding the pages that the browser never asks for.
+    m_build.built_text = files.bytes;
     QFile icon(QStringLiteral("../Resources/resources/favicon.ico"));
     if (icon.open(QIODevice::ReadOnly)) {
         m_build.file_data.append(icon.readAll());
         m_build.file_names.append(QStringLiteral("/favicon.ico"));
+        m_build.file_encoded.append(false);
     }
     for (const QPair<QString, QByteArray>& entry : built_entries(files)) {
         m_build.file_names.append(QLatin1Char('/') + entry.first);
         m_build.file_data.append(entry.second);
+        m_build.file_encoded.append(true);
     }
     if (m_build.publish_type == pub_export) {
         const QString folder = m_build.export_folder;
@@ -564,8 +708,9 @@ void zv_publish::take_built_files(const s_built_text& files)
                 continue;
             const QString path = folder + QLatin1Char('/') + name;
             QFile file(path);
+            const QByteArray bytes = built_file_at(i);
             if (!safe_export_name(name) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-                file.write(m_build.file_data.at(i)) != m_build.file_data.at(i).size()) {
+                file.write(bytes) != bytes.size()) {
                 zv_string().log_event(sev_warning, QStringLiteral("file failed to open for writing: ") + path,
                                       event_editor);
                 failed.append(name);
@@ -595,6 +740,8 @@ void zv_publish::upload_built_pack(const zv_string& body)
 {
     m_build.file_names.clear();
     m_build.file_data.clear();
+    m_build.file_encoded.clear();
+    m_build.built_text.clear();
     if (QProgressDialog* dialog = m_build.progress_dialog) {
         m_build.progress_key = QStringLiteral("publish.build_msg_4");
         dialog->setLabelText(texts().get_string(m_build.progress_key));

@@ -29,13 +29,24 @@ QString now_digits()
 
 } // namespace
 
-QByteArray zv_publish::built_file(const QString& path, bool* found) const
+QByteArray zv_publish::built_file(const QString& path, bool* found)
 {
     const int index = m_build.file_names.indexOf(path);
     const bool there = index >= 0 && index < m_build.file_data.size();
     if (found)
         *found = there;
-    return there ? m_build.file_data.at(index) : QByteArray();
+    return there ? built_file_at(index) : QByteArray();
+}
+
+QByteArray zv_publish::built_file_at(int index)
+{
+    if (index < 0 || index >= m_build.file_data.size())
+        return QByteArray();
+    if (index < m_build.file_encoded.size() && m_build.file_encoded.at(index)) {
+        m_build.file_data[index] = QByteArray::fromBase64(m_build.file_data.at(index));
+        m_build.file_encoded[index] = false;
+    }
+    return m_build.file_data.at(index);
 }
 
 zv_publish::s_request zv_publish::read_request(const QByteArray& buffer)

@@ -1,3 +1,4 @@
+#include "zv_name_set.h"
 #include "zv_page_accounts.h"
 #include "zv_page_common.h"
 
@@ -5,7 +6,6 @@
 
 #include <QDateEdit>
 #include <QPushButton>
-#include <QSet>
 #include <QTableWidget>
 
 #include <memory>
@@ -68,12 +68,14 @@ void zv_page_accounts::create_accounts_slot()
                                : QString();
     struct s_check
     {
-        QSet<QString> known_names;
-        QSet<QString> run_names;
+        zv_name_set known_names;
+        zv_name_set run_names;
         bool problems = false;
         zv_text_chunks body;
     };
     auto check = std::make_shared<s_check>();
+    check->known_names.reserve(m_account_list.size());
+    check->run_names.reserve(m_create_table->rowCount());
     for (const s_account_details& account : qAsConst(m_account_list)) {
         if (!account.zvid.isEmpty())
             check->known_names.insert(account.name_lower);

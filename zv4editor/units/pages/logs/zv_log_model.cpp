@@ -1,5 +1,7 @@
 #include "zv_log_model.h"
 
+#include "zv_release_slices.h"
+
 #include <QBrush>
 #include <QCollator>
 #include <QColor>
@@ -171,6 +173,7 @@ void zv_log_model::sort(int column, Qt::SortOrder order)
     };
     const auto with_cells = std::stable_partition(rows.begin(), rows.end(), has_cell);
     QVector<s_time_key> time_order;
+    QVector<QCollatorSortKey> keys;
     if (column == log_time && time_keys(m_entries, time_order)) {
         // Digits and fixed separators: plain order is the collator's order; the packed keys side by
         // side give it without reaching into each row.
@@ -186,7 +189,6 @@ void zv_log_model::sort(int column, Qt::SortOrder order)
         });
     } else {
         QCollator collator;
-        QVector<QCollatorSortKey> keys;
         keys.reserve(m_entries.size());
         for (const s_log_entry& entry : qAsConst(m_entries))
             keys << collator.sortKey(cell_text(entry, column));
@@ -202,14 +204,17 @@ void zv_log_model::sort(int column, Qt::SortOrder order)
     m_entries = std::move(sorted);
     refilter();
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    zv_release_slices::let_go(std::move(keys));
 }
 
 void zv_log_model::set_entries(QVector<s_log_entry> entries)
 {
     beginResetModel();
-    m_entries = std::move(entries);
+    std::swap(m_entries, entries);
     refilter();
     endResetModel();
+    // The rows shown before: many small texts, let go of a slice per turn.
+    zv_release_slices::let_go(std::move(entries));
 }
 
 void zv_log_model::set_empty_rows(int rows)
@@ -219,6 +224,13 @@ void zv_log_model::set_empty_rows(int rows)
 
 void zv_log_model::set_waiting(const QString& text)
 {
+    // A waiting row already shown takes the new text in place.
+    if (m_entries.size() == 1 && !m_entries.first().filled && !m_entries.first().severity_text.isEmpty()) {
+        m_entries.first().severity_text = text;
+        if (!m_shown.isEmpty())
+            emit dataChanged(index(0, log_severity), index(0, log_severity));
+        return;
+    }
     s_log_entry waiting;
     waiting.severity_text = text;
     set_entries({waiting});
@@ -226,8 +238,9 @@ void zv_log_model::set_waiting(const QString& text)
 
 void zv_log_model::blank()
 {
-    for (s_log_entry& entry : m_entries)
-        entry = s_log_entry();
+    QVector<s_log_entry> blank_rows(m_entries.size());
+    std::swap(m_entries, blank_rows);
+    zv_release_slices::let_go(std::move(blank_rows));
     if (!m_shown.isEmpty())
         emit dataChanged(index(0, 0), index(m_shown.size() - 1, log_columns - 1));
 }

@@ -77,7 +77,18 @@ zv_log_view::zv_log_view(QWidget* parent, QString specification, int view_number
     m_log_table = new zv_log_table(this, m_log_model, m_texts.get_string(QStringLiteral("log_table_widths")));
     layout->addWidget(m_log_table, 2);
     m_severity_names = m_texts.get_gap_list(QStringLiteral("log_types"), QStringLiteral("|"));
+    m_display_run = new zv_row_run(this);
+    // An entry costs a few microseconds: larger slices than a table's rows, so that the passes between
+    // them (each painting the progress) stay few.
+    m_display_run->m_slice_rows = 20000;
     setObjectName(QStringLiteral("edit_class"));
+}
+
+zv_log_view::~zv_log_view()
+{
+    stop_display();
+    // The rows go a slice per turn after the view.
+    m_log_model->set_entries({});
 }
 
 void zv_log_view::log_type_slot(int current)
@@ -126,6 +137,7 @@ void zv_log_view::clear_log_display(int rows)
 
 void zv_log_view::clear()
 {
+    stop_display();
     if (m_log_type.m_combo_box)
         m_log_type.m_combo_box->setCurrentIndex(0);
     m_log_filter.clear();

@@ -5,6 +5,7 @@
 
 #include "zv_encrypt.h"
 #include "zv_log_table.h"
+#include "zv_row_run.h"
 #include "zv_string.h"
 #include "zv_widget.h"
 
@@ -14,6 +15,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class zv_log_view : public QWidget
 {
@@ -21,6 +23,7 @@ class zv_log_view : public QWidget
 
 public:
     zv_log_view(QWidget* parent, QString specification, int view_number);
+    ~zv_log_view() override;
 
     void apply_text_filter();
     void clear_log_display(int rows);
@@ -51,6 +54,11 @@ public:
     QStringList m_day_texts;
     // Today's date; a test sets its own clock.
     std::function<QDate()> m_today = [] { return QDate::currentDate(); };
+    // Fills the table in slices from the event loop: first the days read (a day counting as one step
+    // and one more per k_step_bytes of its text), then the entries turned into rows; m_slice_rows
+    // steps a slice. A new display, a search and clear() end a display still going.
+    zv_row_run* m_display_run = nullptr;
+    static constexpr int k_step_bytes = 256;
 
 signals:
     void call_to_connection_signal(const QString, const int);
@@ -64,6 +72,17 @@ public slots:
     void data_available_slot(QString type, QString data);
 
 private:
+    struct s_log_display;
+
     bool may_cache(const QString& day_name) const;
-    QString read_cache(const QString& day_name);
+    QString read_cache(const QString& folder, const QString& day_name);
+    void read_day(s_log_display& display, int day);
+    void turn_entries_into_rows(std::shared_ptr<s_log_display> display);
+    void show_reading(const QString& key, const QString& count_marker, int done, int count);
+    void end_display(s_log_display& display);
+    // Ends a display still going; its rows so far are let go of.
+    void stop_display();
+    void set_wait_cursor(bool waiting);
+
+    bool m_wait_cursor = false;
 };

@@ -1,3 +1,4 @@
+#include "zv_name_set.h"
 #include "zv_page_common.h"
 #include "zv_page_user_groups.h"
 
@@ -5,7 +6,6 @@
 
 #include <QComboBox>
 #include <QPushButton>
-#include <QSet>
 #include <QTableWidget>
 
 #include <memory>
@@ -54,7 +54,7 @@ void zv_page_user_groups::create_user_groups_slot()
     // A set: an import of many rows against many groups looks each name up at once.
     struct s_check
     {
-        QSet<QString> known_names;
+        zv_name_set known_names;
         bool problems = false;
         bool not_unique = false;
         zv_text_chunks body;
