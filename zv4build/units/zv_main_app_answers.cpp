@@ -227,17 +227,20 @@ void zv_main_app::write_field(s_screen_build& screen, const QString& id, const z
     const int top = bounded_int(data, QStringLiteral("position.top"), 100);
     const int width = bounded_int(data, QStringLiteral("position.width"), 100);
     const int height = bounded_int(data, QStringLiteral("position.height"), 100);
-    // The id and the filters, then the box, in one fill of the template.
+    // The id and the filters, then the box, in one fill of the template; the filter template's own
+    // placeholders are filled by the box.
     QString html = template_text(QStringLiteral("field"));
     zv_build_text::replace_in_order(
-        html, {{QStringLiteral("__id__"), id},
-               {QStringLiteral("__filters__"),
-                *filters[field_type] ? template_text(QLatin1String(filters[field_type])) : QString()},
-               {QStringLiteral("__height__"), number(height)},
-               {QStringLiteral("__width__"), number(width)},
-               {QStringLiteral("__left__"), number(left)},
-               {QStringLiteral("__top__"), number(top)},
-               {QStringLiteral("__z_index__"), number(bounded_int(data, QStringLiteral("layer"), 1))}});
+        html,
+        {{QStringLiteral("__id__"), id},
+         {QStringLiteral("__filters__"),
+          *filters[field_type] ? template_text(QLatin1String(filters[field_type])) : QString()},
+         {QStringLiteral("__height__"), number(height)},
+         {QStringLiteral("__width__"), number(width)},
+         {QStringLiteral("__left__"), number(left)},
+         {QStringLiteral("__top__"), number(top)},
+         {QStringLiteral("__z_index__"), number(bounded_int(data, QStringLiteral("layer"), 1))}},
+        quint64(1) << 1);
     screen.element_html = html;
     screen.screen_inner_html += html;
     const int element_number = screen.screen_elements.size();

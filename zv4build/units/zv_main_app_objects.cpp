@@ -198,9 +198,11 @@ void zv_main_app::write_shape(s_screen_build& screen, const QString& id, const z
     }
     const bool target = screen.is_feedback_target(id);
     const QString visibility = hidden || target ? QStringLiteral("hidden") : QStringLiteral("visible");
-    // The replacements in their order, made in one fill of the template.
+    // The replacements in their order, made in one fill of the template; the audio template's own
+    // placeholders are filled by the ones after it.
     QList<QPair<QString, QString>> pairs{{QStringLiteral("__id__"), id},
                                          {QStringLiteral("__visibility__"), visibility}};
+    const quint64 audio_template = audio ? quint64(1) << pairs.size() : 0;
     if (audio) {
         const bool autostart = data.get_int(QStringLiteral("autostart")) == 2;
         pairs +=
@@ -229,7 +231,7 @@ void zv_main_app::write_shape(s_screen_build& screen, const QString& id, const z
     }
     pairs += {{QStringLiteral("__z_index__"), number(box.layer)}};
     QString html = template_text(QStringLiteral("shape"));
-    zv_build_text::replace_in_order(html, pairs);
+    zv_build_text::replace_in_order(html, pairs, audio_template);
     screen.element_html = html;
     screen.screen_inner_html += html;
 }
