@@ -447,7 +447,10 @@ void zv_build_text::replace_in_order(QString& text, const QList<QPair<QString, Q
 // occurrences of two keys overlap, the keys are replaced in turn in what is left of the text.
 void zv_build_text::replace_in_order(QString& text, const QList<QPair<QString, QString>>& pairs)
 {
-    if (!text.isDetached() && !pairs.isEmpty()) {
+    if (pairs.isEmpty()) {
+        return;
+    }
+    if (!text.isDetached()) {
         // A shared template, filled again and again.
         const zv_build_template& read = held_template(text, pairs);
         QVarLengthArray<QStringView, 32> values;

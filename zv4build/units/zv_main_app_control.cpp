@@ -102,13 +102,13 @@ struct s_button_row
 void zv_main_app::add_frame_pages()
 {
     QString frame = template_text(QStringLiteral("frame_page"));
-    frame.replace(QLatin1String("__build_version__"), QLatin1String("4.3.500"));
+    // The replacements in their order, made in one fill of the page.
+    QList<QPair<QString, QString>> pairs{{QStringLiteral("__build_version__"), QStringLiteral("4.3.500")}};
     if (!e_pub::is_upload(m_publish_type)) {
         const bool exporting = m_publish_type == e_pub::export_files;
         const QString empty;
         // The title stands in the script as a string literal and in the markup as text.
-        frame.replace(QLatin1String("__title_literal__"), zv_build_text::quoted(title()));
-        QList<QPair<QString, QString>> attempt{
+        pairs += {{QStringLiteral("__title_literal__"), zv_build_text::quoted(title())},
             {QStringLiteral("__title__"), title().toHtmlEscaped()},
             {QStringLiteral("__user_display_name__"), empty},
             {QStringLiteral("__exam_status__"), QStringLiteral("0")},
@@ -119,20 +119,20 @@ void zv_main_app::add_frame_pages()
             {QStringLiteral("__pre_screen_answers__"), empty},
             {QStringLiteral("__screen_confidence__"), empty}};
         if (exporting) {
-            attempt.append({QStringLiteral("__screen_number_list__"), empty});
+            pairs.append({QStringLiteral("__screen_number_list__"), empty});
         }
-        attempt.append({{QStringLiteral("__screen_times__"), empty},
-                        {QStringLiteral("__screen_position__"), empty},
-                        {QStringLiteral("__extratime__"), QStringLiteral("0")},
-                        {QStringLiteral("__view_result__"), empty}});
-        zv_build_text::replace_in_order(frame, attempt);
+        pairs += {{QStringLiteral("__screen_times__"), empty},
+                  {QStringLiteral("__screen_position__"), empty},
+                  {QStringLiteral("__extratime__"), QStringLiteral("0")},
+                  {QStringLiteral("__view_result__"), empty}};
     } else {
         // The station fills the attempt's markers of an uploaded frame page.
-        frame.replace(QLatin1String("__title_literal__"), QLatin1String("\"__title__\""));
+        pairs.append({QStringLiteral("__title_literal__"), QStringLiteral("\"__title__\"")});
     }
-    frame.replace(QLatin1String("__width__"), number(m_run.screen_width + 6));
-    frame.replace(QLatin1String("__height__"), number(m_run.screen_height + 6));
-    frame.replace(QLatin1String("__control_height__"), number(m_run.control_button_height + 2));
+    pairs += {{QStringLiteral("__width__"), number(m_run.screen_width + 6)},
+              {QStringLiteral("__height__"), number(m_run.screen_height + 6)},
+              {QStringLiteral("__control_height__"), number(m_run.control_button_height + 2)}};
+    zv_build_text::replace_in_order(frame, pairs);
     add_file(QStringLiteral("index.html"), frame.toUtf8());
 
     QString css = m_style_settings.get_string(QStringLiteral("css"));

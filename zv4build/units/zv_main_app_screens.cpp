@@ -228,24 +228,32 @@ void zv_main_app::add_overall_score(s_screen_build& screen) const
                      u"overall_score");
 }
 
+void zv_main_app::add_screen_id(QList<QPair<QString, QString>>& pairs, const s_screen_build& screen)
+{
+    if (!screen.is_prep()) {
+        pairs.append({QStringLiteral("__screen_id__"), screen.screen_data.get_string(QStringLiteral("screen_id"))});
+    }
+}
+
 QString zv_main_app::close_results_text(s_screen_build& screen, bool question) const
 {
     const QString screen_id = screen.screen_data.get_string(QStringLiteral("screen_id"));
     const zv_string& results = m_run.results_template_record;
+    // The entries of the screen's elements hold their screen's name already.
     QStringList entries = screen.results_text_shell;
     entries.removeAll(QString());
-    entries.append(results.get_string(question ? QStringLiteral("screen_footer")
-                                               : QStringLiteral("prep_screen_footer")));
+    QList<QPair<QString, QString>> screen_name;
+    add_screen_id(screen_name, screen);
+    QString footer =
+        results.get_string(question ? QStringLiteral("screen_footer") : QStringLiteral("prep_screen_footer"));
+    zv_build_text::replace_in_order(footer, screen_name);
+    entries.append(footer);
     if (!screen.results_header_placed) {
         QString header = results.get_string(question ? QStringLiteral("screen_header")
                                                      : QStringLiteral("prep_screen_header"));
-        header.replace(QLatin1String("__text__"), screen_id);
+        zv_build_text::replace_in_order(header, QList<QPair<QString, QString>>{{QStringLiteral("__text__"), screen_id}} +
+                                                    screen_name);
         entries.prepend(header);
-    }
-    if (question) {
-        for (QString& entry : entries) {
-            entry.replace(QLatin1String("__screen_id__"), screen_id);
-        }
     }
     return entries.join(QLatin1Char('\n'));
 }
