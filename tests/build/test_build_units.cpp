@@ -419,7 +419,8 @@ private slots:
         QTest::newRow("value and the text after it") << "a__" << QStringList{"a", "_", "___", "T"} << "___";
         QTest::newRow("value and a key not yet replaced")
             << "AB" << QStringList{"A", "_", "_B", "X", "B", "q"} << "_q";
-        QTest::newRow("value and an earlier value") << "AB" << QStringList{"A", "_", "B", "b", "_b", "X"} << "_b";
+        QTest::newRow("value and an earlier value")
+            << "AB" << QStringList{"A", "_", "B", "b", "_b", "X"} << "_b";
         QTest::newRow("dense placeholders, empty values")
             << "__a____b__:__c__" << QStringList{"__a__", "", "__b__", "", "__c__", "3"} << ":3";
         QTest::newRow("key repeats into itself") << "aaaa" << QStringList{"aa", "a"} << "aa";

@@ -387,7 +387,7 @@ bool zv_build_text::key_places(const QString& text, const QStringList& keys, QVe
 }
 
 QString zv_build_text::fill_in_turn(QStringView text, const QStringList& keys, const QStringView* values,
-                                   int count, quint64 template_values)
+                                    int count, quint64 template_values)
 {
     // The text as pieces: template text (the given one, or a value that is a piece of the template
     // set) that later keys are looked for in, or a value that goes in as it is.

@@ -115,10 +115,13 @@ private:
     void add_overall_score(s_screen_build& screen) const;
     void add_frame_pages();
     void add_control_pages();
-    // The control page and, with_preview, its preview page from the templates given.
+    // The control page and, with_preview, its preview page from the templates given; export_values go
+    // last into the control page.
     void fill_control_pages(const QHash<QString, QString>& templates, QString& control_html,
-                            QString& control_preview_html, bool with_preview) const;
-    void add_export_texts(QString& control_html) const;
+                            QString& control_preview_html, bool with_preview,
+                            const QList<QPair<QString, QString>>& export_values) const;
+    // The replacements of an exported control page's texts, dates and pass rules, in their order.
+    QList<QPair<QString, QString>> export_texts_of_page() const;
     QString pass_rule_script() const;
     // An exported folder opened from the disk: its frames and pages as one origin.
     void add_export_pages();

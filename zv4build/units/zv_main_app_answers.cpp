@@ -172,18 +172,18 @@ void zv_main_app::write_menu(s_screen_build& screen, const QString& id, const zv
     QString html = template_text(QStringLiteral("menu"));
     // The box and the look, then the options, in one fill of the template.
     QList<QPair<QString, QString>> pairs{
-               {QStringLiteral("__id__"), id},
-               {QStringLiteral("__height__"), number(height)},
-               {QStringLiteral("__width__"), number(width)},
-               {QStringLiteral("__left__"), number(left)},
-               {QStringLiteral("__top__"), number(top)},
-               {QStringLiteral("__z_index__"), number(bounded_int(data, QStringLiteral("layer"), 1))},
-               {QStringLiteral("__border_colour__"),
-                m_style_settings.get_string(QStringLiteral("menu_edit_style.border_colour"))},
-               {QStringLiteral("__bg_colour__"),
-                m_style_settings.get_string(QStringLiteral("menu_edit_style.background_colour"))},
-               {QStringLiteral("__font_size__"),
-                m_style_settings.get_string(QStringLiteral("menu_edit_style.font_size"))}};
+        {QStringLiteral("__id__"), id},
+        {QStringLiteral("__height__"), number(height)},
+        {QStringLiteral("__width__"), number(width)},
+        {QStringLiteral("__left__"), number(left)},
+        {QStringLiteral("__top__"), number(top)},
+        {QStringLiteral("__z_index__"), number(bounded_int(data, QStringLiteral("layer"), 1))},
+        {QStringLiteral("__border_colour__"),
+         m_style_settings.get_string(QStringLiteral("menu_edit_style.border_colour"))},
+        {QStringLiteral("__bg_colour__"),
+         m_style_settings.get_string(QStringLiteral("menu_edit_style.background_colour"))},
+        {QStringLiteral("__font_size__"),
+         m_style_settings.get_string(QStringLiteral("menu_edit_style.font_size"))}};
     const int element_number = screen.screen_element_types.size();
 
     const QString not_selected = number(data.get_int(QStringLiteral("mark_if_not_selected")));
@@ -201,9 +201,9 @@ void zv_main_app::write_menu(s_screen_build& screen, const QString& id, const zv
     for (const QString& choice : qAsConst(choices)) {
         shown_choices.append(zv_string::stored_text(choice));
     }
-    pairs.append({QStringLiteral("__options__"), QStringLiteral("<option>") +
-                                                     shown_choices.join(QStringLiteral("</option>\n<option>")) +
-                                                     QStringLiteral("</option>")});
+    pairs.append({QStringLiteral("__options__"),
+                  QStringLiteral("<option>") + shown_choices.join(QStringLiteral("</option>\n<option>")) +
+                      QStringLiteral("</option>")});
     zv_build_text::replace_in_order(html, pairs);
     screen.element_html = html;
     screen.screen_inner_html += html;
@@ -433,11 +433,12 @@ void zv_main_app::write_hotspot(s_screen_build& screen, const QString& id, const
     const int width = bounded_int(data, QStringLiteral("position.width"), 100);
     const int height = bounded_int(data, QStringLiteral("position.height"), 100);
     // The box, the colour, the opacities, the id and the layer, in one fill of the template.
-    QList<QPair<QString, QString>> pairs{{QStringLiteral("__height__"), number(height)},
-                                         {QStringLiteral("__width__"), number(width)},
-                                         {QStringLiteral("__left__"), number(left)},
-                                         {QStringLiteral("__top__"), number(top)},
-                                         {QStringLiteral("__bg_colour__"), style.get_string(QStringLiteral("fill_colour"))}};
+    QList<QPair<QString, QString>> pairs{
+        {QStringLiteral("__height__"), number(height)},
+        {QStringLiteral("__width__"), number(width)},
+        {QStringLiteral("__left__"), number(left)},
+        {QStringLiteral("__top__"), number(top)},
+        {QStringLiteral("__bg_colour__"), style.get_string(QStringLiteral("fill_colour"))}};
     QString percents[3];
     static const char* const keys[] = {"normal", "over", "down"};
     static const char* const placeholders[] = {"normal", "rollover", "down"};
@@ -487,16 +488,18 @@ QSize zv_main_app::place_button_images(QList<QPair<QString, QString>>& pairs, co
 {
     const QString style = number(data.get_int(QStringLiteral("style")));
     if (style == QLatin1String("100")) {
-        pairs += {{QStringLiteral("__suffix__"), add_custom_images(id, data, true_false ? 1 : 0, true_false ? 7 : 3)},
+        pairs += {{QStringLiteral("__suffix__"),
+                   add_custom_images(id, data, true_false ? 1 : 0, true_false ? 7 : 3)},
                   {QStringLiteral("__file_name__"), id}};
         return QSize(bounded_int(data, QStringLiteral("position.width"), 100),
                      bounded_int(data, QStringLiteral("position.height"), 100));
     }
     const QString key = QStringLiteral("button_styles.bs") + style +
                         (true_false ? QStringLiteral(".tf") : QStringLiteral(".select"));
-    pairs += {{QStringLiteral("__file_name__"), m_style_settings.get_string(key + QStringLiteral(".file_name"))},
-              {QStringLiteral("__suffix__"), m_style_settings.get_string(QStringLiteral("button_styles.bs") + style +
-                                                                         QStringLiteral(".suffix"))}};
+    pairs +=
+        {{QStringLiteral("__file_name__"), m_style_settings.get_string(key + QStringLiteral(".file_name"))},
+         {QStringLiteral("__suffix__"), m_style_settings.get_string(QStringLiteral("button_styles.bs") +
+                                                                    style + QStringLiteral(".suffix"))}};
     return QSize(bounded_int(m_style_settings, key + QStringLiteral(".width"), 100),
                  bounded_int(m_style_settings, key + QStringLiteral(".height"), 100));
 }

@@ -270,12 +270,10 @@ void zv_main_app::write_picture(s_screen_build& screen, const QString& id, const
     }
     add_file(id + suffix, image);
     const s_box box = box_of(data);
-    pairs += {{QStringLiteral("__suffix__"), suffix},
-              {QStringLiteral("__height__"), number(box.height)},
-              {QStringLiteral("__width__"), number(box.width)},
-              {QStringLiteral("__left__"), number(box.left)},
-              {QStringLiteral("__top__"), number(box.top)},
-              {QStringLiteral("__z_index__"), number(box.layer)}};
+    pairs += {
+        {QStringLiteral("__suffix__"), suffix},           {QStringLiteral("__height__"), number(box.height)},
+        {QStringLiteral("__width__"), number(box.width)}, {QStringLiteral("__left__"), number(box.left)},
+        {QStringLiteral("__top__"), number(box.top)},     {QStringLiteral("__z_index__"), number(box.layer)}};
     QString html = template_text(QStringLiteral("picture"));
     zv_build_text::replace_in_order(html, pairs, link_template);
     screen.element_html = html;
