@@ -202,9 +202,19 @@ void zv_main_app::fill_control_pages(const QHash<QString, QString>& templates, Q
     control_html.replace(QLatin1String("__raise_issue_function__"), QString());
     control_html.replace(QLatin1String("__raise_issue_option__"), QString());
 
-    row.html += block("control_back_button");
-    row.html.replace(QLatin1String("__width__"), button_text("back_button_width"));
-    row.html.replace(QLatin1String("__left__"), QLatin1String("2"));
+    // Each block of the bar filled on its own in one pass, its height and suffix last: no style value
+    // is searched for a placeholder of a later block.
+    const auto bar_block = [&](const char* name, QList<QPair<QString, QString>> pairs) {
+        // The bar keeps its height when the style names none, as the frame page does.
+        pairs += {{QStringLiteral("__height__"), number(m_run.control_button_height)},
+                  {QStringLiteral("__suffix__"), button_text("suffix")}};
+        QString html = block(name);
+        zv_build_text::replace_in_order(html, pairs);
+        return html;
+    };
+    row.html +=
+        bar_block("control_back_button", {{QStringLiteral("__width__"), button_text("back_button_width")},
+                                          {QStringLiteral("__left__"), QStringLiteral("2")}});
     const int slider_left = button_int("back_button_width") + 3;
 
     control_preview_html = control_html;
@@ -214,13 +224,14 @@ void zv_main_app::fill_control_pages(const QHash<QString, QString>& templates, Q
 
     const auto place = [&](s_button_row& target, const char* name, const char* style_placeholder,
                            const char* style_key, const char* width_key) {
-        target.html += block(name);
+        QList<QPair<QString, QString>> pairs;
         if (style_placeholder) {
-            target.html.replace(QLatin1String(style_placeholder), button_text(style_key));
+            pairs.append({QLatin1String(style_placeholder), button_text(style_key)});
         }
-        target.html.replace(QLatin1String("__width__"), button_text(width_key));
         target.running_left = target.running_left - 1 - button_int(width_key);
-        target.html.replace(QLatin1String("__left__"), number(target.running_left));
+        pairs += {{QStringLiteral("__width__"), button_text(width_key)},
+                  {QStringLiteral("__left__"), number(target.running_left)}};
+        target.html += bar_block(name, pairs);
     };
     struct s_button
     {
@@ -267,15 +278,12 @@ void zv_main_app::fill_control_pages(const QHash<QString, QString>& templates, Q
     const int forward_left = row.running_left;
     const int preview_forward_left = preview.running_left;
     for (s_button_row* target : {&row, &preview}) {
-        target->html += block("control_slider");
-        target->html.replace(QLatin1String("__width__"), button_text("slider_width"));
-        target->html.replace(QLatin1String("__left__"), number(slider_left));
-        target->html += block("control_slider_line");
-        target->html.replace(QLatin1String("__width__"), number(target->running_left - slider_left));
-        target->html.replace(QLatin1String("__left__"), number(slider_left));
-        // The bar keeps its height when the style names none, as the frame page does.
-        target->html.replace(QLatin1String("__height__"), number(m_run.control_button_height));
-        target->html.replace(QLatin1String("__suffix__"), button_text("suffix"));
+        target->html +=
+            bar_block("control_slider", {{QStringLiteral("__width__"), button_text("slider_width")},
+                                         {QStringLiteral("__left__"), number(slider_left)}});
+        target->html += bar_block("control_slider_line",
+                                  {{QStringLiteral("__width__"), number(target->running_left - slider_left)},
+                                   {QStringLiteral("__left__"), number(slider_left)}});
     }
     control_html.replace(QLatin1String("__control_button_html__"), row.html);
     control_preview_html.replace(QLatin1String("__control_button_html__"), preview.html);
