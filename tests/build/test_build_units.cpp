@@ -371,76 +371,6 @@ private slots:
         QCOMPARE(zv_build_text::strip_comments(text), expected);
     }
 
-    void fills_placeholders_as_replaces_in_order_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QStringList>("pairs");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("each occurrence once")
-            << "a __x__ b __y__ __x__" << QStringList{"__x__", "1", "__y__", "22"} << "a 1 b 22 1";
-        QTest::newRow("absent placeholder") << "plain" << QStringList{"__x__", "1"} << "plain";
-        QTest::newRow("value holds a later key")
-            << "__a__ __b__" << QStringList{"__a__", "__b__", "__b__", "B"} << "B B";
-        QTest::newRow("value holds an earlier key")
-            << "__a__ __b__" << QStringList{"__a__", "x", "__b__", "__a__"} << "x __a__";
-        QTest::newRow("overlap, the later key first")
-            << "__a__b__" << QStringList{"__b__", "B", "__a__", "A"} << "__aB";
-        QTest::newRow("empty value joins a later key") << "_X_" << QStringList{"X", "", "__", "Y"} << "Y";
-        QTest::newRow("value forms a later key with the text")
-            << "a__" << QStringList{"a", "_", "___", "T"} << "T";
-        QTest::newRow("value and a key not yet replaced form a key")
-            << "AB" << QStringList{"A", "_", "_B", "X", "B", "q"} << "X";
-        QTest::newRow("value and an earlier value form a key")
-            << "AB" << QStringList{"A", "_", "B", "b", "_b", "X"} << "X";
-        QTest::newRow("dense placeholders, empty values")
-            << "__a____b__:__c__" << QStringList{"__a__", "", "__b__", "", "__c__", "3"} << ":3";
-        QTest::newRow("key repeats into itself") << "aaaa" << QStringList{"aa", "a"} << "aa";
-        QTest::newRow("empty value joins the text around it")
-            << "#__a__; __b__" << QStringList{"__a__", "", "__b__", "1", "#;", "J"} << "J 1";
-        QTest::newRow("value and the text before it form a key")
-            << "x__a__y" << QStringList{"__a__", "b", "xb", "Q"} << "Qy";
-        QTest::newRow("value and the text after it form a key")
-            << "x__a__y" << QStringList{"__a__", "b", "by", "Q"} << "xQ";
-        QTest::newRow("value beside a later key's text forms a key")
-            << "__a____b__" << QStringList{"__a__", "_", "___", "T", "__b__", "B"} << "Tb__";
-    }
-
-    void fills_placeholders_as_replaces_in_order()
-    {
-        QFETCH(QString, text);
-        QFETCH(QStringList, pairs);
-        QFETCH(QString, expected);
-        QList<QPair<QString, QString>> list;
-        for (int i = 0; i + 1 < pairs.size(); i += 2) {
-            list.append({pairs.at(i), pairs.at(i + 1)});
-        }
-        QString in_turn = text;
-        for (const auto& pair : list) {
-            in_turn.replace(pair.first, pair.second);
-        }
-        QCOMPARE(in_turn, expected);
-        // A template read once fills the same, again and again, after the text already there.
-        QStringList keys;
-        QVector<QStringView> values;
-        for (const auto& pair : list) {
-            keys.append(pair.first);
-            values.append(pair.second);
-        }
-        const zv_build_template once(text, keys);
-        for (int round = 0; round < 2; ++round) {
-            QString out = QStringLiteral("<");
-            once.fill_into(out, values.constData(), int(values.size()));
-            QCOMPARE(out, QLatin1Char('<') + expected);
-        }
-        // A text of its own and a shared one (filled from a held template).
-        QString own = text;
-        own.detach();
-        zv_build_text::replace_in_order(own, list);
-        QCOMPARE(own, expected);
-        zv_build_text::replace_in_order(text, list);
-        QCOMPARE(text, expected);
-    }
-
     // Texts of the characters the escapes and the id look at: one walk gives what the replacements one
     // after another give.
     void escapes_and_ids_as_the_replacements_in_turn()
@@ -469,9 +399,92 @@ private slots:
         }
     }
 
+    // A value goes into the text as it is: no later key is looked for in it, nor across it.
+    void fills_placeholders_with_the_values_as_they_are_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("pairs");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("each occurrence once")
+            << "a __x__ b __y__ __x__" << QStringList{"__x__", "1", "__y__", "22"} << "a 1 b 22 1";
+        QTest::newRow("absent placeholder") << "plain" << QStringList{"__x__", "1"} << "plain";
+        QTest::newRow("value holds a later key")
+            << "__a__ __b__" << QStringList{"__a__", "__b__", "__b__", "B"} << "__b__ B";
+        QTest::newRow("value holds an earlier key")
+            << "__a__ __b__" << QStringList{"__a__", "x", "__b__", "__a__"} << "x __a__";
+        QTest::newRow("overlap, the later key first")
+            << "__a__b__" << QStringList{"__b__", "B", "__a__", "A"} << "__aB";
+        QTest::newRow("empty value between the halves of a key")
+            << "_X_" << QStringList{"X", "", "__", "Y"} << "__";
+        QTest::newRow("value and the text after it") << "a__" << QStringList{"a", "_", "___", "T"} << "___";
+        QTest::newRow("value and a key not yet replaced")
+            << "AB" << QStringList{"A", "_", "_B", "X", "B", "q"} << "_q";
+        QTest::newRow("value and an earlier value")
+            << "AB" << QStringList{"A", "_", "B", "b", "_b", "X"} << "_b";
+        QTest::newRow("dense placeholders, empty values")
+            << "__a____b__:__c__" << QStringList{"__a__", "", "__b__", "", "__c__", "3"} << ":3";
+        QTest::newRow("key repeats into itself") << "aaaa" << QStringList{"aa", "a"} << "aa";
+        QTest::newRow("empty value between text that forms a key")
+            << "#__a__; __b__" << QStringList{"__a__", "", "__b__", "1", "#;", "J"} << "#; 1";
+        QTest::newRow("value and the text before it")
+            << "x__a__y" << QStringList{"__a__", "b", "xb", "Q"} << "xby";
+        QTest::newRow("value beside a later key's text")
+            << "__a____b__" << QStringList{"__a__", "_", "___", "T", "__b__", "B"} << "_B";
+        QTest::newRow("typed names of placeholders")
+            << "<i>__answer__</i> __width__ __send__"
+            << QStringList{"__answer__", "__send__ snd__width__.mp3", "__width__", "78", "__send__", "Send"}
+            << "<i>__send__ snd__width__.mp3</i> 78 Send";
+    }
+
+    void fills_placeholders_with_the_values_as_they_are()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, pairs);
+        QFETCH(QString, expected);
+        QList<QPair<QString, QString>> list;
+        QStringList keys;
+        QVector<QStringView> values;
+        for (int i = 0; i + 1 < pairs.size(); i += 2) {
+            list.append({pairs.at(i), pairs.at(i + 1)});
+        }
+        for (const auto& pair : list) {
+            keys.append(pair.first);
+            values.append(pair.second);
+        }
+        // A template read once fills the same, again and again, after the text already there.
+        const zv_build_template once(text, keys);
+        for (int round = 0; round < 2; ++round) {
+            QString out = QStringLiteral("<");
+            once.fill_into(out, values.constData(), int(values.size()));
+            QCOMPARE(out, QLatin1Char('<') + expected);
+        }
+        // A text of its own and a shared one (filled from a held template).
+        QString own = text;
+        own.detach();
+        zv_build_text::replace_in_order(own, list);
+        QCOMPARE(own, expected);
+        zv_build_text::replace_in_order(text, list);
+        QCOMPARE(text, expected);
+    }
+
+    // A value that is a piece of the template set has its placeholders filled by the keys after its
+    // own; the values beside it go in as they are.
+    void fills_a_template_piece_by_the_later_keys()
+    {
+        QString html = QStringLiteral("<__id__ __va__ __w__>");
+        zv_build_text::replace_in_order(html,
+                                        {{QStringLiteral("__id__"), QStringLiteral("__w__")},
+                                         {QStringLiteral("__va__"), QStringLiteral("[__id__ __w__ __src__]")},
+                                         {QStringLiteral("__src__"), QStringLiteral("a__w__.mp3")},
+                                         {QStringLiteral("__w__"), QStringLiteral("5")}},
+                                        quint64(1) << 1);
+        QCOMPARE(html, QStringLiteral("<__w__ [__id__ 5 a__w__.mp3] 5>"));
+    }
+
     // Short texts of a few letters, keys and values of the same letters: a template read once and
-    // filled with value after value gives what replacing the keys in turn gives.
-    void fills_a_template_as_replaces_in_order_at_random()
+    // filled with value after value gives what replacing the keys in turn gives where each value first
+    // stands as a character of no key.
+    void fills_a_template_at_random_as_replaces_in_turn_around_the_values()
     {
         const QString letters = QStringLiteral("_aX");
         const auto random_text = [&](int most) {
@@ -492,9 +505,12 @@ private slots:
             for (int fill = 0; fill < 4; ++fill) {
                 QStringList values;
                 QString in_turn = text;
-                for (const QString& key : keys) {
+                for (int k = 0; k < keys.size(); ++k) {
                     values.append(fill % 2 == 0 ? random_text(3) : QStringLiteral("1"));
-                    in_turn.replace(key, values.last());
+                    in_turn.replace(keys.at(k), QString(QChar(0xe000 + k)));
+                }
+                for (int k = 0; k < keys.size(); ++k) {
+                    in_turn.replace(QChar(0xe000 + k), values.at(k));
                 }
                 QVector<QStringView> views(values.begin(), values.end());
                 QString out;

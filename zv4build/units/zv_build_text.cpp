@@ -233,47 +233,11 @@ QString zv_build_text::zvml_plain_text(const QString& zvml)
 
 namespace {
 
-bool holds(QStringView text, QStringView part)
-{
-    return part.size() <= text.size() &&
-           std::search(text.begin(), text.end(), part.begin(), part.end()) != text.end();
-}
-
-} // namespace
-
-bool zv_build_text::may_form(QStringView value, QStringView key)
-{
-    if (value.isEmpty() || holds(value, key) || holds(key, value)) {
-        return true;
-    }
-    const int shorter = int(qMin(value.size(), key.size()));
-    const QChar* v = value.data();
-    const QChar* k = key.data();
-    const int vs = int(value.size());
-    const int ks = int(key.size());
-    for (int length = 1; length < shorter; ++length) {
-        if ((v[vs - length] == k[0] && std::equal(v + vs - length, v + vs, k)) ||
-            (v[0] == k[ks - length] && std::equal(v, v + length, k + ks - length))) {
-            return true;
-        }
-    }
-    return false;
-}
-
-namespace {
-
 struct s_placeholder_hit
 {
     int position;
     int pair;
 };
-
-void replace_in_sequence(QString& text, const QList<QPair<QString, QString>>& pairs)
-{
-    for (const auto& pair : pairs) {
-        text.replace(pair.first, pair.second);
-    }
-}
 
 // The places of the keys in text, in order; false where two keys overlap (the order then matters).
 bool find_hits(const QString& text, const QList<QPair<QString, QString>>& pairs,
@@ -347,27 +311,17 @@ bool find_hits(const QString& text, const QList<QPair<QString, QString>>& pairs,
     return true;
 }
 
-// The places of the keys in a text, with the characters of the keys: a value with none of them
-// cannot form one.
+// The places of the keys in a text.
 struct s_found_places
 {
     QVector<s_placeholder_hit> hits;
     bool found = false;
-    quint64 key_chars[4] = {0, 0, 0, 0};
 };
 
 void find_places(s_found_places& entry, const QString& text, const QList<QPair<QString, QString>>& pairs)
 {
     entry.hits.clear();
     entry.found = find_hits(text, pairs, entry.hits);
-    std::fill(std::begin(entry.key_chars), std::end(entry.key_chars), 0);
-    for (const auto& pair : pairs) {
-        for (const QChar c : pair.first) {
-            if (c.unicode() <= 255) {
-                entry.key_chars[c.unicode() >> 6] |= quint64(1) << (c.unicode() & 63);
-            }
-        }
-    }
 }
 
 // The templates filled last, read once each. A template's text is shared, not copied, by every fill,
@@ -432,12 +386,71 @@ bool zv_build_text::key_places(const QString& text, const QStringList& keys, QVe
     return true;
 }
 
-// Finds each pair's occurrences in the original text once and builds the result once. That equals
-// replacing pair by pair unless occurrences of two keys overlap or an inserted value, with the text
-// beside it, forms a later key; in those cases the replaces run in sequence.
+QString zv_build_text::fill_in_turn(QStringView text, const QStringList& keys, const QStringView* values,
+                                    int count, quint64 template_values)
+{
+    // The text as pieces: template text (the given one, or a value that is a piece of the template
+    // set) that later keys are looked for in, or a value that goes in as it is.
+    struct s_piece
+    {
+        QStringView text;
+        bool open;
+    };
+    QVector<s_piece> pieces{{text, true}};
+    QVector<s_piece> next;
+    for (int k = 0; k < qMin(count, int(keys.size())); ++k) {
+        const QString& key = keys.at(k);
+        if (key.isEmpty()) {
+            continue;
+        }
+        const s_piece value{values[k], k < 64 && (template_values >> k & 1) != 0};
+        next.clear();
+        for (const s_piece& piece : qAsConst(pieces)) {
+            if (!piece.open) {
+                next.append(piece);
+                continue;
+            }
+            int from = 0;
+            for (int at = int(piece.text.indexOf(key)); at >= 0; at = int(piece.text.indexOf(key, from))) {
+                if (at > from) {
+                    next.append({piece.text.mid(from, at - from), true});
+                }
+                next.append(value);
+                from = at + int(key.size());
+            }
+            if (from < piece.text.size()) {
+                next.append({piece.text.mid(from), true});
+            }
+        }
+        pieces.swap(next);
+    }
+    QString filled;
+    for (const s_piece& piece : qAsConst(pieces)) {
+        filled.append(piece.text);
+    }
+    return filled;
+}
+
+void zv_build_text::replace_in_order(QString& text, const QList<QPair<QString, QString>>& pairs,
+                                     quint64 template_values)
+{
+    QStringList keys;
+    QVarLengthArray<QStringView, 32> values;
+    for (const auto& pair : pairs) {
+        keys.append(pair.first);
+        values.append(pair.second);
+    }
+    text = fill_in_turn(text, keys, values.constData(), int(values.size()), template_values);
+}
+
+// Finds each pair's occurrences in the original text once and builds the result once; where the
+// occurrences of two keys overlap, the keys are replaced in turn in what is left of the text.
 void zv_build_text::replace_in_order(QString& text, const QList<QPair<QString, QString>>& pairs)
 {
-    if (!text.isDetached() && !pairs.isEmpty()) {
+    if (pairs.isEmpty()) {
+        return;
+    }
+    if (!text.isDetached()) {
         // A shared template, filled again and again.
         const zv_build_template& read = held_template(text, pairs);
         QVarLengthArray<QStringView, 32> values;
@@ -453,120 +466,29 @@ void zv_build_text::replace_in_order(QString& text, const QList<QPair<QString, Q
     find_places(scratch, text, pairs);
     const s_found_places& places = scratch;
     if (!places.found) {
-        replace_in_sequence(text, pairs);
+        zv_build_text::replace_in_order(text, pairs, 0);
         return;
     }
     const QVector<s_placeholder_hit>& hits = places.hits;
     if (hits.isEmpty()) {
         return;
     }
-    // For each pair, the later keys its value may form (bit per key; more than 64 pairs: all of them).
-    const quint64* key_chars = places.key_chars;
-    QVarLengthArray<quint64, 32> forms(pairs.size());
-    QVarLengthArray<bool, 32> checked(pairs.size());
-    std::fill(checked.begin(), checked.end(), false);
     int length = int(text.size());
-    bool any_forms = false;
     for (const s_placeholder_hit& hit : hits) {
         const QPair<QString, QString>& pair = pairs.at(hit.pair);
         length += int(pair.second.size() - pair.first.size());
-        if (!checked[hit.pair]) {
-            checked[hit.pair] = true;
-            forms[hit.pair] = 0;
-            if (!pair.second.isEmpty() &&
-                std::none_of(pair.second.constBegin(), pair.second.constEnd(), [&](QChar c) {
-                    return c.unicode() > 255 ||
-                           (key_chars[c.unicode() >> 6] & (quint64(1) << (c.unicode() & 63)));
-                })) {
-                continue;
-            }
-            for (int later = hit.pair + 1; later < pairs.size(); ++later) {
-                if (zv_build_text::may_form(pair.second, pairs.at(later).first)) {
-                    if (later >= 64) {
-                        replace_in_sequence(text, pairs);
-                        return;
-                    }
-                    forms[hit.pair] |= quint64(1) << later;
-                    any_forms = true;
-                }
-            }
-        }
     }
     QString result;
     result.reserve(length);
     const QStringView source(text);
     int from = 0;
-    QVarLengthArray<int, 64> starts;
     for (const s_placeholder_hit& hit : hits) {
         const QPair<QString, QString>& pair = pairs.at(hit.pair);
         result.append(source.mid(from, hit.position - from));
-        starts.append(int(result.size()));
         result.append(pair.second);
         from = hit.position + int(pair.first.size());
     }
     result.append(source.mid(from));
-    // Where a value may form a later key, look at the text around it as it stands when that value goes
-    // in: the original text, the values of the pairs up to its own, and the keys of the later ones.
-    const auto piece = [&](int h, int step) -> const QString& {
-        const QPair<QString, QString>& pair = pairs.at(hits[h].pair);
-        return hits[h].pair <= step ? pair.second : pair.first;
-    };
-    for (int h = 0; any_forms && h < hits.size(); ++h) {
-        const int step = hits[h].pair;
-        const quint64 later_keys = forms[step];
-        if (later_keys == 0) {
-            continue;
-        }
-        int reach = 0;
-        for (int later = step + 1; later < pairs.size(); ++later) {
-            if ((later_keys & (quint64(1) << later)) != 0) {
-                reach = qMax(reach, int(pairs.at(later).first.size()) - 1);
-            }
-        }
-        QString left;
-        for (int n = h, at = hits[h].position; int(left.size()) < reach;) {
-            const int gap_start =
-                n > 0 ? hits[n - 1].position + int(pairs.at(hits[n - 1].pair).first.size()) : 0;
-            left.prepend(source.mid(gap_start, at - gap_start));
-            if (n == 0) {
-                break;
-            }
-            --n;
-            left.prepend(piece(n, step));
-            at = hits[n].position;
-        }
-        QString right;
-        for (int n = h, at = hits[h].position + int(pairs.at(step).first.size());
-             int(right.size()) < reach;) {
-            const int gap_end = n + 1 < hits.size() ? hits[n + 1].position : int(source.size());
-            right.append(source.mid(at, gap_end - at));
-            if (n + 1 >= hits.size()) {
-                break;
-            }
-            ++n;
-            right.append(piece(n, step));
-            at = hits[n].position + int(pairs.at(hits[n].pair).first.size());
-        }
-        left = left.right(reach);
-        const QString local = left + pairs.at(step).second + right.left(reach);
-        const int value_size = int(pairs.at(step).second.size());
-        for (int later = step + 1; later < pairs.size(); ++later) {
-            if ((later_keys & (quint64(1) << later)) == 0) {
-                continue;
-            }
-            // Only occurrences that take in part of the value (or, for an empty value, its place).
-            const QString& key = pairs.at(later).first;
-            const int key_reach = int(key.size()) - 1;
-            const int from = qMax(0, int(left.size()) - key_reach);
-            const int to = qMin(int(local.size()), int(left.size()) + value_size + key_reach);
-            const QStringView window = QStringView(local).mid(from, to - from);
-            if (window.size() >= key.size() &&
-                std::search(window.begin(), window.end(), key.constBegin(), key.constEnd()) != window.end()) {
-                replace_in_sequence(text, pairs);
-                return;
-            }
-        }
-    }
     text = std::move(result);
 }
 

@@ -68,11 +68,16 @@ QString video_element(const QString& typed_link, int width, int height);
 QString zvml_runs(QString zvml);
 // zvml_runs with the whitespace simplified.
 QString zvml_plain_text(const QString& zvml);
-// Every occurrence of each pair's first text by its second, in order.
+// Every occurrence of each pair's first text by its second, in order, in the text as it was given: a
+// value once put in is never searched for a later key, nor does a later key form across it.
 void replace_in_order(QString& text, const QList<QPair<QString, QString>>& pairs);
-// Whether putting value into a text can make a new occurrence of key there: key inside value, value
-// inside key (an empty value joins its two neighbours), or the two overlapping at either end.
-bool may_form(QStringView value, QStringView key);
+// The same where some values are pieces of the template set (bit k of template_values for value k):
+// such a value's placeholders are filled by the keys after its own, as the given text's are.
+void replace_in_order(QString& text, const QList<QPair<QString, QString>>& pairs, quint64 template_values);
+// replace_in_order of the first count keys by their values, key after key over what is still template
+// text.
+QString fill_in_turn(QStringView text, const QStringList& keys, const QStringView* values, int count,
+                     quint64 template_values = 0);
 // The places of the keys in text as (position, key index), in the order of the places; false where two
 // keys overlap (the order of the replacements then matters).
 bool key_places(const QString& text, const QStringList& keys, QVector<QPair<int, int>>& places);

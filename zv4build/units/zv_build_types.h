@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -78,6 +79,9 @@ struct s_screen_build
     QStringList results_text_shell;
     bool results_header_placed = false;
     QString screen_page;
+    // The replacements of the page template, made with "__screen_inner_html__" last when the screen
+    // closes.
+    QList<QPair<QString, QString>> screen_page_pairs;
     QString screen_inner_html;
     QString element_html;
     QStringList screen_element_types;
@@ -132,7 +136,10 @@ struct s_build_run
     int screen_height = 300;
     int control_button_height = 26;
     QStringList screen_list;
-    QString screen_reference_html;
+    // The screen reference's template and its replacements, filled per screen: the value of "__text__"
+    // is the content's id and a blank, to which each screen adds its name.
+    QString screen_reference_template;
+    QList<QPair<QString, QString>> screen_reference_pairs;
     QString screen_background_html;
     int show_ticks = 1;
     int show_overall_score = 1;

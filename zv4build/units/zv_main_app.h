@@ -110,13 +110,18 @@ private:
     void write_object(s_screen_build& screen, const QString& id, const zv_build_record& data);
     void close_screen(s_screen_build& screen, const QString& entry);
     QString close_results_text(s_screen_build& screen, bool question) const;
+    // The screen's name for "__screen_id__", last in the fill of a results entry of a question screen.
+    static void add_screen_id(QList<QPair<QString, QString>>& pairs, const s_screen_build& screen);
     void add_overall_score(s_screen_build& screen) const;
     void add_frame_pages();
     void add_control_pages();
-    // The control page and, with_preview, its preview page from the templates given.
+    // The control page and, with_preview, its preview page from the templates given; export_values go
+    // last into the control page.
     void fill_control_pages(const QHash<QString, QString>& templates, QString& control_html,
-                            QString& control_preview_html, bool with_preview) const;
-    void add_export_texts(QString& control_html) const;
+                            QString& control_preview_html, bool with_preview,
+                            const QList<QPair<QString, QString>>& export_values) const;
+    // The replacements of an exported control page's texts, dates and pass rules, in their order.
+    QList<QPair<QString, QString>> export_texts_of_page() const;
     QString pass_rule_script() const;
     // An exported folder opened from the disk: its frames and pages as one origin.
     void add_export_pages();
@@ -143,7 +148,9 @@ private:
     void add_element_tail(s_screen_build& screen, int left, int top, int width, int height,
                           const QString& page_id);
     // The images of a button or true/false element (custom or of its button style) and its size.
-    QSize place_button_images(QString& html, const QString& id, const zv_build_record& data, bool true_false);
+    // Appends the replacements of the button's image file name and suffix, in their order.
+    QSize place_button_images(QList<QPair<QString, QString>>& pairs, const QString& id,
+                              const zv_build_record& data, bool true_false);
     // The results-text entry and list entries of a button or hotspot.
     void add_select_element(s_screen_build& screen, const QString& id, const QString& page_id, int type,
                             const zv_build_record& data);

@@ -109,10 +109,11 @@ void zv_main_app::add_results_entry(s_screen_build& screen, const QString& id, c
     const int place = screen.results_text_list.indexOf(id);
     const QString link = element_id(data.get_string(QStringLiteral("text_link")));
     QString entry = m_run.results_template_record.get_string(entry_name);
+    QList<QPair<QString, QString>> pairs;
     if (options) {
-        entry.replace(QLatin1String("__options__"), *options);
+        pairs.append({QStringLiteral("__options__"), *options});
     }
-    entry.replace(QLatin1String("__num__"), number(element_number));
+    pairs.append({QStringLiteral("__num__"), number(element_number)});
     // Each line names its question: the linked text, else the screen's title (the text heading its
     // results, else the screen's name).
     QString question = text ? *text : screen.text_by_id.value(link);
@@ -120,7 +121,9 @@ void zv_main_app::add_results_entry(s_screen_build& screen, const QString& id, c
         question = screen.text_by_id.value(screen.results_text_list.first());
     if (question.isEmpty() && !text)
         question = screen.screen_data.get_string(QStringLiteral("screen_id"));
-    entry.replace(QLatin1String("__text__"), question);
+    pairs.append({QStringLiteral("__text__"), question});
+    add_screen_id(pairs, screen);
+    zv_build_text::replace_in_order(entry, pairs);
     if (place < 0) {
         screen.results_text_shell.append(entry);
     } else {
@@ -167,19 +170,20 @@ void zv_main_app::write_menu(s_screen_build& screen, const QString& id, const zv
     const int width = bounded_int(data, QStringLiteral("position.width"), 100);
     const int height = bounded_int(data, QStringLiteral("position.height"), 100);
     QString html = template_text(QStringLiteral("menu"));
-    zv_build_text::replace_in_order(
-        html, {{QStringLiteral("__id__"), id},
-               {QStringLiteral("__height__"), number(height)},
-               {QStringLiteral("__width__"), number(width)},
-               {QStringLiteral("__left__"), number(left)},
-               {QStringLiteral("__top__"), number(top)},
-               {QStringLiteral("__z_index__"), number(bounded_int(data, QStringLiteral("layer"), 1))},
-               {QStringLiteral("__border_colour__"),
-                m_style_settings.get_string(QStringLiteral("menu_edit_style.border_colour"))},
-               {QStringLiteral("__bg_colour__"),
-                m_style_settings.get_string(QStringLiteral("menu_edit_style.background_colour"))},
-               {QStringLiteral("__font_size__"),
-                m_style_settings.get_string(QStringLiteral("menu_edit_style.font_size"))}});
+    // The box and the look, then the options, in one fill of the template.
+    QList<QPair<QString, QString>> pairs{
+        {QStringLiteral("__id__"), id},
+        {QStringLiteral("__height__"), number(height)},
+        {QStringLiteral("__width__"), number(width)},
+        {QStringLiteral("__left__"), number(left)},
+        {QStringLiteral("__top__"), number(top)},
+        {QStringLiteral("__z_index__"), number(bounded_int(data, QStringLiteral("layer"), 1))},
+        {QStringLiteral("__border_colour__"),
+         m_style_settings.get_string(QStringLiteral("menu_edit_style.border_colour"))},
+        {QStringLiteral("__bg_colour__"),
+         m_style_settings.get_string(QStringLiteral("menu_edit_style.background_colour"))},
+        {QStringLiteral("__font_size__"),
+         m_style_settings.get_string(QStringLiteral("menu_edit_style.font_size"))}};
     const int element_number = screen.screen_element_types.size();
 
     const QString not_selected = number(data.get_int(QStringLiteral("mark_if_not_selected")));
@@ -197,9 +201,10 @@ void zv_main_app::write_menu(s_screen_build& screen, const QString& id, const zv
     for (const QString& choice : qAsConst(choices)) {
         shown_choices.append(zv_string::stored_text(choice));
     }
-    html.replace(QLatin1String("__options__"), QStringLiteral("<option>") +
-                                                   shown_choices.join(QStringLiteral("</option>\n<option>")) +
-                                                   QStringLiteral("</option>"));
+    pairs.append({QStringLiteral("__options__"),
+                  QStringLiteral("<option>") + shown_choices.join(QStringLiteral("</option>\n<option>")) +
+                      QStringLiteral("</option>")});
+    zv_build_text::replace_in_order(html, pairs);
     screen.element_html = html;
     screen.screen_inner_html += html;
     add_results_entry(screen, id, data,
@@ -227,17 +232,20 @@ void zv_main_app::write_field(s_screen_build& screen, const QString& id, const z
     const int top = bounded_int(data, QStringLiteral("position.top"), 100);
     const int width = bounded_int(data, QStringLiteral("position.width"), 100);
     const int height = bounded_int(data, QStringLiteral("position.height"), 100);
-    // The id and the filters, then the box, in one fill of the template.
+    // The id and the filters, then the box, in one fill of the template; the filter template's own
+    // placeholders are filled by the box.
     QString html = template_text(QStringLiteral("field"));
     zv_build_text::replace_in_order(
-        html, {{QStringLiteral("__id__"), id},
-               {QStringLiteral("__filters__"),
-                *filters[field_type] ? template_text(QLatin1String(filters[field_type])) : QString()},
-               {QStringLiteral("__height__"), number(height)},
-               {QStringLiteral("__width__"), number(width)},
-               {QStringLiteral("__left__"), number(left)},
-               {QStringLiteral("__top__"), number(top)},
-               {QStringLiteral("__z_index__"), number(bounded_int(data, QStringLiteral("layer"), 1))}});
+        html,
+        {{QStringLiteral("__id__"), id},
+         {QStringLiteral("__filters__"),
+          *filters[field_type] ? template_text(QLatin1String(filters[field_type])) : QString()},
+         {QStringLiteral("__height__"), number(height)},
+         {QStringLiteral("__width__"), number(width)},
+         {QStringLiteral("__left__"), number(left)},
+         {QStringLiteral("__top__"), number(top)},
+         {QStringLiteral("__z_index__"), number(bounded_int(data, QStringLiteral("layer"), 1))}},
+        quint64(1) << 1);
     screen.element_html = html;
     screen.screen_inner_html += html;
     const int element_number = screen.screen_elements.size();
@@ -281,7 +289,8 @@ void zv_main_app::write_drag(s_screen_build& screen, const QString& id, const zv
         return;
     }
     QString html = template_text(QStringLiteral("drag"));
-    html.replace(QLatin1String("__id__"), id);
+    // The id, the image, then the box, in one fill of the template.
+    QList<QPair<QString, QString>> pairs{{QStringLiteral("__id__"), id}};
     int left = bounded_int(data, QStringLiteral("position.left"), 100);
     int top = bounded_int(data, QStringLiteral("position.top"), 100);
     int width = bounded_int(data, QStringLiteral("position.width"), 100);
@@ -289,7 +298,7 @@ void zv_main_app::write_drag(s_screen_build& screen, const QString& id, const zv
     const QByteArray image =
         QByteArray::fromBase64(screen.screen_data.get_bytes(id + QStringLiteral("_drag_image")));
     if (image.size() >= 21) {
-        html.replace(QLatin1String("__suffix__"), QLatin1String(".png"));
+        pairs.append({QStringLiteral("__suffix__"), QStringLiteral(".png")});
         add_file(id + QStringLiteral(".png"), image);
         const int adjustment = bounded_int(screen.screen_data, id + QStringLiteral("_drag_adjustment"), 0);
         width = bounded_int(screen.screen_data, id + QStringLiteral("_width"), 0);
@@ -297,12 +306,12 @@ void zv_main_app::write_drag(s_screen_build& screen, const QString& id, const zv
         left -= adjustment;
         top -= adjustment;
     }
-    zv_build_text::replace_in_order(
-        html, {{QStringLiteral("__z_index__"), number(bounded_int(data, QStringLiteral("layer"), 1))},
-               {QStringLiteral("__height__"), number(height)},
-               {QStringLiteral("__width__"), number(width)},
-               {QStringLiteral("__left__"), number(left)},
-               {QStringLiteral("__top__"), number(top)}});
+    pairs += {{QStringLiteral("__z_index__"), number(bounded_int(data, QStringLiteral("layer"), 1))},
+              {QStringLiteral("__height__"), number(height)},
+              {QStringLiteral("__width__"), number(width)},
+              {QStringLiteral("__left__"), number(left)},
+              {QStringLiteral("__top__"), number(top)}};
+    zv_build_text::replace_in_order(html, pairs);
     screen.element_html = html;
     screen.screen_inner_html += html;
 
@@ -351,19 +360,20 @@ void zv_main_app::write_true_false(s_screen_build& screen, const QString& id, co
         return;
     }
     QString html = template_text(QStringLiteral("true_false"));
-    html.replace(QLatin1String("__id__"), id);
-    const QSize size = place_button_images(html, id, data, true);
+    // The id, the images, then the box, in one fill of the template.
+    QList<QPair<QString, QString>> pairs{{QStringLiteral("__id__"), id}};
+    const QSize size = place_button_images(pairs, id, data, true);
     const int width = size.width();
     const int height = size.height();
     const int left = bounded_int(data, QStringLiteral("position.left"), 100);
     const int top = bounded_int(data, QStringLiteral("position.top"), 100);
-    zv_build_text::replace_in_order(
-        html, {{QStringLiteral("__width__"), number(width)},
-               {QStringLiteral("__height__"), number(height)},
-               {QStringLiteral("__left__"), number(left)},
-               {QStringLiteral("__top__"), number(top)},
-               {QStringLiteral("__button_half_width__"), number(width / 2)},
-               {QStringLiteral("__z_index__"), number(bounded_int(data, QStringLiteral("layer"), 1))}});
+    pairs += {{QStringLiteral("__width__"), number(width)},
+              {QStringLiteral("__height__"), number(height)},
+              {QStringLiteral("__left__"), number(left)},
+              {QStringLiteral("__top__"), number(top)},
+              {QStringLiteral("__button_half_width__"), number(width / 2)},
+              {QStringLiteral("__z_index__"), number(bounded_int(data, QStringLiteral("layer"), 1))}};
+    zv_build_text::replace_in_order(html, pairs);
     screen.element_html = html;
     screen.screen_inner_html += html;
     add_results_entry(screen, id, data, QStringLiteral("tf_button"), screen.screen_element_types.size(),
@@ -388,18 +398,19 @@ void zv_main_app::write_button(s_screen_build& screen, const QString& id, const 
         return;
     }
     QString html = template_text(QStringLiteral("button"));
-    html.replace(QLatin1String("__id__"), id);
-    const QSize size = place_button_images(html, id, data, false);
+    // The id, the images, then the box, in one fill of the template.
+    QList<QPair<QString, QString>> pairs{{QStringLiteral("__id__"), id}};
+    const QSize size = place_button_images(pairs, id, data, false);
     const int width = size.width();
     const int height = size.height();
     const int left = bounded_int(data, QStringLiteral("position.left"), 100);
     const int top = bounded_int(data, QStringLiteral("position.top"), 100);
-    zv_build_text::replace_in_order(
-        html, {{QStringLiteral("__width__"), number(width)},
-               {QStringLiteral("__height__"), number(height)},
-               {QStringLiteral("__left__"), number(left)},
-               {QStringLiteral("__top__"), number(top)},
-               {QStringLiteral("__z_index__"), number(bounded_int(data, QStringLiteral("layer"), 1))}});
+    pairs += {{QStringLiteral("__width__"), number(width)},
+              {QStringLiteral("__height__"), number(height)},
+              {QStringLiteral("__left__"), number(left)},
+              {QStringLiteral("__top__"), number(top)},
+              {QStringLiteral("__z_index__"), number(bounded_int(data, QStringLiteral("layer"), 1))}};
+    zv_build_text::replace_in_order(html, pairs);
     screen.element_html = html;
     screen.screen_inner_html += html;
     add_select_element(screen, id, id, zv_marking::button, data);
@@ -421,12 +432,13 @@ void zv_main_app::write_hotspot(s_screen_build& screen, const QString& id, const
     const int top = bounded_int(data, QStringLiteral("position.top"), 100);
     const int width = bounded_int(data, QStringLiteral("position.width"), 100);
     const int height = bounded_int(data, QStringLiteral("position.height"), 100);
-    zv_build_text::replace_in_order(
-        html, {{QStringLiteral("__height__"), number(height)},
-               {QStringLiteral("__width__"), number(width)},
-               {QStringLiteral("__left__"), number(left)},
-               {QStringLiteral("__top__"), number(top)},
-               {QStringLiteral("__bg_colour__"), style.get_string(QStringLiteral("fill_colour"))}});
+    // The box, the colour, the opacities, the id and the layer, in one fill of the template.
+    QList<QPair<QString, QString>> pairs{
+        {QStringLiteral("__height__"), number(height)},
+        {QStringLiteral("__width__"), number(width)},
+        {QStringLiteral("__left__"), number(left)},
+        {QStringLiteral("__top__"), number(top)},
+        {QStringLiteral("__bg_colour__"), style.get_string(QStringLiteral("fill_colour"))}};
     QString percents[3];
     static const char* const keys[] = {"normal", "over", "down"};
     static const char* const placeholders[] = {"normal", "rollover", "down"};
@@ -435,13 +447,14 @@ void zv_main_app::write_hotspot(s_screen_build& screen, const QString& id, const
         // Opacities run from 0 to 1; the bound only keeps a damaged value from overflowing.
         const double opacity = qBound(0.05, value == value ? value : 0.0, 1000000.0);
         percents[i] = number(static_cast<long long>(std::trunc(opacity * 100)));
-        html.replace(QStringLiteral("__%1_opacity_real__").arg(QLatin1String(placeholders[i])),
-                     QString::number(opacity, 'g', 6));
-        html.replace(QStringLiteral("__%1_opacity__").arg(QLatin1String(placeholders[i])), percents[i]);
+        pairs += {{QStringLiteral("__%1_opacity_real__").arg(QLatin1String(placeholders[i])),
+                   QString::number(opacity, 'g', 6)},
+                  {QStringLiteral("__%1_opacity__").arg(QLatin1String(placeholders[i])), percents[i]}};
     }
     const QString page_id = id + QLatin1Char('_') + percents[0] + QLatin1Char('_') + percents[2];
-    html.replace(QLatin1String("__id__"), page_id);
-    html.replace(QLatin1String("__z_index__"), number(bounded_int(data, QStringLiteral("layer"), 1)));
+    pairs += {{QStringLiteral("__id__"), page_id},
+              {QStringLiteral("__z_index__"), number(bounded_int(data, QStringLiteral("layer"), 1))}};
+    zv_build_text::replace_in_order(html, pairs);
     screen.element_html = html;
     screen.screen_inner_html += html;
     add_select_element(screen, id, page_id, zv_marking::hotspot, data);
@@ -470,23 +483,23 @@ void zv_main_app::write_start_button(s_screen_build& screen, const QString& id, 
     screen.screen_inner_html += html;
 }
 
-QSize zv_main_app::place_button_images(QString& html, const QString& id, const zv_build_record& data,
-                                       bool true_false)
+QSize zv_main_app::place_button_images(QList<QPair<QString, QString>>& pairs, const QString& id,
+                                       const zv_build_record& data, bool true_false)
 {
     const QString style = number(data.get_int(QStringLiteral("style")));
     if (style == QLatin1String("100")) {
-        html.replace(QLatin1String("__suffix__"),
-                     add_custom_images(id, data, true_false ? 1 : 0, true_false ? 7 : 3));
-        html.replace(QLatin1String("__file_name__"), id);
+        pairs += {{QStringLiteral("__suffix__"),
+                   add_custom_images(id, data, true_false ? 1 : 0, true_false ? 7 : 3)},
+                  {QStringLiteral("__file_name__"), id}};
         return QSize(bounded_int(data, QStringLiteral("position.width"), 100),
                      bounded_int(data, QStringLiteral("position.height"), 100));
     }
     const QString key = QStringLiteral("button_styles.bs") + style +
                         (true_false ? QStringLiteral(".tf") : QStringLiteral(".select"));
-    html.replace(QLatin1String("__file_name__"),
-                 m_style_settings.get_string(key + QStringLiteral(".file_name")));
-    html.replace(QLatin1String("__suffix__"), m_style_settings.get_string(QStringLiteral("button_styles.bs") +
-                                                                          style + QStringLiteral(".suffix")));
+    pairs +=
+        {{QStringLiteral("__file_name__"), m_style_settings.get_string(key + QStringLiteral(".file_name"))},
+         {QStringLiteral("__suffix__"), m_style_settings.get_string(QStringLiteral("button_styles.bs") +
+                                                                    style + QStringLiteral(".suffix"))}};
     return QSize(bounded_int(m_style_settings, key + QStringLiteral(".width"), 100),
                  bounded_int(m_style_settings, key + QStringLiteral(".height"), 100));
 }

@@ -223,24 +223,22 @@ void zv_main_app::add_style_resources()
         const int position = int(m_style_settings.get_int(QStringLiteral("screen_reference.position")));
         const bool right = position == 2 || position == 4;
         const bool top = position == 1 || position == 2;
-        QString label = template_text(QStringLiteral("screen_reference"));
-        zv_build_text::replace_in_order(
-            label,
-            {{QStringLiteral("__font_size__"),
-              QString::number(m_style_settings.get_int(QStringLiteral("screen_reference.font_size"), 10))},
-             {QStringLiteral("__font__"),
-              m_style_settings.get_string(QStringLiteral("screen_reference.font_name"))},
-             {QStringLiteral("__font_weight__"),
-              m_style_settings.get_int(QStringLiteral("screen_reference.font_bold")) == 1
-                  ? QStringLiteral("bold")
-                  : QStringLiteral("normal")},
-             {QStringLiteral("__text__"),
-              m_content_record.get_string(QStringLiteral("cuid")) + QStringLiteral(" __text__")},
-             {QStringLiteral("__colour__"),
-              m_style_settings.get_string(QStringLiteral("screen_reference.font_colour"))},
-             {QStringLiteral("__left__"), QString::number(right ? x + width - 80 : x + 10)},
-             {QStringLiteral("__top__"), QString::number(top ? y + 10 : y + height - 23)}});
-        m_run.screen_reference_html = label;
+        m_run.screen_reference_template = template_text(QStringLiteral("screen_reference"));
+        m_run.screen_reference_pairs = {
+            {QStringLiteral("__font_size__"),
+             QString::number(m_style_settings.get_int(QStringLiteral("screen_reference.font_size"), 10))},
+            {QStringLiteral("__font__"),
+             m_style_settings.get_string(QStringLiteral("screen_reference.font_name"))},
+            {QStringLiteral("__font_weight__"),
+             m_style_settings.get_int(QStringLiteral("screen_reference.font_bold")) == 1
+                 ? QStringLiteral("bold")
+                 : QStringLiteral("normal")},
+            {QStringLiteral("__text__"),
+             m_content_record.get_string(QStringLiteral("cuid")) + QLatin1Char(' ')},
+            {QStringLiteral("__colour__"),
+             m_style_settings.get_string(QStringLiteral("screen_reference.font_colour"))},
+            {QStringLiteral("__left__"), QString::number(right ? x + width - 80 : x + 10)},
+            {QStringLiteral("__top__"), QString::number(top ? y + 10 : y + height - 23)}};
     }
 
     const QString suffix = m_style_settings.get_string(QStringLiteral("background.suffix"));

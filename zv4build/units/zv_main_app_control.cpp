@@ -65,6 +65,11 @@ const char* const control_texts[][2] = {
     {"__raise_issue_explanation__", "publish.raise_issue_explanation"},
 };
 
+// The export's texts from the percent text to the minimum: their "__score_text__" is filled by the
+// second one.
+const int export_first_piece = 4;
+const int export_last_piece = 8;
+
 const char* const export_texts[][2] = {
     {"__out_of__", "ob_results_text.out_of"},
     {"__with__", "ob_results_text.with"},
@@ -102,37 +107,37 @@ struct s_button_row
 void zv_main_app::add_frame_pages()
 {
     QString frame = template_text(QStringLiteral("frame_page"));
-    frame.replace(QLatin1String("__build_version__"), QLatin1String("4.3.500"));
+    // The replacements in their order, made in one fill of the page.
+    QList<QPair<QString, QString>> pairs{{QStringLiteral("__build_version__"), QStringLiteral("4.3.500")}};
     if (!e_pub::is_upload(m_publish_type)) {
         const bool exporting = m_publish_type == e_pub::export_files;
         const QString empty;
         // The title stands in the script as a string literal and in the markup as text.
-        frame.replace(QLatin1String("__title_literal__"), zv_build_text::quoted(title()));
-        QList<QPair<QString, QString>> attempt{
-            {QStringLiteral("__title__"), title().toHtmlEscaped()},
-            {QStringLiteral("__user_display_name__"), empty},
-            {QStringLiteral("__exam_status__"), QStringLiteral("0")},
-            {QStringLiteral("__try_again_screen_number_list__"), QStringLiteral("[]")},
-            {QStringLiteral("__screen_scores__"), empty},
-            {QStringLiteral("__t_record__"), empty},
-            {QStringLiteral("__qalist__"), empty},
-            {QStringLiteral("__pre_screen_answers__"), empty},
-            {QStringLiteral("__screen_confidence__"), empty}};
+        pairs += {{QStringLiteral("__title_literal__"), zv_build_text::quoted(title())},
+                  {QStringLiteral("__title__"), title().toHtmlEscaped()},
+                  {QStringLiteral("__user_display_name__"), empty},
+                  {QStringLiteral("__exam_status__"), QStringLiteral("0")},
+                  {QStringLiteral("__try_again_screen_number_list__"), QStringLiteral("[]")},
+                  {QStringLiteral("__screen_scores__"), empty},
+                  {QStringLiteral("__t_record__"), empty},
+                  {QStringLiteral("__qalist__"), empty},
+                  {QStringLiteral("__pre_screen_answers__"), empty},
+                  {QStringLiteral("__screen_confidence__"), empty}};
         if (exporting) {
-            attempt.append({QStringLiteral("__screen_number_list__"), empty});
+            pairs.append({QStringLiteral("__screen_number_list__"), empty});
         }
-        attempt.append({{QStringLiteral("__screen_times__"), empty},
-                        {QStringLiteral("__screen_position__"), empty},
-                        {QStringLiteral("__extratime__"), QStringLiteral("0")},
-                        {QStringLiteral("__view_result__"), empty}});
-        zv_build_text::replace_in_order(frame, attempt);
+        pairs += {{QStringLiteral("__screen_times__"), empty},
+                  {QStringLiteral("__screen_position__"), empty},
+                  {QStringLiteral("__extratime__"), QStringLiteral("0")},
+                  {QStringLiteral("__view_result__"), empty}};
     } else {
         // The station fills the attempt's markers of an uploaded frame page.
-        frame.replace(QLatin1String("__title_literal__"), QLatin1String("\"__title__\""));
+        pairs.append({QStringLiteral("__title_literal__"), QStringLiteral("\"__title__\"")});
     }
-    frame.replace(QLatin1String("__width__"), number(m_run.screen_width + 6));
-    frame.replace(QLatin1String("__height__"), number(m_run.screen_height + 6));
-    frame.replace(QLatin1String("__control_height__"), number(m_run.control_button_height + 2));
+    pairs += {{QStringLiteral("__width__"), number(m_run.screen_width + 6)},
+              {QStringLiteral("__height__"), number(m_run.screen_height + 6)},
+              {QStringLiteral("__control_height__"), number(m_run.control_button_height + 2)}};
+    zv_build_text::replace_in_order(frame, pairs);
     add_file(QStringLiteral("index.html"), frame.toUtf8());
 
     QString css = m_style_settings.get_string(QStringLiteral("css"));
@@ -151,7 +156,8 @@ void zv_main_app::add_frame_pages()
 }
 
 void zv_main_app::fill_control_pages(const QHash<QString, QString>& templates, QString& control_html,
-                                     QString& control_preview_html, bool with_preview) const
+                                     QString& control_preview_html, bool with_preview,
+                                     const QList<QPair<QString, QString>>& export_values) const
 {
     const auto block = [&templates](const char* name) { return templates.value(QLatin1String(name)); };
     const auto option = [this](const char* key, long long fallback = 0) {
@@ -196,9 +202,19 @@ void zv_main_app::fill_control_pages(const QHash<QString, QString>& templates, Q
     control_html.replace(QLatin1String("__raise_issue_function__"), QString());
     control_html.replace(QLatin1String("__raise_issue_option__"), QString());
 
-    row.html += block("control_back_button");
-    row.html.replace(QLatin1String("__width__"), button_text("back_button_width"));
-    row.html.replace(QLatin1String("__left__"), QLatin1String("2"));
+    // Each block of the bar filled on its own in one pass, its height and suffix last: no style value
+    // is searched for a placeholder of a later block.
+    const auto bar_block = [&](const char* name, QList<QPair<QString, QString>> pairs) {
+        // The bar keeps its height when the style names none, as the frame page does.
+        pairs += {{QStringLiteral("__height__"), number(m_run.control_button_height)},
+                  {QStringLiteral("__suffix__"), button_text("suffix")}};
+        QString html = block(name);
+        zv_build_text::replace_in_order(html, pairs);
+        return html;
+    };
+    row.html +=
+        bar_block("control_back_button", {{QStringLiteral("__width__"), button_text("back_button_width")},
+                                          {QStringLiteral("__left__"), QStringLiteral("2")}});
     const int slider_left = button_int("back_button_width") + 3;
 
     control_preview_html = control_html;
@@ -208,13 +224,14 @@ void zv_main_app::fill_control_pages(const QHash<QString, QString>& templates, Q
 
     const auto place = [&](s_button_row& target, const char* name, const char* style_placeholder,
                            const char* style_key, const char* width_key) {
-        target.html += block(name);
+        QList<QPair<QString, QString>> pairs;
         if (style_placeholder) {
-            target.html.replace(QLatin1String(style_placeholder), button_text(style_key));
+            pairs.append({QLatin1String(style_placeholder), button_text(style_key)});
         }
-        target.html.replace(QLatin1String("__width__"), button_text(width_key));
         target.running_left = target.running_left - 1 - button_int(width_key);
-        target.html.replace(QLatin1String("__left__"), number(target.running_left));
+        pairs += {{QStringLiteral("__width__"), button_text(width_key)},
+                  {QStringLiteral("__left__"), number(target.running_left)}};
+        target.html += bar_block(name, pairs);
     };
     struct s_button
     {
@@ -261,20 +278,19 @@ void zv_main_app::fill_control_pages(const QHash<QString, QString>& templates, Q
     const int forward_left = row.running_left;
     const int preview_forward_left = preview.running_left;
     for (s_button_row* target : {&row, &preview}) {
-        target->html += block("control_slider");
-        target->html.replace(QLatin1String("__width__"), button_text("slider_width"));
-        target->html.replace(QLatin1String("__left__"), number(slider_left));
-        target->html += block("control_slider_line");
-        target->html.replace(QLatin1String("__width__"), number(target->running_left - slider_left));
-        target->html.replace(QLatin1String("__left__"), number(slider_left));
-        // The bar keeps its height when the style names none, as the frame page does.
-        target->html.replace(QLatin1String("__height__"), number(m_run.control_button_height));
-        target->html.replace(QLatin1String("__suffix__"), button_text("suffix"));
+        target->html +=
+            bar_block("control_slider", {{QStringLiteral("__width__"), button_text("slider_width")},
+                                         {QStringLiteral("__left__"), number(slider_left)}});
+        target->html += bar_block("control_slider_line",
+                                  {{QStringLiteral("__width__"), number(target->running_left - slider_left)},
+                                   {QStringLiteral("__left__"), number(slider_left)}});
     }
     control_html.replace(QLatin1String("__control_button_html__"), row.html);
     control_preview_html.replace(QLatin1String("__control_button_html__"), preview.html);
+    // The title, the advice and the script data go into the filled page in one pass at the end.
+    QList<QPair<QString, QString>> page_values;
     if (!e_pub::is_upload(kind)) {
-        control_html.replace(QLatin1String("__title__"), title().toHtmlEscaped());
+        page_values.append({QStringLiteral("__title__"), title().toHtmlEscaped()});
     }
 
     // Script data.
@@ -294,7 +310,7 @@ void zv_main_app::fill_control_pages(const QHash<QString, QString>& templates, Q
     if (mode == QLatin1String("2")) {
         advice = spec_text(QStringLiteral("ob_results_text.step_through_advice"));
     }
-    control_html.replace(QLatin1String("__step_through_advice__"), script_string(advice));
+    page_values.append({QStringLiteral("__step_through_advice__"), script_string(advice)});
 
     const auto option_text = [this](const char* key) {
         return m_content_record.get_string(QStringLiteral("options_and_buttons.") + QLatin1String(key));
@@ -347,8 +363,9 @@ void zv_main_app::fill_control_pages(const QHash<QString, QString>& templates, Q
                            page ? number(option("forward_only")) : zero,
                            number(option("show_confidence_menu"))};
     };
-    control_html.replace(QLatin1String("__g_options__"), array_literal(options_for(true)));
-    control_preview_html.replace(QLatin1String("__g_options__"), array_literal(options_for(false)));
+    page_values.append({QStringLiteral("__g_options__"), array_literal(options_for(true))});
+    const QList<QPair<QString, QString>> preview_values{
+        {QStringLiteral("__g_options__"), array_literal(options_for(false))}};
 
     QStringList marks = m_run.g_screen_marks_list;
     for (QString& entry : marks) {
@@ -393,10 +410,14 @@ void zv_main_app::fill_control_pages(const QHash<QString, QString>& templates, Q
          number(bounded_int(m_style_settings, QStringLiteral("score.width"), 80) - 2)},
         {QStringLiteral("__overall_score_width__"),
          number(bounded_int(m_style_settings, QStringLiteral("score.overall_width"), 100) - 2)}};
-    // The arrays, the texts (the page's own ones too) and the widths go in one after another, in one
-    // pass over each page: the arrays are the most of the page, and a typed answer in them that names a
-    // later placeholder is filled as the replacements in turn fill it.
-    const auto fill = [](QString& page, const QList<QPair<QString, QString>>& pairs) {
+    // The title, the options, the arrays, the texts (the page's own ones too), the widths and the
+    // export's texts go in one after another, in one pass over each page: no typed title or answer is
+    // searched for a later placeholder.
+    const auto fill = [](QString& page, const QList<QPair<QString, QString>>& pairs, quint64 text_pieces) {
+        if (text_pieces != 0) {
+            zv_build_text::replace_in_order(page, pairs, text_pieces);
+            return;
+        }
         QStringList keys;
         QVector<QStringView> values;
         for (const auto& pair : pairs) {
@@ -407,9 +428,17 @@ void zv_main_app::fill_control_pages(const QHash<QString, QString>& templates, Q
         zv_build_template(page, keys).fill_into(filled, values.constData(), int(values.size()));
         page = std::move(filled);
     };
-    fill(control_html, arrays + texts + page_texts + widths);
+    // The export's texts between its two "__score_text__" may bring one in, which the second fills.
+    const int export_start =
+        int(page_values.size() + arrays.size() + texts.size() + page_texts.size() + widths.size());
+    quint64 export_pieces = 0;
+    for (int k = export_first_piece; k <= export_last_piece && k < export_values.size(); ++k) {
+        Q_ASSERT(export_start + k < 64);
+        export_pieces |= quint64(1) << (export_start + k);
+    }
+    fill(control_html, page_values + arrays + texts + page_texts + widths + export_values, export_pieces);
     if (with_preview) {
-        fill(control_preview_html, arrays + texts + widths);
+        fill(control_preview_html, preview_values + arrays + texts + widths, 0);
     } else {
         control_preview_html = QString();
     }
@@ -426,7 +455,7 @@ void zv_main_app::add_control_pages()
     if (m_publish_type != e_pub::export_files) {
         // The raw page alone (its preview is not published), enciphered; the cipher text is ASCII:
         // enciphered from the bytes, it needs no text copy on the way.
-        fill_control_pages(raw, control_html, control_preview_html, false);
+        fill_control_pages(raw, control_html, control_preview_html, false, {});
         add_file(QStringLiteral("control_data.zvc"), m_encrypt.encrypt_array(control_html.toUtf8()));
         // The pages are made again below from the prepared templates: the raw one is not held meanwhile.
         control_html = QString();
@@ -449,33 +478,34 @@ void zv_main_app::add_control_pages()
         zv_build_text::rename(text, names, new_names);
         prepared.insert(name, zv_build_text::strip_comments(text));
     }
-    fill_control_pages(prepared, control_html, control_preview_html, m_publish_type != e_pub::export_files);
-    if (m_publish_type == e_pub::export_files) {
-        add_export_texts(control_html);
-    }
+    const bool exporting = m_publish_type == e_pub::export_files;
+    fill_control_pages(prepared, control_html, control_preview_html, !exporting,
+                       exporting ? export_texts_of_page() : QList<QPair<QString, QString>>());
     add_file(QStringLiteral("control.html"), control_html.toUtf8());
     if (m_publish_type != e_pub::export_files) {
         add_file(QStringLiteral("control_preview.html"), control_preview_html.toUtf8());
     }
 }
 
-void zv_main_app::add_export_texts(QString& control_html) const
+QList<QPair<QString, QString>> zv_main_app::export_texts_of_page() const
 {
+    QList<QPair<QString, QString>> pairs;
     for (const auto& text : export_texts) {
-        control_html.replace(QLatin1String(text[0]), script_string(spec_text(QLatin1String(text[1]))));
+        pairs.append({QLatin1String(text[0]), script_string(spec_text(QLatin1String(text[1])))});
     }
-    control_html.replace(QLatin1String("__created__"), script_string(formatted_now()));
+    pairs.append({QStringLiteral("__created__"), script_string(formatted_now())});
     const QStringList months =
         m_specification.get_clean_list(QStringLiteral("ob_results_text.months"), QStringLiteral(","));
     for (int k = 0; k < months.size(); ++k) {
-        control_html.replace(QStringLiteral("__month%1__").arg(k), script_string(months.at(k)));
+        pairs.append({QStringLiteral("__month%1__").arg(k), script_string(months.at(k))});
     }
     const QStringList days =
         m_specification.get_clean_list(QStringLiteral("ob_results_text.days"), QStringLiteral(","));
     for (int k = 0; k < days.size(); ++k) {
-        control_html.replace(QStringLiteral("__day%1__").arg(k), script_string(days.at(k)));
+        pairs.append({QStringLiteral("__day%1__").arg(k), script_string(days.at(k))});
     }
-    control_html.replace(QLatin1String("__js_rules__"), pass_rule_script());
+    pairs.append({QStringLiteral("__js_rules__"), pass_rule_script()});
+    return pairs;
 }
 
 // A browser gives each page opened from the disk an origin of its own, so that no frame could reach

@@ -114,7 +114,9 @@ void zv_main_app::write_text(s_screen_build& screen, const QString& id, const zv
             place > 0 ? QStringLiteral("plain_text")
                       : (screen.is_prep() ? QStringLiteral("prep_screen_header")
                                           : QStringLiteral("screen_header")));
-        entry.replace(QLatin1String("__text__"), screen.text_by_id.value(id));
+        QList<QPair<QString, QString>> pairs{{QStringLiteral("__text__"), screen.text_by_id.value(id)}};
+        add_screen_id(pairs, screen);
+        zv_build_text::replace_in_order(entry, pairs);
         screen.results_text_shell[place] = entry;
         if (place == 0) {
             screen.results_header_placed = true;
@@ -198,9 +200,11 @@ void zv_main_app::write_shape(s_screen_build& screen, const QString& id, const z
     }
     const bool target = screen.is_feedback_target(id);
     const QString visibility = hidden || target ? QStringLiteral("hidden") : QStringLiteral("visible");
-    // The replacements in their order, made in one fill of the template.
+    // The replacements in their order, made in one fill of the template; the audio template's own
+    // placeholders are filled by the ones after it.
     QList<QPair<QString, QString>> pairs{{QStringLiteral("__id__"), id},
                                          {QStringLiteral("__visibility__"), visibility}};
+    const quint64 audio_template = audio ? quint64(1) << pairs.size() : 0;
     if (audio) {
         const bool autostart = data.get_int(QStringLiteral("autostart")) == 2;
         pairs +=
@@ -229,7 +233,7 @@ void zv_main_app::write_shape(s_screen_build& screen, const QString& id, const z
     }
     pairs += {{QStringLiteral("__z_index__"), number(box.layer)}};
     QString html = template_text(QStringLiteral("shape"));
-    zv_build_text::replace_in_order(html, pairs);
+    zv_build_text::replace_in_order(html, pairs, audio_template);
     screen.element_html = html;
     screen.screen_inner_html += html;
 }
@@ -239,18 +243,20 @@ void zv_main_app::write_picture(s_screen_build& screen, const QString& id, const
     const bool linked_to = screen.picture_link_targets.contains(id);
     const QString visibility =
         screen.is_feedback_target(id) || linked_to ? QStringLiteral("hidden") : QStringLiteral("visible");
-    QString html = template_text(QStringLiteral("picture"));
-    html.replace(QLatin1String("__id__"), id);
-    html.replace(QLatin1String("__visibility__"), visibility);
+    // The replacements in their order, made in one fill of the template; the link template's own
+    // placeholders are filled by the ones after it.
+    QList<QPair<QString, QString>> pairs{{QStringLiteral("__id__"), id},
+                                         {QStringLiteral("__visibility__"), visibility}};
+    const quint64 link_template = quint64(1) << pairs.size();
     const QString link = data.get_string(QStringLiteral("display_link_0"));
     if (link.size() >= 6) {
-        html.replace(QLatin1String("__picture_link__"), template_text(QStringLiteral("picture_link")));
-        html.replace(QLatin1String("__target__"), element_id(link));
+        pairs += {{QStringLiteral("__picture_link__"), template_text(QStringLiteral("picture_link"))},
+                  {QStringLiteral("__target__"), element_id(link)}};
     } else if (linked_to) {
-        html.replace(QLatin1String("__picture_link__"), template_text(QStringLiteral("picture_hide")));
-        html.replace(QLatin1String("__target__"), id);
+        pairs += {{QStringLiteral("__picture_link__"), template_text(QStringLiteral("picture_hide"))},
+                  {QStringLiteral("__target__"), id}};
     } else {
-        html.replace(QLatin1String("__picture_link__"), QString());
+        pairs.append({QStringLiteral("__picture_link__"), QString()});
     }
     QByteArray image =
         QByteArray::fromBase64(screen.screen_data.get_bytes(id + QStringLiteral("_pic_image")));
@@ -262,14 +268,14 @@ void zv_main_app::write_picture(s_screen_build& screen, const QString& id, const
     if (image.size() < 20) {
         return;
     }
-    html.replace(QLatin1String("__suffix__"), suffix);
     add_file(id + suffix, image);
     const s_box box = box_of(data);
-    zv_build_text::replace_in_order(html, {{QStringLiteral("__height__"), number(box.height)},
-                                           {QStringLiteral("__width__"), number(box.width)},
-                                           {QStringLiteral("__left__"), number(box.left)},
-                                           {QStringLiteral("__top__"), number(box.top)},
-                                           {QStringLiteral("__z_index__"), number(box.layer)}});
+    pairs += {
+        {QStringLiteral("__suffix__"), suffix},           {QStringLiteral("__height__"), number(box.height)},
+        {QStringLiteral("__width__"), number(box.width)}, {QStringLiteral("__left__"), number(box.left)},
+        {QStringLiteral("__top__"), number(box.top)},     {QStringLiteral("__z_index__"), number(box.layer)}};
+    QString html = template_text(QStringLiteral("picture"));
+    zv_build_text::replace_in_order(html, pairs, link_template);
     screen.element_html = html;
     screen.screen_inner_html += html;
 }

@@ -73,18 +73,26 @@ void zv_main_app::build_screen(const QString& entry, const QString& file)
     const int height = m_run.screen_height;
     const QString screen_id = screen.screen_data.get_string(QStringLiteral("screen_id"));
     screen.screen_page = template_text(QStringLiteral("question_screen"));
-    zv_build_text::replace_in_order(
-        screen.screen_page, {{QStringLiteral("__build_version__"), build_version},
-                             {QStringLiteral("__sid__"), m_content_record.get_string(QStringLiteral("cuid")) +
-                                                             QLatin1Char(' ') + screen_id},
-                             {QStringLiteral("__screen_width__"), number(width)},
-                             {QStringLiteral("__screen_width_msg__"), number(width - 10)},
-                             {QStringLiteral("__screen_height__"), number(height)},
-                             {QStringLiteral("__screen_height_msg__"), number(height - 200)},
-                             {QStringLiteral("__bg_colour__"),
-                              m_style_settings.get_string(QStringLiteral("background.colour"))}});
-    screen.screen_inner_html = m_run.screen_background_html + m_run.screen_reference_html;
-    screen.screen_inner_html.replace(QLatin1String("__text__"), screen_id);
+    screen.screen_page_pairs = {
+        {QStringLiteral("__build_version__"), build_version},
+        {QStringLiteral("__sid__"),
+         m_content_record.get_string(QStringLiteral("cuid")) + QLatin1Char(' ') + screen_id},
+        {QStringLiteral("__screen_width__"), number(width)},
+        {QStringLiteral("__screen_width_msg__"), number(width - 10)},
+        {QStringLiteral("__screen_height__"), number(height)},
+        {QStringLiteral("__screen_height_msg__"), number(height - 200)},
+        {QStringLiteral("__bg_colour__"), m_style_settings.get_string(QStringLiteral("background.colour"))}};
+    QString reference = m_run.screen_reference_template;
+    if (!m_run.screen_reference_pairs.isEmpty()) {
+        QList<QPair<QString, QString>> pairs = m_run.screen_reference_pairs;
+        for (auto& pair : pairs) {
+            if (pair.first == QLatin1String("__text__")) {
+                pair.second += screen_id;
+            }
+        }
+        zv_build_text::replace_in_order(reference, pairs);
+    }
+    screen.screen_inner_html = m_run.screen_background_html + reference;
 
     read_objects(screen);
     for (const auto& object : screen.objects) {
@@ -228,24 +236,33 @@ void zv_main_app::add_overall_score(s_screen_build& screen) const
                      u"overall_score");
 }
 
+void zv_main_app::add_screen_id(QList<QPair<QString, QString>>& pairs, const s_screen_build& screen)
+{
+    if (!screen.is_prep()) {
+        pairs.append(
+            {QStringLiteral("__screen_id__"), screen.screen_data.get_string(QStringLiteral("screen_id"))});
+    }
+}
+
 QString zv_main_app::close_results_text(s_screen_build& screen, bool question) const
 {
     const QString screen_id = screen.screen_data.get_string(QStringLiteral("screen_id"));
     const zv_string& results = m_run.results_template_record;
+    // The entries of the screen's elements hold their screen's name already.
     QStringList entries = screen.results_text_shell;
     entries.removeAll(QString());
-    entries.append(results.get_string(question ? QStringLiteral("screen_footer")
-                                               : QStringLiteral("prep_screen_footer")));
+    QList<QPair<QString, QString>> screen_name;
+    add_screen_id(screen_name, screen);
+    QString footer =
+        results.get_string(question ? QStringLiteral("screen_footer") : QStringLiteral("prep_screen_footer"));
+    zv_build_text::replace_in_order(footer, screen_name);
+    entries.append(footer);
     if (!screen.results_header_placed) {
         QString header = results.get_string(question ? QStringLiteral("screen_header")
                                                      : QStringLiteral("prep_screen_header"));
-        header.replace(QLatin1String("__text__"), screen_id);
+        zv_build_text::replace_in_order(
+            header, QList<QPair<QString, QString>>{{QStringLiteral("__text__"), screen_id}} + screen_name);
         entries.prepend(header);
-    }
-    if (question) {
-        for (QString& entry : entries) {
-            entry.replace(QLatin1String("__screen_id__"), screen_id);
-        }
     }
     return entries.join(QLatin1Char('\n'));
 }
@@ -324,6 +341,7 @@ void zv_main_app::close_screen(s_screen_build& screen, const QString& entry)
         ++m_run.question_page_count;
     }
     QString page = screen.screen_page;
-    page.replace(QLatin1String("__screen_inner_html__"), screen.screen_inner_html);
+    screen.screen_page_pairs.append({QStringLiteral("__screen_inner_html__"), screen.screen_inner_html});
+    zv_build_text::replace_in_order(page, screen.screen_page_pairs);
     add_file(name, page.toUtf8());
 }
