@@ -8,6 +8,7 @@
 #include "zv_test_screen.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
 
@@ -90,9 +91,14 @@ bool run(zv_test_screen& screen, zv_object* object, const QString& line, QString
     else if (verb == QLatin1String("finish_animation")) {
         if (object->m_animation)
             object->m_animation->setCurrentTime(object->m_animation->totalDuration());
-    } else if (verb == QLatin1String("wait"))
+    } else if (verb == QLatin1String("wait")) {
+        // The time given, and then whatever delayed edit points a loaded machine has not set yet.
         QTest::qWait(number(1));
-    else if (verb == QLatin1String("restyle"))
+        QElapsedTimer waited;
+        waited.start();
+        while (object && object->m_edit_points_due > 0 && waited.elapsed() < 20000)
+            QTest::qWait(10);
+    } else if (verb == QLatin1String("restyle"))
         object->update_style(QString(), zv_test_style_settings());
     else {
         problem = QStringLiteral("unknown action: ") + line;

@@ -118,6 +118,7 @@ void zv_object::set_blocked_state(bool blocked)
 
 void zv_object::timed_set_edit_point()
 {
+    --m_edit_points_due;
     emit set_edit_point();
 }
 
@@ -127,5 +128,6 @@ void zv_object::start_edit_point(int delay)
         emit set_edit_point();
         return;
     }
+    ++m_edit_points_due;
     QTimer::singleShot(delay, this, &zv_object::timed_set_edit_point);
 }

@@ -99,6 +99,8 @@ public:
     QGraphicsScene* m_preview_scene = nullptr;
     int m_grid = 0;
     QPointer<QParallelAnimationGroup> m_animation;
+    // Edit points started with a delay and not yet set.
+    int m_edit_points_due = 0;
     zv_object_timer m_redisplay_timer;
     // Editor settings and interface texts handed to every item.
     zv_string m_settings;
