@@ -310,6 +310,40 @@ private slots:
         QCOMPARE(m_station.session_count(), 1);
     }
 
+    // A record whose typed text holds the row separator comes as one row, whatever the rows' form.
+    void sends_a_record_that_holds_the_row_separator_as_one_row()
+    {
+        raw_client client(m_cipher);
+        QVERIFY(client.open(m_station));
+        QVERIFY(client.log_on("super", "super-pass"));
+        const QString content = "c-00000000-0000-4000-8000-000000000001";
+        const QString description = "Line one zvv66qk\n\nline two";
+        client.reply("<cmd>editor_content_change</cmd><content0><zvid>" + content +
+                     "</zvid><change_list><tag>description</tag></change_list><change_data><description>" +
+                     description + "</description></change_data></content0>");
+        QCOMPARE(zv_string(m_station.record("content_records", content)).get_string("description"),
+                 description);
+        QVERIFY(m_station.set("row_form", "plain"));
+        const QStringList chunks =
+            download(client, "<cmd>send_whole_database</cmd><editor_sync_data><sync_edit_data>2</"
+                             "sync_edit_data></editor_sync_data>");
+        QVERIFY(m_station.set("row_form", "mixed"));
+        QStringList found;
+        for (const QString& chunk_text : chunks) {
+            const zv_string chunk(chunk_text);
+            if (chunk.get_string("table_type") != "content_records" || chunk.get_int("t_num", -10) < 0)
+                continue;
+            for (const QString& line :
+                 chunk.get_string("table_data").split(station_protocol::row_separator)) {
+                const zv_string row(decoded_row(m_cipher, line));
+                QVERIFY2(line.isEmpty() || !row.get_string("zvid").isEmpty(), qPrintable(line));
+                if (row.get_string("zvid") == content)
+                    found << row.get_string("description");
+            }
+        }
+        QCOMPARE(found, QStringList{description});
+    }
+
     void sends_the_whole_database_in_blocks()
     {
         QVERIFY(m_station.generate_users(250) > 0);
