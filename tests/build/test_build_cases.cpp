@@ -122,7 +122,11 @@ private slots:
             // stays out of the published copy of it.
             if (field.first == QLatin1String("zv_all_files")) {
                 QStringList screens = zv_local_message::split_screens(value);
+                // Within each screen too, where a screen split in two loses its objects.
                 for (QString& screen : screens) {
+                    const int zvid_end = screen.indexOf(QLatin1String("</zvid>"));
+                    if (zvid_end >= 0)
+                        screen.insert(zvid_end + 7, tags);
                     screen.prepend(tags);
                 }
                 value = zv_local_message::screen_list_each_ended(screens);

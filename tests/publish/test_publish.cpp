@@ -137,8 +137,14 @@ struct publishing
         start = zv_string(read_text(case_folder + "/start.txt"));
         for (const QString& screen :
              start.get_string("zv_all_files").split(QStringLiteral("zvv66qk"), Qt::SkipEmptyParts))
-            if (!screen.trimmed().isEmpty())
-                f.m_table->amend_record(tags + screen + item("content_id", "c-1") + item("status", "1"));
+            if (!screen.trimmed().isEmpty()) {
+                // Within the screen too, where a screen split in two loses its objects.
+                QString held = screen;
+                const int zvid_end = held.indexOf("</zvid>");
+                if (!tags.isEmpty() && zvid_end >= 0)
+                    held.insert(zvid_end + 7, tags);
+                f.m_table->amend_record(tags + held + item("content_id", "c-1") + item("status", "1"));
+            }
         editor = &f.editor();
         f.log_on(QString(), tags + start.get_string("database_settings"), live);
         editor->m_publish->m_build_program = QStringLiteral(ZV_BINARY_DIR "/bin/zv4build");
