@@ -117,6 +117,74 @@ inline QString top_level_field(const zv_string& body, const QString& name, long 
     return found;
 }
 
+// The screens' files of a start message, an answer and a version file stand one after another with a
+// separator. It is "zvv66qk" as it always was, unless a file holds that (an author can type it); then it
+// is "zvv66qk", the first number whose separator no file holds, and "q", and the list begins with it, so
+// that each file arrives whole. The separator holds no "<" and no second "z", so it never spans a file's
+// end and the next separator.
+inline const QString plain_screen_separator = QStringLiteral("zvv66qk");
+
+inline QString screen_separator(const QStringList& files)
+{
+    const auto held = [&files](const QString& separator) {
+        for (const QString& file : files) {
+            if (file.contains(separator)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!held(plain_screen_separator)) {
+        return plain_screen_separator;
+    }
+    for (int n = 1;; ++n) {
+        const QString separator = plain_screen_separator + QString::number(n) + QLatin1Char('q');
+        if (!held(separator)) {
+            return separator;
+        }
+    }
+}
+
+// What a list with the separator begins with: nothing for the plain one.
+inline QString screen_list_head(const QString& separator)
+{
+    return separator == plain_screen_separator ? QString() : separator;
+}
+
+// The files, the separator after each (the editor's form).
+inline QString screen_list_each_ended(const QStringList& files)
+{
+    const QString separator = screen_separator(files);
+    QString list = screen_list_head(separator);
+    for (const QString& file : files) {
+        list += file + separator;
+    }
+    return list;
+}
+
+// The files, the separator between them (the build program's form).
+inline QString screen_list_joined(const QStringList& files)
+{
+    const QString separator = screen_separator(files);
+    return screen_list_head(separator) + files.join(separator);
+}
+
+// The files of a list in either form; empty ones are left out.
+inline QStringList split_screens(const QString& list)
+{
+    QString separator = plain_screen_separator;
+    if (list.startsWith(plain_screen_separator)) {
+        int end = plain_screen_separator.size();
+        while (end < list.size() && list.at(end).isDigit() && list.at(end).unicode() < 128) {
+            ++end;
+        }
+        if (end > plain_screen_separator.size() && end < list.size() && list.at(end) == QLatin1Char('q')) {
+            separator = list.left(end + 1);
+        }
+    }
+    return list.split(separator, Qt::SkipEmptyParts, Qt::CaseSensitive);
+}
+
 } // namespace zv_local_message
 
 #endif // ZV_LOCAL_MESSAGE_H

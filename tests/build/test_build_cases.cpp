@@ -74,8 +74,9 @@ private slots:
     }
 
     // A value that holds the message's tags (an imported screen file, a station's record or settings, a
-    // style folder's raw style.txt or its path) arrives whole, and the case builds the pages it builds
-    // without them. Written as the editor writes it, every plain value reads as the case's own text.
+    // style folder's raw style.txt or its path) or a screen that holds the screen separator arrives whole,
+    // and the case builds the pages it builds without them. Written as the editor writes it, every plain
+    // value reads as the case's own text.
     void builds_the_same_pages_whatever_the_fields_hold_data() { builds_case_folder_data(); }
 
     void builds_the_same_pages_whatever_the_fields_hold()
@@ -98,7 +99,7 @@ private slots:
 
         // The closing tag of every field of the start message and of the build's answer, each with a
         // forged value after it, and a marked one.
-        QString tags = QStringLiteral("<zv_note></zv_all_files zvm1>");
+        QString tags = QStringLiteral("<zv_note>zvv66qk zvv66qk1q</zv_all_files zvm1>");
         for (const char* name : {"cmd", "zv_all_files", "zv_content_record", "style_folder", "style_settings",
                                  "database_settings", "specification", "publish_type", "content_version",
                                  "all_pack_files", "pack_zv287files", "edit_46files", "all_zv792files"}) {
@@ -120,12 +121,16 @@ private slots:
             // Before each text, where a field cut short loses the text; the record's in an element that
             // stays out of the published copy of it.
             if (field.first == QLatin1String("zv_all_files")) {
-                QStringList screens = value.split(QStringLiteral("zvv66qk"));
+                QStringList screens = zv_local_message::split_screens(value);
+                // Within each screen too, where a screen split in two loses its objects.
                 for (QString& screen : screens) {
-                    if (!screen.isEmpty())
-                        screen.prepend(tags);
+                    const int zvid_end = screen.indexOf(QLatin1String("</zvid>"));
+                    if (zvid_end >= 0)
+                        screen.insert(zvid_end + 7, tags);
+                    screen.prepend(tags);
                 }
-                value = screens.join(QStringLiteral("zvv66qk"));
+                value = zv_local_message::screen_list_each_ended(screens);
+                QCOMPARE(value.startsWith(QLatin1String("zvv66qk2q")), !screens.isEmpty());
             } else if (field.first == QLatin1String("zv_content_record")) {
                 value.prepend("<lend_settings>" + tags + "</lend_settings>");
             } else if (field.first == QLatin1String("style_folder")) {

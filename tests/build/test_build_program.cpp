@@ -2,6 +2,7 @@
 // exchange and its progress, the end by close_down or the watchdog, exit codes and bad peers.
 #include "../common/zv_child_process.h"
 #include "build_harness.h"
+#include "zv_local_message.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -210,6 +211,25 @@ private slots:
                      QStringLiteral("</zv_fdata></zvf>"));
         QCOMPARE(body.get_string(QStringLiteral("screen_list_data")),
                  screen(0) + QStringLiteral("zvv66qk") + screen(1));
+    }
+
+    // Screens that hold the screen separator (typed by an author) arrive whole and come back whole.
+    void keeps_screens_that_hold_the_separator_whole()
+    {
+        build_harness editor(test_templates);
+        editor.start();
+        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 20000));
+        QString body = start_body(2, 8);
+        const QString plain = screen(0) + QStringLiteral("zvv66qk") + screen(1);
+        QVERIFY(body.contains(plain));
+        const QString note = QStringLiteral("<zv_note>a zvv66qk b zvv66qk1q</zv_note>");
+        const QStringList files{screen(0) + note, screen(1) + note};
+        body.replace(plain, zv_local_message::screen_list_each_ended(files));
+        editor.send(body);
+        QVERIFY(editor.wait_for(QStringLiteral("build_finished"), 30000));
+        const QString list = editor.last(QStringLiteral("build_finished"))->get_string("screen_list_data");
+        QVERIFY2(list.startsWith(QLatin1String("zvv66qk2q")), qPrintable(list.left(80)));
+        QCOMPARE(zv_local_message::split_screens(list), files);
     }
 
     void works_out_the_screen_size_data()

@@ -137,8 +137,14 @@ struct publishing
         start = zv_string(read_text(case_folder + "/start.txt"));
         for (const QString& screen :
              start.get_string("zv_all_files").split(QStringLiteral("zvv66qk"), Qt::SkipEmptyParts))
-            if (!screen.trimmed().isEmpty())
-                f.m_table->amend_record(tags + screen + item("content_id", "c-1") + item("status", "1"));
+            if (!screen.trimmed().isEmpty()) {
+                // Within the screen too, where a screen split in two loses its objects.
+                QString held = screen;
+                const int zvid_end = held.indexOf("</zvid>");
+                if (!tags.isEmpty() && zvid_end >= 0)
+                    held.insert(zvid_end + 7, tags);
+                f.m_table->amend_record(tags + held + item("content_id", "c-1") + item("status", "1"));
+            }
         editor = &f.editor();
         f.log_on(QString(), tags + start.get_string("database_settings"), live);
         editor->m_publish->m_build_program = QStringLiteral(ZV_BINARY_DIR "/bin/zv4build");
@@ -596,12 +602,13 @@ void test_publish::uploads_a_preview_and_a_new_version()
 
 // A screen file, the record, the style text and folder, the station's settings and the editor's texts
 // holding the tags of the start message and of the build program's pack (from an import, a station or a
-// style folder) reach the build program whole: the preview's pages are those built without them, and
-// the new version's file keeps every screen whole. A name typed with them shows as typed.
+// style folder) and the screen separators reach the build program whole: the preview's pages are those
+// built without them, and the upload and the new version's file keep every screen whole. A name typed
+// with them shows as typed.
 void test_publish::publishes_values_that_hold_the_message_tags()
 {
     zv_dialog_answers answers;
-    QString tags = "<zv_note></zv_all_files zvm1>";
+    QString tags = "<zv_note>zvv66qk zvv66qk1q</zv_all_files zvm1>";
     for (const char* name : {"cmd", "zv_all_files", "zv_content_record", "style_folder", "style_settings",
                              "database_settings", "specification", "publish_type", "content_version",
                              "all_pack_files", "pack_zv287files", "edit_46files", "all_zv792files"})
@@ -643,11 +650,14 @@ void test_publish::publishes_values_that_hold_the_message_tags()
     zv_encrypt cipher;
     cipher.initialize();
     const zv_string version_file(cipher.decrypt_to_string(version.readAll()));
-    const QStringList screens =
-        version_file.get_string("screen_list_data").split(QStringLiteral("zvv66qk"), Qt::SkipEmptyParts);
+    const QStringList screens = zv_local_message::split_screens(version_file.get_string("screen_list_data"));
     QCOMPARE(screens.size(), 4);
     for (const QString& screen : screens)
         QVERIFY2(screen.startsWith(tags + "<zvid>"), qPrintable(screen.left(300)));
+    // The upload carries the whole pack: its edit files are the version's file.
+    const zv_string pack(
+        zv_local_message::top_level_field(zv_string(sent.at(0).at(0).toString()), "all_pack_files"));
+    QCOMPARE(zv_local_message::top_level_field(pack, "edit_46files"), version_file.m_text);
 }
 
 void test_publish::checks_the_published_images_before_an_upload()

@@ -7,6 +7,7 @@
 #include "station_area.h"
 
 #include "zv_encrypt.h"
+#include "zv_local_message.h"
 
 using namespace station_area;
 using namespace station_protocol;
@@ -34,7 +35,9 @@ QString version_file(station_server& server, const QString& file, const QString&
     if (upload_content(server, file) != cid)
         return {};
     const auto upload = server.uploads().constFind(file);
-    return upload == server.uploads().constEnd() ? QString() : zv_string(*upload).get_string("edit_46files");
+    return upload == server.uploads().constEnd()
+               ? QString()
+               : zv_local_message::top_level_field(zv_string(*upload), QStringLiteral("edit_46files"));
 }
 
 // Why this session's user may not change or create the screens of the content (content_id names it);

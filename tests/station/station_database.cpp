@@ -288,6 +288,9 @@ QString station_database::stored_row(const QString& record, int row, station_row
     if (form == station_row_form::mixed)
         chosen = row % 3 == 0 ? station_row_form::plain
                               : (row % 3 == 1 ? station_row_form::base64 : station_row_form::cipher);
+    // A plain row never holds the separator (typed text may): such a record goes as Base64.
+    if (chosen == station_row_form::plain && record.contains(row_separator))
+        chosen = station_row_form::base64;
     switch (chosen) {
     case station_row_form::base64:
         return QString::fromLatin1(record.toUtf8().toBase64());

@@ -3,6 +3,7 @@
 #include "station_protocol.h"
 #include "station_reach.h"
 #include "station_rights.h"
+#include "zv_local_message.h"
 #include "zv_string.h"
 
 #include <QDateTime>
@@ -445,7 +446,7 @@ QString station_server::upload_part(station_session& session, const zv_string& t
             emit event("refused upload");
             return error_reply(refusal);
         }
-        m_uploads.insert(name, upload.get_string("all_pack_files"));
+        m_uploads.insert(name, zv_local_message::top_level_field(upload, QStringLiteral("all_pack_files")));
         emit event("upload " + QString::number(m_last_upload.size()));
     }
     return reply("part_received", element("part_number", QString::number(number)));

@@ -310,6 +310,40 @@ private slots:
         QCOMPARE(m_station.session_count(), 1);
     }
 
+    // A record whose typed text holds the row separator comes as one row, whatever the rows' form.
+    void sends_a_record_that_holds_the_row_separator_as_one_row()
+    {
+        raw_client client(m_cipher);
+        QVERIFY(client.open(m_station));
+        QVERIFY(client.log_on("super", "super-pass"));
+        const QString content = "c-00000000-0000-4000-8000-000000000001";
+        const QString description = "Line one zvv66qk\n\nline two";
+        client.reply("<cmd>editor_content_change</cmd><content0><zvid>" + content +
+                     "</zvid><change_list><tag>description</tag></change_list><change_data><description>" +
+                     description + "</description></change_data></content0>");
+        QCOMPARE(zv_string(m_station.record("content_records", content)).get_string("description"),
+                 description);
+        QVERIFY(m_station.set("row_form", "plain"));
+        const QStringList chunks =
+            download(client, "<cmd>send_whole_database</cmd><editor_sync_data><sync_edit_data>2</"
+                             "sync_edit_data></editor_sync_data>");
+        QVERIFY(m_station.set("row_form", "mixed"));
+        QStringList found;
+        for (const QString& chunk_text : chunks) {
+            const zv_string chunk(chunk_text);
+            if (chunk.get_string("table_type") != "content_records" || chunk.get_int("t_num", -10) < 0)
+                continue;
+            for (const QString& line :
+                 chunk.get_string("table_data").split(station_protocol::row_separator)) {
+                const zv_string row(decoded_row(m_cipher, line));
+                QVERIFY2(line.isEmpty() || !row.get_string("zvid").isEmpty(), qPrintable(line));
+                if (row.get_string("zvid") == content)
+                    found << row.get_string("description");
+            }
+        }
+        QCOMPARE(found, QStringList{description});
+    }
+
     void sends_the_whole_database_in_blocks()
     {
         QVERIFY(m_station.generate_users(250) > 0);
@@ -626,30 +660,46 @@ private slots:
 
     // A published version is recorded only with a pack that came whole under its file name, and its
     // download hands out the pack's edit files.
+    // A screen or record that holds the pack's closing tags comes in marked elements and is kept whole.
+    void records_a_published_version_only_with_its_upload_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("marker");
+        QTest::newRow("plain") << 7 << "<zvid>s-7</zvid>"
+                               << "";
+        QTest::newRow("forged closing tags")
+            << 8 << "<zvid>s-8</zvid>&lt;</edit_46files></all_pack_files></edit_46files zvm1>"
+            << " zvm2";
+    }
     void records_a_published_version_only_with_its_upload()
     {
+        QFETCH(int, version);
+        QFETCH(QString, screen);
+        QFETCH(QString, marker);
         raw_client client(m_cipher);
         QVERIFY(client.open(m_station));
         QVERIFY(client.log_on("super", "super-pass"));
         const QString content = "c-00000000-0000-4000-8000-000000000001";
-        const QString file = "c_00000000_0000_4000_8000_000000000001_v7__x";
-        const QString settings =
-            "<cmd>editor_c_edit_new_version_settings</cmd><content0><zvid>" + content +
-            "</zvid><change_list><tag>current_version</tag><tag>version7</tag></change_list>"
-            "<change_data><version7><version_file>" +
-            file +
-            "</version_file></version7><current_version>7</current_version>"
-            "</change_data></content0>";
+        const QString number = QString::number(version);
+        const QString file = "c_00000000_0000_4000_8000_000000000001_v" + number + "__x";
+        const QString settings = "<cmd>editor_c_edit_new_version_settings</cmd><content0><zvid>" + content +
+                                 "</zvid><change_list><tag>current_version</tag><tag>version" + number +
+                                 "</tag></change_list><change_data><version" + number + "><version_file>" +
+                                 file + "</version_file></version" + number + "><current_version>" + number +
+                                 "</current_version></change_data></content0>";
         zv_string answer = client.reply(settings);
         QCOMPARE(answer.get_string("cmd"), QString("new_version_feedback"));
         QCOMPARE(answer.get_string("success"), QString("0"));
-        QVERIFY(zv_string(m_station.record("content_records", content)).get_string("current_version") != "7");
-        const QString edit_files = "<content_record><cuid>v7</cuid></content_record><screen_list_data>"
-                                   "<zvid>s-7</zvid></screen_list_data>";
+        QVERIFY(zv_string(m_station.record("content_records", content)).get_string("current_version") !=
+                number);
+        const QString edit_files = "<content_record><cuid>v" + number +
+                                   "</cuid></content_record><screen_list_data>" + screen +
+                                   "</screen_list_data>";
         const QString upload = "<upload_command>new_version</upload_command><file_name>" + file +
-                               "</file_name><all_pack_files><pack_zv287files>" + QString(200, 'p') +
-                               "</pack_zv287files><edit_46files>" + edit_files +
-                               "</edit_46files></all_pack_files>";
+                               "</file_name><all_pack_files" + marker + "><pack_zv287files>" +
+                               QString(200, 'p') + "</pack_zv287files><edit_46files" + marker + ">" +
+                               edit_files + "</edit_46files" + marker + "></all_pack_files" + marker + ">";
         for (int part = 0; part < 100; ++part)
             client.reply("<cmd>editor_c_edit_upload_part</cmd><part_number>" + QString::number(part) +
                          "</part_number><zv44pack>" + upload.mid(part * 4, part == 99 ? -1 : 4) +
@@ -657,15 +707,15 @@ private slots:
         answer = client.reply(settings);
         QCOMPARE(answer.get_string("success"), QString("1"));
         const zv_string stored(m_station.record("content_records", content));
-        QCOMPARE(stored.get_string("current_version"), QString("7"));
-        QCOMPARE(stored.get_string("version7.version_file"), file);
+        QCOMPARE(stored.get_string("current_version"), number);
+        QCOMPARE(stored.get_string("version" + number + ".version_file"), file);
         const QString download = "<cmd>editor_content_download</cmd><version>%1</version><ctnt_file>" + file +
                                  "</ctnt_file><cid>" + content + "</cid>";
-        answer = client.reply(download.arg(7));
+        answer = client.reply(download.arg(version));
         QCOMPARE(answer.get_string("cmd"), QString("ed_content_download"));
         QCOMPARE(m_cipher.decrypt_to_string(answer.get_string("package").toUtf8()), edit_files);
         // The file is handed out only as the version that names it.
-        QCOMPARE(client.reply(download.arg(6)).get_string("cmd"), QString("error"));
+        QCOMPARE(client.reply(download.arg(version - 1)).get_string("cmd"), QString("error"));
     }
 
     void answers_a_plain_client_in_plain_text()

@@ -158,8 +158,7 @@ e_editor_comms zv_main_app::read_command(QByteArray cipher_text)
     const QHash<QString, QString> fields = zv_local_message::top_level_fields(body);
     const e_editor_comms code = m_commands.value(fields.value(QStringLiteral("cmd")), e_editor_comms::none);
     if (code == e_editor_comms::start) {
-        m_all_files = fields.value(QStringLiteral("zv_all_files"))
-                          .split(QStringLiteral("zvv66qk"), Qt::SkipEmptyParts, Qt::CaseSensitive);
+        m_all_files = zv_local_message::split_screens(fields.value(QStringLiteral("zv_all_files")));
         m_content_record = zv_string(fields.value(QStringLiteral("zv_content_record")));
         m_style_folder = fields.value(QStringLiteral("style_folder"));
         m_style_settings = zv_string(fields.value(QStringLiteral("style_settings")));

@@ -262,7 +262,7 @@ void zv_main_app::send_output()
             }
         }
         message.append("</style_data><screen_list_data>");
-        message.append(m_all_files.join(QStringLiteral("zvv66qk")).toUtf8());
+        message.append(zv_local_message::screen_list_joined(m_all_files).toUtf8());
         message.append("</screen_list_data></" + edit_tag + "></" + pack_tag + '>');
     } else {
         message.append("<cmd>build_finished</cmd><all_zv792files>");

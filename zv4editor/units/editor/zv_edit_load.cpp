@@ -2,6 +2,7 @@
 // arrival of a downloaded version, and object ids used twice across the next version's screens.
 #include "zv_edit.h"
 
+#include "zv_local_message.h"
 #include "zv_plain_text.h"
 #include "zv_screen_tree.h"
 #include "zv_sparkle.h"
@@ -21,7 +22,6 @@
 namespace {
 
 // Published screens are joined with this in a version file, as the writer and the build program do.
-const QString version_screen_separator = QStringLiteral("zvv66qk");
 const int max_versions = 1000;
 const int max_style_files = 20000;
 
@@ -279,7 +279,7 @@ QString zv_edit::display_in_tree(int version, zv_tree_item* item)
     entry.content_record = zv_string(file.get_string(QStringLiteral("content_record")));
     const QString cuid = entry.content_record.get_string(QStringLiteral("cuid"));
     const QStringList parts =
-        file.get_clean_list(QStringLiteral("screen_list_data"), version_screen_separator);
+        zv_local_message::split_screens(file.get_string(QStringLiteral("screen_list_data")));
     for (const QString& part : parts) {
         if (part.isEmpty())
             continue;

@@ -69,7 +69,7 @@ struct s_preparation
     // marked field after the last screen, so that no file can end the list early.
     bool held_files = false;
     bool restart = false;
-    QString files;
+    QStringList files;
     QString image_list;
 };
 

@@ -439,16 +439,17 @@ void zv_publish::add_screen_file(zv_screen* screen)
     const QString pictures = screen->get_resized_images();
     screen->m_selected = true;
     screen->select(false);
-    QString file = screen->m_working_data.m_text + pictures + drags + QStringLiteral("zvv66qk");
+    QString file = screen->m_working_data.m_text + pictures + drags;
     if (prep.trimmed_ids)
         file.replace(QStringLiteral("M</screen_id>"), QStringLiteral("</screen_id>"));
     if (prep.held_files) {
-        prep.files += file;
-    } else if (file.contains(QLatin1String("</zv_all_files"))) {
+        prep.files << file;
+    } else if (file.contains(QLatin1String("</zv_all_files")) ||
+               file.contains(zv_local_message::plain_screen_separator)) {
         prep.restart = true;
         return;
     } else {
-        prep.message->append(file.toUtf8());
+        prep.message->append((file + zv_local_message::plain_screen_separator).toUtf8());
     }
     if (!prep.check)
         return;
@@ -545,7 +546,8 @@ void zv_publish::send_specification()
     using zv_local_message::append_field;
     QString body;
     if (prep.held_files)
-        append_field(body, QStringLiteral("zv_all_files"), prep.files);
+        append_field(body, QStringLiteral("zv_all_files"),
+                     zv_local_message::screen_list_each_ended(prep.files));
     else
         body = QStringLiteral("</zv_all_files>");
     // The dialog takes the specification's steps in one move at the end: each move paints it.
@@ -760,9 +762,9 @@ void zv_publish::upload_built_pack(const zv_string& body)
                                                              QStringLiteral("_v") + number + QLatin1Char('_'))
                             : m_host->publish_content_id() + QStringLiteral("_preview");
     file_name.replace(QLatin1Char('-'), QLatin1Char('_'));
-    const QString upload = QStringLiteral("<upload_command>new_version</upload_command><file_name>") +
-                           file_name + QStringLiteral("</file_name><all_pack_files>") + pack.m_text +
-                           QStringLiteral("</all_pack_files>");
+    QString upload = QStringLiteral("<upload_command>new_version</upload_command><file_name>") + file_name +
+                     QStringLiteral("</file_name>");
+    zv_local_message::append_field(upload, QStringLiteral("all_pack_files"), pack.m_text);
     QString command = QStringLiteral("<cmd>editor_c_edit_new_version_settings</cmd><content0><zvid>") +
                       m_host->publish_content_id() + QStringLiteral("</zvid>");
     if (!new_version) {
