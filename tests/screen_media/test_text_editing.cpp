@@ -259,6 +259,8 @@ private slots:
         QFETCH(QString, restyled);
         zv_object* object = screen->add("zv_object-t", text_data(markup));
         QTest::qWait(500);
+        // A loaded machine's late edit point of the adding must not land among the restyle's.
+        QTRY_COMPARE_WITH_TIMEOUT(object->m_edit_points_due, 0, 20000);
         screen->changes.clear();
         screen->edit_points.clear();
         object->change_paragraph_style(QStringLiteral("2"));
