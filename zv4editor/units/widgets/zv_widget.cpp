@@ -42,7 +42,8 @@ void set_flags_in_column(QTableWidget* table, int column, Qt::ItemFlags flags)
 {
     const int rows = table->rowCount();
     for (int row = 0; row < rows; ++row) {
-        if (QTableWidgetItem* item = table->item(row, column))
+        // Each change of flags repaints the table: unchanged ones are left alone.
+        if (QTableWidgetItem* item = table->item(row, column); item && item->flags() != flags)
             item->setFlags(flags);
     }
 }
@@ -288,6 +289,10 @@ void zv_widget::clear_simple()
 
 void zv_widget::set(QString key, QString value, QString element, int count)
 {
+    // A value shown again is left alone: clearing first would change the control twice, each time
+    // with a repaint and a change signal.
+    if (shows(value))
+        return;
     clear();
     if (is_simple_kind())
         set_simple(value);
@@ -295,6 +300,33 @@ void zv_widget::set(QString key, QString value, QString element, int count)
         set_choice(value, element);
     else if (is_table_kind())
         set_table(key, value, element, count);
+}
+
+bool zv_widget::shows(const QString& value) const
+{
+    const bool on = value == QLatin1String("1");
+    switch (m_type) {
+    case zvw_label:
+        return m_text_label && m_text_label->text() == value + m_specification.get_string("suffix");
+    case zvw_line_edit:
+        return m_line_edit && m_line_edit->text() == value;
+    case zvw_spin_box: {
+        bool ok = false;
+        const int number_value = value_number(value, &ok);
+        return m_spin_box && m_spin_box->value() == (ok ? number_value : 0);
+    }
+    case zvw_check_box:
+        return m_check_box && m_check_box->checkState() == (on ? Qt::Checked : Qt::Unchecked);
+    case zvw_radio_button:
+        // Clearing ticks the button, and an exclusive one is not unticked again: only a tick is known.
+        return m_radio_button && on && m_radio_button->isChecked();
+    case zvw_combo_box:
+        return m_combo_box && m_combo_box->currentIndex() ==
+                                  m_combo_box->findData(value, Qt::UserRole,
+                                                        Qt::MatchExactly | Qt::MatchCaseSensitive);
+    default: // the other kinds are filled afresh
+        return false;
+    }
 }
 
 void zv_widget::set_simple(const QString& value)
