@@ -289,11 +289,10 @@ void zv_widget::clear_simple()
 
 void zv_widget::set(QString key, QString value, QString element, int count)
 {
-    // A value shown again is left alone: clearing first would change the control twice, each time
-    // with a repaint and a change signal.
-    if (shows(value))
-        return;
-    clear();
+    // A value shown again leaves its control alone, and one that differs changes it once: clearing
+    // first would change it twice, each time with a repaint and a change signal.
+    if (!sets_whole_value())
+        clear();
     if (is_simple_kind())
         set_simple(value);
     else if (is_choice_kind())
@@ -302,29 +301,16 @@ void zv_widget::set(QString key, QString value, QString element, int count)
         set_table(key, value, element, count);
 }
 
-bool zv_widget::shows(const QString& value) const
+bool zv_widget::sets_whole_value() const
 {
-    const bool on = value == QLatin1String("1");
     switch (m_type) {
     case zvw_label:
-        return m_text_label && m_text_label->text() == value + m_specification.get_string("suffix");
     case zvw_line_edit:
-        return m_line_edit && m_line_edit->text() == value;
-    case zvw_spin_box: {
-        bool ok = false;
-        const int number_value = value_number(value, &ok);
-        return m_spin_box && m_spin_box->value() == (ok ? number_value : 0);
-    }
+    case zvw_spin_box:
     case zvw_check_box:
-        return m_check_box && m_check_box->checkState() == (on ? Qt::Checked : Qt::Unchecked);
-    case zvw_radio_button:
-        // Clearing ticks the button, and an exclusive one is not unticked again: only a tick is known.
-        return m_radio_button && on && m_radio_button->isChecked();
     case zvw_combo_box:
-        return m_combo_box && m_combo_box->currentIndex() ==
-                                  m_combo_box->findData(value, Qt::UserRole,
-                                                        Qt::MatchExactly | Qt::MatchCaseSensitive);
-    default: // the other kinds are filled afresh
+        return true;
+    default:
         return false;
     }
 }
@@ -342,7 +328,7 @@ void zv_widget::set_simple(const QString& value)
             m_group_box->setChecked(on);
         break;
     case zvw_line_edit:
-        if (m_line_edit)
+        if (m_line_edit && m_line_edit->text() != value)
             m_line_edit->setText(value);
         break;
     case zvw_text_edit:
@@ -363,7 +349,7 @@ void zv_widget::set_simple(const QString& value)
         break;
     }
     case zvw_check_box:
-        if (m_check_box)
+        if (m_check_box && m_check_box->checkState() != (on ? Qt::Checked : Qt::Unchecked))
             m_check_box->setCheckState(on ? Qt::Checked : Qt::Unchecked);
         break;
     case zvw_radio_button:
