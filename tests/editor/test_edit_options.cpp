@@ -316,7 +316,6 @@ void test_edit_options::reopening_changes_only_what_differs()
     editor.display_versions_and_questions(editor_fixture::content("c-1", {"s-1"}, record("1", "30")));
     for (QSignalSpy* spy : spies)
         QCOMPARE(spy->count(), 0);
-    QVERIFY(editor.updatesEnabled());
 
     // A value that differs changes its control once and shows; the others stay as they were.
     editor.display_versions_and_questions(editor_fixture::content("c-1", {"s-1"}, record("0", "45")));
@@ -327,9 +326,6 @@ void test_edit_options::reopening_changes_only_what_differs()
     QVERIFY(!ticked(editor.m_control_mark_button));
     QCOMPARE(editor.m_time_limit_number.m_spin_box->value(), 45);
     QCOMPARE(editor.m_cuid.m_line_edit->text(), QString("ex"));
-    QVERIFY(editor.updatesEnabled());
-    for (QWidget* child : editor.findChildren<QWidget*>())
-        QVERIFY2(child->updatesEnabled(), qPrintable(child->objectName()));
 }
 
 QTEST_MAIN(test_edit_options)

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QPointer>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVector>
@@ -25,27 +24,6 @@ namespace {
 const QString version_screen_separator = QStringLiteral("zvv66qk");
 const int max_versions = 1000;
 const int max_style_files = 20000;
-
-// Holds a widget's repaints while it is filled, and repaints it once on every way out; a widget that
-// was already held is left to its holder.
-struct held_updates
-{
-    explicit held_updates(QWidget* widget) : m_widget(widget), m_held(widget->updatesEnabled())
-    {
-        if (m_held)
-            m_widget->setUpdatesEnabled(false);
-    }
-    ~held_updates()
-    {
-        if (m_held && m_widget)
-            m_widget->setUpdatesEnabled(true);
-    }
-    held_updates(const held_updates&) = delete;
-    held_updates& operator=(const held_updates&) = delete;
-
-    QPointer<QWidget> m_widget;
-    bool m_held;
-};
 
 } // namespace
 
@@ -80,7 +58,6 @@ void zv_edit::display_versions_and_questions(QString record)
 {
     if (!m_content_edit_table || !m_tree || !m_layout_scene || !m_preview_scene)
         return;
-    const held_updates held(this);
     m_updating = true;
     remove_all_cell_widgets();
     if (m_report_text) {
