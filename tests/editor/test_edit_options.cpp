@@ -295,18 +295,18 @@ void test_edit_options::freezes_by_connection_and_user_type()
     QVERIFY(size_tip.startsWith(f.m_specification.get_string("screen_size.tool_tip")));
 }
 
-
 void test_edit_options::reopening_changes_only_what_differs()
 {
     editor_fixture f;
     zv_edit& editor = f.editor();
     const auto record = [](const QString& mark, const QString& minutes) {
-        return options(item("mark_button", mark) + item("time_limit", "1") + item("time_limit_number", minutes) +
-                       item("screen_size", "800x600"));
+        return options(item("mark_button", mark) + item("time_limit", "1") +
+                       item("time_limit_number", minutes) + item("screen_size", "800x600"));
     };
     show(f, record("1", "30"));
     QSignalSpy ticks(editor.m_control_mark_button.m_check_box.data(), &QCheckBox::stateChanged);
-    QSignalSpy minutes(editor.m_time_limit_number.m_spin_box.data(), QOverload<int>::of(&QSpinBox::valueChanged));
+    QSignalSpy minutes(editor.m_time_limit_number.m_spin_box.data(),
+                       QOverload<int>::of(&QSpinBox::valueChanged));
     QSignalSpy code(editor.m_cuid.m_line_edit.data(), &QLineEdit::textChanged);
     QSignalSpy size(editor.m_screen_size.m_combo_box.data(),
                     QOverload<int>::of(&QComboBox::currentIndexChanged));
