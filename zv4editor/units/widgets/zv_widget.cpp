@@ -306,6 +306,7 @@ bool zv_widget::sets_whole_value() const
     switch (m_type) {
     case zvw_label:
     case zvw_line_edit:
+    case zvw_text_edit:
     case zvw_spin_box:
     case zvw_check_box:
     case zvw_combo_box:
@@ -332,7 +333,7 @@ void zv_widget::set_simple(const QString& value)
             m_line_edit->setText(value);
         break;
     case zvw_text_edit:
-        if (m_text_edit)
+        if (m_text_edit && m_text_edit->toPlainText() != value)
             m_text_edit->setPlainText(value);
         break;
     case zvw_spin_box:
