@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 
+#include <vector>
+
 using namespace editor_test;
 
 namespace {
@@ -61,6 +63,7 @@ private slots:
     void keeps_frozen_and_previous_versions_quiet();
     void freezes_by_connection_and_user_type_data();
     void freezes_by_connection_and_user_type();
+    void reopening_changes_only_what_differs();
 
 private:
     // Logs on as the given type, shows the content and leaves its next version on display.
@@ -290,6 +293,45 @@ void test_edit_options::freezes_by_connection_and_user_type()
     QCOMPARE(size_tip.contains(f.m_specification.get_string("screen_size_super_user_tooltip")),
              type != user_super_user);
     QVERIFY(size_tip.startsWith(f.m_specification.get_string("screen_size.tool_tip")));
+}
+
+void test_edit_options::reopening_changes_only_what_differs()
+{
+    editor_fixture f;
+    zv_edit& editor = f.editor();
+    const auto record = [](const QString& mark, const QString& minutes, const QString& results) {
+        return options(item("mark_button", mark) + item("time_limit", "1") +
+                       item("time_limit_number", minutes) + item("screen_size", "800x600") +
+                       item("results_template", "0") + item("custom_results_template", results));
+    };
+    show(f, record("1", "30", "<p>Well done</p>"));
+    QSignalSpy ticks(editor.m_control_mark_button.m_check_box.data(), &QCheckBox::stateChanged);
+    QSignalSpy minutes(editor.m_time_limit_number.m_spin_box.data(),
+                       QOverload<int>::of(&QSpinBox::valueChanged));
+    QSignalSpy code(editor.m_cuid.m_line_edit.data(), &QLineEdit::textChanged);
+    QSignalSpy size(editor.m_screen_size.m_combo_box.data(),
+                    QOverload<int>::of(&QComboBox::currentIndexChanged));
+    QSignalSpy results(editor.m_custom_results_template.data(), &QPlainTextEdit::textChanged);
+    const std::vector<QSignalSpy*> spies{&ticks, &minutes, &code, &size, &results};
+
+    // The same values again: no control changes, not even to a cleared value and back.
+    editor.display_versions_and_questions(
+        editor_fixture::content("c-1", {"s-1"}, record("1", "30", "<p>Well done</p>")));
+    for (QSignalSpy* spy : spies)
+        QCOMPARE(spy->count(), 0);
+
+    // A value that differs changes its control once and shows; the others stay as they were.
+    editor.display_versions_and_questions(
+        editor_fixture::content("c-1", {"s-1"}, record("0", "45", "<p>Try again</p>")));
+    QCOMPARE(ticks.count(), 1);
+    QCOMPARE(results.count(), 1);
+    QCOMPARE(minutes.count(), 1);
+    QCOMPARE(code.count(), 0);
+    QCOMPARE(size.count(), 0);
+    QVERIFY(!ticked(editor.m_control_mark_button));
+    QCOMPARE(editor.m_time_limit_number.m_spin_box->value(), 45);
+    QCOMPARE(editor.m_cuid.m_line_edit->text(), QString("ex"));
+    QCOMPARE(editor.m_custom_results_template->toPlainText(), QString("<p>Try again</p>"));
 }
 
 QTEST_MAIN(test_edit_options)

@@ -544,6 +544,8 @@ private:
     void index_unindexed_records();
     void rebuild_style_folder(const zv_string& file, const QString& folder);
     int tab_index_of(QWidget* page) const;
+    // The tab bar repaints on every call: a tab already in the state is left alone.
+    void set_tab_enabled(int index, bool enabled);
     QString question_title() const;
     // Whether a version file name taken from a record or a reply stays inside its folder.
     static bool safe_file_name(const QString& name);

@@ -169,7 +169,9 @@ void zv_edit::fill_version_settings(const QString& record_text)
     set_choice(m_results_template, record.get_string(option("results_template")));
     if (m_custom_results_template) {
         m_custom_results_template->setVisible(number(record, option("results_template")) == 0);
-        m_custom_results_template->setPlainText(record.get_string(option("custom_results_template")));
+        const QString custom = record.get_string(option("custom_results_template"));
+        if (m_custom_results_template->toPlainText() != custom)
+            m_custom_results_template->setPlainText(custom);
     }
     m_visual_appearance_group_box.hide(m_user_type < user_database_manager);
 

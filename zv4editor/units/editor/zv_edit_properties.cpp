@@ -62,8 +62,7 @@ void zv_edit::display_screen_settings(zv_string screen_data)
     }
     if (m_tabs) {
         for (QWidget* page : {m_layout_tab.data(), m_preview_tab.data()})
-            if (tab_index_of(page) >= 0)
-                m_tabs->setTabEnabled(tab_index_of(page), true);
+            set_tab_enabled(tab_index_of(page), true);
     }
     set_undo_and_redo();
     m_updating = was_updating;

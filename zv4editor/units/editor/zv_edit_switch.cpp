@@ -42,13 +42,17 @@ void zv_edit::open_version_tabs()
         return;
     if (m_tabs->currentIndex() != 0)
         m_tabs->setCurrentIndex(0);
-    m_tabs->setTabEnabled(0, true);
+    set_tab_enabled(0, true);
     for (QWidget* page : {m_advanced_tab.data()})
-        if (tab_index_of(page) >= 0)
-            m_tabs->setTabEnabled(tab_index_of(page), true);
+        set_tab_enabled(tab_index_of(page), true);
     for (QWidget* page : {m_layout_tab.data(), m_preview_tab.data()})
-        if (tab_index_of(page) >= 0)
-            m_tabs->setTabEnabled(tab_index_of(page), false);
+        set_tab_enabled(tab_index_of(page), false);
+}
+
+void zv_edit::set_tab_enabled(int index, bool enabled)
+{
+    if (m_tabs && index >= 0 && index < m_tabs->count() && m_tabs->isTabEnabled(index) != enabled)
+        m_tabs->setTabEnabled(index, enabled);
 }
 
 void zv_edit::deselect_all_screens()
@@ -117,7 +121,7 @@ void zv_edit::tree_item_activated(QTreeWidgetItem* item, QTreeWidgetItem* previo
         if (m_tabs->currentIndex() != 0)
             m_tabs->setCurrentIndex(0);
         for (int i = 0; i < m_tabs->count(); ++i)
-            m_tabs->setTabEnabled(i, false);
+            set_tab_enabled(i, false);
         emit msg_display(QString());
         const zv_string version(
             m_content_record.get_string(QStringLiteral("version") + QString::number(row->m_number)));

@@ -42,7 +42,8 @@ void set_flags_in_column(QTableWidget* table, int column, Qt::ItemFlags flags)
 {
     const int rows = table->rowCount();
     for (int row = 0; row < rows; ++row) {
-        if (QTableWidgetItem* item = table->item(row, column))
+        // Each change of flags repaints the table: unchanged ones are left alone.
+        if (QTableWidgetItem* item = table->item(row, column); item && item->flags() != flags)
             item->setFlags(flags);
     }
 }
@@ -288,13 +289,31 @@ void zv_widget::clear_simple()
 
 void zv_widget::set(QString key, QString value, QString element, int count)
 {
-    clear();
+    // A value shown again leaves its control alone, and one that differs changes it once: clearing
+    // first would change it twice, each time with a repaint and a change signal.
+    if (!sets_whole_value())
+        clear();
     if (is_simple_kind())
         set_simple(value);
     else if (is_choice_kind())
         set_choice(value, element);
     else if (is_table_kind())
         set_table(key, value, element, count);
+}
+
+bool zv_widget::sets_whole_value() const
+{
+    switch (m_type) {
+    case zvw_label:
+    case zvw_line_edit:
+    case zvw_text_edit:
+    case zvw_spin_box:
+    case zvw_check_box:
+    case zvw_combo_box:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void zv_widget::set_simple(const QString& value)
@@ -310,11 +329,11 @@ void zv_widget::set_simple(const QString& value)
             m_group_box->setChecked(on);
         break;
     case zvw_line_edit:
-        if (m_line_edit)
+        if (m_line_edit && m_line_edit->text() != value)
             m_line_edit->setText(value);
         break;
     case zvw_text_edit:
-        if (m_text_edit)
+        if (m_text_edit && m_text_edit->toPlainText() != value)
             m_text_edit->setPlainText(value);
         break;
     case zvw_spin_box:
@@ -331,7 +350,7 @@ void zv_widget::set_simple(const QString& value)
         break;
     }
     case zvw_check_box:
-        if (m_check_box)
+        if (m_check_box && m_check_box->checkState() != (on ? Qt::Checked : Qt::Unchecked))
             m_check_box->setCheckState(on ? Qt::Checked : Qt::Unchecked);
         break;
     case zvw_radio_button:

@@ -104,6 +104,8 @@ private:
     void clear_simple();
     void clear_choice();
     void clear_table();
+    // Whether set() alone leaves the control in one state whatever it showed before.
+    bool sets_whole_value() const;
     void set_simple(const QString& value);
     void set_choice(const QString& value, const QString& element);
     void set_table(const QString& key, const QString& value, const QString& element, int count);
