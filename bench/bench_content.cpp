@@ -56,6 +56,36 @@ void log_on_borrowing(benchmark::State& state)
     }
 }
 
+// A content records table of that many records, in a folder of its own.
+struct s_records_table
+{
+    QTemporaryDir folder;
+    zv_table table{nullptr, folder.path() + "/content_records", 100, "co", enc_plain, false};
+
+    explicit s_records_table(int count)
+    {
+        for (const s_content_record_details& content : records(count))
+            table.amend_record(content.record.m_text);
+    }
+};
+
+// The content page shown over such a table; logged on, its listing let finish, where asked.
+struct s_shown_page : s_records_table
+{
+    zv_page_content page{nullptr, QString(), QString()};
+
+    s_shown_page(int count, bool log_on) : s_records_table(count)
+    {
+        page.resize(1100, 800);
+        page.show();
+        if (!log_on)
+            return;
+        page.update_settings(QString(), e_user_type(5), QString(), &table, nullptr, nullptr, nullptr);
+        while (page.listing())
+            QCoreApplication::processEvents();
+    }
+};
+
 // update_settings as a log-on runs it, the page shown: the table read, visibility, borrowing, the lists
 // of the view and access tabs and the first search. The whole log-on is measured until its last slice
 // has run and the rows are painted; or, reading_only, until its search begins (the reading of the
@@ -63,13 +93,9 @@ void log_on_borrowing(benchmark::State& state)
 // finish outside the measure. longest_block_ms is the longest the event loop could not turn meanwhile.
 void log_on_run(benchmark::State& state, bool reading_only)
 {
-    QTemporaryDir folder;
-    zv_table table(nullptr, folder.path() + "/content_records", 100, "co", enc_plain, false);
-    for (const s_content_record_details& content : records(int(state.range(0))))
-        table.amend_record(content.record.m_text);
-    zv_page_content page(nullptr, QString(), QString());
-    page.resize(1100, 800);
-    page.show();
+    s_shown_page shown(int(state.range(0)), false);
+    zv_table& table = shown.table;
+    zv_page_content& page = shown.page;
     QCoreApplication::processEvents();
     int round = 0;
     zv_bench_loop_gaps gaps;
@@ -113,16 +139,8 @@ void log_on_reading(benchmark::State& state)
 // last borrower has borrowed.
 void feed_lender_change(benchmark::State& state)
 {
-    QTemporaryDir folder;
-    zv_table table(nullptr, folder.path() + "/content_records", 100, "co", enc_plain, false);
-    for (const s_content_record_details& content : records(int(state.range(0))))
-        table.amend_record(content.record.m_text);
-    zv_page_content page(nullptr, QString(), QString());
-    page.resize(1100, 800);
-    page.show();
-    page.update_settings(QString(), e_user_type(5), QString(), &table, nullptr, nullptr, nullptr);
-    while (page.listing())
-        QCoreApplication::processEvents();
+    s_shown_page shown(int(state.range(0)), true);
+    zv_page_content& page = shown.page;
     int round = 0;
     zv_bench_loop_gaps gaps;
     for (auto _ : state) {
@@ -184,10 +202,8 @@ public:
 
 void anchor_table_view(benchmark::State& state)
 {
-    QTemporaryDir folder;
-    zv_table table(nullptr, folder.path() + "/content_records", 100, "co", enc_plain, false);
-    for (const s_content_record_details& content : records(int(state.range(0))))
-        table.amend_record(content.record.m_text);
+    s_records_table records_table(int(state.range(0)));
+    zv_table& table = records_table.table;
     anchor_model model;
     QTableView view;
     view.setModel(&model);
@@ -215,16 +231,8 @@ void anchor_table_view(benchmark::State& state)
 // sortItems of the same rows, which a click ran before.
 void header_sort_run(benchmark::State& state, bool anchor)
 {
-    QTemporaryDir folder;
-    zv_table table(nullptr, folder.path() + "/content_records", 100, "co", enc_plain, false);
-    for (const s_content_record_details& content : records(int(state.range(0))))
-        table.amend_record(content.record.m_text);
-    zv_page_content page(nullptr, QString(), QString());
-    page.resize(1100, 800);
-    page.show();
-    page.update_settings(QString(), e_user_type(5), QString(), &table, nullptr, nullptr, nullptr);
-    while (page.listing())
-        QCoreApplication::processEvents();
+    s_shown_page shown(int(state.range(0)), true);
+    zv_page_content& page = shown.page;
     const int column = int(state.range(1));
     QHeaderView* header = page.m_found_table->horizontalHeader();
     zv_bench_loop_gaps gaps;
