@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <utility>
 
 namespace zv_local_message {
@@ -33,30 +34,35 @@ inline QByteArray frame(const QByteArray& cipher_text)
     return frame_head() + cipher_text + frame_tail();
 }
 
+// plain where no part holds what marks it, or else the first of made(1), made(2), ... that none holds.
+template <typename Mark, typename Made>
+QString first_unheld(const QStringList& parts, const QString& plain, Mark mark, Made made)
+{
+    const auto held = [&parts, &mark](const QString& candidate) {
+        const QString text = mark(candidate);
+        return std::any_of(parts.cbegin(), parts.cend(),
+                           [&text](const QString& part) { return part.contains(text); });
+    };
+    if (!held(plain)) {
+        return plain;
+    }
+    for (int n = 1;; ++n) {
+        const QString candidate = made(n);
+        if (!held(candidate)) {
+            return candidate;
+        }
+    }
+}
+
 // A field is "<name>value</name>". A value that holds its own closing tag (a screen file, a record or
 // a style file from outside) goes under its name with a marker, " zvm" and the first number whose
 // closing tag none of its parts holds ("<name zvm1>value</name zvm1>"), so that it arrives whole; every
 // other field is written as it always was. A closing tag has one "<", so it never spans two parts.
 inline QString field_tag(const QString& name, const QStringList& value_parts)
 {
-    const auto held = [&value_parts](const QString& tag) {
-        const QString closing = QLatin1String("</") + tag + QLatin1Char('>');
-        for (const QString& part : value_parts) {
-            if (part.contains(closing)) {
-                return true;
-            }
-        }
-        return false;
-    };
-    if (!held(name)) {
-        return name;
-    }
-    for (int n = 1;; ++n) {
-        const QString tag = name + QLatin1String(" zvm") + QString::number(n);
-        if (!held(tag)) {
-            return tag;
-        }
-    }
+    return first_unheld(
+        value_parts, name, [](const QString& tag) { return QLatin1String("</") + tag + QLatin1Char('>'); },
+        [&name](int n) { return name + QLatin1String(" zvm") + QString::number(n); });
 }
 
 inline void append_field(QString& body, const QString& name, const QString& value)
@@ -126,23 +132,9 @@ inline const QString plain_screen_separator = QStringLiteral("zvv66qk");
 
 inline QString screen_separator(const QStringList& files)
 {
-    const auto held = [&files](const QString& separator) {
-        for (const QString& file : files) {
-            if (file.contains(separator)) {
-                return true;
-            }
-        }
-        return false;
-    };
-    if (!held(plain_screen_separator)) {
-        return plain_screen_separator;
-    }
-    for (int n = 1;; ++n) {
-        const QString separator = plain_screen_separator + QString::number(n) + QLatin1Char('q');
-        if (!held(separator)) {
-            return separator;
-        }
-    }
+    return first_unheld(
+        files, plain_screen_separator, [](const QString& separator) { return separator; },
+        [](int n) { return plain_screen_separator + QString::number(n) + QLatin1Char('q'); });
 }
 
 // What a list with the separator begins with: nothing for the plain one.
