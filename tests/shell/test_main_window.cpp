@@ -1020,8 +1020,9 @@ private slots:
         m_answer = QMessageBox::Yes;
         window->check_for_update();
         QTRY_VERIFY(request.endsWith("\r\n\r\n"));
-        QVERIFY(request.startsWith("GET /ed_version.xml?" + window->m_update.installation_id.m_text.toUtf8() +
-                                   " HTTP/1.1\r\n"));
+        QVERIFY2(request.startsWith("GET /ed_version.xml?" +
+                                    window->m_update.installation_id.m_text.toUtf8() + " HTTP/1.1\r\n"),
+                 request.left(300).constData());
         QVERIFY(request.contains("Host: 127.0.0.1\r\nUser-Agent: zv4editor\r\n"));
         if (asked) {
             QTRY_COMPARE(m_asked.size(), 2); // the question, then the link handed to the desktop
