@@ -813,8 +813,12 @@ void publishing_rows(s_rows& t)
     with(refuses(t, "a tutor of another account uploads over this account's preview", "tut_c",
                  last_part(preview), kept),
          {fixtures, "as|tutor|upload:" + preview, "parts"});
-    with(refuses(t, "a user who may not edit content uploads", "dm_ce", last_part(preview), kept),
-         {fixtures, "parts"});
+    // Parts are held only for who may publish: the first one is refused.
+    with(refuses(t, "a user who may not edit content uploads", "dm_ce",
+                 "<cmd>editor_c_edit_upload_part</cmd><part_number>0</part_number><zv44pack>" +
+                     upload_text(preview) + "</zv44pack>",
+                 kept),
+         {fixtures});
     with(
         refuses(t, "an upload named by a path", "t_a", last_part("../../etc/x"), {"uploaded", "../../etc/x"}),
         {fixtures, "parts"});
