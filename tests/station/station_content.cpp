@@ -202,8 +202,15 @@ QString value_problem(station_server& server, const s_writer& writer, const zv_s
     if (borrow_keys.contains(key) && value != "0" && !value.isEmpty()) {
         if (lends(stored))
             return "A lending record borrows nothing.";
-        if (!lends(zv_string(server.database().record(content_table, value))))
+        const zv_string lender(server.database().record(content_table, value));
+        if (!lends(lender))
             return "The record " + value + " lends nothing.";
+        // A writer borrows only from lenders it may see: up to the learning manager, those of its own
+        // account or of every account.
+        const QStringList owners = items_of(lender.get_string("account_id"), "a");
+        if (writer.type <= 3 && !owners.contains("any_account") &&
+            (writer.own_item.isEmpty() || !owners.contains(writer.user.get_string("account_id"))))
+            return "The record " + value + " lends to another account's records only.";
     }
     return {};
 }

@@ -1041,6 +1041,25 @@ void reach_rows(s_rows& t)
                        users_change("%cand_a%", "user_groups", "<g>%ug_a%</g>"), true),
                  user_a, "<g>%ug_a%</g>"),
           {"w_super", "w_tut_a"}, "%cand_a%");
+    // Borrowing stays within the lenders the writer may see: beyond its account only from type 4 on.
+    auto borrow = [](const QString& lender) {
+        return "<cmd>editor_content_change</cmd>" +
+               change("content", "%cr_4%", "availability_borrow", lender);
+    };
+    const QString other_lends = "change|content_records|%cr_other%|lend_settings|1";
+    with(refuses(t, "tutor borrows another account's lending survey", "t_a", borrow("%cr_other%"),
+                 {"get", "content_records", "%cr_4%"}),
+         {other_lends});
+    with(stores(t.add("database manager borrows another account's lending survey", "dbmanager",
+                      borrow("%cr_other%"), true),
+                {"get", "content_records", "%cr_4%"},
+                "<availability_borrow>%cr_other%</availability_borrow>"),
+         {other_lends});
+    stores(
+        t.add("tutor borrows its account's lending exam", "t_a",
+              "<cmd>editor_content_change</cmd>" + change("content", "%cr_4%", "pass_rules_borrow", "%cr_3%"),
+              true),
+        {"get", "content_records", "%cr_4%"}, "<pass_rules_borrow>%cr_3%</pass_rules_borrow>");
     const QList<QPair<QString, QString>> links = {{"another account's exam", "<c>%cr_other%</c>"},
                                                   {"nothing", "<c>c-unknown</c>"}};
     for (const auto& link : links) {
