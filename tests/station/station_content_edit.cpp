@@ -130,8 +130,10 @@ QList<station_server::reply_frame> create_screen(station_server& server, station
 {
     const zv_string user(server.database().record("users", session.user_zvid));
     const zv_string record(text.get_string("new_screen_data"));
-    const QString zvid = record.get_string("zvid");
-    const QString content_id = record.get_string("content_id");
+    // The screen's own keys, never one nested in its objects.
+    const station_fields fields(record.m_text);
+    const QString zvid = fields.get_string("zvid");
+    const QString content_id = fields.get_string("content_id");
     if (zvid.isEmpty() || record.is_empty())
         return refused(QStringLiteral("A new screen needs its record and its zvid."), screens_table);
     if (zvid != text.get_string("zvid") && !text.get_string("zvid").isEmpty())
