@@ -1448,6 +1448,33 @@ private slots:
         QVERIFY(m_station.command({"user_named", "latecand"}).isEmpty());
     }
 
+    // A tutor moved to another account while logged on hears that account's exams from then on, and no
+    // longer those of the account it logged on in.
+    void pushes_live_exams_by_the_account_as_it_stands()
+    {
+        zv_plain_session tutor;
+        QVERIFY(tutor.open(m_station.address(), m_station.port()));
+        QCOMPARE(tutor.log_on("t_a", "t_a-pass"), QString("log_on_successful"));
+        const QString moved = zv_fixture_zvid("u", number_of("t_a"));
+        QVERIFY(m_station.change_record("users", moved, {"account_id", zv_fixture_zvid("ac", k_account_b)}) >=
+                0);
+        QVERIFY(tutor.settle());
+        tutor.take_pushes();
+        for (const char* candidate : {"cand_a", "cand_b"}) {
+            bool ok = false;
+            m_station.command({"exam_start", zv_fixture_zvid("u", number_of(candidate)), "Algebra"}, &ok);
+            QVERIFY(ok);
+        }
+        QVERIFY(tutor.settle());
+        QStringList exams;
+        for (const QString& push : tutor.take_pushes()) {
+            if (push.contains("live_result_summary_update"))
+                exams << push;
+        }
+        QCOMPARE(exams.size(), 1);
+        QVERIFY(exams.first().contains(zv_fixture_zvid("u", number_of("cand_b"))));
+    }
+
     // A log-on folds the user name as every write stores it.
     void logs_on_under_the_user_name_as_typed()
     {
