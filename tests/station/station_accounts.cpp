@@ -116,7 +116,7 @@ QHash<QString, QString> stored_names(station_server& server)
 }
 
 QList<station_server::reply_frame> accounts_change(station_server& server, station_session& session,
-                                                   const zv_string& text)
+                                                   const station_fields& text)
 {
     const s_writer writer = writer_of(server, session);
     if (!writer.refusal.isEmpty())
@@ -132,9 +132,9 @@ QList<station_server::reply_frame> accounts_change(station_server& server, stati
     QList<s_account_change> accepted;
     for (int i = 0; i < max_blocks; ++i) {
         const QString block_name = "account" + QString::number(i);
-        if (!text.m_text.contains("<" + block_name + ">"))
+        if (!text.contains(block_name))
             break;
-        const zv_string block(text.get_string(block_name));
+        const station_fields block = text.fields(block_name);
         s_account_change change;
         change.zvid = block.get_string("zvid");
         const zv_string stored(server.database().record(accounts_table, change.zvid));
@@ -142,7 +142,7 @@ QList<station_server::reply_frame> accounts_change(station_server& server, stati
             return refused("The station has no account " + change.zvid + ".");
         if (stored.get_int("special", 0) == 1)
             return refused("Special accounts are not changed.");
-        const zv_string data(block.get_string("change_data"));
+        const station_fields data = block.fields("change_data");
         for (const QString& tag : items_of(block.get_string("change_list"), "tag")) {
             if (!text_keys.contains(tag) && !count_keys.contains(tag) && !other_keys.contains(tag))
                 return refused("An account has no key " + tag + ".");
@@ -181,15 +181,15 @@ QList<station_server::reply_frame> accounts_change(station_server& server, stati
 }
 
 QList<station_server::reply_frame> new_accounts(station_server& server, station_session& session,
-                                                const zv_string& text)
+                                                const station_fields& text)
 {
     const s_writer writer = writer_of(server, session);
     if (!writer.refusal.isEmpty())
         return refused(writer.refusal);
     QHash<QString, QString> names = stored_names(server);
     QStringList records;
-    for (const QString& block_text : items_of(text.m_text, "account")) {
-        const zv_string block(block_text);
+    for (const QString& block_text : text.items("account").mid(0, max_blocks)) {
+        const station_fields block(block_text);
         const QString zvid = "ac-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
         QString record = element("zvid", zvid);
         for (const QString& key :

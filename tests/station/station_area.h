@@ -140,6 +140,54 @@ inline QString content_account_refusal(const zv_string& user, const zv_string& c
     return {};
 }
 
+// Why the writer may not name these content records in a linked-content list ("<c>" items; empty when
+// it may): each exists, and up to the learning manager it is content of every account or of the
+// writer's own.
+inline QString content_list_problem(station_server& server, const zv_string& writer, const QString& list)
+{
+    const QStringList contents = items_of(list, QStringLiteral("c"));
+    if (contents.join(QString()).size() + contents.size() * 7 != list.size())
+        return QStringLiteral("The content list is not a list of content records.");
+    const QString own = writer.get_string("account_id");
+    for (const QString& content : contents) {
+        const zv_string record(server.database().record("content_records", content));
+        if (record.is_empty())
+            return QStringLiteral("The content list names an unknown content record.");
+        const QStringList owners = items_of(record.get_string("account_id"), QStringLiteral("a"));
+        if (writer.get_int("user_type", 0) <= 3 && !owners.contains("any_account") &&
+            (own.isEmpty() || !owners.contains(own)))
+            return QStringLiteral("The content list names content of another account.");
+    }
+    return {};
+}
+
+// Why the writer may not put a user into these groups ("<g>" items; empty when it may): each group
+// exists, every account it names serves its users, and up to the learning manager it is a group of
+// every account or of one naming the writer's own account.
+inline QString group_list_problem(station_server& server, const zv_string& writer, const QString& list)
+{
+    const QStringList groups = items_of(list, QStringLiteral("g"));
+    if (groups.join(QString()).size() + groups.size() * 7 != list.size())
+        return QStringLiteral("The group list is not a list of groups.");
+    const QString own = writer.get_string("account_id");
+    for (const QString& group_zvid : groups) {
+        const zv_string group(server.database().record("usergroups", group_zvid));
+        if (group.is_empty())
+            return QStringLiteral("The group list names an unknown group.");
+        const QStringList accounts = items_of(group.get_string("account_id"), QStringLiteral("a"));
+        const bool every_account = accounts == QStringList{QStringLiteral("any_account")};
+        for (const QString& account : accounts) {
+            if (!every_account &&
+                !station_account_serves(zv_string(server.database().record("accounts", account))))
+                return QStringLiteral("The group list names a group of an account that is not active.");
+        }
+        if (writer.get_int("user_type", 0) <= 3 && !every_account &&
+            (own.isEmpty() || !accounts.contains(own)))
+            return QStringLiteral("The group list names a group of another account.");
+    }
+    return {};
+}
+
 // The keys of a content record whose values are records of their own ("<a>" items, groups of
 // settings); every other key holds a plain value.
 inline const QStringList& content_record_keys()

@@ -197,17 +197,26 @@ QString value_problem(station_server& server, const s_writer& writer, const zv_s
     }
     if (key == "cuid" && (!cuid_form(value) || cuid_taken(server, stored.get_string("zvid"), value)))
         return "The content id " + value + " is taken or not up to six small letters and digits.";
+    if (key == "linked_content")
+        return station_area::content_list_problem(server, writer.user, value);
     if (borrow_keys.contains(key) && value != "0" && !value.isEmpty()) {
         if (lends(stored))
             return "A lending record borrows nothing.";
-        if (!lends(zv_string(server.database().record(content_table, value))))
+        const zv_string lender(server.database().record(content_table, value));
+        if (!lends(lender))
             return "The record " + value + " lends nothing.";
+        // A writer borrows only from lenders it may see: up to the learning manager, those of its own
+        // account or of every account.
+        const QStringList owners = items_of(lender.get_string("account_id"), "a");
+        if (writer.type <= 3 && !owners.contains("any_account") &&
+            (writer.own_item.isEmpty() || !owners.contains(writer.user.get_string("account_id"))))
+            return "The record " + value + " lends to another account's records only.";
     }
     return {};
 }
 
 QList<station_server::reply_frame> content_change(station_server& server, station_session& session,
-                                                  const zv_string& text)
+                                                  const station_fields& text)
 {
     const s_writer writer = writer_of(server, session);
     if (!writer.refusal.isEmpty())
@@ -220,9 +229,9 @@ QList<station_server::reply_frame> content_change(station_server& server, statio
     QList<s_content_change> accepted;
     for (int i = 0; i < max_blocks; ++i) {
         const QString block_name = "content" + QString::number(i);
-        if (!text.m_text.contains("<" + block_name + ">"))
+        if (!text.contains(block_name))
             break;
-        const zv_string block(text.get_string(block_name));
+        const station_fields block = text.fields(block_name);
         s_content_change change;
         change.zvid = block.get_string("zvid");
         const zv_string stored(server.database().record(content_table, change.zvid));
@@ -231,7 +240,7 @@ QList<station_server::reply_frame> content_change(station_server& server, statio
         if (writer.type <= 3 &&
             (writer.own_item.isEmpty() || stored.get_string("account_id") != writer.own_item))
             return refused("This user may change only the content of the user's own account.");
-        const zv_string data(block.get_string("change_data"));
+        const station_fields data = block.fields("change_data");
         for (const QString& tag : items_of(block.get_string("change_list"), "tag")) {
             const QString value = data.get_string(tag);
             const QString problem = value_problem(server, writer, stored, tag, value);
@@ -283,40 +292,46 @@ QList<station_server::reply_frame> content_change(station_server& server, statio
 }
 
 QList<station_server::reply_frame> new_content(station_server& server, station_session& session,
-                                               const zv_string& text)
+                                               const station_fields& text)
 {
     const s_writer writer = writer_of(server, session);
     if (!writer.refusal.isEmpty())
         return refused(writer.refusal);
-    zv_string record(text.get_string("new_content"));
-    QList<QPair<QString, QString>> elements;
-    if (record.m_text.size() > station_max_record_value ||
-        !station_top_level_elements(record.m_text, &elements) || elements.isEmpty())
+    const QString given = text.get_string("new_content");
+    const station_fields fields(given);
+    if (given.size() > station_max_record_value || !fields.sound() || fields.elements().isEmpty())
         return refused("A new record is a well-nested record that holds each key once.");
-    const QString account_id = record.get_string("account_id");
+    const QString account_id = fields.get_string("account_id");
     if (writer.type <= 3 && (account_id != writer.own_item || writer.own_item.isEmpty()))
         return refused("This user may create content only in the user's own account.");
-    const long long c_type = record.get_int("c_type", -1);
+    const long long c_type = fields.get_int("c_type", -1);
     if (c_type < 0 || c_type > 4)
         return refused("New content needs one of the five types.");
-    QString name = record.get_string("name").simplified();
+    QString name = fields.get_string("name").simplified();
     if (name.size() < 2 || name.contains('<') || name.contains('>'))
         return refused("A new record needs a plain name of two characters or more.");
     // A new record holds what a change may set, checked the same way; the station gives it its id, its
-    // status and its screen list, and it has published nothing yet.
+    // status and its screen list, and it has published nothing yet. The record is made anew from the
+    // checked elements, so that nothing nested in a value stands for one of its keys.
     static const QStringList station_keys = {"name", "cuid", "first_zv_screen", "status", "screen_list"};
-    for (const auto& element : qAsConst(elements)) {
+    QString kept;
+    for (const auto& element : fields.elements()) {
+        if (!station_keys.contains(element.first))
+            kept += station_protocol::element(element.first, element.second);
+    }
+    const zv_string checked(kept);
+    for (const auto& element : fields.elements()) {
         const QString& key = element.first;
         if (key == "current_version" || key.startsWith("version") || refused_keys.contains(key) ||
             key.contains('.'))
             return refused("A new record does not hold " + key.left(100) + ".");
         if (station_keys.contains(key) || (key == "account_id" && writer.type <= 3))
             continue;
-        const QString problem = value_problem(server, writer, record, key, element.second);
+        const QString problem = value_problem(server, writer, checked, key, element.second);
         if (!problem.isEmpty())
             return refused(problem);
     }
-    const QString first_screen = record.get_string("first_zv_screen");
+    const QString first_screen = fields.get_string("first_zv_screen");
     if (!first_screen.isEmpty()) {
         const QString problem = station_area::screen_record_problem(first_screen);
         if (!problem.isEmpty())
@@ -324,30 +339,27 @@ QList<station_server::reply_frame> new_content(station_server& server, station_s
         if (first_screen.contains("<zvid>") || first_screen.contains("<content_id>"))
             return refused("The first screen gets its zvid and content from the station.");
     }
-    record.remove("screen_list");
     // The station makes the name unique itself.
     const QString base = name;
     for (int n = 2; name_taken(server, QString(), name); ++n)
         name = base + " " + QString::number(n);
-    record.set("name", name);
     // A content id that is taken or malformed is drawn again.
-    if (record.m_text.contains("<cuid>")) {
-        QString cuid = record.get_string("cuid");
+    QString cuid;
+    if (fields.contains("cuid")) {
+        cuid = fields.get_string("cuid");
         while (!cuid_form(cuid) || cuid_taken(server, QString(), cuid))
             cuid = QUuid::createUuid().toString(QUuid::Id128).left(6);
-        record.set("cuid", cuid);
     }
-    zv_string screen(record.get_string("first_zv_screen"));
-    record.remove("first_zv_screen");
-    record.set("zvid", "c-" + QUuid::createUuid().toString(QUuid::WithoutBraces));
-    record.set("status", QStringLiteral("0"));
-    // The first screen becomes a record of its own, which the content lists.
+    zv_string record(element("zvid", "c-" + QUuid::createUuid().toString(QUuid::WithoutBraces)) +
+                     element("name", name) + (fields.contains("cuid") ? element("cuid", cuid) : QString()) +
+                     kept + element("status", QStringLiteral("0")));
+    zv_string screen(first_screen);
     QString screen_zvid;
     if (!screen.is_empty()) {
         screen_zvid = "screen-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
         screen.set("zvid", screen_zvid);
         screen.set("content_id", record.get_string("zvid"));
-        record.set("screen_list", screen_zvid);
+        record.m_text += element("screen_list", screen_zvid);
     }
     const station_change change = server.database().put_record(content_table, record.m_text);
     if (change.log_num < 0)
@@ -369,7 +381,7 @@ QList<station_server::reply_frame> new_content(station_server& server, station_s
 // Who changed which tags of a content record when: for super users and users with the right to see
 // change histories, of records they may see.
 QList<station_server::reply_frame> content_history(station_server& server, station_session& session,
-                                                   const zv_string& text)
+                                                   const station_fields& text)
 {
     const zv_string user(server.database().record("users", session.user_zvid));
     const int type = int(user.get_int("user_type", 0));

@@ -82,15 +82,15 @@ bool template_name_form(const QString& name)
 }
 
 QList<station_server::reply_frame> screen_change(station_server& server, station_session& session,
-                                                 const zv_string& text)
+                                                 const station_fields& text)
 {
     const zv_string user(server.database().record("users", session.user_zvid));
     QList<QPair<QString, QStringList>> accepted;
     for (int n = 0; n < max_blocks; ++n) {
         const QString name = "c_edit" + QString::number(n);
-        if (!text.m_text.contains("<" + name + ">"))
+        if (!text.contains(name))
             break;
-        const zv_string block(text.get_string(name));
+        const station_fields block = text.fields(name);
         const QString zvid = block.get_string("zvid");
         const zv_string screen(server.database().record(screens_table, zvid));
         if (screen.is_empty())
@@ -98,7 +98,7 @@ QList<station_server::reply_frame> screen_change(station_server& server, station
         const QString refusal = screen_refusal(server, user, screen.get_string("content_id"));
         if (!refusal.isEmpty())
             return refused(refusal, screens_table);
-        const zv_string data(block.get_string("change_data"));
+        const station_fields data = block.fields("change_data");
         QStringList pairs;
         const QStringList tags = items_of(block.get_string("change_list"), "tag");
         for (int t = 0; t < qMin(int(tags.size()), max_tags); ++t) {
@@ -126,12 +126,14 @@ QList<station_server::reply_frame> screen_change(station_server& server, station
 
 // A new screen or template: the whole record, stored under its own zvid and pushed as a creation.
 QList<station_server::reply_frame> create_screen(station_server& server, station_session& session,
-                                                 const zv_string& text)
+                                                 const station_fields& text)
 {
     const zv_string user(server.database().record("users", session.user_zvid));
     const zv_string record(text.get_string("new_screen_data"));
-    const QString zvid = record.get_string("zvid");
-    const QString content_id = record.get_string("content_id");
+    // The screen's own keys, never one nested in its objects.
+    const station_fields fields(record.m_text);
+    const QString zvid = fields.get_string("zvid");
+    const QString content_id = fields.get_string("content_id");
     if (zvid.isEmpty() || record.is_empty())
         return refused(QStringLiteral("A new screen needs its record and its zvid."), screens_table);
     if (zvid != text.get_string("zvid") && !text.get_string("zvid").isEmpty())
@@ -158,7 +160,7 @@ QList<station_server::reply_frame> create_screen(station_server& server, station
 // A published version's file, enciphered: its plain text inside the reply would shadow the reply's
 // own fields.
 QList<station_server::reply_frame> content_download(station_server& server, station_session& session,
-                                                    const zv_string& text)
+                                                    const station_fields& text)
 {
     const zv_string user(server.database().record("users", session.user_zvid));
     const QString cid = text.get_string("cid");

@@ -155,11 +155,24 @@ QString station_database::record(const QString& table_name, const QString& zvid)
     return row < 0 ? QString() : table->rows.at(row);
 }
 
+QString station_folded_user_name(const QString& name)
+{
+    return name.simplified().toLower().remove(QLatin1Char(' '));
+}
+
+QString station_folded_password(const QString& password)
+{
+    return password.toLower().remove(QLatin1Char(' '));
+}
+
 QString station_database::user_by_username(const QString& username) const
 {
+    const QString folded = station_folded_user_name(username);
+    if (folded.isEmpty())
+        return {};
     const station_table* users = table("users");
     for (const QString& row : users->rows)
-        if (!row.isEmpty() && zv_string(row).get_string("username") == username)
+        if (!row.isEmpty() && station_folded_user_name(zv_string(row).get_string("username")) == folded)
             return row;
     return {};
 }

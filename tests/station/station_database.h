@@ -66,6 +66,7 @@ public:
     bool has_table(const QString& name) const { return m_tables.contains(name); }
     const station_table* table(const QString& name) const;
     QString record(const QString& table, const QString& zvid) const;
+    // The user of that user name, both folded as station_folded_user_name folds them.
     QString user_by_username(const QString& username) const;
 
     // Each change is logged under the next log number and returned, so that it can be pushed; an
@@ -120,5 +121,10 @@ struct station_fixtures
 {
     explicit station_fixtures(station_database::fixture_hook hook);
 };
+
+// User names are kept and compared in one form: blanks gone, lower case. Passwords are kept as the
+// log-on reads them: lower case, without spaces.
+QString station_folded_user_name(const QString& name);
+QString station_folded_password(const QString& password);
 
 #endif // STATION_DATABASE_H

@@ -187,7 +187,7 @@ QList<station_server::reply_frame> refused(const QString& explanation, const QSt
 }
 
 QList<station_server::reply_frame> settings_change(station_server& server, station_session& session,
-                                                   const zv_string& text)
+                                                   const station_fields& text)
 {
     const zv_string user(server.database().record(QStringLiteral("users"), session.user_zvid));
     const QString username = user.get_string(QStringLiteral("username"));

@@ -61,11 +61,12 @@ zv_string user_of(station_server& server, const QString& zvid)
     return zv_string(server.database().record("users", zvid));
 }
 
-// A session's user may see a record of that account: managers and super users see every account.
+// A session's user may see a record of that account: managers and super users see every account. The
+// user's record as it stands decides, not the account it logged on in.
 bool may_see(station_server& server, const station_session& session, const QString& account_id)
 {
-    return user_of(server, session.user_zvid).get_int("user_type", 0) >= 4 ||
-           session.account_id == account_id;
+    const zv_string user = user_of(server, session.user_zvid);
+    return user.get_int("user_type", 0) >= 4 || user.get_string("account_id") == account_id;
 }
 
 void push_seen(station_server& server, const QString& account_id, const QString& text)
@@ -229,7 +230,7 @@ QList<station_server::reply_frame> refused(const QString& why)
 }
 
 QList<station_server::reply_frame> force(station_server& server, station_session& session,
-                                         const zv_string& text, bool finish)
+                                         const station_fields& text, bool finish)
 {
     const zv_string user = user_of(server, session.user_zvid);
     const long long type = user.get_int("user_type", 0);
@@ -268,7 +269,7 @@ bool super_user(station_server& server, const station_session& session)
 }
 
 QList<station_server::reply_frame> throw_off(station_server& server, station_session& session,
-                                             const zv_string& text)
+                                             const station_fields& text)
 {
     if (!super_user(server, session))
         return refused("Only a super user who may write logs users off the station.");
@@ -293,7 +294,7 @@ QList<station_server::reply_frame> throw_off(station_server& server, station_ses
 }
 
 QList<station_server::reply_frame> reject_message(station_server& server, station_session& session,
-                                                  const zv_string& text)
+                                                  const station_fields& text)
 {
     if (!super_user(server, session))
         return refused("Only a super user who may write sets a server's message.");
@@ -302,20 +303,23 @@ QList<station_server::reply_frame> reject_message(station_server& server, statio
                                    [&id](const home_server& entry) { return entry.id == id; });
     if (!known)
         return refused("There is no server " + id + ".");
-    state().reject_messages.insert(id, text.get_string("no_new_log_ons_msg"));
+    const QString message = text.get_string("no_new_log_ons_msg");
+    if (station_holds_tag(message) || message.size() > station_max_plain_value)
+        return refused("A server's message is plain text.");
+    state().reject_messages.insert(id, message);
     push_status(server);
     return {{reply("command_received")}};
 }
 
 const station_requests home_requests({
     {"send_status_info",
-     [](station_server& server, station_session& session, const zv_string&) {
+     [](station_server& server, station_session& session, const station_fields&) {
          return QList<station_server::reply_frame>{{status_for(server, session)}};
      }},
     {"force_pause", [](station_server& server, station_session& session,
-                       const zv_string& text) { return force(server, session, text, false); }},
+                       const station_fields& text) { return force(server, session, text, false); }},
     {"force_finish", [](station_server& server, station_session& session,
-                        const zv_string& text) { return force(server, session, text, true); }},
+                        const station_fields& text) { return force(server, session, text, true); }},
     {"throw_off_server", throw_off},
     {"set_server_reject_message", reject_message},
 });

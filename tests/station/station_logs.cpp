@@ -4,6 +4,7 @@
 #include "station_logs.h"
 
 #include "station_protocol.h"
+#include "station_rights.h"
 #include "station_server.h"
 #include "zv_string.h"
 
@@ -30,7 +31,7 @@ void append(const QString& day_name, const QString& entry)
 }
 
 QList<station_server::reply_frame> log_request(station_server& server, station_session& session,
-                                               const zv_string& text)
+                                               const station_fields& text)
 {
     const zv_string user(server.database().record(QStringLiteral("users"), session.user_zvid));
     const QString username = user.get_string(QStringLiteral("username"));
@@ -39,7 +40,12 @@ QList<station_server::reply_frame> log_request(station_server& server, station_s
                           QStringLiteral("server logs refused to ") + username);
         return {{error_reply(QStringLiteral("Only super users read the server logs."))}};
     }
-    const QStringList names = text.get_clean_list(QStringLiteral("zvlogs"), QStringLiteral("zvlg55"));
+    const QString log_tag = text.get_string(QStringLiteral("log_tag"));
+    if (station_holds_tag(log_tag))
+        return {{error_reply(QStringLiteral("A log request's tag is plain text."))}};
+    const QStringList names =
+        zv_string(element(QStringLiteral("zvlogs"), text.get_string(QStringLiteral("zvlogs"))))
+            .get_clean_list(QStringLiteral("zvlogs"), QStringLiteral("zvlg55"));
     if (names.size() > k_max_days)
         return {{error_reply(QStringLiteral("A log request names at most 400 days."))}};
     // A day name names a day log, never a path.
@@ -56,7 +62,7 @@ QList<station_server::reply_frame> log_request(station_server& server, station_s
                           QString::number(names.size()) + QStringLiteral(" days"));
     return {{reply(
         QStringLiteral("ed_log_request"),
-        element(QStringLiteral("log_tag"), text.get_string(QStringLiteral("log_tag"))) +
+        element(QStringLiteral("log_tag"), log_tag) +
             element(QStringLiteral("log_file_data"), records.join(QStringLiteral("zv_lgfile_65_zv"))))}};
 }
 

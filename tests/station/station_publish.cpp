@@ -91,11 +91,11 @@ QString field_problem(station_server& server, const zv_string& content, const QS
 }
 
 QList<station_server::reply_frame> new_version_settings(station_server& server, station_session& session,
-                                                        const zv_string& text)
+                                                        const station_fields& text)
 {
-    const zv_string block(text.get_string("content0"));
+    const station_fields block = text.fields("content0");
     const QString zvid = block.get_string("zvid");
-    const zv_string data(block.get_string("change_data"));
+    const station_fields data = block.fields("change_data");
     const QStringList tags = items_of(block.get_string("change_list"), "tag");
     const bool version = tags.contains("current_version");
     const QString feedback = version ? "new_version_feedback" : "new_preview_feedback";

@@ -166,9 +166,19 @@ QString titled(const QString& title, const QString& body)
     return QStringLiteral("<h3>") + title + QStringLiteral("</h3>") + body;
 }
 
-QString percent_text(double value)
+// The share part of whole as a percentage to one decimal, computed in whole numbers so that an exact
+// half of a tenth rounds away from zero (39.65 shows 39.7%, never as the nearest double happens to lie).
+QString percent_text(qint64 part, qint64 whole)
 {
-    return QString::number(value, 'f', 1) + QLatin1Char('%');
+    if (whole < 0) {
+        part = -part;
+        whole = -whole;
+    }
+    const bool negative = part < 0;
+    const qint64 size = negative ? -part : part;
+    const qint64 tenths = (size * 2000 + whole) / (2 * whole);
+    return (negative && tenths > 0 ? QStringLiteral("-") : QString()) + QString::number(tenths / 10) +
+           QLatin1Char('.') + QString::number(tenths % 10) + QLatin1Char('%');
 }
 
 qint64 bar_of(qint64 part, qint64 whole)
@@ -283,11 +293,10 @@ QString group(const zv_string& content, const zv_string& settings,
     QString text;
     const bool scored = n > 0 && available > 0;
     text += line(QStringLiteral("percent_correct"), QString(),
-                 scored ? percent_text(double(gained) * 100.0 / double(available)) : no_figure,
-                 scored ? bar_of(gained, available) : 0, bar_colour);
-    text += line(QStringLiteral("pass_rate"), QString(),
-                 n > 0 ? percent_text(double(passed) * 100.0 / double(n)) : no_figure, bar_of(passed, n),
+                 scored ? percent_text(gained, available) : no_figure, scored ? bar_of(gained, available) : 0,
                  bar_colour);
+    text += line(QStringLiteral("pass_rate"), QString(), n > 0 ? percent_text(passed, n) : no_figure,
+                 bar_of(passed, n), bar_colour);
 
     // Levels the content names, then results at no level, so the shares add up to 100. A content
     // without pass categories sends none, so the panel shows no such heading.
@@ -330,10 +339,9 @@ QString group(const zv_string& content, const zv_string& settings,
     QString screens;
     for (int i = 0; i < category_order.size() && i < screen_category_lines; ++i) {
         const QPair<qint64, qint64> sums = categories.value(category_order.at(i));
-        screens +=
-            line(QStringLiteral("screen_cat"), category_order.at(i),
-                 sums.second > 0 ? percent_text(double(sums.first) * 100.0 / double(sums.second)) : no_figure,
-                 bar_of(sums.first, sums.second), bar_colour);
+        screens += line(QStringLiteral("screen_cat"), category_order.at(i),
+                        sums.second > 0 ? percent_text(sums.first, sums.second) : no_figure,
+                        bar_of(sums.first, sums.second), bar_colour);
     }
     if (!screens.isEmpty())
         text += element(QStringLiteral("screen_categories"), screens);
@@ -512,7 +520,8 @@ QString summary(const zv_string& content, const QList<s_report_result>& results,
                 (versions == 0 ? QStringLiteral(" at the current version")
                                : QStringLiteral(" at every version")) +
                 QStringLiteral(
-                    ": the average score is the marks gained over the marks available; cancelled and "
+                    ": the average score is the marks gained over the marks available, an amended result "
+                    "counting as its amended percentage of its own marks available; cancelled and "
                     "unfinished results are left out.");
             groups +=
                 element(QString::fromLatin1(group_keys[attempts]),
@@ -539,9 +548,9 @@ QString panel_report(const zv_string& content, const QList<s_report_result>& res
         const QString minutes = start.isValid() && end.isValid()
                                     ? QString::number(double(start.secsTo(end)) / 60.0, 'f', 1)
                                     : no_figure;
-        rows << QStringList{
-            shown(name_of(result->user)), time_text(record.get_string(QStringLiteral("start_time"))), minutes,
-            percent_text(double(percent_of(record)) / 100.0), QString::number(level_of(record))};
+        rows << QStringList{shown(name_of(result->user)),
+                            time_text(record.get_string(QStringLiteral("start_time"))), minutes,
+                            percent_text(percent_of(record), bar_full), QString::number(level_of(record))};
     }
     if (rows.isEmpty())
         return QStringLiteral("<p>No results are counted here.</p>");
@@ -620,9 +629,7 @@ QString question_analysis(const zv_string& content, const QList<s_report_result>
             }
             rows << QStringList{
                 QStringLiteral("Screen ") + QString::number(qint64(it.key()) + 1), QString::number(sum.seen),
-                sum.available > 0 ? percent_text(double(sum.gained) * 100.0 / double(sum.available))
-                                  : no_figure,
-                discrimination};
+                sum.available > 0 ? percent_text(sum.gained, sum.available) : no_figure, discrimination};
         }
         QString fragment = QStringLiteral("<p>") + QString::number(seen_by.size()) +
                            QStringLiteral(" results at this version.</p>");
@@ -722,9 +729,7 @@ QString database_analysis(const QList<zv_string>& users, const QSet<QString>& us
     rows << QStringList{QStringLiteral("Results"), QString::number(results)};
     rows << QStringList{QStringLiteral("Content"), QString::number(contents)};
     rows << QStringList{QStringLiteral("Candidates with results"),
-                        per_type[0] > 0
-                            ? percent_text(double(candidates_with_results) * 100.0 / double(per_type[0]))
-                            : no_figure};
+                        per_type[0] > 0 ? percent_text(candidates_with_results, per_type[0]) : no_figure};
     return titled(QStringLiteral("Database analysis"),
                   table({QStringLiteral("What"), QStringLiteral("Number")}, rows));
 }
@@ -743,12 +748,11 @@ QString users_without_results(const QList<zv_string>& users, const QSet<QString>
                                   user.get_string(QStringLiteral("last_name"))),
                             shown(user.get_string(QStringLiteral("username")))};
     }
-    QString text =
-        QStringLiteral("<h3>Users without results</h3><p>Candidates without results: ") +
-        QString::number(rows.size()) + QStringLiteral(" of ") + QString::number(candidates) +
-        QStringLiteral(" (") +
-        (candidates > 0 ? percent_text(double(rows.size()) * 100.0 / double(candidates)) : no_figure) +
-        QStringLiteral(").</p>");
+    QString text = QStringLiteral("<h3>Users without results</h3><p>Candidates without results: ") +
+                   QString::number(rows.size()) + QStringLiteral(" of ") + QString::number(candidates) +
+                   QStringLiteral(" (") +
+                   (candidates > 0 ? percent_text(rows.size(), candidates) : no_figure) +
+                   QStringLiteral(").</p>");
     if (!rows.isEmpty())
         text += table({QStringLiteral("Name"), QStringLiteral("User name")}, rows);
     return text;

@@ -106,14 +106,19 @@ QString threshold_key(const QString& folder, bool panel)
 }
 
 QList<station_server::reply_frame> report_request(station_server& server, station_session& session,
-                                                  const zv_string& text)
+                                                  const station_fields& text)
 {
     const QString folder = text.get_string(QStringLiteral("folder"));
     const QString subject = text.get_string(QStringLiteral("c_zvid"));
     const QString suffix = text.get_string(QStringLiteral("suffix"));
+    const QString target = text.get_string(QStringLiteral("target"));
+    // The reply's structure is the station's own: what it echoes is plain.
+    for (const QString& value : {folder, subject, suffix, target}) {
+        if (station_holds_tag(value) || value.size() > 1000)
+            return {{error_reply(QStringLiteral("A report request names its report in plain words."))}};
+    }
     // The subject is echoed, so a client can tell a late reply from the one it waits for.
-    QString head = element(QStringLiteral("target"), text.get_string(QStringLiteral("target"))) +
-                   element(QStringLiteral("folder"), folder);
+    QString head = element(QStringLiteral("target"), target) + element(QStringLiteral("folder"), folder);
     if (!suffix.isEmpty())
         head += element(QStringLiteral("suffix"), suffix);
     head += element(QStringLiteral("c_zvid"), subject);

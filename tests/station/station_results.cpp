@@ -115,7 +115,7 @@ void push_to_others(station_server& server, const station_session& sender, const
 }
 
 QList<station_server::reply_frame> user_results(station_server& server, station_session& session,
-                                                const zv_string& text)
+                                                const station_fields& text)
 {
     const QString zvid = text.get_string("zvid");
     if (zvid != session.user_zvid && !reaches(server, session, zvid))
@@ -133,7 +133,7 @@ bool may_amend(const zv_string& sender)
 }
 
 QList<station_server::reply_frame> amend(station_server& server, station_session& session,
-                                         const zv_string& text)
+                                         const station_fields& text)
 {
     const QString user = text.get_string("user_id");
     const QString ruid = text.get_string("ruid");
@@ -205,7 +205,7 @@ bool may_cancel(station_server& server, const zv_string& sender, bool cancel)
 }
 
 QList<station_server::reply_frame> cancel_resurrect(station_server& server, station_session& session,
-                                                    const zv_string& text)
+                                                    const station_fields& text)
 {
     const QString user = text.get_string("uzvid");
     const QString ruid = text.get_string("ruid");

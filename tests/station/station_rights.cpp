@@ -2,6 +2,7 @@
 
 #include "zv_string.h"
 
+#include <QDate>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -36,6 +37,17 @@ bool is_restriction(const QString& right)
 }
 
 } // namespace
+
+bool station_account_serves(const zv_string& account)
+{
+    if (account.is_empty() || account.get_int("status", 1) != 1)
+        return false;
+    const QString expiry = account.get_string("expiry");
+    if (expiry.isEmpty())
+        return true;
+    const QDate date = QDate::fromString(expiry, QStringLiteral("yyyyMMdd"));
+    return !date.isValid() || date >= QDate::currentDate();
+}
 
 bool station_read_only(const zv_string& user)
 {

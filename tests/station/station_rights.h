@@ -13,6 +13,10 @@ class zv_string;
 // Whether the user's record forbids every write.
 bool station_read_only(const zv_string& user);
 
+// Whether an account serves its users: status 1 and not expired (an "expiry" date before today; an
+// account without an expiry date never expires).
+bool station_account_serves(const zv_string& account);
+
 // Whether a writer reaches a user for writing, by type and account together: a tutor the candidates of
 // its own account, a learning manager the types 1 to 3 of its own account, a database manager the types
 // 1 to 4 of every account, a super user everyone.

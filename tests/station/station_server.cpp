@@ -1,11 +1,13 @@
 #include "station_server.h"
 
+#include "station_area.h"
 #include "station_protocol.h"
 #include "station_reach.h"
 #include "station_rights.h"
 #include "zv_local_message.h"
 #include "zv_string.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -59,6 +61,28 @@ namespace {
 
 constexpr int upload_part_count = 100;
 constexpr int request_log_cap = 10000;
+
+// The request's own elements; only the creations (one element per record created), the mails (one
+// per user) and the missing data's lists repeat a key.
+station_fields request_fields(const QString& text)
+{
+    static const QHash<QString, QStringList> item_keys = {
+        {QStringLiteral("editor_new_accounts"), {QStringLiteral("account")}},
+        {QStringLiteral("editor_new_users"), {QStringLiteral("user")}},
+        {QStringLiteral("email_user_details"), {QStringLiteral("user")}},
+        {QStringLiteral("editor_new_user_groups"), {QStringLiteral("user_group")}},
+        {QStringLiteral("missing_sync_data"), {QStringLiteral("miss_list")}}};
+    static const QStringList any_items = {QStringLiteral("account"), QStringLiteral("user"),
+                                          QStringLiteral("user_group"), QStringLiteral("miss_list")};
+    station_fields fields(text, any_items);
+    const QStringList own = item_keys.value(fields.get_string(QStringLiteral("cmd")));
+    bool repeats_others = false;
+    for (const QString& key : any_items)
+        repeats_others = repeats_others || (!own.contains(key) && fields.items(key).size() > 1);
+    if (!fields.sound() || !repeats_others)
+        return fields;
+    return station_fields(text, own);
+}
 
 const QStringList refusals = {"log_on_failed_account_inactive",
                               "log_on_failed_user_inactive",
@@ -125,7 +149,9 @@ station_server::station_server(const QString& db_name, bool fixtures, QObject* p
                   {"warning_explanation", "The stand-in station was told to warn."},
                   {"warning_notify", "users"},
                   {"receive_total_bytes", QString::number(receive_total_cap)},
-                  {"idle_ms", "600000"}};
+                  {"idle_ms", "600000"},
+                  {"upload_session_bytes", QString::number(upload_session_cap)},
+                  {"upload_total_bytes", QString::number(upload_total_cap)}};
     connect(m_server, &QTcpServer::newConnection, this, &station_server::accept);
     m_idle_timer = new QTimer(this);
     connect(m_idle_timer, &QTimer::timeout, this, &station_server::close_idle);
@@ -226,8 +252,18 @@ void station_server::handle_request(QTcpSocket* socket, const QByteArray& reques
     else
         text = m_cipher.decrypt_to_string(body);
 
-    const zv_string message(text);
-    const QString cmd = message.get_string("cmd");
+    // Before the session keys, the client puts a random run of letters and digits ahead of the request.
+    QString own_text = text;
+    if (!plain && !session) {
+        int start = 0;
+        while (start < own_text.size() && own_text.at(start).isLetterOrNumber() &&
+               own_text.at(start).unicode() < 128)
+            ++start;
+        own_text.remove(0, start);
+    }
+    const station_fields message = request_fields(own_text);
+    // An unsound request is refused by answer(); its word is still logged.
+    const QString cmd = message.sound() ? message.get_string("cmd") : zv_string(text).get_string("cmd");
     if (m_requests.size() >= request_log_cap)
         m_requests.removeFirst();
     m_requests << cmd;
@@ -241,7 +277,15 @@ void station_server::handle_request(QTcpSocket* socket, const QByteArray& reques
         keys = *session;
     }
     const QString mode = take_mode(cmd);
-    QList<reply_frame> replies = answer(socket, session, cmd, message, plain);
+    // A forced refusal is a refusal: the request is not carried out.
+    const bool forced_refusal = mode == "error" || mode == "warning";
+    QList<reply_frame> replies;
+    if (!forced_refusal && replayed_log_on(body, cmd, plain || session)) {
+        emit event("refused replayed_log_on");
+        replies = {{reply("log_on_failed"), true}};
+    } else if (!forced_refusal) {
+        replies = answer(socket, session, cmd, message, plain);
+    }
     if (mode == "error") {
         replies = {{error_reply(setting("error_explanation")), keys.id.isEmpty()}};
     } else if (mode == "warning") {
@@ -266,6 +310,22 @@ void station_server::handle_request(QTcpSocket* socket, const QByteArray& reques
     deliver(socket, bytes, mode);
 }
 
+bool station_server::replayed_log_on(const QByteArray& body, const QString& cmd, bool keyed)
+{
+    // An enciphered log-on carries no time of its own, so every one is remembered; its random prefix
+    // makes each one the client sends unlike the last. Plain log-ons are tests' own and not kept.
+    if (keyed || (cmd != "database_log_on" && cmd != "server_log_on"))
+        return false;
+    const QByteArray digest = QCryptographicHash::hash(body, QCryptographicHash::Sha256);
+    if (m_seen_log_ons.contains(digest))
+        return true;
+    m_seen_log_ons.insert(digest);
+    m_seen_log_on_order.append(digest);
+    if (m_seen_log_on_order.size() > seen_log_on_cap)
+        m_seen_log_ons.remove(m_seen_log_on_order.takeFirst());
+    return false;
+}
+
 QByteArray station_server::frame(const reply_frame& reply, const station_session* session, bool plain)
 {
     const QByteArray inner = (body_open + reply.text.toUtf8() + body_close);
@@ -280,9 +340,16 @@ QByteArray station_server::frame(const reply_frame& reply, const station_session
 }
 
 QList<station_server::reply_frame> station_server::answer(QTcpSocket* socket, station_session* session,
-                                                          const QString& cmd, const zv_string& text,
+                                                          const QString& cmd, const station_fields& text,
                                                           bool plain)
 {
+    // Every request is read as a structure before anything else looks at it.
+    if (!text.sound()) {
+        emit event("refused malformed_request");
+        if (cmd == "database_log_on" || cmd == "server_log_on")
+            return {{reply("log_on_failed"), true}};
+        return {{error_reply(text.problem()), !session}};
+    }
     if (cmd == "database_log_on" || cmd == "server_log_on")
         return log_on(socket, cmd, text, plain);
     if (!session)
@@ -305,12 +372,14 @@ QList<station_server::reply_frame> station_server::answer(QTcpSocket* socket, st
                                       : form_name == "base64" ? station_row_form::base64
                                       : form_name == "cipher" ? station_row_form::cipher
                                                               : station_row_form::mixed;
-        const bool with_content_edit = text.get_string("sync_edit_data") != "0";
+        // The client sends its sync positions and this choice inside "editor_sync_data".
+        const zv_string sync_data(text.get_string("editor_sync_data"));
+        const bool with_content_edit = sync_data.get_string("sync_edit_data") != "0";
         const station_viewer viewer = viewer_of(*session);
-        session->packs = cmd == "send_whole_database"
-                             ? m_database.whole_packages(with_content_edit, pack_bytes, form, &viewer)
-                             : m_database.sync_packages(zv_string(text.get_string("editor_sync_data")),
-                                                        with_content_edit, pack_bytes, form, &viewer);
+        session->packs =
+            cmd == "send_whole_database"
+                ? m_database.whole_packages(with_content_edit, pack_bytes, form, &viewer)
+                : m_database.sync_packages(sync_data, with_content_edit, pack_bytes, form, &viewer);
         return {{reply("sync_request_being_prepared")},
                 {reply("download_packets_available",
                        element("number_of_packs", QString::number(session->packs.size())))}};
@@ -324,7 +393,10 @@ QList<station_server::reply_frame> station_server::answer(QTcpSocket* socket, st
     }
     if (cmd == "missing_sync_data") {
         const station_viewer viewer = viewer_of(*session);
-        return {{reply("sync_missing_data", m_database.missing_chunks(text, &viewer))}};
+        QString lists;
+        for (const QString& list : text.items("miss_list"))
+            lists += element("miss_list", list);
+        return {{reply("sync_missing_data", m_database.missing_chunks(zv_string(lists), &viewer))}};
     }
     if (cmd == "editor_c_edit_upload_part")
         return {{upload_part(*session, text)}};
@@ -335,7 +407,7 @@ QList<station_server::reply_frame> station_server::answer(QTcpSocket* socket, st
 }
 
 QList<station_server::reply_frame> station_server::log_on(QTcpSocket* socket, const QString& cmd,
-                                                          const zv_string& text, bool plain)
+                                                          const station_fields& text, bool plain)
 {
     auto refused = [](const QString& refusal) { return QList<reply_frame>{{reply(refusal), true}}; };
     if (!m_refuse_next.isEmpty()) {
@@ -348,14 +420,14 @@ QList<station_server::reply_frame> station_server::log_on(QTcpSocket* socket, co
 
     const zv_string user(m_database.user_by_username(text.get_string("username")));
     // The editor keeps passwords folded (lower case, no spaces), so the one given is folded alike.
-    const QString given = text.get_string("password").toLower().remove(QLatin1Char(' '));
+    const QString given = station_folded_password(text.get_string("password"));
     if (user.is_empty() || given.isEmpty() || user.get_string("password") != given)
         return refused("log_on_failed");
     if (user.get_int("status", 1) != 1)
         return refused("log_on_failed_user_inactive");
     const QString account_id = user.get_string("account_id");
     const zv_string account(m_database.record("accounts", account_id));
-    if (!account_id.isEmpty() && (account.is_empty() || account.get_int("status", 1) != 1))
+    if (!account_id.isEmpty() && !station_account_serves(account))
         return refused("log_on_failed_account_inactive");
     const long long user_type = user.get_int("user_type");
     // The editor is for staff; support mode is for super users only.
@@ -415,15 +487,37 @@ QList<station_server::reply_frame> station_server::log_on(QTcpSocket* socket, co
     return {{reply("log_on_successful", answer), true}};
 }
 
-QString station_server::upload_part(station_session& session, const zv_string& text)
+QString station_server::upload_part(station_session& session, const station_fields& text)
 {
-    if (station_read_only(zv_string(m_database.record("users", session.user_zvid))))
+    const zv_string user(m_database.record("users", session.user_zvid));
+    if (station_read_only(user))
         return error_reply("A read-only user uploads nothing.");
+    // Only who may publish holds parts at all; which content the upload is for shows at its end.
+    const QString writer_refusal = station_area::content_writer_refusal(*this, user);
+    if (!writer_refusal.isEmpty())
+        return error_reply(writer_refusal);
     const long long number = text.get_int("part_number", -1);
     if (number < 0 || number >= upload_part_count)
         return error_reply("The upload part number " + text.get_string("part_number") +
                            " is not one of 0 to 99.");
-    session.upload_parts[int(number)] = text.get_string("zv44pack");
+    // The parts held count against the session's bound and the bound over every session.
+    const QString part = text.get_string("zv44pack");
+    const qint64 replaced = session.upload_parts.at(int(number)).size();
+    qint64 held_here = 0;
+    for (const QString& held : qAsConst(session.upload_parts))
+        held_here += held.size();
+    qint64 held_all = 0;
+    for (const station_session& other : qAsConst(m_sessions))
+        for (const QString& held : other.upload_parts)
+            held_all += held.size();
+    if (held_here - replaced + part.size() > setting("upload_session_bytes").toLongLong() ||
+        held_all - replaced + part.size() > setting("upload_total_bytes").toLongLong()) {
+        session.upload_parts.fill(QString());
+        session.upload_received.fill(false);
+        emit event("refused upload_bound");
+        return error_reply("The upload is larger than the station takes; nothing is kept.");
+    }
+    session.upload_parts[int(number)] = part;
     session.upload_received[int(number)] = true;
     // The last part ends the upload: its acknowledgement says the upload is kept, so an upload with
     // parts missing (its last part sent again after a refusal, or alone) is refused and started afresh.
@@ -476,8 +570,8 @@ QString station_server::inactive_refusal(const station_session& session) const
         return QStringLiteral("The user of this session is not active.");
     const QString account_id = user.get_string("account_id");
     const zv_string account(m_database.record("accounts", account_id));
-    if (!account_id.isEmpty() && (account.is_empty() || account.get_int("status", 1) != 1))
-        return QStringLiteral("The account of this session's user is not active.");
+    if (!account_id.isEmpty() && !station_account_serves(account))
+        return QStringLiteral("The account of this session's user is not active or has expired.");
     return {};
 }
 

@@ -5,6 +5,7 @@
 #define STATION_SERVER_H
 
 #include "station_database.h"
+#include "station_fields.h"
 #include "station_reach.h"
 #include "zv_encrypt.h"
 
@@ -13,6 +14,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QVector>
 
@@ -52,7 +54,7 @@ public:
     // A request that the station answers in a file of its own (station_<area>.cpp), registered there
     // through a station_requests object; it runs only inside a session.
     using request_handler = std::function<QList<reply_frame>(station_server& server, station_session& session,
-                                                             const zv_string& text)>;
+                                                             const station_fields& text)>;
     static QHash<QString, request_handler>& request_handlers();
     // A control command that an area's file adds (see station_controls); words[0] is the command.
     using control_handler =
@@ -64,6 +66,11 @@ public:
     // passes it. A connection that sends nothing for the setting `idle_ms` is closed.
     static constexpr int receive_cap = 64 * 1024 * 1024;
     static constexpr qint64 receive_total_cap = 256LL * 1024 * 1024;
+    // Upload parts held (in characters): the settings `upload_session_bytes` per session and
+    // `upload_total_bytes` over all sessions, these unless set. A part past either drops the
+    // session's upload.
+    static constexpr qint64 upload_session_cap = 128LL * 1024 * 1024;
+    static constexpr qint64 upload_total_cap = 256LL * 1024 * 1024;
 
     station_server(const QString& db_name, bool fixtures, QObject* parent = nullptr);
 
@@ -112,9 +119,9 @@ private slots:
 private:
     void handle_request(QTcpSocket* socket, const QByteArray& request);
     QList<reply_frame> answer(QTcpSocket* socket, station_session* session, const QString& cmd,
-                              const zv_string& text, bool plain);
-    QList<reply_frame> log_on(QTcpSocket* socket, const QString& cmd, const zv_string& text, bool plain);
-    QString upload_part(station_session& session, const zv_string& text);
+                              const station_fields& text, bool plain);
+    QList<reply_frame> log_on(QTcpSocket* socket, const QString& cmd, const station_fields& text, bool plain);
+    QString upload_part(station_session& session, const station_fields& text);
     QByteArray frame(const reply_frame& reply, const station_session* session, bool plain);
     // The misbehaviour for this request, counted off; "normal" when none applies.
     QString take_mode(const QString& cmd);
@@ -124,6 +131,11 @@ private:
     // Writes at once, or behind a reply that is still being written.
     void write_in_turn(QTcpSocket* socket, const QByteArray& bytes);
     int logged_on_count(const QString& account_id) const;
+    // Whether an enciphered log-on body came before; remembers it when it did not.
+    bool replayed_log_on(const QByteArray& body, const QString& cmd, bool keyed);
+    static constexpr int seen_log_on_cap = 100000;
+    QSet<QByteArray> m_seen_log_ons;
+    QList<QByteArray> m_seen_log_on_order;
     // Why the session's user may no longer be served (empty while user and account are active).
     QString inactive_refusal(const station_session& session) const;
 

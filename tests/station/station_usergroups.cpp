@@ -117,20 +117,8 @@ QString value_problem(station_server& server, const s_writer& writer, const QStr
                 return "The account list names an unknown account or mixes every account with others.";
         }
     }
-    if (key == "linked_content") {
-        const QStringList contents = items_of(value, "c");
-        if (contents.join(QString()).size() + contents.size() * 7 != value.size())
-            return "The content list is not a list of content records.";
-        for (const QString& content : contents) {
-            const zv_string record(server.database().record("content_records", content));
-            if (record.is_empty())
-                return "The content list names an unknown content record.";
-            const QStringList owners = items_of(record.get_string("account_id"), "a");
-            if (writer.type <= 3 && !owners.contains("any_account") &&
-                !owners.contains(writer.user.get_string("account_id")))
-                return "The content list names content of another account.";
-        }
-    }
+    if (key == "linked_content")
+        return station_area::content_list_problem(server, writer.user, value);
     return {};
 }
 
@@ -140,7 +128,7 @@ QList<station_server::reply_frame> refused(const QString& explanation)
 }
 
 QList<station_server::reply_frame> groups_change(station_server& server, station_session& session,
-                                                 const zv_string& text)
+                                                 const station_fields& text)
 {
     const s_writer writer = writer_of(server, session);
     if (!writer.refusal.isEmpty())
@@ -154,9 +142,9 @@ QList<station_server::reply_frame> groups_change(station_server& server, station
     QList<s_group_change> accepted;
     for (int i = 0; i < max_blocks; ++i) {
         const QString block_name = "group" + QString::number(i);
-        if (!text.m_text.contains("<" + block_name + ">"))
+        if (!text.contains(block_name))
             break;
-        const zv_string block(text.get_string(block_name));
+        const station_fields block = text.fields(block_name);
         s_group_change change;
         change.zvid = block.get_string("zvid");
         const zv_string stored(server.database().record(groups_table, change.zvid));
@@ -165,7 +153,7 @@ QList<station_server::reply_frame> groups_change(station_server& server, station
         if (writer.type <= 3 &&
             (writer.own_item.isEmpty() || stored.get_string("account_id") != writer.own_item))
             return refused("This user may change only the groups of the user's own account.");
-        const zv_string data(block.get_string("change_data"));
+        const station_fields data = block.fields("change_data");
         for (const QString& tag : items_of(block.get_string("change_list"), "tag")) {
             if (!group_keys.contains(tag))
                 return refused("A user group has no key " + tag + ".");
@@ -195,14 +183,15 @@ QList<station_server::reply_frame> groups_change(station_server& server, station
 }
 
 QList<station_server::reply_frame> new_groups(station_server& server, station_session& session,
-                                              const zv_string& text)
+                                              const station_fields& text)
 {
     const s_writer writer = writer_of(server, session);
     if (!writer.refusal.isEmpty())
         return refused(writer.refusal);
     QStringList records;
-    for (const QString& block_text : items_of(text.m_text, "user_group")) {
-        const zv_string block(block_text);
+    const QStringList blocks = text.items("user_group");
+    for (const QString& block_text : blocks.mid(0, station_area::max_blocks)) {
+        const station_fields block(block_text);
         const QString account_id = block.get_string("account_id");
         if (writer.type <= 3 && account_id != writer.own_item)
             return refused("This user may create groups only in the user's own account.");
@@ -226,14 +215,14 @@ QList<station_server::reply_frame> new_groups(station_server& server, station_se
     push_later(server, groups_table, changes);
     // One command creates at most max_blocks groups, the first ones; the reply says how many it took
     // and how many it left, so that the page keeps the rows not created.
-    const int sent = int(text.m_text.count(QStringLiteral("<user_group>")));
+    const int sent = int(blocks.size());
     return {{reply("db_user_groups_created",
                    element("group_counter", QString::number(changes.size())) +
                        element("groups_not_created", QString::number(qMax(0, sent - int(changes.size())))))}};
 }
 
 QList<station_server::reply_frame> change_history(station_server& server, station_session& session,
-                                                  const zv_string& text)
+                                                  const station_fields& text)
 {
     const auto other = station_history_requests().constFind(text.get_string("type"));
     if (other != station_history_requests().constEnd())

@@ -92,6 +92,10 @@ QString value_problem(station_server& server, const s_sender& sender, const zv_s
     if (!station_user_list_tag(key).isEmpty()) {
         if (!station_plain_items(value, station_user_list_tag(key)))
             return "The " + key + " is not a list of plain items.";
+        if (key == "user_groups")
+            return station_area::group_list_problem(server, sender.user, value);
+        if (key == "linked_content")
+            return station_area::content_list_problem(server, sender.user, value);
         return {};
     }
     if (station_holds_tag(value))
@@ -171,7 +175,7 @@ void push_later(station_server& server, const QList<station_change>& changes)
 }
 
 QList<station_server::reply_frame> users_change(station_server& server, station_session& session,
-                                                const zv_string& text)
+                                                const station_fields& text)
 {
     const s_sender sender = sender_of(server, session);
     if (!sender.refusal.isEmpty())
@@ -185,9 +189,9 @@ QList<station_server::reply_frame> users_change(station_server& server, station_
     QList<s_user_change> accepted;
     for (int i = 0; i < max_blocks; ++i) {
         const QString block_name = "user" + QString::number(i);
-        if (!text.m_text.contains("<" + block_name + ">"))
+        if (!text.contains(block_name))
             break;
-        const zv_string block(text.get_string(block_name));
+        const station_fields block = text.fields(block_name);
         s_user_change change;
         change.zvid = block.get_string("zvid");
         const zv_string target(server.database().record(users_table, change.zvid));
@@ -197,13 +201,17 @@ QList<station_server::reply_frame> users_change(station_server& server, station_
             return refused("Nobody changes their own record on the users page.");
         if (!station_user_reaches(sender.user, target))
             return refused("This user is out of the sender's reach.");
-        const zv_string data(block.get_string("change_data"));
+        const station_fields data = block.fields("change_data");
         QSet<QString> seen;
         for (const QString& tag : items_of(block.get_string("change_list"), "tag")) {
             if (seen.contains(tag))
                 continue;
             seen.insert(tag);
-            const QString value = data.get_string(tag);
+            // User names and passwords are kept folded, as the log-on reads them.
+            const QString given = data.get_string(tag);
+            const QString value = tag == "username"   ? station_folded_user_name(given)
+                                  : tag == "password" ? station_folded_password(given)
+                                                      : given;
             if (tag == "edit_rs" || tag.startsWith("edit_rs.")) {
                 const QString problem = rights_problem(sender, target, tag, value, change.pairs);
                 if (!problem.isEmpty())

@@ -82,7 +82,7 @@ int user_count(station_server& server, const QString& account_id)
 }
 
 QList<station_server::reply_frame> new_users(station_server& server, station_session& session,
-                                             const zv_string& text)
+                                             const station_fields& text)
 {
     const s_creator creator = creator_of(server, session);
     if (!creator.refusal.isEmpty())
@@ -90,10 +90,10 @@ QList<station_server::reply_frame> new_users(station_server& server, station_ses
     if (creator.type < 5 && granted(creator.user, "cannot_create_users"))
         return refused("This user may not create users.", users_table);
 
-    const QStringList blocks = items_of(text.m_text, "user");
+    const QStringList blocks = text.items("user").mid(0, max_blocks);
     // Whole-command refusals first: nothing is created when any block asks for what the sender may not.
     for (const QString& block_text : blocks) {
-        const zv_string block(block_text);
+        const station_fields block(block_text);
         const int type = int(block.get_int("user_type", 0));
         if (!within_user_reach(creator.type, type))
             return refused("A user of this type may not create a user of type " +
@@ -117,6 +117,17 @@ QList<station_server::reply_frame> new_users(station_server& server, station_ses
             if (!problem.isEmpty())
                 return refused(problem, users_table);
         }
+        // Groups and linked content beyond the template's own lie within the creator's reach.
+        for (const QString& key : {QStringLiteral("user_groups"), QStringLiteral("linked_content")}) {
+            const QString value = block.get_string(key);
+            if (value.isEmpty() || value == type_template.get_string(key))
+                continue;
+            const QString problem = key == "user_groups"
+                                        ? station_area::group_list_problem(server, creator.user, value)
+                                        : station_area::content_list_problem(server, creator.user, value);
+            if (!problem.isEmpty())
+                return refused(problem, users_table);
+        }
     }
 
     const zv_string settings(server.database().settings());
@@ -127,8 +138,8 @@ QList<station_server::reply_frame> new_users(station_server& server, station_ses
     QString left_out;
     QList<station_change> changes;
     for (const QString& block_text : blocks) {
-        const zv_string block(block_text);
-        const QString username = block.get_string("username").simplified().toLower().remove(' ');
+        const station_fields block(block_text);
+        const QString username = station_folded_user_name(block.get_string("username"));
         const QString account_id = block.get_string("account_id");
         const zv_string account(server.database().record("accounts", account_id));
         if (!account_users.contains(account_id))
@@ -156,7 +167,9 @@ QList<station_server::reply_frame> new_users(station_server& server, station_ses
         taken.insert(username);
         QString record = item("zvid", "u-" + QUuid::createUuid().toString(QUuid::WithoutBraces));
         for (const QString& key : typed_keys)
-            record += item(key, key == "username" ? username : block.get_string(key).simplified());
+            record += item(key, key == "username"   ? username
+                                : key == "password" ? station_folded_password(block.get_string(key))
+                                                    : block.get_string(key).simplified());
         for (const QString& key : template_keys)
             record += item(key, block.get_string(key));
         record += item("regdate", QDateTime::currentDateTime().toString("yyyyMMdd"));
@@ -181,7 +194,7 @@ QStringList& outbox()
 }
 
 QList<station_server::reply_frame> email_details(station_server& server, station_session& session,
-                                                 const zv_string& text)
+                                                 const station_fields& text)
 {
     const s_creator sender = creator_of(server, session);
     if (!sender.refusal.isEmpty())
@@ -190,8 +203,8 @@ QList<station_server::reply_frame> email_details(station_server& server, station
         return address.contains('@') && address.contains('.') && !station_holds_tag(address);
     };
     QStringList mails;
-    for (const QString& block_text : items_of(text.m_text, "user")) {
-        const zv_string block(block_text);
+    for (const QString& block_text : text.items("user")) {
+        const station_fields block(block_text);
         const zv_string user(server.database().user_by_username(block.get_string("username")));
         if (user.is_empty() || !station_user_reaches(sender.user, user) ||
             user.get_string("zvid") == session.user_zvid)
@@ -212,7 +225,7 @@ QList<station_server::reply_frame> email_details(station_server& server, station
 }
 
 QList<station_server::reply_frame> user_activity(station_server& server, station_session& session,
-                                                 const zv_string& text)
+                                                 const station_fields& text)
 {
     const zv_string user(server.database().record(users_table, session.user_zvid));
     const int type = int(user.get_int("user_type", 0));

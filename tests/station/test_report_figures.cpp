@@ -85,6 +85,8 @@ private slots:
     void shares_add_up_to_a_hundred();
     void shows_a_dash_where_nothing_can_be_computed();
     void sums_beyond_32_bits_and_keeps_negative_figures();
+    void rounds_exact_halves_from_the_hundredths_data();
+    void rounds_exact_halves_from_the_hundredths();
     void analyses_screens_in_screen_order_without_spread();
     void sends_names_as_stored_and_escapes_user_text_in_reports();
 };
@@ -258,6 +260,29 @@ void test_report_figures::sums_beyond_32_bits_and_keeps_negative_figures()
         group(station_report_figures::summary(exam(), {result("u-1", "r-1", {-500}, {1000})}, zv_string()));
     QCOMPARE(negative.get_string("percent_correct.figure"), QString("-50.0%"));
     QCOMPARE(negative.get_string("percent_correct.bar"), QString("0"));
+}
+
+// A percentage that ends in an exact half of a tenth rounds up, whichever side of the half the nearest
+// binary double lies.
+void test_report_figures::rounds_exact_halves_from_the_hundredths_data()
+{
+    QTest::addColumn<qint64>("score");
+    QTest::addColumn<QString>("figure");
+    QTest::newRow("39.65") << qint64(3965) << "39.7%";
+    QTest::newRow("68.05") << qint64(6805) << "68.1%";
+    QTest::newRow("10.05") << qint64(1005) << "10.1%";
+    QTest::newRow("below a half") << qint64(3964) << "39.6%";
+    QTest::newRow("a whole tenth") << qint64(3960) << "39.6%";
+    QTest::newRow("negative half") << qint64(-3965) << "-39.7%";
+}
+
+void test_report_figures::rounds_exact_halves_from_the_hundredths()
+{
+    QFETCH(qint64, score);
+    QFETCH(QString, figure);
+    const zv_string all =
+        group(station_report_figures::summary(exam(), {result("u-1", "r-1", {score}, {10000})}, zv_string()));
+    QCOMPARE(all.get_string("percent_correct.figure"), figure);
 }
 
 void test_report_figures::analyses_screens_in_screen_order_without_spread()

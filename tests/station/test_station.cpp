@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QTcpSocket>
+#include <QUuid>
 #include <QtTest>
 
 namespace {
@@ -34,7 +35,11 @@ public:
         else if (m_keys_set)
             body = m_cipher.encrypt(text.toUtf8(), m_key_a, m_key_b);
         else
-            body = m_cipher.encrypt_string("k3yprefix" + text).toUtf8();
+            body = m_cipher
+                       .encrypt_string(
+                           (prefix.isEmpty() ? "k3y" + QUuid::createUuid().toString(QUuid::Id128) : prefix) +
+                           text)
+                       .toUtf8();
         m_socket.write(
             "POST /zv_station.zv HTTP/1.1\r\nHost: " + m_socket.peerName().toUtf8() +
             "\r\nUser-Agent: Zovira-Editor-4.0 <agent_type>zv_editor</agent_type><platform>1</platform>\r\n"
@@ -80,6 +85,8 @@ public:
         return answer.get_string("cmd") == "log_on_successful";
     }
 
+    // What goes ahead of a request before the session keys: a fresh random run unless set.
+    QString prefix;
     QTcpSocket m_socket;
     QByteArray m_buffer;
     QByteArray m_session;
@@ -308,6 +315,20 @@ private slots:
         QVERIFY(second.log_on("tutor", "tutor-pass"));
         QCOMPARE(first.replies(1).value(0).get_string("cmd"), QString("logged_on_elsewhere"));
         QCOMPARE(m_station.session_count(), 1);
+    }
+
+    // An enciphered log-on sent again byte for byte on another connection opens no second session, and
+    // the first goes on.
+    void refuses_a_replayed_log_on()
+    {
+        raw_client first(m_cipher);
+        raw_client replay(m_cipher);
+        first.prefix = replay.prefix = QStringLiteral("k3yprefix");
+        QVERIFY(first.open(m_station) && replay.open(m_station));
+        QVERIFY(first.log_on("tutor", "tutor-pass"));
+        QVERIFY(!replay.log_on("tutor", "tutor-pass"));
+        QCOMPARE(m_station.session_count(), 1);
+        QCOMPARE(first.reply("<cmd>stay_alive</cmd>").get_string("cmd"), QString("stay_alive_acknowleged"));
     }
 
     // A record whose typed text holds the row separator comes as one row, whatever the rows' form.

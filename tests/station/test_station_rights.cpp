@@ -15,9 +15,11 @@
 namespace {
 
 constexpr int k_account_a = 1;
-constexpr int k_account_b = 3;  // the small account: one user logged on at a time
-constexpr int k_account_c = 5;  // an active account of its own
-constexpr int k_no_account = 0; // a record without an account_id
+constexpr int k_account_b = 3;         // the small account: one user logged on at a time
+constexpr int k_account_c = 5;         // an active account of its own
+constexpr int k_no_account = 0;        // a record without an account_id
+constexpr int k_account_expired = 20;  // expired yesterday
+constexpr int k_account_expiring = 21; // expires today
 
 struct s_fixture_user
 {
@@ -53,6 +55,8 @@ const s_fixture_user fixture_users[] = {
     {120, "w_super", 5, k_account_a, ""},
     {121, "w_tut_a", 2, k_account_a, ""},
     {122, "w_tut_b", 2, k_account_b, ""},
+    {123, "t_expired", 2, k_account_expired, ""},
+    {124, "t_expiring", 2, k_account_expiring, ""},
 };
 
 // The clients that watch every row: a super user and a tutor of each account.
@@ -813,8 +817,12 @@ void publishing_rows(s_rows& t)
     with(refuses(t, "a tutor of another account uploads over this account's preview", "tut_c",
                  last_part(preview), kept),
          {fixtures, "as|tutor|upload:" + preview, "parts"});
-    with(refuses(t, "a user who may not edit content uploads", "dm_ce", last_part(preview), kept),
-         {fixtures, "parts"});
+    // Parts are held only for who may publish: the first one is refused.
+    with(refuses(t, "a user who may not edit content uploads", "dm_ce",
+                 "<cmd>editor_c_edit_upload_part</cmd><part_number>0</part_number><zv44pack>" +
+                     upload_text(preview) + "</zv44pack>",
+                 kept),
+         {fixtures});
     with(
         refuses(t, "an upload named by a path", "t_a", last_part("../../etc/x"), {"uploaded", "../../etc/x"}),
         {fixtures, "parts"});
@@ -939,6 +947,179 @@ void session_word_rows(s_rows& t)
     t.add("super user reads the history of an account", "super", history.arg("accounts", "%ac_a%"), true);
 }
 
+// One reader at the door: a request is its own top-level elements, each key once, and a key written
+// only inside another key's value is not that key.
+void reader_rows(s_rows& t)
+{
+    const QStringList contents = {"table_max", "content_records"};
+    auto new_content = [](const QString& fields) {
+        return "<cmd>editor_new_content</cmd><new_content>" + fields + "</new_content>";
+    };
+    // The screen comes first, so that a search of the whole text finds its keys before the record's.
+    auto screen_holding = [](const QString& fields) {
+        return "<first_zv_screen><screen_id>001</screen_id><object_list></object_list><zv_object-1>" +
+               fields + "</zv_object-1></first_zv_screen>";
+    };
+    refuses(
+        t, "a screen's account stands for the new content's", "t_a",
+        new_content(screen_holding("<account_id><a>%ac_a%</a></account_id>") +
+                    "<c_type>1</c_type><name>Placed elsewhere</name><account_id><a>%ac_b%</a></account_id>"),
+        contents);
+    refuses(t, "a screen's name stands for a forged one", "t_a",
+            new_content(screen_holding("<name>Plain name</name>") +
+                        "<c_type>1</c_type><name>Forged</zvid><editor_pages></name><account_id><a>%ac_a%"
+                        "</a></account_id>"),
+            contents);
+    with(t.add("a screen's content id stands for a taken one", "t_a",
+               new_content(screen_holding("<cuid>free77</cuid>") +
+                           "<c_type>1</c_type><name>Fresh exam</name><cuid>edx</cuid><account_id><a>%ac_a%"
+                           "</a></account_id>"),
+               true),
+         {"editor_fixtures"})
+        .absent = QStringList{"<cuid>edx</cuid>"};
+    refuses(
+        t, "a change block's zvid only inside its change data", "lm_a",
+        "<cmd>editor_users_change</cmd><user0><change_list><tag>first_name</tag></change_list><change_data>"
+        "<zvid>%cand_a%</zvid><first_name>Nested</first_name></change_data></user0>",
+        user_a);
+    refuses(t, "a request naming a change block twice", "t_a",
+            users_change("%cand_a%", "first_name", "Twice") +
+                change("user", "%cand_a%", "last_name", "Twice"),
+            user_a);
+    refuses(t, "a change block naming its zvid twice", "lm_a",
+            "<cmd>editor_users_change</cmd><user0><zvid>%cand_a%</zvid><zvid>%tut_b%</zvid><change_list><tag>"
+            "first_name</tag></change_list><change_data><first_name>Twice</first_name></change_data></user0>",
+            user_a);
+    refuses(t, "a request with text outside its elements", "lm_a",
+            users_change("%cand_a%", "first_name", "Open") + "<stray>", user_a);
+    auto report = [](const QString& subject, const QString& target) {
+        return "<cmd>report_request</cmd><folder>results</folder><c_zvid>" + subject + "</c_zvid><target>" +
+               target + "</target>";
+    };
+    const QString forged = "<found>1</found><report>FORGED</report>";
+    for (const auto& probe : {qMakePair(QStringLiteral("subject"), report("%c_40%" + forged, "reports")),
+                              qMakePair(QStringLiteral("target"), report("%c_40%", "reports" + forged))})
+        with(t.add("a report request's " + probe.first + " holding reply elements", "t_a", probe.second,
+                   false),
+             {"report_fixtures"})
+            .absent = QStringList{"FORGED"};
+    t.add("a server's refusal message holding tags", "super",
+          "<cmd>set_server_reject_message</cmd><server_id>S1</server_id><no_new_log_ons_msg>Closed<b>now</b>"
+          "</no_new_log_ons_msg>",
+          false);
+    t.add("a log request's tag holding reply elements", "super",
+          "<cmd>editor_log_request</cmd><log_tag><log_file_data>FORGED</log_file_data></log_tag><zvlogs>"
+          "security_20240301</zvlogs>",
+          false)
+        .absent = QStringList{"FORGED"};
+}
+
+// Every id a write names is checked against the sender's record as it stands.
+void reach_rows(s_rows& t)
+{
+    // Moved to another account while logged on: the account of the log-on no longer counts.
+    with(t.add("a tutor moved to another account pauses its former account's exam", "t_a",
+               "<cmd>force_pause</cmd><zvid>%cand_a%</zvid>", false),
+         {"change|settings|settings|can_force_finish|2", "exam_start|%cand_a%|Algebra",
+          "change|users|%t_a%|account_id|%ac_b%"});
+    const QString inactive_group = zv_fixture_zvid("ug", 6);
+    const QList<QPair<QString, QString>> groups = {
+        {"of another account", "<g>%ug_b%</g>"},
+        {"of an inactive account", "<g>" + inactive_group + "</g>"},
+        {"that does not exist", "<g>ug-unknown</g>"}};
+    const QString candidate_fields = "<user_type>1</user_type><status>1</status><extra_time>0</extra_time>";
+    for (const auto& group : groups) {
+        refuses(t, "tutor puts its candidate into a group " + group.first, "t_a",
+                users_change("%cand_a%", "user_groups", group.second), user_a);
+        stores(t.add("tutor creates a candidate in a group " + group.first, "t_a",
+                     new_user("grouped", 1, "%ac_a%",
+                              candidate_fields + "<user_groups>" + group.second + "</user_groups>"),
+                     false),
+               {"user_named", "grouped"}, QString());
+    }
+    heard(stores(t.add("tutor puts its candidate into a group of its account", "t_a",
+                       users_change("%cand_a%", "user_groups", "<g>%ug_a%</g>"), true),
+                 user_a, "<g>%ug_a%</g>"),
+          {"w_super", "w_tut_a"}, "%cand_a%");
+    // Borrowing stays within the lenders the writer may see: beyond its account only from type 4 on.
+    auto borrow = [](const QString& lender) {
+        return "<cmd>editor_content_change</cmd>" +
+               change("content", "%cr_4%", "availability_borrow", lender);
+    };
+    const QString other_lends = "change|content_records|%cr_other%|lend_settings|1";
+    with(refuses(t, "tutor borrows another account's lending survey", "t_a", borrow("%cr_other%"),
+                 {"get", "content_records", "%cr_4%"}),
+         {other_lends});
+    with(stores(t.add("database manager borrows another account's lending survey", "dbmanager",
+                      borrow("%cr_other%"), true),
+                {"get", "content_records", "%cr_4%"},
+                "<availability_borrow>%cr_other%</availability_borrow>"),
+         {other_lends});
+    stores(
+        t.add("tutor borrows its account's lending exam", "t_a",
+              "<cmd>editor_content_change</cmd>" + change("content", "%cr_4%", "pass_rules_borrow", "%cr_3%"),
+              true),
+        {"get", "content_records", "%cr_4%"}, "<pass_rules_borrow>%cr_3%</pass_rules_borrow>");
+    const QList<QPair<QString, QString>> links = {{"another account's exam", "<c>%cr_other%</c>"},
+                                                  {"nothing", "<c>c-unknown</c>"}};
+    for (const auto& link : links) {
+        refuses(t, "tutor links its candidate to " + link.first, "t_a",
+                users_change("%cand_a%", "linked_content", link.second), user_a);
+        refuses(t, "tutor links its course to " + link.first, "t_a",
+                "<cmd>editor_content_change</cmd>" +
+                    change("content", "%cr_5%", "linked_content", link.second),
+                {"get", "content_records", "%cr_5%"});
+        stores(t.add("tutor creates a candidate linked to " + link.first, "t_a",
+                     new_user("linked", 1, "%ac_a%",
+                              candidate_fields + "<linked_content>" + link.second + "</linked_content>"),
+                     false),
+               {"user_named", "linked"}, QString());
+    }
+}
+
+// One folding of user names and passwords everywhere, and a refused request changes nothing.
+void folding_and_refusal_rows(s_rows& t)
+{
+    for (const char* name : {"Tutor", "su per", "MANAGER"})
+        refuses(t, QStringLiteral("a candidate renamed %1").arg(name), "super",
+                users_change("%cand_a%", "username", name), user_a);
+    stores(t.add("a user name stored folded on change", "super",
+                 users_change("%cand_a%", "username", "Cand A Renamed"), true),
+           user_a, "<username>candarenamed</username>");
+    stores(t.add("a password stored folded on change", "super",
+                 users_change("%cand_a%", "password", "New Pass Word"), true),
+           user_a, "<password>newpassword</password>");
+    stores(
+        t.add("a user name and password stored folded on create", "super",
+              "<cmd>editor_new_users</cmd><user><username>Fresh One</username><password>Typed Pass</password>"
+              "<first_name>New</first_name><last_name>User</last_name><account_id>%ac_a%</account_id>"
+              "<user_type>1</user_type><status>1</status><extra_time>0</extra_time></user>",
+              true),
+        {"user_named", "freshone"}, "<password>typedpass</password>");
+    with(refuses(t, "a forced refusal of a lawful rename", "lm_a",
+                 users_change("%cand_a%", "first_name", "Forced"), user_a),
+         {"mode|warning|1|editor_users_change"});
+    with(refuses(t, "a forced error of a lawful group rename", "lm_a",
+                 "<cmd>editor_user_groups_change</cmd>" + change("group", "%ug_a%", "name", "Forced"),
+                 {"get", "usergroups", "%ug_a%"}),
+         {"mode|error|1|editor_user_groups_change"});
+}
+
+// Upload parts count against the session's bound and the bound over every session.
+void upload_bound_rows(s_rows& t)
+{
+    auto part = [](int number, int size) {
+        return "<cmd>editor_c_edit_upload_part</cmd><part_number>" + QString::number(number) +
+               "</part_number><zv44pack>" + QString(size, 'p') + "</zv44pack>";
+    };
+    with(t.add("an upload past the session's bound", "t_a", part(0, 1200), false),
+         {"editor_fixtures", "set|upload_session_bytes|1000"});
+    with(t.add("an upload past the bound over every session", "t_a", part(0, 800), false),
+         {"editor_fixtures", "set|upload_total_bytes|1000", "as|tutor|" + part(0, 800)});
+    with(t.add("an upload within both bounds", "t_a", part(0, 800), true),
+         {"editor_fixtures", "set|upload_session_bytes|1000", "set|upload_total_bytes|1000"});
+}
+
 const std::vector<s_row>& rights_rows()
 {
     static const std::vector<s_row> rows = [] {
@@ -955,6 +1136,10 @@ const std::vector<s_row>& rights_rows()
         publishing_rows(t);
         session_and_report_rows(t);
         session_word_rows(t);
+        reader_rows(t);
+        reach_rows(t);
+        folding_and_refusal_rows(t);
+        upload_bound_rows(t);
         return t.rows;
     }();
     return rows;
@@ -1237,6 +1422,67 @@ private slots:
         zv_plain_session session;
         QVERIFY(session.open(m_station.address(), m_station.port()));
         QCOMPARE(session.log_on("cand_a", "cand_a-pass"), QString("log_on_failed_too_low"));
+    }
+
+    // An account whose expiry date has passed serves nobody: at the log-on, and from the moment it
+    // expires for a user already logged on. One that expires today still serves.
+    void refuses_the_users_of_an_expired_account()
+    {
+        zv_plain_session expired;
+        QVERIFY(expired.open(m_station.address(), m_station.port()));
+        QCOMPARE(expired.log_on("t_expired", "t_expired-pass"), QString("log_on_failed_account_inactive"));
+
+        zv_plain_session expiring;
+        QVERIFY(expiring.open(m_station.address(), m_station.port()));
+        QCOMPARE(expiring.log_on("t_expiring", "t_expiring-pass"), QString("log_on_successful"));
+        const QString account = zv_fixture_zvid("ac", k_account_expiring);
+        const QString create =
+            "<cmd>editor_new_users</cmd><user><username>latecand</username><password>late-pass"
+            "</password><first_name>Late</first_name><last_name>User</last_name><account_id>" +
+            account +
+            "</account_id><user_type>1</user_type><status>1</status><extra_time>0</extra_time>"
+            "</user>";
+        const QString yesterday = QDate::currentDate().addDays(-1).toString("yyyyMMdd");
+        QVERIFY(m_station.change_record("accounts", account, {"expiry", yesterday}) >= 0);
+        QCOMPARE(zv_string(expiring.request(create)).get_string("cmd"), QString("error"));
+        QVERIFY(m_station.command({"user_named", "latecand"}).isEmpty());
+    }
+
+    // A tutor moved to another account while logged on hears that account's exams from then on, and no
+    // longer those of the account it logged on in.
+    void pushes_live_exams_by_the_account_as_it_stands()
+    {
+        zv_plain_session tutor;
+        QVERIFY(tutor.open(m_station.address(), m_station.port()));
+        QCOMPARE(tutor.log_on("t_a", "t_a-pass"), QString("log_on_successful"));
+        const QString moved = zv_fixture_zvid("u", number_of("t_a"));
+        QVERIFY(m_station.change_record("users", moved, {"account_id", zv_fixture_zvid("ac", k_account_b)}) >=
+                0);
+        QVERIFY(tutor.settle());
+        tutor.take_pushes();
+        for (const char* candidate : {"cand_a", "cand_b"}) {
+            bool ok = false;
+            m_station.command({"exam_start", zv_fixture_zvid("u", number_of(candidate)), "Algebra"}, &ok);
+            QVERIFY(ok);
+        }
+        QVERIFY(tutor.settle());
+        QStringList exams;
+        for (const QString& push : tutor.take_pushes()) {
+            if (push.contains("live_result_summary_update"))
+                exams << push;
+        }
+        QCOMPARE(exams.size(), 1);
+        QVERIFY(exams.first().contains(zv_fixture_zvid("u", number_of("cand_b"))));
+    }
+
+    // A log-on folds the user name as every write stores it.
+    void logs_on_under_the_user_name_as_typed()
+    {
+        for (const char* name : {"Manager", "MANAGER", " manager "}) {
+            zv_plain_session session;
+            QVERIFY(session.open(m_station.address(), m_station.port()));
+            QCOMPARE(session.log_on(name, "manager-pass"), QString("log_on_successful"));
+        }
     }
 
     // One command creates at most 10,000 groups; the reply says how many it took and how many it left.

@@ -1,0 +1,42 @@
+// A request, or a record inside one, read as a structure: its own top-level elements, each key once
+// (unless the request lists it as an item key), their values kept opaque. A key written only inside
+// another key's value is not that key.
+#ifndef STATION_FIELDS_H
+#define STATION_FIELDS_H
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+class station_fields
+{
+public:
+    station_fields() = default;
+    // Reads the text; a text that is not a sequence of well-nested elements, or that holds a key twice
+    // that item_keys does not name, reads as no fields at all, with the problem kept.
+    explicit station_fields(const QString& text, const QStringList& item_keys = QStringList());
+
+    bool sound() const { return m_problem.isEmpty(); }
+    const QString& problem() const { return m_problem; }
+
+    // The value of a top-level key; a dotted key reads each name inside the value before it. Empty when
+    // there is none.
+    QString get_string(const QString& key) const;
+    long long get_int(const QString& key, long long fallback = 0) const;
+    bool contains(const QString& key) const;
+    // Every value of an item key, in order.
+    QStringList items(const QString& key) const;
+    // A record-valued key read in turn.
+    station_fields fields(const QString& key) const { return station_fields(get_string(key)); }
+    const QList<QPair<QString, QString>>& elements() const { return m_elements; }
+
+    // The whole text as it came.
+    QString m_text;
+
+private:
+    QList<QPair<QString, QString>> m_elements;
+    QString m_problem;
+};
+
+#endif // STATION_FIELDS_H
