@@ -308,7 +308,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR "/bin"));
-    for (int64_t n : zv_bench_sizes({2, 20, 200})) {
+    for (int64_t n : zv_bench_sizes({2, 20, 200, 2000})) {
         benchmark::RegisterBenchmark("open_content", open_content)
             ->Arg(n)
             ->UseManualTime()

@@ -10,7 +10,9 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -172,6 +174,57 @@ void anchor_panels(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Every step of the links' glow over a listing, shown and painted, with the longest step.
+void glow_steps(benchmark::State& state)
+{
+    shown_results_page made(int(state.range(0)));
+    made.page->data_available_slot("individual_results", made.reply);
+    while (made.page->results_listing())
+        QCoreApplication::processEvents();
+    made.page->m_glow_timer->stop();
+    QCoreApplication::processEvents();
+    made.reset();
+    for (auto _ : state) {
+        made.page->m_glow_step = 0;
+        for (int step = 0; step < 20; ++step)
+            made.run([&made] { QMetaObject::invokeMethod(made.page.get(), "link_glow_slot"); });
+    }
+    made.report(state);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The anchor: as many plain labels, in a column that scrolls as the results area does, recoloured by
+// their palette 20 times.
+void glow_anchor(benchmark::State& state)
+{
+    zv_bench_blocks blocks;
+    QScrollArea window;
+    auto* area = new QWidget;
+    auto* column = new QVBoxLayout(area);
+    QList<QLabel*> labels;
+    for (int r = 0; r < state.range(0); ++r) {
+        labels << new QLabel(QStringLiteral("Exam %1").arg(r % exams), area);
+        column->addWidget(labels.last());
+    }
+    window.setWidget(area);
+    window.resize(1200, 900);
+    window.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        for (int step = 0; step < 20; ++step)
+            blocks.run([&] {
+                const QColor colour(step * 10, 0, 0);
+                for (QLabel* label : qAsConst(labels)) {
+                    QPalette palette = label->palette();
+                    palette.setColor(QPalette::WindowText, colour);
+                    label->setPalette(palette);
+                }
+            });
+    }
+    blocks.report(state);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void open_panel(benchmark::State& state)
 {
     shown_results_page made(int(state.range(0)));
@@ -199,6 +252,8 @@ void open_panel(benchmark::State& state)
 
 BENCHMARK(reply_and_rebuild)->ArgsProduct({zv_bench_sizes({10, 100, 1000})})->Unit(benchmark::kMillisecond);
 BENCHMARK(anchor_panels)->ArgsProduct({zv_bench_sizes({10, 100, 1000})})->Unit(benchmark::kMillisecond);
+BENCHMARK(glow_steps)->ArgsProduct({zv_bench_sizes({100, 1000, 10000})})->Unit(benchmark::kMillisecond);
+BENCHMARK(glow_anchor)->ArgsProduct({zv_bench_sizes({100, 1000, 10000})})->Unit(benchmark::kMillisecond);
 BENCHMARK(open_panel)->ArgsProduct({zv_bench_sizes({10, 100, 1000})})->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
@@ -207,5 +262,6 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
-    return zv_bench_run_with_ratios(argc, argv, {{"reply_and_rebuild", "anchor_panels"}});
+    return zv_bench_run_with_ratios(argc, argv,
+                                    {{"reply_and_rebuild", "anchor_panels"}, {"glow_steps", "glow_anchor"}});
 }

@@ -7,6 +7,7 @@
 #include <QDateEdit>
 #include <QDirIterator>
 #include <QDoubleSpinBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -365,19 +366,34 @@ void test_users_results::opens_and_closes_a_detail_panel_and_glows()
         QVERIFY(widget->isHidden());
     QVERIFY(!display.name_link->isHidden() && !display.progress_bar->isHidden());
 
-    // Twenty ticks from black to red and back; then the timer stops and every link is black.
+    // Twenty ticks from black to red and back; then the timer stops and every link is black. At the
+    // reddest tick the link is drawn red.
+    const auto colour_of = [](QWidget* widget) {
+        return widget->palette().color(widget->foregroundRole()).name().mid(1);
+    };
     QStringList colours;
+    bool drawn_red = false;
     page.m_glow_step = 0;
     for (int tick = 0; tick < 20; ++tick) {
         page.metaObject()->invokeMethod(&page, "link_glow_slot");
-        colours << display.name_link->styleSheet().mid(8, 6);
+        colours << colour_of(display.name_link);
+        if (tick == 7) {
+            const QImage drawn = display.name_link->grab().toImage();
+            for (int y = 0; y < drawn.height() && !drawn_red; ++y)
+                for (int x = 0; x < drawn.width() && !drawn_red; ++x) {
+                    const QColor pixel = drawn.pixelColor(x, y);
+                    drawn_red = pixel.red() > 150 && pixel.green() < 80 && pixel.blue() < 80;
+                }
+        }
     }
+    QVERIFY(drawn_red);
     QCOMPARE(colours.join(','),
              QString("000000,200000,400000,600000,800000,a00000,c00000,e00000,e00000,e00000,"
                      "e00000,e00000,e00000,c00000,a00000,800000,600000,400000,200000,000000"));
     QVERIFY(!page.m_glow_timer->isActive());
     QCOMPARE(page.m_glow_step, 0);
-    QCOMPARE(display.started_title->styleSheet(), QString("color: #000000;"));
+    QCOMPARE(colour_of(display.started_title), QString("000000"));
+    QCOMPARE(display.name_link->styleSheet(), QString());
 }
 
 // ---- Amending ------------------------------------------------------------------------------------------

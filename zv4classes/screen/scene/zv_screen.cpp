@@ -401,6 +401,33 @@ void zv_screen::remove_graphic_items()
 
 void zv_screen::cleanup()
 {
+    release();
+    QTimer::singleShot(30, this, &zv_screen::remove_graphic_items);
+    QTimer::singleShot(50, this, &QObject::deleteLater);
+}
+
+void zv_screen::cleanup(const QList<QPointer<zv_screen>>& screens)
+{
+    // Two timers for the whole list: a timer each would make every start and stop walk thousands.
+    for (const QPointer<zv_screen>& screen : screens)
+        if (screen)
+            screen->release();
+    if (screens.isEmpty())
+        return;
+    QTimer::singleShot(30, [screens] {
+        for (const QPointer<zv_screen>& screen : screens)
+            if (screen)
+                screen->remove_graphic_items();
+    });
+    QTimer::singleShot(50, [screens] {
+        for (const QPointer<zv_screen>& screen : screens)
+            if (screen)
+                screen->deleteLater();
+    });
+}
+
+void zv_screen::release()
+{
     m_blocked = true;
     // The objects built are the screen's children: its deferred delete below takes them. The screen is
     // going: none is built from here on.
@@ -413,8 +440,6 @@ void zv_screen::cleanup()
     m_undo_list.clear();
     m_undo_position = 0;
     release_scene_items();
-    QTimer::singleShot(30, this, &zv_screen::remove_graphic_items);
-    QTimer::singleShot(50, this, &QObject::deleteLater);
 }
 
 void zv_screen::remove_object_at(int index, bool fade)

@@ -117,6 +117,8 @@ public:
     QPointer<zv_object> create_object(QString data, QString id, bool record);
     bool check_object_ids(QStringList& ids) const;
     void cleanup();
+    // The same for many screens at once, with two timers for them all.
+    static void cleanup(const QList<QPointer<zv_screen>>& screens);
     // The object list text built from every object's working data, in object list order; the working
     // data's list as stored while the objects are unbuilt.
     QString object_list_text() const;
@@ -304,6 +306,8 @@ private:
     void remove_object_at(int index, bool fade);
     // Hands the backgrounds, the cover and the score badge to the removal list.
     void release_scene_items();
+    // What cleanup does before its deferred removal and delete.
+    void release();
     void drop_cover();
     void take_badge_out_of_scene();
     void align(e_align_type how);

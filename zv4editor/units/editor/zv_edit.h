@@ -68,6 +68,7 @@ class zv_sparkle;
 class zv_splitter;
 class zv_table;
 class zv_tree_item;
+enum e_tree_item : int;
 
 // One version held by the editor: -1 the next, editable version, 0 or more a published one.
 struct s_screen_list
@@ -535,6 +536,10 @@ private:
     void show_screen_of(s_screen_list* entry, const QString& zvid);
     void deselect_all_screens();
     void drop_screens();
+    static QHash<QString, zv_screen*> screens_by_zvid(const QList<QPointer<zv_screen>>& screens);
+    // A row under parent for each zvid of order that one of the screens has, in that order.
+    void add_screen_rows(zv_tree_item* parent, const QList<QPointer<zv_screen>>& screens,
+                         const QStringList& order, int version, e_tree_item kind);
     // The screen that a property control changes: shown, live and not applying data of its own.
     zv_screen* property_target();
     void queue_property(const QString& key, const QString& value);

@@ -40,18 +40,51 @@ zv_screen* zv_edit::make_screen(const QString& data, const QString& reference, b
     return screen;
 }
 
+QHash<QString, zv_screen*> zv_edit::screens_by_zvid(const QList<QPointer<zv_screen>>& screens)
+{
+    // The first screen of a zvid wins, as a walk over the list would find it.
+    QHash<QString, zv_screen*> by_zvid;
+    by_zvid.reserve(screens.size());
+    for (const QPointer<zv_screen>& screen : screens)
+        if (screen && !by_zvid.contains(screen->m_zvid))
+            by_zvid.insert(screen->m_zvid, screen);
+    return by_zvid;
+}
+
+void zv_edit::add_screen_rows(zv_tree_item* parent, const QList<QPointer<zv_screen>>& screens,
+                              const QStringList& order, int version, e_tree_item kind)
+{
+    const QString tooltip = m_texts.get_string(QStringLiteral("screen_tooltip"));
+    const QHash<QString, zv_screen*> by_zvid = screens_by_zvid(screens);
+    for (const QString& zvid : order) {
+        zv_screen* screen = by_zvid.value(zvid);
+        if (!screen)
+            continue;
+        // Names are stored as typed text's stored form and shown as typed.
+        auto* row = new zv_tree_item(
+            m_icon_screen_edit,
+            zv_string::typed_text(screen->m_saved_data.get_string(QStringLiteral("screen_id"))), tooltip,
+            zvid, version, kind);
+        // The icon first: set on a row in the tree, it would tell the view of a change.
+        get_screen_icon(screen->m_working_data, row);
+        parent->addChild(row);
+    }
+}
+
 void zv_edit::drop_screens()
 {
+    QList<QPointer<zv_screen>> going;
     for (s_screen_list& entry : m_screens) {
         for (const QPointer<zv_screen>& screen : qAsConst(entry.screens)) {
             if (!screen)
                 continue;
             screen->select(false);
-            screen->cleanup();
+            going << screen;
         }
         entry.screens.clear();
     }
     m_screens.clear();
+    zv_screen::cleanup(going);
 }
 
 void zv_edit::display_versions_and_questions(QString record)
@@ -82,11 +115,16 @@ void zv_edit::display_versions_and_questions(QString record)
     s_screen_list next;
     next.version = -1;
     // The index keeps no order of its own: the screens are made in table order.
-    QStringList zvids = m_cid_hash.values(m_content_id);
-    std::sort(zvids.begin(), zvids.end(), [this](const QString& a, const QString& b) {
-        return m_content_edit_table->find_row_number(a) < m_content_edit_table->find_row_number(b);
-    });
-    for (const QString& zvid : zvids) {
+    // Each row number is looked up once, not at every comparison of the sort.
+    QVector<std::pair<qint64, QString>> rows;
+    for (const QString& zvid : m_cid_hash.values(m_content_id))
+        rows.append({m_content_edit_table->find_row_number(zvid), zvid});
+    std::sort(rows.begin(), rows.end(),
+              [](const std::pair<qint64, QString>& a, const std::pair<qint64, QString>& b) {
+                  return a.first < b.first;
+              });
+    for (const auto& row : qAsConst(rows)) {
+        const QString& zvid = row.second;
         const zv_string screen_record(m_content_edit_table->get_record(zvid));
         const QString status = screen_record.get_string(QStringLiteral("status"));
         if (status.trimmed() == QLatin1String("-1"))
@@ -116,15 +154,18 @@ void zv_edit::display_versions_and_questions(QString record)
                 QString::number(m_screen_order.size()) + QStringLiteral(", Screens found: ") +
                 QString::number(next.screens.size()) + QLatin1Char('\n'),
             event_editor);
-    // A screen the list lacks is always appended: with equal counts a stale entry would hide it.
-    for (const QPointer<zv_screen>& screen : qAsConst(next.screens))
-        if (screen && !m_screen_order.contains(screen->m_zvid))
-            m_screen_order << screen->m_zvid;
     // The version's screens follow the screen order, so that every walk over them meets them as the
-    // tree shows them.
+    // tree shows them; a screen the list lacks is always appended (with equal counts a stale entry
+    // would hide it). The first place of an id that the list repeats is its place.
     QHash<QString, int> order;
+    order.reserve(m_screen_order.size() + next.screens.size());
     for (int i = m_screen_order.size() - 1; i >= 0; --i)
         order.insert(m_screen_order.at(i), i);
+    for (const QPointer<zv_screen>& screen : qAsConst(next.screens))
+        if (screen && !order.contains(screen->m_zvid)) {
+            order.insert(screen->m_zvid, m_screen_order.size());
+            m_screen_order << screen->m_zvid;
+        }
     std::stable_sort(next.screens.begin(), next.screens.end(),
                      [&order](const QPointer<zv_screen>& a, const QPointer<zv_screen>& b) {
                          return order.value(a->m_zvid, -1) < order.value(b->m_zvid, -1);
@@ -134,21 +175,7 @@ void zv_edit::display_versions_and_questions(QString record)
     auto* next_row = new zv_tree_item(
         m_icon_settings, m_texts.get_string(QStringLiteral("next_version_label")),
         m_texts.get_string(QStringLiteral("next_version_tooltip")), m_content_id, -1, tree_next_version);
-    const QString screen_tooltip = m_texts.get_string(QStringLiteral("screen_tooltip"));
-    for (const QString& zvid : qAsConst(m_screen_order)) {
-        for (const QPointer<zv_screen>& screen : qAsConst(next.screens)) {
-            if (!screen || screen->m_zvid != zvid)
-                continue;
-            // Names are stored as typed text's stored form and shown as typed.
-            auto* row = new zv_tree_item(
-                m_icon_screen_edit,
-                zv_string::typed_text(screen->m_saved_data.get_string(QStringLiteral("screen_id"))),
-                screen_tooltip, zvid, -1, tree_next_version_screen);
-            next_row->addChild(row);
-            get_screen_icon(screen->m_working_data, row);
-            break;
-        }
-    }
+    add_screen_rows(next_row, next.screens, m_screen_order, -1, tree_next_version_screen);
     m_tree->addTopLevelItem(next_row);
     next_row->setExpanded(true);
 
@@ -291,23 +318,9 @@ QString zv_edit::display_in_tree(int version, zv_tree_item* item)
     }
     m_screens << entry;
 
-    const QString screen_tooltip = m_texts.get_string(QStringLiteral("screen_tooltip"));
-    const QStringList order =
-        entry.content_record.get_gap_list(QStringLiteral("screen_list"), QStringLiteral(","));
-    for (const QString& zvid : order) {
-        for (const QPointer<zv_screen>& screen : qAsConst(entry.screens)) {
-            if (!screen || screen->m_zvid != zvid)
-                continue;
-            // Names are stored as typed text's stored form and shown as typed.
-            auto* row = new zv_tree_item(
-                m_icon_screen_edit,
-                zv_string::typed_text(screen->m_saved_data.get_string(QStringLiteral("screen_id"))),
-                screen_tooltip, zvid, version, tree_previous_version_screen);
-            item->addChild(row);
-            get_screen_icon(screen->m_working_data, row);
-            break;
-        }
-    }
+    add_screen_rows(item, entry.screens,
+                    entry.content_record.get_gap_list(QStringLiteral("screen_list"), QStringLiteral(",")),
+                    version, tree_previous_version_screen);
     if (item->treeWidget())
         item->setExpanded(true);
     item->m_kind = tree_previous_version_local;

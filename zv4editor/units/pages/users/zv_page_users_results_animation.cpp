@@ -3,6 +3,7 @@
 #include "zv_page_users.h"
 #include "zv_page_users_panel_rows.h"
 
+#include <QPalette>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QTimer>
@@ -180,25 +181,31 @@ void zv_page_users::link_glow_slot()
         m_glow_step = -1;
         m_glow_timer->stop();
     }
-    const QString sheet = QStringLiteral("color: #") + colour + QStringLiteral(";");
-    if (m_results_heading)
-        m_results_heading->setStyleSheet(sheet);
+    // The text colour goes in the palette: a style sheet set at every step would polish each link again.
+    const QColor text(QLatin1Char('#') + colour);
+    const auto glow = [&text](QWidget* widget) {
+        // The role a label draws its text in follows the background it stands on.
+        if (!widget || widget->palette().color(widget->foregroundRole()) == text)
+            return;
+        QPalette palette = widget->palette();
+        palette.setColor(widget->foregroundRole(), text);
+        widget->setPalette(palette);
+    };
+    glow(m_results_heading);
     for (const s_result_display& display : qAsConst(m_result_displays)) {
         for (zv_label* link :
              {display.name_link.data(), display.cancel_expand_link.data(), display.cancel_link.data(),
               display.resurrect_expand_link.data(), display.resurrect_link.data(),
               display.amend_expand_link.data(), display.amend_link.data()}) {
             if (link && link->m_is_link)
-                link->setStyleSheet(sheet);
+                glow(link);
             // The start title glows too, though it is no link; it follows the name.
             if (link == display.name_link.data() && display.started_title)
-                display.started_title->setStyleSheet(sheet);
+                glow(display.started_title);
         }
     }
-    for (zv_label* link : {m_live_result.finish_link.data(), m_live_result.pause_link.data()}) {
-        if (link)
-            link->setStyleSheet(sheet);
-    }
+    for (zv_label* link : {m_live_result.finish_link.data(), m_live_result.pause_link.data()})
+        glow(link);
     ++m_glow_step;
 }
 
