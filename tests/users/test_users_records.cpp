@@ -911,9 +911,12 @@ void test_users_records::marks_bad_rows_and_sends_nothing_data()
                                     << "create_problems_warning"
                                     << "0,2=create_markup_warning";
     QTest::newRow("a tutor types the super user title")
-        << 2 << "" << QStringList{"Ann,Smith,asmith,secret,Super user,"}
-        << "User template missing from database"
-        << "0,6=user_type_unrecognized_warning";
+        << 2 << "" << QStringList{"Ann,Smith,asmith,secret,Super user,"} << "create_problems_warning"
+        << "0,6=user_type_out_of_reach_warning";
+    QTest::newRow("a type that is no title, and a bad row below it")
+        << 4 << "" << QStringList{"Ann,Smith,asmith,secret,Pupil,", "a,Smith,bsmith,secret,Candidate,"}
+        << "create_problems_warning"
+        << "1,2=first_name_too_short_warning";
     QStringList many;
     for (int row = 0; row < 40; ++row)
         many << "Ann,Smith,user" + QString::number(100 + row) + ",secret,Candidate,";
@@ -921,16 +924,16 @@ void test_users_records::marks_bad_rows_and_sends_nothing_data()
         << 4 << "" << (QStringList(many) << "a,Smith,asmith,secret,Candidate,") << "create_problems_warning"
         << "40,2=first_name_too_short_warning";
     QTest::newRow("a type that is no title, as an import keeps it")
-        << 4 << "" << QStringList{"Ann,Smith,asmith,secret,Superuser,"}
-        << "User template missing from database"
+        << 4 << "" << QStringList{"Ann,Smith,asmith,secret,Superuser,"} << "create_problems_warning"
         << "0,6=user_type_unrecognized_warning";
-    QTest::newRow("account quota") << 4 << item("maximum_users", "3") + item("number_of_users", "3")
-                                   << QStringList{"Ann,Smith,asmith,secret,Candidate,"}
-                                   << "too_many_users_warning"
-                                   << "";
-    QTest::newRow("no template of the type")
-        << 4 << "" << QStringList{"Ann,Smith,asmith,secret,Manager,"} << "User template missing from database"
+    QTest::newRow("account quota")
+        << 4 << item("maximum_users", "10") + item("number_of_users", "9")
+        << QStringList{"Ann,Smith,asmith,secret,Candidate,", "Bea,Jones,bjones,secret,Candidate,"}
+        << "The account may have at most 10 users; it has 9 and 2 more were asked for. Nothing was sent."
         << "";
+    QTest::newRow("no template of the type")
+        << 4 << "" << QStringList{"Ann,Smith,asmith,secret,Manager,"} << "create_problems_warning"
+        << "0,6=user_template_missing_warning";
 }
 
 void test_users_records::marks_bad_rows_and_sends_nothing()
@@ -960,9 +963,10 @@ void test_users_records::marks_bad_rows_and_sends_nothing()
         const QStringList place = marked.section('=', 0, 0).split(',');
         QTableWidgetItem* cell_item = page.m_create_table->item(place.at(0).toInt(), place.at(1).toInt());
         QVERIFY(cell_item);
-        QVERIFY2(
-            cell_item->toolTip().startsWith(text(marked.section('=', 1)).replace("__character__", "\"<\"")),
-            qPrintable(cell_item->toolTip()));
+        // The reason up to its first place-holder.
+        QVERIFY2(cell_item->toolTip().startsWith(text(marked.section('=', 1)).section("__", 0, 0)),
+                 qPrintable(cell_item->toolTip()));
+        QVERIFY(!cell_item->toolTip().contains("__"));
         QVERIFY(cell_item->background().color() != QColor(Qt::transparent));
         // A marked cell is brought into view.
         if (message == "create_problems_warning") {

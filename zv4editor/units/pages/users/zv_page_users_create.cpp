@@ -184,9 +184,9 @@ void zv_page_users::create_users_slot()
         return;
     }
     const long long account_maximum = account.get_int(QStringLiteral("maximum_users"));
-    long long account_count = account.get_int(QStringLiteral("number_of_users"));
+    const long long account_count = account.get_int(QStringLiteral("number_of_users"));
     const long long database_maximum = m_settings.get_int(QStringLiteral("maximum_users"));
-    long long database_count = m_settings.get_int(QStringLiteral("number_of_users"));
+    const long long database_count = m_settings.get_int(QStringLiteral("number_of_users"));
 
     QHash<QString, const s_user_details*> existing;
     for (const s_user_details& user : qAsConst(m_users)) {
@@ -195,6 +195,7 @@ void zv_page_users::create_users_slot()
     }
     QString body;
     QSet<QString> accepted;
+    long long asked = 0;
     bool sound = true;
     auto mark = [&sound](QTableWidgetItem* item, bool bad, const QString& colour, const QString& tip) {
         mark_cell(item, bad ? colour : QString(), bad ? tip : QString());
@@ -247,16 +248,24 @@ void zv_page_users::create_users_slot()
                 mark(m_create_table->item(row, column), true, short_colour,
                      refused_character_warning(m_spec, QStringLiteral("create_markup_warning"), refused));
         }
-        // Only the titles that the type menu offers this viewer.
+        // Any title names its type; one outside the viewer's reach, or without a template, is marked
+        // with its own reason and the other rows are checked all the same.
         int type = 0;
-        for (int candidate = 1; candidate < m_user_type_titles.size(); ++candidate) {
-            if (within_reach(candidate) && m_user_type_titles.at(candidate) == title) {
+        for (int candidate = 1; candidate < m_user_type_titles.size() && type == 0; ++candidate) {
+            if (m_user_type_titles.at(candidate) == title)
                 type = candidate;
-                break;
-            }
         }
-        mark(m_create_table->item(row, type_column), type == 0, short_colour,
-             text("user_type_unrecognized_warning"));
+        const QString user_template = m_settings.get_string(template_key(type));
+        QString type_problem;
+        if (type == 0)
+            type_problem = text("user_type_unrecognized_warning");
+        else if (!within_reach(type))
+            type_problem = m_spec.get_string(QStringLiteral("user_type_out_of_reach_warning"))
+                               .replace(QStringLiteral("__type__"), title);
+        else if (user_template.isEmpty())
+            type_problem = m_spec.get_string(QStringLiteral("user_template_missing_warning"))
+                               .replace(QStringLiteral("__type__"), title);
+        mark(m_create_table->item(row, type_column), !type_problem.isEmpty(), short_colour, type_problem);
 
         QTableWidgetItem* name_cell = m_create_table->item(row, 4);
         if (username.size() < 4) {
@@ -278,22 +287,7 @@ void zv_page_users::create_users_slot()
         mark(name_cell, false, QString(), QString());
         accepted.insert(username);
 
-        if (account_maximum > 0 && account_count >= account_maximum) {
-            emit msg_display(text("too_many_users_warning"));
-            return;
-        }
-        ++account_count;
-        if (database_maximum > 0 && database_count >= database_maximum) {
-            emit msg_display(text("too_many_db_users_warning"));
-            return;
-        }
-        const QString key = template_key(type);
-        const QString user_template = key.isEmpty() ? QString() : m_settings.get_string(key);
-        if (user_template.isEmpty()) {
-            emit msg_display(QStringLiteral("User template missing from database"));
-            return;
-        }
-        ++database_count;
+        ++asked;
         body += QStringLiteral("<user>\n\t<username>") + username +
                 QStringLiteral("</username>\n\t<password>") + password +
                 QStringLiteral("</password>\n\t<first_name>") + first +
@@ -302,6 +296,19 @@ void zv_page_users::create_users_slot()
                 QStringLiteral("</account_id>\t<user_email_address>") + email +
                 QStringLiteral("</user_email_address>") + user_template + QStringLiteral("</user>");
     }
+    // Every row with a sound, new user name counts towards the quotas, whatever else it holds.
+    const auto over_quota = [&](const char* key, long long maximum, long long count) {
+        if (maximum <= 0 || count + asked <= maximum)
+            return false;
+        emit msg_display(text(key)
+                             .replace(QStringLiteral("__maximum__"), QString::number(maximum))
+                             .replace(QStringLiteral("__count__"), QString::number(count))
+                             .replace(QStringLiteral("__asked__"), QString::number(asked)));
+        return true;
+    };
+    if (over_quota("too_many_users_warning", account_maximum, account_count) ||
+        over_quota("too_many_db_users_warning", database_maximum, database_count))
+        return;
     if (!create_rows_sound(!sound))
         return;
     if (body.isEmpty()) {
