@@ -4,6 +4,7 @@
 #include "../common/zv_import_case.h"
 #include "users_fixture.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -99,6 +100,18 @@ void fill_row(QTableWidget* table, int row, const QStringList& values)
 
 const QString templates = item("candidate_template", "\n\t<status>1</status>\n\t<user_type>1</user_type>\n") +
                           item("tutor_template", "\n\t<status>1</status>\n\t<user_type>2</user_type>\n");
+
+// Picks the item from the menu's open list as the keyboard does: moved onto it, then Return.
+void choose_in_popup(QComboBox* menu, int index)
+{
+    QAbstractItemView* list = menu->view();
+    if (!list->isVisible())
+        menu->showPopup();
+    QTRY_VERIFY(list->isVisible());
+    list->setCurrentIndex(list->model()->index(index, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY(!list->isVisible());
+}
 
 } // namespace
 
@@ -830,7 +843,8 @@ void test_users_records::grows_the_create_table_and_offers_types()
     for (int i = 0; i < page.m_create_type_combo->count(); ++i)
         offered << page.m_create_type_combo->itemText(i);
     QCOMPARE(offered, QStringList({"Manager", "Tutor", "Candidate"}));
-    page.m_create_type_combo->setCurrentIndex(1);
+    QCOMPARE(page.m_create_type_combo->currentText(), QString("Candidate"));
+    choose_in_popup(page.m_create_type_combo, 1);
     QCOMPARE(cell(table, 0, 6), QString("Tutor"));
     QTRY_VERIFY(!page.m_create_type_combo);
 
@@ -840,11 +854,27 @@ void test_users_records::grows_the_create_table_and_offers_types()
     page.create_table_activate_cell(999, 2);
     QCOMPARE(table->rowCount(), 1000);
 
-    // A tutor's menu holds the candidate title only.
+    // A tutor's menu holds the candidate title only. A marked title it does not offer shows no choice,
+    // and choosing its one item corrects the cell.
     fixture.log_on(2);
+    table->item(0, 6)->setText("Super user");
+    table->item(0, 6)->setToolTip("marked");
     page.create_table_activate_cell(0, 6);
     QCOMPARE(page.m_create_type_combo->count(), 1);
     QCOMPARE(page.m_create_type_combo->itemText(0), QString("Candidate"));
+    QCOMPARE(page.m_create_type_combo->currentIndex(), -1);
+    choose_in_popup(page.m_create_type_combo, 0);
+    QCOMPARE(cell(table, 0, 6), QString("Candidate"));
+    QCOMPARE(table->item(0, 6)->toolTip(), QString());
+    QTRY_VERIFY(!page.m_create_type_combo);
+    // The shown choice commits as well.
+    fixture.log_on(3);
+    table->item(0, 6)->setText("Tutor");
+    page.create_table_activate_cell(0, 6);
+    QCOMPARE(page.m_create_type_combo->currentText(), QString("Tutor"));
+    choose_in_popup(page.m_create_type_combo, 1);
+    QTRY_VERIFY(!page.m_create_type_combo);
+    QCOMPARE(cell(table, 0, 6), QString("Tutor"));
 }
 
 void test_users_records::sends_the_checked_new_users()

@@ -112,10 +112,9 @@ void zv_page_users::create_table_activate_cell(int row, int column)
         if (within_reach(type))
             menu->addItem(m_user_type_titles.at(type));
     }
-    const int chosen = menu->findText(current, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (chosen >= 0)
-        menu->setCurrentIndex(chosen);
-    connect(menu, SIGNAL(currentIndexChanged(int)), this, SLOT(create_user_type_edit(int)));
+    // A title the menu does not offer shows no choice; any choice commits, the shown one too.
+    menu->setCurrentIndex(menu->findText(current, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    connect(menu, SIGNAL(activated(int)), this, SLOT(create_user_type_edit(int)));
     m_create_row = row;
     m_create_column = type_column;
     m_create_table->setCellWidget(row, type_column, menu);
@@ -133,6 +132,7 @@ void zv_page_users::create_user_type_edit(int index)
             m_create_table->setItem(m_create_row, m_create_column, cell);
         }
         cell->setText(m_create_type_combo->itemText(index));
+        mark_cell(cell, QString(), QString());
     }
     // The menu goes a moment later, never while its own signal is delivered.
     QTimer::singleShot(menu_linger_ms, this, SLOT(remove_all_cell_widgets()));
