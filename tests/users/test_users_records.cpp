@@ -585,19 +585,30 @@ void test_users_records::asks_once_about_a_refused_batch()
     QCOMPARE(sent, 38);
     answers.asked.clear();
 
-    // Refused whole, then record by record: one is stored, two reasons for the rest.
+    // Refused whole, then in halves: one is stored, two reasons for the rest.
+    QSignalSpy sends(&page, &zv_page_users::call_to_connection_signal);
+    QStringList shown_while_asking;
+    answers.while_asking = [&] { shown_while_asking << messages.last().at(0).toString(); };
     station_refuses(page, "The extra_time is not a whole number.");
-    for (int step = 0; page.m_save_queue->sending() && step < 2 * sent; ++step) {
-        const QString zvid = page.m_save_queue->in_flight().first().zvid;
-        const QString value = page.m_save_queue->in_flight().first().change_data.get_string("extra_time");
-        if (zvid == "u-2")
+    for (int step = 0; page.m_save_queue->sending() && step < 4 * sent; ++step) {
+        const QList<s_change>& out = page.m_save_queue->in_flight();
+        const QString zvid = out.first().zvid;
+        const QString value = out.first().change_data.get_string("extra_time");
+        if (out.size() == 1 && zvid == "u-2")
             page.update_data({"users"}, {feed_entry(zvid, {"extra_time"}, item("extra_time", value))});
         else
-            station_refuses(page, zvid == "u-5" ? "The user_type is out of reach."
-                                                : "The extra_time is not a whole number.");
+            station_refuses(page, out.size() == 1 && zvid == "u-5" ? "The user_type is out of reach."
+                                                                   : "The extra_time is not a whole number.");
     }
     QVERIFY(!page.m_save_queue->sending());
+    // Past the requests a round may spend, only the groups already waiting go (one per halving).
+    QVERIFY2(sends.count() <= zv_save_queue::max_round_requests + 8,
+             qPrintable(QString::number(sends.count())));
     QTRY_COMPARE(answers.asked.size(), 1);
+    // The question is the only box: no message window stands over it, and afterwards the message line
+    // says what became of the refused changes.
+    QCOMPARE(shown_while_asking, QStringList{QString()});
+    QCOMPARE(messages.last().at(0).toString(), text("refused_kept_message").replace("%n", "37"));
     QCoreApplication::processEvents();
     QCOMPARE(answers.asked.size(), 1);
     const s_modal_request& asked = answers.asked.first();
@@ -634,6 +645,7 @@ void test_users_records::refills_a_dropped_record_from_the_stored_copy()
     QCOMPARE(page.m_individual_last_name.m_line_edit->text(), QString("Archer"));
     QCOMPARE(page.m_tab_widget->currentIndex(), 1);
     QCOMPARE(answers.asked.size(), 1);
+    QCOMPARE(messages.last().at(0).toString(), text("refused_dropped_message").replace("%n", "1"));
 
     // Edits in the found table: a dropped row shows the stored values again, its other rows untouched.
     answers.buttons << QMessageBox::No;
