@@ -327,8 +327,9 @@ void test_users_results::counts_the_confidence_ratings()
 void test_users_results::opens_and_closes_a_detail_panel_and_glows()
 {
     const QString categories =
-        item("category", item("cat_name", "Reading") + item("cat_score", "3.00") + item("cat_max", "4.00") +
-                             item("cat_percent", "75.50") + item("cat_percent_int", "7550")) +
+        item("category", item("cat_name", "Reading &amp; writing &lt;b&gt;") + item("cat_score", "3.00") +
+                             item("cat_max", "4.00") + item("cat_percent", "75.50") +
+                             item("cat_percent_int", "7550")) +
         "\n";
     results_page made(5, QString(), one_exam(),
                       result_record("r-1", exam, 7250, 2, "20200101100000", item("categories", categories)));
@@ -353,6 +354,9 @@ void test_users_results::opens_and_closes_a_detail_panel_and_glows()
     // The category bars go back to their own height once the opening ends.
     QCOMPARE(display.categories.first().progress_bar->maximumHeight(), 17);
     QCOMPARE(display.categories.first().progress_bar->value(), 7550);
+    // The category's name as typed, in plain text.
+    QCOMPARE(display.categories.first().category_name->text(), QString("Reading & writing <b>"));
+    QCOMPARE(display.categories.first().category_name->textFormat(), Qt::PlainText);
 
     // The amend panel opens by width and closes at once with the detail panel.
     made.click(display.amend_expand_link);
