@@ -782,7 +782,7 @@ void test_users_results::asks_before_forcing()
     dialog_answers answers;
     results_page made(5, QString(), one_exam(), QString());
     zv_page_users& page = made.page;
-    page.live_user_info_slot(zvid("u", 1), item("exam_status", "1"));
+    page.live_user_info_slot(zvid("u", 1), item("exam_status", "1") + item("exam_name", "Final test"));
     QSignalSpy commands(&page, &zv_page_users::call_to_connection_signal);
     QSignalSpy messages(&page, &zv_page_users::msg_display);
     answers.buttons << QMessageBox::No << QMessageBox::Yes << QMessageBox::Yes;
@@ -791,6 +791,9 @@ void test_users_results::asks_before_forcing()
     QCOMPARE(messages.count(), 1);
     QVERIFY(messages.first().at(0).toString().isEmpty());
     QCOMPARE(answers.asked.first().title, text("application_title"));
+    // The question names the shown user and the exam.
+    QCOMPARE(answers.asked.first().text,
+             text("force_pause_warning").replace("__exam__", "Final test").replace("__name__", "Amy Archer"));
     made.click(page.m_live_result.pause_link);
     QCOMPARE(last_command(commands), "<cmd>force_pause</cmd><zvid>" + zvid("u", 1) + "</zvid>");
     made.click(page.m_live_result.finish_link);
