@@ -101,6 +101,16 @@ void fill_row(QTableWidget* table, int row, const QStringList& values)
 const QString templates = item("candidate_template", "\n\t<status>1</status>\n\t<user_type>1</user_type>\n") +
                           item("tutor_template", "\n\t<status>1</status>\n\t<user_type>2</user_type>\n");
 
+// Types the value into the field's spin box as a person would: all selected, then the digits.
+void type_into_spin(const zv_widget& field, int value)
+{
+    QSpinBox* spin = field.m_spin_box;
+    QVERIFY(spin);
+    spin->selectAll();
+    QTest::keyClicks(spin, QString::number(value));
+    QCOMPARE(spin->value(), value);
+}
+
 // Picks the item from the menu's open list as the keyboard does: moved onto it, then Return.
 void choose_in_popup(QComboBox* menu, int index)
 {
@@ -133,6 +143,7 @@ private slots:
     void global_edit_queues_within_reach_data();
     void global_edit_queues_within_reach();
     void global_edit_asks_and_saves();
+    void global_edit_goes_over_many_users_in_slices();
     void global_edit_takes_a_bare_group_id_as_one_item();
     void asks_once_about_a_refused_batch();
     void refills_a_dropped_record_from_the_stored_copy();
@@ -529,6 +540,39 @@ void test_users_records::global_edit_queues_within_reach()
         QCOMPARE(queued(page, changed.first(), tag), value);
 }
 
+void test_users_records::global_edit_goes_over_many_users_in_slices()
+{
+    page_fixture fixture("<users_dl><find_advanced_detail>4</find_advanced_detail></users_dl>");
+    for (int n = 100; n < 700; ++n)
+        fixture.add(user_record(n, "many" + QString::number(n), "Many", "Of" + QString::number(n), 1));
+    dialog_answers answers;
+    fixture.log_on(5, QString(), item("number_of_users_to_return_in_a_search", "1000"));
+    zv_page_users& page = *fixture.m_page;
+    QCOMPARE(page.m_found_table->rowCount(), 608);
+    QSignalSpy messages(&page, &zv_page_users::msg_display);
+    QSignalSpy commands(&page, &zv_page_users::call_to_connection_signal);
+    choose(page.m_global_edit_what, "set_extra_time");
+    choose(page.m_global_edit_range, "all");
+    type_into_spin(page.m_global_edit_extra_time, 25);
+    page.m_global_edit_button.m_push_button->click();
+    // The first question is asked before the pass; the pass then gives the window back after its
+    // first slice, with the count on the message line and the button shut until it ends.
+    QCOMPARE(answers.asked.size(), 1);
+    QVERIFY(!page.m_global_edit_button.m_push_button->isEnabled());
+    QVERIFY(page.m_save_queue->queued().size() < 608);
+    QVERIFY2(
+        messages.last().at(0).toString().startsWith(text("global_edit_progress_message").section("__", 0, 0)),
+        qPrintable(messages.last().at(0).toString()));
+    QTRY_COMPARE(answers.asked.size(), 2);
+    QCOMPARE(answers.asked.at(1).text, "608 " + text("global_edit_save_warning"));
+    QVERIFY(page.m_global_edit_button.m_push_button->isEnabled());
+    // One request carries every change, and the last line says how many were changed and sent.
+    QCOMPARE(commands.count(), 1);
+    QCOMPARE(page.m_save_queue->in_flight().size(), 608);
+    QCOMPARE(messages.last().at(0).toString(),
+             text("global_edit_done_message").replace("__changed__", "608").replace("__sent__", "608"));
+}
+
 void test_users_records::global_edit_takes_a_bare_group_id_as_one_item()
 {
     const QString one = "<g>" + zvid("ug", 1) + "</g>";
@@ -753,7 +797,8 @@ void test_users_records::global_edit_asks_and_saves()
     QCOMPARE(answers.asked.at(1).text, "1 " + text("global_edit_save_warning_one"));
     QVERIFY(last_command(commands).startsWith("<cmd>editor_users_change</cmd><user0><zvid>u-1</zvid>"));
     QCOMPARE(messages.last().at(0).toString(),
-             zv_string(page.m_spec).get_string("incompatible_user_type_warning") + "\n\n");
+             zv_string(page.m_spec).get_string("incompatible_user_type_warning") + "\n\n" +
+                 text("global_edit_done_message").replace("__changed__", "1").replace("__sent__", "1"));
 
     // Nobody needs the change: the none-affected text, no save question.
     answers.asked.clear();

@@ -513,6 +513,9 @@ void zv_page_users::clear()
     if (m_global_edit_user_type.m_combo_box)
         m_global_edit_user_type.m_combo_box->clear();
 
+    // A global edit still going over its users ends with the tables it reads.
+    if (m_global_run)
+        m_global_run->stop();
     m_db_users = nullptr;
     m_db_accounts = nullptr;
     m_db_usergroups = nullptr;

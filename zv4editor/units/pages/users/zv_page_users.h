@@ -6,6 +6,7 @@
 #include "zv_change.h"
 #include "zv_page_users_results.h"
 #include "zv_records_page.h"
+#include "zv_row_run.h"
 #include "zv_rows.h"
 #include "zv_save_queue.h"
 #include "zv_string.h"
@@ -302,6 +303,8 @@ private:
     QList<s_listing_step> m_listing;
     int m_listing_next = 0;
     QPointer<QTimer> m_listing_timer;
+    // The global edit's pass over the chosen users, in slices with its progress on the message line.
+    zv_row_run* m_global_run = nullptr;
     // The columns of the slices made, in order, and the one being filled.
     QList<QPointer<QWidget>> m_listing_chunks;
     QPointer<QVBoxLayout> m_listing_column;
@@ -475,9 +478,14 @@ private:
     bool field_right(const QString& key) const;
     void queue_choice(const zv_widget& field, const QString& tag, int index);
     void show_individual_lists(const QString& old_account, int old_type);
-    int global_record_operation(const QString& operation, const QStringList& chosen, QString& warnings,
-                                bool& ended);
-    int global_rights_operation(const QString& operation, const QStringList& chosen);
+    // The global edit's change of one user: 1 when it queued a change, 0 when the user needed none;
+    // refused is set for a type move the viewer may not make.
+    using global_step = std::function<int(const QString& zvid, bool& refused)>;
+    // The step of a record operation; ended is set (and no step given) when it cannot run.
+    global_step global_record_step(const QString& operation, bool& ended);
+    global_step global_rights_step(const QString& operation);
+    // The global edit's question and save once every chosen user has been gone over.
+    void global_edit_done(int affected, bool refused);
     void global_email(const QStringList& chosen);
     // The found rows in the import's columns: no password, the address from the stored record.
     void global_export(bool selected);
