@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStyleOptionComboBox>
@@ -871,6 +872,35 @@ void test_users_records::exports_the_chosen_rows()
         imported << cell(table, row, 2) + "|" + cell(table, row, 4) + "|" + cell(table, row, 6) + "|" +
                         cell(table, row, 7);
     QCOMPARE(imported, (QStringList{"Terry|terry|Tutor|terry@school.org", "Lena|lena|Manager|"}));
+    // Its rows have no password: generated ones are offered (Yes) and given, each its own.
+    QCOMPARE(answers.asked.last().text, text("create_generate_passwords_question").replace("__count__", "2"));
+    const QRegularExpression generated("^[a-hjkmnp-z2-9]{8}$");
+    QVERIFY2(generated.match(cell(table, 0, 5)).hasMatch(), qPrintable(cell(table, 0, 5)));
+    QVERIFY(generated.match(cell(table, 1, 5)).hasMatch());
+    QVERIFY(cell(table, 0, 5) != cell(table, 1, 5));
+    // The rows are numbered by their lines in the file (the header and an empty line come first).
+    QCOMPARE(table->verticalHeaderItem(0)->text(), QString("3"));
+    QCOMPARE(table->verticalHeaderItem(1)->text(), QString("4"));
+
+    // The check lists every refusal in one panel, by file line and column, to read and copy.
+    page.show();
+    page.m_tab_widget->setCurrentIndex(2);
+    choose(page.m_create_account_menu, zvid("ac", 1));
+    page.m_create_button->click();
+    QVERIFY(page.m_create_reasons->isVisible() && page.m_create_reasons->isReadOnly());
+    const QStringList reasons = page.m_create_reasons->toPlainText().split('\n');
+    const QString taken = text("table_header_username") + ": " + text("username_not_unique_warning");
+    QVERIFY2(reasons.filter("Line 3, " + taken).size() == 1, qPrintable(reasons.join('\n')));
+    QVERIFY2(reasons.filter("Line 4, " + taken).size() == 1, qPrintable(reasons.join('\n')));
+
+    // Select all and Delete empty the table; the types go back to the first.
+    table->setFocus();
+    table->selectAll();
+    QTest::keyClick(table, Qt::Key_Delete);
+    QCOMPARE(cell(table, 0, 2) + cell(table, 0, 4) + cell(table, 1, 5), QString());
+    QCOMPARE(cell(table, 1, 6), QString("Candidate"));
+    QCOMPARE(table->item(0, 4)->toolTip(), QString());
+    QVERIFY(page.m_create_reasons->toPlainText().isEmpty());
 
     // A file that cannot be written says so.
     answers.paths << fixture.m_home.path() + "/no/such/folder/export.txt";
@@ -1130,6 +1160,8 @@ void test_users_records::imports_case()
             fill_row(table, row, rows.at(row).split('\t'));
     }
     answers.paths << folder + "input";
+    // Rows without a password are offered generated ones: not here (see exports_the_chosen_rows).
+    answers.buttons << QMessageBox::No;
     QMetaObject::invokeMethod(&page, "create_import_slot");
     QStringList result;
     for (int row = 0; row < table->rowCount(); ++row) {

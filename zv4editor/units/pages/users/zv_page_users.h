@@ -31,6 +31,7 @@ class QFrame;
 class QGridLayout;
 class QLabel;
 class QParallelAnimationGroup;
+class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTimer;
@@ -186,6 +187,8 @@ public:
     QPointer<QComboBox> m_create_type_combo;
     int m_create_row = -1;
     int m_create_column = -1;
+    // Every reason the last check of the create table gave, one line a cell, to read and copy.
+    QPointer<QPlainTextEdit> m_create_reasons;
 
     zv_string m_individual_record;
     zv_widget m_individual_title;
@@ -402,6 +405,8 @@ private slots:
     void create_table_cell_move(int new_row, int new_column, int old_row, int old_column);
     void create_users_slot();
     void create_import_slot();
+    // Delete on the create table empties the chosen cells (a type cell goes back to the first type).
+    void create_table_delete_slot();
 
     // The results area.
     void ic_results_type_slot(int value);
@@ -411,6 +416,8 @@ private slots:
     void results_display_expand(QString link);
 
 protected:
+    // Delete and Backspace on the create table (not inside a cell's editor) empty the chosen cells.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     QString shown_zvid() const override;
     void display_record(const QString& zvid) override;
     void refill_found_row(const QString& zvid) override;
@@ -490,6 +497,10 @@ private:
     // The found rows in the import's columns: no password, the address from the stored record.
     void global_export(bool selected);
     void enable_creation(bool enabled);
+    // The create table's row numbers back to 1, 2, 3...
+    void reset_create_row_numbers();
+    // Offers generated passwords to the imported rows from first on that have none.
+    void offer_generated_passwords(int first);
     QString email_block(const zv_string& record) const;
     QPointer<QTimer> m_create_timer;
 };

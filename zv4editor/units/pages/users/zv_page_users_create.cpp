@@ -4,13 +4,16 @@
 #include "zv_page_users.h"
 
 #include "zv_disabled_reason.h"
+#include "zv_modal.h"
 #include "zv_sparkle.h"
 #include "zv_table.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -197,10 +200,20 @@ void zv_page_users::create_users_slot()
     QSet<QString> accepted;
     long long asked = 0;
     bool sound = true;
-    auto mark = [&sound](QTableWidgetItem* item, bool bad, const QString& colour, const QString& tip) {
+    QStringList reasons;
+    auto mark = [&](QTableWidgetItem* item, bool bad, const QString& colour, const QString& tip) {
         mark_cell(item, bad ? colour : QString(), bad ? tip : QString());
-        if (bad)
-            sound = false;
+        if (!bad)
+            return;
+        sound = false;
+        // The row as the table numbers it (an imported row by its file line) and the column's title.
+        const QTableWidgetItem* number = m_create_table->verticalHeaderItem(item->row());
+        const QTableWidgetItem* title = m_create_table->horizontalHeaderItem(item->column());
+        reasons << m_spec.get_string(QStringLiteral("create_reason_line"))
+                       .replace(QStringLiteral("__line__"),
+                                number ? number->text() : QString::number(item->row() + 1))
+                       .replace(QStringLiteral("__column__"), title ? title->text() : QString())
+                       .replace(QStringLiteral("__reason__"), tip);
     };
     auto text = [this](const char* key) { return m_spec.get_string(QString::fromLatin1(key)); };
 
@@ -296,6 +309,9 @@ void zv_page_users::create_users_slot()
                 QStringLiteral("</account_id>\t<user_email_address>") + email +
                 QStringLiteral("</user_email_address>") + user_template + QStringLiteral("</user>");
     }
+    if (m_create_reasons) {
+        m_create_reasons->setPlainText(reasons.join(QLatin1Char('\n')));
+    }
     // Every row with a sound, new user name counts towards the quotas, whatever else it holds.
     const auto over_quota = [&](const char* key, long long maximum, long long count) {
         if (maximum <= 0 || count + asked <= maximum)
@@ -332,6 +348,7 @@ void zv_page_users::create_users_feedback(QString data)
     if (!m_create_table)
         return;
     m_create_table->clearContents();
+    reset_create_row_numbers();
     const zv_string reply(data);
     QStringList users;
     long long position = 0;
@@ -372,4 +389,69 @@ void zv_page_users::create_users_feedback(QString data)
         emit msg_display(m_spec.get_string(QStringLiteral("create_some_not_created_message")));
     }
     enable_creation(true);
+}
+
+// ---- Row numbers, clearing and passwords --------------------------------------------------------------
+
+void zv_page_users::reset_create_row_numbers()
+{
+    if (!m_create_table)
+        return;
+    for (int row = 0; row < m_create_table->rowCount(); ++row)
+        delete m_create_table->takeVerticalHeaderItem(row);
+}
+
+void zv_page_users::create_table_delete_slot()
+{
+    if (!m_create_table || m_read_only || !m_create_table->isEnabled() || m_user_type_titles.size() < 2)
+        return;
+    remove_all_cell_widgets();
+    const QList<QTableWidgetItem*> chosen = m_create_table->selectedItems();
+    for (QTableWidgetItem* item : chosen) {
+        item->setText(item->column() == type_column ? m_user_type_titles.at(1) : QString());
+        mark_cell(item, QString(), QString());
+    }
+    if (m_create_reasons && !chosen.isEmpty())
+        m_create_reasons->clear();
+}
+
+void zv_page_users::offer_generated_passwords(int first)
+{
+    if (!m_create_table)
+        return;
+    QList<int> rows;
+    for (int row = first; row < m_create_table->rowCount(); ++row) {
+        if (simplified_cell_text(m_create_table, row, 5).isEmpty() &&
+            !(simplified_cell_text(m_create_table, row, 2).isEmpty() &&
+              simplified_cell_text(m_create_table, row, 4).isEmpty()))
+            rows << row;
+    }
+    if (rows.isEmpty())
+        return;
+    const QString question = m_spec.get_string(QStringLiteral("create_generate_passwords_question"))
+                                 .replace(QStringLiteral("__count__"), QString::number(rows.size()));
+    if (zv_modal::question(this, question_title(m_spec, m_connection_name), question,
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
+        return;
+    // The dialog ran an event loop: the rows may be gone.
+    if (!m_create_table)
+        return;
+    // Lower case, as every password is kept, without the letters and digits that read alike.
+    static const QString alphabet = QStringLiteral("abcdefghjkmnpqrstuvwxyz23456789");
+    constexpr int generated_length = 8;
+    QRandomGenerator* random = QRandomGenerator::system();
+    for (int row : qAsConst(rows)) {
+        if (row >= m_create_table->rowCount())
+            continue;
+        QString password;
+        for (int i = 0; i < generated_length; ++i)
+            password += alphabet.at(int(random->bounded(alphabet.size())));
+        QTableWidgetItem* cell = m_create_table->item(row, 5);
+        if (!cell) {
+            cell = new QTableWidgetItem;
+            m_create_table->setItem(row, 5, cell);
+        }
+        cell->setText(password);
+        mark_cell(cell, QString(), QString());
+    }
 }

@@ -3,6 +3,7 @@
 #include "zv_page_common.h"
 #include "zv_page_users.h"
 
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTableWidget>
@@ -126,8 +127,13 @@ void zv_page_users::create_import_slot()
         auto* type = new QTableWidgetItem(title);
         type->setTextAlignment(Qt::AlignCenter);
         m_create_table->setItem(row, type_column, type);
+        // The row is numbered by its line in the file.
+        m_create_table->setVerticalHeaderItem(row, new QTableWidgetItem(QString::number(lines.at(j).line)));
     }
     const QString report = import_report(m_spec, import);
+    if (m_create_reasons)
+        m_create_reasons->setPlainText(report);
+    offer_generated_passwords(filled);
     if (lines.isEmpty())
         emit msg_display(m_spec.get_string(QStringLiteral("import_no_lines_warning")) +
                          (report.isEmpty() ? QString() : QLatin1Char(' ') + report));
