@@ -653,10 +653,11 @@ void test_users_records::asks_once_about_a_refused_batch()
     // The question is the only box: no message window stands over it, and afterwards the message line
     // says what became of the refused changes.
     QCOMPARE(shown_while_asking, QStringList{QString()});
-    QCOMPARE(messages.last().at(0).toString(), text("refused_kept_message").replace("%n", "37"));
     QCoreApplication::processEvents();
     QCOMPARE(answers.asked.size(), 1);
     const s_modal_request& asked = answers.asked.first();
+    QCOMPARE(messages.last().at(0).toString(),
+             asked.text.section("\n\n", 0, 0) + "\n" + text("refused_kept_message").replace("%n", "37"));
     QVERIFY2(asked.text.contains("37 of the 38 users sent"), qPrintable(asked.text));
     QVERIFY2(asked.text.contains("The \"Extra time\" is not a whole number. (36)"), qPrintable(asked.text));
     QVERIFY2(asked.text.contains("The \"Type\" is out of reach."), qPrintable(asked.text));
@@ -690,7 +691,8 @@ void test_users_records::refills_a_dropped_record_from_the_stored_copy()
     QCOMPARE(page.m_individual_last_name.m_line_edit->text(), QString("Archer"));
     QCOMPARE(page.m_tab_widget->currentIndex(), 1);
     QCOMPARE(answers.asked.size(), 1);
-    QCOMPARE(messages.last().at(0).toString(), text("refused_dropped_message").replace("%n", "1"));
+    QCOMPARE(messages.last().at(0).toString(), answers.asked.first().text.section("\n\n", 0, 0) + "\n" +
+                                                   text("refused_dropped_message").replace("%n", "1"));
 
     // Edits in the found table: a dropped row shows the stored values again, its other rows untouched.
     answers.buttons << QMessageBox::No;

@@ -90,9 +90,11 @@ void zv_save_queue::attach(const s_save_queue_page& page)
                 zv_modal::question(page.page, zv_saving::question_title(page.spec, page.connection_name),
                                    why.isEmpty() ? head : head + QStringLiteral("\n\n") + why,
                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, labels);
-            auto outcome = [&page](const char* key, int count) {
-                return page.spec.get_string(QString::fromLatin1(key))
-                    .replace(QStringLiteral("%n"), QString::number(count));
+            // Afterwards the message line keeps what was refused and says what became of it.
+            auto outcome = [&page, &head](const char* key, int count) {
+                const QString what = page.spec.get_string(QString::fromLatin1(key))
+                                         .replace(QStringLiteral("%n"), QString::number(count));
+                return what.isEmpty() ? head : head + QLatin1Char('\n') + what;
             };
             if (answer == QMessageBox::Yes) {
                 emit message_signal(outcome("refused_kept_message", held.size()));
