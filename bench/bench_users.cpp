@@ -6,10 +6,15 @@
 // The same push end to end: the stand-in station creates the users and pushes them to a logged-on
 // client whose view shows the users page; from the push's first byte to the page holding every new
 // user, with the longest stretch the event loop was held (a timer of 1 ms counts the gaps).
+// A global edit of 5,000 found users: the longest block the window waits, from the press through the
+// slices to the save going out, beside the anchor, a plain table widget filled with the same rows.
 // ZV_BENCH_SMOKE=1 runs the smallest size only.
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -25,6 +30,7 @@
 #include "station_process.h"
 #include "zv_bench_ratios.h"
 #include "zv_feed_slices.h"
+#include "zv_modal.h"
 #include "zv_page_users.h"
 #include "zv_password_store.h"
 #include "zv_table.h"
@@ -312,8 +318,99 @@ void sqlite_insert(benchmark::State& state)
     }
 }
 
+// Every user of the copy's first users found, up to that many rows, on a page that is shown.
+std::unique_ptr<zv_page_users> page_finding(station_copy& copy, int rows)
+{
+    auto page = std::make_unique<zv_page_users>(
+        nullptr, page_spec(),
+        QStringLiteral("<users_dl><find_advanced_detail>4</find_advanced_detail></users_dl>"));
+    page->update_settings(titles + element("number_of_users_to_return_in_a_search", QString::number(rows)),
+                          user_super_user, super_user, copy.users.get(), copy.accounts.get(),
+                          copy.groups.get(), copy.contents.get());
+    page->resize(1366, 768);
+    page->show();
+    QMetaObject::invokeMethod(page.get(), "find_users_slot");
+    return page;
+}
+
+void choose_data(const zv_widget& field, const QString& data)
+{
+    if (field.m_combo_box)
+        field.m_combo_box->setCurrentIndex(field.m_combo_box->findData(data));
+}
+
+// The extra time of every found user set at once: the press runs the first slice, each pass of the
+// loop the next, and the last asks (answered Yes at once) and sends. The time is the longest of them.
+void global_edit_longest_block(benchmark::State& state)
+{
+    const int users = int(state.range(0));
+    station_copy& copy = copy_of(users);
+    zv_modal::set_handler([](const s_modal_request&) {
+        s_modal_answer answer;
+        answer.button = QMessageBox::Yes;
+        return answer;
+    });
+    double longest_cpu_ms = 0;
+    double whole_ms = 0;
+    int value = 10;
+    for (auto _ : state) {
+        auto page = page_finding(copy, users);
+        choose_data(page->m_global_edit_what, QStringLiteral("set_extra_time"));
+        choose_data(page->m_global_edit_range, QStringLiteral("all"));
+        page->m_global_edit_extra_time.m_spin_box->setValue(++value % 400);
+        double longest = 0;
+        zv_bench_stretch whole;
+        auto block = [&](const std::function<void()>& run) {
+            zv_bench_stretch stretch;
+            run();
+            longest = qMax(longest, stretch.wall_ms());
+            longest_cpu_ms = qMax(longest_cpu_ms, stretch.cpu_ms());
+        };
+        block([&] { page->m_global_edit_button.m_push_button->click(); });
+        while (page->m_save_queue->in_flight().isEmpty() && whole.wall_ms() < 60000)
+            block([] { QCoreApplication::processEvents(); });
+        whole_ms = whole.wall_ms();
+        state.SetIterationTime(longest / 1e3);
+        benchmark::DoNotOptimize(page->m_save_queue->in_flight().size());
+    }
+    zv_modal::set_handler(nullptr);
+    state.counters["longest_block_cpu_ms"] = longest_cpu_ms;
+    state.counters["whole_ms"] = whole_ms;
+}
+
+// The anchor: the same number of rows of the found table's texts set into a shown plain table widget.
+void plain_table_fill(benchmark::State& state)
+{
+    const int users = int(state.range(0));
+    station_copy& copy = copy_of(users);
+    QList<QStringList> rows;
+    for (int i = 0; i < users; ++i) {
+        const zv_string user(copy.users->get_record("u-" + QString::number(i)));
+        rows << QStringList{user.get_string("zvid"),       QString(),
+                            user.get_string("first_name"), user.get_string("last_name"),
+                            user.get_string("username"),   QStringLiteral("****"),
+                            user.get_string("user_type")};
+    }
+    for (auto _ : state) {
+        QTableWidget table(0, 7);
+        table.resize(1366, 768);
+        table.show();
+        table.setRowCount(users);
+        for (int row = 0; row < users; ++row)
+            for (int column = 0; column < 7; ++column)
+                table.setItem(row, column, new QTableWidgetItem(rows.at(row).at(column)));
+        QCoreApplication::processEvents();
+    }
+    state.SetItemsProcessed(state.iterations() * users);
+}
+
 } // namespace
 
+BENCHMARK(global_edit_longest_block)
+    ->ArgsProduct({zv_bench_sizes({5000})})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(plain_table_fill)->ArgsProduct({zv_bench_sizes({5000})})->Unit(benchmark::kMillisecond);
 BENCHMARK(station_push)
     ->ArgsProduct({zv_bench_sizes({200, 2000, 5000, 20000})})
     ->Unit(benchmark::kMillisecond)
@@ -344,5 +441,6 @@ int main(int argc, char** argv)
     return zv_bench_run_with_ratios(argc, argv,
                                     {{"station_push", "sqlite_insert"},
                                      {"push_whole", "sqlite_insert"},
-                                     {"push_longest_slice", "sqlite_insert"}});
+                                     {"push_longest_slice", "sqlite_insert"},
+                                     {"global_edit_longest_block", "plain_table_fill"}});
 }

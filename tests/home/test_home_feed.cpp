@@ -346,11 +346,16 @@ void test_home_feed::force_questions_send_only_on_yes()
     QSignalSpy sent(page.get(), &zv_page_me::call_to_connection_signal);
     QSignalSpy messages(page.get(), &zv_page_me::msg_display);
     modal_answers answers;
+    page->data_available_slot("live_result_summary_update", exam("u-1", "Ann Lee"));
+    messages.clear();
     answers.button = QMessageBox::No;
     page->finish_exam("u-1", 0);
     QCOMPARE(sent.count(), 0);
     QCOMPARE(messages.count(), 1); // the message line is cleared all the same
-    QCOMPARE(answers.asked.first().text, page->m_spec.get_string("force_finish_warning"));
+    // The question names the candidate and the exam.
+    QCOMPARE(answers.asked.first().text, page->m_spec.get_string("force_finish_warning")
+                                             .replace("__exam__", "Exam of Ann Lee")
+                                             .replace("__name__", "Ann Lee"));
     QCOMPARE(answers.asked.first().default_button, QMessageBox::No);
     answers.button = QMessageBox::Yes;
     page->finish_exam("u-1", 0);

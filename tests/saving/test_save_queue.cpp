@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -53,6 +54,7 @@ private slots:
     void keeps_a_value_set_back_while_its_save_is_in_flight();
     void holds_a_refused_record_apart_and_saves_the_others();
     void tells_of_a_refused_save_once_every_record_is_answered();
+    void finds_a_few_refused_among_many_in_a_few_requests();
     void names_the_fields_of_the_reasons_by_their_titles();
     void gives_changes_back_at_the_time_out();
     void names_the_records_that_a_no_drops();
@@ -122,11 +124,15 @@ void test_save_queue::holds_a_refused_record_apart_and_saves_the_others()
     for (const char* zvid : {"r1", "r2", "r3"})
         queue.queue(zvid, "name", QStringLiteral("Name of ") + zvid);
     QVERIFY(queue.send());
-    // The station refuses the whole request: each record goes again alone.
+    // The station refuses the whole request: it goes again as its two halves, a refused half halved
+    // again, down to the record refused alone.
     queue.refuse("A name is taken.");
     QCOMPARE(sent_records(sends), QStringList({"r1+r2+r3", "r1"}));
     queue.confirm("r1", "name", "Name of r1");
+    QCOMPARE(sent_records(sends).last(), QString("r2+r3"));
+    queue.refuse("A name is taken.");
     QCOMPARE(sent_records(sends).last(), QString("r2"));
+    QCOMPARE(refusals.count(), 0);
     queue.refuse("A name is taken.");
     QCOMPARE(refusals.count(), 1);
     QCOMPARE(refusals.first().at(0).toString(), QString("r2"));
@@ -165,10 +171,12 @@ void test_save_queue::tells_of_a_refused_save_once_every_record_is_answered()
     // The station's words come before the refusal that has none of its own.
     queue.note_refusal_reason("Refused whole.");
     queue.refuse(QString());
+    queue.refuse("The first half refused.");
     queue.confirm("r1", "name", "Name of r1");
     queue.note_refusal_reason("A name is taken.");
     queue.refuse(QString());
     QCOMPARE(queue.refused().value("r2"), QString("A name is taken."));
+    queue.refuse("The second half refused.");
     queue.refuse("Too long.");
     QCOMPARE(batches.count(), 0);
     queue.confirm("r4", "name", "Name of r4");
@@ -200,6 +208,37 @@ void test_save_queue::tells_of_a_refused_save_once_every_record_is_answered()
     QCOMPARE(batches.last().at(1).toInt(), 1);
     queue.refuse("Nothing was out.");
     QCOMPARE(messages.last().at(0).toString(), QString("Nothing was out."));
+}
+
+void test_save_queue::finds_a_few_refused_among_many_in_a_few_requests()
+{
+    zv_save_queue queue("content", command, element);
+    QSignalSpy sends(&queue, &zv_save_queue::send_signal);
+    QSignalSpy batches(&queue, &zv_save_queue::refused_batch_signal);
+    const QSet<QString> bad = {"r37", "r38", "r450"};
+    for (int i = 0; i < 500; ++i)
+        queue.queue("r" + QString::number(i), "name", "Name " + QString::number(i));
+    QVERIFY(queue.send());
+    // A station that refuses every request holding a bad record and stores the others.
+    for (int answered = 0; queue.sending() && answered < 1000; ++answered) {
+        const QStringList records = sent_records(sends).last().split('+');
+        bool refused = false;
+        for (const QString& zvid : records)
+            refused = refused || bad.contains(zvid);
+        if (refused) {
+            queue.refuse("Taken.");
+            continue;
+        }
+        for (const QString& zvid : records)
+            queue.confirm(zvid, "name", "Name " + zvid.mid(1));
+    }
+    QVERIFY(!queue.sending());
+    QCOMPARE(QSet<QString>(queue.refused().keyBegin(), queue.refused().keyEnd()), bad);
+    QCOMPARE(queue.queued().size(), 3);
+    QCOMPARE(batches.count(), 1);
+    QCOMPARE(batches.first().at(1).toInt(), 500);
+    // Each refused record costs two requests at each of about nine halvings, not one a record.
+    QVERIFY2(sends.count() <= 1 + 2 * 3 * 9, qPrintable(QString::number(sends.count())));
 }
 
 void test_save_queue::names_the_fields_of_the_reasons_by_their_titles()

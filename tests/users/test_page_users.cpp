@@ -744,9 +744,24 @@ void test_page_users::shows_the_find_tab_on_screen()
 {
     page_fixture fixture("<users_dl><find_advanced_detail>3</find_advanced_detail></users_dl>");
     zv_page_users& page = *fixture.m_page;
+    page.resize(1366, 768);
     page.show();
     fixture.log_on(5);
     QVERIFY(QTest::qWaitForWindowExposed(&page));
+    // The global edit's own button stands clear of every other control of the find frame, inside the
+    // page, and a press on its middle reaches it.
+    QPushButton* open = page.m_global_edit_open_button;
+    QVERIFY(open->isVisible());
+    QWidget* frame = open->parentWidget();
+    QTRY_VERIFY(page.rect().contains(QRect(open->mapTo(&page, QPoint(0, 0)), open->size())));
+    for (QWidget* other : frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (other != open && other->isVisible())
+            QVERIFY2(!other->geometry().intersects(open->geometry()), qPrintable(other->objectName()));
+    }
+    QCOMPARE(frame->childAt(open->geometry().center()), open);
+    QTest::mouseClick(open, Qt::LeftButton);
+    QCOMPARE(page.m_find_display_level, 4);
+    page.m_find_minus_button->click();
     const QString folder = QStringLiteral(ZV_BINARY_DIR) + "/tests/users_grabs";
     QDir().mkpath(folder);
     // One grab per platform: the offscreen run and the one under its own X server (test_page_users_xvfb).

@@ -4,6 +4,7 @@
 #include "../common/zv_import_case.h"
 #include "users_fixture.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -11,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStyleOptionComboBox>
@@ -100,6 +102,28 @@ void fill_row(QTableWidget* table, int row, const QStringList& values)
 const QString templates = item("candidate_template", "\n\t<status>1</status>\n\t<user_type>1</user_type>\n") +
                           item("tutor_template", "\n\t<status>1</status>\n\t<user_type>2</user_type>\n");
 
+// Types the value into the field's spin box as a person would: all selected, then the digits.
+void type_into_spin(const zv_widget& field, int value)
+{
+    QSpinBox* spin = field.m_spin_box;
+    QVERIFY(spin);
+    spin->selectAll();
+    QTest::keyClicks(spin, QString::number(value));
+    QCOMPARE(spin->value(), value);
+}
+
+// Picks the item from the menu's open list as the keyboard does: moved onto it, then Return.
+void choose_in_popup(QComboBox* menu, int index)
+{
+    QAbstractItemView* list = menu->view();
+    if (!list->isVisible())
+        menu->showPopup();
+    QTRY_VERIFY(list->isVisible());
+    list->setCurrentIndex(list->model()->index(index, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY(!list->isVisible());
+}
+
 } // namespace
 
 class test_users_records : public QObject
@@ -120,6 +144,7 @@ private slots:
     void global_edit_queues_within_reach_data();
     void global_edit_queues_within_reach();
     void global_edit_asks_and_saves();
+    void global_edit_goes_over_many_users_in_slices();
     void global_edit_takes_a_bare_group_id_as_one_item();
     void asks_once_about_a_refused_batch();
     void refills_a_dropped_record_from_the_stored_copy();
@@ -516,6 +541,39 @@ void test_users_records::global_edit_queues_within_reach()
         QCOMPARE(queued(page, changed.first(), tag), value);
 }
 
+void test_users_records::global_edit_goes_over_many_users_in_slices()
+{
+    page_fixture fixture("<users_dl><find_advanced_detail>4</find_advanced_detail></users_dl>");
+    for (int n = 100; n < 700; ++n)
+        fixture.add(user_record(n, "many" + QString::number(n), "Many", "Of" + QString::number(n), 1));
+    dialog_answers answers;
+    fixture.log_on(5, QString(), item("number_of_users_to_return_in_a_search", "1000"));
+    zv_page_users& page = *fixture.m_page;
+    QCOMPARE(page.m_found_table->rowCount(), 608);
+    QSignalSpy messages(&page, &zv_page_users::msg_display);
+    QSignalSpy commands(&page, &zv_page_users::call_to_connection_signal);
+    choose(page.m_global_edit_what, "set_extra_time");
+    choose(page.m_global_edit_range, "all");
+    type_into_spin(page.m_global_edit_extra_time, 25);
+    page.m_global_edit_button.m_push_button->click();
+    // The first question is asked before the pass; the pass then gives the window back after its
+    // first slice, with the count on the message line and the button shut until it ends.
+    QCOMPARE(answers.asked.size(), 1);
+    QVERIFY(!page.m_global_edit_button.m_push_button->isEnabled());
+    QVERIFY(page.m_save_queue->queued().size() < 608);
+    QVERIFY2(
+        messages.last().at(0).toString().startsWith(text("global_edit_progress_message").section("__", 0, 0)),
+        qPrintable(messages.last().at(0).toString()));
+    QTRY_COMPARE(answers.asked.size(), 2);
+    QCOMPARE(answers.asked.at(1).text, "608 " + text("global_edit_save_warning"));
+    QVERIFY(page.m_global_edit_button.m_push_button->isEnabled());
+    // One request carries every change, and the last line says how many were changed and sent.
+    QCOMPARE(commands.count(), 1);
+    QCOMPARE(page.m_save_queue->in_flight().size(), 608);
+    QCOMPARE(messages.last().at(0).toString(),
+             text("global_edit_done_message").replace("__changed__", "608").replace("__sent__", "608"));
+}
+
 void test_users_records::global_edit_takes_a_bare_group_id_as_one_item()
 {
     const QString one = "<g>" + zvid("ug", 1) + "</g>";
@@ -572,22 +630,34 @@ void test_users_records::asks_once_about_a_refused_batch()
     QCOMPARE(sent, 38);
     answers.asked.clear();
 
-    // Refused whole, then record by record: one is stored, two reasons for the rest.
+    // Refused whole, then in halves: one is stored, two reasons for the rest.
+    QSignalSpy sends(&page, &zv_page_users::call_to_connection_signal);
+    QStringList shown_while_asking;
+    answers.while_asking = [&] { shown_while_asking << messages.last().at(0).toString(); };
     station_refuses(page, "The extra_time is not a whole number.");
-    for (int step = 0; page.m_save_queue->sending() && step < 2 * sent; ++step) {
-        const QString zvid = page.m_save_queue->in_flight().first().zvid;
-        const QString value = page.m_save_queue->in_flight().first().change_data.get_string("extra_time");
-        if (zvid == "u-2")
+    for (int step = 0; page.m_save_queue->sending() && step < 4 * sent; ++step) {
+        const QList<s_change>& out = page.m_save_queue->in_flight();
+        const QString zvid = out.first().zvid;
+        const QString value = out.first().change_data.get_string("extra_time");
+        if (out.size() == 1 && zvid == "u-2")
             page.update_data({"users"}, {feed_entry(zvid, {"extra_time"}, item("extra_time", value))});
         else
-            station_refuses(page, zvid == "u-5" ? "The user_type is out of reach."
-                                                : "The extra_time is not a whole number.");
+            station_refuses(page, out.size() == 1 && zvid == "u-5" ? "The user_type is out of reach."
+                                                                   : "The extra_time is not a whole number.");
     }
     QVERIFY(!page.m_save_queue->sending());
+    // Past the requests a round may spend, only the groups already waiting go (one per halving).
+    QVERIFY2(sends.count() <= zv_save_queue::max_round_requests + 8,
+             qPrintable(QString::number(sends.count())));
     QTRY_COMPARE(answers.asked.size(), 1);
+    // The question is the only box: no message window stands over it, and afterwards the message line
+    // says what became of the refused changes.
+    QCOMPARE(shown_while_asking, QStringList{QString()});
     QCoreApplication::processEvents();
     QCOMPARE(answers.asked.size(), 1);
     const s_modal_request& asked = answers.asked.first();
+    QCOMPARE(messages.last().at(0).toString(),
+             asked.text.section("\n\n", 0, 0) + "\n" + text("refused_kept_message").replace("%n", "37"));
     QVERIFY2(asked.text.contains("37 of the 38 users sent"), qPrintable(asked.text));
     QVERIFY2(asked.text.contains("The \"Extra time\" is not a whole number. (36)"), qPrintable(asked.text));
     QVERIFY2(asked.text.contains("The \"Type\" is out of reach."), qPrintable(asked.text));
@@ -621,6 +691,8 @@ void test_users_records::refills_a_dropped_record_from_the_stored_copy()
     QCOMPARE(page.m_individual_last_name.m_line_edit->text(), QString("Archer"));
     QCOMPARE(page.m_tab_widget->currentIndex(), 1);
     QCOMPARE(answers.asked.size(), 1);
+    QCOMPARE(messages.last().at(0).toString(), answers.asked.first().text.section("\n\n", 0, 0) + "\n" +
+                                                   text("refused_dropped_message").replace("%n", "1"));
 
     // Edits in the found table: a dropped row shows the stored values again, its other rows untouched.
     answers.buttons << QMessageBox::No;
@@ -728,7 +800,8 @@ void test_users_records::global_edit_asks_and_saves()
     QCOMPARE(answers.asked.at(1).text, "1 " + text("global_edit_save_warning_one"));
     QVERIFY(last_command(commands).startsWith("<cmd>editor_users_change</cmd><user0><zvid>u-1</zvid>"));
     QCOMPARE(messages.last().at(0).toString(),
-             zv_string(page.m_spec).get_string("incompatible_user_type_warning") + "\n\n");
+             zv_string(page.m_spec).get_string("incompatible_user_type_warning") + "\n\n" +
+                 text("global_edit_done_message").replace("__changed__", "1").replace("__sent__", "1"));
 
     // Nobody needs the change: the none-affected text, no save question.
     answers.asked.clear();
@@ -801,6 +874,35 @@ void test_users_records::exports_the_chosen_rows()
         imported << cell(table, row, 2) + "|" + cell(table, row, 4) + "|" + cell(table, row, 6) + "|" +
                         cell(table, row, 7);
     QCOMPARE(imported, (QStringList{"Terry|terry|Tutor|terry@school.org", "Lena|lena|Manager|"}));
+    // Its rows have no password: generated ones are offered (Yes) and given, each its own.
+    QCOMPARE(answers.asked.last().text, text("create_generate_passwords_question").replace("__count__", "2"));
+    const QRegularExpression generated("^[a-hjkmnp-z2-9]{8}$");
+    QVERIFY2(generated.match(cell(table, 0, 5)).hasMatch(), qPrintable(cell(table, 0, 5)));
+    QVERIFY(generated.match(cell(table, 1, 5)).hasMatch());
+    QVERIFY(cell(table, 0, 5) != cell(table, 1, 5));
+    // The rows are numbered by their lines in the file (the header and an empty line come first).
+    QCOMPARE(table->verticalHeaderItem(0)->text(), QString("3"));
+    QCOMPARE(table->verticalHeaderItem(1)->text(), QString("4"));
+
+    // The check lists every refusal in one panel, by file line and column, to read and copy.
+    page.show();
+    page.m_tab_widget->setCurrentIndex(2);
+    choose(page.m_create_account_menu, zvid("ac", 1));
+    page.m_create_button->click();
+    QVERIFY(page.m_create_reasons->isVisible() && page.m_create_reasons->isReadOnly());
+    const QStringList reasons = page.m_create_reasons->toPlainText().split('\n');
+    const QString taken = text("table_header_username") + ": " + text("username_not_unique_warning");
+    QVERIFY2(reasons.filter("Line 3, " + taken).size() == 1, qPrintable(reasons.join('\n')));
+    QVERIFY2(reasons.filter("Line 4, " + taken).size() == 1, qPrintable(reasons.join('\n')));
+
+    // Select all and Delete empty the table; the types go back to the first.
+    table->setFocus();
+    table->selectAll();
+    QTest::keyClick(table, Qt::Key_Delete);
+    QCOMPARE(cell(table, 0, 2) + cell(table, 0, 4) + cell(table, 1, 5), QString());
+    QCOMPARE(cell(table, 1, 6), QString("Candidate"));
+    QCOMPARE(table->item(0, 4)->toolTip(), QString());
+    QVERIFY(page.m_create_reasons->toPlainText().isEmpty());
 
     // A file that cannot be written says so.
     answers.paths << fixture.m_home.path() + "/no/such/folder/export.txt";
@@ -830,7 +932,8 @@ void test_users_records::grows_the_create_table_and_offers_types()
     for (int i = 0; i < page.m_create_type_combo->count(); ++i)
         offered << page.m_create_type_combo->itemText(i);
     QCOMPARE(offered, QStringList({"Manager", "Tutor", "Candidate"}));
-    page.m_create_type_combo->setCurrentIndex(1);
+    QCOMPARE(page.m_create_type_combo->currentText(), QString("Candidate"));
+    choose_in_popup(page.m_create_type_combo, 1);
     QCOMPARE(cell(table, 0, 6), QString("Tutor"));
     QTRY_VERIFY(!page.m_create_type_combo);
 
@@ -840,11 +943,27 @@ void test_users_records::grows_the_create_table_and_offers_types()
     page.create_table_activate_cell(999, 2);
     QCOMPARE(table->rowCount(), 1000);
 
-    // A tutor's menu holds the candidate title only.
+    // A tutor's menu holds the candidate title only. A marked title it does not offer shows no choice,
+    // and choosing its one item corrects the cell.
     fixture.log_on(2);
+    table->item(0, 6)->setText("Super user");
+    table->item(0, 6)->setToolTip("marked");
     page.create_table_activate_cell(0, 6);
     QCOMPARE(page.m_create_type_combo->count(), 1);
     QCOMPARE(page.m_create_type_combo->itemText(0), QString("Candidate"));
+    QCOMPARE(page.m_create_type_combo->currentIndex(), -1);
+    choose_in_popup(page.m_create_type_combo, 0);
+    QCOMPARE(cell(table, 0, 6), QString("Candidate"));
+    QCOMPARE(table->item(0, 6)->toolTip(), QString());
+    QTRY_VERIFY(!page.m_create_type_combo);
+    // The shown choice commits as well.
+    fixture.log_on(3);
+    table->item(0, 6)->setText("Tutor");
+    page.create_table_activate_cell(0, 6);
+    QCOMPARE(page.m_create_type_combo->currentText(), QString("Tutor"));
+    choose_in_popup(page.m_create_type_combo, 1);
+    QTRY_VERIFY(!page.m_create_type_combo);
+    QCOMPARE(cell(table, 0, 6), QString("Tutor"));
 }
 
 void test_users_records::sends_the_checked_new_users()
@@ -911,9 +1030,12 @@ void test_users_records::marks_bad_rows_and_sends_nothing_data()
                                     << "create_problems_warning"
                                     << "0,2=create_markup_warning";
     QTest::newRow("a tutor types the super user title")
-        << 2 << "" << QStringList{"Ann,Smith,asmith,secret,Super user,"}
-        << "User template missing from database"
-        << "0,6=user_type_unrecognized_warning";
+        << 2 << "" << QStringList{"Ann,Smith,asmith,secret,Super user,"} << "create_problems_warning"
+        << "0,6=user_type_out_of_reach_warning";
+    QTest::newRow("a type that is no title, and a bad row below it")
+        << 4 << "" << QStringList{"Ann,Smith,asmith,secret,Pupil,", "a,Smith,bsmith,secret,Candidate,"}
+        << "create_problems_warning"
+        << "1,2=first_name_too_short_warning";
     QStringList many;
     for (int row = 0; row < 40; ++row)
         many << "Ann,Smith,user" + QString::number(100 + row) + ",secret,Candidate,";
@@ -921,16 +1043,16 @@ void test_users_records::marks_bad_rows_and_sends_nothing_data()
         << 4 << "" << (QStringList(many) << "a,Smith,asmith,secret,Candidate,") << "create_problems_warning"
         << "40,2=first_name_too_short_warning";
     QTest::newRow("a type that is no title, as an import keeps it")
-        << 4 << "" << QStringList{"Ann,Smith,asmith,secret,Superuser,"}
-        << "User template missing from database"
+        << 4 << "" << QStringList{"Ann,Smith,asmith,secret,Superuser,"} << "create_problems_warning"
         << "0,6=user_type_unrecognized_warning";
-    QTest::newRow("account quota") << 4 << item("maximum_users", "3") + item("number_of_users", "3")
-                                   << QStringList{"Ann,Smith,asmith,secret,Candidate,"}
-                                   << "too_many_users_warning"
-                                   << "";
-    QTest::newRow("no template of the type")
-        << 4 << "" << QStringList{"Ann,Smith,asmith,secret,Manager,"} << "User template missing from database"
+    QTest::newRow("account quota")
+        << 4 << item("maximum_users", "10") + item("number_of_users", "9")
+        << QStringList{"Ann,Smith,asmith,secret,Candidate,", "Bea,Jones,bjones,secret,Candidate,"}
+        << "The account may have at most 10 users; it has 9 and 2 more were asked for. Nothing was sent."
         << "";
+    QTest::newRow("no template of the type")
+        << 4 << "" << QStringList{"Ann,Smith,asmith,secret,Manager,"} << "create_problems_warning"
+        << "0,6=user_template_missing_warning";
 }
 
 void test_users_records::marks_bad_rows_and_sends_nothing()
@@ -960,9 +1082,10 @@ void test_users_records::marks_bad_rows_and_sends_nothing()
         const QStringList place = marked.section('=', 0, 0).split(',');
         QTableWidgetItem* cell_item = page.m_create_table->item(place.at(0).toInt(), place.at(1).toInt());
         QVERIFY(cell_item);
-        QVERIFY2(
-            cell_item->toolTip().startsWith(text(marked.section('=', 1)).replace("__character__", "\"<\"")),
-            qPrintable(cell_item->toolTip()));
+        // The reason up to its first place-holder.
+        QVERIFY2(cell_item->toolTip().startsWith(text(marked.section('=', 1)).section("__", 0, 0)),
+                 qPrintable(cell_item->toolTip()));
+        QVERIFY(!cell_item->toolTip().contains("__"));
         QVERIFY(cell_item->background().color() != QColor(Qt::transparent));
         // A marked cell is brought into view.
         if (message == "create_problems_warning") {
@@ -1039,6 +1162,8 @@ void test_users_records::imports_case()
             fill_row(table, row, rows.at(row).split('\t'));
     }
     answers.paths << folder + "input";
+    // Rows without a password are offered generated ones: not here (see exports_the_chosen_rows).
+    answers.buttons << QMessageBox::No;
     QMetaObject::invokeMethod(&page, "create_import_slot");
     QStringList result;
     for (int row = 0; row < table->rowCount(); ++row) {

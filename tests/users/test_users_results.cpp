@@ -328,8 +328,9 @@ void test_users_results::counts_the_confidence_ratings()
 void test_users_results::opens_and_closes_a_detail_panel_and_glows()
 {
     const QString categories =
-        item("category", item("cat_name", "Reading") + item("cat_score", "3.00") + item("cat_max", "4.00") +
-                             item("cat_percent", "75.50") + item("cat_percent_int", "7550")) +
+        item("category", item("cat_name", "Reading &amp; writing &lt;b&gt;") + item("cat_score", "3.00") +
+                             item("cat_max", "4.00") + item("cat_percent", "75.50") +
+                             item("cat_percent_int", "7550")) +
         "\n";
     results_page made(5, QString(), one_exam(),
                       result_record("r-1", exam, 7250, 2, "20200101100000", item("categories", categories)));
@@ -354,6 +355,9 @@ void test_users_results::opens_and_closes_a_detail_panel_and_glows()
     // The category bars go back to their own height once the opening ends.
     QCOMPARE(display.categories.first().progress_bar->maximumHeight(), 17);
     QCOMPARE(display.categories.first().progress_bar->value(), 7550);
+    // The category's name as typed, in plain text.
+    QCOMPARE(display.categories.first().category_name->text(), QString("Reading & writing <b>"));
+    QCOMPARE(display.categories.first().category_name->textFormat(), Qt::PlainText);
 
     // The amend panel opens by width and closes at once with the detail panel.
     made.click(display.amend_expand_link);
@@ -794,7 +798,7 @@ void test_users_results::asks_before_forcing()
     dialog_answers answers;
     results_page made(5, QString(), one_exam(), QString());
     zv_page_users& page = made.page;
-    page.live_user_info_slot(zvid("u", 1), item("exam_status", "1"));
+    page.live_user_info_slot(zvid("u", 1), item("exam_status", "1") + item("exam_name", "Final test"));
     QSignalSpy commands(&page, &zv_page_users::call_to_connection_signal);
     QSignalSpy messages(&page, &zv_page_users::msg_display);
     answers.buttons << QMessageBox::No << QMessageBox::Yes << QMessageBox::Yes;
@@ -803,6 +807,9 @@ void test_users_results::asks_before_forcing()
     QCOMPARE(messages.count(), 1);
     QVERIFY(messages.first().at(0).toString().isEmpty());
     QCOMPARE(answers.asked.first().title, text("application_title"));
+    // The question names the shown user and the exam.
+    QCOMPARE(answers.asked.first().text,
+             text("force_pause_warning").replace("__exam__", "Final test").replace("__name__", "Amy Archer"));
     made.click(page.m_live_result.pause_link);
     QCOMPARE(last_command(commands), "<cmd>force_pause</cmd><zvid>" + zvid("u", 1) + "</zvid>");
     made.click(page.m_live_result.finish_link);

@@ -40,8 +40,9 @@ QString spec()
         "</log_start_date>"
         "<log_end_date><label>To:</label><initial>20240303</initial><initial_disabled>1</initial_disabled>"
         "</log_end_date>"
-        "<log_find_button><button_label>Find</button_label><initial_disabled>1</initial_disabled></"
-        "log_find_button>"
+        "<log_find_button><button_label>Find</button_label><tool_tip>Fetch</tool_tip>"
+        "<initial_disabled>1</initial_disabled></log_find_button>"
+        "<log_find_disabled_reason>Choose a log first.</log_find_disabled_reason>"
         "<log_filter><label>Filter:</label></log_filter>"
         "<log_view_tick><check_box_label>Whole</check_box_label></log_view_tick>"
         "<log_table_columns><date>Time</date><server>Server</server><severity>Severity</severity>"
@@ -167,7 +168,13 @@ private slots:
         }
         QCOMPARE(view().m_current_log_type, QString());
         QVERIFY(!view().m_log_find_button.m_push_button->isEnabled());
+        // Shut, it says why after its own tip; open again, its own tip alone.
+        QPushButton* find = view().m_log_find_button.m_push_button;
+        const QString own_tip = QStringLiteral("Fetch");
+        QVERIFY2(find->toolTip().startsWith(own_tip) && find->toolTip().endsWith("Choose a log first."),
+                 qPrintable(find->toolTip()));
         choose_sync();
+        QCOMPARE(find->toolTip(), own_tip);
         QCOMPARE(view().m_current_log_type, QStringLiteral("sync"));
         // A tab names the log type it shows; the others keep their numbers.
         QCOMPARE(m_page->m_log_tabs->tabText(0),

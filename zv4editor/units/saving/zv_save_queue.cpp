@@ -115,6 +115,7 @@ void zv_save_queue::forget_rounds()
     m_alone.clear();
     m_round_total = 0;
     m_round_refused.clear();
+    m_round_requests = 0;
     m_noted_reason.clear();
     m_sent.clear();
     m_secret_waiting.clear();
@@ -195,7 +196,8 @@ void zv_save_queue::drop_record(const QString& zvid)
             write_entry(op_drop, zvid, tag, QString());
     }
     m_refused.remove(zvid);
-    m_alone.removeAll(zvid);
+    for (QStringList& group : m_alone)
+        group.removeAll(zvid);
     m_sent.remove(zvid);
 }
 
@@ -300,11 +302,17 @@ void zv_save_queue::send_changes(const QList<s_change>& changes)
 bool zv_save_queue::send_next_alone()
 {
     while (!m_alone.isEmpty()) {
-        const QString zvid = m_alone.takeFirst();
-        const int index = find_change(m_queued, zvid);
-        if (index < 0 || m_refused.contains(zvid))
+        const QStringList group = m_alone.takeFirst();
+        QList<s_change> sending;
+        for (const QString& zvid : group) {
+            const int index = find_change(m_queued, zvid);
+            if (index >= 0 && !m_refused.contains(zvid))
+                sending << m_queued.takeAt(index);
+        }
+        if (sending.isEmpty())
             continue;
-        send_changes({m_queued.takeAt(index)});
+        ++m_round_requests;
+        send_changes(sending);
         return true;
     }
     return false;
@@ -417,11 +425,30 @@ void zv_save_queue::refuse(const QString& given)
             end_refusal_round();
         return;
     }
-    m_round_total = refused.size();
-    m_round_refused.clear();
-    m_alone.clear();
-    for (const s_change& change : refused)
-        m_alone << change.zvid;
+    // A group refused within a round is a part of the round's save.
+    if (m_round_total == 0) {
+        m_round_total = refused.size();
+        m_round_refused.clear();
+        m_alone.clear();
+        m_round_requests = 0;
+    }
+    if (m_round_requests >= max_round_requests) {
+        for (const s_change& change : refused) {
+            m_refused.insert(change.zvid, reason);
+            m_round_refused << change.zvid;
+            emit refused_signal(change.zvid, reason);
+        }
+        emit returned_signal(false);
+        if (!send_next_alone())
+            end_refusal_round();
+        return;
+    }
+    QStringList first;
+    QStringList second;
+    for (int i = 0; i < refused.size(); ++i)
+        (i < refused.size() / 2 ? first : second) << refused.at(i).zvid;
+    m_alone.prepend(second);
+    m_alone.prepend(first);
     emit returned_signal(false);
     send_next_alone();
 }

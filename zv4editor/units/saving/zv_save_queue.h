@@ -82,6 +82,7 @@ public:
     // or Drop all.
     void attach(const s_save_queue_page& page);
 
+    static constexpr int max_round_requests = 64;
     // How long a save waits for the station before its changes come back (20 s).
     static constexpr int default_time_out_ms = 20000;
     int time_out_ms() const { return m_timer.interval(); }
@@ -142,8 +143,9 @@ public:
     // never carries) is taken as stored, and the save is confirmed like any other.
     void fed(const QString& zvid);
     // The station refused the last save (reason may be empty). A refused save of one record holds
-    // that record apart, unless the user has edited it since; a save of several is sent again one
-    // record at a time, so the refused one is found and the others are saved.
+    // that record apart, unless the user has edited it since; a save of several is sent again as its
+    // two halves, each halved again while refused, so the refused ones are found and the others saved;
+    // once the save has been sent again max_round_requests times, a refused group is held apart whole.
     void refuse(const QString& reason);
     // The station's words for the refusal that follows (a refusal without a reason of its own takes
     // them); with nothing in flight they go to the message line.
@@ -217,11 +219,15 @@ private:
     // Records whose save held only secret tags, until the feed brings a change of them.
     QSet<QString> m_secret_waiting;
     QWidget* m_page = nullptr;
-    // Records still to go one at a time after a refused save of several.
-    QStringList m_alone;
+    // Groups of records still to go after a refused save of several, each group as one request: a
+    // refused group of several goes again as its two halves, so a few refused records among many cost
+    // a few requests, not one a record.
+    QList<QStringList> m_alone;
     // The refused save being answered record by record: its records and those refused so far.
     int m_round_total = 0;
     QStringList m_round_refused;
+    // Requests the round has sent again; past max_round_requests a refused group is held apart whole.
+    int m_round_requests = 0;
     QString m_noted_reason;
     // The last value sent of each tag that the feed has not brought since.
     QHash<QString, QHash<QString, QString>> m_sent;

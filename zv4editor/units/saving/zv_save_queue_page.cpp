@@ -59,9 +59,11 @@ void zv_save_queue::attach(const s_save_queue_page& page)
     });
     connect(page.page, SIGNAL(msg_display(QString)), this, SLOT(note_page_message(QString)));
     connect(this, &zv_save_queue::returned_signal, page.page, [this, page](bool timed_out) {
-        emit message_signal(page.spec.get_string(page.text_prefix +
-                                                 (timed_out ? QStringLiteral("_changes_timed_out_warning")
-                                                            : QStringLiteral("_changes_not_saved_warning"))));
+        // A refusal being answered ends in its own question, which says what became of the changes.
+        if (timed_out || m_round_total == 0)
+            emit message_signal(page.spec.get_string(
+                page.text_prefix + (timed_out ? QStringLiteral("_changes_timed_out_warning")
+                                              : QStringLiteral("_changes_not_saved_warning"))));
         page.buttons_back();
     });
     // One question for the whole of a refused save, once the feed batch that ended it is done.
@@ -78,7 +80,8 @@ void zv_save_queue::attach(const s_save_queue_page& page)
             if (held.isEmpty())
                 return;
             const QString head = zv_saving::refused_head(page, held, total);
-            emit message_signal(head);
+            // The question is the one box: a message window left open would stand over it.
+            emit message_signal(QString());
             const QString why = zv_saving::grouped_reasons(page.spec, reasons);
             const QHash<int, QString> labels = {
                 {QMessageBox::Yes, page.spec.get_string(QStringLiteral("refused_keep_button"))},
@@ -87,8 +90,16 @@ void zv_save_queue::attach(const s_save_queue_page& page)
                 zv_modal::question(page.page, zv_saving::question_title(page.spec, page.connection_name),
                                    why.isEmpty() ? head : head + QStringLiteral("\n\n") + why,
                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, labels);
-            if (answer == QMessageBox::Yes)
+            // Afterwards the message line keeps what was refused and says what became of it.
+            auto outcome = [&page, &head](const char* key, int count) {
+                const QString what = page.spec.get_string(QString::fromLatin1(key))
+                                         .replace(QStringLiteral("%n"), QString::number(count));
+                return what.isEmpty() ? head : head + QLatin1Char('\n') + what;
+            };
+            if (answer == QMessageBox::Yes) {
+                emit message_signal(outcome("refused_kept_message", held.size()));
                 return;
+            }
             QStringList dropped;
             for (const QString& zvid : qAsConst(held)) {
                 // A record edited or dropped meanwhile is the user's already.
@@ -99,6 +110,7 @@ void zv_save_queue::attach(const s_save_queue_page& page)
             }
             if (!dropped.isEmpty())
                 emit dropped_signal(dropped);
+            emit message_signal(outcome("refused_dropped_message", dropped.size()));
         },
         Qt::QueuedConnection);
     // Within the call that dropped them, so that the page's cells never show a dropped value.

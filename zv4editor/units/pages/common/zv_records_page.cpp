@@ -107,7 +107,8 @@ void zv_records_page::add_find_level_buttons(QWidget* frame, QGridLayout* grid, 
     m_global_edit_open_button->setToolTip(m_spec.get_string(QStringLiteral("global_edit_open_tooltip")));
     m_global_edit_open_button->hide();
     connect(m_global_edit_open_button, SIGNAL(clicked(bool)), this, SLOT(global_edit_open_slot(bool)));
-    grid->addWidget(m_global_edit_open_button, row, 5);
+    // Past the last column that the find fields use (a field's control may stand in any of 1 to 7).
+    grid->addWidget(m_global_edit_open_button, row, 8);
 }
 
 void zv_records_page::offer_global_edit(int global_level)

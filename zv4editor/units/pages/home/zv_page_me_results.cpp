@@ -167,10 +167,20 @@ void zv_page_me::create_pause_and_finish_buttons(zv_result_display& row, QPointe
 void zv_page_me::ask_force(const QString& id, bool finish)
 {
     emit msg_display(QString());
-    const QMessageBox::StandardButton answer = zv_modal::question(
-        this, text(QStringLiteral("application_title")),
-        text(finish ? QStringLiteral("force_finish_warning") : QStringLiteral("force_pause_warning")),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    // The question names the candidate and the exam, as the row shows them.
+    zv_string exam;
+    for (const QList<zv_result_display>* rows : {&m_live_results, &m_paused_results}) {
+        const int index = find_row(*rows, id);
+        if (index >= 0 && exam.is_empty())
+            exam = rows->at(index).exam_data;
+    }
+    const QString question =
+        text(finish ? QStringLiteral("force_finish_warning") : QStringLiteral("force_pause_warning"))
+            .replace(QStringLiteral("__name__"), exam.get_string(QStringLiteral("udn")))
+            .replace(QStringLiteral("__exam__"), exam.get_string(QStringLiteral("exam_name")));
+    const QMessageBox::StandardButton answer =
+        zv_modal::question(this, text(QStringLiteral("application_title")), question,
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
     const QString& command = finish ? force_finish_command : force_pause_command;

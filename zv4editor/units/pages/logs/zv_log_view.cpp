@@ -51,8 +51,12 @@ zv_log_view::zv_log_view(QWidget* parent, QString specification, int view_number
     row->addStretch(2);
     add(m_log_find_button.m_push_button, 2);
     row->addStretch(3);
-    if (m_log_find_button.m_push_button)
+    if (m_log_find_button.m_push_button) {
         connect(m_log_find_button.m_push_button, &QPushButton::clicked, this, &zv_log_view::find_slot);
+        // Shut until a log is chosen, and saying so.
+        if (!m_log_find_button.m_push_button->isEnabled())
+            m_log_find_button.disable(true, m_texts.get_string(QStringLiteral("log_find_disabled_reason")));
+    }
     add(m_log_filter.m_label, 0);
     add(m_log_filter.m_line_edit, 2);
     // Room for a word or two of filter text however the row's stretches share the width out.
@@ -102,7 +106,7 @@ void zv_log_view::log_type_slot(int current)
     const bool none = m_current_log_type == QLatin1String("none");
     m_log_start_date.disable(none);
     m_log_end_date.disable(none);
-    m_log_find_button.disable(none);
+    m_log_find_button.disable(none, m_texts.get_string(QStringLiteral("log_find_disabled_reason")));
 }
 
 void zv_log_view::view_change(bool ticked)

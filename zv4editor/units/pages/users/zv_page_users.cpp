@@ -11,9 +11,11 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QParallelAnimationGroup>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -25,6 +27,7 @@
 namespace {
 
 constexpr int glow_interval_ms = 220;
+constexpr int create_reasons_height = 110;
 
 // The least room for an account name and an e-mail address, in characters; wider windows give both
 // more.
@@ -320,6 +323,25 @@ void zv_page_users::build_create_tab(QWidget* create_tab)
     add_combo_box(m_create_account_menu, grid, m_spec.get_string(QStringLiteral("create_account_menu")), 1, 2,
                   1, slot_users_none);
     add_create_button(create_tab, grid, 4, SLOT(create_users_slot()));
+    m_create_reasons = new QPlainTextEdit(create_tab);
+    m_create_reasons->setReadOnly(true);
+    m_create_reasons->setMaximumHeight(create_reasons_height);
+    // Always there, so that the table keeps its height when reasons come.
+    m_create_reasons->setPlaceholderText(m_spec.get_string(QStringLiteral("create_reasons_placeholder")));
+    grid->addWidget(m_create_reasons, 2, 0, 1, 5);
+    m_create_table->installEventFilter(this);
+}
+
+bool zv_page_users::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_create_table && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Delete) || key->key() == Qt::Key_Backspace) {
+            create_table_delete_slot();
+            return true;
+        }
+    }
+    return zv_records_page::eventFilter(watched, event);
 }
 
 // ---- Field builders ---------------------------------------------------------------------------------
@@ -513,6 +535,9 @@ void zv_page_users::clear()
     if (m_global_edit_user_type.m_combo_box)
         m_global_edit_user_type.m_combo_box->clear();
 
+    // A global edit still going over its users ends with the tables it reads.
+    if (m_global_run)
+        m_global_run->stop();
     m_db_users = nullptr;
     m_db_accounts = nullptr;
     m_db_usergroups = nullptr;

@@ -6,6 +6,7 @@
 #include "zv_change.h"
 #include "zv_page_users_results.h"
 #include "zv_records_page.h"
+#include "zv_row_run.h"
 #include "zv_rows.h"
 #include "zv_save_queue.h"
 #include "zv_string.h"
@@ -30,6 +31,7 @@ class QFrame;
 class QGridLayout;
 class QLabel;
 class QParallelAnimationGroup;
+class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTimer;
@@ -185,6 +187,8 @@ public:
     QPointer<QComboBox> m_create_type_combo;
     int m_create_row = -1;
     int m_create_column = -1;
+    // Every reason the last check of the create table gave, one line a cell, to read and copy.
+    QPointer<QPlainTextEdit> m_create_reasons;
 
     zv_string m_individual_record;
     zv_widget m_individual_title;
@@ -302,6 +306,8 @@ private:
     QList<s_listing_step> m_listing;
     int m_listing_next = 0;
     QPointer<QTimer> m_listing_timer;
+    // The global edit's pass over the chosen users, in slices with its progress on the message line.
+    zv_row_run* m_global_run = nullptr;
     // The columns of the slices made, in order, and the one being filled.
     QList<QPointer<QWidget>> m_listing_chunks;
     QPointer<QVBoxLayout> m_listing_column;
@@ -399,6 +405,8 @@ private slots:
     void create_table_cell_move(int new_row, int new_column, int old_row, int old_column);
     void create_users_slot();
     void create_import_slot();
+    // Delete on the create table empties the chosen cells (a type cell goes back to the first type).
+    void create_table_delete_slot();
 
     // The results area.
     void ic_results_type_slot(int value);
@@ -408,6 +416,8 @@ private slots:
     void results_display_expand(QString link);
 
 protected:
+    // Delete and Backspace on the create table (not inside a cell's editor) empty the chosen cells.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     QString shown_zvid() const override;
     void display_record(const QString& zvid) override;
     void refill_found_row(const QString& zvid) override;
@@ -475,13 +485,22 @@ private:
     bool field_right(const QString& key) const;
     void queue_choice(const zv_widget& field, const QString& tag, int index);
     void show_individual_lists(const QString& old_account, int old_type);
-    int global_record_operation(const QString& operation, const QStringList& chosen, QString& warnings,
-                                bool& ended);
-    int global_rights_operation(const QString& operation, const QStringList& chosen);
+    // The global edit's change of one user: 1 when it queued a change, 0 when the user needed none;
+    // refused is set for a type move the viewer may not make.
+    using global_step = std::function<int(const QString& zvid, bool& refused)>;
+    // The step of a record operation; ended is set (and no step given) when it cannot run.
+    global_step global_record_step(const QString& operation, bool& ended);
+    global_step global_rights_step(const QString& operation);
+    // The global edit's question and save once every chosen user has been gone over.
+    void global_edit_done(int affected, bool refused);
     void global_email(const QStringList& chosen);
     // The found rows in the import's columns: no password, the address from the stored record.
     void global_export(bool selected);
     void enable_creation(bool enabled);
+    // The create table's row numbers back to 1, 2, 3...
+    void reset_create_row_numbers();
+    // Offers generated passwords to the imported rows from first on that have none.
+    void offer_generated_passwords(int first);
     QString email_block(const zv_string& record) const;
     QPointer<QTimer> m_create_timer;
 };

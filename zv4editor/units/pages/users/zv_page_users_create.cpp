@@ -4,13 +4,16 @@
 #include "zv_page_users.h"
 
 #include "zv_disabled_reason.h"
+#include "zv_modal.h"
 #include "zv_sparkle.h"
 #include "zv_table.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -112,10 +115,9 @@ void zv_page_users::create_table_activate_cell(int row, int column)
         if (within_reach(type))
             menu->addItem(m_user_type_titles.at(type));
     }
-    const int chosen = menu->findText(current, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (chosen >= 0)
-        menu->setCurrentIndex(chosen);
-    connect(menu, SIGNAL(currentIndexChanged(int)), this, SLOT(create_user_type_edit(int)));
+    // A title the menu does not offer shows no choice; any choice commits, the shown one too.
+    menu->setCurrentIndex(menu->findText(current, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    connect(menu, SIGNAL(activated(int)), this, SLOT(create_user_type_edit(int)));
     m_create_row = row;
     m_create_column = type_column;
     m_create_table->setCellWidget(row, type_column, menu);
@@ -133,6 +135,7 @@ void zv_page_users::create_user_type_edit(int index)
             m_create_table->setItem(m_create_row, m_create_column, cell);
         }
         cell->setText(m_create_type_combo->itemText(index));
+        mark_cell(cell, QString(), QString());
     }
     // The menu goes a moment later, never while its own signal is delivered.
     QTimer::singleShot(menu_linger_ms, this, SLOT(remove_all_cell_widgets()));
@@ -184,9 +187,9 @@ void zv_page_users::create_users_slot()
         return;
     }
     const long long account_maximum = account.get_int(QStringLiteral("maximum_users"));
-    long long account_count = account.get_int(QStringLiteral("number_of_users"));
+    const long long account_count = account.get_int(QStringLiteral("number_of_users"));
     const long long database_maximum = m_settings.get_int(QStringLiteral("maximum_users"));
-    long long database_count = m_settings.get_int(QStringLiteral("number_of_users"));
+    const long long database_count = m_settings.get_int(QStringLiteral("number_of_users"));
 
     QHash<QString, const s_user_details*> existing;
     for (const s_user_details& user : qAsConst(m_users)) {
@@ -195,11 +198,22 @@ void zv_page_users::create_users_slot()
     }
     QString body;
     QSet<QString> accepted;
+    long long asked = 0;
     bool sound = true;
-    auto mark = [&sound](QTableWidgetItem* item, bool bad, const QString& colour, const QString& tip) {
+    QStringList reasons;
+    auto mark = [&](QTableWidgetItem* item, bool bad, const QString& colour, const QString& tip) {
         mark_cell(item, bad ? colour : QString(), bad ? tip : QString());
-        if (bad)
-            sound = false;
+        if (!bad)
+            return;
+        sound = false;
+        // The row as the table numbers it (an imported row by its file line) and the column's title.
+        const QTableWidgetItem* number = m_create_table->verticalHeaderItem(item->row());
+        const QTableWidgetItem* title = m_create_table->horizontalHeaderItem(item->column());
+        reasons << m_spec.get_string(QStringLiteral("create_reason_line"))
+                       .replace(QStringLiteral("__line__"),
+                                number ? number->text() : QString::number(item->row() + 1))
+                       .replace(QStringLiteral("__column__"), title ? title->text() : QString())
+                       .replace(QStringLiteral("__reason__"), tip);
     };
     auto text = [this](const char* key) { return m_spec.get_string(QString::fromLatin1(key)); };
 
@@ -247,16 +261,24 @@ void zv_page_users::create_users_slot()
                 mark(m_create_table->item(row, column), true, short_colour,
                      refused_character_warning(m_spec, QStringLiteral("create_markup_warning"), refused));
         }
-        // Only the titles that the type menu offers this viewer.
+        // Any title names its type; one outside the viewer's reach, or without a template, is marked
+        // with its own reason and the other rows are checked all the same.
         int type = 0;
-        for (int candidate = 1; candidate < m_user_type_titles.size(); ++candidate) {
-            if (within_reach(candidate) && m_user_type_titles.at(candidate) == title) {
+        for (int candidate = 1; candidate < m_user_type_titles.size() && type == 0; ++candidate) {
+            if (m_user_type_titles.at(candidate) == title)
                 type = candidate;
-                break;
-            }
         }
-        mark(m_create_table->item(row, type_column), type == 0, short_colour,
-             text("user_type_unrecognized_warning"));
+        const QString user_template = m_settings.get_string(template_key(type));
+        QString type_problem;
+        if (type == 0)
+            type_problem = text("user_type_unrecognized_warning");
+        else if (!within_reach(type))
+            type_problem = m_spec.get_string(QStringLiteral("user_type_out_of_reach_warning"))
+                               .replace(QStringLiteral("__type__"), title);
+        else if (user_template.isEmpty())
+            type_problem = m_spec.get_string(QStringLiteral("user_template_missing_warning"))
+                               .replace(QStringLiteral("__type__"), title);
+        mark(m_create_table->item(row, type_column), !type_problem.isEmpty(), short_colour, type_problem);
 
         QTableWidgetItem* name_cell = m_create_table->item(row, 4);
         if (username.size() < 4) {
@@ -278,22 +300,7 @@ void zv_page_users::create_users_slot()
         mark(name_cell, false, QString(), QString());
         accepted.insert(username);
 
-        if (account_maximum > 0 && account_count >= account_maximum) {
-            emit msg_display(text("too_many_users_warning"));
-            return;
-        }
-        ++account_count;
-        if (database_maximum > 0 && database_count >= database_maximum) {
-            emit msg_display(text("too_many_db_users_warning"));
-            return;
-        }
-        const QString key = template_key(type);
-        const QString user_template = key.isEmpty() ? QString() : m_settings.get_string(key);
-        if (user_template.isEmpty()) {
-            emit msg_display(QStringLiteral("User template missing from database"));
-            return;
-        }
-        ++database_count;
+        ++asked;
         body += QStringLiteral("<user>\n\t<username>") + username +
                 QStringLiteral("</username>\n\t<password>") + password +
                 QStringLiteral("</password>\n\t<first_name>") + first +
@@ -302,6 +309,22 @@ void zv_page_users::create_users_slot()
                 QStringLiteral("</account_id>\t<user_email_address>") + email +
                 QStringLiteral("</user_email_address>") + user_template + QStringLiteral("</user>");
     }
+    if (m_create_reasons) {
+        m_create_reasons->setPlainText(reasons.join(QLatin1Char('\n')));
+    }
+    // Every row with a sound, new user name counts towards the quotas, whatever else it holds.
+    const auto over_quota = [&](const char* key, long long maximum, long long count) {
+        if (maximum <= 0 || count + asked <= maximum)
+            return false;
+        emit msg_display(text(key)
+                             .replace(QStringLiteral("__maximum__"), QString::number(maximum))
+                             .replace(QStringLiteral("__count__"), QString::number(count))
+                             .replace(QStringLiteral("__asked__"), QString::number(asked)));
+        return true;
+    };
+    if (over_quota("too_many_users_warning", account_maximum, account_count) ||
+        over_quota("too_many_db_users_warning", database_maximum, database_count))
+        return;
     if (!create_rows_sound(!sound))
         return;
     if (body.isEmpty()) {
@@ -325,6 +348,7 @@ void zv_page_users::create_users_feedback(QString data)
     if (!m_create_table)
         return;
     m_create_table->clearContents();
+    reset_create_row_numbers();
     const zv_string reply(data);
     QStringList users;
     long long position = 0;
@@ -365,4 +389,69 @@ void zv_page_users::create_users_feedback(QString data)
         emit msg_display(m_spec.get_string(QStringLiteral("create_some_not_created_message")));
     }
     enable_creation(true);
+}
+
+// ---- Row numbers, clearing and passwords --------------------------------------------------------------
+
+void zv_page_users::reset_create_row_numbers()
+{
+    if (!m_create_table)
+        return;
+    for (int row = 0; row < m_create_table->rowCount(); ++row)
+        delete m_create_table->takeVerticalHeaderItem(row);
+}
+
+void zv_page_users::create_table_delete_slot()
+{
+    if (!m_create_table || m_read_only || !m_create_table->isEnabled() || m_user_type_titles.size() < 2)
+        return;
+    remove_all_cell_widgets();
+    const QList<QTableWidgetItem*> chosen = m_create_table->selectedItems();
+    for (QTableWidgetItem* item : chosen) {
+        item->setText(item->column() == type_column ? m_user_type_titles.at(1) : QString());
+        mark_cell(item, QString(), QString());
+    }
+    if (m_create_reasons && !chosen.isEmpty())
+        m_create_reasons->clear();
+}
+
+void zv_page_users::offer_generated_passwords(int first)
+{
+    if (!m_create_table)
+        return;
+    QList<int> rows;
+    for (int row = first; row < m_create_table->rowCount(); ++row) {
+        if (simplified_cell_text(m_create_table, row, 5).isEmpty() &&
+            !(simplified_cell_text(m_create_table, row, 2).isEmpty() &&
+              simplified_cell_text(m_create_table, row, 4).isEmpty()))
+            rows << row;
+    }
+    if (rows.isEmpty())
+        return;
+    const QString question = m_spec.get_string(QStringLiteral("create_generate_passwords_question"))
+                                 .replace(QStringLiteral("__count__"), QString::number(rows.size()));
+    if (zv_modal::question(this, question_title(m_spec, m_connection_name), question,
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
+        return;
+    // The dialog ran an event loop: the rows may be gone.
+    if (!m_create_table)
+        return;
+    // Lower case, as every password is kept, without the letters and digits that read alike.
+    static const QString alphabet = QStringLiteral("abcdefghjkmnpqrstuvwxyz23456789");
+    constexpr int generated_length = 8;
+    QRandomGenerator* random = QRandomGenerator::system();
+    for (int row : qAsConst(rows)) {
+        if (row >= m_create_table->rowCount())
+            continue;
+        QString password;
+        for (int i = 0; i < generated_length; ++i)
+            password += alphabet.at(int(random->bounded(alphabet.size())));
+        QTableWidgetItem* cell = m_create_table->item(row, 5);
+        if (!cell) {
+            cell = new QTableWidgetItem;
+            m_create_table->setItem(row, 5, cell);
+        }
+        cell->setText(password);
+        mark_cell(cell, QString(), QString());
+    }
 }

@@ -17,6 +17,7 @@ using namespace zv_page_common;
 
 namespace {
 
+constexpr int global_slice_users = 250;
 constexpr int email_time_out_ms = 20000;
 
 // The flag of each rights operation.
@@ -130,26 +131,65 @@ void zv_page_users::global_edit_button_slot(bool)
     if (!m_db_users || m_read_only)
         return;
 
-    QString warnings;
     bool ended = false;
-    const int affected = rights_operations().contains(operation)
-                             ? global_rights_operation(operation, chosen)
-                             : global_record_operation(operation, chosen, warnings, ended);
-    if (ended)
+    const global_step step = rights_operations().contains(operation) ? global_rights_step(operation)
+                                                                     : global_record_step(operation, ended);
+    if (ended || !step)
         return;
+    // Thousands of users are gone over in slices, the window live and the count on the message line.
+    struct s_pass
+    {
+        QStringList chosen;
+        int affected = 0;
+        bool refused = false;
+    };
+    auto pass = std::make_shared<s_pass>();
+    pass->chosen = chosen;
+    if (!m_global_run) {
+        m_global_run = new zv_row_run(this);
+        m_global_run->m_slice_rows = global_slice_users;
+    }
+    m_global_run->start([pass] { return int(pass->chosen.size()); },
+                        {m_global_edit_button.m_push_button, m_found_table, m_save_button},
+                        [this, pass, step](int row) {
+                            if (m_db_users)
+                                pass->affected += step(pass->chosen.at(row), pass->refused);
+                        },
+                        [this](int done, int rows) {
+                            emit msg_display(m_spec.get_string(QStringLiteral("global_edit_progress_message"))
+                                                 .replace(QStringLiteral("__done__"), QString::number(done))
+                                                 .replace(QStringLiteral("__rows__"), QString::number(rows)));
+                        },
+                        [this, pass] { global_edit_done(pass->affected, pass->refused); });
+}
+
+void zv_page_users::global_edit_done(int affected, bool refused)
+{
+    if (!m_db_users || m_read_only)
+        return;
+    const QString warnings =
+        refused ? m_spec.get_string(QStringLiteral("incompatible_user_type_warning")) + QStringLiteral("\n\n")
+                : QString();
     if (affected == 0) {
         emit msg_display(warnings + m_spec.get_string(QStringLiteral("global_edit_none_affected_warning")));
         return;
     }
     emit msg_display(QString());
-    if (zv_page_common::confirm_count(this, m_spec, m_connection_name, affected,
-                                      QStringLiteral("global_edit_save_warning")))
-        check_for_save(false);
-    emit msg_display(warnings);
+    if (!zv_page_common::confirm_count(this, m_spec, m_connection_name, affected,
+                                       QStringLiteral("global_edit_save_warning"))) {
+        emit msg_display(warnings);
+        return;
+    }
+    const int sent = int(m_save_queue->in_flight().size());
+    check_for_save(false);
+    // The last line says how many were changed and how many of them went to the station.
+    const int sending = int(m_save_queue->in_flight().size()) - sent;
+    emit msg_display(warnings + m_spec.get_string(QStringLiteral("global_edit_done_message"))
+                                    .replace(QStringLiteral("__changed__"), QString::number(affected))
+                                    .replace(QStringLiteral("__sent__"), QString::number(qMax(0, sending))));
 }
 
-int zv_page_users::global_record_operation(const QString& operation, const QStringList& chosen,
-                                           QString& warnings, bool& ended)
+zv_page_users::global_step zv_page_users::global_record_step(const QString& operation, bool& ended)
 {
     QString value;
     switch (value_of(operation)) {
@@ -174,11 +214,11 @@ int zv_page_users::global_record_operation(const QString& operation, const QStri
                     : QString();
         break;
     default:
-        return 0;
+        return {};
     }
     if (value.isEmpty()) {
         ended = true;
-        return 0;
+        return {};
     }
 
     QString account_list;
@@ -208,7 +248,7 @@ int zv_page_users::global_record_operation(const QString& operation, const QStri
     const int new_type = operation == QLatin1String("set_user_type") ? value.toShort(&type_ok, 10) : 0;
     if (operation == QLatin1String("set_user_type") && (!type_ok || !within_reach(new_type))) {
         ended = true;
-        return 0;
+        return {};
     }
     const QString group_item = QStringLiteral("<g>") + value + QStringLiteral("</g>");
     const QString content_item = QStringLiteral("<c>") + value + QStringLiteral("</c>");
@@ -216,14 +256,12 @@ int zv_page_users::global_record_operation(const QString& operation, const QStri
                                              QStringLiteral("tutor_access.available"),
                                              QStringLiteral("learning_manager_access.available")};
 
-    int affected = 0;
-    bool refused = false;
-    for (const QString& zvid : chosen) {
+    return [=](const QString& zvid, bool& refused) {
         const zv_string user(m_db_users->get_record(zvid));
         const int type = int(user.get_int(QStringLiteral("user_type"), 0));
         // Only users within the viewer's reach, never the viewer's own record.
         if (user.is_empty() || zvid == m_my_details.zvid || !within_reach(type))
-            continue;
+            return 0;
         const QString account = user.get_string(QStringLiteral("account_id"));
         QString tag;
         QString changed;
@@ -279,17 +317,13 @@ int zv_page_users::global_record_operation(const QString& operation, const QStri
             }
         }
         if (tag.isEmpty())
-            continue;
+            return 0;
         add_change_to_queue(zvid, tag, changed);
-        ++affected;
-    }
-    if (refused)
-        warnings =
-            m_spec.get_string(QStringLiteral("incompatible_user_type_warning")) + QStringLiteral("\n\n");
-    return affected;
+        return 1;
+    };
 }
 
-int zv_page_users::global_rights_operation(const QString& operation, const QStringList& chosen)
+zv_page_users::global_step zv_page_users::global_rights_step(const QString& operation)
 {
     const QString flag = rights_operations().value(operation);
     const QString value =
@@ -297,20 +331,18 @@ int zv_page_users::global_rights_operation(const QString& operation, const QStri
             ? QStringLiteral("1")
             : QStringLiteral("0");
     const int my_type = m_my_details.user_type;
-    int affected = 0;
-    for (const QString& zvid : chosen) {
+    return [=](const QString& zvid, bool&) {
         const zv_string user(m_db_users->get_record(zvid));
         const int type = int(user.get_int(QStringLiteral("user_type"), 0));
         // Rights go only to users below the viewer (anyone but oneself for a super user).
         if (user.is_empty() || zvid == m_my_details.zvid || !within_reach(type) ||
             (my_type < user_super_user && type >= my_type))
-            continue;
+            return 0;
         if (user.get_string(flag) == value)
-            continue;
+            return 0;
         add_change_to_queue(zvid, flag, value);
-        ++affected;
-    }
-    return affected;
+        return 1;
+    };
 }
 
 void zv_page_users::global_email(const QStringList& chosen)

@@ -3,6 +3,9 @@
 #include "zv_page_common.h"
 #include "zv_page_users.h"
 
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTableWidget>
 
 using namespace zv_page_common;
@@ -21,6 +24,14 @@ int line_length(const QStringList& fields)
     return length;
 }
 
+// A column name as compared: case, blanks, hyphens and underscores left out ("E-mail" is "email").
+QString folded_name(const QString& name)
+{
+    QString folded = name.toLower();
+    folded.remove(QRegularExpression(QStringLiteral("[\\s_-]")));
+    return folded;
+}
+
 } // namespace
 
 void zv_page_users::create_import_slot()
@@ -31,6 +42,36 @@ void zv_page_users::create_import_slot()
         if (!problem.isEmpty())
             emit msg_display(problem);
         return;
+    }
+    // A first record of column names, the export's or the page's own titles in any case, is a header;
+    // one that holds some of them among other words is said to be one and left out too.
+    if (!import.rows.isEmpty()) {
+        QSet<QString> names;
+        for (const QString& name : users_export_columns)
+            names << folded_name(name);
+        for (const char* key : {"table_header_first_name", "table_header_last_name", "table_header_username",
+                                "table_header_password", "table_header_user_type", "table_header_email"})
+            names << folded_name(m_spec.get_string(QString::fromLatin1(key)));
+        names.remove(QString());
+        const s_import_row& first = import.rows.first();
+        bool earlier = false;
+        for (const s_import_note& note : qAsConst(import.left_out))
+            earlier = earlier || note.line < first.line;
+        int known = 0;
+        int given = 0;
+        for (const QString& field : first.fields) {
+            if (field.trimmed().isEmpty())
+                continue;
+            ++given;
+            if (names.contains(folded_name(field)))
+                ++known;
+        }
+        if (!earlier && known >= 2) {
+            import.left_out.prepend({first.line, known == given
+                                                     ? QStringLiteral("import_reason_column_names")
+                                                     : QStringLiteral("import_reason_header_guess")});
+            import.rows.removeFirst();
+        }
     }
     QList<s_import_row> lines;
     for (const s_import_row& row : qAsConst(import.rows)) {
@@ -86,8 +127,13 @@ void zv_page_users::create_import_slot()
         auto* type = new QTableWidgetItem(title);
         type->setTextAlignment(Qt::AlignCenter);
         m_create_table->setItem(row, type_column, type);
+        // The row is numbered by its line in the file.
+        m_create_table->setVerticalHeaderItem(row, new QTableWidgetItem(QString::number(lines.at(j).line)));
     }
     const QString report = import_report(m_spec, import);
+    if (m_create_reasons)
+        m_create_reasons->setPlainText(report);
+    offer_generated_passwords(filled);
     if (lines.isEmpty())
         emit msg_display(m_spec.get_string(QStringLiteral("import_no_lines_warning")) +
                          (report.isEmpty() ? QString() : QLatin1Char(' ') + report));

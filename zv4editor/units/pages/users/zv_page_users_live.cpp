@@ -180,10 +180,19 @@ void zv_page_users::live_result_pause_finish(QString type)
     const bool pause = type == QLatin1String("p");
     if (!pause && type != QLatin1String("f"))
         return;
+    // The question names the shown user and the exam the panel shows.
+    const int index = user_index(m_live_result.zvid);
+    const QString name =
+        index >= 0 ? m_users.at(index).first_name + QStringLiteral(" ") + m_users.at(index).last_name
+                   : QString();
+    const QString question = m_spec
+                                 .get_string(pause ? QStringLiteral("force_pause_warning")
+                                                   : QStringLiteral("force_finish_warning"))
+                                 .replace(QStringLiteral("__name__"), name)
+                                 .replace(QStringLiteral("__exam__"),
+                                          m_live_result.live_data.get_string(QStringLiteral("exam_name")));
     const QMessageBox::StandardButton answer =
-        zv_modal::question(this, m_spec.get_string(QStringLiteral("application_title")),
-                           m_spec.get_string(pause ? QStringLiteral("force_pause_warning")
-                                                   : QStringLiteral("force_finish_warning")),
+        zv_modal::question(this, m_spec.get_string(QStringLiteral("application_title")), question,
                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer == QMessageBox::No)
         return;

@@ -143,8 +143,10 @@ void zv_page_users::add_detail_sections(s_panel_rows& rows, const s_result_detai
             if (category.is_empty())
                 break;
             s_category_display entry;
-            entry.category_name = rows.item("category_title", category.get_string(QStringLiteral("cat_name")),
-                                            entry.category_title);
+            // Category names are stored as typed text: shown decoded, as the analysis shows them.
+            entry.category_name = rows.item(
+                "category_title", zv_string::typed_text(category.get_string(QStringLiteral("cat_name"))),
+                entry.category_title);
             entry.score_value = rows.item(
                 "score_title",
                 category.get_string(QStringLiteral("cat_score")) + QStringLiteral(" ") + rows.text("out_of") +
