@@ -660,6 +660,8 @@ private:
     void fill_rule_row(int row, const QString& id, const zv_string& rule, const zv_string& record,
                        const zv_string& categories, bool writable);
     void clear_rule_row(int row, bool writable, const QString& type_tooltip);
+    // A try-again cell's tool tip; on the personal database it says why the cell does not open.
+    QString try_again_tooltip(const QString& option_tooltip) const;
     void fill_category_row(int row, const QString& id, const zv_string& category, const QStringList& screens,
                            bool writable);
     void clear_category_row(int row, bool writable);
