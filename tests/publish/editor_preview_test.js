@@ -220,7 +220,9 @@ async function sample(browser) {
     const server = await start_editor('--sample');
     let failures = 0;
     try {
-        for (const [answer, score, description] of [['.zv_true', '1.00', 'Pass'], ['.zv_false', '0.00', 'Fail']]) {
+        // A pass is drawn in green, a fail in red.
+        for (const [answer, score, description, colour] of [['.zv_true', '1.00', 'Pass', 'rgb(31, 122, 58)'],
+            ['.zv_false', '0.00', 'Fail', 'rgb(179, 38, 30)']]) {
             failures += await check('the sample as it ships, finished, ' + description, async () => {
                 const before = server.finals.length;
                 const { context, page, problems } = await watched_page(browser);
@@ -234,9 +236,12 @@ async function sample(browser) {
                 await control.locator('#zv_forward').click();
                 await control.locator('#zv_finish_yes').click();
                 const result = await read_result(page);
+                const drawn = await page.evaluate(() =>
+                    getComputedStyle(document.getElementById('zv_result_description')).color);
                 await page.screenshot({ path: path.join(grabs, 'sample_result_' + description.toLowerCase() + '.png') });
                 await context.close();
                 assert.deepStrictEqual(problems, [], 'no script errors and no missing files');
+                assert.strictEqual(drawn, colour, 'the result\'s colour says ' + description);
                 assert.strictEqual(result.warning, '', 'no warning: the page scores equal the engine\'s');
                 assert(!result.text.includes('__'), 'no marker is left on the result page');
                 assert.strictEqual(result.score, score);
