@@ -39,8 +39,11 @@ private slots:
         }
         const QString ticks = QLatin1Char('.') + style.get_string(QStringLiteral("tick_cross.suffix"));
         names << QStringLiteral("tick0") + ticks << QStringLiteral("cross0") + ticks;
-        names << style.get_string(QStringLiteral("start_button.file_name")) + QLatin1Char('0') +
-                     style.get_string(QStringLiteral("start_button.suffix"));
+        // The editor's start button shows its normal, pointed-at and pressed pictures; the pages the first.
+        for (const char* state : {"0", "1", "2"}) {
+            names << style.get_string(QStringLiteral("start_button.file_name")) + QLatin1String(state) +
+                         style.get_string(QStringLiteral("start_button.suffix"));
+        }
         int button_styles = 0;
         for (int s = 0; s < 10; ++s) {
             const QString key = QStringLiteral("button_styles.bs%1.").arg(s);
