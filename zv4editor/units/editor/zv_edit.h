@@ -553,6 +553,9 @@ private:
     int toggle_view_setting(const QString& key, QAction* action);
     // A new object of the shown screen of the next version, from the template under the key.
     void create_screen_item(const QString& template_key);
+    // Where a new object of this size covers none of the screen's objects: the first such place in
+    // reading order on a grid, else the middle of what the layout view shows, kept on the screen.
+    QPoint free_place(const zv_screen* screen, const QSize& size) const;
     void requeue_in_flight();
     // A queued whole object list (and results text list) as the live screen holds it now, with this
     // author's queued object values over it.
