@@ -86,6 +86,8 @@ private slots:
             QVERIFY2(!style.get_string(QLatin1String(key)).isEmpty(), key);
         }
         QCOMPARE(style.get_string(QStringLiteral("css")), style.get_string(QStringLiteral("editor_css")));
+        // The screen reference is shown to candidates only where an author turns it on in a style.
+        QCOMPARE(style.get_string(QStringLiteral("screen_reference.display")), QStringLiteral("0"));
     }
 
     // The seed's settings carry the default results template as its readable source has it, with the
