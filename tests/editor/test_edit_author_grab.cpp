@@ -459,6 +459,33 @@ private slots:
         zv_answer_every_question_yes();
     }
 
+    // A new object lands beside the welcome screen's title and start button, covering neither.
+    void places_a_new_object_where_it_covers_nothing()
+    {
+        zv_edit* editor = m_page->m_edit;
+        editor->m_tree->setCurrentItem(editor->m_tree->topLevelItem(0)->child(0));
+        editor->m_tabs->setCurrentWidget(editor->m_layout_tab);
+        QTest::qWait(50);
+        zv_screen* screen = editor->shown_screen();
+        QVERIFY(screen && screen->object_count() == 2);
+        const auto placed = [](const zv_object* ob) {
+            const zv_string at(ob->m_working_data.get_string("position"));
+            return QRect(int(at.get_int("left")), int(at.get_int("top")), int(at.get_int("width")),
+                         int(at.get_int("height")));
+        };
+        QVERIFY(QMetaObject::invokeMethod(editor, "create_shape"));
+        QCOMPARE(screen->object_count(), 3);
+        const QRect made = placed(screen->objects().last());
+        for (int i = 0; i < 2; ++i)
+            QVERIFY2(!placed(screen->objects().at(i)).intersects(made),
+                     qPrintable(screen->objects().at(i)->m_id));
+        editor->m_layout_view->ensureVisible(QRectF(made), 20, 20);
+        QTest::qWait(50);
+        QVERIFY(m_local.view->grab().save(m_folder + "/author_new_object.png"));
+        screen->wipe_changes();
+        QCOMPARE(screen->object_count(), 2);
+    }
+
 private:
     zv_page_client<zv_page_content> m_local;
     zv_page_content* m_page = nullptr;
