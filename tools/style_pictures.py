@@ -118,8 +118,10 @@ def pictures():
     files['slider.png'] = draw(20, 24, [plate(20, 24, GREY, 4), fill(lambda x, y: abs(x - 10) <= 1 and abs(y - 12) <= 6, WHITE)])
     files['tick0.png'] = draw(20, 20, [stroke(tick_points(10, 10, 14), GREEN, 3.5)])
     files['cross0.png'] = draw(20, 20, cross_lines(10, 10, 11, RED, 3.5))
-    files['start0.png'] = draw(120, 40, [plate(120, 40, GREEN, 8),
-                                         fill(lambda x, y: triangle(x, y, [(48, 10), (48, 30), (74, 20)]), WHITE)])
+    # The start button's normal, pointed-at and pressed pictures.
+    for state, colour in (('0', GREEN), ('1', (46, 150, 78)), ('2', (22, 92, 44))):
+        files['start' + state + '.png'] = draw(120, 40, [plate(120, 40, colour, 8),
+                                                         fill(lambda x, y: triangle(x, y, [(48, 10), (48, 30), (74, 20)]), WHITE)])
     s = 32
     files['select1.png'] = draw(s, s, [plate(s, s, WHITE, 6), ring(s, s, GREY, 6, 2)])
     files['select2.png'] = draw(s, s, [plate(s, s, LIGHT, 6), ring(s, s, BLUE, 6, 2)])

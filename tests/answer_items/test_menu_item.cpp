@@ -273,6 +273,13 @@ private slots:
         QCOMPARE(zv_result_marks::style_picture(base, "tick"), base + "tick.gif");
         QCOMPARE(zv_result_marks::style_picture(base, "cross"), base + "cross.jpg");
         QCOMPARE(zv_result_marks::style_picture(base, "star"), QString());
+        // A style of published pictures by state: the first state stands in.
+        QVERIFY(picture.save(base + "cross0.png"));
+        QVERIFY(picture.save(base + "star0.png"));
+        QVERIFY(picture.save(base + "moon1.png"));
+        QCOMPARE(zv_result_marks::style_picture(base, "cross"), base + "cross.jpg");
+        QCOMPARE(zv_result_marks::style_picture(base, "star"), base + "star0.png");
+        QCOMPARE(zv_result_marks::style_picture(base, "moon"), QString());
     }
 
     void shows_ticks_and_warns_of_missing_or_damaged_pictures()

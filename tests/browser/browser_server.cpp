@@ -325,6 +325,7 @@ private:
             {QStringLiteral("__title__"), m_title},
             {QStringLiteral("__result_description__"),
              result.get_string(QStringLiteral("result_description"))},
+            {QStringLiteral("__pass__"), result.get_string(QStringLiteral("pass"))},
             {QStringLiteral("__custom_result_note__"), note},
             {QStringLiteral("__overall_score__"), result.get_string(QStringLiteral("total"))},
             {QStringLiteral("__overall_max__"), result.get_string(QStringLiteral("max"))},

@@ -20,12 +20,16 @@ struct zv_dialog_answers
     // Where print dialogs that are accepted and previews print to; without it nothing is printed.
     QString print_file;
     QList<s_modal_request> asked;
+    // Web addresses go to the real desktop call (a test points PATH at an opener of its own).
+    bool open_urls_in_person = false;
 
     zv_dialog_answers()
     {
         zv_modal::set_handler([this](const s_modal_request& request) {
             asked << request;
             s_modal_answer answer;
+            if (request.kind == modal_open_url && open_urls_in_person)
+                return zv_modal::ask_in_person(request);
             if (request.kind == modal_print || request.kind == modal_print_preview) {
                 // Only ever onto the test's PDF file, never a printer of the machine.
                 const bool accepted = buttons.isEmpty() || buttons.takeFirst() == QMessageBox::Ok;

@@ -507,12 +507,16 @@ void test_page_content::keeps_sent_changes_until_confirmed()
     QCOMPARE(sent.size(), 2);
     QVERIFY(sent.last().at(0).toString().contains("<name>Other exam two</name>"));
 
-    // The message line says what went, and once the station confirms all of it, that it is saved.
-    QVERIFY(
-        messages.last().at(0).toString().endsWith(text("content_changes_sent_message").replace("%n", "1")));
-    QVERIFY(messages.last().at(0).toString().contains(" 1 "));
+    // What went and that it is saved are the status line's, as for the screens: no message box for them.
+    const int said = messages.size();
     page.update_data({"content_records"}, {feed_entry("c-other", {"name"}, item("name", "Other exam two"))});
-    QCOMPARE(messages.last().at(0).toString(), text("content_changes_saved_message"));
+    QVERIFY(page.in_flight().isEmpty());
+    for (int i = 0; i < messages.size(); ++i) {
+        QVERIFY(!messages.at(i).at(0).toString().contains(
+            text("content_changes_sent_message").replace("%n", "1")));
+        QVERIFY(messages.at(i).at(0).toString() != text("content_changes_saved_message"));
+    }
+    QCOMPARE(messages.size(), said);
 }
 
 void test_page_content::keeps_changes_over_a_dropped_connection()

@@ -5,16 +5,19 @@
 #include "../common/zv_station_view.h"
 #include "../common/zv_test_grab.h"
 #include "../common/zv_test_home.h"
+#include "zv_answer_picture_item.h"
 #include "zv_button_holder.h"
 #include "zv_connect.h"
 #include "zv_dock.h"
 #include "zv_edit.h"
 #include "zv_message.h"
 #include "zv_modal.h"
+#include "zv_object.h"
 #include "zv_page_content.h"
 #include "zv_page_interface.h"
 #include "zv_password_store.h"
 #include "zv_publish.h"
+#include "zv_screen.h"
 #include "zv_screen_tree.h"
 #include "zv_tree_item.h"
 
@@ -242,6 +245,70 @@ private slots:
         QVERIFY(m_local.view->grab().save(m_folder + "/author_advanced.png"));
     }
 
+    // Mark on the preview tab draws the seeded style's tick or cross beside the sample's true/false
+    // answer, asking nothing; Start again clears it and leaves the strip with Mark in reach.
+    void marks_the_sample_question_with_the_styles_pictures()
+    {
+        zv_edit* editor = m_page->m_edit;
+        QTreeWidgetItem* next = editor->m_tree->topLevelItem(0);
+        QVERIFY(next && next->childCount() == 2);
+        editor->m_tree->setCurrentItem(next->child(1));
+        editor->m_tabs->setCurrentWidget(editor->m_preview_tab);
+        QTest::qWait(50);
+        zv_screen* screen = editor->shown_screen();
+        QVERIFY(screen);
+        zv_object* answer = nullptr;
+        for (zv_object* ob : screen->objects())
+            answer = ob && ob->m_type == zvob_true_false ? ob : answer;
+        QVERIFY(answer);
+        auto* item = dynamic_cast<zv_answer_picture_item*>(answer->preview_item());
+        QVERIFY(item);
+        QList<s_modal_request> asked;
+        zv_modal::set_handler([&asked](const s_modal_request& request) {
+            asked << request;
+            return s_modal_answer{};
+        });
+        QPushButton* reset = nullptr;
+        for (QPushButton* button : editor->m_preview_controls_frame->findChildren<QPushButton*>())
+            reset = button->text() == m_specification.get_string("ob_preview.reset_label") ? button : reset;
+        QVERIFY(reset);
+        QString why;
+        // True is right (a tick), false wrong (a cross); each a click on its half, then Mark.
+        for (const bool right : {true, false}) {
+            const QRectF placed = item->sceneBoundingRect();
+            const QPointF half(placed.left() + placed.width() * (right ? 0.25 : 0.75), placed.center().y());
+            editor->m_preview_view->ensureVisible(placed);
+            mouse(editor->m_preview_view, QEvent::MouseButtonPress, half, Qt::LeftButton);
+            mouse(editor->m_preview_view, QEvent::MouseButtonRelease, half, Qt::LeftButton);
+            QCOMPARE(answer->answer, right ? 1 : 2);
+            QVERIFY2(reachable(editor->m_preview_view, editor->m_mark_button, why), qPrintable(why));
+            editor->m_mark_button->click();
+            QVERIFY2(asked.isEmpty(), qPrintable(asked.value(0).text));
+            QVERIFY(item->tick_cross_item && item->tick_cross_item->isVisible());
+            const QPixmap shipped(QStringLiteral(ZV_SOURCE_DIR "/resources/pdb/styles/zovira_default/") +
+                                  (right ? "tick0.png" : "cross0.png"));
+            QVERIFY(!shipped.isNull());
+            QCOMPARE(item->tick_cross_item->pixmap().toImage(), shipped.toImage());
+            editor->m_preview_view->ensureVisible(item->tick_cross_item->sceneBoundingRect().united(placed),
+                                                  20, 20);
+            QTest::qWait(50);
+            QVERIFY(m_local.view->grab().save(m_folder +
+                                              (right ? "/author_mark_tick.png" : "/author_mark_cross.png")));
+
+            reset->click();
+            QTest::qWait(50);
+            QVERIFY(!item->tick_cross_item->isVisible());
+            QCOMPARE(answer->answer, 0);
+            QVERIFY2(reachable(editor->m_preview_view, editor->m_mark_button, why), qPrintable(why));
+            QVERIFY2(reachable(editor->m_preview_view, reset, why), qPrintable(why));
+        }
+        QVERIFY(m_local.view->grab().save(m_folder + "/author_mark_start_again.png"));
+        zv_answer_every_question_yes();
+        editor->m_tree->setCurrentItem(next->child(0));
+        editor->m_tabs->setCurrentWidget(editor->m_layout_tab);
+        QTest::qWait(50);
+    }
+
     // The zoom menu acts on the view it was opened on; a right-click on the background leaves no band.
     void zooms_the_view_of_its_menu_and_leaves_no_band()
     {
@@ -390,6 +457,33 @@ private slots:
         QVERIFY(!editor->m_publish->m_individual_result.screen_number_list.isEmpty());
         disconnect(listening);
         zv_answer_every_question_yes();
+    }
+
+    // A new object lands beside the welcome screen's title and start button, covering neither.
+    void places_a_new_object_where_it_covers_nothing()
+    {
+        zv_edit* editor = m_page->m_edit;
+        editor->m_tree->setCurrentItem(editor->m_tree->topLevelItem(0)->child(0));
+        editor->m_tabs->setCurrentWidget(editor->m_layout_tab);
+        QTest::qWait(50);
+        zv_screen* screen = editor->shown_screen();
+        QVERIFY(screen && screen->object_count() == 2);
+        const auto placed = [](const zv_object* ob) {
+            const zv_string at(ob->m_working_data.get_string("position"));
+            return QRect(int(at.get_int("left")), int(at.get_int("top")), int(at.get_int("width")),
+                         int(at.get_int("height")));
+        };
+        QVERIFY(QMetaObject::invokeMethod(editor, "create_shape"));
+        QCOMPARE(screen->object_count(), 3);
+        const QRect made = placed(screen->objects().last());
+        for (int i = 0; i < 2; ++i)
+            QVERIFY2(!placed(screen->objects().at(i)).intersects(made),
+                     qPrintable(screen->objects().at(i)->m_id));
+        editor->m_layout_view->ensureVisible(QRectF(made), 20, 20);
+        QTest::qWait(50);
+        QVERIFY(m_local.view->grab().save(m_folder + "/author_new_object.png"));
+        screen->wipe_changes();
+        QCOMPARE(screen->object_count(), 2);
     }
 
 private:

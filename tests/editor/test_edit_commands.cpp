@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QGraphicsView>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -51,6 +52,7 @@ private slots:
     void asks_before_another_version_becomes_current();
     void creates_each_kind_of_object_data();
     void creates_each_kind_of_object();
+    void places_new_objects_where_they_cover_nothing();
     void makes_unique_screen_names_data();
     void makes_unique_screen_names();
 };
@@ -218,6 +220,47 @@ void test_edit_commands::creates_each_kind_of_object_data()
     const int types[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
     for (int i = 0; i < 13; ++i)
         QTest::newRow(names[i]) << QString(names[i]) << types[i];
+}
+
+namespace {
+QRect placed(const zv_object* ob)
+{
+    const zv_string at(ob->m_working_data.get_string("position"));
+    return QRect(int(at.get_int("left")), int(at.get_int("top")), int(at.get_int("width")),
+                 int(at.get_int("height")));
+}
+} // namespace
+
+void test_edit_commands::places_new_objects_where_they_cover_nothing()
+{
+    loaded l;
+    zv_screen* screen = l.shown();
+    QVERIFY(screen->object_count() == 2);
+    // Each new object covers none made before it (the screen's texts included) and stays on the screen.
+    const QRect whole(0, 0, l.editor->m_screen_width, l.editor->m_screen_height);
+    for (const char* slot :
+         {"create_shape", "create_text_area", "create_menu", "create_picture", "create_drag"}) {
+        QVERIFY(QMetaObject::invokeMethod(l.editor, slot));
+        const QRect made = placed(screen->objects().last());
+        QVERIFY2(whole.contains(made), slot);
+        for (int i = 0; i + 1 < screen->object_count(); ++i)
+            QVERIFY2(!placed(screen->objects().at(i)).intersects(made),
+                     qPrintable(QString(slot) + " on " + screen->objects().at(i)->m_id));
+    }
+    // A screen with no room left: the middle of what the view shows, on the screen.
+    QVERIFY(QMetaObject::invokeMethod(l.editor, "create_shape"));
+    zv_object* cover = screen->objects().last();
+    cover->m_working_data.set("position", item("left", "0") + item("top", "0") +
+                                              item("width", QString::number(whole.width())) +
+                                              item("height", QString::number(whole.height())));
+    QVERIFY(QMetaObject::invokeMethod(l.editor, "create_shape"));
+    const QRect middle = placed(screen->objects().last());
+    QVERIFY(whole.contains(middle));
+    const QPoint shown =
+        l.editor->m_layout_view->mapToScene(l.editor->m_layout_view->viewport()->rect().center()).toPoint();
+    const QPoint expected(qBound(0, shown.x() - middle.width() / 2, whole.width() - middle.width()),
+                          qBound(0, shown.y() - middle.height() / 2, whole.height() - middle.height()));
+    QCOMPARE(middle.topLeft(), expected);
 }
 
 void test_edit_commands::creates_each_kind_of_object()

@@ -278,12 +278,24 @@ void test_edit_rules::edits_a_rule_in_its_cells()
     QVERIFY(!editor.m_rule_number_combo.spin || !c.rules()->cellWidget(2, 6));
     QCOMPARE(editor.m_rule_number_combo.row, -1);
 
-    // On the personal database the try-again cell opens nothing.
+    // On the personal database the try-again cell opens nothing, and its tool tip and the Advanced
+    // tab's Try again box say why; on a station they do not.
+    const QString why = editor.m_texts.get_string("rule_try_again_personal_tooltip");
+    QVERIFY(!why.isEmpty());
+    QVERIFY(!c.rules()->item(0, 8)->toolTip().contains(why));
     shown_content local(three_rules, false);
     emit local.rules()->cellClicked(0, 8);
     QVERIFY(!local.editor().m_rule_try_again_combo.combo);
+    QVERIFY2(local.rules()->item(0, 8)->toolTip().contains(why),
+             qPrintable(local.rules()->item(0, 8)->toolTip()));
     local.tick_rule(5, Qt::Checked);
     QCOMPARE(cell(local.rules(), 5, 8), QString("try again unchanged"));
+    QVERIFY(local.rules()->item(5, 8)->toolTip().startsWith(
+        "The rule leaves the offer of a try again as it is."));
+    QVERIFY(local.rules()->item(5, 8)->toolTip().contains(why));
+    QWidget* box = local.editor().m_try_again_group_box.control();
+    QVERIFY(box && !box->isEnabled());
+    QVERIFY2(box->toolTip().contains("personal database"), qPrintable(box->toolTip()));
 }
 
 void test_edit_rules::orders_rules_and_keeps_typed_notes()

@@ -17,7 +17,10 @@
 // With --try-again after the folder, the fixture's content has no categories, offers a try again below
 // 50 % and lets the candidate keep the first result instead.
 //
-// Usage: zv_editor_preview <fixture folder> [--try-again] | --author
+// With --sample in place of the folder, the sample content of a fresh personal database is opened through
+// its content page and published as it ships.
+//
+// Usage: zv_editor_preview <fixture folder> [--try-again] | --author | --sample
 #include "../common/zv_child_process.h"
 #include "../common/zv_station_view.h"
 #include "../common/zv_test_home.h"
@@ -228,6 +231,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const bool authoring = QString::fromLocal8Bit(argv[1]) == QLatin1String("--author");
+    const bool sample = QString::fromLocal8Bit(argv[1]) == QLatin1String("--sample");
     const bool try_again = argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("--try-again");
     const QString fixture = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QTemporaryDir home;
@@ -261,7 +265,21 @@ int main(int argc, char** argv)
     std::unique_ptr<zv_edit> own_editor;
     std::unique_ptr<local_view> reopened;
     zv_edit* editor = nullptr;
-    if (authoring) {
+    if (sample) {
+        zv_password_store::set_available(false);
+        reopened = std::make_unique<local_view>(home.path() + "/pdb_data/", specification);
+        if (!reopened->page) {
+            say(QStringLiteral("ERROR no content page on the personal database"));
+            return 3;
+        }
+        reopened->page->view_button_slot(QStringLiteral("c-5b0f6a42-1f1e-4c8e-9a57-2d6b1c1e0a01"));
+        editor = reopened->page->m_edit;
+        if (!editor || !editor->m_tree->topLevelItem(0)) {
+            say(QStringLiteral("ERROR the sample content did not open"));
+            return 3;
+        }
+        editor->m_tree->setCurrentItem(editor->m_tree->topLevelItem(0));
+    } else if (authoring) {
         zv_password_store::set_available(false);
         const QString folder = home.path() + "/pdb_data/";
         QString made;

@@ -17,6 +17,8 @@ const { sit, watched_page, attempts, tag, raw_get, check, wait_for_page, read_re
 const root = path.resolve(__dirname, '..', '..');
 const program = process.env.ZV_EDITOR_PREVIEW || path.join(root, 'build-test/tests/bin/zv_editor_preview');
 const fixture = path.join(root, 'tests/browser/exam');
+// Screenshots of the result pages, beside the test's build tree.
+const grabs = process.env.ZV_EDITOR_PREVIEW_GRABS || fs.mkdtempSync(path.join(require('os').tmpdir(), 'zv-grabs-'));
 
 function start_editor(source = fixture, options = []) {
     return new Promise((resolve, reject) => {
@@ -212,6 +214,52 @@ async function authored(browser) {
     return failures;
 }
 
+// The sample of a fresh personal database, untouched: its welcome screen's start button, its true/false
+// question answered true (right) or false, finished; the result page is served and says the engine's result.
+async function sample(browser) {
+    const server = await start_editor('--sample');
+    let failures = 0;
+    try {
+        // A pass is drawn in green, a fail in red.
+        for (const [answer, score, description, colour] of [['.zv_true', '1.00', 'Pass', 'rgb(31, 122, 58)'],
+            ['.zv_false', '0.00', 'Fail', 'rgb(179, 38, 30)']]) {
+            failures += await check('the sample as it ships, finished, ' + description, async () => {
+                const before = server.finals.length;
+                const { context, page, problems } = await watched_page(browser);
+                await page.goto(server.url);
+                let screen = await wait_for_page(page, '/p0.html');
+                const control = page.frame({ name: 'zv_control_frame' });
+                await screen.locator('.zv_start_button').click();
+                screen = await wait_for_page(page, '/q0.html');
+                await screen.locator(answer).first().focus();
+                await page.keyboard.press('Enter');
+                await control.locator('#zv_forward').click();
+                await control.locator('#zv_finish_yes').click();
+                const result = await read_result(page);
+                const drawn = await page.evaluate(() =>
+                    getComputedStyle(document.getElementById('zv_result_description')).color);
+                await page.screenshot({ path: path.join(grabs, 'sample_result_' + description.toLowerCase() + '.png') });
+                await context.close();
+                assert.deepStrictEqual(problems, [], 'no script errors and no missing files');
+                assert.strictEqual(drawn, colour, 'the result\'s colour says ' + description);
+                assert.strictEqual(result.warning, '', 'no warning: the page scores equal the engine\'s');
+                assert(!result.text.includes('__'), 'no marker is left on the result page');
+                assert.strictEqual(result.score, score);
+                assert.strictEqual(result.description, description);
+                await until(() => server.finals.length === before + 1, 'the editor marked the attempt once');
+                assert.strictEqual(tag(server.finals[server.finals.length - 1], 'total'), result.score);
+                return result.score + ' of ' + result.max + ', ' + result.description;
+            });
+        }
+        failures += await check('no page of the sample asked for a file that was not built', async () => {
+            assert.deepStrictEqual(server.missing, []);
+        });
+    } finally {
+        server.child.kill();
+    }
+    return failures;
+}
+
 // The fixture's first sitting, all wrong, up to its result page, which offers to try again.
 async function sit_wrong(browser, url) {
     const { context, page, problems } = await watched_page(browser);
@@ -338,6 +386,7 @@ async function main() {
         failures += await check('no page asked for a file that was not built', async () => {
             assert.deepStrictEqual(server.missing.slice(refused), []);
         });
+        failures += await sample(browser);
         failures += await authored(browser);
         failures += await try_again(browser);
     } finally {

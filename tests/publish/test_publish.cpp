@@ -24,6 +24,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <memory>
+
 using namespace editor_test;
 
 namespace {
@@ -223,6 +225,7 @@ private slots:
     void gathers_the_screens_between_turns_of_the_event_loop();
     void says_when_the_browser_does_not_start();
     void drops_frames_of_a_program_it_did_not_start();
+    void waits_for_a_closing_server_to_free_the_port();
     void uploads_a_preview_and_a_new_version();
     void publishes_values_that_hold_the_message_tags();
     void checks_the_published_images_before_an_upload();
@@ -335,9 +338,14 @@ void test_publish::exports_the_pages_without_the_answers()
     const QString folder = p.work.path() + "/exported/<b>here</b>";
     answers.paths << folder;
     QSignalSpy messages(p.editor, &zv_edit::msg_display);
+    // The folder dialog opens in an existing folder of its own, never where another chooser was last:
+    // the home folder on a home without a desktop folder, then the last export's folder.
+    QDir(QDir::homePath()).rmdir(QStringLiteral("Desktop"));
     p.editor->publish(pub_export, QString(), QString());
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + "/index.html"), 120000);
     QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
+    QCOMPARE(answers.asked.last().kind, modal_folder);
+    QCOMPARE(answers.asked.last().folder, QDir::homePath());
     QVERIFY(QDir(folder + "/buttons").exists());
     QVERIFY(QFile::exists(folder + "/end_exam.html"));
     QVERIFY(QFile::exists(folder + "/favicon.ico"));
@@ -370,6 +378,7 @@ void test_publish::exports_the_pages_without_the_answers()
     messages.clear();
     p.editor->publish(pub_export, QString(), QString());
     QTRY_VERIFY_WITH_TIMEOUT(last_message().contains("index.html"), 120000);
+    QCOMPARE(answers.asked.last().folder, folder);
     QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
     const QString failed = last_message();
     QVERIFY2(failed.startsWith(
@@ -532,6 +541,74 @@ void test_publish::says_when_the_browser_does_not_start()
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(p.url_file()), 60000);
     QTest::qWait(200);
     QVERIFY(!told());
+
+    // No browser chosen, through the desktop's own opener: one whose browser refuses to run (saying so
+    // on its error output only) is said with the address; one that opens the page says nothing.
+    answers.open_urls_in_person = true;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", p.work.path().toUtf8() + ":" + path);
+    const QString opened = p.work.path() + "/opened.txt";
+    for (const bool refuses : {true, false}) {
+        QFile opener(p.work.path() + "/xdg-open");
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + opened.toUtf8() + "\"\n" +
+                     (refuses ? "echo 'Running as root is not supported' >&2\nexit 4\n" : "exit 0\n"));
+        opener.close();
+        opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner);
+        QFile::remove(opened);
+        messages.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
+        p.editor->publish(pub_preview_content, QString(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(opened), 60000);
+        QCOMPARE(read_text(opened).trimmed(), address);
+        if (refuses) {
+            QTRY_VERIFY_WITH_TIMEOUT(told(), 20000);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
+            QTest::qWait(300);
+            QVERIFY(!told());
+        }
+    }
+    qputenv("PATH", path);
+}
+
+void test_publish::waits_for_a_closing_server_to_free_the_port()
+{
+    zv_dialog_answers answers;
+    publishing p;
+    QSignalSpy messages(p.editor, &zv_edit::msg_display);
+    const QString taken = p.editor->m_texts.get_string("publish.already_in_progress_2");
+    const auto said_taken = [&]() {
+        for (const QList<QVariant>& message : qAsConst(messages))
+            if (message.at(0).toString() == taken)
+                return true;
+        return false;
+    };
+    // A server that closes a moment after the run asked for its port: the run waits, then goes on.
+    auto closing = std::make_unique<QTcpServer>();
+    QVERIFY(closing->listen(QHostAddress::LocalHost, p.port));
+    p.editor->publish(pub_preview_content, QString(), p.recording);
+    QTRY_VERIFY_WITH_TIMEOUT(p.editor->m_publish->m_build.waiting_for_port, 60000);
+    // A second request meanwhile is the same run.
+    p.editor->m_publish->publish(pub_preview_content, QString(), p.recording);
+    QCOMPARE(messages.last().at(0).toString(), p.editor->m_texts.get_string("publish.already_in_progress_1"));
+    QTest::qWait(300);
+    closing.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(p.url_file()), 60000);
+    QVERIFY(!said_taken());
+    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
+
+    // One that stays: said once the wait is over, with the reason in the log.
+    p.editor->m_publish->end_all();
+    QFile::remove(p.url_file());
+    QTcpServer staying;
+    QVERIFY(staying.listen(QHostAddress::LocalHost, p.port));
+    p.editor->publish(pub_preview_content, QString(), p.recording);
+    QTRY_VERIFY_WITH_TIMEOUT(said_taken(), 20000);
+    QVERIFY(!p.editor->m_publish->m_build.waiting_for_port);
+    QVERIFY(!p.running());
+    QVERIFY(!QFile::exists(p.url_file()));
+    QVERIFY(p.log_text().contains("could not be taken"));
 }
 
 void test_publish::drops_frames_of_a_program_it_did_not_start()

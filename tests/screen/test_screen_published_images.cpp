@@ -220,6 +220,8 @@ private slots:
     {
         m_style.load_file(style_folder + "style.txt");
         QVERIFY(!m_style.get_string("shape_styles").isEmpty());
+        // The reference label is drawn where a style turns it on.
+        m_style.set("screen_reference.display", QStringLiteral("1"));
     }
 
     void the_record_gives_the_list_the_views_give_data()

@@ -39,8 +39,11 @@ private slots:
         }
         const QString ticks = QLatin1Char('.') + style.get_string(QStringLiteral("tick_cross.suffix"));
         names << QStringLiteral("tick0") + ticks << QStringLiteral("cross0") + ticks;
-        names << style.get_string(QStringLiteral("start_button.file_name")) + QLatin1Char('0') +
-                     style.get_string(QStringLiteral("start_button.suffix"));
+        // The editor's start button shows its normal, pointed-at and pressed pictures; the pages the first.
+        for (const char* state : {"0", "1", "2"}) {
+            names << style.get_string(QStringLiteral("start_button.file_name")) + QLatin1String(state) +
+                         style.get_string(QStringLiteral("start_button.suffix"));
+        }
         int button_styles = 0;
         for (int s = 0; s < 10; ++s) {
             const QString key = QStringLiteral("button_styles.bs%1.").arg(s);
@@ -83,6 +86,8 @@ private slots:
             QVERIFY2(!style.get_string(QLatin1String(key)).isEmpty(), key);
         }
         QCOMPARE(style.get_string(QStringLiteral("css")), style.get_string(QStringLiteral("editor_css")));
+        // The screen reference is shown to candidates only where an author turns it on in a style.
+        QCOMPARE(style.get_string(QStringLiteral("screen_reference.display")), QStringLiteral("0"));
     }
 
     // The seed's settings carry the default results template as its readable source has it, with the

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -77,6 +78,8 @@ struct s_screen_build
     QStringList published_selections;
     QStringList results_text_list;
     QStringList results_text_shell;
+    // The texts that an answer's results line names as its question: not listed again on their own.
+    QSet<QString> question_texts;
     bool results_header_placed = false;
     QString screen_page;
     // The replacements of the page template, made with "__screen_inner_html__" last when the screen

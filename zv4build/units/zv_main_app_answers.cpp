@@ -117,6 +117,8 @@ void zv_main_app::add_results_entry(s_screen_build& screen, const QString& id, c
     // Each line names its question: the linked text, else the screen's title (the text heading its
     // results, else the screen's name).
     QString question = text ? *text : screen.text_by_id.value(link);
+    if (!text && !question.isEmpty())
+        screen.question_texts.insert(link);
     if (question.isEmpty() && !text && !screen.results_text_list.isEmpty())
         question = screen.text_by_id.value(screen.results_text_list.first());
     if (question.isEmpty() && !text)

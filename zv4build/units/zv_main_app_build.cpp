@@ -111,14 +111,24 @@ bool zv_main_app::load_template_set()
 
 void zv_main_app::prepare_run()
 {
-    const int number = int(m_content_record.get_int(QStringLiteral("options_and_buttons.results_template")));
+    int number = int(m_content_record.get_int(QStringLiteral("options_and_buttons.results_template")));
     QString results;
+    if (number == 0) {
+        results = m_content_record.get_string(QStringLiteral("options_and_buttons.custom_results_template"));
+        // A custom page without a text would end every attempt on an empty, unserved page: the first
+        // standard page stands in.
+        if (results.trimmed().isEmpty()) {
+            number = 1;
+            m_database_settings.log_event(
+                sev_warning,
+                QStringLiteral("The custom results page is empty: the standard results page is used."),
+                event_editor);
+        }
+    }
     if (number != 0) {
         results = m_database_settings.get_string(QStringLiteral("results_tempate.t") +
                                                  QString::number(number) + QStringLiteral("_data"));
         results.replace(QLatin1String("zv44return67"), QLatin1String("\n"));
-    } else {
-        results = m_content_record.get_string(QStringLiteral("options_and_buttons.custom_results_template"));
     }
     for (const auto& placeholder : results_placeholders) {
         results.replace(QLatin1String(placeholder[0]), spec_text(QLatin1String(placeholder[1])));

@@ -248,8 +248,12 @@ QString zv_main_app::close_results_text(s_screen_build& screen, bool question) c
 {
     const QString screen_id = screen.screen_data.get_string(QStringLiteral("screen_id"));
     const zv_string& results = m_run.results_template_record;
-    // The entries of the screen's elements hold their screen's name already.
+    // The entries of the screen's elements hold their screen's name already. A question's text stands
+    // in its answer's line; the heading (the first entry) stays.
     QStringList entries = screen.results_text_shell;
+    for (int i = 1; i < entries.size() && i < screen.results_text_list.size(); ++i)
+        if (screen.question_texts.contains(screen.results_text_list.at(i)))
+            entries[i].clear();
     entries.removeAll(QString());
     QList<QPair<QString, QString>> screen_name;
     add_screen_id(screen_name, screen);

@@ -2,20 +2,70 @@
 
 #include <QAbstractButton>
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <memory>
 
 namespace {
+
+// A browser that ends with a failure this soon after its start did not start.
+constexpr int watched_start_ms = 10000;
 
 zv_modal::handler& test_handler()
 {
     static zv_modal::handler answer;
     return answer;
+}
+
+// A web address handed to xdg-open, whose end is watched: a browser that cannot start (one that refuses
+// to run as root, say) makes it fail within moments, which the desktop's own call would not report.
+// False where this cannot be done, for the desktop's call to take over.
+bool open_watched(const s_modal_request& request)
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    const QString scheme = request.url.scheme();
+    if (!request.failed || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return false;
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return false;
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    const std::function<void()> failed = request.failed;
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process, failed](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart)
+                             return;
+                         failed();
+                         process->deleteLater();
+                     });
+    QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process,
+                     [process, failed, started](int code, QProcess::ExitStatus status) {
+                         if ((code != 0 || status != QProcess::NormalExit) &&
+                             started->elapsed() < watched_start_ms)
+                             failed();
+                         process->deleteLater();
+                     });
+    process->start(opener, {request.url.toString()});
+    return true;
+#else
+    Q_UNUSED(request)
+    return false;
+#endif
 }
 
 s_modal_answer ask_person(const s_modal_request& request)
@@ -70,7 +120,7 @@ s_modal_answer ask_person(const s_modal_request& request)
         break;
     }
     case modal_open_url:
-        answer.opened = QDesktopServices::openUrl(request.url);
+        answer.opened = open_watched(request) || QDesktopServices::openUrl(request.url);
         break;
     case modal_colour:
         answer.colour = QColorDialog::getColor(request.colour, request.parent, request.title);
@@ -241,12 +291,18 @@ void zv_modal::print_preview(QWidget* parent, QPrinter* printer, std::function<v
     ask(request);
 }
 
-bool zv_modal::open_url(const QUrl& url)
+bool zv_modal::open_url(const QUrl& url, std::function<void()> failed)
 {
     s_modal_request request;
     request.kind = modal_open_url;
     request.url = url;
+    request.failed = std::move(failed);
     return ask(request).opened;
+}
+
+s_modal_answer zv_modal::ask_in_person(const s_modal_request& request)
+{
+    return ask_person(request);
 }
 
 QColor zv_modal::colour(QWidget* parent, const QColor& initial)

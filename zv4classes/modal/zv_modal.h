@@ -45,6 +45,9 @@ struct s_modal_request
     QString folder;
     QString filter;
     QUrl url;
+    // A web address: called when the browser that the desktop started for it ends in failure at once,
+    // where that can be seen (on Linux, through xdg-open).
+    std::function<void()> failed;
     QColor colour; // the colour a colour choice starts from
     // A one-line text: the text asked for, filled in beforehand.
     QString initial;
@@ -115,11 +118,14 @@ public:
     // The print preview of what paint draws on the printer, until the user closes it.
     static void print_preview(QWidget* parent, QPrinter* printer, std::function<void(QPrinter*)> paint);
 
-    // A web link or a local file, opened with the desktop's default application.
-    static bool open_url(const QUrl& url);
+    // A web link or a local file, opened with the desktop's default application; failed as in the request.
+    static bool open_url(const QUrl& url, std::function<void()> failed = nullptr);
 
     // A colour chosen in the colour dialog, starting from initial; invalid when cancelled.
     static QColor colour(QWidget* parent, const QColor& initial);
+
+    // What the real dialog or desktop answers, for a test's handler that lets one kind through.
+    static s_modal_answer ask_in_person(const s_modal_request& request);
 
 private:
     static s_modal_answer ask(const s_modal_request& request);

@@ -266,6 +266,48 @@ private slots:
             QVERIFY(page.grab().save(QStringLiteral(ZV_BINARY_DIR) + "/tests/help_search_feedback.png"));
         }
     }
+    // What a new author types: the section that answers it comes first (or among the first three where
+    // the query is one broad word), and a two-word query ranks the sections holding both above either.
+    void answers_what_a_new_author_types_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("within");
+        const auto row = [](const char* query, const char* target, int within = 1) {
+            QTest::newRow(query) << query << target << within;
+        };
+        row("pass", "page_content.html#rules");
+        row("pass mark", "page_content.html#rules");
+        row("pass level", "page_content.html#rules");
+        row("results rules", "page_content.html#rules");
+        row("try again", "page_content.html#rules");
+        row("categories", "page_content.html#rules", 3);
+        row("undo", "page_content.html#undo");
+        row("redo", "page_content.html#undo");
+        row("feedback", "page_content.html#links", 3);
+        row("template", "page_content.html#templates");
+        row("drag", "page_content.html#answers", 3);
+        row("picture", "page_content.html#media");
+        row("sound", "page_content.html#media");
+        row("video", "page_content.html#media");
+        row("publish", "page_content.html#publish");
+        row("preview", "page_content.html#publish", 3);
+    }
+    void answers_what_a_new_author_types()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, target);
+        QFETCH(int, within);
+        zv_page_help& page = installed_page();
+        page.m_search_edit->setText(query);
+        page.help_search();
+        QStringList found;
+        for (int i = 0; i < page.m_search_list->count(); ++i)
+            found << page.m_search_list->item(i)->data(Qt::UserRole).toString();
+        const int at = found.indexOf(target);
+        QVERIFY2(at >= 0 && at < within, qPrintable(QString::number(at) + ": " + found.join(' ')));
+    }
+
     void every_section_is_found_by_its_heading()
     {
         zv_page_help& page = installed_page();

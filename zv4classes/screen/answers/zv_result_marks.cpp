@@ -24,10 +24,14 @@ namespace zv_result_marks {
 
 QString style_picture(const QString& style_folder, const QString& name)
 {
-    for (const char* extension : {".gif", ".png", ".jpg"}) {
-        const QString path = style_folder + name + QLatin1String(extension);
-        if (QFileInfo(path).isFile())
-            return path;
+    // A style made for the published pages names its pictures by state ("tick0"): the first state
+    // stands in where the plain name is missing.
+    for (const QString& base : {name, name + QLatin1Char('0')}) {
+        for (const char* extension : {".gif", ".png", ".jpg"}) {
+            const QString path = style_folder + base + QLatin1String(extension);
+            if (QFileInfo(path).isFile())
+                return path;
+        }
     }
     return QString();
 }

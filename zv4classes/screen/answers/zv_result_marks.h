@@ -18,7 +18,8 @@ class zv_score;
 
 namespace zv_result_marks {
 
-// The first of name.gif, name.png and name.jpg in the style folder, or "" when there is none.
+// The first of name.gif, name.png and name.jpg in the style folder, else of name0.gif, name0.png and
+// name0.jpg, or "" when there is none.
 QString style_picture(const QString& style_folder, const QString& name);
 
 // Shows the "tick" or "cross" picture on `tick_cross` near the right edge, 20 pixels above the bottom of

@@ -558,6 +558,9 @@ private:
     int toggle_view_setting(const QString& key, QAction* action);
     // A new object of the shown screen of the next version, from the template under the key.
     void create_screen_item(const QString& template_key);
+    // Where a new object of this size covers none of the screen's objects: the first such place in
+    // reading order on a grid, else the middle of what the layout view shows, kept on the screen.
+    QPoint free_place(const zv_screen* screen, const QSize& size) const;
     void requeue_in_flight();
     // A queued whole object list (and results text list) as the live screen holds it now, with this
     // author's queued object values over it.
@@ -665,6 +668,8 @@ private:
     void fill_rule_row(int row, const QString& id, const zv_string& rule, const zv_string& record,
                        const zv_string& categories, bool writable);
     void clear_rule_row(int row, bool writable, const QString& type_tooltip);
+    // A try-again cell's tool tip; on the personal database it says why the cell does not open.
+    QString try_again_tooltip(const QString& option_tooltip) const;
     void fill_category_row(int row, const QString& id, const zv_string& category, const QStringList& screens,
                            bool writable);
     void clear_category_row(int row, bool writable);

@@ -7,9 +7,12 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QGraphicsView>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextEdit>
+
+#include <algorithm>
 
 void zv_edit::edit_call(QString command)
 {
@@ -290,9 +293,44 @@ void zv_edit::create_screen_item(const QString& template_key)
     if (!screen)
         return;
     const QString id = m_texts.generate_unique_id(QStringLiteral("zv_object"));
+    zv_string made(m_texts.get_string(template_key));
+    const zv_string position(made.get_string(QStringLiteral("position")));
+    if (!position.is_empty()) {
+        const QPoint place = free_place(screen, QSize(int(position.get_int(QStringLiteral("width"))),
+                                                      int(position.get_int(QStringLiteral("height")))));
+        made.set(QStringLiteral("position.left"), QString::number(place.x()));
+        made.set(QStringLiteral("position.top"), QString::number(place.y()));
+    }
     // Counted as new since the last save: discarding the unsaved changes removes it.
-    if (QPointer<zv_object> ob = screen->create_object(m_texts.get_string(template_key), id, true))
+    if (QPointer<zv_object> ob = screen->create_object(made.m_text, id, true))
         ob->m_saved_data = zv_string();
+}
+
+QPoint zv_edit::free_place(const zv_screen* screen, const QSize& size) const
+{
+    constexpr int grid = 20;
+    constexpr int gap = 10;
+    QList<QRect> taken;
+    for (const zv_object* ob : screen->objects()) {
+        if (!ob)
+            continue;
+        const zv_string at(ob->m_working_data.get_string(QStringLiteral("position")));
+        taken << QRect(int(at.get_int(QStringLiteral("left"))), int(at.get_int(QStringLiteral("top"))),
+                       int(at.get_int(QStringLiteral("width"))), int(at.get_int(QStringLiteral("height"))));
+    }
+    for (int top = grid; top + size.height() <= m_screen_height; top += grid)
+        for (int left = grid; left + size.width() <= m_screen_width; left += grid) {
+            const QRect wanted = QRect(QPoint(left, top), size).adjusted(-gap, -gap, gap, gap);
+            if (std::none_of(taken.cbegin(), taken.cend(),
+                             [&wanted](const QRect& other) { return other.intersects(wanted); }))
+                return QPoint(left, top);
+        }
+    QPoint middle(m_screen_width / 2, m_screen_height / 2);
+    if (m_layout_view && m_layout_view->viewport())
+        middle = m_layout_view->mapToScene(m_layout_view->viewport()->rect().center()).toPoint();
+    const QPoint place = middle - QPoint(size.width() / 2, size.height() / 2);
+    return QPoint(qBound(0, place.x(), qMax(0, m_screen_width - size.width())),
+                  qBound(0, place.y(), qMax(0, m_screen_height - size.height())));
 }
 
 void zv_edit::create_text_area()

@@ -76,6 +76,14 @@ QStringList zv_edit::table_order(const QTableWidget* table, int tick_column, int
     return order;
 }
 
+QString zv_edit::try_again_tooltip(const QString& option_tooltip) const
+{
+    if (m_station_connection)
+        return option_tooltip;
+    return option_tooltip + QLatin1Char(' ') +
+           m_texts.get_string(QStringLiteral("rule_try_again_personal_tooltip"));
+}
+
 void zv_edit::clear_rule_row(int row, bool writable, const QString& type_tooltip)
 {
     for (int column = 0; column < m_rules_table->columnCount(); ++column) {
@@ -164,7 +172,7 @@ void zv_edit::fill_rule_row(int row, const QString& id, const zv_string& rule, c
     auto* try_again = new_cell(field);
     const long long again = rule.get_int(QStringLiteral("try_again"), 0);
     try_again->setText(entry(list("rule_try_again_options"), again));
-    try_again->setToolTip(entry(list("rule_try_again_tooltips"), again));
+    try_again->setToolTip(try_again_tooltip(entry(list("rule_try_again_tooltips"), again)));
     m_rules_table->setItem(row, rc_try_again, try_again);
 
     auto* note = new_cell(writable && m_station_connection ? editable_text : Qt::NoItemFlags,
@@ -354,8 +362,8 @@ void zv_edit::results_cell_clicked(int row, int column)
             enabled_only);
         set(rc_number, QStringLiteral("0"), QString(), enabled_only);
         set(rc_level, text("rule_level_none_label"), text("rule_outcome_tooltip"), enabled_only);
-        set(rc_try_again, entry(list("rule_try_again_options"), 0), entry(list("rule_try_again_tooltips"), 0),
-            enabled_only);
+        set(rc_try_again, entry(list("rule_try_again_options"), 0),
+            try_again_tooltip(entry(list("rule_try_again_tooltips"), 0)), enabled_only);
         set(rc_text, QString(), text("rule_text_tooltip"), editable_text);
         m_updating = was_updating;
         send_content_change(

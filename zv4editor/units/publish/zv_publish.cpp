@@ -47,6 +47,12 @@ zv_publish::zv_publish(zv_publish_host* host, QObject* parent) : QObject(parent)
     m_encrypt.initialize();
     m_build.end_matcher.setPattern(QByteArrayLiteral("<zvend>"));
     m_clock.start();
+    m_port_retry.setSingleShot(true);
+    m_port_retry.setInterval(port_retry_ms);
+    connect(&m_port_retry, &QTimer::timeout, this, [this]() {
+        if (m_build.waiting_for_port)
+            start_build_run();
+    });
     m_sweep.setInterval(1000);
     connect(&m_sweep, &QTimer::timeout, this, [this]() {
         m_sweep.setInterval(qBound(20, m_http_time_out_ms / 4, 5000));
@@ -79,6 +85,8 @@ void zv_publish::close_server()
 
 void zv_publish::end_all()
 {
+    m_port_retry.stop();
+    m_build.waiting_for_port = false;
     m_build.checks = s_checks();
     stop_preparation();
     close_server();
@@ -139,7 +147,8 @@ void zv_publish::publish()
 void zv_publish::publish(e_pub kind, QString item_id, QString browser)
 {
     m_build.browser = browser;
-    if (m_build.build_process || m_build.progress_dialog || m_build.checks.active) {
+    if (m_build.build_process || m_build.progress_dialog || m_build.checks.active ||
+        m_build.waiting_for_port) {
         m_host->publish_message(texts().get_string(QStringLiteral("publish.already_in_progress_1")));
         return;
     }
@@ -298,15 +307,27 @@ void zv_publish::go_on_after_checks(e_pub kind, QString warnings)
     if (kind == pub_export) {
         const QString folder = zv_modal::folder_name(
             m_host->publish_window(), texts().get_string(QStringLiteral("publish.publish_export_save_as")),
-            zv_string().find_folder(folder_desktop));
+            export_start_folder());
         if (folder.isEmpty())
             return;
         m_build.export_folder = folder;
+        m_last_export_folder = folder;
     }
     if (kind < pub_preview_screen || kind > pub_publish_new_version)
         return;
     m_build.publish_type = kind;
     start_build_run();
+}
+
+QString zv_publish::export_start_folder() const
+{
+    // Named always: a dialog given a folder that does not exist opens where any other chooser was last.
+    if (!m_last_export_folder.isEmpty() && QFileInfo(m_last_export_folder).isDir())
+        return m_last_export_folder;
+    const QString desktop = zv_string().find_folder(folder_desktop);
+    if (!desktop.isEmpty() && QFileInfo(desktop).isDir())
+        return desktop;
+    return QDir::homePath();
 }
 
 int zv_publish::free_version_number() const
@@ -339,10 +360,26 @@ void zv_publish::start_build_run()
     if (!m_build.local_server) {
         auto* server = new zv_server(this);
         if (!server->listen(QHostAddress::LocalHost, m_build.port)) {
+            const bool in_use = server->serverError() == QAbstractSocket::AddressInUseError;
             server->deleteLater();
+            // A server that is still closing (a previous preview's, of this editor or of another
+            // program) frees the port within moments: the run waits a little before it says so.
+            if (!m_build.waiting_for_port)
+                m_port_waited.start();
+            if (in_use && m_port_waited.elapsed() < port_wait_ms) {
+                m_build.waiting_for_port = true;
+                m_port_retry.start();
+                return;
+            }
+            m_build.waiting_for_port = false;
+            zv_string().log_event(sev_warning,
+                                  QStringLiteral("The preview port ") + QString::number(m_build.port) +
+                                      QStringLiteral(" could not be taken: ") + server->errorString(),
+                                  event_editor);
             m_host->publish_message(texts().get_string(QStringLiteral("publish.already_in_progress_2")));
             return;
         }
+        m_build.waiting_for_port = false;
         server->m_wait_for_end = false;
         m_build.local_server = server;
         m_sweep.start();
@@ -462,7 +499,12 @@ void zv_publish::call_browser()
     const QString address =
         QStringLiteral("http://127.0.0.1:") + QString::number(m_build.port) + QLatin1Char('/');
     if (m_build.browser.isEmpty()) {
-        if (!zv_modal::open_url(QUrl(address, QUrl::TolerantMode)))
+        const QPointer<zv_publish> guard(this);
+        const auto failed = [guard, address]() {
+            if (guard)
+                guard->browser_failed(address);
+        };
+        if (!zv_modal::open_url(QUrl(address, QUrl::TolerantMode), failed))
             browser_failed(address);
     } else {
         start_browser(address);

@@ -122,6 +122,8 @@ struct s_build
     bool save_requested = false;
     QString item_id;
     bool request_waiting = false;
+    // Set while a run waits for the preview port to come free.
+    bool waiting_for_port = false;
     QString version_settings_message;
     QString export_folder;
     // The one-time token of the run's build program and the connection that presented it: frames of
@@ -229,6 +231,9 @@ public:
     int m_http_time_out_ms = 30000;
     // A browser that ends with a failure this soon after its start did not start.
     static constexpr int browser_start_ms = 10000;
+    // How long a run waits for a preview port that is in use to come free, and how often it tries.
+    static constexpr int port_wait_ms = 3000;
+    static constexpr int port_retry_ms = 100;
     // The checks and the build specification take the screens in slices of about this many milliseconds,
     // between which the event loop runs; tests make it 0, one screen a slice.
     int m_slice_ms = 30;
@@ -253,6 +258,8 @@ private:
     // Says that the browser did not start, with the address to open by hand.
     void browser_failed(const QString& address);
     void start_build_run();
+    // Where the export's folder dialog opens: the last export's folder, else the desktop, else home.
+    QString export_start_folder() const;
     // Ends the run: dialog and process released; with a reason the user is told the build failed.
     void end_build_run(const QString& reason);
     void close_progress_dialog();
@@ -322,6 +329,10 @@ private:
     zv_encrypt m_encrypt;
     QElapsedTimer m_clock;
     QTimer m_sweep;
+    QTimer m_port_retry;
+    // The folder of this editor's last export, where the next export's folder dialog opens.
+    QString m_last_export_folder;
+    QElapsedTimer m_port_waited;
     QString m_last_logged;
     int m_repeated = 0;
     static constexpr const char* closing_property = "zv_closing";

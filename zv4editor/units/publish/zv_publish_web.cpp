@@ -513,6 +513,7 @@ QString zv_publish::result_page(QString end_page)
     const QList<QPair<QString, QString>> steps{
         {QStringLiteral("__title__"), html(record().get_string(QStringLiteral("name")))},
         {QStringLiteral("__result_description__"), result.get_string(QStringLiteral("result_description"))},
+        {QStringLiteral("__pass__"), result.get_string(QStringLiteral("pass"))},
         {QStringLiteral("__custom_result_note__"), try_again ? QString() : note},
         {QStringLiteral("__overall_score__"), result.get_string(QStringLiteral("total"))},
         {QStringLiteral("__overall_max__"), result.get_string(QStringLiteral("max"))},

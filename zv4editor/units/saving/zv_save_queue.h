@@ -44,6 +44,9 @@ struct s_save_queue_page
     const zv_string& spec;
     const QString& connection_name;
     QString text_prefix;
+    // When set, what went and that it is saved are left to the main window's status line: the page's
+    // message line only hears of what went wrong.
+    bool quiet_confirmations = false;
     // Disabled at each send, given back by buttons_back at a return.
     std::function<QList<QPushButton*>()> save_buttons;
     std::function<void()> buttons_back;

@@ -41,7 +41,7 @@ void zv_save_queue::attach(const s_save_queue_page& page)
                 button->setDisabled(true);
         // The message line says what went, after a warning the save has just given; once the station
         // has stored all of it, that it is saved, unless the page has spoken since.
-        if (m_in_flight.isEmpty() && m_secret_waiting.isEmpty())
+        if (page.quiet_confirmations || (m_in_flight.isEmpty() && m_secret_waiting.isEmpty()))
             return;
         QString text =
             page.spec.get_string(page.text_prefix + QStringLiteral("_changes_sent_message"))
@@ -53,7 +53,7 @@ void zv_save_queue::attach(const s_save_queue_page& page)
         emit message_signal(text);
     });
     connect(this, &zv_save_queue::confirmed_signal, page.page, [this, page] {
-        if (m_page_message == m_sent_message)
+        if (!page.quiet_confirmations && m_page_message == m_sent_message)
             emit message_signal(
                 page.spec.get_string(page.text_prefix + QStringLiteral("_changes_saved_message")));
     });

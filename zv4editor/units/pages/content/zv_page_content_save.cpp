@@ -143,6 +143,8 @@ void zv_page_content::wire_save_queue()
                                     : QList<QPushButton*>{};
     };
     page.buttons_back = [this] { set_save_buttons(); };
+    // As the screens' saves: the status line says what is saved.
+    page.quiet_confirmations = true;
     page.record_name = [this](const QString& zvid) {
         const int index = content_index(zvid);
         return index >= 0 ? m_content_records.at(index).name : QString();

@@ -41,22 +41,28 @@ QString zv_page_help::normalised_query(const QString& query)
 QStringList zv_page_help::search_results(const QString& query) const
 {
     // A word finds every key that starts with it (one of three letters only itself), a plural its
-    // singular too; the sections that hold
+    // singular too, so "pass" finds "pass" and "passed" as "rules" finds "rule"; the sections that hold
     // the most of the query's words come first, those whose titles hold them before the others, then
     // by title.
     QMap<QString, int> hits;
     for (QString word : query.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         if (word.size() < 3)
             continue;
+        QStringList forms{word};
         if (word.size() > 3 && word.endsWith(QLatin1Char('s')))
-            word.chop(1);
+            forms << word.left(word.size() - 1);
+        const auto matches = [](const QString& key, const QString& form) {
+            return form.size() == 3 ? key == form : key.startsWith(form);
+        };
         QSet<QString> found;
         for (int i = 0; i < m_search_keys.size(); ++i) {
             const QString& key = m_search_keys.at(i);
-            if (word.size() == 3 ? key == word : key.startsWith(word))
+            if (std::any_of(forms.cbegin(), forms.cend(),
+                            [&](const QString& form) { return matches(key, form); }))
                 for (const QString& target : m_search_targets.at(i).split(QLatin1Char(';')))
                     found.insert(target);
         }
+        word = forms.last();
         for (const QString& target : qAsConst(found))
             hits[target] +=
                 target.section(QLatin1Char(','), 0, 0).contains(word, Qt::CaseInsensitive) ? 3 : 2;
