@@ -82,7 +82,6 @@ public:
     QGraphicsItem* graphics_item() override { return this; }
     void set_selected(bool selected, bool current) override;
     void show_controls(bool selected, bool current) override;
-    void hide_controls(bool hide) override;
     void position_edit_controls() override;
     void illuminate(bool on, e_highlight_type type) override;
     void set_show_advanced(int show) override;
@@ -90,7 +89,6 @@ public:
     int measured_width() const override { return m_main_picture.width(); }
     int measured_height() const override { return m_main_picture.height(); }
     QRect get_rect() const override;
-    void set_common_value(e_common_type type, int value, bool apply) override;
     void set_layer(int layer) override;
     void set_locked(int state) override;
     void update_style(const s_style& style) override;
@@ -103,13 +101,10 @@ public:
     QDoubleSpinBox* mark_box(const QString& key) const;
 
     const s_picture_item_kind m_kind;
-    zv_string m_settings;
     s_style m_style;
     zv_text_link* m_text_link_handle = nullptr;
     QString m_text_link_target;
     bool m_show_text_links = false;
-    bool m_show_advanced = false;
-    double m_shading_opacity = 0.5;
     QGraphicsPixmapItem* tick_cross_item = nullptr;
     QGraphicsSimpleTextItem* percentage_text = nullptr;
     QGraphicsRectItem* percentage_shade = nullptr;
@@ -121,18 +116,13 @@ public:
     QList<QGraphicsPixmapItem*> m_overlays;
     QGraphicsRectItem* m_outline = nullptr;
     QGraphicsRectItem* m_shading = nullptr;
-    QGraphicsRectItem* m_highlight = nullptr;
     QPointer<QComboBox> m_style_menu;
     QPointer<zv_button_holder> m_style_holder;
     QPointer<QFrame> m_marks_frame;
     QPointer<zv_button_holder> m_marks_holder;
     QList<QPointer<QDoubleSpinBox>> m_mark_boxes;
-    QPointer<QComboBox> m_layer_menu;
-    QPointer<zv_button_holder> m_layer_holder;
     QPointer<QComboBox> m_results_text_menu;
     QPointer<zv_button_holder> m_results_text_holder;
-    QPointer<QCheckBox> m_lock_box;
-    QPointer<zv_button_holder> m_lock_holder;
 
 protected:
     // The overlay of picture k (2 and up), or nullptr.

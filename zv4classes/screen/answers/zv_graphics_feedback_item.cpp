@@ -63,8 +63,7 @@ QDoubleSpinBox* feedback_mark_box(double hundredths_value)
 
 zv_graphics_feedback_item::zv_graphics_feedback_item(zv_object* owner, QString object_id, QString object_data,
                                                      QString settings, bool read_only)
-    : QObject(nullptr), QGraphicsPixmapItem(nullptr), zv_item_base(owner, 0, true, read_only),
-      m_settings(settings)
+    : QObject(nullptr), QGraphicsPixmapItem(nullptr), zv_item_base(owner, 0, true, read_only, settings)
 {
     const zv_string data(object_data);
     m_shading_opacity = qMax(lowest_shading, m_settings.get_double(QStringLiteral("shading_opacity")));
@@ -343,31 +342,6 @@ QRect zv_graphics_feedback_item::get_rect() const
     return rounded(sceneBoundingRect());
 }
 
-void zv_graphics_feedback_item::set_common_value(e_common_type type, int value, bool apply)
-{
-    switch (type) {
-    case common_left_change:
-        value += m_left;
-        [[fallthrough]];
-    case common_left:
-        m_left = value;
-        break;
-    case common_top_change:
-        value += m_top;
-        [[fallthrough]];
-    case common_top:
-        m_top = value;
-        break;
-    default:
-        position_edit_controls();
-        return;
-    }
-    show_position(m_left_display, m_top_display, QPointF(m_left, m_top));
-    if (apply)
-        setPos(m_left, m_top);
-    position_edit_controls();
-}
-
 void zv_graphics_feedback_item::move_object(int x, int y, bool finished)
 {
     if (!m_owner)
@@ -394,10 +368,8 @@ void zv_graphics_feedback_item::mousePressEvent(QGraphicsSceneMouseEvent* event)
         hold_locked_peers();
         m_drag_action = 1;
     }
-    press_selection(this, m_owner, event->modifiers() & Qt::ShiftModifier);
-    if (!m_owner)
-        return;
-    QGraphicsPixmapItem::mousePressEvent(event);
+    if (select_on_press(event))
+        QGraphicsPixmapItem::mousePressEvent(event);
 }
 
 void zv_graphics_feedback_item::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
@@ -405,10 +377,7 @@ void zv_graphics_feedback_item::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
     if (!m_owner)
         return;
     if (!m_read_only && m_drag_action == 1) {
-        const int x = qRound(scenePos().x());
-        const int y = qRound(scenePos().y());
-        show_position(m_left_display, m_top_display, QPointF(x, y));
-        m_owner->register_move(x - m_left, y - m_top, false);
+        report_move(scenePos());
         redraw_link_lines();
         show_controls(false, false);
     }
@@ -424,17 +393,9 @@ void zv_graphics_feedback_item::mouseReleaseEvent(QGraphicsSceneMouseEvent* even
         return;
     }
     if (m_drag_action == 1) {
-        const int x = qRound(scenePos().x());
-        const int y = qRound(scenePos().y());
-        show_position(m_left_display, m_top_display, QPointF(x, y));
-        const int dx = x - m_left;
-        const int dy = y - m_top;
-        m_left = x;
-        m_top = y;
-        m_owner->register_move(dx, dy, true);
-        if (!m_owner)
+        // Feedback icons keep the place they are dropped at: no grid here.
+        if (!end_move(scenePos(), false))
             return;
-        m_owner->check_position();
         show_controls(true, true);
     } else {
         position_edit_controls();

@@ -67,7 +67,6 @@ public:
     int measured_width() const override { return qRound(boundingRect().width()); }
     int measured_height() const override { return qRound(boundingRect().height()); }
     QRect get_rect() const override;
-    void set_common_value(e_common_type type, int value, bool apply) override;
     void move_object(int x, int y, bool finished) override;
     void check_movement() override {}
     void set_layer(int) override {}
@@ -78,7 +77,6 @@ public:
     // Enables and shows the controls that the chosen target and condition use.
     void update_controls() override;
 
-    zv_string m_settings;
     zv_text_link* m_text_link_handle = nullptr;
     QString m_text_link_target;
     bool m_show_text_links = false;
@@ -96,7 +94,6 @@ public:
     QPointer<QFrame> m_mark_frame;
     QPointer<zv_button_holder> m_mark_holder;
     QPointer<QLabel> m_and_label;
-    double m_shading_opacity = 0.5;
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;

@@ -42,12 +42,10 @@ public:
     int measured_width() const override { return qRound(boundingRect().width()); }
     int measured_height() const override { return qRound(boundingRect().height()); }
     QRect get_rect() const override;
-    void set_common_value(e_common_type type, int value, bool apply) override;
     void set_layer(int) override {}
     void set_locked(int) override {}
     void update_style(const s_style& style) override;
 
-    zv_string m_settings;
     s_style m_style;
     QGraphicsRectItem* m_selection_outline = nullptr;
     QGraphicsRectItem* m_shading = nullptr;
@@ -55,7 +53,6 @@ public:
     QPixmap m_main_image;
     QGraphicsPixmapItem* m_over_image = nullptr;
     QGraphicsPixmapItem* m_down_image = nullptr;
-    double m_shading_opacity = 0.5;
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
