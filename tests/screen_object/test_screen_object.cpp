@@ -80,6 +80,16 @@ private slots:
         screen = nullptr;
     }
 
+    // The table fills itself on its first use: every type with views has a kind, none was registered here.
+    void the_table_holds_every_built_in_kind_at_first_use()
+    {
+        for (int type = zvob_text; type <= zvob_audio; ++type) {
+            const s_item_kind* kind = zv_item_kinds::kind(type);
+            QVERIFY2(kind && kind->make, qPrintable(QString::number(type)));
+        }
+        QVERIFY(!zv_item_kinds::kind(zvob_none));
+    }
+
     void starts_blocked_without_views()
     {
         zv_object object(nullptr, "zv_object-1", shape_data(), QString(), &screen->edit_scene,

@@ -51,8 +51,6 @@ public:
 
     // The class's marks area, made the first time the object becomes current.
     virtual void create_marks_area() {}
-    // Rewrites the rows of the marks area from "marks_array" and enables rows 0 up to the first blank one.
-    virtual void fill_marks_area(const QString&) {}
     // The preview's answer widget follows the edit view's size.
     virtual void resize_answer_widget(int, int) {}
 

@@ -358,3 +358,12 @@ void zv_answer_picture_item::hide_tick_cross()
     if (tick_cross_item)
         tick_cross_item->hide();
 }
+
+QList<QDoubleSpinBox*> zv_answer_picture_item::shortcut_mark_boxes() const
+{
+    if (m_mark_boxes.size() == 3)
+        return {mark_box(QStringLiteral("mark_if_not_selected")),
+                mark_box(QStringLiteral("mark_if_true_selected")),
+                mark_box(QStringLiteral("mark_if_false_selected"))};
+    return {mark_box(QStringLiteral("mark_if_not_selected")), mark_box(QStringLiteral("mark_if_selected"))};
+}

@@ -99,6 +99,7 @@ public:
     QString text(const QString& name) const;
     // The mark box of a data key ("mark_if_selected"), or nullptr.
     QDoubleSpinBox* mark_box(const QString& key) const;
+    QList<QDoubleSpinBox*> shortcut_mark_boxes() const override;
 
     const s_picture_item_kind m_kind;
     s_style m_style;

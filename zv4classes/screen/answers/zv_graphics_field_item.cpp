@@ -229,3 +229,8 @@ void zv_graphics_field_item::show_answer(int index)
     else
         m_entry_box->setText(m_answers.at(index));
 }
+
+void zv_graphics_field_item::apply_field_type(int type)
+{
+    zv_field_types::apply_validator(m_entry_box, type);
+}

@@ -33,6 +33,8 @@ public:
     // The accepted answers: the lists (always 100 entries) and the rows of the marks area from
     // "marks_array"; the preview's entry box is emptied.
     void populate_field(QString marks_array);
+    void populate_answers(const QString& marks_array) override { populate_field(marks_array); }
+    void apply_field_type(int type) override;
     // Makes the marks area of answer and mark rows and the two mark-if boxes, once.
     void create_marks_area() override;
     void fill_marks_area(const QString& marks_array) override;

@@ -291,3 +291,8 @@ void zv_graphics_hotspot_item::show_selected_answer(bool selected)
 {
     set_visual_state(selected ? QStringLiteral("down") : QStringLiteral("normal"));
 }
+
+QList<QDoubleSpinBox*> zv_graphics_hotspot_item::shortcut_mark_boxes() const
+{
+    return {m_not_selected_box, m_selected_box};
+}

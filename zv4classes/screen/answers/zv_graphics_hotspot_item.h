@@ -42,6 +42,8 @@ public:
     void update_style(const s_style& style) override;
     void refresh_data(const QString& key, const zv_string& data) override;
 
+    QList<QDoubleSpinBox*> shortcut_mark_boxes() const override;
+
     QPointer<QDoubleSpinBox> m_not_selected_box;
     QPointer<QDoubleSpinBox> m_selected_box;
     bool m_style_menu_guard = false;

@@ -29,6 +29,7 @@ public:
 
     // Preview: the drop-down takes the non-empty answers in order, their marks kept alongside.
     void populate_menu(QString marks_array);
+    void populate_answers(const QString& marks_array) override { populate_menu(marks_array); }
     // Makes the marks area of answer and mark rows, once.
     void create_marks_area() override;
     void fill_marks_area(const QString& marks_array) override;

@@ -76,6 +76,8 @@ public:
     void select_file() override { select_image(); }
     void update_object_list(const QList<QPointer<zv_object>>& objects) override;
     void update_last_import_dir(const QString& folder) override;
+    int picture_size_mode() const override { return m_size_mode; }
+    QSize natural_size() const override { return m_picture.size(); }
 
     QPixmap m_picture;
     int m_width = 100;

@@ -61,6 +61,7 @@ public:
     void set_locked(int state) override;
     void set_hidden(int state) override;
     void update_style(const s_style& style) override;
+    void set_title_visible(bool shown) override;
     void refresh_data(const QString& key, const zv_string& data) override;
     void update_last_import_dir(const QString& folder) override
     {

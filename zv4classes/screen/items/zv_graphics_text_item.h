@@ -62,8 +62,11 @@ public:
     static QString zvml_from_document(const QTextDocument* document);
 
     // In-place editing.
-    void start_editing();
-    void selection_changed();
+    void start_editing() override;
+    void selection_changed() override;
+    bool edits_text() const override { return true; }
+    QString markup() const override { return m_zvml; }
+    bool refilling() const override { return m_updating; }
     void end_editing(bool deselect) override;
     // What is typed so far reaches the object's working data and the change queue (one change and one
     // undo step per pause of typing); the editor stays open.
@@ -75,8 +78,8 @@ public:
     // Styles.
     void update_style(const s_style& style) override;
     void change_to_background_style(int number) override;
-    void paragraph_menu_changed(int number);
-    void character_menu_changed(int number);
+    void paragraph_menu_changed(int number) override;
+    void character_menu_changed(int number) override;
     void style_change(int paragraph_style);
 
     // zv_item.

@@ -166,3 +166,8 @@ void zv_graphics_text_item::illuminate(bool on, e_highlight_type type)
     m_highlight->setPen(highlight_pen(type));
     m_highlight->setVisible(on);
 }
+
+QComboBox* zv_graphics_text_item::results_text_menu()
+{
+    return m_results_menu;
+}
