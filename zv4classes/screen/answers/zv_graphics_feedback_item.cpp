@@ -147,11 +147,7 @@ zv_graphics_feedback_item::zv_graphics_feedback_item(zv_object* owner, QString o
     m_shading = control_background(this, bounds, m_shading_opacity);
 
     if (m_read_only) {
-        for (QWidget* widget :
-             {static_cast<QWidget*>(m_target_menu.data()), static_cast<QWidget*>(m_condition_menu.data()),
-              static_cast<QWidget*>(m_first_mark_box.data()),
-              static_cast<QWidget*>(m_second_mark_box.data())})
-            widget->setEnabled(false);
+        disable_controls();
     } else if (owner) {
         owner->link_up_feedback_menus(m_target_menu, m_condition_menu);
         owner->link_up_feedback_mark_boxes(m_first_mark_box, m_second_mark_box);
@@ -187,13 +183,16 @@ void zv_graphics_feedback_item::update_controls()
         m_and_label->setVisible(second);
     m_second_mark_box->setVisible(second);
     m_control_link_handle->setVisible(target == show_selected && selected);
-    if (m_read_only) {
-        for (QWidget* widget :
-             {static_cast<QWidget*>(m_target_menu.data()), static_cast<QWidget*>(m_condition_menu.data()),
-              static_cast<QWidget*>(m_first_mark_box.data()),
-              static_cast<QWidget*>(m_second_mark_box.data())})
-            widget->setEnabled(false);
-    }
+    if (m_read_only)
+        disable_controls();
+}
+
+void zv_graphics_feedback_item::disable_controls()
+{
+    for (QWidget* widget :
+         {static_cast<QWidget*>(m_target_menu.data()), static_cast<QWidget*>(m_condition_menu.data()),
+          static_cast<QWidget*>(m_first_mark_box.data()), static_cast<QWidget*>(m_second_mark_box.data())})
+        widget->setEnabled(false);
 }
 
 void zv_graphics_feedback_item::update_object_list(const QList<QPointer<zv_object>>& objects)

@@ -103,6 +103,8 @@ protected:
     void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
 
 private:
+    // The menus and mark boxes of a read-only item take no input.
+    void disable_controls();
     void redraw_link_lines();
     QString text(const char* key) const;
 };

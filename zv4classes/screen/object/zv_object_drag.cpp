@@ -16,6 +16,16 @@ e_highlight_type target_outline(double mark)
 {
     return mark > 0 ? highlight_dark_green : highlight_magenta;
 }
+// The record of the target shape_id, or nullptr.
+s_drag_mark* record_of(QList<s_drag_mark>& marks, const QString& shape_id)
+{
+    for (s_drag_mark& record : marks) {
+        if (record.sid == shape_id)
+            return &record;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 const QList<s_drag_mark>* zv_object::edit_drag_marks() const
@@ -57,12 +67,8 @@ void zv_object::entry_changed(QString shape_id, double mark)
     if (m_blocked || !marks)
         return;
     m_blocked = true;
-    for (s_drag_mark& record : *marks) {
-        if (record.sid == shape_id) {
-            record.mk = mark * 100.0;
-            break;
-        }
-    }
+    if (s_drag_mark* record = record_of(*marks, shape_id))
+        record->mk = mark * 100.0;
     m_blocked = false;
     gather_drag_marks_array();
 }
@@ -74,12 +80,8 @@ void zv_object::drag_check_box_entry_changed(QString shape_id, int state)
     if (m_blocked || !marks)
         return;
     m_blocked = true;
-    for (s_drag_mark& record : *marks) {
-        if (record.sid == shape_id) {
-            record.tg = state;
-            break;
-        }
-    }
+    if (s_drag_mark* record = record_of(*marks, shape_id))
+        record->tg = state;
     edit->enable_target_mark(shape_id, state == Qt::Checked);
     m_blocked = false;
     gather_drag_marks_array();
