@@ -292,6 +292,11 @@ private slots:
                                                            position(10, 20, 100, 50));
         zv_item* item = object->edit_item();
         QVERIFY(item);
+        // What the animations drive.
+        const QObject* animated = dynamic_cast<QObject*>(item);
+        QVERIFY(animated);
+        for (const char* name : {"pos", "opacity", "rotation", "scale"})
+            QVERIFY2(animated->metaObject()->indexOfProperty(name) >= 0, name);
         const QGraphicsItem* view = item->graphics_item();
         item->set_common_value(common_left_change, 7, true);
         QCOMPARE(item->stored_left(), 17);

@@ -25,12 +25,9 @@ class zv_score;
 class zv_answer_box_item : public QObject, public QGraphicsRectItem, public zv_item_base
 {
     Q_OBJECT
-    Q_PROPERTY(QPointF pos READ pos WRITE set_position)
+    ZV_ITEM_ANIMATED_PROPERTIES
     Q_PROPERTY(int width READ width WRITE set_width)
     Q_PROPERTY(int height READ height WRITE set_height)
-    Q_PROPERTY(qreal opacity READ opacity WRITE setOpacity)
-    Q_PROPERTY(qreal rotation READ rotation WRITE setRotation)
-    Q_PROPERTY(qreal scale READ scale WRITE setScale)
 
 public:
     static constexpr int minimum_height = 15;

@@ -24,10 +24,7 @@ class zv_text_link;
 class zv_graphics_feedback_item : public QObject, public QGraphicsPixmapItem, public zv_item_base
 {
     Q_OBJECT
-    Q_PROPERTY(QPointF pos READ pos WRITE set_position)
-    Q_PROPERTY(qreal opacity READ opacity WRITE setOpacity)
-    Q_PROPERTY(qreal rotation READ rotation WRITE setRotation)
-    Q_PROPERTY(qreal scale READ scale WRITE setScale)
+    ZV_ITEM_ANIMATED_PROPERTIES
 
 public:
     static constexpr int display_links = 5;

@@ -25,12 +25,9 @@ class zv_object;
 class zv_graphics_shape_item : public QObject, public QGraphicsRectItem, public zv_item_base
 {
     Q_OBJECT
-    Q_PROPERTY(QPointF pos READ pos WRITE set_position)
+    ZV_ITEM_ANIMATED_PROPERTIES
     Q_PROPERTY(int width READ width WRITE set_width)
     Q_PROPERTY(int height READ height WRITE set_height)
-    Q_PROPERTY(qreal opacity READ opacity WRITE setOpacity)
-    Q_PROPERTY(qreal rotation READ rotation WRITE setRotation)
-    Q_PROPERTY(qreal scale READ scale WRITE setScale)
 
 public:
     zv_graphics_shape_item(zv_object* owner, QString object_id, QString object_data, QString style_settings,

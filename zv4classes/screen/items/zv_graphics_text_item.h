@@ -37,11 +37,8 @@ struct zv_text_edit_load
 class zv_graphics_text_item : public QGraphicsTextItem, public zv_item_base
 {
     Q_OBJECT
-    Q_PROPERTY(QPointF pos READ pos WRITE set_position)
+    ZV_ITEM_ANIMATED_PROPERTIES
     Q_PROPERTY(int width READ width WRITE set_width)
-    Q_PROPERTY(qreal opacity READ opacity WRITE setOpacity)
-    Q_PROPERTY(qreal rotation READ rotation WRITE setRotation)
-    Q_PROPERTY(qreal scale READ scale WRITE setScale)
 
 public:
     zv_graphics_text_item(zv_object* owner, QString object_id, QString object_data, s_style style, int grid,

@@ -26,6 +26,14 @@ class zv_number_display;
 class zv_object;
 class zv_text_link;
 
+// The properties that the object's animations drive (place, fade, turn and scale), declared by each item
+// class after its Q_OBJECT; moc expands the macro.
+#define ZV_ITEM_ANIMATED_PROPERTIES                                                                          \
+    Q_PROPERTY(QPointF pos READ pos WRITE set_position)                                                      \
+    Q_PROPERTY(qreal opacity READ opacity WRITE setOpacity)                                                  \
+    Q_PROPERTY(qreal rotation READ rotation WRITE setRotation)                                               \
+    Q_PROPERTY(qreal scale READ scale WRITE setScale)
+
 class zv_item_base : public zv_item
 {
 public:
