@@ -2,8 +2,8 @@
 """Fails when two folders of the programs include each other's headers.
 
 Headers are included by bare name, so each include is mapped to the folder that holds the header.
-Folders named together in GROUPS form one library whose parts depend on each other and count as
-one folder here; every other pair of folders must depend one way only. The pages are checked once
+Folders named together in GROUPS would count as one folder here; every other pair of folders must
+depend one way only. The pages are checked once
 more as one folder, so that no other area of the client and the pages include each other."""
 import os
 import re
@@ -11,13 +11,10 @@ import sys
 from collections import defaultdict
 
 ROOTS = ["zv4classes", "zv4database", "zv4editor", "zv4build"]
-# The screen object, its content items and its answer items call each other (the object makes and
-# asks its views, the views change their object): one library, read in three folders.
-GROUPS = {
-    "zv4classes/screen/object": "zv4classes/screen/{object,items,answers}",
-    "zv4classes/screen/items": "zv4classes/screen/{object,items,answers}",
-    "zv4classes/screen/answers": "zv4classes/screen/{object,items,answers}",
-}
+# Folders that form one library whose parts depend on each other: none at present (the screen object
+# knows its views through the item interface and the table of kinds, so object/, items/ and answers/
+# depend one way).
+GROUPS = {}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 

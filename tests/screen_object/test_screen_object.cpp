@@ -1,9 +1,11 @@
 // The object record: construction, views, the position and size checks, group moves and arrow keys,
 // geometry values, the change animation, the edit path and applied data.
+#include "zv_answer_items.h"
 #include "zv_graphics_shape_item.h"
 #include "zv_graphics_text_item.h"
 #include "zv_item.h"
 #include "zv_item_kinds.h"
+#include "zv_media_kinds.h"
 #include "zv_test_screen.h"
 
 #include <QCheckBox>
@@ -76,6 +78,16 @@ private slots:
     {
         delete screen;
         screen = nullptr;
+    }
+
+    // The table fills itself on its first use: every type with views has a kind, none was registered here.
+    void the_table_holds_every_built_in_kind_at_first_use()
+    {
+        for (int type = zvob_text; type <= zvob_audio; ++type) {
+            const s_item_kind* kind = zv_item_kinds::kind(type);
+            QVERIFY2(kind && kind->make, qPrintable(QString::number(type)));
+        }
+        QVERIFY(!zv_item_kinds::kind(zvob_none));
     }
 
     void starts_blocked_without_views()
@@ -259,6 +271,43 @@ private slots:
                  qRound(text->edit_text_item()->bounding_rect().height()));
         // The preview text follows the width, never the height.
         QCOMPARE(text->preview_text_item()->width(), 260);
+    }
+
+    void every_kind_takes_left_and_top_alike_data()
+    {
+        QTest::addColumn<int>("type");
+        for (int type = zvob_text; type <= zvob_audio; ++type)
+            QTest::addRow("type %d", type) << type;
+    }
+
+    // A value adds to the stored one for the *_change types; apply places the view, else only the stored
+    // value and its readout move.
+    void every_kind_takes_left_and_top_alike()
+    {
+        QFETCH(int, type);
+        // The built-in kinds, whatever an earlier test registered in their place.
+        zv_answer_items::register_kinds();
+        zv_media_kinds::register_kinds();
+        zv_object* object = screen->add("zv_object-k", QStringLiteral("<otype>%1</otype>").arg(type) +
+                                                           position(10, 20, 100, 50));
+        zv_item* item = object->edit_item();
+        QVERIFY(item);
+        // What the animations drive.
+        const QObject* animated = dynamic_cast<QObject*>(item);
+        QVERIFY(animated);
+        for (const char* name : {"pos", "opacity", "rotation", "scale"})
+            QVERIFY2(animated->metaObject()->indexOfProperty(name) >= 0, name);
+        const QGraphicsItem* view = item->graphics_item();
+        item->set_common_value(common_left_change, 7, true);
+        QCOMPARE(item->stored_left(), 17);
+        QCOMPARE(view->pos(), QPointF(17, 20));
+        item->set_common_value(common_top, 33, false);
+        QCOMPARE(item->stored_top(), 33);
+        QCOMPARE(view->pos(), QPointF(17, 20));
+        item->set_common_value(common_top_change, -3, true);
+        item->set_common_value(common_left, 5, true);
+        QCOMPARE(QPoint(item->stored_left(), item->stored_top()), QPoint(5, 30));
+        QCOMPARE(view->pos(), QPointF(5, 30));
     }
 
     void geometry_values_queue_only_changes_and_glide()

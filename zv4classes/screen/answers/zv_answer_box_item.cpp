@@ -5,10 +5,13 @@
 #include "zv_number_display.h"
 #include "zv_numbers.h"
 #include "zv_object.h"
+#include "zv_result_marks.h"
+#include "zv_score.h"
 #include "zv_text_link.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsPixmapItem>
 
 using namespace zv_item_kit;
 
@@ -21,9 +24,8 @@ zv_answer_box_item::zv_answer_box_item(zv_object* owner, const QString& object_i
                                        s_style style, int grid, const QString& settings, bool edit_view,
                                        bool read_only, const QString& family, int minimum_width,
                                        int default_width, int default_height)
-    : QObject(nullptr), QGraphicsRectItem(nullptr), zv_item_base(owner, grid, edit_view, read_only),
-      m_minimum_width(minimum_width), m_family(family), m_style(std::move(style)), m_data(object_data),
-      m_settings(settings)
+    : QObject(nullptr), QGraphicsRectItem(nullptr), zv_item_base(owner, grid, edit_view, read_only, settings),
+      m_minimum_width(minimum_width), m_family(family), m_style(std::move(style)), m_data(object_data)
 {
     setData(0, object_id);
     m_left = zv_numbers::clamp_to_int(m_data.get_int(QStringLiteral("position.left")));
@@ -139,23 +141,6 @@ void zv_answer_box_item::show_text_link(bool show)
     set_visible(m_text_link_handle, show);
 }
 
-void zv_answer_box_item::hide_controls(bool hide)
-{
-    m_controls_hidden = hide;
-    if (!m_owner)
-        return;
-    const QList<QGraphicsItem*> readouts{m_left_display, m_top_display, m_width_display, m_height_display};
-    if (hide) {
-        show_controls(false, false);
-        for (QGraphicsItem* readout : readouts)
-            set_visible(readout, false);
-    } else if (m_owner->m_selected) {
-        show_controls(true, false);
-        for (QGraphicsItem* readout : readouts)
-            set_visible(readout, true);
-    }
-}
-
 void zv_answer_box_item::set_show_advanced(int show)
 {
     m_show_advanced = show == 1;
@@ -213,4 +198,31 @@ void zv_answer_box_item::set_locked(int state)
 QComboBox* zv_answer_box_item::results_text_menu()
 {
     return m_results_text_menu;
+}
+
+void zv_answer_box_item::display_percentage(QString text)
+{
+    if (m_edit_view)
+        return;
+    zv_result_marks::display_percentage(this, percentage_text, percentage_shade,
+                                        QPointF(boundingRect().width() + 5, -10), text, m_style);
+}
+
+void zv_answer_box_item::display_score(int maximum, int minimum, int mark, int percent, e_show_ps mode)
+{
+    if (m_edit_view)
+        return;
+    zv_result_marks::display_score(this, score_badge, maximum, minimum, mark, percent, m_style, m_settings,
+                                   m_family, m_width, m_height, mode);
+}
+
+void zv_answer_box_item::hide_result_marks()
+{
+    zv_result_marks::hide_all(tick_cross_item, percentage_text, percentage_shade, score_badge);
+}
+
+void zv_answer_box_item::hide_tick_cross()
+{
+    if (tick_cross_item)
+        tick_cross_item->hide();
 }

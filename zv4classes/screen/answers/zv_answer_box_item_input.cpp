@@ -20,7 +20,6 @@ using namespace zv_item_kit;
 
 namespace {
 constexpr int zone_width = 7;
-constexpr double faded_opacity = 0.5;
 
 enum e_mouse_state
 {
@@ -81,23 +80,8 @@ void zv_answer_box_item::mousePressEvent(QGraphicsSceneMouseEvent* event)
     }
     if (!m_lock_box)
         return;
-    if (m_lock_box->checkState() == Qt::Checked) {
-        setFlag(QGraphicsItem::ItemIsMovable, false);
-    } else if (m_hover_zone > 0) {
-        m_drag_action = m_hover_zone + 1;
-        setFlag(QGraphicsItem::ItemIsMovable, false);
-    } else if (!m_read_only) {
-        setFlag(QGraphicsItem::ItemIsMovable, true);
-        hold_locked_peers();
-        m_drag_action = mouse_move;
-        setOpacity(faded_opacity);
-        m_faded = true;
-        m_owner->m_movement_timer.start();
-    }
-    press_selection(this, m_owner, event->modifiers() & Qt::ShiftModifier);
-    if (!m_owner)
-        return;
-    QGraphicsRectItem::mousePressEvent(event);
+    if (press_edit(event, m_lock_box->checkState() == Qt::Checked, m_hover_zone > 0 ? m_hover_zone + 1 : 0))
+        QGraphicsRectItem::mousePressEvent(event);
 }
 
 void zv_answer_box_item::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
@@ -114,10 +98,7 @@ void zv_answer_box_item::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
     const QPointF pointer = event->pos();
     switch (m_drag_action) {
     case mouse_move: {
-        const int x = qRound(scenePos().x());
-        const int y = qRound(scenePos().y());
-        show_position(m_left_display, m_top_display, QPointF(x, y));
-        m_owner->register_move(x - m_left, y - m_top, false);
+        report_move(scenePos());
         show_controls(false, false);
         break;
     }
@@ -142,10 +123,8 @@ void zv_answer_box_item::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 
 void zv_answer_box_item::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (!m_owner)
+    if (!begin_release())
         return;
-    m_owner->m_movement_timer.stop();
-    restore_opacity();
     if (!m_edit_view || m_read_only) {
         QGraphicsRectItem::mouseReleaseEvent(event);
         return;
@@ -155,18 +134,8 @@ void zv_answer_box_item::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     const bool snapping = zv_geometry::grid_counts(m_grid);
     switch (m_drag_action) {
     case mouse_move: {
-        const int x = zv_geometry::snap(qRound(scenePos().x()), m_grid);
-        const int y = zv_geometry::snap(qRound(scenePos().y()), m_grid);
-        setPos(x, y);
-        show_position(m_left_display, m_top_display, QPointF(x, y));
-        const int dx = x - m_left;
-        const int dy = y - m_top;
-        m_left = x;
-        m_top = y;
-        m_owner->register_move(dx, dy, true);
-        if (!m_owner)
+        if (!end_move(scenePos(), true))
             return;
-        m_owner->check_position();
         show_controls(true, true);
         break;
     }
@@ -197,13 +166,8 @@ void zv_answer_box_item::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 
 void zv_answer_box_item::keyPressEvent(QKeyEvent* event)
 {
-    if (!m_owner || !m_edit_view || m_read_only || !m_lock_box || m_lock_box->checkState() == Qt::Checked)
-        return;
-    e_common_type type = common_none;
-    int amount = 0;
-    if (key_change(event->key(), event->modifiers() & Qt::ShiftModifier, true, zv_geometry::key_step(m_grid),
-                   type, amount))
-        m_owner->key_action(type, amount);
+    if (!lock_box_held())
+        key_move(event, true);
 }
 
 void zv_answer_box_item::dragEnterEvent(QGraphicsSceneDragDropEvent* event)
@@ -224,53 +188,21 @@ void zv_answer_box_item::dropEvent(QGraphicsSceneDragDropEvent*)
 
 void zv_answer_box_item::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
 {
-    if (!m_owner || !m_edit_view || m_read_only) {
-        event->ignore();
-        return;
-    }
-    restore_opacity();
-    event->accept();
-    m_owner->show_context_menu(event->screenPos());
+    open_context_menu(event);
 }
 
-void zv_answer_box_item::set_common_value(e_common_type type, int value, bool apply)
+bool zv_answer_box_item::set_size(e_common_type side, int value, bool change, bool apply)
 {
-    restore_opacity();
-    int kind = type;
-    if (type >= common_left_change && type <= common_height_change) {
-        const int current[] = {m_left, m_top, m_width, m_height};
-        value += current[type - common_left_change];
-        kind = type - 4;
-    }
-    switch (kind) {
-    case common_left:
-    case common_top:
-        (kind == common_left ? m_left : m_top) = value;
-        if (m_left_display && kind == common_left)
-            m_left_display->set_value(value);
-        if (m_top_display && kind == common_top)
-            m_top_display->set_value(value);
-        if (apply)
-            setPos(m_left, m_top);
-        position_edit_controls();
-        return;
-    case common_width:
-        if (apply)
-            m_width = value;
-        m_width = qMax(m_width, m_minimum_width);
-        break;
-    case common_height:
-        if (apply)
-            m_height = value;
-        m_height = qMax(m_height, minimum_height);
-        break;
-    default:
-        position_edit_controls();
-        return;
-    }
+    if (side != common_width && side != common_height)
+        return true;
+    int& size = side == common_width ? m_width : m_height;
+    if (apply)
+        size = change ? size + value : value;
+    size = qMax(size, side == common_width ? m_minimum_width : minimum_height);
     resize_rectangle();
     resize_answer_widget(m_width, m_height);
     auto* preview = m_owner ? dynamic_cast<zv_answer_box_item*>(m_owner->preview_item()) : nullptr;
     if (preview && preview != this)
         preview->resize_answer_widget(m_width, m_height);
+    return false;
 }

@@ -1,5 +1,6 @@
 #include "zv_answer_items.h"
 
+#include "zv_content_kinds.h"
 #include "zv_graphics_button_item.h"
 #include "zv_graphics_drag_item.h"
 #include "zv_graphics_feedback_item.h"
@@ -106,3 +107,13 @@ void register_kinds()
 }
 
 } // namespace zv_answer_items
+
+namespace zv_item_kinds {
+
+void register_built_in()
+{
+    zv_content_kinds::register_kinds();
+    zv_answer_items::register_kinds();
+}
+
+} // namespace zv_item_kinds

@@ -31,8 +31,9 @@ zv_answer_picture_item::zv_answer_picture_item(zv_object* owner, const QString& 
                                                const QString& object_data, s_style style, int grid,
                                                const QString& settings, bool edit_view, bool read_only,
                                                s_picture_item_kind kind)
-    : QObject(nullptr), QGraphicsPixmapItem(nullptr), zv_item_base(owner, grid, edit_view, read_only),
-      m_kind(std::move(kind)), m_settings(settings), m_style(std::move(style))
+    : QObject(nullptr), QGraphicsPixmapItem(nullptr),
+      zv_item_base(owner, grid, edit_view, read_only, settings), m_kind(std::move(kind)),
+      m_style(std::move(style))
 {
     for (int picture = 2; picture <= m_kind.pictures; ++picture) {
         auto* layer = new QGraphicsPixmapItem(this);
@@ -256,22 +257,6 @@ void zv_answer_picture_item::show_controls(bool selected, bool current)
     set_visible(m_text_link_handle, m_show_text_links && !selected);
 }
 
-void zv_answer_picture_item::hide_controls(bool hide)
-{
-    m_controls_hidden = hide;
-    if (!m_owner)
-        return;
-    if (hide) {
-        show_controls(false, false);
-        set_visible(m_left_display, false);
-        set_visible(m_top_display, false);
-    } else if (m_owner->m_selected) {
-        show_controls(true, false);
-        set_visible(m_left_display, true);
-        set_visible(m_top_display, true);
-    }
-}
-
 void zv_answer_picture_item::set_show_advanced(int show)
 {
     m_show_advanced = show == 1;
@@ -372,4 +357,13 @@ void zv_answer_picture_item::hide_tick_cross()
 {
     if (tick_cross_item)
         tick_cross_item->hide();
+}
+
+QList<QDoubleSpinBox*> zv_answer_picture_item::shortcut_mark_boxes() const
+{
+    if (m_mark_boxes.size() == 3)
+        return {mark_box(QStringLiteral("mark_if_not_selected")),
+                mark_box(QStringLiteral("mark_if_true_selected")),
+                mark_box(QStringLiteral("mark_if_false_selected"))};
+    return {mark_box(QStringLiteral("mark_if_not_selected")), mark_box(QStringLiteral("mark_if_selected"))};
 }

@@ -49,10 +49,7 @@ struct s_picture_item_kind
 class zv_answer_picture_item : public QObject, public QGraphicsPixmapItem, public zv_item_base
 {
     Q_OBJECT
-    Q_PROPERTY(QPointF pos READ pos WRITE set_position)
-    Q_PROPERTY(qreal opacity READ opacity WRITE setOpacity)
-    Q_PROPERTY(qreal rotation READ rotation WRITE setRotation)
-    Q_PROPERTY(qreal scale READ scale WRITE setScale)
+    ZV_ITEM_ANIMATED_PROPERTIES
 
 public:
     static constexpr int custom_style = 100;
@@ -82,7 +79,6 @@ public:
     QGraphicsItem* graphics_item() override { return this; }
     void set_selected(bool selected, bool current) override;
     void show_controls(bool selected, bool current) override;
-    void hide_controls(bool hide) override;
     void position_edit_controls() override;
     void illuminate(bool on, e_highlight_type type) override;
     void set_show_advanced(int show) override;
@@ -90,7 +86,6 @@ public:
     int measured_width() const override { return m_main_picture.width(); }
     int measured_height() const override { return m_main_picture.height(); }
     QRect get_rect() const override;
-    void set_common_value(e_common_type type, int value, bool apply) override;
     void set_layer(int layer) override;
     void set_locked(int state) override;
     void update_style(const s_style& style) override;
@@ -101,15 +96,13 @@ public:
     QString text(const QString& name) const;
     // The mark box of a data key ("mark_if_selected"), or nullptr.
     QDoubleSpinBox* mark_box(const QString& key) const;
+    QList<QDoubleSpinBox*> shortcut_mark_boxes() const override;
 
     const s_picture_item_kind m_kind;
-    zv_string m_settings;
     s_style m_style;
     zv_text_link* m_text_link_handle = nullptr;
     QString m_text_link_target;
     bool m_show_text_links = false;
-    bool m_show_advanced = false;
-    double m_shading_opacity = 0.5;
     QGraphicsPixmapItem* tick_cross_item = nullptr;
     QGraphicsSimpleTextItem* percentage_text = nullptr;
     QGraphicsRectItem* percentage_shade = nullptr;
@@ -121,18 +114,13 @@ public:
     QList<QGraphicsPixmapItem*> m_overlays;
     QGraphicsRectItem* m_outline = nullptr;
     QGraphicsRectItem* m_shading = nullptr;
-    QGraphicsRectItem* m_highlight = nullptr;
     QPointer<QComboBox> m_style_menu;
     QPointer<zv_button_holder> m_style_holder;
     QPointer<QFrame> m_marks_frame;
     QPointer<zv_button_holder> m_marks_holder;
     QList<QPointer<QDoubleSpinBox>> m_mark_boxes;
-    QPointer<QComboBox> m_layer_menu;
-    QPointer<zv_button_holder> m_layer_holder;
     QPointer<QComboBox> m_results_text_menu;
     QPointer<zv_button_holder> m_results_text_holder;
-    QPointer<QCheckBox> m_lock_box;
-    QPointer<zv_button_holder> m_lock_holder;
 
 protected:
     // The overlay of picture k (2 and up), or nullptr.

@@ -284,3 +284,23 @@ zv_drag_image* zv_graphics_drag_item::picture_child() const
 {
     return static_cast<zv_drag_image*>(m_drag_image);
 }
+
+zv_graphics_drag_item* zv_object::edit_drag_item() const
+{
+    return dynamic_cast<zv_graphics_drag_item*>(m_edit_view.data());
+}
+
+zv_graphics_drag_item* zv_object::preview_drag_item() const
+{
+    return dynamic_cast<zv_graphics_drag_item*>(m_preview_view.data());
+}
+
+void zv_graphics_drag_item::enable_target_mark(const QString& shape_id, bool enabled)
+{
+    for (const QPointer<zv_double_spin>& box : qAsConst(m_mark_boxes)) {
+        if (box && box->id() == shape_id) {
+            box->setEnabled(enabled);
+            break;
+        }
+    }
+}

@@ -32,8 +32,11 @@ public:
 
     // The drag form of "marks_array" read into the records: known targets updated, new ones appended.
     void populate_drag_targets(QString marks_array);
+    void populate_answers(const QString& marks_array) override { populate_drag_targets(marks_array); }
+    QList<s_drag_mark>* drag_marks() override { return &m_drag_marks; }
+    void enable_target_mark(const QString& shape_id, bool enabled) override;
     // Brings the records in line with the screen's shape objects and binds the rows to them.
-    void update_shape_object_list(QList<zv_object*> shapes);
+    void update_shape_object_list(QList<zv_object*> shapes) override;
     // Shows each record's label, tick and mark in the row that carries its id.
     void update_marks_in_boxes();
 

@@ -63,8 +63,7 @@ QDoubleSpinBox* feedback_mark_box(double hundredths_value)
 
 zv_graphics_feedback_item::zv_graphics_feedback_item(zv_object* owner, QString object_id, QString object_data,
                                                      QString settings, bool read_only)
-    : QObject(nullptr), QGraphicsPixmapItem(nullptr), zv_item_base(owner, 0, true, read_only),
-      m_settings(settings)
+    : QObject(nullptr), QGraphicsPixmapItem(nullptr), zv_item_base(owner, 0, true, read_only, settings)
 {
     const zv_string data(object_data);
     m_shading_opacity = qMax(lowest_shading, m_settings.get_double(QStringLiteral("shading_opacity")));
@@ -148,11 +147,7 @@ zv_graphics_feedback_item::zv_graphics_feedback_item(zv_object* owner, QString o
     m_shading = control_background(this, bounds, m_shading_opacity);
 
     if (m_read_only) {
-        for (QWidget* widget :
-             {static_cast<QWidget*>(m_target_menu.data()), static_cast<QWidget*>(m_condition_menu.data()),
-              static_cast<QWidget*>(m_first_mark_box.data()),
-              static_cast<QWidget*>(m_second_mark_box.data())})
-            widget->setEnabled(false);
+        disable_controls();
     } else if (owner) {
         owner->link_up_feedback_menus(m_target_menu, m_condition_menu);
         owner->link_up_feedback_mark_boxes(m_first_mark_box, m_second_mark_box);
@@ -188,13 +183,16 @@ void zv_graphics_feedback_item::update_controls()
         m_and_label->setVisible(second);
     m_second_mark_box->setVisible(second);
     m_control_link_handle->setVisible(target == show_selected && selected);
-    if (m_read_only) {
-        for (QWidget* widget :
-             {static_cast<QWidget*>(m_target_menu.data()), static_cast<QWidget*>(m_condition_menu.data()),
-              static_cast<QWidget*>(m_first_mark_box.data()),
-              static_cast<QWidget*>(m_second_mark_box.data())})
-            widget->setEnabled(false);
-    }
+    if (m_read_only)
+        disable_controls();
+}
+
+void zv_graphics_feedback_item::disable_controls()
+{
+    for (QWidget* widget :
+         {static_cast<QWidget*>(m_target_menu.data()), static_cast<QWidget*>(m_condition_menu.data()),
+          static_cast<QWidget*>(m_first_mark_box.data()), static_cast<QWidget*>(m_second_mark_box.data())})
+        widget->setEnabled(false);
 }
 
 void zv_graphics_feedback_item::update_object_list(const QList<QPointer<zv_object>>& objects)
@@ -343,31 +341,6 @@ QRect zv_graphics_feedback_item::get_rect() const
     return rounded(sceneBoundingRect());
 }
 
-void zv_graphics_feedback_item::set_common_value(e_common_type type, int value, bool apply)
-{
-    switch (type) {
-    case common_left_change:
-        value += m_left;
-        [[fallthrough]];
-    case common_left:
-        m_left = value;
-        break;
-    case common_top_change:
-        value += m_top;
-        [[fallthrough]];
-    case common_top:
-        m_top = value;
-        break;
-    default:
-        position_edit_controls();
-        return;
-    }
-    show_position(m_left_display, m_top_display, QPointF(m_left, m_top));
-    if (apply)
-        setPos(m_left, m_top);
-    position_edit_controls();
-}
-
 void zv_graphics_feedback_item::move_object(int x, int y, bool finished)
 {
     if (!m_owner)
@@ -394,10 +367,8 @@ void zv_graphics_feedback_item::mousePressEvent(QGraphicsSceneMouseEvent* event)
         hold_locked_peers();
         m_drag_action = 1;
     }
-    press_selection(this, m_owner, event->modifiers() & Qt::ShiftModifier);
-    if (!m_owner)
-        return;
-    QGraphicsPixmapItem::mousePressEvent(event);
+    if (select_on_press(event))
+        QGraphicsPixmapItem::mousePressEvent(event);
 }
 
 void zv_graphics_feedback_item::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
@@ -405,10 +376,7 @@ void zv_graphics_feedback_item::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
     if (!m_owner)
         return;
     if (!m_read_only && m_drag_action == 1) {
-        const int x = qRound(scenePos().x());
-        const int y = qRound(scenePos().y());
-        show_position(m_left_display, m_top_display, QPointF(x, y));
-        m_owner->register_move(x - m_left, y - m_top, false);
+        report_move(scenePos());
         redraw_link_lines();
         show_controls(false, false);
     }
@@ -424,17 +392,9 @@ void zv_graphics_feedback_item::mouseReleaseEvent(QGraphicsSceneMouseEvent* even
         return;
     }
     if (m_drag_action == 1) {
-        const int x = qRound(scenePos().x());
-        const int y = qRound(scenePos().y());
-        show_position(m_left_display, m_top_display, QPointF(x, y));
-        const int dx = x - m_left;
-        const int dy = y - m_top;
-        m_left = x;
-        m_top = y;
-        m_owner->register_move(dx, dy, true);
-        if (!m_owner)
+        // Feedback icons keep the place they are dropped at: no grid here.
+        if (!end_move(scenePos(), false))
             return;
-        m_owner->check_position();
         show_controls(true, true);
     } else {
         position_edit_controls();

@@ -24,10 +24,7 @@ class zv_text_link;
 class zv_graphics_feedback_item : public QObject, public QGraphicsPixmapItem, public zv_item_base
 {
     Q_OBJECT
-    Q_PROPERTY(QPointF pos READ pos WRITE set_position)
-    Q_PROPERTY(qreal opacity READ opacity WRITE setOpacity)
-    Q_PROPERTY(qreal rotation READ rotation WRITE setRotation)
-    Q_PROPERTY(qreal scale READ scale WRITE setScale)
+    ZV_ITEM_ANIMATED_PROPERTIES
 
 public:
     static constexpr int display_links = 5;
@@ -67,7 +64,6 @@ public:
     int measured_width() const override { return qRound(boundingRect().width()); }
     int measured_height() const override { return qRound(boundingRect().height()); }
     QRect get_rect() const override;
-    void set_common_value(e_common_type type, int value, bool apply) override;
     void move_object(int x, int y, bool finished) override;
     void check_movement() override {}
     void set_layer(int) override {}
@@ -78,7 +74,6 @@ public:
     // Enables and shows the controls that the chosen target and condition use.
     void update_controls() override;
 
-    zv_string m_settings;
     zv_text_link* m_text_link_handle = nullptr;
     QString m_text_link_target;
     bool m_show_text_links = false;
@@ -96,7 +91,6 @@ public:
     QPointer<QFrame> m_mark_frame;
     QPointer<zv_button_holder> m_mark_holder;
     QPointer<QLabel> m_and_label;
-    double m_shading_opacity = 0.5;
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
@@ -106,6 +100,8 @@ protected:
     void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
 
 private:
+    // The menus and mark boxes of a read-only item take no input.
+    void disable_controls();
     void redraw_link_lines();
     QString text(const char* key) const;
 };

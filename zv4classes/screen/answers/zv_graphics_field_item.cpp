@@ -153,11 +153,8 @@ void zv_graphics_field_item::refresh_data(const QString& key, const zv_string& d
 void zv_graphics_field_item::position_edit_controls()
 {
     const QRectF bounds = boundingRect();
-    if (m_highlight_outline)
-        m_highlight_outline->setRect(bounds);
-    if (!m_edit_view || !m_selection_outline)
+    if (!fit_outlines(bounds, m_highlight_outline, m_selection_outline, m_edit_view))
         return;
-    m_selection_outline->setRect(bounds);
     for (QComboBox* menu : {m_results_text_menu.data(), m_field_type_menu.data()}) {
         if (menu)
             menu->resize(qMax(m_width, advanced_menu_minimum), menu->height());
@@ -206,36 +203,9 @@ void zv_graphics_field_item::show_tick_cross(QString name)
     zv_result_marks::show_tick_cross(this, tick_cross_item, name, m_style, m_settings, family);
 }
 
-void zv_graphics_field_item::display_percentage(QString text)
-{
-    if (m_edit_view)
-        return;
-    zv_result_marks::display_percentage(this, percentage_text, percentage_shade,
-                                        QPointF(boundingRect().width() + 5, -10), text, m_style);
-}
-
 bool zv_graphics_field_item::has_answer_control() const
 {
     return m_entry_box;
-}
-
-void zv_graphics_field_item::hide_result_marks()
-{
-    zv_result_marks::hide_all(tick_cross_item, percentage_text, percentage_shade, score_badge);
-}
-
-void zv_graphics_field_item::hide_tick_cross()
-{
-    if (tick_cross_item)
-        tick_cross_item->hide();
-}
-
-void zv_graphics_field_item::display_score(int maximum, int minimum, int mark, int percent, e_show_ps mode)
-{
-    if (m_edit_view)
-        return;
-    zv_result_marks::display_score(this, score_badge, maximum, minimum, mark, percent, m_style, m_settings,
-                                   m_family, m_width, m_height, mode);
 }
 
 void zv_graphics_field_item::reset()
@@ -258,4 +228,9 @@ void zv_graphics_field_item::show_answer(int index)
         m_entry_box->clear();
     else
         m_entry_box->setText(m_answers.at(index));
+}
+
+void zv_graphics_field_item::apply_field_type(int type)
+{
+    zv_field_types::apply_validator(m_entry_box, type);
 }

@@ -111,17 +111,5 @@ void zv_graphics_field_item::fill_marks_area(const QString& marks_array)
         if (zv_double_spin* mark = m_mark_boxes.value(row))
             mark->setValue(filled ? entries[row].mark / hundredths : 0.0);
     }
-    enable_rows(entries.size());
-}
-
-void zv_graphics_field_item::enable_rows(int entries)
-{
-    // Row n shows entry n only while no row past the first blank one can be typed into.
-    for (int row = 0; row < marks_rows; ++row) {
-        const bool open = !m_read_only && row <= entries;
-        if (QLineEdit* answer = m_answer_boxes.value(row))
-            answer->setEnabled(open);
-        if (zv_double_spin* mark = m_mark_boxes.value(row))
-            mark->setEnabled(open && row < entries);
-    }
+    enable_marks_rows(m_answer_boxes, m_mark_boxes, entries.size());
 }

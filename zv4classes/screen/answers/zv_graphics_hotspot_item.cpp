@@ -282,17 +282,6 @@ void zv_graphics_hotspot_item::display_score(int maximum, int minimum, int score
                          m_width, m_height, mode);
 }
 
-void zv_graphics_hotspot_item::hide_result_marks()
-{
-    zv_result_marks::hide_all(tick_cross_item, percentage_text, percentage_shade, score_badge);
-}
-
-void zv_graphics_hotspot_item::hide_tick_cross()
-{
-    if (tick_cross_item)
-        tick_cross_item->hide();
-}
-
 void zv_graphics_hotspot_item::reset()
 {
     set_visual_state(QStringLiteral("normal"));
@@ -301,4 +290,9 @@ void zv_graphics_hotspot_item::reset()
 void zv_graphics_hotspot_item::show_selected_answer(bool selected)
 {
     set_visual_state(selected ? QStringLiteral("down") : QStringLiteral("normal"));
+}
+
+QList<QDoubleSpinBox*> zv_graphics_hotspot_item::shortcut_mark_boxes() const
+{
+    return {m_not_selected_box, m_selected_box};
 }

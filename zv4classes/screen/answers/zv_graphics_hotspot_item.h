@@ -33,30 +33,25 @@ public:
     void show_tick_cross(QString name) override;
     void display_percentage(QString text) override;
     void display_score(int maximum, int minimum, int score, int position, e_show_ps mode) override;
-    void hide_tick_cross() override;
     // Preview answers: "normal" after a reset, "down" or "normal" for a shown answer.
     void reset() override;
     void show_selected_answer(bool selected) override;
-    void hide_result_marks() override;
 
     void set_selected(bool selected, bool current) override;
     void position_edit_controls() override;
     void update_style(const s_style& style) override;
     void refresh_data(const QString& key, const zv_string& data) override;
 
+    QList<QDoubleSpinBox*> shortcut_mark_boxes() const override;
+
     QPointer<QDoubleSpinBox> m_not_selected_box;
     QPointer<QDoubleSpinBox> m_selected_box;
-    QGraphicsPixmapItem* tick_cross_item = nullptr;
-    QGraphicsSimpleTextItem* percentage_text = nullptr;
-    QGraphicsRectItem* percentage_shade = nullptr;
-    zv_score* score_badge = nullptr;
     bool m_style_menu_guard = false;
     QPointer<zv_button_holder> m_style_holder;
     QPointer<QComboBox> m_style_menu;
     QList<zv_string> m_styles;
     int m_style_number = 0;
     QPointer<QFrame> m_marks_frame;
-    double m_shading_opacity = 0.5;
 
 protected:
     void show_class_controls(bool selected, bool current) override;

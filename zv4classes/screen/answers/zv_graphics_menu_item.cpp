@@ -177,29 +177,14 @@ void zv_graphics_menu_item::fill_marks_area(const QString& marks_array)
             mark->setValue(filled ? entries[row].mark / 100.0 : 0.0);
     }
     m_filling = false;
-    enable_rows(entries.size());
-}
-
-void zv_graphics_menu_item::enable_rows(int entries)
-{
-    // Row n shows entry n only while no row past the first blank one can be typed into.
-    for (int row = 0; row < marks_rows; ++row) {
-        const bool open = !m_read_only && row <= entries;
-        if (QLineEdit* answer = m_answer_boxes.value(row))
-            answer->setEnabled(open);
-        if (zv_double_spin* mark = m_mark_boxes.value(row))
-            mark->setEnabled(open && row < entries);
-    }
+    enable_marks_rows(m_answer_boxes, m_mark_boxes, entries.size());
 }
 
 void zv_graphics_menu_item::position_edit_controls()
 {
     const QRectF bounds = boundingRect();
-    if (m_highlight_outline)
-        m_highlight_outline->setRect(bounds);
-    if (!m_edit_view || !m_selection_outline)
+    if (!fit_outlines(bounds, m_highlight_outline, m_selection_outline, m_edit_view))
         return;
-    m_selection_outline->setRect(bounds);
     int bottom = qRound(bounds.top()) + qRound(bounds.height()) - 1;
     int right = static_cast<int>(bounds.width());
     if (m_text_link_handle)
@@ -254,36 +239,9 @@ void zv_graphics_menu_item::show_tick_cross(QString name)
                                      QStringLiteral("ob_graphic_menu"));
 }
 
-void zv_graphics_menu_item::display_percentage(QString text)
-{
-    if (m_edit_view)
-        return;
-    zv_result_marks::display_percentage(this, percentage_text, percentage_shade,
-                                        QPointF(boundingRect().width() + 5, -10), text, m_style);
-}
-
 bool zv_graphics_menu_item::has_answer_control() const
 {
     return m_drop_down;
-}
-
-void zv_graphics_menu_item::hide_result_marks()
-{
-    zv_result_marks::hide_all(tick_cross_item, percentage_text, percentage_shade, score_badge);
-}
-
-void zv_graphics_menu_item::hide_tick_cross()
-{
-    if (tick_cross_item)
-        tick_cross_item->hide();
-}
-
-void zv_graphics_menu_item::display_score(int maximum, int minimum, int mark, int percent, e_show_ps mode)
-{
-    if (m_edit_view)
-        return;
-    zv_result_marks::display_score(this, score_badge, maximum, minimum, mark, percent, m_style, m_settings,
-                                   m_family, m_width, m_height, mode);
 }
 
 void zv_graphics_menu_item::reset()

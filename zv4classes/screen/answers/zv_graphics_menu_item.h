@@ -21,8 +21,6 @@ class zv_graphics_menu_item : public zv_answer_box_item
     Q_OBJECT
 
 public:
-    // The rows of the marks area: made once, rewritten in place.
-    static constexpr int marks_rows = 100;
     static constexpr int menu_minimum_width = 120;
 
     zv_graphics_menu_item(zv_object* owner, QString object_id, QString object_data, s_style style, int grid,
@@ -31,22 +29,18 @@ public:
 
     // Preview: the drop-down takes the non-empty answers in order, their marks kept alongside.
     void populate_menu(QString marks_array);
+    void populate_answers(const QString& marks_array) override { populate_menu(marks_array); }
     // Makes the marks area of answer and mark rows, once.
     void create_marks_area() override;
-    // Rewrites the rows from "marks_array" and enables rows 0 up to the first blank one.
-    void fill_marks_area(const QString& marks_array);
+    void fill_marks_area(const QString& marks_array) override;
     void resize_answer_widget(int width, int height) override;
 
     // Preview result marks and the answer control.
-    void show_tick_cross(QString name);
-    void display_percentage(QString text);
-    void display_score(int maximum, int minimum, int mark, int percent, e_show_ps mode);
+    void show_tick_cross(QString name) override;
     // The preview interface the object marks and answers through.
-    bool has_answer_control() const;
-    void hide_result_marks();
-    void hide_tick_cross();
-    void show_answer_index(int index) { show_answer(index); }
-    void reset();
+    bool has_answer_control() const override;
+    void show_answer_index(int index) override { show_answer(index); }
+    void reset() override;
     void show_answer(int index);
 
     void position_edit_controls() override;
@@ -59,10 +53,6 @@ public:
     QList<QPointer<QLineEdit>> m_answer_boxes;
     QList<QPointer<zv_double_spin>> m_mark_boxes;
     QPointer<zv_double_spin> m_not_selected_box;
-    QGraphicsPixmapItem* tick_cross_item = nullptr;
-    QGraphicsSimpleTextItem* percentage_text = nullptr;
-    QGraphicsRectItem* percentage_shade = nullptr;
-    zv_score* score_badge = nullptr;
     // Preview: the marks of the drop-down's entries, in hundredths.
     QList<int> m_marks;
     // While set, box changes are the item's own refill and go nowhere.
@@ -74,7 +64,6 @@ signals:
 
 private:
     void answer_edited(int row, const QString& text);
-    void enable_rows(int entries);
 };
 
 #endif // ZV_GRAPHICS_MENU_ITEM_H

@@ -18,7 +18,6 @@ using namespace zv_item_kit;
 
 namespace {
 constexpr double lowest_shading = 0.5;
-constexpr double faded_opacity = 0.5;
 constexpr int highlight_width = 3;
 const QString which = QStringLiteral("__which__");
 } // namespace
@@ -26,8 +25,8 @@ const QString which = QStringLiteral("__which__");
 zv_graphics_start_button_item::zv_graphics_start_button_item(zv_object* owner, QString object_id,
                                                              QString object_data, s_style style, int grid,
                                                              QString settings, bool edit_view, bool read_only)
-    : QObject(nullptr), QGraphicsPixmapItem(nullptr), zv_item_base(owner, grid, edit_view, read_only),
-      m_settings(settings), m_style(std::move(style))
+    : QObject(nullptr), QGraphicsPixmapItem(nullptr),
+      zv_item_base(owner, grid, edit_view, read_only, settings), m_style(std::move(style))
 {
     m_over_image = new QGraphicsPixmapItem(this);
     m_over_image->setZValue(1);
@@ -120,11 +119,8 @@ void zv_graphics_start_button_item::display_button_image()
 void zv_graphics_start_button_item::position_edit_controls()
 {
     const QRectF bounds = boundingRect();
-    if (m_highlight_outline)
-        m_highlight_outline->setRect(bounds);
-    if (!m_edit_view || !m_selection_outline)
+    if (!fit_outlines(bounds, m_highlight_outline, m_selection_outline, m_edit_view))
         return;
-    m_selection_outline->setRect(bounds);
     if (m_shading)
         m_shading->setRect(bounds.x() - 32, bounds.y() - 20, bounds.width() + 38, bounds.height() + 26);
 }
@@ -178,32 +174,6 @@ QRect zv_graphics_start_button_item::get_rect() const
     return rounded(sceneBoundingRect());
 }
 
-void zv_graphics_start_button_item::set_common_value(e_common_type type, int value, bool apply)
-{
-    restore_opacity();
-    switch (type) {
-    case common_left_change:
-        value += m_left;
-        [[fallthrough]];
-    case common_left:
-        m_left = value;
-        break;
-    case common_top_change:
-        value += m_top;
-        [[fallthrough]];
-    case common_top:
-        m_top = value;
-        break;
-    default:
-        position_edit_controls();
-        return;
-    }
-    show_position(m_left_display, m_top_display, QPointF(m_left, m_top));
-    if (apply)
-        setPos(m_left, m_top);
-    position_edit_controls();
-}
-
 void zv_graphics_start_button_item::hoverEnterEvent(QGraphicsSceneHoverEvent* event)
 {
     if (!m_edit_view)
@@ -229,18 +199,8 @@ void zv_graphics_start_button_item::mousePressEvent(QGraphicsSceneMouseEvent* ev
         QGraphicsPixmapItem::mousePressEvent(event);
         return;
     }
-    if (!m_read_only) {
-        setFlag(QGraphicsItem::ItemIsMovable, true);
-        hold_locked_peers();
-        m_drag_action = 1;
-        setOpacity(faded_opacity);
-        m_faded = true;
-        m_owner->m_movement_timer.start();
-    }
-    press_selection(this, m_owner, event->modifiers() & Qt::ShiftModifier);
-    if (!m_owner)
-        return;
-    QGraphicsPixmapItem::mousePressEvent(event);
+    if (press_edit(event, false, 0))
+        QGraphicsPixmapItem::mousePressEvent(event);
 }
 
 void zv_graphics_start_button_item::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
@@ -249,10 +209,7 @@ void zv_graphics_start_button_item::mouseMoveEvent(QGraphicsSceneMouseEvent* eve
         return;
     m_down_image->hide();
     if (m_edit_view && !m_read_only && m_drag_action == 1) {
-        const int x = qRound(scenePos().x());
-        const int y = qRound(scenePos().y());
-        show_position(m_left_display, m_top_display, QPointF(x, y));
-        m_owner->register_move(x - m_left, y - m_top, false);
+        report_move(scenePos());
         set_visible(m_selection_outline, false);
         set_visible(m_shading, false);
     }
@@ -261,10 +218,8 @@ void zv_graphics_start_button_item::mouseMoveEvent(QGraphicsSceneMouseEvent* eve
 
 void zv_graphics_start_button_item::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (!m_owner)
+    if (!begin_release())
         return;
-    m_owner->m_movement_timer.stop();
-    restore_opacity();
     if (!m_edit_view) {
         m_down_image->hide();
         QGraphicsPixmapItem::mouseReleaseEvent(event);
@@ -276,18 +231,8 @@ void zv_graphics_start_button_item::mouseReleaseEvent(QGraphicsSceneMouseEvent* 
         QGraphicsPixmapItem::mouseReleaseEvent(event);
         return;
     }
-    const int x = zv_geometry::snap(qRound(scenePos().x()), m_grid);
-    const int y = zv_geometry::snap(qRound(scenePos().y()), m_grid);
-    setPos(x, y);
-    show_position(m_left_display, m_top_display, QPointF(x, y));
-    const int dx = x - m_left;
-    const int dy = y - m_top;
-    m_left = x;
-    m_top = y;
-    m_owner->register_move(dx, dy, true);
-    if (!m_owner)
+    if (!end_move(scenePos(), true))
         return;
-    m_owner->check_position();
     setPixmap(m_main_image);
     if (!m_controls_hidden) {
         set_visible(m_selection_outline, true);
@@ -300,11 +245,5 @@ void zv_graphics_start_button_item::mouseReleaseEvent(QGraphicsSceneMouseEvent* 
 
 void zv_graphics_start_button_item::keyPressEvent(QKeyEvent* event)
 {
-    if (!m_owner || !m_edit_view || m_read_only)
-        return;
-    e_common_type type = common_none;
-    int amount = 0;
-    if (key_change(event->key(), event->modifiers() & Qt::ShiftModifier, true, zv_geometry::key_step(m_grid),
-                   type, amount))
-        m_owner->key_action(type, amount);
+    key_move(event, true);
 }

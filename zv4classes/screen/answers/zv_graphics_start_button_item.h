@@ -15,10 +15,7 @@
 class zv_graphics_start_button_item : public QObject, public QGraphicsPixmapItem, public zv_item_base
 {
     Q_OBJECT
-    Q_PROPERTY(QPointF pos READ pos WRITE set_position)
-    Q_PROPERTY(qreal opacity READ opacity WRITE setOpacity)
-    Q_PROPERTY(qreal rotation READ rotation WRITE setRotation)
-    Q_PROPERTY(qreal scale READ scale WRITE setScale)
+    ZV_ITEM_ANIMATED_PROPERTIES
 
 public:
     static constexpr int start_button_z = 40;
@@ -42,12 +39,10 @@ public:
     int measured_width() const override { return qRound(boundingRect().width()); }
     int measured_height() const override { return qRound(boundingRect().height()); }
     QRect get_rect() const override;
-    void set_common_value(e_common_type type, int value, bool apply) override;
     void set_layer(int) override {}
     void set_locked(int) override {}
     void update_style(const s_style& style) override;
 
-    zv_string m_settings;
     s_style m_style;
     QGraphicsRectItem* m_selection_outline = nullptr;
     QGraphicsRectItem* m_shading = nullptr;
@@ -55,7 +50,6 @@ public:
     QPixmap m_main_image;
     QGraphicsPixmapItem* m_over_image = nullptr;
     QGraphicsPixmapItem* m_down_image = nullptr;
-    double m_shading_opacity = 0.5;
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;

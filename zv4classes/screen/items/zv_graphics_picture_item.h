@@ -24,12 +24,9 @@ class zv_text_link;
 class zv_graphics_picture_item : public QObject, public QGraphicsPixmapItem, public zv_item_base
 {
     Q_OBJECT
-    Q_PROPERTY(QPointF pos READ pos WRITE set_position)
+    ZV_ITEM_ANIMATED_PROPERTIES
     Q_PROPERTY(int width READ width WRITE set_width)
     Q_PROPERTY(int height READ height WRITE set_height)
-    Q_PROPERTY(qreal opacity READ opacity WRITE setOpacity)
-    Q_PROPERTY(qreal rotation READ rotation WRITE setRotation)
-    Q_PROPERTY(qreal scale READ scale WRITE setScale)
 
 public:
     // Files up to this size are taken as pictures.
@@ -63,14 +60,12 @@ public:
     QGraphicsItem* graphics_item() override { return this; }
     void set_selected(bool selected, bool current) override;
     void show_controls(bool selected, bool current) override;
-    void hide_controls(bool hide) override;
     void position_edit_controls() override;
     void illuminate(bool on, e_highlight_type type) override;
     void set_show_advanced(int show) override;
     int measured_width() const override { return m_width; }
     int measured_height() const override { return m_height; }
     QRect get_rect() const override;
-    void set_common_value(e_common_type type, int value, bool apply) override;
     void set_layer(int layer) override;
     void set_locked(int state) override;
     void update_style(const s_style&) override {}
@@ -78,34 +73,23 @@ public:
     void select_file() override { select_image(); }
     void update_object_list(const QList<QPointer<zv_object>>& objects) override;
     void update_last_import_dir(const QString& folder) override;
+    int picture_size_mode() const override { return m_size_mode; }
+    QSize natural_size() const override { return m_picture.size(); }
 
     QPixmap m_picture;
     int m_width = 100;
     int m_height = 100;
-    zv_string m_settings;
     zv_text_link* m_link = nullptr;
     QString m_display_link;
     int m_size_mode = 0;
-    zv_number_display* m_width_display = nullptr;
-    zv_number_display* m_height_display = nullptr;
     bool m_busy = true;
     QPointer<QComboBox> m_size_menu;
     Qt::AspectRatioMode m_aspect_mode = Qt::KeepAspectRatio;
-    QPointer<zv_button_holder> m_select_holder;
-    QPointer<QPushButton> m_select_button;
     QPointer<zv_button_holder> m_size_holder;
-    QPointer<zv_button_holder> m_layer_holder;
-    QPointer<QComboBox> m_layer_menu;
-    QPointer<zv_button_holder> m_lock_holder;
-    QPointer<QCheckBox> m_lock_box;
-    QGraphicsRectItem* m_selection_frame = nullptr;
-    QGraphicsRectItem* m_control_background = nullptr;
-    QGraphicsRectItem* m_highlight = nullptr;
-    double m_shading_opacity = 0.5;
-    bool m_show_advanced = false;
     int m_hover_zone = 0;
 
 protected:
+    bool set_size(e_common_type side, int value, bool change, bool apply) override;
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;

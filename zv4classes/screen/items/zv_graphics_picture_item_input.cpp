@@ -24,7 +24,6 @@ using namespace zv_item_kit;
 namespace {
 
 constexpr int zone_width = 7;
-constexpr double faded_opacity = 0.5;
 
 } // namespace
 
@@ -55,23 +54,6 @@ void zv_graphics_picture_item::show_controls(bool selected, bool current)
     if (m_link) {
         m_link->show_link(current);
         m_link->setVisible(current);
-    }
-}
-
-void zv_graphics_picture_item::hide_controls(bool hide)
-{
-    m_controls_hidden = hide;
-    if (!m_owner)
-        return;
-    const QList<QGraphicsItem*> readouts{m_left_display, m_top_display, m_width_display, m_height_display};
-    if (hide) {
-        show_controls(false, false);
-        for (QGraphicsItem* readout : readouts)
-            set_visible(readout, false);
-    } else if (m_owner->m_selected) {
-        show_controls(true, false);
-        for (QGraphicsItem* readout : readouts)
-            set_visible(readout, true);
     }
 }
 
@@ -163,47 +145,20 @@ void zv_graphics_picture_item::set_layer(int layer)
     m_layer_menu->setCurrentIndex(layer - 1);
 }
 
-void zv_graphics_picture_item::set_common_value(e_common_type type, int value, bool apply)
+bool zv_graphics_picture_item::set_size(e_common_type side, int value, bool change, bool apply)
 {
-    restore_opacity();
-    switch (type) {
-    case common_left:
-    case common_left_change:
-        m_left = type == common_left ? value : m_left + value;
-        if (m_left_display)
-            m_left_display->set_value(m_left);
-        if (apply)
-            setPos(m_left, m_top);
-        break;
-    case common_top:
-    case common_top_change:
-        m_top = type == common_top ? value : m_top + value;
-        if (m_top_display)
-            m_top_display->set_value(m_top);
-        if (apply)
-            setPos(m_left, m_top);
-        break;
-    case common_width:
-    case common_width_change:
-    case common_height:
-    case common_height_change: {
-        if (m_size_mode == 0)
-            return;
-        // One side set alone may stretch the picture.
-        m_aspect_mode = Qt::IgnoreAspectRatio;
-        if (!apply)
-            break;
-        const bool width = type == common_width || type == common_width_change;
-        const bool change = type == common_width_change || type == common_height_change;
-        int& side = width ? m_width : m_height;
-        side = qMax(zv_geometry::minimum_size, change ? side + value : value);
+    if (side != common_width && side != common_height)
+        return true;
+    if (m_size_mode == 0)
+        return false;
+    // One side set alone may stretch the picture.
+    m_aspect_mode = Qt::IgnoreAspectRatio;
+    if (apply) {
+        int& size = side == common_width ? m_width : m_height;
+        size = qMax(zv_geometry::minimum_size, change ? size + value : value);
         set_pix();
-        break;
     }
-    default:
-        break;
-    }
-    position_edit_controls();
+    return true;
 }
 
 void zv_graphics_picture_item::set_width(int width)
@@ -264,24 +219,11 @@ void zv_graphics_picture_item::mousePressEvent(QGraphicsSceneMouseEvent* event)
     }
     if (!m_lock_box)
         return;
-    if (m_lock_box->checkState() == Qt::Checked) {
-        setFlag(QGraphicsItem::ItemIsMovable, false);
-    } else if (m_hover_zone > 0) {
-        m_drag_action = m_hover_zone + 1;
-        if (m_hover_zone == 3)
-            m_aspect_mode = Qt::KeepAspectRatio;
-        setFlag(QGraphicsItem::ItemIsMovable, false);
-    } else if (!m_read_only) {
-        setFlag(QGraphicsItem::ItemIsMovable, true);
-        hold_locked_peers();
-        m_drag_action = 1;
-        setOpacity(faded_opacity);
-        m_faded = true;
-        m_owner->m_movement_timer.start();
-    }
-    QPointer<zv_object> owner = m_owner;
-    press_selection(this, m_owner, event->modifiers() & Qt::ShiftModifier);
-    if (owner)
+    const bool locked = m_lock_box->checkState() == Qt::Checked;
+    // A corner drag keeps the proportions.
+    if (!locked && m_hover_zone == 3)
+        m_aspect_mode = Qt::KeepAspectRatio;
+    if (press_edit(event, locked, m_hover_zone > 0 ? m_hover_zone + 1 : 0))
         QGraphicsPixmapItem::mousePressEvent(event);
 }
 
@@ -297,8 +239,7 @@ void zv_graphics_picture_item::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
     const int bx = qRound(bounds.x());
     const int by = qRound(bounds.y());
     if (m_drag_action == 1) {
-        show_position(m_left_display, m_top_display, pos());
-        m_owner->register_move(qRound(pos().x()) - m_left, qRound(pos().y()) - m_top, false);
+        report_move(pos());
         show_controls(false, false);
     } else if (m_drag_action >= 2 && m_drag_action <= 4) {
         if (m_drag_action != 3)
@@ -313,27 +254,15 @@ void zv_graphics_picture_item::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 
 void zv_graphics_picture_item::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (!m_owner)
-        return;
-    m_owner->m_movement_timer.stop();
-    restore_opacity();
-    if (m_edit_view && !m_owner->m_selected)
-        return;
-    if (!m_edit_view || m_read_only) {
-        QGraphicsPixmapItem::mouseReleaseEvent(event);
+    const e_release release = selected_release();
+    if (release != e_release::edit) {
+        if (release == e_release::plain)
+            QGraphicsPixmapItem::mouseReleaseEvent(event);
         return;
     }
     QPointer<zv_object> owner = m_owner;
     if (m_drag_action == 1) {
-        const QPoint place(zv_geometry::snap(qRound(pos().x()), m_grid),
-                           zv_geometry::snap(qRound(pos().y()), m_grid));
-        setPos(place);
-        show_position(m_left_display, m_top_display, place);
-        owner->register_move(place.x() - m_left, place.y() - m_top, true);
-        m_left = place.x();
-        m_top = place.y();
-        if (owner)
-            owner->check_position();
+        end_move(pos(), true);
         if (m_link)
             m_link->show_link(true);
         show_controls(true, true);
@@ -363,23 +292,12 @@ void zv_graphics_picture_item::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* e
 
 void zv_graphics_picture_item::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
 {
-    if (!m_owner || !m_edit_view || m_read_only) {
-        event->ignore();
-        return;
-    }
-    restore_opacity();
-    event->accept();
-    m_owner->show_context_menu(event->screenPos());
+    open_context_menu(event);
 }
 
 void zv_graphics_picture_item::keyPressEvent(QKeyEvent* event)
 {
     event->accept();
-    if (!m_owner || !m_edit_view || m_read_only || !m_lock_box || m_lock_box->checkState() == Qt::Checked)
-        return;
-    e_common_type type = common_none;
-    int amount = 0;
-    if (key_change(event->key(), event->modifiers() & Qt::ShiftModifier, true, zv_geometry::key_step(m_grid),
-                   type, amount))
-        m_owner->key_action(type, amount);
+    if (!lock_box_held())
+        key_move(event, true);
 }

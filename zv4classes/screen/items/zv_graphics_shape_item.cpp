@@ -349,3 +349,19 @@ void zv_graphics_shape_item::refresh_data(const QString& key, const zv_string& d
             m_name_box->show_text(m_name);
     }
 }
+
+zv_graphics_shape_item* zv_object::edit_shape_item() const
+{
+    return qobject_cast<zv_graphics_shape_item*>(m_edit_view.data());
+}
+
+zv_graphics_shape_item* zv_object::preview_shape_item() const
+{
+    return qobject_cast<zv_graphics_shape_item*>(m_preview_view.data());
+}
+
+void zv_graphics_shape_item::set_title_visible(bool shown)
+{
+    if (m_title)
+        m_title->setVisible(shown);
+}

@@ -25,12 +25,9 @@ class zv_object;
 class zv_graphics_shape_item : public QObject, public QGraphicsRectItem, public zv_item_base
 {
     Q_OBJECT
-    Q_PROPERTY(QPointF pos READ pos WRITE set_position)
+    ZV_ITEM_ANIMATED_PROPERTIES
     Q_PROPERTY(int width READ width WRITE set_width)
     Q_PROPERTY(int height READ height WRITE set_height)
-    Q_PROPERTY(qreal opacity READ opacity WRITE setOpacity)
-    Q_PROPERTY(qreal rotation READ rotation WRITE setRotation)
-    Q_PROPERTY(qreal scale READ scale WRITE setScale)
 
 public:
     zv_graphics_shape_item(zv_object* owner, QString object_id, QString object_data, QString style_settings,
@@ -51,18 +48,17 @@ public:
     QGraphicsItem* graphics_item() override { return this; }
     void set_selected(bool selected, bool current) override;
     void show_controls(bool selected, bool current) override;
-    void hide_controls(bool hide) override;
     void position_edit_controls() override;
     void illuminate(bool on, e_highlight_type type) override;
     void set_show_advanced(int show) override;
     int measured_width() const override { return m_width; }
     int measured_height() const override { return m_height; }
     QRect get_rect() const override;
-    void set_common_value(e_common_type type, int value, bool apply) override;
     void set_layer(int layer) override;
     void set_locked(int state) override;
     void set_hidden(int state) override;
     void update_style(const s_style& style) override;
+    void set_title_visible(bool shown) override;
     void refresh_data(const QString& key, const zv_string& data) override;
     void update_last_import_dir(const QString& folder) override
     {
@@ -79,36 +75,22 @@ public:
 
     int m_width = 100;
     int m_height = 100;
-    zv_number_display* m_width_display = nullptr;
-    zv_number_display* m_height_display = nullptr;
     QGraphicsSimpleTextItem* m_title = nullptr;
     QPointer<zv_line_edit> m_name_box;
-    zv_string m_settings;
     bool m_updating = false;
     int m_hover_zone = 0;
     QPointer<zv_button_holder> m_style_holder;
-    QGraphicsRectItem* m_selection_frame = nullptr;
-    QGraphicsRectItem* m_control_background = nullptr;
     QPointer<QComboBox> m_style_menu;
-    QPointer<zv_button_holder> m_layer_holder;
-    QPointer<QComboBox> m_layer_menu;
-    QPointer<zv_button_holder> m_lock_holder;
     QPointer<zv_button_holder> m_name_holder;
-    QPointer<QCheckBox> m_lock_box;
     QPointer<zv_button_holder> m_hide_holder;
     QPointer<QCheckBox> m_hide_box;
     QPointer<zv_button_holder> m_autostart_holder;
     QPointer<QCheckBox> m_autostart_box;
-    QPointer<zv_button_holder> m_select_holder;
-    QPointer<QPushButton> m_select_button;
     QPointer<zv_button_holder> m_link_holder;
     QPointer<QPushButton> m_link_button;
     QList<zv_string> m_styles;
     int m_style = 0;
-    bool m_show_advanced = false;
-    QGraphicsRectItem* m_highlight = nullptr;
     s_style m_style_record;
-    double m_shading_opacity = 0.5;
     QGraphicsPixmapItem* m_audio_picture = nullptr;
     QPixmap m_audio_pixmap;
     // Check states of the boxes, kept while the boxes are not built yet.
@@ -128,6 +110,7 @@ public:
     void select_remote_link() override;
 
 protected:
+    bool set_size(e_common_type side, int value, bool change, bool apply) override;
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;

@@ -25,7 +25,6 @@ using namespace zv_item_kit;
 namespace {
 
 constexpr int zone_width = 7;
-constexpr double faded_opacity = 0.5;
 constexpr int gap = 6;
 constexpr int column_gap = 15;
 
@@ -68,23 +67,6 @@ void zv_graphics_shape_item::show_controls(bool selected, bool current)
     }
     set_visible(m_selection_frame, selected);
     set_visible(m_control_background, current);
-}
-
-void zv_graphics_shape_item::hide_controls(bool hide)
-{
-    m_controls_hidden = hide;
-    if (!m_owner)
-        return;
-    const QList<QGraphicsItem*> readouts{m_left_display, m_top_display, m_width_display, m_height_display};
-    if (hide) {
-        show_controls(false, false);
-        for (QGraphicsItem* readout : readouts)
-            set_visible(readout, false);
-    } else if (m_owner->m_selected) {
-        show_controls(true, false);
-        for (QGraphicsItem* readout : readouts)
-            set_visible(readout, true);
-    }
 }
 
 void zv_graphics_shape_item::position_edit_controls()
@@ -183,55 +165,24 @@ void zv_graphics_shape_item::show_width_readout()
     }
 }
 
-void zv_graphics_shape_item::set_common_value(e_common_type type, int value, bool apply)
+bool zv_graphics_shape_item::set_size(e_common_type side, int value, bool change, bool apply)
 {
-    restore_opacity();
-    int kind = type;
-    if (type >= common_left_change && type <= common_height_change) {
-        const int current[] = {m_left, m_top, m_width, m_height};
-        value += current[type - common_left_change];
-        kind = type - 4;
-    }
-    switch (kind) {
-    case common_left:
-        if (m_left_display)
-            m_left_display->set_value(value);
-        m_left = value;
-        if (apply)
-            setPos(value, m_top);
-        break;
-    case common_top:
-        if (m_top_display)
-            m_top_display->set_value(value);
-        m_top = value;
-        if (apply)
-            setPos(m_left, value);
-        break;
-    case common_width:
-        if (apply)
-            m_width = value;
-        else
-            value = m_width;
-        if (value < zv_geometry::minimum_size)
-            m_width = value = zv_geometry::minimum_size;
-        if (apply)
-            setRect(0, 0, value, m_height);
+    if (side != common_width && side != common_height)
+        return true;
+    int& size = side == common_width ? m_width : m_height;
+    if (change)
+        value += size;
+    if (apply)
+        size = value;
+    else
+        value = size;
+    if (value < zv_geometry::minimum_size)
+        size = value = zv_geometry::minimum_size;
+    if (apply)
+        setRect(0, 0, m_width, m_height);
+    if (side == common_width)
         show_width_readout();
-        break;
-    case common_height:
-        if (apply)
-            m_height = value;
-        else
-            value = m_height;
-        if (value < zv_geometry::minimum_size)
-            m_height = zv_geometry::minimum_size;
-        if (apply)
-            setRect(0, 0, m_width, m_height);
-        break;
-    default:
-        break;
-    }
-    position_edit_controls();
+    return true;
 }
 
 void zv_graphics_shape_item::set_width(int width)
@@ -285,12 +236,7 @@ void zv_graphics_shape_item::mousePressEvent(QGraphicsSceneMouseEvent* event)
         setFlag(QGraphicsItem::ItemIsMovable, false);
         m_drag_action = m_hover_zone + 1;
     } else if (!m_read_only) {
-        setFlag(QGraphicsItem::ItemIsMovable, true);
-        hold_locked_peers();
-        m_drag_action = 1;
-        setOpacity(faded_opacity);
-        m_faded = true;
-        m_owner->m_movement_timer.start();
+        begin_move();
     }
     press_selection(this, m_owner, event->modifiers() & Qt::ShiftModifier);
     QGraphicsRectItem::mousePressEvent(event);
@@ -310,13 +256,7 @@ void zv_graphics_shape_item::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
     const bool width_action = m_drag_action == 2 || m_drag_action == 4;
     const bool height_action = m_drag_action == 3 || m_drag_action == 4;
     if (m_drag_action == 1) {
-        const int x = qRound(pos().x());
-        const int y = qRound(pos().y());
-        if (m_left_display)
-            m_left_display->set_value(x);
-        if (m_top_display)
-            m_top_display->set_value(y);
-        m_owner->register_move(x - m_left, y - m_top, false);
+        report_move(pos());
         show_controls(false, false);
     } else if (width_action || height_action) {
         if (width_action)
@@ -333,10 +273,8 @@ void zv_graphics_shape_item::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 
 void zv_graphics_shape_item::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (!m_owner)
+    if (!begin_release())
         return;
-    m_owner->m_movement_timer.stop();
-    restore_opacity();
     if (!m_edit_view) {
         QGraphicsRectItem::mouseReleaseEvent(event);
         return;
@@ -350,18 +288,7 @@ void zv_graphics_shape_item::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     const bool width_action = m_drag_action == 2 || m_drag_action == 4;
     const bool height_action = m_drag_action == 3 || m_drag_action == 4;
     if (m_drag_action == 1) {
-        const int x = zv_geometry::snap(qRound(pos().x()), m_grid);
-        const int y = zv_geometry::snap(qRound(pos().y()), m_grid);
-        setPos(x, y);
-        if (m_left_display)
-            m_left_display->set_value(x);
-        if (m_top_display)
-            m_top_display->set_value(y);
-        m_owner->register_move(x - m_left, y - m_top, true);
-        m_left = x;
-        m_top = y;
-        if (m_owner)
-            m_owner->check_position();
+        end_move(pos(), true);
         show_controls(true, true);
     } else if (width_action || height_action) {
         if (zv_geometry::grid_counts(m_grid)) {
@@ -386,13 +313,8 @@ void zv_graphics_shape_item::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 void zv_graphics_shape_item::keyPressEvent(QKeyEvent* event)
 {
     event->accept();
-    if (!m_owner || !m_edit_view || m_read_only || owner_locked())
-        return;
-    e_common_type type = common_none;
-    int amount = 0;
-    if (key_change(event->key(), event->modifiers() & Qt::ShiftModifier, true, zv_geometry::key_step(m_grid),
-                   type, amount))
-        m_owner->key_action(type, amount);
+    if (!owner_locked())
+        key_move(event, true);
 }
 
 void zv_graphics_shape_item::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)

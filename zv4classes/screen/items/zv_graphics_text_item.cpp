@@ -336,3 +336,13 @@ void zv_graphics_text_item::set_show_advanced(int show)
     resize_menus();
     position_edit_controls();
 }
+
+zv_graphics_text_item* zv_object::edit_text_item() const
+{
+    return qobject_cast<zv_graphics_text_item*>(m_edit_view.data());
+}
+
+zv_graphics_text_item* zv_object::preview_text_item() const
+{
+    return qobject_cast<zv_graphics_text_item*>(m_preview_view.data());
+}

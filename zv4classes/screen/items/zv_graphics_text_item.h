@@ -37,11 +37,8 @@ struct zv_text_edit_load
 class zv_graphics_text_item : public QGraphicsTextItem, public zv_item_base
 {
     Q_OBJECT
-    Q_PROPERTY(QPointF pos READ pos WRITE set_position)
+    ZV_ITEM_ANIMATED_PROPERTIES
     Q_PROPERTY(int width READ width WRITE set_width)
-    Q_PROPERTY(qreal opacity READ opacity WRITE setOpacity)
-    Q_PROPERTY(qreal rotation READ rotation WRITE setRotation)
-    Q_PROPERTY(qreal scale READ scale WRITE setScale)
 
 public:
     zv_graphics_text_item(zv_object* owner, QString object_id, QString object_data, s_style style, int grid,
@@ -62,8 +59,11 @@ public:
     static QString zvml_from_document(const QTextDocument* document);
 
     // In-place editing.
-    void start_editing();
-    void selection_changed();
+    void start_editing() override;
+    void selection_changed() override;
+    bool edits_text() const override { return true; }
+    QString markup() const override { return m_zvml; }
+    bool refilling() const override { return m_updating; }
     void end_editing(bool deselect) override;
     // What is typed so far reaches the object's working data and the change queue (one change and one
     // undo step per pause of typing); the editor stays open.
@@ -75,22 +75,20 @@ public:
     // Styles.
     void update_style(const s_style& style) override;
     void change_to_background_style(int number) override;
-    void paragraph_menu_changed(int number);
-    void character_menu_changed(int number);
+    void paragraph_menu_changed(int number) override;
+    void character_menu_changed(int number) override;
     void style_change(int paragraph_style);
 
     // zv_item.
     QGraphicsItem* graphics_item() override { return this; }
     void set_selected(bool selected, bool current) override;
     void show_controls(bool selected, bool current) override;
-    void hide_controls(bool hide) override;
     void position_edit_controls() override;
     void illuminate(bool on, e_highlight_type type) override;
     void set_show_advanced(int show) override;
     int measured_width() const override;
     int measured_height() const override;
     QRect get_rect() const override;
-    void set_common_value(e_common_type type, int value, bool apply) override;
     void set_layer(int layer) override;
     void set_locked(int state) override;
     void set_hidden(int state) override;
@@ -105,7 +103,6 @@ public:
     bool m_edit_controls_built = false;
 
     int m_width = 100;
-    zv_number_display* m_width_display = nullptr;
     QString m_zvml;
     QPointer<zv_text_edit> m_editor;
     // Restarted by every edit in the open editor; its end stores the typing.
@@ -113,7 +110,6 @@ public:
     // The pause after which typing is stored: the edit point of an edit.
     static constexpr int typing_pause_ms = 400;
     QPointer<QComboBox> m_results_menu;
-    zv_string m_settings;
     QPointer<zv_button_holder> m_hide_holder;
     bool m_hide_box_allowed = true;
     QList<s_drag_mark> m_drag_marks;
@@ -125,7 +121,6 @@ public:
     QPointer<zv_button_holder> m_drag_area_holder;
     QPointer<QFrame> m_drag_area;
     bool m_updating = false;
-    QPointer<QPushButton> m_select_button;
     s_style m_style_record;
     QGraphicsRectItem* m_background_rect = nullptr;
     int m_background_style = 0;
@@ -136,31 +131,22 @@ public:
     QPointer<QComboBox> m_paragraph_menu;
     QPointer<zv_button_holder> m_character_holder;
     QPointer<QComboBox> m_character_menu;
-    QPointer<zv_button_holder> m_layer_holder;
-    QPointer<QComboBox> m_layer_menu;
-    QPointer<zv_button_holder> m_lock_holder;
-    QPointer<QCheckBox> m_lock_box;
     QPointer<zv_button_holder> m_note_holder;
     QPointer<QCheckBox> m_note_box;
     QPointer<QCheckBox> m_hide_box;
-    QPointer<zv_button_holder> m_select_holder;
     QPointer<zv_button_holder> m_results_holder;
     QPointer<zv_button_holder> m_background_holder;
     QPointer<QComboBox> m_background_menu;
     QList<s_style_setting> m_paragraph_styles;
     QPointer<zv_button_holder> m_edit_holder;
     QPointer<QPushButton> m_edit_button;
-    QGraphicsRectItem* m_selection_frame = nullptr;
-    QGraphicsRectItem* m_highlight = nullptr;
-    QGraphicsRectItem* m_control_background = nullptr;
-    bool m_show_advanced = false;
-    double m_shading_opacity = 0.5;
     // Check states of the lock, note and hide boxes, kept while the boxes are not built yet.
     int m_locked_state = 0;
     int m_note_state = 0;
     int m_hidden_state = 0;
 
 protected:
+    bool set_size(e_common_type side, int value, bool change, bool apply) override;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;

@@ -77,24 +77,6 @@ void zv_graphics_text_item::show_controls(bool selected, bool current)
     set_visible(m_control_background, current);
 }
 
-void zv_graphics_text_item::hide_controls(bool hide)
-{
-    m_controls_hidden = hide;
-    if (!m_owner)
-        return;
-    if (hide) {
-        show_controls(false, false);
-        set_visible(m_left_display, false);
-        set_visible(m_top_display, false);
-        set_visible(m_width_display, false);
-    } else if (m_owner->m_selected) {
-        show_controls(true, false);
-        set_visible(m_left_display, true);
-        set_visible(m_top_display, true);
-        set_visible(m_width_display, true);
-    }
-}
-
 void zv_graphics_text_item::position_edit_controls()
 {
     const QRectF r = bounding_rect();
@@ -183,4 +165,9 @@ void zv_graphics_text_item::illuminate(bool on, e_highlight_type type)
         return;
     m_highlight->setPen(highlight_pen(type));
     m_highlight->setVisible(on);
+}
+
+QComboBox* zv_graphics_text_item::results_text_menu()
+{
+    return m_results_menu;
 }

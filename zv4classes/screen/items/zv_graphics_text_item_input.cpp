@@ -23,7 +23,6 @@ using namespace zv_item_kit;
 
 namespace {
 constexpr int zone_width = 7;
-constexpr double faded_opacity = 0.5;
 } // namespace
 
 int zv_graphics_text_item::measured_width() const
@@ -45,51 +44,25 @@ QRect zv_graphics_text_item::get_rect() const
     return rounded(mapRectToScene(bounding_rect()));
 }
 
-void zv_graphics_text_item::set_common_value(e_common_type type, int value, bool apply)
+bool zv_graphics_text_item::set_size(e_common_type side, int value, bool change, bool apply)
 {
-    restore_opacity();
-    int kind = type;
-    if (type >= common_left_change && type <= common_width_change) {
-        const int current = type == common_left_change ? m_left : type == common_top_change ? m_top : m_width;
-        value = current + value;
-        kind = type - 4;
-    } else if (type < common_left || type > common_width) {
-        return;
-    }
-    if (kind == common_width && m_drag_image)
-        return;
-    switch (kind) {
-    case common_left:
-        if (m_left_display)
-            m_left_display->set_value(value);
-        m_left = value;
-        if (apply)
-            setPos(value, m_top);
-        break;
-    case common_top:
-        if (m_top_display)
-            m_top_display->set_value(value);
-        m_top = value;
-        if (apply)
-            setPos(m_left, value);
-        break;
-    case common_width:
-        if (apply) {
-            m_width = qMax(zv_geometry::minimum_size, value);
-            setTextWidth(m_width);
-            if (m_width_display) {
-                m_width_display->set_value(m_width);
-                m_width_display->setPos(m_width + 5, 0);
-            }
-            resize_menus();
-        } else if (m_width < zv_geometry::minimum_size) {
-            m_width = zv_geometry::minimum_size;
+    // The height follows the text; a drag answer's picture keeps its width.
+    if (side != common_width || m_drag_image)
+        return false;
+    if (change)
+        value += m_width;
+    if (apply) {
+        m_width = qMax(zv_geometry::minimum_size, value);
+        setTextWidth(m_width);
+        if (m_width_display) {
+            m_width_display->set_value(m_width);
+            m_width_display->setPos(m_width + 5, 0);
         }
-        break;
-    default:
-        break;
+        resize_menus();
+    } else if (m_width < zv_geometry::minimum_size) {
+        m_width = zv_geometry::minimum_size;
     }
-    position_edit_controls();
+    return true;
 }
 
 void zv_graphics_text_item::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
@@ -128,12 +101,7 @@ void zv_graphics_text_item::mousePressEvent(QGraphicsSceneMouseEvent* event)
         setFlag(QGraphicsItem::ItemIsMovable, false);
         m_drag_action = 2;
     } else if (!m_read_only) {
-        setFlag(QGraphicsItem::ItemIsMovable, true);
-        hold_locked_peers();
-        m_drag_action = 1;
-        setOpacity(faded_opacity);
-        m_faded = true;
-        m_owner->m_movement_timer.start();
+        begin_move();
     }
     press_selection(this, m_owner, event->modifiers() & Qt::ShiftModifier);
     if (m_owner && m_drag_area_holder && m_owner->m_selected)
@@ -150,13 +118,7 @@ void zv_graphics_text_item::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
         return;
     }
     if (m_drag_action == 1) {
-        const int x = qRound(pos().x());
-        const int y = qRound(pos().y());
-        if (m_left_display)
-            m_left_display->set_value(x);
-        if (m_top_display)
-            m_top_display->set_value(y);
-        m_owner->register_move(x - m_left, y - m_top, false);
+        report_move(pos());
         show_controls(false, false);
     } else if (m_drag_action == 2) {
         m_width = qMax(zv_geometry::minimum_size, qRound(event->pos().x()));
@@ -173,10 +135,8 @@ void zv_graphics_text_item::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 
 void zv_graphics_text_item::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (!m_owner)
+    if (!begin_release())
         return;
-    m_owner->m_movement_timer.stop();
-    restore_opacity();
     if (!m_edit_view) {
         setFlag(QGraphicsItem::ItemIsMovable, false);
         if (m_owner->m_type == zvob_drag)
@@ -191,20 +151,7 @@ void zv_graphics_text_item::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
         return;
     }
     if (m_drag_action == 1) {
-        int x = qRound(pos().x());
-        int y = qRound(pos().y());
-        x = zv_geometry::snap(x, m_grid);
-        y = zv_geometry::snap(y, m_grid);
-        setPos(x, y);
-        if (m_left_display)
-            m_left_display->set_value(x);
-        if (m_top_display)
-            m_top_display->set_value(y);
-        m_owner->register_move(x - m_left, y - m_top, true);
-        m_left = x;
-        m_top = y;
-        if (m_owner)
-            m_owner->check_position();
+        end_move(pos(), true);
         show_controls(true, true);
     } else if (m_drag_action == 2) {
         if (zv_geometry::grid_counts(m_grid)) {
@@ -252,13 +199,8 @@ void zv_graphics_text_item::drop_drag_answer()
 void zv_graphics_text_item::keyPressEvent(QKeyEvent* event)
 {
     event->accept();
-    if (!m_owner || !m_edit_view || m_read_only || owner_locked())
-        return;
-    e_common_type type = common_none;
-    int amount = 0;
-    if (key_change(event->key(), event->modifiers() & Qt::ShiftModifier, false, zv_geometry::key_step(m_grid),
-                   type, amount))
-        m_owner->key_action(type, amount);
+    if (!owner_locked())
+        key_move(event, false);
 }
 
 void zv_graphics_text_item::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)

@@ -27,6 +27,24 @@ void release(QPointer<zv_media_player>& player)
     player = nullptr;
 }
 
+void stop_player(zv_media_player* player)
+{
+    if (player)
+        player->stop();
+}
+
+// Pauses a playing player and plays a paused one; false when there is no player yet.
+bool toggle_player(zv_media_player* player)
+{
+    if (!player)
+        return false;
+    if (player->state() == zv_media_player::playing)
+        player->pause();
+    else
+        player->play();
+    return true;
+}
+
 } // namespace
 
 zv_graphics_video_item::zv_graphics_video_item(zv_object* owner, QString object_id, QString object_data,
@@ -55,21 +73,14 @@ void zv_graphics_video_item::play()
 
 void zv_graphics_video_item::stop()
 {
-    if (m_player)
-        m_player->stop();
+    stop_player(m_player);
 }
 
 void zv_graphics_video_item::pause_or_play()
 {
     // A video never played starts on a click.
-    if (!m_player) {
+    if (!toggle_player(m_player))
         play();
-        return;
-    }
-    if (m_player->state() == zv_media_player::playing)
-        m_player->pause();
-    else
-        m_player->play();
 }
 
 void zv_graphics_video_item::clean_up()
@@ -108,20 +119,13 @@ void zv_graphics_audio_item::play()
 
 void zv_graphics_audio_item::stop()
 {
-    if (m_player)
-        m_player->stop();
+    stop_player(m_player);
 }
 
 void zv_graphics_audio_item::pause_or_play()
 {
-    if (!m_player) {
+    if (!toggle_player(m_player))
         play();
-        return;
-    }
-    if (m_player->state() == zv_media_player::playing)
-        m_player->pause();
-    else
-        m_player->play();
 }
 
 void zv_graphics_audio_item::clean_up()

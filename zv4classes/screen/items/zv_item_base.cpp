@@ -1,20 +1,27 @@
 #include "zv_item_base.h"
 
+#include "zv_item_geometry.h"
 #include "zv_item_kit.h"
 #include "zv_number_display.h"
 #include "zv_object.h"
 #include "zv_text_link.h"
 
+#include <QCheckBox>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
+#include <QGraphicsSceneContextMenuEvent>
+#include <QGraphicsSceneMouseEvent>
+#include <QKeyEvent>
 
 namespace {
 constexpr int current_z = 250;
 constexpr int text_link_z = 110;
+constexpr double faded_opacity = 0.5;
 } // namespace
 
-zv_item_base::zv_item_base(zv_object* owner, int grid, bool edit_view, bool read_only)
-    : m_owner(owner), m_grid(grid), m_edit_view(edit_view), m_read_only(read_only)
+zv_item_base::zv_item_base(zv_object* owner, int grid, bool edit_view, bool read_only,
+                           const QString& settings)
+    : m_owner(owner), m_grid(grid), m_edit_view(edit_view), m_read_only(read_only), m_settings(settings)
 {
     if (m_owner)
         m_owner->m_selected = false;
@@ -26,6 +33,29 @@ void zv_item_base::set_position(const QPointF& position)
     m_left = qRound(position.x());
     m_top = qRound(position.y());
     zv_item_kit::show_position(m_left_display, m_top_display, position);
+}
+
+void zv_item_base::set_common_value(e_common_type type, int value, bool apply)
+{
+    restore_opacity();
+    const bool change = type >= common_left_change && type <= common_height_change;
+    const auto side = change ? static_cast<e_common_type>(type - (common_left_change - common_left)) : type;
+    if (side != common_left && side != common_top) {
+        if (set_size(side, value, change, apply))
+            position_edit_controls();
+        return;
+    }
+    int& stored = side == common_left ? m_left : m_top;
+    stored = change ? stored + value : value;
+    zv_item_kit::show_position(m_left_display, m_top_display, QPointF(m_left, m_top));
+    if (apply)
+        graphics_item()->setPos(m_left, m_top);
+    position_edit_controls();
+}
+
+bool zv_item_base::set_size(e_common_type, int, bool, bool)
+{
+    return true;
 }
 
 void zv_item_base::move_object(int x, int y, bool finished)
@@ -77,6 +107,123 @@ void zv_item_base::restore_opacity()
     if (m_faded) {
         graphics_item()->setOpacity(1.0);
         m_faded = false;
+    }
+}
+
+void zv_item_base::begin_move()
+{
+    QGraphicsItem* item = graphics_item();
+    item->setFlag(QGraphicsItem::ItemIsMovable, true);
+    hold_locked_peers();
+    m_drag_action = 1;
+    item->setOpacity(faded_opacity);
+    m_faded = true;
+    m_owner->m_movement_timer.start();
+}
+
+void zv_item_base::report_move(const QPointF& place)
+{
+    zv_item_kit::show_position(m_left_display, m_top_display, place);
+    m_owner->register_move(qRound(place.x()) - m_left, qRound(place.y()) - m_top, false);
+}
+
+bool zv_item_base::select_on_press(const QGraphicsSceneMouseEvent* event)
+{
+    zv_item_kit::press_selection(this, m_owner, event->modifiers() & Qt::ShiftModifier);
+    return !m_owner.isNull();
+}
+
+bool zv_item_base::press_edit(const QGraphicsSceneMouseEvent* event, bool locked, int sizing_action)
+{
+    if (locked) {
+        graphics_item()->setFlag(QGraphicsItem::ItemIsMovable, false);
+    } else if (sizing_action > 1) {
+        m_drag_action = sizing_action;
+        graphics_item()->setFlag(QGraphicsItem::ItemIsMovable, false);
+    } else if (!m_read_only) {
+        begin_move();
+    }
+    return select_on_press(event);
+}
+
+bool zv_item_base::end_move(const QPointF& place, bool snap)
+{
+    int x = qRound(place.x());
+    int y = qRound(place.y());
+    if (snap) {
+        x = zv_geometry::snap(x, m_grid);
+        y = zv_geometry::snap(y, m_grid);
+        graphics_item()->setPos(x, y);
+    }
+    zv_item_kit::show_position(m_left_display, m_top_display, QPointF(x, y));
+    const int dx = x - m_left;
+    const int dy = y - m_top;
+    m_left = x;
+    m_top = y;
+    m_owner->register_move(dx, dy, true);
+    if (!m_owner)
+        return false;
+    m_owner->check_position();
+    return true;
+}
+
+bool zv_item_base::begin_release()
+{
+    if (!m_owner)
+        return false;
+    m_owner->m_movement_timer.stop();
+    restore_opacity();
+    return true;
+}
+
+zv_item_base::e_release zv_item_base::selected_release()
+{
+    if (!begin_release() || (m_edit_view && !m_owner->m_selected))
+        return e_release::none;
+    return !m_edit_view || m_read_only ? e_release::plain : e_release::edit;
+}
+
+void zv_item_base::open_context_menu(QGraphicsSceneContextMenuEvent* event)
+{
+    if (!m_owner || !m_edit_view || m_read_only) {
+        event->ignore();
+        return;
+    }
+    restore_opacity();
+    event->accept();
+    m_owner->show_context_menu(event->screenPos());
+}
+
+bool zv_item_base::lock_box_held() const
+{
+    return !m_lock_box || m_lock_box->checkState() == Qt::Checked;
+}
+
+void zv_item_base::key_move(const QKeyEvent* event, bool shift_height)
+{
+    if (!m_owner || !m_edit_view || m_read_only)
+        return;
+    e_common_type type = common_none;
+    int amount = 0;
+    if (zv_item_kit::key_change(event->key(), event->modifiers() & Qt::ShiftModifier, shift_height,
+                                zv_geometry::key_step(m_grid), type, amount))
+        m_owner->key_action(type, amount);
+}
+
+void zv_item_base::hide_controls(bool hide)
+{
+    m_controls_hidden = hide;
+    if (!m_owner)
+        return;
+    const QList<QGraphicsItem*> readouts{m_left_display, m_top_display, m_width_display, m_height_display};
+    if (hide) {
+        show_controls(false, false);
+        for (QGraphicsItem* readout : readouts)
+            zv_item_kit::set_visible(readout, false);
+    } else if (m_owner->m_selected) {
+        show_controls(true, false);
+        for (QGraphicsItem* readout : readouts)
+            zv_item_kit::set_visible(readout, true);
     }
 }
 

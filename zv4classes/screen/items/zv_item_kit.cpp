@@ -136,6 +136,17 @@ int lower_edge(const QGraphicsItem* child)
                  : 0;
 }
 
+bool fit_outlines(const QRectF& bounds, QGraphicsRectItem* highlight, QGraphicsRectItem* selection,
+                  bool edit_view)
+{
+    if (highlight)
+        highlight->setRect(bounds);
+    if (!edit_view || !selection)
+        return false;
+    selection->setRect(bounds);
+    return true;
+}
+
 void set_visible(QGraphicsItem* item, bool visible)
 {
     if (item)

@@ -37,6 +37,11 @@ QGraphicsRectItem* control_background(QGraphicsItem* parent, const QRectF& rect,
 // the left and 20 upwards.
 void fit_control_background(QGraphicsRectItem* panel, const QRectF& rect, int a, int b);
 
+// The outlines follow the item's bounds: the highlight always, the selection outline in the edit view.
+// False when there is no selection outline to place the edit controls by.
+bool fit_outlines(const QRectF& bounds, QGraphicsRectItem* highlight, QGraphicsRectItem* selection,
+                  bool edit_view);
+
 // Right and lower edge of a child in its parent's coordinates, whole pixels (0 for none).
 int right_edge(const QGraphicsItem* child);
 int lower_edge(const QGraphicsItem* child);

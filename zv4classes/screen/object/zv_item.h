@@ -10,8 +10,10 @@
 #include <QList>
 #include <QPointer>
 #include <QRect>
+#include <QSize>
 
 class QComboBox;
+class QDoubleSpinBox;
 class QGraphicsItem;
 class zv_object;
 
@@ -76,6 +78,37 @@ public:
     // Media preview views: start the local file, or toggle between playing and paused.
     virtual void play() {}
     virtual void pause_or_play() {}
+
+    // In-place text editing, for the classes that edit text (text and drag items): the markup shown, the
+    // edit button, the editor's selection moved, the paragraph and character menus, and whether the
+    // item is refilling its menus itself.
+    virtual bool edits_text() const { return false; }
+    virtual QString markup() const { return QString(); }
+    virtual void start_editing() {}
+    virtual void selection_changed() {}
+    virtual void paragraph_menu_changed(int) {}
+    virtual void character_menu_changed(int) {}
+    virtual bool refilling() const { return false; }
+    // Answers kept in "marks_array": the views take it anew (menu, field, drag targets), and the edit
+    // view's marks area is rewritten (menu, field).
+    virtual void populate_answers(const QString&) {}
+    virtual void fill_marks_area(const QString&) {}
+    // A field's entry box takes the field type's validator.
+    virtual void apply_field_type(int) {}
+    // The mark boxes that the right and wrong shortcuts set: not selected, then selected (button,
+    // hotspot) or true and false selected; none for the other classes.
+    virtual QList<QDoubleSpinBox*> shortcut_mark_boxes() const { return {}; }
+    // Drag objects: the records of the targets, the mark box of a target enabled with its tick, and the
+    // screen's shapes that may be targets.
+    virtual QList<s_drag_mark>* drag_marks() { return nullptr; }
+    virtual void enable_target_mark(const QString&, bool) {}
+    virtual void update_shape_object_list(QList<zv_object*>) {}
+    // The title a shape shows while not selected, for the classes that have one.
+    virtual void set_title_visible(bool) {}
+    // Pictures: how a size value changes the picture (0 not at all, 1 keeping the proportions of
+    // natural_size, 2 stretching it); -1 for the classes that size freely.
+    virtual int picture_size_mode() const { return -1; }
+    virtual QSize natural_size() const { return QSize(); }
 
     // The screen's objects handed to the item's link handles.
     virtual void update_object_list(const QList<QPointer<zv_object>>&) {}

@@ -1,6 +1,6 @@
 // The factory of views by object type: how each type's edit and preview items are made, placed, animated
-// and measured. The text, shape, media and answer types are built in;
-// a test may register a kind of its own in place of one.
+// and measured. The item classes register their kinds (text, shape, media and answer types are built
+// in); a test may register a kind of its own in place of one.
 #ifndef ZV_ITEM_KINDS_H
 #define ZV_ITEM_KINDS_H
 
@@ -68,6 +68,9 @@ namespace zv_item_kinds {
 const s_item_kind* kind(int type);
 // Registers (or replaces, in place) the kind of an object type.
 void register_kind(int type, const s_item_kind& kind);
+// Registers the built-in kinds; called once, on the table's first use. Defined with the answer kinds,
+// where every item class is known.
+void register_built_in();
 
 } // namespace zv_item_kinds
 

@@ -2,8 +2,6 @@
 #include "zv_button_holder.h"
 #include "zv_text_edit.h"
 
-#include "zv_graphics_shape_item.h"
-#include "zv_graphics_text_item.h"
 #include "zv_item.h"
 #include "zv_item_kinds.h"
 
@@ -89,26 +87,6 @@ zv_item* zv_object::edit_item() const
 zv_item* zv_object::preview_item() const
 {
     return item_of(m_preview_view);
-}
-
-zv_graphics_text_item* zv_object::edit_text_item() const
-{
-    return qobject_cast<zv_graphics_text_item*>(m_edit_view.data());
-}
-
-zv_graphics_text_item* zv_object::preview_text_item() const
-{
-    return qobject_cast<zv_graphics_text_item*>(m_preview_view.data());
-}
-
-zv_graphics_shape_item* zv_object::edit_shape_item() const
-{
-    return qobject_cast<zv_graphics_shape_item*>(m_edit_view.data());
-}
-
-zv_graphics_shape_item* zv_object::preview_shape_item() const
-{
-    return qobject_cast<zv_graphics_shape_item*>(m_preview_view.data());
 }
 
 void zv_object::set_blocked_state(bool blocked)

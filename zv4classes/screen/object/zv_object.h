@@ -170,6 +170,8 @@ public:
     // Drag objects: the screen's shape list for the views, the records written back, the picture.
     void here_is_the_shape_object_list(QList<zv_object*> shapes);
     void gather_drag_marks_array();
+    // The edit view's drag target records, or nullptr when it keeps none.
+    const QList<s_drag_mark>* edit_drag_marks() const;
     zv_graphics_drag_item* edit_drag_item() const;
     zv_graphics_drag_item* preview_drag_item() const;
     void link_up_drag_check_box(const zv_check_box* box);

@@ -1,9 +1,6 @@
 // The accepted answers of a menu or field object: the row edits through the shared stored form, the field
 // type, sorting and a whole list copied from another object.
-#include "zv_field_types.h"
-#include "zv_graphics_drag_item.h"
-#include "zv_graphics_field_item.h"
-#include "zv_graphics_menu_item.h"
+#include "zv_item.h"
 #include "zv_line_edit.h"
 #include "zv_marks_array.h"
 #include "zv_object.h"
@@ -54,16 +51,12 @@ void zv_object::refill_answer_views(const QString& marks_array, bool edit_too)
 {
     const bool was_blocked = m_blocked;
     m_blocked = true;
-    QList<QObject*> views{m_preview_view.data()};
+    QList<zv_item*> views{preview_item()};
     if (edit_too)
-        views.append(m_edit_view.data());
-    for (QObject* view : qAsConst(views)) {
-        if (auto* menu = qobject_cast<zv_graphics_menu_item*>(view))
-            menu->populate_menu(marks_array);
-        else if (auto* field = qobject_cast<zv_graphics_field_item*>(view))
-            field->populate_field(marks_array);
-        else if (auto* drag = dynamic_cast<zv_graphics_drag_item*>(view))
-            drag->populate_drag_targets(marks_array);
+        views.append(edit_item());
+    for (zv_item* view : qAsConst(views)) {
+        if (view)
+            view->populate_answers(marks_array);
     }
     m_blocked = was_blocked;
 }
@@ -75,10 +68,8 @@ void zv_object::write_marks_array(const QString& marks_array)
     // The rows open up to the first blank one after each write.
     const bool was_blocked = m_blocked;
     m_blocked = true;
-    if (auto* edit = qobject_cast<zv_graphics_menu_item*>(m_edit_view.data()))
+    if (zv_item* edit = edit_item())
         edit->fill_marks_area(marks_array);
-    else if (auto* field = qobject_cast<zv_graphics_field_item*>(m_edit_view.data()))
-        field->fill_marks_area(marks_array);
     m_blocked = was_blocked;
 }
 
@@ -102,8 +93,8 @@ void zv_object::field_type_changed(int index)
         return;
     if (index != m_working_data.get_int(field_type_key))
         queue_property(field_type_key, QString::number(index));
-    if (auto* preview = qobject_cast<zv_graphics_field_item*>(m_preview_view.data()))
-        zv_field_types::apply_validator(preview->m_entry_box, index);
+    if (zv_item* preview = preview_item())
+        preview->apply_field_type(index);
 }
 
 // The sort and the copy come from the screen's context menu, which a read-only screen does not offer; a

@@ -2,7 +2,6 @@
 // "marks_array", the outlines of targets and the screen's shape list handed to the drag views.
 #include "zv_check_box.h"
 #include "zv_double_spin.h"
-#include "zv_graphics_drag_item.h"
 #include "zv_item.h"
 #include "zv_marks_array.h"
 #include "zv_object.h"
@@ -17,16 +16,22 @@ e_highlight_type target_outline(double mark)
 {
     return mark > 0 ? highlight_dark_green : highlight_magenta;
 }
-} // namespace
-
-zv_graphics_drag_item* zv_object::edit_drag_item() const
+// The record of the target shape_id, or nullptr.
+s_drag_mark* record_of(QList<s_drag_mark>& marks, const QString& shape_id)
 {
-    return dynamic_cast<zv_graphics_drag_item*>(m_edit_view.data());
+    for (s_drag_mark& record : marks) {
+        if (record.sid == shape_id)
+            return &record;
+    }
+    return nullptr;
 }
 
-zv_graphics_drag_item* zv_object::preview_drag_item() const
+} // namespace
+
+const QList<s_drag_mark>* zv_object::edit_drag_marks() const
 {
-    return dynamic_cast<zv_graphics_drag_item*>(m_preview_view.data());
+    zv_item* edit = edit_item();
+    return edit ? edit->drag_marks() : nullptr;
 }
 
 void zv_object::link_up_drag_check_box(const zv_check_box* box)
@@ -57,49 +62,38 @@ void zv_object::link_up_mark_list_box_select(QPointer<zv_double_spin> box)
 
 void zv_object::entry_changed(QString shape_id, double mark)
 {
-    zv_graphics_drag_item* edit = edit_drag_item();
-    if (m_blocked || !edit)
+    zv_item* edit = edit_item();
+    QList<s_drag_mark>* marks = edit ? edit->drag_marks() : nullptr;
+    if (m_blocked || !marks)
         return;
     m_blocked = true;
-    for (s_drag_mark& record : edit->m_drag_marks) {
-        if (record.sid == shape_id) {
-            record.mk = mark * 100.0;
-            break;
-        }
-    }
+    if (s_drag_mark* record = record_of(*marks, shape_id))
+        record->mk = mark * 100.0;
     m_blocked = false;
     gather_drag_marks_array();
 }
 
 void zv_object::drag_check_box_entry_changed(QString shape_id, int state)
 {
-    zv_graphics_drag_item* edit = edit_drag_item();
-    if (m_blocked || !edit)
+    zv_item* edit = edit_item();
+    QList<s_drag_mark>* marks = edit ? edit->drag_marks() : nullptr;
+    if (m_blocked || !marks)
         return;
     m_blocked = true;
-    for (s_drag_mark& record : edit->m_drag_marks) {
-        if (record.sid == shape_id) {
-            record.tg = state;
-            break;
-        }
-    }
-    for (const QPointer<zv_double_spin>& box : qAsConst(edit->m_mark_boxes)) {
-        if (box && box->id() == shape_id) {
-            box->setEnabled(state == Qt::Checked);
-            break;
-        }
-    }
+    if (s_drag_mark* record = record_of(*marks, shape_id))
+        record->tg = state;
+    edit->enable_target_mark(shape_id, state == Qt::Checked);
     m_blocked = false;
     gather_drag_marks_array();
 }
 
 void zv_object::drag_target_pressed(QString id)
 {
-    zv_graphics_drag_item* edit = edit_drag_item();
-    if (!edit)
+    const QList<s_drag_mark>* marks = edit_drag_marks();
+    if (!marks)
         return;
     e_highlight_type outline = highlight_magenta;
-    for (const s_drag_mark& record : qAsConst(edit->m_drag_marks)) {
+    for (const s_drag_mark& record : *marks) {
         if (record.sid == id) {
             outline = target_outline(record.mk);
             break;
@@ -110,10 +104,10 @@ void zv_object::drag_target_pressed(QString id)
 
 void zv_object::highlight_drag_targets()
 {
-    zv_graphics_drag_item* edit = edit_drag_item();
-    if (!edit)
+    const QList<s_drag_mark>* marks = edit_drag_marks();
+    if (!marks)
         return;
-    for (const s_drag_mark& record : qAsConst(edit->m_drag_marks)) {
+    for (const s_drag_mark& record : *marks) {
         if (record.tg != Qt::Unchecked)
             emit mouse_press(record.sid, target_outline(record.mk));
     }
@@ -123,11 +117,11 @@ void zv_object::highlight_drag_targets()
 // records and stores nothing, so the data stays what the station has.
 void zv_object::gather_drag_marks_array()
 {
-    zv_graphics_drag_item* edit = edit_drag_item();
-    if (!edit || m_blocked)
+    const QList<s_drag_mark>* marks = edit_drag_marks();
+    if (!marks || m_blocked)
         return;
     QList<zv_marks_array::s_drag_record> records;
-    for (const s_drag_mark& mark : qAsConst(edit->m_drag_marks)) {
+    for (const s_drag_mark& mark : *marks) {
         zv_marks_array::s_drag_record record;
         record.sid = mark.sid;
         record.mk = qRound(mark.mk);
@@ -142,18 +136,18 @@ void zv_object::gather_drag_marks_array()
         start_edit_point(drag_edit_point_delay);
         m_working_data.set(marks_key, marks_array);
     }
-    if (zv_graphics_drag_item* preview = preview_drag_item())
-        preview->populate_drag_targets(marks_array);
+    if (zv_item* preview = preview_item())
+        preview->populate_answers(marks_array);
 }
 
 void zv_object::here_is_the_shape_object_list(QList<zv_object*> shapes)
 {
     if (m_type != zvob_drag)
         return;
-    if (zv_graphics_drag_item* edit = edit_drag_item())
-        edit->update_shape_object_list(shapes);
-    if (zv_graphics_drag_item* preview = preview_drag_item())
-        preview->update_shape_object_list(shapes);
+    for (zv_item* item : {edit_item(), preview_item()}) {
+        if (item)
+            item->update_shape_object_list(shapes);
+    }
     const int stored = m_working_data.get_string(marks_key).split(zv_marks_array::entry_separator).size();
     if (stored != shapes.size())
         gather_drag_marks_array();

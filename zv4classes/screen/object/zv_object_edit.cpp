@@ -4,8 +4,6 @@
 #include "zv_object.h"
 #include "zv_text_edit.h"
 
-#include "zv_graphics_shape_item.h"
-#include "zv_graphics_text_item.h"
 #include "zv_item.h"
 #include "zv_item_kinds.h"
 #include "zv_line_edit.h"
@@ -271,14 +269,14 @@ void zv_object::queue_mark(const QString& key, double value)
 
 void zv_object::paragraph_menu_changed(int index)
 {
-    if (zv_graphics_text_item* text = edit_text_item())
-        text->paragraph_menu_changed(index);
+    if (zv_item* edit = edit_item())
+        edit->paragraph_menu_changed(index);
 }
 
 void zv_object::character_menu_changed(int index)
 {
-    if (zv_graphics_text_item* text = edit_text_item())
-        text->character_menu_changed(index);
+    if (zv_item* edit = edit_item())
+        edit->character_menu_changed(index);
 }
 
 void zv_object::style_menu_changed(int index)
@@ -316,8 +314,8 @@ void zv_object::background_style_menu_changed(int index)
     // The item refills its menu through -1, 0 and the stored entry: none of that is the author's.
     if (m_blocked || index < 0)
         return;
-    zv_graphics_text_item* text = edit_text_item();
-    if (text && text->m_updating)
+    const zv_item* edit = edit_item();
+    if (edit && edit->refilling())
         return;
     // Both views show the choice at once, also when the data already holds it.
     for (zv_item* item : {edit_item(), preview_item()}) {

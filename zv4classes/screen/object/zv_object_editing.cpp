@@ -1,6 +1,5 @@
 // The object's side of in-place text editing (the edit button, the editor's cursor signals, one paragraph
 // style for a whole text) and the panel's file and link buttons and text-link switch.
-#include "zv_graphics_text_item.h"
 #include "zv_item.h"
 #include "zv_object.h"
 
@@ -17,12 +16,12 @@ constexpr int paragraph_style_edit_point_delay = 400;
 
 void zv_object::change_paragraph_style(QString style)
 {
-    zv_graphics_text_item* edit = edit_text_item();
-    if (!edit)
+    zv_item* edit = edit_item();
+    if (!edit || !edit->edits_text())
         return;
     const QString paragraph_mark = QStringLiteral("<zvb>");
     const QString part_mark = QStringLiteral("<zvs>");
-    QStringList paragraphs = edit->m_zvml.split(paragraph_mark);
+    QStringList paragraphs = edit->markup().split(paragraph_mark);
     for (QString& paragraph : paragraphs) {
         QStringList parts = paragraph.split(part_mark);
         if (parts.size() < 3)
@@ -63,16 +62,16 @@ void zv_object::link_up_edit_button(const QPushButton* button)
 
 void zv_object::selection_changed()
 {
-    if (zv_graphics_text_item* text = edit_text_item())
-        text->selection_changed();
+    if (zv_item* edit = edit_item())
+        edit->selection_changed();
 }
 
 void zv_object::edit_button_pressed()
 {
     if (m_type != zvob_text && m_type != zvob_drag)
         return;
-    if (zv_graphics_text_item* text = edit_text_item())
-        text->start_editing();
+    if (zv_item* edit = edit_item())
+        edit->start_editing();
 }
 
 void zv_object::link_up_select_button(const QPushButton* button)

@@ -4,7 +4,6 @@
 #include "zv_object.h"
 #include "zv_text_edit.h"
 
-#include "zv_graphics_picture_item.h"
 #include "zv_item.h"
 #include "zv_item_kinds.h"
 #include "zv_numbers.h"
@@ -186,14 +185,15 @@ void zv_object::set_common_value(e_common_type type, int value)
             return;
         if (m_working_data.get_int(key) != value) {
             const bool side = type == common_width || type == common_height;
-            auto* picture = qobject_cast<zv_graphics_picture_item*>(m_edit_view.data());
-            if (side && m_type == zvob_picture && picture) {
-                if (picture->m_size_mode == 0)
+            const zv_item* picture = edit_item();
+            const int mode = picture ? picture->picture_size_mode() : -1;
+            if (side && m_type == zvob_picture && mode >= 0) {
+                if (mode == 0)
                     return;
                 // A resized picture keeps its proportions: the other side follows, queued first.
-                const QSize image = picture->m_picture.size();
+                const QSize image = picture->natural_size();
                 const int along = type == common_width ? image.width() : image.height();
-                if (picture->m_size_mode == 1 && along >= 1) {
+                if (mode == 1 && along >= 1) {
                     const int across = type == common_width ? image.height() : image.width();
                     const int derived = zv_numbers::clamp_to_int(
                         static_cast<long long>(across * (static_cast<double>(value) / along)));

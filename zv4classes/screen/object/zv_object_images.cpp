@@ -1,6 +1,5 @@
 // The object's pictures: a new picture chosen in an item, and the fragments of published images that a
 // publish run sends the build program.
-#include "zv_graphics_picture_item.h"
 #include "zv_item.h"
 #include "zv_item_kinds.h"
 #include "zv_numbers.h"
@@ -39,8 +38,8 @@ QString zv_object::published_key(const QString& id)
 
 QString zv_object::get_picture_image() const
 {
-    auto* picture = qobject_cast<zv_graphics_picture_item*>(m_preview_view.data());
-    if (m_type != zvob_picture || !picture || picture->m_size_mode == 0)
+    zv_item* picture = preview_item();
+    if (m_type != zvob_picture || !picture || picture->picture_size_mode() <= 0)
         return QString();
     QString fragment = picture->save_image();
     return fragment.replace(key_placeholder, published_key(m_id));

@@ -1,6 +1,5 @@
 // The object's links to other objects of its screen, the display objects of pictures and feedback, the
 // feedback settings, and the showing and hiding of an object that feedback asks for.
-#include "zv_graphics_shape_item.h"
 #include "zv_item.h"
 #include "zv_numbers.h"
 #include "zv_object.h"
@@ -115,9 +114,8 @@ void zv_object::feedback_hide(bool hide, bool keep_edit_items)
     }
     if (zv_item* edit = edit_item()) {
         edit->graphics_item()->setVisible(!hide || keep_edit_items);
-        zv_graphics_shape_item* shape = edit_shape_item();
-        if (!hide && shape && shape->m_title)
-            shape->m_title->setVisible(!m_selected);
+        if (!hide)
+            edit->set_title_visible(!m_selected);
     }
     zv_item* preview = preview_item();
     if (!preview)

@@ -1,7 +1,6 @@
 // The single marks of the answer objects: the link-ups of their spin boxes, the set-correct shortcuts of
 // the context menu, the custom pictures and the select press of the preview.
-#include "zv_answer_picture_item.h"
-#include "zv_graphics_hotspot_item.h"
+#include "zv_item.h"
 #include "zv_object.h"
 
 #include <QDoubleSpinBox>
@@ -65,19 +64,9 @@ void zv_object::feedback_mark_2_change(double value)
 namespace {
 // The spin boxes of the shortcuts, in the order they are set: not selected, then selected (button and
 // hotspot) or true and false selected.
-QList<QDoubleSpinBox*> shortcut_boxes(QObject* view)
+QList<QDoubleSpinBox*> shortcut_boxes(const zv_item* view)
 {
-    if (auto* picture = qobject_cast<zv_answer_picture_item*>(view)) {
-        if (picture->m_mark_boxes.size() == 3)
-            return {picture->mark_box(QStringLiteral("mark_if_not_selected")),
-                    picture->mark_box(QStringLiteral("mark_if_true_selected")),
-                    picture->mark_box(QStringLiteral("mark_if_false_selected"))};
-        return {picture->mark_box(QStringLiteral("mark_if_not_selected")),
-                picture->mark_box(QStringLiteral("mark_if_selected"))};
-    }
-    if (auto* hotspot = qobject_cast<zv_graphics_hotspot_item*>(view))
-        return {hotspot->m_not_selected_box, hotspot->m_selected_box};
-    return {};
+    return view ? view->shortcut_mark_boxes() : QList<QDoubleSpinBox*>();
 }
 
 void set_boxes(const QList<QDoubleSpinBox*>& boxes, const QList<double>& values)
@@ -89,18 +78,18 @@ void set_boxes(const QList<QDoubleSpinBox*>& boxes, const QList<double>& values)
 
 void zv_object::set_to_correct_call()
 {
-    const QList<QDoubleSpinBox*> boxes = shortcut_boxes(m_edit_view);
+    const QList<QDoubleSpinBox*> boxes = shortcut_boxes(edit_item());
     set_boxes(boxes, boxes.size() == 3 ? QList<double>{0, 1, 0} : QList<double>{0, 1});
 }
 
 void zv_object::set_false_to_correct_call()
 {
-    const QList<QDoubleSpinBox*> boxes = shortcut_boxes(m_edit_view);
+    const QList<QDoubleSpinBox*> boxes = shortcut_boxes(edit_item());
     if (boxes.size() == 3)
         set_boxes(boxes, {0, 0, 1});
 }
 
 void zv_object::set_to_incorrect_call()
 {
-    set_boxes(shortcut_boxes(m_edit_view), {0, 0, 0});
+    set_boxes(shortcut_boxes(edit_item()), {0, 0, 0});
 }

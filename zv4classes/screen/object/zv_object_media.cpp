@@ -1,5 +1,4 @@
 // The object's record of the media files and links its edit item chose, and the shared import folder.
-#include "zv_graphics_shape_item.h"
 #include "zv_item.h"
 #include "zv_object.h"
 

@@ -1,5 +1,4 @@
 // The object's place in the screen's results-text order: the menu among its edit controls.
-#include "zv_graphics_text_item.h"
 #include "zv_item.h"
 #include "zv_object.h"
 
@@ -47,9 +46,4 @@ void zv_object::update_results_text_setting(QStringList results_text_list)
     fill_results_text_menu(edit->results_text_menu());
     edit->refresh_link_handle();
     m_blocked = was_blocked;
-}
-
-QComboBox* zv_graphics_text_item::results_text_menu()
-{
-    return m_results_menu;
 }

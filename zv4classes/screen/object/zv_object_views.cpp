@@ -4,12 +4,13 @@
 #include "zv_object.h"
 #include "zv_text_edit.h"
 
-#include "zv_graphics_text_item.h"
 #include "zv_item.h"
 #include "zv_item_kinds.h"
 
 #include <QGraphicsItem>
+#include <QGraphicsScene>
 #include <QPropertyAnimation>
+#include <QTimer>
 #include <QtDebug>
 
 namespace {

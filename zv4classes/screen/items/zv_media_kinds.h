@@ -1,5 +1,6 @@
 // The kinds of the picture, video and audio objects: the picture item, and shape items that play media.
-// Part of the factory's built-in table; register_kinds puts them back after a test replaced one.
+// Part of the factory's built-in table (see zv_content_kinds); register_kinds puts them back after a test
+// replaced one.
 #ifndef ZV_MEDIA_KINDS_H
 #define ZV_MEDIA_KINDS_H
 
