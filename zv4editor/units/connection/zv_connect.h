@@ -247,7 +247,9 @@ private:
     void data_package_stored(bool stored);
     void on_sync_request_being_prepared();
     void send_pack_request();
-    void reset_upload();
+    // Ends the upload under way; reason is what the editor that sent it is told (by default, that the
+    // station stopped answering).
+    void reset_upload(const QString& reason = QString());
 
     // Open requests and their deadlines
     static QByteArray command_word(const QString& msg);

@@ -724,11 +724,16 @@ void zv_connect::on_error(zv_string& reply)
         emit warning_message(message);
     } else if (m_display.downloading) {
         fail_download("The station replied with an error during a download.", message);
+    } else if (m_answered_command == zv_protocol::upload_part_command && m_upload_part >= 0) {
+        // A refusal, not a lost part: sent again, the part is only refused again.
+        log_warning("The station refused an upload.");
+        const QString reason =
+            text("upload_refused_warning") + reply.get_string("explanation") + " - " + address();
+        reset_upload(reason);
+        emit warning_message(name() + " - " + reason);
     } else {
         log_warning("The station replied with an error.");
         emit warning_message(message);
-        if (m_answered_command == zv_protocol::upload_part_command)
-            upload_part_lost("The station answered an upload part with an error.");
     }
 }
 
