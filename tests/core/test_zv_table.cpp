@@ -6,6 +6,7 @@
 
 #include <QDataStream>
 #include <QPointer>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 #include <QtEndian>
@@ -689,6 +690,73 @@ private slots:
         QCOMPARE(table->amend_record(record("later", "n")), QStringLiteral("later"));
         QCOMPARE(table->find_row_number(QStringLiteral("later")), qint64(zvids.size()));
         QCOMPARE(table->get_record(zvids.at(3)), record(zvids.at(3), "n"));
+    }
+
+    // Another program cuts the index file short or rewrites it in place while the table has it open,
+    // before or after the first look-up: every look-up still finds its record, and nothing is lost once
+    // the table is opened again. A change made after it goes into a journal that an opening after a
+    // crash still applies to the files as they now are.
+    void keeps_finding_records_when_another_program_changes_the_index()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, looked_up_before);
+        const int count = 2000;
+        make_table(count, 100);
+        const QString index_path = file(QStringLiteral("dbhash"));
+        const qint64 size = QFileInfo(index_path).size();
+        QVERIFY(size > 4);
+        auto table = open(100);
+        if (looked_up_before) {
+            QCOMPARE(table->get_record(QStringLiteral("r7")),
+                     record(QStringLiteral("r7"), QStringLiteral("n7")));
+        }
+        QStringList arguments;
+        if (change == QLatin1String("cut to zero")) {
+            arguments = QStringList{QStringLiteral("truncate"), QStringLiteral("-s"), QStringLiteral("0"),
+                                    index_path};
+        } else if (change == QLatin1String("cut to half")) {
+            arguments = QStringList{QStringLiteral("truncate"), QStringLiteral("-s"),
+                                    QString::number(size / 2), index_path};
+        } else {
+            arguments = QStringList{QStringLiteral("dd"),
+                                    QStringLiteral("if=/dev/zero"),
+                                    QStringLiteral("of=") + index_path,
+                                    QStringLiteral("bs=") + QString::number(size),
+                                    QStringLiteral("count=1"),
+                                    QStringLiteral("conv=notrunc"),
+                                    QStringLiteral("status=none")};
+        }
+        QCOMPARE(QProcess::execute(arguments.takeFirst(), arguments), 0);
+        verify_records(*table, count);
+
+        // A change after it, its journal copied as a crash would leave it.
+        QCOMPARE(table->amend_record(record(QStringLiteral("r3"), QStringLiteral("later"))),
+                 QStringLiteral("r3"));
+        const QString crashed = m_dir->path() + QStringLiteral("/crashed/users");
+        copy_folder(m_folder, crashed);
+        QVERIFY(QFileInfo::exists(crashed + QStringLiteral("/usersdbjournal")));
+        table.reset();
+        for (const QString& folder : {m_folder, crashed}) {
+            zv_table reopened(nullptr, folder, 100, QStringLiteral("u"), enc_plain, false);
+            QCOMPARE(reopened.get_record(QStringLiteral("r3")),
+                     record(QStringLiteral("r3"), QStringLiteral("later")));
+            QCOMPARE(reopened.get_record(QStringLiteral("r1999")),
+                     record(QStringLiteral("r1999"), QStringLiteral("n1999")));
+            QCOMPARE(reopened.zvids().size(), count);
+            QVERIFY(reopened.set_aside_files().isEmpty());
+        }
+    }
+    void keeps_finding_records_when_another_program_changes_the_index_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("looked_up_before");
+        for (const char* change : {"cut to zero", "cut to half", "rewritten in place"}) {
+            for (const bool before : {false, true}) {
+                QTest::newRow(qPrintable(QString::fromLatin1(change) +
+                                         (before ? QStringLiteral(", after a look-up") : QString())))
+                    << QString::fromLatin1(change) << before;
+            }
+        }
     }
 
     void keeps_a_deleted_row_free_across_opening()

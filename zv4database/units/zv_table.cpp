@@ -439,17 +439,15 @@ bool zv_table::load_index()
     if (!QFileInfo::exists(hash_path)) {
         return true;
     }
-    if (!m_index_file) {
-        m_index_file = std::make_unique<zv_mapped_file>();
-    }
-    if (!m_index_file->map(hash_path)) {
+    // Read, not mapped: another program that cuts the file short or rewrites it while the table is open
+    // changes nothing of what the table checked here.
+    bytes.clear();
+    if (!read_whole_file(hash_path, bytes)) {
         log_table(QStringLiteral("The hash file was found but could not be read: ") + m_table_path);
         return true;
     }
-    bytes = m_index_file->bytes();
     quint32 count = 0;
     if (!index_file_is_sound(bytes, m_row_count, m_free_rows, count)) {
-        m_index_file->unmap();
         if (count > 0) {
             log_table(QStringLiteral("The hash file failed a check of its rows and has been recreated: ") +
                       m_table_path);
@@ -458,8 +456,6 @@ bool zv_table::load_index()
     }
     if (count > 0) {
         m_unparsed_index = bytes;
-    } else {
-        m_index_file->unmap();
     }
     return true;
 }
@@ -487,9 +483,6 @@ void zv_table::forget_unparsed_index()
 {
     m_unparsed_index = QByteArray();
     std::vector<quint64>().swap(m_index_places);
-    if (m_index_file) {
-        m_index_file->unmap();
-    }
 }
 
 qint64 zv_table::indexed_row(const QString& zvid)

@@ -41,10 +41,6 @@ enum e_encryption_type
     enc_cipher = 2
 };
 
-namespace zv_table_files {
-class zv_mapped_file;
-}
-
 class zv_table : public QObject
 {
     Q_OBJECT
@@ -209,10 +205,10 @@ private:
     qint64 m_rows_per_block = 1;
     qint64 m_block_number = -1;
     QList<qint64> m_free_rows;
-    // Use index(): until the index is first needed it is the bytes of its file, found sound on opening.
+    // Use index(): until the index is first needed it is the bytes of its file, read and found sound on
+    // opening.
     QHash<QString, qint64> m_index;
     QByteArray m_unparsed_index;
-    std::unique_ptr<zv_table_files::zv_mapped_file> m_index_file;
     // Where each zvid's entry lies in m_unparsed_index, for look-ups before the index is built.
     std::vector<quint64> m_index_places;
     e_encryption_type m_encryption_type = enc_cipher;

@@ -49,29 +49,6 @@ const qint64 max_rows_per_block = 1000000;
 
 void log_table(const QString& text);
 
-// A file's bytes mapped for reading, without copying them (read, where the file system cannot map files);
-// unmapped when it goes. The table replaces its files by renaming new ones over them and never shortens
-// them in place, so a mapping keeps the bytes it was made with.
-class zv_mapped_file
-{
-public:
-    zv_mapped_file() = default;
-    ~zv_mapped_file();
-    zv_mapped_file(const zv_mapped_file&) = delete;
-    zv_mapped_file& operator=(const zv_mapped_file&) = delete;
-    // False when the file cannot be opened or mapped.
-    bool map(const QString& path);
-    void unmap();
-    // The bytes as a QByteArray that does not own them: valid while the mapping lasts.
-    QByteArray bytes() const;
-
-private:
-    void* m_data = nullptr;
-    qint64 m_size = 0;
-    // The bytes read, where the file could not be mapped.
-    QByteArray m_copy;
-};
-
 // Every change the table makes to its files goes through the functions below, which tell an observer
 // (a test that records them) of each one once it is done. Paths are as given; fd-based operations are
 // named by the file they act on.

@@ -127,8 +127,7 @@ private:
 QByteArray zv_table::index_bytes() const
 {
     if (!m_unparsed_index.isNull()) {
-        // A copy: the checkpoint keeps it past the mapping.
-        return QByteArray(m_unparsed_index.constData(), m_unparsed_index.size());
+        return m_unparsed_index;
     }
     QByteArray bytes;
     qint64 size = 4;
