@@ -6,6 +6,7 @@
 #include "zv_table_files.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -13,6 +14,7 @@
 #include <QVarLengthArray>
 #include <QtEndian>
 
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -24,6 +26,9 @@ using namespace zv_table_files;
 namespace {
 
 const int k_checkpoint_delay_ms = 1000;
+// How long a reader waits for a writer's checkpoint to end before it opens empty.
+const int k_state_wait_ms = 10000;
+int g_state_wait_ms = k_state_wait_ms;
 
 // The table object of this process that has each folder open, by its absolute table path.
 QMutex g_registry_mutex;
@@ -286,12 +291,32 @@ zv_table::zv_table(QObject* parent, const QString folder, const qint64 rows_per_
                                  "and no change is stored. Path: ") +
                   m_table_path);
     }
-    if (!m_read_only) {
-        remove_crash_leftovers();
+    // The files as one whole: a writer changes several of them only while it holds the state lock, and
+    // a reader reads all of them while it holds the lock shared.
+    m_state_lock_fd = ::open(QFile::encodeName(m_table_path + QLatin1String(lock_suffix)).constData(),
+                             (m_read_only ? O_RDONLY : O_RDWR) | O_CREAT | O_CLOEXEC, 0644);
+    if (m_state_lock_fd < 0) {
+        log_table(QStringLiteral("Table could not open its lock file: ") + m_table_path);
     }
-
-    count_blocks();
-    replay_journal();
+    if (m_read_only) {
+        if (!lock_state_shared()) {
+            // Left empty: a reader that cannot see a whole state reads nothing.
+            log_table(QStringLiteral("Table is being written by another program and could not be read "
+                                     "whole; it opens empty here: ") +
+                      m_table_path);
+            return;
+        }
+        count_blocks();
+        take_snapshot();
+        replay_journal();
+        ::flock(m_state_lock_fd, LOCK_UN);
+    } else {
+        lock_state();
+        remove_crash_leftovers();
+        count_blocks();
+        replay_journal();
+        unlock_state();
+    }
     // What a download left for this folder has served its turn, used or not.
     QMutexLocker lock(&g_registry_mutex);
     const QString prefix = QFileInfo(m_table_path).absoluteFilePath();
@@ -314,6 +339,9 @@ zv_table::~zv_table()
     if (m_lock_fd >= 0) {
         ::close(m_lock_fd);
     }
+    if (m_state_lock_fd >= 0) {
+        ::close(m_state_lock_fd);
+    }
     QMutexLocker lock(&g_registry_mutex);
     const QString key = table_path_of(QFileInfo(m_table_path).path());
     if (g_owners.value(key) == this) {
@@ -330,6 +358,69 @@ void zv_table::let_go()
         ::close(m_lock_fd);
         m_lock_fd = -1;
     }
+}
+
+void zv_table::lock_state()
+{
+    if (m_state_lock_fd >= 0 && m_state_locks++ == 0) {
+        while (::flock(m_state_lock_fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+}
+
+void zv_table::unlock_state()
+{
+    if (m_state_lock_fd >= 0 && m_state_locks > 0 && --m_state_locks == 0) {
+        ::flock(m_state_lock_fd, LOCK_UN);
+    }
+}
+
+bool zv_table::lock_state_shared()
+{
+    if (m_state_lock_fd < 0) {
+        // No lock file to be had (a folder this program may not write): read as it stands.
+        return true;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (::flock(m_state_lock_fd, LOCK_SH | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || waited.elapsed() > g_state_wait_ms) {
+            return false;
+        }
+        ::usleep(2000);
+    }
+    return true;
+}
+
+void zv_table::set_state_wait(int milliseconds)
+{
+    g_state_wait_ms = milliseconds > 0 ? milliseconds : k_state_wait_ms;
+}
+
+// Every block file as it is now: a reader's rows stay those of the state it opened, whatever the
+// writer puts in place after.
+void zv_table::take_snapshot()
+{
+    m_snapshot_taken = true;
+    for (qint64 b = 0; b < m_block_count; ++b) {
+        QByteArray bytes;
+        if (read_whole_file(block_path(b), bytes)) {
+            m_snapshot.emplace(b, bytes);
+        }
+    }
+}
+
+bool zv_table::read_block_file(qint64 block, QByteArray& bytes)
+{
+    if (!m_snapshot_taken) {
+        return read_whole_file(block_path(block), bytes);
+    }
+    const auto it = m_snapshot.find(block);
+    if (it == m_snapshot.end()) {
+        return false;
+    }
+    bytes = it->second;
+    return true;
 }
 
 QString zv_table::block_path(qint64 block) const

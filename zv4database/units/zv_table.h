@@ -84,6 +84,8 @@ public:
     // The size past which the journal is applied at once, not when the event loop is free (256 MB);
     // 0 restores it. For tests.
     static void set_journal_limit(qint64 bytes);
+    // How long a reader waits for another program's checkpoint to end (10 s); 0 restores it. For tests.
+    static void set_state_wait(int milliseconds);
 
     // Files of the folder that could not be read when the table was opened, each kept aside under a
     // new name (the old one + ".damaged-" + the time) and logged.
@@ -128,6 +130,14 @@ private:
     };
 
     QString block_path(qint64 block) const;
+    // The state lock: held by the writer, nested, while it changes more than one file; shared by a
+    // reader while it reads them (false when a writer held it past the wait).
+    void lock_state();
+    void unlock_state();
+    bool lock_state_shared();
+    void take_snapshot();
+    // A block file's bytes: from the snapshot where this table only reads.
+    bool read_block_file(qint64 block, QByteArray& bytes);
     void count_blocks();
     void remove_crash_leftovers();
     bool load_index();
@@ -252,6 +262,12 @@ private:
     bool m_read_only = false;
     bool m_released = false;
     int m_lock_fd = -1;
+    int m_state_lock_fd = -1;
+    int m_state_locks = 0;
+    // What a reader read under the state lock: every block file, and the journal.
+    bool m_snapshot_taken = false;
+    std::unordered_map<qint64, QByteArray> m_snapshot;
+    QByteArray m_journal_snapshot;
     QTimer m_checkpoint_timer;
     std::shared_ptr<s_checkpoint> m_checkpoint;
     // Lets a helper thread reach the table only while it lives.

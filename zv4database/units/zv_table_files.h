@@ -39,6 +39,8 @@ const char* const zvid_name = "zvid";
 const char* const index_suffix = "dbhash";
 const char* const free_suffix = "dbunused";
 const char* const journal_suffix = "dbjournal";
+// Locked, never written: the files as one whole (see zv_table).
+const char* const lock_suffix = "dblock";
 // Beside the file it replaces, while it is written; a crash may leave one behind.
 const char* const temporary_suffix = ".zvtmp";
 // What a download leaves beside a block it could not finish.
