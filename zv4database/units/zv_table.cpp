@@ -5,7 +5,6 @@
 #include "zv_string.h"
 #include "zv_table_files.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +14,7 @@
 #include <QtEndian>
 
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -105,10 +105,27 @@ bool parse_index(const QByteArray& bytes, QHash<QString, qint64>& index)
     return quint32(index.size()) == count;
 }
 
-// A hash of a zvid's bytes as the index file holds them (UTF-16, high byte first).
+// A hash of a zvid's bytes as the index file holds them (UTF-16, high byte first), eight bytes a step;
+// it lives in memory only, for the look-ups before the index is built.
 quint64 zvid_hash(const uchar* data, quint32 length)
 {
-    return fingerprint(reinterpret_cast<const char*>(data), qint64(length));
+    const quint64 multiplier = 0x9E3779B97F4A7C15ULL;
+    quint64 hash = 0x2545F4914F6CDD1DULL ^ (quint64(length) * multiplier);
+    quint32 at = 0;
+    for (; at + 8 <= length; at += 8) {
+        quint64 word;
+        memcpy(&word, data + at, 8);
+        hash = (hash ^ word) * multiplier;
+        hash ^= hash >> 29;
+    }
+    if (at < length) {
+        quint64 word = 0;
+        memcpy(&word, data + at, length - at);
+        hash = (hash ^ word) * multiplier;
+        hash ^= hash >> 29;
+    }
+    hash *= multiplier;
+    return hash ^ (hash >> 32);
 }
 
 // For look-ups in an index file found sound: each place holds the high half of a zvid's hash and the
@@ -312,8 +329,7 @@ zv_table::zv_table(QObject* parent, const QString folder, const qint64 rows_per_
         ::flock(m_state_lock_fd, LOCK_UN);
     } else {
         lock_state();
-        remove_crash_leftovers();
-        count_blocks();
+        count_blocks(true);
         replay_journal();
         unlock_state();
     }
@@ -428,32 +444,29 @@ QString zv_table::block_path(qint64 block) const
     return m_table_path + QString::number(block) + m_extension;
 }
 
-// Files that a write or a download was making when the program stopped.
-void zv_table::remove_crash_leftovers()
-{
-    const QFileInfo info(m_table_path);
-    const QString name = info.fileName();
-    const QDir folder(info.path());
-    const QStringList leftovers =
-        folder.entryList({name + QStringLiteral("*") + QLatin1String(temporary_suffix),
-                          name + QStringLiteral("*") + m_extension + QLatin1String(download_suffix)},
-                         QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& leftover : leftovers) {
-        remove_file(folder.filePath(leftover));
-    }
-}
-
-// The blocks are the files numbered from 0 up to the first gap; one listing of the folder finds them.
-void zv_table::count_blocks()
+// The blocks are the files numbered from 0 up to the first gap; one listing of the folder finds them,
+// and with remove_leftovers the files that a write or a download was making when the program stopped.
+void zv_table::count_blocks(bool remove_leftovers)
 {
     const QFileInfo info(m_table_path);
     const QByteArray prefix = QFile::encodeName(info.fileName());
     const QByteArray extension = QFile::encodeName(m_extension);
+    const QByteArray temporary(temporary_suffix);
+    const QByteArray download = extension + download_suffix;
+    QStringList leftovers;
     std::vector<bool> present;
     if (DIR* folder = ::opendir(QFile::encodeName(info.path()).constData())) {
         while (const dirent* entry = ::readdir(folder)) {
             const char* name = entry->d_name;
             const size_t length = strlen(name);
+            if (remove_leftovers && entry->d_type != DT_DIR && length >= size_t(prefix.size()) &&
+                memcmp(name, prefix.constData(), size_t(prefix.size())) == 0) {
+                const QByteArray whole(name, int(length));
+                if (whole.endsWith(temporary) || whole.endsWith(download)) {
+                    leftovers.append(info.path() + QLatin1Char('/') + QFile::decodeName(whole));
+                    continue;
+                }
+            }
             if (length <= size_t(prefix.size() + extension.size()) ||
                 memcmp(name, prefix.constData(), size_t(prefix.size())) != 0 ||
                 memcmp(name + length - size_t(extension.size()), extension.constData(),
@@ -485,6 +498,9 @@ void zv_table::count_blocks()
             present[size_t(number)] = true;
         }
         ::closedir(folder);
+    }
+    for (const QString& leftover : qAsConst(leftovers)) {
+        remove_file(leftover);
     }
     m_block_count = 0;
     while (size_t(m_block_count) < present.size() && present[size_t(m_block_count)]) {
@@ -547,6 +563,7 @@ bool zv_table::load_index()
     }
     if (count > 0) {
         m_unparsed_index = bytes;
+        m_index_scanned = false;
     }
     return true;
 }
@@ -581,17 +598,37 @@ qint64 zv_table::indexed_row(const QString& zvid)
     if (m_unparsed_index.isNull()) {
         return m_index.value(zvid, -1);
     }
-    if (m_index_places.empty() && !place_index_entries(m_unparsed_index, m_index_places)) {
-        // A zvid named twice: the index is rebuilt.
-        return index().value(zvid, -1);
-    }
     QVarLengthArray<uchar, 128> key(2 * zvid.size());
     for (int i = 0; i < zvid.size(); ++i) {
         qToBigEndian(zvid.at(i).unicode(), key.data() + 2 * i);
     }
     const auto length = quint32(key.size());
-    const quint64 hash = zvid_hash(key.constData(), length);
     const auto* data = reinterpret_cast<const uchar*>(m_unparsed_index.constData());
+    if (m_index_places.empty() && !m_index_scanned) {
+        // The first look-up reads the entries in order, which costs less than placing them all; the
+        // places are made for the next one. A zvid found twice is left to them.
+        m_index_scanned = true;
+        const quint32 count = qFromBigEndian<quint32>(data);
+        qint64 found = -1;
+        bool twice = false;
+        quint32 at = 4;
+        for (quint32 i = 0; i < count; ++i) {
+            const quint32 entry_length = qFromBigEndian<quint32>(data + at);
+            if (entry_length == length && memcmp(data + at + 4, key.constData(), length) == 0) {
+                twice = found >= 0;
+                found = qFromBigEndian<qint64>(data + at + 4 + length);
+            }
+            at += 4 + entry_length + 8;
+        }
+        if (!twice) {
+            return found;
+        }
+    }
+    if (m_index_places.empty() && !place_index_entries(m_unparsed_index, m_index_places)) {
+        // A zvid named twice: the index is rebuilt.
+        return index().value(zvid, -1);
+    }
+    const quint64 hash = zvid_hash(key.constData(), length);
     const size_t mask = m_index_places.size() - 1;
     for (size_t place = size_t(hash) & mask; m_index_places[place] != 0; place = (place + 1) & mask) {
         const quint32 at = quint32(m_index_places[place]);

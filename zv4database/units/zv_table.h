@@ -138,8 +138,7 @@ private:
     void take_snapshot();
     // A block file's bytes: from the snapshot where this table only reads.
     bool read_block_file(qint64 block, QByteArray& bytes);
-    void count_blocks();
-    void remove_crash_leftovers();
+    void count_blocks(bool remove_leftovers = false);
     bool load_index();
     // The index by zvid, built from the index file's bytes when first needed (and rebuilt from the blocks
     // should the file name a zvid twice).
@@ -221,6 +220,8 @@ private:
     QByteArray m_unparsed_index;
     // Where each zvid's entry lies in m_unparsed_index, for look-ups before the index is built.
     std::vector<quint64> m_index_places;
+    // The first look-up has read the entries in order.
+    bool m_index_scanned = false;
     e_encryption_type m_encryption_type = enc_cipher;
     bool m_keep_plain_cache = false;
     zv_encrypt m_cipher;
