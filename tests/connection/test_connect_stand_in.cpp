@@ -628,8 +628,9 @@ void tst_connect_stand_in::asks_again_for_a_transfer_left_unanswered()
     QCOMPARE(connection->m_state, cs_connected);
 }
 
-// The station refuses a whole upload at its last part: the upload ends refused at once, with the
-// station's reason (not as a station that stopped answering), and is never taken for a finished one.
+// The station refuses a whole upload at its last part: asked again, the part is refused again (the
+// upload's other parts are gone), so the upload ends refused, with the station's first reason (not as a
+// station that stopped answering), and is never taken for a finished one.
 void tst_connect_stand_in::ends_an_upload_the_station_refuses()
 {
     connect_fixture fixture;
@@ -649,11 +650,11 @@ void tst_connect_stand_in::ends_an_upload_the_station_refuses()
     QVERIFY2(reason.startsWith(connect_fixture::text("upload_refused_warning") +
                                "The upload's name ../nowhere names no content of this station."),
              qPrintable(reason));
-    QVERIFY(!reason.contains(connect_fixture::text("upload_failed_warning")));
-    QCOMPARE(warnings.size(), 1);
-    QCOMPARE(warnings.at(0).at(0).toString(), "Stand-in - " + reason);
+    QCOMPARE(warnings.last().at(0).toString(), "Stand-in - " + reason);
+    for (const QList<QVariant>& warning : qAsConst(warnings))
+        QVERIFY(!warning.at(0).toString().contains(connect_fixture::text("upload_failed_warning")));
     const int parts = station.request_count("editor_c_edit_upload_part");
-    QCOMPARE(parts, 100);
+    QVERIFY(parts > 100);
     const QVariantList complete{QString("upload_complete"), QString()};
     QVERIFY(!pages.contains(complete));
     // The next upload goes as ever, and no part of the refused one went again meanwhile.

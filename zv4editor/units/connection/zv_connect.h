@@ -324,6 +324,7 @@ private:
     qint64 m_bytes_queued = 0;     // bytes handed to the current socket
     qint64 m_bytes_written = 0;    // and written out by it
     int m_part_retries = 0;        // acknowledgements of the current upload part lost
+    QString m_upload_refusal;      // the station's first reason for refusing the current part
     bool m_arriving_known = false; // whether the reply still arriving has been read ahead
     e_ed_call m_arriving_call = ed_empty;
     QByteArray m_answered_command;            // the request that the reply being handled answers

@@ -724,16 +724,15 @@ void zv_connect::on_error(zv_string& reply)
         emit warning_message(message);
     } else if (m_display.downloading) {
         fail_download("The station replied with an error during a download.", message);
-    } else if (m_answered_command == zv_protocol::upload_part_command && m_upload_part >= 0) {
-        // A refusal, not a lost part: sent again, the part is only refused again.
-        log_warning("The station refused an upload.");
-        const QString reason =
-            text("upload_refused_warning") + reply.get_string("explanation") + " - " + address();
-        reset_upload(reason);
-        emit warning_message(name() + " - " + reason);
     } else {
         log_warning("The station replied with an error.");
         emit warning_message(message);
+        if (m_answered_command == zv_protocol::upload_part_command && m_upload_part >= 0) {
+            // Should the part be refused every time, the upload ends as refused, for the first reason.
+            if (m_upload_refusal.isEmpty())
+                m_upload_refusal = reply.get_string("explanation");
+            upload_part_lost("The station answered an upload part with an error.");
+        }
     }
 }
 
@@ -776,6 +775,7 @@ void zv_connect::on_part_received(zv_string& reply)
     }
     drop_open_requests(zv_protocol::upload_part_command);
     m_part_retries = 0;
+    m_upload_refusal.clear();
     m_upload_part = int(part) + 1;
     emit upload_change(m_upload_part);
     if (m_upload_part >= zv_protocol::upload_parts) {

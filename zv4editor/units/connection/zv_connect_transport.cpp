@@ -229,6 +229,7 @@ void zv_connect::reset_upload(const QString& reason)
     emit upload_refused(reason.isEmpty() ? text("upload_failed_warning") + address() : reason);
     m_upload_part = -1;
     m_part_retries = 0;
+    m_upload_refusal.clear();
     for (QString& part : m_upload_parts)
         part.clear();
     drop_open_requests(zv_protocol::upload_part_command);
