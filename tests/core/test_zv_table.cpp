@@ -1,5 +1,6 @@
 // The record table store: its files, index and free rows, the record operations, and damaged files.
 #include "test_zv_encrypt_fixture.h"
+#include "zv_string.h"
 #include "zv_table.h"
 #include "zv_table_files.h"
 #include "zv_write_failure.h"
@@ -265,6 +266,34 @@ private slots:
         table->amend_record(record("a", "x"));
         QCOMPARE(table->find_row_number(QStringLiteral("a")), qint64(0));
         QCOMPARE(table->m_row_count, qint64(1));
+    }
+
+    // Blocks a download wrote are indexed from the zvids it gave (a null text: decoded from the line; an
+    // empty one: a free row), unless the file changed since; every record is then read from its row.
+    void indexes_downloaded_blocks_from_their_zvids()
+    {
+        const QStringList first = {record("a", "1"), record("b", "2")};
+        const QStringList second = {QString(), record("c", "3")};
+        const QStringList third = {record("d", "4")};
+        write_block(0, first);
+        write_block(1, second);
+        write_block(2, third);
+        zv_table::remember_downloaded_block(file(QStringLiteral("0.zvdb")), first);
+        zv_table::remember_downloaded_block(file(QStringLiteral("1.zvdb")), {QLatin1String(""), QString()});
+        zv_table::remember_downloaded_block(file(QStringLiteral("2.zvdb")), third);
+        // Changed after the download: its own lines count.
+        write_block(0, {record("a", "1"), record("e", "55")});
+        auto table = open(2);
+        QCOMPARE(table->m_row_count, qint64(5));
+        const QList<QPair<QString, qint64>> rows = {{"a", 0}, {"e", 1}, {"c", 3}, {"d", 4}};
+        for (const auto& row : rows) {
+            QCOMPARE(table->find_row_number(row.first), row.second);
+            QCOMPARE(zv_string(table->get_record(row.first)).get_string("zvid"), row.first);
+        }
+        QCOMPARE(table->find_row_number(QStringLiteral("b")), qint64(-1));
+        QCOMPARE(table->zvids().size(), 4);
+        QCOMPARE(table->amend_record(record("f", "6")), QStringLiteral("f"));
+        QCOMPARE(table->find_row_number(QStringLiteral("f")), qint64(2));
     }
 
     void places_rows_in_their_blocks()
