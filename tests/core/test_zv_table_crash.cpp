@@ -179,6 +179,42 @@ private slots:
         QVERIFY(writer.waitForFinished(20000));
     }
 
+    // A writer's checkpoint that holds the files past the reader's wait: the reader opens empty and
+    // says why, rather than read a state half written.
+    void a_second_program_opens_empty_while_the_files_stay_locked()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QStringLiteral("/db/users");
+        zv_child_process writer;
+        QVERIFY(start_writer(writer, folder));
+        zv_child_process holder;
+        // The lock is flock's own (-o): killed, it lets go; the shell ends with the test's end of its input.
+        holder.start(QStringLiteral("flock"),
+                     {QStringLiteral("-x"), QStringLiteral("-o"), folder + QStringLiteral("/usersdblock"),
+                      QStringLiteral("-c"), QStringLiteral("echo held; read line")});
+        QVERIFY(holder.waitForStarted());
+        while (!holder.canReadLine()) {
+            QVERIFY(holder.waitForReadyRead(20000));
+        }
+        zv_table::set_state_wait(200);
+        {
+            zv_log_watch log;
+            zv_table reader(nullptr, folder, k_rows_per_block, QStringLiteral("k"), enc_cipher, false);
+            QVERIFY(
+                log.has(QStringLiteral("Table is being written by another program and could not be read")));
+            QCOMPARE(reader.m_row_count, qint64(0));
+            QVERIFY(reader.zvids().isEmpty());
+        }
+        zv_table::set_state_wait(0);
+        holder.kill();
+        QVERIFY(holder.waitForFinished(20000));
+        // Let go, the files are read whole again.
+        zv_table reader(nullptr, folder, k_rows_per_block, QStringLiteral("k"), enc_cipher, false);
+        QVERIFY(reader.m_row_count > 0);
+        writer.kill();
+        QVERIFY(writer.waitForFinished(20000));
+    }
+
     // A power loss keeps what was synced and drops later writes, whole or in part: cut off or left as
     // zeros. The journal's unsynced tail may go; the table then opens as it was after an earlier change,
     // never with a change half applied.
