@@ -1,12 +1,13 @@
 // The record table store beside SQLite on the same records of about 1 KB: opening (with its index, against
 // SQLite's open and count; with one read by zvid, against SQLite's open and one select; and with a
 // rebuild), reading by zvid in random and in sequential order and by
-// row, storing a new record, replacing one and deleting one, at 1,000, 10,000 and 100,000 records, each
-// with its fitted growth. Both sides keep the same durability: no sync per change, a sync when the
-// journal (or write-ahead log) is applied, and the last iteration of a writing benchmark applies it, so
-// its cost is counted. A replacement always changes the record (SQLite writes nothing for an identical
-// one). One user edit with its checkpoint (edit_and_checkpoint) applies the journal after every change
-// on both sides, and counts the bytes each writes per edit. ZV_BENCH_SMOKE=1 runs 1,000 only.
+// row, storing a new record, replacing one and deleting one, at 1,000, 10,000 and 100,000 records (the
+// openings without a rebuild and the reads at 1,000,000 too), each with its fitted growth. Both sides keep
+// the same durability: no sync per change, a sync when the journal (or write-ahead log) is applied, and the
+// last iteration of a writing benchmark applies it, so its cost is counted. A replacement always changes the
+// record (SQLite writes nothing for an identical one). One user edit with its checkpoint
+// (edit_and_checkpoint) applies the journal after every change on both sides, and counts the bytes each
+// writes per edit. ZV_BENCH_SMOKE=1 runs 1,000 only.
 #include "zv_bench_ratios.h"
 #include "zv_encrypt.h"
 #include "zv_string.h"
@@ -474,6 +475,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR "/bin"));
     const std::vector<int64_t> sizes = zv_bench_sizes({1000, 10000, 100000});
+    // Opening and reading run at ten times the largest size as well.
+    const std::vector<int64_t> read_sizes = zv_bench_sizes({1000, 10000, 100000, 1000000});
     const std::vector<std::pair<const char*, void (*)(benchmark::State&)>> families = {
         {"table_open_with_index", table_open_with_index},
         {"sqlite_open_and_count", sqlite_open_and_count},
@@ -512,7 +515,10 @@ int main(int argc, char** argv)
     for (const auto& family : families) {
         const std::string name = family.first;
         auto* benchmark = benchmark::RegisterBenchmark(family.first, family.second);
-        for (const int64_t size : sizes) {
+        const bool reads =
+            name.find("_rebuild") == std::string::npos &&
+            (name.find("_open_") != std::string::npos || name.find("_get_") != std::string::npos);
+        for (const int64_t size : reads ? read_sizes : sizes) {
             benchmark->Arg(size);
         }
         benchmark->Unit(benchmark::kMicrosecond);

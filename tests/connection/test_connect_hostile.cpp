@@ -207,7 +207,8 @@ void tst_connect_hostile::asks_again_for_an_upload_part_data()
 
 // Part 1 of an upload misbehaves a number of times while keep-alives go on being answered; each
 // time the part is sent again, and after five lost acknowledgements the upload is given up with its
-// warning, the connection stays, and the next upload runs to its end.
+// warning (a refusal with the station's reason where the station answered with an error), the
+// connection stays, and the next upload runs to its end.
 void tst_connect_hostile::asks_again_for_an_upload_part()
 {
     QFETCH(QString, fault);
@@ -263,7 +264,12 @@ void tst_connect_hostile::asks_again_for_an_upload_part()
     QTimer keep_alive;
     connect(&keep_alive, &QTimer::timeout, connection.get(), &zv_connect::activity_timer_slot);
     keep_alive.start(50);
-    const QString failed = "Test station - " + connect_fixture::text("upload_failed_warning") + "127.0.0.1";
+    // A part refused every time ends the upload as refused, with the station's reason.
+    const QString failed =
+        "Test station - " +
+        (fault == "error" ? connect_fixture::text("upload_refused_warning") + "Part refused - "
+                          : connect_fixture::text("upload_failed_warning")) +
+        "127.0.0.1";
     const QVariantList complete{QString("upload_complete"), QString()};
 
     connection->send(QString(300, 'x'), -1000);

@@ -629,7 +629,8 @@ void tst_connect_stand_in::asks_again_for_a_transfer_left_unanswered()
 }
 
 // The station refuses a whole upload at its last part: asked again, the part is refused again (the
-// upload's other parts are gone), so the upload ends refused and is never taken for a finished one.
+// upload's other parts are gone), so the upload ends refused, with the station's first reason (not as a
+// station that stopped answering), and is never taken for a finished one.
 void tst_connect_stand_in::ends_an_upload_the_station_refuses()
 {
     connect_fixture fixture;
@@ -639,11 +640,19 @@ void tst_connect_stand_in::ends_an_upload_the_station_refuses()
     QVERIFY(log_on(*connection));
     QSignalSpy refused(connection.get(), &zv_connect::upload_refused);
     QSignalSpy pages(connection.get(), &zv_connect::data_available_signal);
+    QSignalSpy warnings(connection.get(), &zv_connect::warning_message);
     connection->send("<cmd>editor_upload</cmd><file_name>../nowhere</file_name><files>" + QString(3000, 'u') +
                          "</files>",
                      -1000);
     QTRY_COMPARE_WITH_TIMEOUT(refused.size(), 1, k_wait);
     QCOMPARE(connection->m_upload_part, -1);
+    const QString reason = refused.at(0).at(0).toString();
+    QVERIFY2(reason.startsWith(connect_fixture::text("upload_refused_warning") +
+                               "The upload's name ../nowhere names no content of this station."),
+             qPrintable(reason));
+    QCOMPARE(warnings.last().at(0).toString(), "Stand-in - " + reason);
+    for (const QList<QVariant>& warning : qAsConst(warnings))
+        QVERIFY(!warning.at(0).toString().contains(connect_fixture::text("upload_failed_warning")));
     const int parts = station.request_count("editor_c_edit_upload_part");
     QVERIFY(parts > 100);
     const QVariantList complete{QString("upload_complete"), QString()};

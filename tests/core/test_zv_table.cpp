@@ -1,11 +1,13 @@
 // The record table store: its files, index and free rows, the record operations, and damaged files.
 #include "test_zv_encrypt_fixture.h"
+#include "zv_string.h"
 #include "zv_table.h"
 #include "zv_table_files.h"
 #include "zv_write_failure.h"
 
 #include <QDataStream>
 #include <QPointer>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 #include <QtEndian>
@@ -264,6 +266,34 @@ private slots:
         table->amend_record(record("a", "x"));
         QCOMPARE(table->find_row_number(QStringLiteral("a")), qint64(0));
         QCOMPARE(table->m_row_count, qint64(1));
+    }
+
+    // Blocks a download wrote are indexed from the zvids it gave (a null text: decoded from the line; an
+    // empty one: a free row), unless the file changed since; every record is then read from its row.
+    void indexes_downloaded_blocks_from_their_zvids()
+    {
+        const QStringList first = {record("a", "1"), record("b", "2")};
+        const QStringList second = {QString(), record("c", "3")};
+        const QStringList third = {record("d", "4")};
+        write_block(0, first);
+        write_block(1, second);
+        write_block(2, third);
+        zv_table::remember_downloaded_block(file(QStringLiteral("0.zvdb")), first);
+        zv_table::remember_downloaded_block(file(QStringLiteral("1.zvdb")), {QLatin1String(""), QString()});
+        zv_table::remember_downloaded_block(file(QStringLiteral("2.zvdb")), third);
+        // Changed after the download: its own lines count.
+        write_block(0, {record("a", "1"), record("e", "55")});
+        auto table = open(2);
+        QCOMPARE(table->m_row_count, qint64(5));
+        const QList<QPair<QString, qint64>> rows = {{"a", 0}, {"e", 1}, {"c", 3}, {"d", 4}};
+        for (const auto& row : rows) {
+            QCOMPARE(table->find_row_number(row.first), row.second);
+            QCOMPARE(zv_string(table->get_record(row.first)).get_string("zvid"), row.first);
+        }
+        QCOMPARE(table->find_row_number(QStringLiteral("b")), qint64(-1));
+        QCOMPARE(table->zvids().size(), 4);
+        QCOMPARE(table->amend_record(record("f", "6")), QStringLiteral("f"));
+        QCOMPARE(table->find_row_number(QStringLiteral("f")), qint64(2));
     }
 
     void places_rows_in_their_blocks()
@@ -689,6 +719,73 @@ private slots:
         QCOMPARE(table->amend_record(record("later", "n")), QStringLiteral("later"));
         QCOMPARE(table->find_row_number(QStringLiteral("later")), qint64(zvids.size()));
         QCOMPARE(table->get_record(zvids.at(3)), record(zvids.at(3), "n"));
+    }
+
+    // Another program cuts the index file short or rewrites it in place while the table has it open,
+    // before or after the first look-up: every look-up still finds its record, and nothing is lost once
+    // the table is opened again. A change made after it goes into a journal that an opening after a
+    // crash still applies to the files as they now are.
+    void keeps_finding_records_when_another_program_changes_the_index()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, looked_up_before);
+        const int count = 2000;
+        make_table(count, 100);
+        const QString index_path = file(QStringLiteral("dbhash"));
+        const qint64 size = QFileInfo(index_path).size();
+        QVERIFY(size > 4);
+        auto table = open(100);
+        if (looked_up_before) {
+            QCOMPARE(table->get_record(QStringLiteral("r7")),
+                     record(QStringLiteral("r7"), QStringLiteral("n7")));
+        }
+        QStringList arguments;
+        if (change == QLatin1String("cut to zero")) {
+            arguments = QStringList{QStringLiteral("truncate"), QStringLiteral("-s"), QStringLiteral("0"),
+                                    index_path};
+        } else if (change == QLatin1String("cut to half")) {
+            arguments = QStringList{QStringLiteral("truncate"), QStringLiteral("-s"),
+                                    QString::number(size / 2), index_path};
+        } else {
+            arguments = QStringList{QStringLiteral("dd"),
+                                    QStringLiteral("if=/dev/zero"),
+                                    QStringLiteral("of=") + index_path,
+                                    QStringLiteral("bs=") + QString::number(size),
+                                    QStringLiteral("count=1"),
+                                    QStringLiteral("conv=notrunc"),
+                                    QStringLiteral("status=none")};
+        }
+        QCOMPARE(QProcess::execute(arguments.takeFirst(), arguments), 0);
+        verify_records(*table, count);
+
+        // A change after it, its journal copied as a crash would leave it.
+        QCOMPARE(table->amend_record(record(QStringLiteral("r3"), QStringLiteral("later"))),
+                 QStringLiteral("r3"));
+        const QString crashed = m_dir->path() + QStringLiteral("/crashed/users");
+        copy_folder(m_folder, crashed);
+        QVERIFY(QFileInfo::exists(crashed + QStringLiteral("/usersdbjournal")));
+        table.reset();
+        for (const QString& folder : {m_folder, crashed}) {
+            zv_table reopened(nullptr, folder, 100, QStringLiteral("u"), enc_plain, false);
+            QCOMPARE(reopened.get_record(QStringLiteral("r3")),
+                     record(QStringLiteral("r3"), QStringLiteral("later")));
+            QCOMPARE(reopened.get_record(QStringLiteral("r1999")),
+                     record(QStringLiteral("r1999"), QStringLiteral("n1999")));
+            QCOMPARE(reopened.zvids().size(), count);
+            QVERIFY(reopened.set_aside_files().isEmpty());
+        }
+    }
+    void keeps_finding_records_when_another_program_changes_the_index_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("looked_up_before");
+        for (const char* change : {"cut to zero", "cut to half", "rewritten in place"}) {
+            for (const bool before : {false, true}) {
+                QTest::newRow(qPrintable(QString::fromLatin1(change) +
+                                         (before ? QStringLiteral(", after a look-up") : QString())))
+                    << QString::fromLatin1(change) << before;
+            }
+        }
     }
 
     void keeps_a_deleted_row_free_across_opening()

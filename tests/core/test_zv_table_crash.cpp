@@ -5,6 +5,7 @@
 #include "zv_string.h"
 #include "zv_table_workload.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QtTest>
@@ -17,6 +18,23 @@ const qint64 k_rows_per_block = 16;
 
 using zv_table_workload::contents;
 using zv_table_workload::describe;
+
+// Starts a writer that changes the table in folder until it is killed; true once it has acknowledged
+// its first change.
+bool start_writer(zv_child_process& writer, const QString& folder)
+{
+    writer.start(QCoreApplication::applicationDirPath() + QStringLiteral("/zv_table_writer"),
+                 {folder, QStringLiteral("0"), QString::number(k_rows_per_block)});
+    if (!writer.waitForStarted()) {
+        return false;
+    }
+    while (!writer.canReadLine()) {
+        if (!writer.waitForReadyRead(20000)) {
+            return false;
+        }
+    }
+    return true;
+}
 
 } // namespace
 
@@ -85,12 +103,7 @@ private slots:
         QTemporaryDir dir;
         const QString folder = dir.path() + QStringLiteral("/db/users");
         zv_child_process writer;
-        writer.start(QCoreApplication::applicationDirPath() + QStringLiteral("/zv_table_writer"),
-                     {folder, QStringLiteral("0"), QString::number(k_rows_per_block)});
-        QVERIFY(writer.waitForStarted());
-        while (!writer.canReadLine()) {
-            QVERIFY(writer.waitForReadyRead(20000));
-        }
+        QVERIFY(start_writer(writer, folder));
         {
             zv_log_watch log;
             zv_table second(nullptr, folder, k_rows_per_block, QStringLiteral("k"), enc_cipher, false);
@@ -103,6 +116,103 @@ private slots:
         QVERIFY(writer.waitForFinished(20000));
         zv_table table(nullptr, folder, k_rows_per_block, QStringLiteral("k"), enc_cipher, false);
         QCOMPARE(table.amend_record(QStringLiteral("<zvid>other</zvid>")), QStringLiteral("other"));
+    }
+
+    // Another program opens the folder again and again while the writer changes it and checkpoints:
+    // each opening reads a state the writer acknowledged, from no earlier than the last change it had
+    // acknowledged before the opening to the one in flight after the reading.
+    void a_second_program_reads_an_acknowledged_state_during_checkpoints()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QStringLiteral("/db/users");
+        zv_child_process writer;
+        QVERIFY(start_writer(writer, folder));
+        qint64 last = -1;
+        const auto read_acknowledged = [&]() {
+            while (writer.canReadLine()) {
+                last = writer.readLine().trimmed().toLongLong();
+            }
+        };
+        read_acknowledged();
+        // What the table holds after changes 0 to applied - 1, brought forward as the opening needs.
+        QMap<QString, QString> state;
+        qint64 applied = 0;
+        const auto advance = [&]() {
+            const zv_table_workload::s_change c = zv_table_workload::change(applied++);
+            if (c.record.isEmpty()) {
+                state.remove(c.zvid);
+            } else {
+                state.insert(c.zvid, c.record);
+            }
+        };
+        int opens = 0;
+        for (QElapsedTimer clock; opens < 40 || (opens < 400 && clock.isValid() && clock.elapsed() < 8000);
+             ++opens) {
+            if (!clock.isValid()) {
+                clock.start();
+            }
+            writer.waitForReadyRead(0);
+            read_acknowledged();
+            const qint64 before = last;
+            QMap<QString, QString> actual;
+            {
+                zv_table reader(nullptr, folder, k_rows_per_block, QStringLiteral("k"), enc_cipher, false);
+                actual = contents(reader);
+            }
+            writer.waitForReadyRead(0);
+            read_acknowledged();
+            while (applied < before + 1) {
+                advance();
+            }
+            bool whole = actual == state;
+            while (!whole && applied < last + 2) {
+                advance();
+                whole = actual == state;
+            }
+            QVERIFY2(whole, qPrintable(QStringLiteral("opening ") + QString::number(opens) +
+                                       QStringLiteral(" after change ") + QString::number(before) +
+                                       QStringLiteral(": ") +
+                                       describe(actual, zv_table_workload::expected(before + 1))));
+        }
+        QVERIFY(last > 200);
+        writer.kill();
+        QVERIFY(writer.waitForFinished(20000));
+    }
+
+    // A writer's checkpoint that holds the files past the reader's wait: the reader opens empty and
+    // says why, rather than read a state half written.
+    void a_second_program_opens_empty_while_the_files_stay_locked()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QStringLiteral("/db/users");
+        zv_child_process writer;
+        QVERIFY(start_writer(writer, folder));
+        zv_child_process holder;
+        // The lock is flock's own (-o): killed, it lets go; the shell ends with the test's end of its input.
+        holder.start(QStringLiteral("flock"),
+                     {QStringLiteral("-x"), QStringLiteral("-o"), folder + QStringLiteral("/usersdblock"),
+                      QStringLiteral("-c"), QStringLiteral("echo held; read line")});
+        QVERIFY(holder.waitForStarted());
+        while (!holder.canReadLine()) {
+            QVERIFY(holder.waitForReadyRead(20000));
+        }
+        zv_table::set_state_wait(200);
+        {
+            zv_log_watch log;
+            zv_table reader(nullptr, folder, k_rows_per_block, QStringLiteral("k"), enc_cipher, false);
+            QVERIFY(
+                log.has(QStringLiteral("Table is being written by another program and could not be read")));
+            QCOMPARE(reader.m_row_count, qint64(0));
+            QVERIFY(reader.zvids().isEmpty());
+        }
+        zv_table::set_state_wait(0);
+        holder.kill();
+        QVERIFY(holder.waitForFinished(20000));
+        // Let go, the files are read whole again.
+        zv_table reader(nullptr, folder, k_rows_per_block, QStringLiteral("k"), enc_cipher, false);
+        QVERIFY(reader.m_row_count > 0);
+        writer.kill();
+        QVERIFY(writer.waitForFinished(20000));
     }
 
     // A power loss keeps what was synced and drops later writes, whole or in part: cut off or left as

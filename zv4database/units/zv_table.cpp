@@ -5,7 +5,7 @@
 #include "zv_string.h"
 #include "zv_table_files.h"
 
-#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -13,6 +13,8 @@
 #include <QVarLengthArray>
 #include <QtEndian>
 
+#include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -24,6 +26,9 @@ using namespace zv_table_files;
 namespace {
 
 const int k_checkpoint_delay_ms = 1000;
+// How long a reader waits for a writer's checkpoint to end before it opens empty.
+const int k_state_wait_ms = 10000;
+int g_state_wait_ms = k_state_wait_ms;
 
 // The table object of this process that has each folder open, by its absolute table path.
 QMutex g_registry_mutex;
@@ -100,10 +105,27 @@ bool parse_index(const QByteArray& bytes, QHash<QString, qint64>& index)
     return quint32(index.size()) == count;
 }
 
-// A hash of a zvid's bytes as the index file holds them (UTF-16, high byte first).
+// A hash of a zvid's bytes as the index file holds them (UTF-16, high byte first), eight bytes a step;
+// it lives in memory only, for the look-ups before the index is built.
 quint64 zvid_hash(const uchar* data, quint32 length)
 {
-    return fingerprint(reinterpret_cast<const char*>(data), qint64(length));
+    const quint64 multiplier = 0x9E3779B97F4A7C15ULL;
+    quint64 hash = 0x2545F4914F6CDD1DULL ^ (quint64(length) * multiplier);
+    quint32 at = 0;
+    for (; at + 8 <= length; at += 8) {
+        quint64 word;
+        memcpy(&word, data + at, 8);
+        hash = (hash ^ word) * multiplier;
+        hash ^= hash >> 29;
+    }
+    if (at < length) {
+        quint64 word = 0;
+        memcpy(&word, data + at, length - at);
+        hash = (hash ^ word) * multiplier;
+        hash ^= hash >> 29;
+    }
+    hash *= multiplier;
+    return hash ^ (hash >> 32);
 }
 
 // For look-ups in an index file found sound: each place holds the high half of a zvid's hash and the
@@ -286,12 +308,31 @@ zv_table::zv_table(QObject* parent, const QString folder, const qint64 rows_per_
                                  "and no change is stored. Path: ") +
                   m_table_path);
     }
-    if (!m_read_only) {
-        remove_crash_leftovers();
+    // The files as one whole: a writer changes several of them only while it holds the state lock, and
+    // a reader reads all of them while it holds the lock shared.
+    m_state_lock_fd = ::open(QFile::encodeName(m_table_path + QLatin1String(lock_suffix)).constData(),
+                             (m_read_only ? O_RDONLY : O_RDWR) | O_CREAT | O_CLOEXEC, 0644);
+    if (m_state_lock_fd < 0) {
+        log_table(QStringLiteral("Table could not open its lock file: ") + m_table_path);
     }
-
-    count_blocks();
-    replay_journal();
+    if (m_read_only) {
+        if (!lock_state_shared()) {
+            // Left empty: a reader that cannot see a whole state reads nothing.
+            log_table(QStringLiteral("Table is being written by another program and could not be read "
+                                     "whole; it opens empty here: ") +
+                      m_table_path);
+            return;
+        }
+        count_blocks();
+        take_snapshot();
+        replay_journal();
+        ::flock(m_state_lock_fd, LOCK_UN);
+    } else {
+        lock_state();
+        count_blocks(true);
+        replay_journal();
+        unlock_state();
+    }
     // What a download left for this folder has served its turn, used or not.
     QMutexLocker lock(&g_registry_mutex);
     const QString prefix = QFileInfo(m_table_path).absoluteFilePath();
@@ -314,6 +355,9 @@ zv_table::~zv_table()
     if (m_lock_fd >= 0) {
         ::close(m_lock_fd);
     }
+    if (m_state_lock_fd >= 0) {
+        ::close(m_state_lock_fd);
+    }
     QMutexLocker lock(&g_registry_mutex);
     const QString key = table_path_of(QFileInfo(m_table_path).path());
     if (g_owners.value(key) == this) {
@@ -332,37 +376,97 @@ void zv_table::let_go()
     }
 }
 
+void zv_table::lock_state()
+{
+    if (m_state_lock_fd >= 0 && m_state_locks++ == 0) {
+        while (::flock(m_state_lock_fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+}
+
+void zv_table::unlock_state()
+{
+    if (m_state_lock_fd >= 0 && m_state_locks > 0 && --m_state_locks == 0) {
+        ::flock(m_state_lock_fd, LOCK_UN);
+    }
+}
+
+bool zv_table::lock_state_shared()
+{
+    if (m_state_lock_fd < 0) {
+        // No lock file to be had (a folder this program may not write): read as it stands.
+        return true;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (::flock(m_state_lock_fd, LOCK_SH | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || waited.elapsed() > g_state_wait_ms) {
+            return false;
+        }
+        ::usleep(2000);
+    }
+    return true;
+}
+
+void zv_table::set_state_wait(int milliseconds)
+{
+    g_state_wait_ms = milliseconds > 0 ? milliseconds : k_state_wait_ms;
+}
+
+// Every block file as it is now: a reader's rows stay those of the state it opened, whatever the
+// writer puts in place after.
+void zv_table::take_snapshot()
+{
+    m_snapshot_taken = true;
+    for (qint64 b = 0; b < m_block_count; ++b) {
+        QByteArray bytes;
+        if (read_whole_file(block_path(b), bytes)) {
+            m_snapshot.emplace(b, bytes);
+        }
+    }
+}
+
+bool zv_table::read_block_file(qint64 block, QByteArray& bytes)
+{
+    if (!m_snapshot_taken) {
+        return read_whole_file(block_path(block), bytes);
+    }
+    const auto it = m_snapshot.find(block);
+    if (it == m_snapshot.end()) {
+        return false;
+    }
+    bytes = it->second;
+    return true;
+}
+
 QString zv_table::block_path(qint64 block) const
 {
     return m_table_path + QString::number(block) + m_extension;
 }
 
-// Files that a write or a download was making when the program stopped.
-void zv_table::remove_crash_leftovers()
-{
-    const QFileInfo info(m_table_path);
-    const QString name = info.fileName();
-    const QDir folder(info.path());
-    const QStringList leftovers =
-        folder.entryList({name + QStringLiteral("*") + QLatin1String(temporary_suffix),
-                          name + QStringLiteral("*") + m_extension + QLatin1String(download_suffix)},
-                         QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& leftover : leftovers) {
-        remove_file(folder.filePath(leftover));
-    }
-}
-
-// The blocks are the files numbered from 0 up to the first gap; one listing of the folder finds them.
-void zv_table::count_blocks()
+// The blocks are the files numbered from 0 up to the first gap; one listing of the folder finds them,
+// and with remove_leftovers the files that a write or a download was making when the program stopped.
+void zv_table::count_blocks(bool remove_leftovers)
 {
     const QFileInfo info(m_table_path);
     const QByteArray prefix = QFile::encodeName(info.fileName());
     const QByteArray extension = QFile::encodeName(m_extension);
+    const QByteArray temporary(temporary_suffix);
+    const QByteArray download = extension + download_suffix;
+    QStringList leftovers;
     std::vector<bool> present;
     if (DIR* folder = ::opendir(QFile::encodeName(info.path()).constData())) {
         while (const dirent* entry = ::readdir(folder)) {
             const char* name = entry->d_name;
             const size_t length = strlen(name);
+            if (remove_leftovers && entry->d_type != DT_DIR && length >= size_t(prefix.size()) &&
+                memcmp(name, prefix.constData(), size_t(prefix.size())) == 0) {
+                const QByteArray whole(name, int(length));
+                if (whole.endsWith(temporary) || whole.endsWith(download)) {
+                    leftovers.append(info.path() + QLatin1Char('/') + QFile::decodeName(whole));
+                    continue;
+                }
+            }
             if (length <= size_t(prefix.size() + extension.size()) ||
                 memcmp(name, prefix.constData(), size_t(prefix.size())) != 0 ||
                 memcmp(name + length - size_t(extension.size()), extension.constData(),
@@ -394,6 +498,9 @@ void zv_table::count_blocks()
             present[size_t(number)] = true;
         }
         ::closedir(folder);
+    }
+    for (const QString& leftover : qAsConst(leftovers)) {
+        remove_file(leftover);
     }
     m_block_count = 0;
     while (size_t(m_block_count) < present.size() && present[size_t(m_block_count)]) {
@@ -439,17 +546,15 @@ bool zv_table::load_index()
     if (!QFileInfo::exists(hash_path)) {
         return true;
     }
-    if (!m_index_file) {
-        m_index_file = std::make_unique<zv_mapped_file>();
-    }
-    if (!m_index_file->map(hash_path)) {
+    // Read, not mapped: another program that cuts the file short or rewrites it while the table is open
+    // changes nothing of what the table checked here.
+    bytes.clear();
+    if (!read_whole_file(hash_path, bytes)) {
         log_table(QStringLiteral("The hash file was found but could not be read: ") + m_table_path);
         return true;
     }
-    bytes = m_index_file->bytes();
     quint32 count = 0;
     if (!index_file_is_sound(bytes, m_row_count, m_free_rows, count)) {
-        m_index_file->unmap();
         if (count > 0) {
             log_table(QStringLiteral("The hash file failed a check of its rows and has been recreated: ") +
                       m_table_path);
@@ -458,8 +563,7 @@ bool zv_table::load_index()
     }
     if (count > 0) {
         m_unparsed_index = bytes;
-    } else {
-        m_index_file->unmap();
+        m_index_scanned = false;
     }
     return true;
 }
@@ -487,9 +591,6 @@ void zv_table::forget_unparsed_index()
 {
     m_unparsed_index = QByteArray();
     std::vector<quint64>().swap(m_index_places);
-    if (m_index_file) {
-        m_index_file->unmap();
-    }
 }
 
 qint64 zv_table::indexed_row(const QString& zvid)
@@ -497,17 +598,37 @@ qint64 zv_table::indexed_row(const QString& zvid)
     if (m_unparsed_index.isNull()) {
         return m_index.value(zvid, -1);
     }
-    if (m_index_places.empty() && !place_index_entries(m_unparsed_index, m_index_places)) {
-        // A zvid named twice: the index is rebuilt.
-        return index().value(zvid, -1);
-    }
     QVarLengthArray<uchar, 128> key(2 * zvid.size());
     for (int i = 0; i < zvid.size(); ++i) {
         qToBigEndian(zvid.at(i).unicode(), key.data() + 2 * i);
     }
     const auto length = quint32(key.size());
-    const quint64 hash = zvid_hash(key.constData(), length);
     const auto* data = reinterpret_cast<const uchar*>(m_unparsed_index.constData());
+    if (m_index_places.empty() && !m_index_scanned) {
+        // The first look-up reads the entries in order, which costs less than placing them all; the
+        // places are made for the next one. A zvid found twice is left to them.
+        m_index_scanned = true;
+        const quint32 count = qFromBigEndian<quint32>(data);
+        qint64 found = -1;
+        bool twice = false;
+        quint32 at = 4;
+        for (quint32 i = 0; i < count; ++i) {
+            const quint32 entry_length = qFromBigEndian<quint32>(data + at);
+            if (entry_length == length && memcmp(data + at + 4, key.constData(), length) == 0) {
+                twice = found >= 0;
+                found = qFromBigEndian<qint64>(data + at + 4 + length);
+            }
+            at += 4 + entry_length + 8;
+        }
+        if (!twice) {
+            return found;
+        }
+    }
+    if (m_index_places.empty() && !place_index_entries(m_unparsed_index, m_index_places)) {
+        // A zvid named twice: the index is rebuilt.
+        return index().value(zvid, -1);
+    }
+    const quint64 hash = zvid_hash(key.constData(), length);
     const size_t mask = m_index_places.size() - 1;
     for (size_t place = size_t(hash) & mask; m_index_places[place] != 0; place = (place + 1) & mask) {
         const quint32 at = quint32(m_index_places[place]);

@@ -41,10 +41,6 @@ enum e_encryption_type
     enc_cipher = 2
 };
 
-namespace zv_table_files {
-class zv_mapped_file;
-}
-
 class zv_table : public QObject
 {
     Q_OBJECT
@@ -88,6 +84,8 @@ public:
     // The size past which the journal is applied at once, not when the event loop is free (256 MB);
     // 0 restores it. For tests.
     static void set_journal_limit(qint64 bytes);
+    // How long a reader waits for another program's checkpoint to end (10 s); 0 restores it. For tests.
+    static void set_state_wait(int milliseconds);
 
     // Files of the folder that could not be read when the table was opened, each kept aside under a
     // new name (the old one + ".damaged-" + the time) and logged.
@@ -132,8 +130,15 @@ private:
     };
 
     QString block_path(qint64 block) const;
-    void count_blocks();
-    void remove_crash_leftovers();
+    // The state lock: held by the writer, nested, while it changes more than one file; shared by a
+    // reader while it reads them (false when a writer held it past the wait).
+    void lock_state();
+    void unlock_state();
+    bool lock_state_shared();
+    void take_snapshot();
+    // A block file's bytes: from the snapshot where this table only reads.
+    bool read_block_file(qint64 block, QByteArray& bytes);
+    void count_blocks(bool remove_leftovers = false);
     bool load_index();
     // The index by zvid, built from the index file's bytes when first needed (and rebuilt from the blocks
     // should the file name a zvid twice).
@@ -209,12 +214,14 @@ private:
     qint64 m_rows_per_block = 1;
     qint64 m_block_number = -1;
     QList<qint64> m_free_rows;
-    // Use index(): until the index is first needed it is the bytes of its file, found sound on opening.
+    // Use index(): until the index is first needed it is the bytes of its file, read and found sound on
+    // opening.
     QHash<QString, qint64> m_index;
     QByteArray m_unparsed_index;
-    std::unique_ptr<zv_table_files::zv_mapped_file> m_index_file;
     // Where each zvid's entry lies in m_unparsed_index, for look-ups before the index is built.
     std::vector<quint64> m_index_places;
+    // The first look-up has read the entries in order.
+    bool m_index_scanned = false;
     e_encryption_type m_encryption_type = enc_cipher;
     bool m_keep_plain_cache = false;
     zv_encrypt m_cipher;
@@ -256,6 +263,12 @@ private:
     bool m_read_only = false;
     bool m_released = false;
     int m_lock_fd = -1;
+    int m_state_lock_fd = -1;
+    int m_state_locks = 0;
+    // What a reader read under the state lock: every block file, and the journal.
+    bool m_snapshot_taken = false;
+    std::unordered_map<qint64, QByteArray> m_snapshot;
+    QByteArray m_journal_snapshot;
     QTimer m_checkpoint_timer;
     std::shared_ptr<s_checkpoint> m_checkpoint;
     // Lets a helper thread reach the table only while it lives.

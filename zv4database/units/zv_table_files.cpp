@@ -9,11 +9,9 @@
 #include <atomic>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -399,55 +397,6 @@ bool make_folder(const QString& folder, QStringList& parents)
     }
     parents.append(parent);
     return true;
-}
-
-zv_mapped_file::~zv_mapped_file()
-{
-    unmap();
-}
-
-bool zv_mapped_file::map(const QString& path)
-{
-    unmap();
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat info;
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size < qint64(INT_MAX);
-    if (ok && info.st_size > 0) {
-        void* data = ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        if (data != MAP_FAILED) {
-            m_data = data;
-            m_size = qint64(info.st_size);
-        } else {
-            // A file system that cannot map files: the bytes are read instead.
-            QFile file;
-            ok = file.open(fd, QIODevice::ReadOnly);
-            m_copy = file.readAll();
-            ok = ok && file.error() == QFileDevice::NoError && m_copy.size() == qint64(info.st_size);
-        }
-    }
-    ::close(fd);
-    return ok;
-}
-
-void zv_mapped_file::unmap()
-{
-    if (m_data) {
-        ::munmap(m_data, size_t(m_size));
-    }
-    m_data = nullptr;
-    m_size = 0;
-    m_copy = QByteArray();
-}
-
-QByteArray zv_mapped_file::bytes() const
-{
-    if (m_data) {
-        return QByteArray::fromRawData(static_cast<const char*>(m_data), int(m_size));
-    }
-    return m_copy.isNull() ? QByteArray("") : m_copy;
 }
 
 bool read_whole_file(const QString& path, QByteArray& bytes)

@@ -39,6 +39,8 @@ const char* const zvid_name = "zvid";
 const char* const index_suffix = "dbhash";
 const char* const free_suffix = "dbunused";
 const char* const journal_suffix = "dbjournal";
+// Locked, never written: the files as one whole (see zv_table).
+const char* const lock_suffix = "dblock";
 // Beside the file it replaces, while it is written; a crash may leave one behind.
 const char* const temporary_suffix = ".zvtmp";
 // What a download leaves beside a block it could not finish.
@@ -48,29 +50,6 @@ const qint64 max_blocks = 1000000;
 const qint64 max_rows_per_block = 1000000;
 
 void log_table(const QString& text);
-
-// A file's bytes mapped for reading, without copying them (read, where the file system cannot map files);
-// unmapped when it goes. The table replaces its files by renaming new ones over them and never shortens
-// them in place, so a mapping keeps the bytes it was made with.
-class zv_mapped_file
-{
-public:
-    zv_mapped_file() = default;
-    ~zv_mapped_file();
-    zv_mapped_file(const zv_mapped_file&) = delete;
-    zv_mapped_file& operator=(const zv_mapped_file&) = delete;
-    // False when the file cannot be opened or mapped.
-    bool map(const QString& path);
-    void unmap();
-    // The bytes as a QByteArray that does not own them: valid while the mapping lasts.
-    QByteArray bytes() const;
-
-private:
-    void* m_data = nullptr;
-    qint64 m_size = 0;
-    // The bytes read, where the file could not be mapped.
-    QByteArray m_copy;
-};
 
 // Every change the table makes to its files goes through the functions below, which tell an observer
 // (a test that records them) of each one once it is done. Paths are as given; fd-based operations are

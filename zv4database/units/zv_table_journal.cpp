@@ -127,8 +127,7 @@ private:
 QByteArray zv_table::index_bytes() const
 {
     if (!m_unparsed_index.isNull()) {
-        // A copy: the checkpoint keeps it past the mapping.
-        return QByteArray(m_unparsed_index.constData(), m_unparsed_index.size());
+        return m_unparsed_index;
     }
     QByteArray bytes;
     qint64 size = 4;
@@ -482,6 +481,9 @@ void zv_table::replay_journal()
             m_checked_rows.resize(size_t(m_row_count), false);
         }
     }
+    if (m_snapshot_taken) {
+        m_journal_snapshot = journal;
+    }
     journal.clear();
 
     if (m_read_only) {
@@ -562,6 +564,7 @@ struct zv_table::s_checkpoint
     bool journal_name = false;
     bool parents = false;
     bool write_index = false;
+    bool state_locked = false;
     QByteArray index;
     QByteArray free_rows;
     quint64 mark = 0;
@@ -872,6 +875,11 @@ void zv_table::checkpoint_step(s_checkpoint& run)
         end_checkpoint(false);
         return;
     }
+    if (!run.state_locked) {
+        // From the first block put in place to the journal's end, a reader waits.
+        run.state_locked = true;
+        lock_state();
+    }
     if (run.step == 1) {
         if (run.journal_name) {
             m_journal_name_synced = true;
@@ -1013,6 +1021,9 @@ void zv_table::finish_journal(const s_checkpoint& run)
 
 void zv_table::end_checkpoint(bool ok)
 {
+    if (m_checkpoint && m_checkpoint->state_locked) {
+        unlock_state();
+    }
     m_checkpoint.reset();
     m_last_checkpoint_ok = ok;
     const bool again = m_checkpoint_again;

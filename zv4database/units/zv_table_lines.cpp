@@ -127,11 +127,12 @@ zv_table::s_block_lines* zv_table::block_lines(qint64 block)
     }
     s_block_lines lines;
     const QString path = block_path(block);
-    if (!QFileInfo::exists(path)) {
+    if (m_snapshot_taken ? m_snapshot.find(block) == m_snapshot.end() && block >= m_block_count
+                         : !QFileInfo::exists(path)) {
         return &m_blocks.emplace(block, lines).first->second;
     }
     QByteArray bytes;
-    if (!read_whole_file(path, bytes)) {
+    if (!read_block_file(block, bytes)) {
         log_table(QStringLiteral("Table read_file asked to read a file that could not be read ") +
                   m_table_path + QString::number(block));
         return nullptr;
@@ -232,7 +233,7 @@ bool zv_table::hold_block_bytes(qint64 block)
         return false;
     }
     QByteArray bytes;
-    if (!read_whole_file(block_path(block), bytes)) {
+    if (!read_block_file(block, bytes)) {
         return false;
     }
     if (const void* zero = std::memchr(bytes.constData(), '\0', size_t(bytes.size()))) {
@@ -257,6 +258,13 @@ bool zv_table::stored_line(qint64 row, QByteArray& bytes)
         if (pending->length == 0) {
             return true;
         }
+        if (m_snapshot_taken) {
+            if (pending->offset + pending->length > m_journal_snapshot.size()) {
+                return false;
+            }
+            bytes = m_journal_snapshot.mid(int(pending->offset), pending->length);
+            return true;
+        }
         return m_journal_fd >= 0 && read_at(m_journal_fd, pending->offset, pending->length, bytes);
     }
     const qint64 block = row / m_rows_per_block;
@@ -279,6 +287,14 @@ bool zv_table::stored_line(qint64 row, QByteArray& bytes)
     }
     if (m_bytes_block == block) {
         bytes = m_block_bytes.mid(int(start), length);
+        return true;
+    }
+    if (m_snapshot_taken) {
+        const auto it = m_snapshot.find(block);
+        if (it == m_snapshot.end() || start + length > it->second.size()) {
+            return false;
+        }
+        bytes = it->second.mid(int(start), length);
         return true;
     }
     const int fd = block_fd(block);

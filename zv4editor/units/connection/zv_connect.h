@@ -247,7 +247,9 @@ private:
     void data_package_stored(bool stored);
     void on_sync_request_being_prepared();
     void send_pack_request();
-    void reset_upload();
+    // Ends the upload under way; reason is what the editor that sent it is told (by default, that the
+    // station stopped answering).
+    void reset_upload(const QString& reason = QString());
 
     // Open requests and their deadlines
     static QByteArray command_word(const QString& msg);
@@ -322,6 +324,7 @@ private:
     qint64 m_bytes_queued = 0;     // bytes handed to the current socket
     qint64 m_bytes_written = 0;    // and written out by it
     int m_part_retries = 0;        // acknowledgements of the current upload part lost
+    QString m_upload_refusal;      // the station's first reason for refusing the current part
     bool m_arriving_known = false; // whether the reply still arriving has been read ahead
     e_ed_call m_arriving_call = ed_empty;
     QByteArray m_answered_command;            // the request that the reply being handled answers

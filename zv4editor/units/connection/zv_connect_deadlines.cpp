@@ -293,6 +293,13 @@ void zv_connect::upload_part_lost(const QString& log_text)
     log_warning(log_text);
     drop_open_requests(zv_protocol::upload_part_command);
     if (++m_part_retries >= zv_protocol::upload_retries) {
+        if (!m_upload_refusal.isEmpty()) {
+            log_warning("An upload was refused: the station answered a part with an error every time.");
+            const QString reason = text("upload_refused_warning") + m_upload_refusal + " - " + address();
+            reset_upload(reason);
+            emit warning_message(name() + " - " + reason);
+            return;
+        }
         log_warning("An upload broke off: the station did not acknowledge a part.");
         reset_upload();
         emit warning_message(name() + " - " + text("upload_failed_warning") + address());

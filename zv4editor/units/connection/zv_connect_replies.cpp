@@ -727,8 +727,12 @@ void zv_connect::on_error(zv_string& reply)
     } else {
         log_warning("The station replied with an error.");
         emit warning_message(message);
-        if (m_answered_command == zv_protocol::upload_part_command)
+        if (m_answered_command == zv_protocol::upload_part_command && m_upload_part >= 0) {
+            // Should the part be refused every time, the upload ends as refused, for the first reason.
+            if (m_upload_refusal.isEmpty())
+                m_upload_refusal = reply.get_string("explanation");
             upload_part_lost("The station answered an upload part with an error.");
+        }
     }
 }
 
@@ -771,6 +775,7 @@ void zv_connect::on_part_received(zv_string& reply)
     }
     drop_open_requests(zv_protocol::upload_part_command);
     m_part_retries = 0;
+    m_upload_refusal.clear();
     m_upload_part = int(part) + 1;
     emit upload_change(m_upload_part);
     if (m_upload_part >= zv_protocol::upload_parts) {

@@ -221,14 +221,15 @@ void zv_connect::end_connection()
     }
 }
 
-void zv_connect::reset_upload()
+void zv_connect::reset_upload(const QString& reason)
 {
     if (m_upload_part < 0)
         return;
     // The editor that sent it ends its run and says why.
-    emit upload_refused(text("upload_failed_warning") + address());
+    emit upload_refused(reason.isEmpty() ? text("upload_failed_warning") + address() : reason);
     m_upload_part = -1;
     m_part_retries = 0;
+    m_upload_refusal.clear();
     for (QString& part : m_upload_parts)
         part.clear();
     drop_open_requests(zv_protocol::upload_part_command);
