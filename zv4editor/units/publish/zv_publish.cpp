@@ -338,12 +338,14 @@ void zv_publish::start_build_run()
 
     if (!m_build.local_server) {
         auto* server = new zv_server(this);
-        if (!server->listen(QHostAddress::LocalHost, m_build.port)) {
+        if (!server->listen_loopback(m_build.port)) {
             server->deleteLater();
             m_host->publish_message(texts().get_string(QStringLiteral("publish.already_in_progress_2")));
             return;
         }
         server->m_wait_for_end = false;
+        server->m_connection_cap = max_connections;
+        server->m_refusal = reply_head(503, QByteArray(), 0, false);
         m_build.local_server = server;
         m_sweep.start();
     }

@@ -142,7 +142,8 @@ QByteArray zv_publish::reply_head(int status, const QByteArray& type, int length
                                                 {411, "Length Required"},
                                                 {413, "Payload Too Large"},
                                                 {431, "Request Header Fields Too Large"},
-                                                {501, "Not Implemented"}};
+                                                {501, "Not Implemented"},
+                                                {503, "Service Unavailable"}};
     QByteArray head =
         "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasons.value(status) + "\r\nDate: " +
         QLocale::c()
