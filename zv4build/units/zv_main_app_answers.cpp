@@ -3,7 +3,6 @@
 #include "zv_build_text.h"
 #include "zv_main_app.h"
 #include "zv_marking_format.h"
-#include "zv_marks_array.h"
 
 #include <QSize>
 
@@ -26,52 +25,32 @@ struct s_answers
 {
     QStringList texts;
     QStringList marks;
-    int best_place = 0;
+    int best_place = 0; // the best answer's place among the answers read, from 1; 0 for none
     QString best_text;
 };
 
-// The accepted answers of a field with their marks, each as typed; the best is the first with the
-// highest mark above the given floor.
+// The accepted answers of a menu or field with their marks, each as typed. An entry without an answer
+// text or a mark adds nothing. A mark that is not a base-10 integer is written as 0: the marks go into
+// the player script as number literals, where any other text would be an expression. The best is the
+// first with the highest mark above the given floor.
 s_answers read_answers(const zv_build_record& data, long long floor)
 {
     s_answers answers;
     long long best = floor;
-    int place = 0;
     for (const QString& entry : data.get_clean_list(QStringLiteral("marks_array"), QStringLiteral("<z6v>"))) {
-        ++place;
         const QStringList parts = entry.split(QLatin1String("<q3m>"), Qt::SkipEmptyParts);
         if (parts.size() < 2) {
             continue;
         }
         const QString answer = zv_string::typed_text(parts.at(0));
         answers.texts.append(answer);
-        // Written as the marking engine reads it, so that the script gets a number literal.
-        answers.marks.append(number(parts.at(1).toInt()));
         bool ok = false;
         const long long mark = parts.at(1).toLongLong(&ok, 10);
+        answers.marks.append(number(ok ? mark : 0));
         if (ok && mark > best) {
             best = mark;
-            answers.best_place = place;
-            answers.best_text = answer;
-        }
-    }
-    return answers;
-}
-
-// A menu's entries as the editor's drop-down lists them (the one reader: answers as typed, blank ones
-// dropped, marks in whole hundredths), so that a choice has the same place in the published page.
-s_answers read_menu_answers(const zv_build_record& data, long long floor)
-{
-    s_answers answers;
-    long long best = floor;
-    for (const zv_marks_array::s_answer_entry& entry :
-         zv_marks_array::read_entries(data.get_string(QStringLiteral("marks_array")), true)) {
-        answers.texts.append(entry.answer);
-        answers.marks.append(number(entry.mark));
-        if (entry.mark > best) {
-            best = entry.mark;
             answers.best_place = int(answers.texts.size());
-            answers.best_text = entry.answer;
+            answers.best_text = answer;
         }
     }
     return answers;
@@ -114,14 +93,8 @@ void zv_main_app::add_results_entry(s_screen_build& screen, const QString& id, c
         pairs.append({QStringLiteral("__options__"), *options});
     }
     pairs.append({QStringLiteral("__num__"), number(element_number)});
-    // Each line names its question: the linked text, else the screen's title (the text heading its
-    // results, else the screen's name).
-    QString question = text ? *text : screen.text_by_id.value(link);
-    if (question.isEmpty() && !text && !screen.results_text_list.isEmpty())
-        question = screen.text_by_id.value(screen.results_text_list.first());
-    if (question.isEmpty() && !text)
-        question = screen.screen_data.get_string(QStringLiteral("screen_id"));
-    pairs.append({QStringLiteral("__text__"), question});
+    // The linked text object's text; empty when the link names none of the screen.
+    pairs.append({QStringLiteral("__text__"), text ? *text : screen.text_by_id.value(link)});
     add_screen_id(pairs, screen);
     zv_build_text::replace_in_order(entry, pairs);
     if (place < 0) {
@@ -187,7 +160,7 @@ void zv_main_app::write_menu(s_screen_build& screen, const QString& id, const zv
     const int element_number = screen.screen_element_types.size();
 
     const QString not_selected = number(data.get_int(QStringLiteral("mark_if_not_selected")));
-    const s_answers answers = read_menu_answers(data, data.get_int(QStringLiteral("mark_if_not_selected")));
+    const s_answers answers = read_answers(data, data.get_int(QStringLiteral("mark_if_not_selected")));
     QStringList choices = QStringList{QStringLiteral(" ")} + answers.texts;
     const QStringList marks = QStringList{not_selected} + answers.marks;
     QStringList script_choices = choices;

@@ -540,5 +540,19 @@ QString zv_publish::result_page(QString end_page)
             page.replace(QStringLiteral("__") + QLatin1String(key) + QStringLiteral("__"), text(key));
     }
     zv_result_page::put_result_texts(page, texts());
+    // An answer line that no question text names begins with its screen's heading, as text.
+    static const QString name_lines = QStringLiteral(
+        "<script>document.querySelectorAll('.zv_screen_result').forEach(function (section) {\n"
+        "    var heading = section.querySelector('h3');\n"
+        "    if (!heading) return;\n"
+        "    section.querySelectorAll('.zv_answer').forEach(function (line) {\n"
+        "        var first = line.firstChild;\n"
+        "        if (first && first.nodeType === 3 && /^\\s/.test(first.data))\n"
+        "            line.insertBefore(document.createTextNode(heading.textContent.trim()), first);\n"
+        "    });\n"
+        "});</script>\n");
+    const int body_end = page.lastIndexOf(QLatin1String("</body>"));
+    if (body_end >= 0)
+        page.insert(body_end, name_lines);
     return page;
 }
