@@ -620,7 +620,7 @@ const options = [
 
 // An exported folder has no server: the control page marks the attempt itself and shows the result
 // with the pass rule's description.
-async function sit_export(browser, url, grab = '') {
+async function sit_export(browser, url, grab = '', drag = false) {
     const { context, page, problems, control } = await begin(browser, url, 'Evening');
     let screen = await wait_for_page(page, '/q0.html');
     if (grab) {
@@ -629,13 +629,28 @@ async function sit_export(browser, url, grab = '') {
     await attempts[0].first(screen, page);
     await control.locator('#zv_forward').click();
     screen = await wait_for_page(page, '/q1.html');
+    if (drag) {
+        await attempts[0].second(screen, page);
+    }
     await control.locator('#zv_finish').click();
     await control.locator('#zv_finish_yes').click();
     await screen.locator('.zv_local_result').waitFor();
     const text = await screen.locator('.zv_local_result').innerText();
+    const title = await page.evaluate(() => document.title);
     await context.close();
-    return { text, problems };
+    return { text, problems, title };
 }
+
+// An export whose name holds double quotes, whose only pass rule is a category's (the drag screen's at
+// least 50 %) and whose first level's description is typed markup, stored as the editor stores it.
+const typed_description = '<b>bold</b> &amp;';
+const quoted_name = '"dq" check';
+const export_texts_changes = [
+    ['<name>Browser check</name>', '<name>' + quoted_name + '</name>'],
+    ['<rule_list>r1</rule_list><r1><cat>0</cat>', '<rule_list>r1</rule_list><r1><cat>k1</cat>'],
+    ['<result_description>Not yet passed</result_description>', '<result_description>' +
+        typed_description.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;') + '</result_description>'],
+];
 
 // The first screen allows one selection and the drag screen one placed card: as the editor's preview
 // does, a new selection takes back the oldest one.
@@ -774,6 +789,23 @@ async function sit_all(name, servers) {
                 return text.replace(/\n+/g, ' | ');
             });
         }
+        // The pages' own pass text is the marking engine's: the first level when no rule holds, a
+        // category's rule over that category's screens; typed texts shown as typed.
+        const texts = servers.exported_texts;
+        const texts_opened = pathToFileURL(path.join(texts.folder, 'index.html')).href;
+        for (const [how, url] of [['served', texts.url], ['opened from its folder', texts_opened]]) {
+            failures += await check(name + ', export ' + how + ' gives the pass text and title as typed', async () => {
+                const missed = await sit_export(browser, url);
+                assert.deepStrictEqual(missed.problems, [], 'no script errors');
+                assert(missed.text.split('\n').includes(typed_description),
+                    'no rule holds: the first level, as typed: ' + missed.text);
+                assert.strictEqual(missed.title, quoted_name, 'the page title keeps the name\'s quotes');
+                const placed = await sit_export(browser, url, '', true);
+                assert.deepStrictEqual(placed.problems, [], 'no script errors');
+                assert(placed.text.includes('Passed'), 'the category\'s rule holds: ' + placed.text);
+                return missed.text.replace(/\n+/g, ' | ') + ' then ' + placed.text.replace(/\n+/g, ' | ');
+            });
+        }
     } finally {
         await browser.close();
     }
@@ -804,9 +836,11 @@ async function main() {
     fs.mkdirSync(out, { recursive: true });
     const exported_folder = path.join(out, 'exported');
     fs.rmSync(exported_folder, { recursive: true, force: true });
+    fs.rmSync(path.join(out, 'exported_texts'), { recursive: true, force: true });
     const clip = await serve_clip();
     const servers = {
         exported: await start_server(7, [['__export_to__', exported_folder]]),
+        exported_texts: await start_server(7, [['__export_to__', path.join(out, 'exported_texts')]].concat(export_texts_changes)),
         exam: await start_server(3),
         limited: await start_server(3, limits_changes),
     };

@@ -199,6 +199,8 @@ async function authored(browser) {
                 assert.deepStrictEqual(problems, [], 'no script errors');
                 assert(!text.includes('__'), 'no marker is left: ' + text);
                 assert(text.includes('Score: ' + attempt.score + ' out of 4.00'), 'the pages\' own marking: ' + text);
+                // The pass text the preview gives: the authored rules are the category's.
+                assert(text.split('\n').includes(attempt.description), 'the pass text ' + attempt.description + ': ' + text);
                 return text.replace(/\n/g, ' ');
             });
         }
