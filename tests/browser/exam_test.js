@@ -491,7 +491,7 @@ const options = [
         await control.locator('#zv_forward').click();
         const second = await wait_for_page(page, '/q1.html');
         await second.locator('#zv2d_tick').waitFor({ state: 'visible' });
-        assert.strictEqual(await second.locator('#zv2d').getAttribute('aria-label'), 'target 2', 'the card lies where it was dropped');
+        assert.strictEqual(await second.locator('#zv2d').getAttribute('aria-label'), 'Paris: France', 'the card lies where it was dropped');
         assert.deepStrictEqual(await second.evaluate(marks_off_answers), [], 'its marks stand by it there');
         assert((await control.locator('#zv_finish').getAttribute('class')).includes('zv_off'), 'nothing to finish');
         await context.close();
@@ -618,6 +618,57 @@ const options = [
     }],
 ];
 
+// The names of a frame's answers in Chromium's own accessibility tree, as "role name" in page order.
+async function answer_names(page, frame_name) {
+    const cdp = await page.context().newCDPSession(page);
+    const { frameTree } = await cdp.send('Page.getFrameTree');
+    const frame = (frameTree.childFrames || []).find((child) => child.frame.name === frame_name);
+    const { nodes } = await cdp.send('Accessibility.getFullAXTree', { frameId: frame.frame.id });
+    await cdp.detach();
+    const roles = ['checkbox', 'radiogroup', 'radio', 'combobox', 'textbox', 'button'];
+    return nodes.filter((node) => !node.ignored && node.role && roles.includes(node.role.value))
+        .map((node) => node.role.value + ' ' + (node.name ? node.name.value : ''));
+}
+
+// The names once they are the expected ones (the player wires a page after it has loaded), or the last
+// read after ten seconds.
+async function settled_names(page, expected) {
+    let names = [];
+    for (let tries = 0; tries < 100; ++tries) {
+        names = await answer_names(page, 'zv_screen_frame');
+        if (JSON.stringify(names) === JSON.stringify(expected)) {
+            break;
+        }
+        await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    return names;
+}
+
+// Each answer is named by its question's text (the screen's title where it has none), the true/false
+// halves within their named group, a drag card by its words and then by the target it stands on.
+async function sit_named(browser, url) {
+    const { context, page, problems } = await watched_page(browser);
+    await page.goto(url + '?fresh');
+    const { control } = await frames(page);
+    const screen = await wait_for_page(page, '/p0.html');
+    const prep = ['combobox Your group', 'button Your group'];
+    assert.deepStrictEqual(await settled_names(page, prep), prep);
+    await screen.locator('#zv0m').selectOption({ label: 'Morning' });
+    await screen.locator('.zv_start_button').click();
+    await wait_for_page(page, '/q0.html');
+    const first = ['checkbox Tick this box.', 'checkbox Click the area on the left.',
+        'radiogroup Water boils at 100 degrees at sea level.', 'combobox The colour of a clear sky:',
+        'textbox The capital of France:', 'textbox A whole number from 5 to 10:', 'radio true', 'radio false'];
+    assert.deepStrictEqual(await settled_names(page, first), first);
+    await control.locator('#zv_forward').click();
+    const drag = await wait_for_page(page, '/q1.html');
+    assert.deepStrictEqual(await settled_names(page, ['button Paris']), ['button Paris']);
+    await drag_to(page, drag, 'zv2d', 510, 315);
+    const placed = await settled_names(page, ['button Paris: France']);
+    await context.close();
+    return { problems, placed };
+}
+
 // An exported folder has no server: the control page marks the attempt itself and shows the result
 // with the pass rule's description.
 async function sit_export(browser, url, grab = '', drag = false) {
@@ -683,14 +734,14 @@ async function sit_limits(browser, url) {
     screen = await wait_for_page(page, '/q1.html');
     await drag_to(page, screen, 'zv2d', 510, 315);
     await drag_to(page, screen, 'zv2e', 510, 135);
-    assert.strictEqual(await screen.locator('#zv2d').getAttribute('aria-label'), 'not placed', 'the first card goes home');
-    assert.strictEqual(await screen.locator('#zv2e').getAttribute('aria-label'), 'target 1', 'the second stays');
+    assert.strictEqual(await screen.locator('#zv2d').getAttribute('aria-label'), 'Paris', 'the first card goes home');
+    assert.strictEqual(await screen.locator('#zv2e').getAttribute('aria-label'), 'Madrid: Spain', 'the second stays');
     // Show answer places the cards that gain the most, no more than the limit.
     await control.locator('#zv_show_answer').click();
     screen = await wait_for_page(page, '/q1.html');
     await screen.locator('#zv2d_tick').waitFor({ state: 'visible' });
     const placed = await screen.evaluate(() => ['zv2d', 'zv2e'].map((id) => document.getElementById(id).getAttribute('aria-label')));
-    assert.deepStrictEqual(placed, ['target 2', 'not placed'], 'one card placed by show answer');
+    assert.deepStrictEqual(placed, ['Paris: France', 'Madrid'], 'one card placed by show answer');
     assert.deepStrictEqual(await screen.evaluate(marks_off_answers), [], 'its marks stand by it where it lies');
     await control.locator('#zv_finish').click();
     await control.locator('#zv_finish_yes').click();
@@ -773,6 +824,13 @@ async function sit_all(name, servers) {
             failures += await check(name + ', ' + label, async () => {
                 const problems = await sitting(browser, servers[label]);
                 assert.deepStrictEqual(problems, [], 'no script errors and no missing files');
+            });
+        }
+        if (name === 'chromium') {
+            failures += await check(name + ', every answer has a name a screen reader can say', async () => {
+                const { problems, placed } = await sit_named(browser, servers.exam.url);
+                assert.deepStrictEqual(problems, [], 'no script errors');
+                assert.deepStrictEqual(placed, ['button Paris: France'], 'the card on its target');
             });
         }
         // Served, and opened from its folder on the disk, where each page is an origin of its own.

@@ -79,7 +79,56 @@ void add_element_entries(s_screen_build& screen, const QString& page_id, zv_mark
     screen.screen_marks.append(marks);
 }
 
+// A typed text as an attribute value; "_" is written as a reference so that no placeholder of a later
+// fill can match in it.
+QString attribute_text(const QString& typed)
+{
+    return typed.simplified().toHtmlEscaped().replace(QLatin1Char('_'), QLatin1String("&#95;"));
+}
+
+// A drag card is named by its own words; the player adds the name of the target it stands on, from the
+// names listed in the order of its targets.
+QString drag_label(const s_screen_build& screen, const zv_build_record& data)
+{
+    QStringList names;
+    for (const QString& part : data.get_gap_list(QStringLiteral("marks_array"), QStringLiteral("<z6v>"))) {
+        const zv_string record(part);
+        if (record.get_int(QStringLiteral("tg"), 2) != 2) {
+            names.append(QString());
+            continue;
+        }
+        const QString target = record.get_string(QStringLiteral("sid"));
+        for (const QStringList& shape : screen.shape_list) {
+            if (shape.size() >= 5 && shape.at(0) == target) {
+                names.append(shape.size() == 6 ? attribute_text(zv_string::typed_text(shape.at(5)))
+                                               : QString());
+                break;
+            }
+        }
+    }
+    return QStringLiteral("aria-label=\"") +
+           attribute_text(
+               zv_string::typed_text(zv_build_text::zvml_runs(data.get_string(QStringLiteral("zvml"))))) +
+           QStringLiteral("\" data-targets=\"") + names.join(QLatin1String("&#10;")) + QLatin1Char('"');
+}
+
 } // namespace
+
+QString zv_main_app::name_attributes(const s_screen_build& screen, const zv_build_record& data) const
+{
+    const QString link = element_id(data.get_string(QStringLiteral("text_link")));
+    if (screen.text_by_id.contains(link)) {
+        return QStringLiteral("aria-labelledby=\"") + link + QLatin1Char('"');
+    }
+    for (const QString& title : screen.results_text_list) {
+        if (screen.text_by_id.contains(title)) {
+            return QStringLiteral("aria-labelledby=\"") + title + QLatin1Char('"');
+        }
+    }
+    return QStringLiteral("aria-label=\"") +
+           attribute_text(zv_string::typed_text(screen.screen_data.get_string(QStringLiteral("screen_id")))) +
+           QLatin1Char('"');
+}
 
 void zv_main_app::add_results_entry(s_screen_build& screen, const QString& id, const zv_build_record& data,
                                     const QString& entry_name, int element_number,
@@ -178,6 +227,7 @@ void zv_main_app::write_menu(s_screen_build& screen, const QString& id, const zv
                   QStringLiteral("<option>") + shown_choices.join(QStringLiteral("</option>\n<option>")) +
                       QStringLiteral("</option>")});
     zv_build_text::replace_in_order(html, pairs);
+    html.replace(QLatin1String("__label__"), name_attributes(screen, data));
     screen.element_html = html;
     screen.screen_inner_html += html;
     add_results_entry(screen, id, data,
@@ -219,6 +269,7 @@ void zv_main_app::write_field(s_screen_build& screen, const QString& id, const z
          {QStringLiteral("__top__"), number(top)},
          {QStringLiteral("__z_index__"), number(bounded_int(data, QStringLiteral("layer"), 1))}},
         quint64(1) << 1);
+    html.replace(QLatin1String("__label__"), name_attributes(screen, data));
     screen.element_html = html;
     screen.screen_inner_html += html;
     const int element_number = screen.screen_elements.size();
@@ -285,6 +336,7 @@ void zv_main_app::write_drag(s_screen_build& screen, const QString& id, const zv
               {QStringLiteral("__left__"), number(left)},
               {QStringLiteral("__top__"), number(top)}};
     zv_build_text::replace_in_order(html, pairs);
+    html.replace(QLatin1String("__label__"), drag_label(screen, data));
     screen.element_html = html;
     screen.screen_inner_html += html;
 
@@ -347,6 +399,7 @@ void zv_main_app::write_true_false(s_screen_build& screen, const QString& id, co
               {QStringLiteral("__button_half_width__"), number(width / 2)},
               {QStringLiteral("__z_index__"), number(bounded_int(data, QStringLiteral("layer"), 1))}};
     zv_build_text::replace_in_order(html, pairs);
+    html.replace(QLatin1String("__label__"), name_attributes(screen, data));
     screen.element_html = html;
     screen.screen_inner_html += html;
     add_results_entry(screen, id, data, QStringLiteral("tf_button"), screen.screen_element_types.size(),
@@ -384,6 +437,7 @@ void zv_main_app::write_button(s_screen_build& screen, const QString& id, const 
               {QStringLiteral("__top__"), number(top)},
               {QStringLiteral("__z_index__"), number(bounded_int(data, QStringLiteral("layer"), 1))}};
     zv_build_text::replace_in_order(html, pairs);
+    html.replace(QLatin1String("__label__"), name_attributes(screen, data));
     screen.element_html = html;
     screen.screen_inner_html += html;
     add_select_element(screen, id, id, zv_marking::button, data);
@@ -428,6 +482,7 @@ void zv_main_app::write_hotspot(s_screen_build& screen, const QString& id, const
     pairs += {{QStringLiteral("__id__"), page_id},
               {QStringLiteral("__z_index__"), number(bounded_int(data, QStringLiteral("layer"), 1))}};
     zv_build_text::replace_in_order(html, pairs);
+    html.replace(QLatin1String("__label__"), name_attributes(screen, data));
     screen.element_html = html;
     screen.screen_inner_html += html;
     add_select_element(screen, id, page_id, zv_marking::hotspot, data);
@@ -452,6 +507,7 @@ void zv_main_app::write_start_button(s_screen_build& screen, const QString& id, 
           number(bounded_int(m_style_settings, QStringLiteral("start_button.height"), 100))},
          {QStringLiteral("__left__"), number(bounded_int(data, QStringLiteral("position.left"), 100))},
          {QStringLiteral("__top__"), number(bounded_int(data, QStringLiteral("position.top"), 100))}});
+    html.replace(QLatin1String("__label__"), name_attributes(screen, data));
     screen.element_html = html;
     screen.screen_inner_html += html;
 }
