@@ -692,6 +692,52 @@ async function sit_export(browser, url, grab = '', drag = false) {
     return { text, problems, title };
 }
 
+// An exported attempt reloaded on its second screen takes up where it was, with its answers, in the
+// screens the attempt chose.
+async function sit_export_reloaded(browser, url) {
+    const { context, page, problems, control, screen } = await begin(browser, url, 'Evening');
+    await attempts[0].first(screen, page);
+    await control.locator('#zv_forward').click();
+    await wait_for_page(page, '/q1.html');
+    const screens = await control.evaluate(() => zv.screens.join(','));
+    await page.goto(url);
+    const again = await frames(page);
+    await wait_for_page(page, '/q1.html');
+    assert.strictEqual(await again.control.evaluate(() => zv.screens.join(',')), screens, 'the attempt\'s screens');
+    await again.control.locator('#zv_back').click();
+    const first = await wait_for_page(page, '/q0.html');
+    assert.strictEqual(await first.locator('#zv1b').getAttribute('aria-checked'), 'true', 'the selection is back');
+    assert.strictEqual(await first.locator('#zv1f').inputValue(), 'Paris', 'the typed answer is back');
+    await again.control.locator('#zv_forward').click();
+    const second = await wait_for_page(page, '/q1.html');
+    await again.control.locator('#zv_finish').click();
+    await again.control.locator('#zv_finish_yes').click();
+    await second.locator('.zv_local_result').waitFor();
+    const text = await second.locator('.zv_local_result').innerText();
+    await context.close();
+    return { text, problems };
+}
+
+// Where the browser keeps nothing for the page, leaving an unfinished attempt asks first.
+async function sit_export_unkept(browser, url) {
+    const blocked = () => Object.defineProperty(window, 'sessionStorage', {
+        get() { throw new DOMException('blocked', 'SecurityError'); } });
+    const { context, page, problems, control, screen } = await begin(browser, url, 'Evening', '/q0.html', blocked);
+    await attempts[0].first(screen, page);
+    await control.locator('#zv_forward').click();
+    await wait_for_page(page, '/q1.html');
+    const asked = [];
+    page.on('dialog', (dialog) => {
+        asked.push(dialog.type());
+        dialog.dismiss();
+    });
+    await page.goto(url).catch(() => {});
+    await until(() => asked.length > 0, 'the leave question');
+    const kept = await control.evaluate(() => zv.position);
+    await context.close();
+    return { asked, kept, problems };
+}
+
 // An export whose name holds double quotes, whose only pass rule is a category's (the drag screen's at
 // least 50 %) and whose first level's description is typed markup, stored as the editor stores it.
 const typed_description = '<b>bold</b> &amp;';
@@ -845,6 +891,22 @@ async function sit_all(name, servers) {
                 assert(text.includes('69%') && text.includes('Passed'), 'the pass rule describes 69%: ' + text);
                 assert.strictEqual(exported.finals.length, before, 'nothing was posted');
                 return text.replace(/\n+/g, ' | ');
+            });
+        }
+        for (const [how, url] of [['served', exported.url], ['opened from its folder', opened]]) {
+            failures += await check(name + ', export ' + how + ' reloaded on its second screen goes on', async () => {
+                const { text, problems } = await sit_export_reloaded(browser, url);
+                assert.deepStrictEqual(problems, [], 'no script errors');
+                assert(text.includes('4.50 out of 6.50'), 'the answers before the reload count: ' + text);
+                return text.replace(/\n+/g, ' | ');
+            });
+        }
+        if (name === 'chromium') {
+            failures += await check(name + ', export without storage asks before a reload loses the attempt', async () => {
+                const { asked, kept, problems } = await sit_export_unkept(browser, exported.url);
+                assert.deepStrictEqual(problems, [], 'no script errors');
+                assert.deepStrictEqual(asked, ['beforeunload'], 'the page\'s leave question');
+                assert.strictEqual(kept, 1, 'staying keeps the attempt where it was');
             });
         }
         // The pages' own pass text is the marking engine's: the first level when no rule holds, a
