@@ -258,6 +258,10 @@ void zv_publish::answer_request(connection_handler* connection, const s_request&
     if (path == QLatin1String("/index.html")) {
         if (try_again) {
             body = try_again_page(QString::fromUtf8(body)).toUtf8();
+        } else if (m_individual_result.internal_exam_status == 1 &&
+                   !m_individual_result.screen_number_list.isEmpty()) {
+            // A reload of the running attempt keeps its screens; the page takes its answers up again.
+            body.replace("__screen_number_list__", m_individual_result.screen_number_list.toUtf8());
         } else {
             const QString list = start_attempt();
             if (!list.isNull())
