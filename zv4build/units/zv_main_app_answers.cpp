@@ -118,11 +118,11 @@ QString zv_main_app::name_attributes(const s_screen_build& screen, const zv_buil
 {
     const QString link = element_id(data.get_string(QStringLiteral("text_link")));
     if (screen.text_by_id.contains(link)) {
-        return QStringLiteral("aria-labelledby=\"") + link + QLatin1Char('"');
+        return QStringLiteral("aria-labelledby=\"") + attribute_text(link) + QLatin1Char('"');
     }
     for (const QString& title : screen.results_text_list) {
         if (screen.text_by_id.contains(title)) {
-            return QStringLiteral("aria-labelledby=\"") + title + QLatin1Char('"');
+            return QStringLiteral("aria-labelledby=\"") + attribute_text(title) + QLatin1Char('"');
         }
     }
     return QStringLiteral("aria-label=\"") +
