@@ -3,6 +3,7 @@
 #include "zv_build_text.h"
 #include "zv_main_app.h"
 #include "zv_marking_format.h"
+#include "zv_marks_array.h"
 
 #include <QSize>
 
@@ -29,7 +30,7 @@ struct s_answers
     QString best_text;
 };
 
-// The accepted answers of a menu or field with their marks, each as typed. An entry without an answer
+// The accepted answers of a field with their marks, each as typed. An entry without an answer
 // text or a mark adds nothing. A mark that is not a base-10 integer is written as 0: the marks go into
 // the player script as number literals, where any other text would be an expression. The best is the
 // first with the highest mark above the given floor.
@@ -51,6 +52,26 @@ s_answers read_answers(const zv_build_record& data, long long floor)
             best = mark;
             answers.best_place = int(answers.texts.size());
             answers.best_text = answer;
+        }
+    }
+    return answers;
+}
+
+// A menu's entries as the editor's drop-down lists them (the one reader: answers as typed, blank ones
+// and those without a mark dropped, marks in whole hundredths), so that a choice has the same place in
+// the published page as in the editor's preview.
+s_answers read_menu_answers(const zv_build_record& data, long long floor)
+{
+    s_answers answers;
+    long long best = floor;
+    for (const zv_marks_array::s_answer_entry& entry :
+         zv_marks_array::read_entries(data.get_string(QStringLiteral("marks_array")), true)) {
+        answers.texts.append(entry.answer);
+        answers.marks.append(number(entry.mark));
+        if (entry.mark > best) {
+            best = entry.mark;
+            answers.best_place = int(answers.texts.size());
+            answers.best_text = entry.answer;
         }
     }
     return answers;
@@ -209,7 +230,7 @@ void zv_main_app::write_menu(s_screen_build& screen, const QString& id, const zv
     const int element_number = screen.screen_element_types.size();
 
     const QString not_selected = number(data.get_int(QStringLiteral("mark_if_not_selected")));
-    const s_answers answers = read_answers(data, data.get_int(QStringLiteral("mark_if_not_selected")));
+    const s_answers answers = read_menu_answers(data, data.get_int(QStringLiteral("mark_if_not_selected")));
     QStringList choices = QStringList{QStringLiteral(" ")} + answers.texts;
     const QStringList marks = QStringList{not_selected} + answers.marks;
     QStringList script_choices = choices;
