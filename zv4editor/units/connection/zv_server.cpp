@@ -18,8 +18,10 @@
 #endif
 
 namespace {
-// A burst smaller than this leaves too little behind to be worth handing back.
+// A burst smaller than this leaves too little behind to be worth handing back; it is over once no more
+// connections stay than a browser keeps open.
 constexpr int trim_after_peak = 64;
+constexpr int burst_over_at = 8;
 } // namespace
 
 zv_server::zv_server(QObject* parent)
@@ -95,11 +97,11 @@ void zv_server::take_connection(QTcpSocket* socket)
 
 void zv_server::connection_gone()
 {
-    if (--m_live > 0 || m_peak < trim_after_peak)
+    if (--m_live > burst_over_at || m_peak < trim_after_peak)
         return;
-    m_peak = 0;
-    // The heap keeps what a burst of connections took; once the last of them and its socket are
-    // gone, the free pages go back to the system.
+    m_peak = m_live;
+    // The heap keeps what a burst of connections took; once the burst and its sockets are gone, the
+    // free pages go back to the system.
     QTimer::singleShot(0, this, []() {
 #if defined(__GLIBC__)
         malloc_trim(0);
