@@ -8,7 +8,8 @@
 // page served from memory over loopback, one request after another on a kept connection, beside a plain
 // static server answering the same bytes (the anchor); and the largest form an attempt may post, taken
 // and answered by the editor's server on its main thread (bound: 200 ms), beside a plain server that
-// only reads the same bytes.
+// only reads the same bytes. Last, two bursts of 10,000 connections at the preview server with its bound,
+// and the resident memory before and after each, beside a plain server answering the same page.
 #include "zv_bench.h"
 #include "zv_bench_child.h"
 #include "zv_bench_ratios.h"
@@ -514,6 +515,102 @@ void post_static(benchmark::State& state)
     measure_post(state, server.serverPort());
 }
 
+// A burst of connections, each asking for the page, in waves of 500 open at once; the replies read (200
+// or 503) and each socket gone before the next wave. Returns how many got an answer.
+int burst(quint16 port, int count)
+{
+    const QByteArray request = "GET /page.html HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    int answered = 0;
+    for (int done = 0; done < count;) {
+        const int wave = qMin(500, count - done);
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        std::vector<QByteArray> got(static_cast<size_t>(wave), QByteArray());
+        for (int i = 0; i < wave; ++i) {
+            sockets.push_back(std::make_unique<QTcpSocket>());
+            sockets.back()->connectToHost(QHostAddress::LocalHost, port);
+            sockets.back()->write(request);
+        }
+        QElapsedTimer timer;
+        timer.start();
+        int open = wave;
+        while (open > 0 && timer.elapsed() < 60000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            open = 0;
+            for (int i = 0; i < wave; ++i) {
+                if (sockets[size_t(i)]->isOpen())
+                    got[size_t(i)] += sockets[size_t(i)]->readAll();
+                open += sockets[size_t(i)]->state() != QAbstractSocket::UnconnectedState &&
+                        !got[size_t(i)].startsWith("HTTP/1.1 503");
+                if (got[size_t(i)].startsWith("HTTP/1.1 200") && got[size_t(i)].contains("\r\n\r\n"))
+                    sockets[size_t(i)]->abort();
+            }
+        }
+        for (const QByteArray& reply : got)
+            answered += reply.startsWith("HTTP/1.1 ");
+        sockets.clear();
+        done += wave;
+    }
+    // The server lets the closed connections go in its own turns of the event loop.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return answered;
+}
+
+// The resident memory of the process before and after two bursts of 10,000 connections at the editor's
+// preview server (its bound and refusal as the preview sets them), beside a plain server answering the
+// same page (the anchor); "answered" counts the connections that got a reply.
+void measure_bursts(benchmark::State& state, quint16 port)
+{
+    const int count = int(state.range(0));
+    for (auto _ : state) {
+        const double before = zv_bench_memory_mib("VmRSS:");
+        const int first = burst(port, count);
+        const double after_one = zv_bench_memory_mib("VmRSS:");
+        const int second = burst(port, count);
+        const double after_two = zv_bench_memory_mib("VmRSS:");
+        state.counters["rss_before_mib"] = before;
+        state.counters["rss_after_one_mib"] = after_one;
+        state.counters["rss_after_two_mib"] = after_two;
+        state.counters["answered"] = first + second;
+        state.counters["connections"] = 2.0 * count;
+    }
+}
+
+void preview_bursts(benchmark::State& state)
+{
+    zv_edit editor(nullptr, QStringLiteral("<application_title>Bench</application_title>"), QString());
+    editor.m_publish->m_build.file_names = QStringList{QStringLiteral("/page.html")};
+    editor.m_publish->m_build.file_data = QList<QByteArray>{page(16)};
+    auto* server = new zv_server(editor.m_publish);
+    server->listen_loopback(0);
+    server->m_wait_for_end = false;
+    server->m_connection_cap = zv_publish::max_connections;
+    server->m_refusal = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    measure_bursts(state, server->serverPort());
+}
+
+void static_bursts(benchmark::State& state)
+{
+    const QByteArray body = page(16);
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&server, &QTcpServer::newConnection, [&]() {
+        while (QTcpSocket* peer = server.nextPendingConnection()) {
+            QObject::connect(peer, &QTcpSocket::disconnected, peer, &QObject::deleteLater);
+            QObject::connect(peer, &QTcpSocket::readyRead, [peer, &body]() {
+                if (!peer->readAll().contains("\r\n\r\n"))
+                    return;
+                peer->write("HTTP/1.1 200 OK\r\nContent-type: text/html\r\nContent-Length: " +
+                            QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                peer->disconnectFromHost();
+            });
+        }
+    });
+    measure_bursts(state, server.serverPort());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -544,12 +641,22 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMicrosecond)
             ->Complexity(benchmark::oN);
     }
+    const int64_t connections = zv_bench_smoke() ? 600 : 10000;
+    benchmark::RegisterBenchmark("preview_bursts", preview_bursts)
+        ->Arg(connections)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("static_bursts", static_bursts)
+        ->Arg(connections)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("post_largest_form", post_largest_form)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("post_static", post_static)->Unit(benchmark::kMillisecond);
     const int result = zv_bench_run_with_ratios(argc, argv,
                                                 {{"publish_preview", "build_alone"},
                                                  {"serve_from_editor", "serve_static"},
-                                                 {"post_largest_form", "post_static"}},
+                                                 {"post_largest_form", "post_static"},
+                                                 {"preview_bursts", "static_bursts"}},
                                                 {{"publish_preview", "build_alone"}});
     publishings().clear();
     zv_modal::set_handler(nullptr);

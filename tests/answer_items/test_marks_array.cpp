@@ -26,6 +26,8 @@ private slots:
         QTest::newRow("field keeps blank answers")
             << " <q3m>50<z6v>a<q3m>1" << false << QStringList{" ", "a"} << QList<int>{50, 1};
         QTest::newRow("no mark part") << "a" << false << QStringList{"a"} << QList<int>{0};
+        QTest::newRow("menu drops answers without a mark")
+            << "a<z6v>b<q3m><z6v>c<q3m>7" << true << QStringList{"c"} << QList<int>{7};
         QTest::newRow("mark not a number") << "a<q3m>x" << false << QStringList{"a"} << QList<int>{0};
         QTest::newRow("decimal mark truncated")
             << "a<q3m>-150.7" << false << QStringList{"a"} << QList<int>{-150};

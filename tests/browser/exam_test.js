@@ -491,7 +491,7 @@ const options = [
         await control.locator('#zv_forward').click();
         const second = await wait_for_page(page, '/q1.html');
         await second.locator('#zv2d_tick').waitFor({ state: 'visible' });
-        assert.strictEqual(await second.locator('#zv2d').getAttribute('aria-label'), 'target 2', 'the card lies where it was dropped');
+        assert.strictEqual(await second.locator('#zv2d').getAttribute('aria-label'), 'Paris: France', 'the card lies where it was dropped');
         assert.deepStrictEqual(await second.evaluate(marks_off_answers), [], 'its marks stand by it there');
         assert((await control.locator('#zv_finish').getAttribute('class')).includes('zv_off'), 'nothing to finish');
         await context.close();
@@ -618,9 +618,60 @@ const options = [
     }],
 ];
 
+// The names of a frame's answers in Chromium's own accessibility tree, as "role name" in page order.
+async function answer_names(page, frame_name) {
+    const cdp = await page.context().newCDPSession(page);
+    const { frameTree } = await cdp.send('Page.getFrameTree');
+    const frame = (frameTree.childFrames || []).find((child) => child.frame.name === frame_name);
+    const { nodes } = await cdp.send('Accessibility.getFullAXTree', { frameId: frame.frame.id });
+    await cdp.detach();
+    const roles = ['checkbox', 'radiogroup', 'radio', 'combobox', 'textbox', 'button'];
+    return nodes.filter((node) => !node.ignored && node.role && roles.includes(node.role.value))
+        .map((node) => node.role.value + ' ' + (node.name ? node.name.value : ''));
+}
+
+// The names once they are the expected ones (the player wires a page after it has loaded), or the last
+// read after ten seconds.
+async function settled_names(page, expected) {
+    let names = [];
+    for (let tries = 0; tries < 100; ++tries) {
+        names = await answer_names(page, 'zv_screen_frame');
+        if (JSON.stringify(names) === JSON.stringify(expected)) {
+            break;
+        }
+        await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    return names;
+}
+
+// Each answer is named by its question's text (the screen's title where it has none), the true/false
+// halves within their named group, a drag card by its words and then by the target it stands on.
+async function sit_named(browser, url) {
+    const { context, page, problems } = await watched_page(browser);
+    await page.goto(url + '?fresh');
+    const { control } = await frames(page);
+    const screen = await wait_for_page(page, '/p0.html');
+    const prep = ['combobox Your group', 'button Your group'];
+    assert.deepStrictEqual(await settled_names(page, prep), prep);
+    await screen.locator('#zv0m').selectOption({ label: 'Morning' });
+    await screen.locator('.zv_start_button').click();
+    await wait_for_page(page, '/q0.html');
+    const first = ['checkbox Tick this box.', 'checkbox Click the area on the left.',
+        'radiogroup Water boils at 100 degrees at sea level.', 'combobox The colour of a clear sky:',
+        'textbox The capital of France:', 'textbox A whole number from 5 to 10:', 'radio true', 'radio false'];
+    assert.deepStrictEqual(await settled_names(page, first), first);
+    await control.locator('#zv_forward').click();
+    const drag = await wait_for_page(page, '/q1.html');
+    assert.deepStrictEqual(await settled_names(page, ['button Paris']), ['button Paris']);
+    await drag_to(page, drag, 'zv2d', 510, 315);
+    const placed = await settled_names(page, ['button Paris: France']);
+    await context.close();
+    return { problems, placed };
+}
+
 // An exported folder has no server: the control page marks the attempt itself and shows the result
 // with the pass rule's description.
-async function sit_export(browser, url, grab = '') {
+async function sit_export(browser, url, grab = '', drag = false) {
     const { context, page, problems, control } = await begin(browser, url, 'Evening');
     let screen = await wait_for_page(page, '/q0.html');
     if (grab) {
@@ -629,13 +680,74 @@ async function sit_export(browser, url, grab = '') {
     await attempts[0].first(screen, page);
     await control.locator('#zv_forward').click();
     screen = await wait_for_page(page, '/q1.html');
+    if (drag) {
+        await attempts[0].second(screen, page);
+    }
     await control.locator('#zv_finish').click();
     await control.locator('#zv_finish_yes').click();
     await screen.locator('.zv_local_result').waitFor();
     const text = await screen.locator('.zv_local_result').innerText();
+    const title = await page.evaluate(() => document.title);
+    await context.close();
+    return { text, problems, title };
+}
+
+// An exported attempt reloaded on its second screen takes up where it was, with its answers, in the
+// screens the attempt chose.
+async function sit_export_reloaded(browser, url) {
+    const { context, page, problems, control, screen } = await begin(browser, url, 'Evening');
+    await attempts[0].first(screen, page);
+    await control.locator('#zv_forward').click();
+    await wait_for_page(page, '/q1.html');
+    const screens = await control.evaluate(() => zv.screens.join(','));
+    await page.goto(url);
+    const again = await frames(page);
+    await wait_for_page(page, '/q1.html');
+    assert.strictEqual(await again.control.evaluate(() => zv.screens.join(',')), screens, 'the attempt\'s screens');
+    await again.control.locator('#zv_back').click();
+    const first = await wait_for_page(page, '/q0.html');
+    assert.strictEqual(await first.locator('#zv1b').getAttribute('aria-checked'), 'true', 'the selection is back');
+    assert.strictEqual(await first.locator('#zv1f').inputValue(), 'Paris', 'the typed answer is back');
+    await again.control.locator('#zv_forward').click();
+    const second = await wait_for_page(page, '/q1.html');
+    await again.control.locator('#zv_finish').click();
+    await again.control.locator('#zv_finish_yes').click();
+    await second.locator('.zv_local_result').waitFor();
+    const text = await second.locator('.zv_local_result').innerText();
     await context.close();
     return { text, problems };
 }
+
+// Where the browser keeps nothing for the page, leaving an unfinished attempt asks first.
+async function sit_export_unkept(browser, url) {
+    const blocked = () => Object.defineProperty(window, 'sessionStorage', {
+        get() { throw new DOMException('blocked', 'SecurityError'); } });
+    const { context, page, problems, control, screen } = await begin(browser, url, 'Evening', '/q0.html', blocked);
+    await attempts[0].first(screen, page);
+    await control.locator('#zv_forward').click();
+    await wait_for_page(page, '/q1.html');
+    const asked = [];
+    page.on('dialog', (dialog) => {
+        asked.push(dialog.type());
+        dialog.dismiss();
+    });
+    await page.goto(url).catch(() => {});
+    await until(() => asked.length > 0, 'the leave question');
+    const kept = await control.evaluate(() => zv.position);
+    await context.close();
+    return { asked, kept, problems };
+}
+
+// An export whose name holds double quotes, whose only pass rule is a category's (the drag screen's at
+// least 50 %) and whose first level's description is typed markup, stored as the editor stores it.
+const typed_description = '<b>bold</b> &amp;';
+const quoted_name = '"dq" check';
+const export_texts_changes = [
+    ['<name>Browser check</name>', '<name>' + quoted_name + '</name>'],
+    ['<rule_list>r1</rule_list><r1><cat>0</cat>', '<rule_list>r1</rule_list><r1><cat>k1</cat>'],
+    ['<result_description>Not yet passed</result_description>', '<result_description>' +
+        typed_description.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;') + '</result_description>'],
+];
 
 // The first screen allows one selection and the drag screen one placed card: as the editor's preview
 // does, a new selection takes back the oldest one.
@@ -668,14 +780,14 @@ async function sit_limits(browser, url) {
     screen = await wait_for_page(page, '/q1.html');
     await drag_to(page, screen, 'zv2d', 510, 315);
     await drag_to(page, screen, 'zv2e', 510, 135);
-    assert.strictEqual(await screen.locator('#zv2d').getAttribute('aria-label'), 'not placed', 'the first card goes home');
-    assert.strictEqual(await screen.locator('#zv2e').getAttribute('aria-label'), 'target 1', 'the second stays');
+    assert.strictEqual(await screen.locator('#zv2d').getAttribute('aria-label'), 'Paris', 'the first card goes home');
+    assert.strictEqual(await screen.locator('#zv2e').getAttribute('aria-label'), 'Madrid: Spain', 'the second stays');
     // Show answer places the cards that gain the most, no more than the limit.
     await control.locator('#zv_show_answer').click();
     screen = await wait_for_page(page, '/q1.html');
     await screen.locator('#zv2d_tick').waitFor({ state: 'visible' });
     const placed = await screen.evaluate(() => ['zv2d', 'zv2e'].map((id) => document.getElementById(id).getAttribute('aria-label')));
-    assert.deepStrictEqual(placed, ['target 2', 'not placed'], 'one card placed by show answer');
+    assert.deepStrictEqual(placed, ['Paris: France', 'Madrid'], 'one card placed by show answer');
     assert.deepStrictEqual(await screen.evaluate(marks_off_answers), [], 'its marks stand by it where it lies');
     await control.locator('#zv_finish').click();
     await control.locator('#zv_finish_yes').click();
@@ -760,6 +872,13 @@ async function sit_all(name, servers) {
                 assert.deepStrictEqual(problems, [], 'no script errors and no missing files');
             });
         }
+        if (name === 'chromium') {
+            failures += await check(name + ', every answer has a name a screen reader can say', async () => {
+                const { problems, placed } = await sit_named(browser, servers.exam.url);
+                assert.deepStrictEqual(problems, [], 'no script errors');
+                assert.deepStrictEqual(placed, ['button Paris: France'], 'the card on its target');
+            });
+        }
         // Served, and opened from its folder on the disk, where each page is an origin of its own.
         const exported = servers.exported;
         const opened = pathToFileURL(path.join(exported.folder, 'index.html')).href;
@@ -772,6 +891,39 @@ async function sit_all(name, servers) {
                 assert(text.includes('69%') && text.includes('Passed'), 'the pass rule describes 69%: ' + text);
                 assert.strictEqual(exported.finals.length, before, 'nothing was posted');
                 return text.replace(/\n+/g, ' | ');
+            });
+        }
+        for (const [how, url] of [['served', exported.url], ['opened from its folder', opened]]) {
+            failures += await check(name + ', export ' + how + ' reloaded on its second screen goes on', async () => {
+                const { text, problems } = await sit_export_reloaded(browser, url);
+                assert.deepStrictEqual(problems, [], 'no script errors');
+                assert(text.includes('4.50 out of 6.50'), 'the answers before the reload count: ' + text);
+                return text.replace(/\n+/g, ' | ');
+            });
+        }
+        if (name === 'chromium') {
+            failures += await check(name + ', export without storage asks before a reload loses the attempt', async () => {
+                const { asked, kept, problems } = await sit_export_unkept(browser, exported.url);
+                assert.deepStrictEqual(problems, [], 'no script errors');
+                assert.deepStrictEqual(asked, ['beforeunload'], 'the page\'s leave question');
+                assert.strictEqual(kept, 1, 'staying keeps the attempt where it was');
+            });
+        }
+        // The pages' own pass text is the marking engine's: the first level when no rule holds, a
+        // category's rule over that category's screens; typed texts shown as typed.
+        const texts = servers.exported_texts;
+        const texts_opened = pathToFileURL(path.join(texts.folder, 'index.html')).href;
+        for (const [how, url] of [['served', texts.url], ['opened from its folder', texts_opened]]) {
+            failures += await check(name + ', export ' + how + ' gives the pass text and title as typed', async () => {
+                const missed = await sit_export(browser, url);
+                assert.deepStrictEqual(missed.problems, [], 'no script errors');
+                assert(missed.text.split('\n').includes(typed_description),
+                    'no rule holds: the first level, as typed: ' + missed.text);
+                assert.strictEqual(missed.title, quoted_name, 'the page title keeps the name\'s quotes');
+                const placed = await sit_export(browser, url, '', true);
+                assert.deepStrictEqual(placed.problems, [], 'no script errors');
+                assert(placed.text.includes('Passed'), 'the category\'s rule holds: ' + placed.text);
+                return missed.text.replace(/\n+/g, ' | ') + ' then ' + placed.text.replace(/\n+/g, ' | ');
             });
         }
     } finally {
@@ -804,9 +956,11 @@ async function main() {
     fs.mkdirSync(out, { recursive: true });
     const exported_folder = path.join(out, 'exported');
     fs.rmSync(exported_folder, { recursive: true, force: true });
+    fs.rmSync(path.join(out, 'exported_texts'), { recursive: true, force: true });
     const clip = await serve_clip();
     const servers = {
         exported: await start_server(7, [['__export_to__', exported_folder]]),
+        exported_texts: await start_server(7, [['__export_to__', path.join(out, 'exported_texts')]].concat(export_texts_changes)),
         exam: await start_server(3),
         limited: await start_server(3, limits_changes),
     };

@@ -107,7 +107,7 @@ private slots:
         for (const auto& file : files) {
             names.append(file.first);
             if (file.first == QLatin1String("index.html")) {
-                QVERIFY2(file.second.contains("title=A B ") &&
+                QVERIFY2(file.second.contains("title=A &quot;B&quot; ") &&
                              file.second.contains("size=646x486 control=28"),
                          file.second.constData());
             }

@@ -201,6 +201,8 @@ async function authored(browser) {
                 assert.deepStrictEqual(problems, [], 'no script errors');
                 assert(!text.includes('__'), 'no marker is left: ' + text);
                 assert(text.includes('Score: ' + attempt.score + ' out of 4.00'), 'the pages\' own marking: ' + text);
+                // The pass text the preview gives: the authored rules are the category's.
+                assert(text.split('\n').includes(attempt.description), 'the pass text ' + attempt.description + ': ' + text);
                 return text.replace(/\n/g, ' ');
             });
         }
@@ -385,6 +387,36 @@ async function main() {
         }
         failures += await check('no page asked for a file that was not built', async () => {
             assert.deepStrictEqual(server.missing.slice(refused), []);
+        });
+        failures += await check('a reload in the preview takes the attempt up where it was', async () => {
+            const before = server.finals.length;
+            const { context, page, problems } = await watched_page(browser);
+            page.on('dialog', (dialog) => dialog.accept());
+            await page.goto(server.url);
+            let screen = await wait_for_page(page, '/p0.html');
+            await screen.locator('#zv0m').selectOption({ label: 'Morning' });
+            await screen.locator('.zv_start_button').click();
+            screen = await wait_for_page(page, '/q0.html');
+            await attempts[1].first(screen, page);
+            const control = page.frame({ name: 'zv_control_frame' });
+            const screens = await control.evaluate(() => zv.screens.join(','));
+            await control.locator('#zv_forward').click();
+            await wait_for_page(page, '/q1.html');
+            await page.goto(server.url);
+            await wait_for_page(page, '/q1.html');
+            const again = page.frame({ name: 'zv_control_frame' });
+            assert.strictEqual(await again.evaluate(() => zv.screens.join(',')), screens, 'the attempt\'s own screens');
+            await again.locator('#zv_back').click();
+            screen = await wait_for_page(page, '/q0.html');
+            assert.strictEqual(await screen.locator('#zv1f').inputValue(), 'London', 'the typed answer is back');
+            await again.locator('#zv_finish').click();
+            await again.locator('#zv_finish_yes').click();
+            const result = await read_result(page);
+            assert.deepStrictEqual(problems, [], 'no script errors and no missing files');
+            assert.strictEqual(result.warning, '', 'the page scores equal the engine\'s');
+            await until(() => server.finals.length === before + 1, 'the editor marked the attempt once');
+            await context.close();
+            return result.score;
         });
         failures += await sample(browser);
         failures += await authored(browser);

@@ -24,7 +24,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace editor_test;
 
@@ -248,6 +250,7 @@ private slots:
     void keeps_export_names_inside_the_folder();
     void answers_every_request_and_closes();
     void refuses_a_100_mb_form_as_its_length_shows();
+    void refuses_connections_past_its_bound_and_lets_them_go();
     void keeps_the_log_short();
 };
 
@@ -1394,6 +1397,59 @@ void test_publish::answers_every_request_and_closes()
     QTRY_COMPARE_WITH_TIMEOUT(trickle.state(), QAbstractSocket::UnconnectedState, 20000);
     got += trickle.readAll();
     QVERIFY2(got.startsWith("HTTP/1.1 408 "), got.constData());
+}
+
+void test_publish::refuses_connections_past_its_bound_and_lets_them_go()
+{
+    zv_dialog_answers answers;
+    publishing p;
+    p.editor->publish(pub_preview_content, QString(), p.recording);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(p.url_file()), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
+    const auto held_by_server = [&p]() {
+        return int(
+            p.editor->m_publish->findChildren<connection_handler*>(QString(), Qt::FindDirectChildrenOnly)
+                .size());
+    };
+    const int before = held_by_server();
+    // A burst past the bound: the connections within it stay open, each one past it is told at once.
+    const int past = 20;
+    std::vector<std::unique_ptr<QTcpSocket>> burst;
+    std::vector<QByteArray> got(size_t(zv_publish::max_connections - before + past));
+    for (size_t i = 0; i < got.size(); ++i) {
+        burst.push_back(std::make_unique<QTcpSocket>());
+        QTcpSocket* socket = burst.back().get();
+        QObject::connect(socket, &QIODevice::readyRead, socket,
+                         [socket, &got, i]() { got[i] += socket->readAll(); });
+        socket->connectToHost(QHostAddress::LocalHost, p.port);
+    }
+    const auto refused = [&]() {
+        int count = 0;
+        for (size_t i = 0; i < got.size(); ++i)
+            count +=
+                got[i].startsWith("HTTP/1.1 503 ") && burst[i]->state() == QAbstractSocket::UnconnectedState;
+        return count;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(refused(), past, 60000);
+    QCOMPARE(held_by_server(), zv_publish::max_connections);
+    // A connection within the bound is answered as ever.
+    QTcpSocket* kept = nullptr;
+    for (size_t i = 0; i < got.size() && !kept; ++i) {
+        if (burst[i]->state() == QAbstractSocket::ConnectedState)
+            kept = burst[i].get();
+    }
+    QVERIFY(kept);
+    const size_t kept_at = size_t(std::find_if(burst.begin(), burst.end(),
+                                               [kept](const auto& socket) { return socket.get() == kept; }) -
+                                  burst.begin());
+    kept->write("GET /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(got[kept_at].startsWith("HTTP/1.1 200 OK"), 20000);
+
+    // Once the burst has gone the server holds nothing of it and takes new connections again.
+    burst.clear();
+    QTRY_COMPARE_WITH_TIMEOUT(held_by_server(), before, 60000);
+    const s_reply after = http(p.port, "GET /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QVERIFY(after.complete && after.head.startsWith("HTTP/1.1 200 OK"));
 }
 
 void test_publish::refuses_a_100_mb_form_as_its_length_shows()

@@ -281,8 +281,7 @@ QString zv_main_app::spec_text(const QString& key) const
 
 QString zv_main_app::title() const
 {
-    return zv_string::typed_text(m_content_record.get_string(QStringLiteral("name")))
-        .remove(QLatin1Char('"'));
+    return zv_string::typed_text(m_content_record.get_string(QStringLiteral("name")));
 }
 
 QString zv_main_app::formatted_now() const

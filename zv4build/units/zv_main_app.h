@@ -147,6 +147,9 @@ private:
                            std::optional<QString> text = std::nullopt) const;
     void add_element_tail(s_screen_build& screen, int left, int top, int width, int height,
                           const QString& page_id);
+    // What "__label__" of an answer element becomes: the element is named by its linked text object,
+    // else by the screen's title (the text heading its results, else the screen's name).
+    QString name_attributes(const s_screen_build& screen, const zv_build_record& data) const;
     // The images of a button or true/false element (custom or of its button style) and its size.
     // Appends the replacements of the button's image file name and suffix, in their order.
     QSize place_button_images(QList<QPair<QString, QString>>& pairs, const QString& id,

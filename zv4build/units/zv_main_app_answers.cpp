@@ -26,32 +26,31 @@ struct s_answers
 {
     QStringList texts;
     QStringList marks;
-    int best_place = 0;
+    int best_place = 0; // the best answer's place among the answers read, from 1; 0 for none
     QString best_text;
 };
 
-// The accepted answers of a field with their marks, each as typed; the best is the first with the
-// highest mark above the given floor.
+// The accepted answers of a field with their marks, each as typed. An entry without an answer
+// text or a mark adds nothing. A mark that is not a base-10 integer is written as 0: the marks go into
+// the player script as number literals, where any other text would be an expression. The best is the
+// first with the highest mark above the given floor.
 s_answers read_answers(const zv_build_record& data, long long floor)
 {
     s_answers answers;
     long long best = floor;
-    int place = 0;
     for (const QString& entry : data.get_clean_list(QStringLiteral("marks_array"), QStringLiteral("<z6v>"))) {
-        ++place;
         const QStringList parts = entry.split(QLatin1String("<q3m>"), Qt::SkipEmptyParts);
         if (parts.size() < 2) {
             continue;
         }
         const QString answer = zv_string::typed_text(parts.at(0));
         answers.texts.append(answer);
-        // Written as the marking engine reads it, so that the script gets a number literal.
-        answers.marks.append(number(parts.at(1).toInt()));
         bool ok = false;
         const long long mark = parts.at(1).toLongLong(&ok, 10);
+        answers.marks.append(number(ok ? mark : 0));
         if (ok && mark > best) {
             best = mark;
-            answers.best_place = place;
+            answers.best_place = int(answers.texts.size());
             answers.best_text = answer;
         }
     }
@@ -59,7 +58,8 @@ s_answers read_answers(const zv_build_record& data, long long floor)
 }
 
 // A menu's entries as the editor's drop-down lists them (the one reader: answers as typed, blank ones
-// dropped, marks in whole hundredths), so that a choice has the same place in the published page.
+// and those without a mark dropped, marks in whole hundredths), so that a choice has the same place in
+// the published page as in the editor's preview.
 s_answers read_menu_answers(const zv_build_record& data, long long floor)
 {
     s_answers answers;
@@ -100,7 +100,56 @@ void add_element_entries(s_screen_build& screen, const QString& page_id, zv_mark
     screen.screen_marks.append(marks);
 }
 
+// A typed text as an attribute value; "_" is written as a reference so that no placeholder of a later
+// fill can match in it.
+QString attribute_text(const QString& typed)
+{
+    return typed.simplified().toHtmlEscaped().replace(QLatin1Char('_'), QLatin1String("&#95;"));
+}
+
+// A drag card is named by its own words; the player adds the name of the target it stands on, from the
+// names listed in the order of its targets.
+QString drag_label(const s_screen_build& screen, const zv_build_record& data)
+{
+    QStringList names;
+    for (const QString& part : data.get_gap_list(QStringLiteral("marks_array"), QStringLiteral("<z6v>"))) {
+        const zv_string record(part);
+        if (record.get_int(QStringLiteral("tg"), 2) != 2) {
+            names.append(QString());
+            continue;
+        }
+        const QString target = record.get_string(QStringLiteral("sid"));
+        for (const QStringList& shape : screen.shape_list) {
+            if (shape.size() >= 5 && shape.at(0) == target) {
+                names.append(shape.size() == 6 ? attribute_text(zv_string::typed_text(shape.at(5)))
+                                               : QString());
+                break;
+            }
+        }
+    }
+    return QStringLiteral("aria-label=\"") +
+           attribute_text(
+               zv_string::typed_text(zv_build_text::zvml_runs(data.get_string(QStringLiteral("zvml"))))) +
+           QStringLiteral("\" data-targets=\"") + names.join(QLatin1String("&#10;")) + QLatin1Char('"');
+}
+
 } // namespace
+
+QString zv_main_app::name_attributes(const s_screen_build& screen, const zv_build_record& data) const
+{
+    const QString link = element_id(data.get_string(QStringLiteral("text_link")));
+    if (screen.text_by_id.contains(link)) {
+        return QStringLiteral("aria-labelledby=\"") + attribute_text(link) + QLatin1Char('"');
+    }
+    for (const QString& title : screen.results_text_list) {
+        if (screen.text_by_id.contains(title)) {
+            return QStringLiteral("aria-labelledby=\"") + attribute_text(title) + QLatin1Char('"');
+        }
+    }
+    return QStringLiteral("aria-label=\"") +
+           attribute_text(zv_string::typed_text(screen.screen_data.get_string(QStringLiteral("screen_id")))) +
+           QLatin1Char('"');
+}
 
 void zv_main_app::add_results_entry(s_screen_build& screen, const QString& id, const zv_build_record& data,
                                     const QString& entry_name, int element_number,
@@ -114,15 +163,11 @@ void zv_main_app::add_results_entry(s_screen_build& screen, const QString& id, c
         pairs.append({QStringLiteral("__options__"), *options});
     }
     pairs.append({QStringLiteral("__num__"), number(element_number)});
-    // Each line names its question: the linked text, else the screen's title (the text heading its
-    // results, else the screen's name).
-    QString question = text ? *text : screen.text_by_id.value(link);
+    // The linked text object's text; empty when the link names none of the screen. A linked text
+    // stands once: its own line is left out of the results text.
+    const QString question = text ? *text : screen.text_by_id.value(link);
     if (!text && !question.isEmpty())
         screen.question_texts.insert(link);
-    if (question.isEmpty() && !text && !screen.results_text_list.isEmpty())
-        question = screen.text_by_id.value(screen.results_text_list.first());
-    if (question.isEmpty() && !text)
-        question = screen.screen_data.get_string(QStringLiteral("screen_id"));
     pairs.append({QStringLiteral("__text__"), question});
     add_screen_id(pairs, screen);
     zv_build_text::replace_in_order(entry, pairs);
@@ -207,6 +252,7 @@ void zv_main_app::write_menu(s_screen_build& screen, const QString& id, const zv
                   QStringLiteral("<option>") + shown_choices.join(QStringLiteral("</option>\n<option>")) +
                       QStringLiteral("</option>")});
     zv_build_text::replace_in_order(html, pairs);
+    html.replace(QLatin1String("__label__"), name_attributes(screen, data));
     screen.element_html = html;
     screen.screen_inner_html += html;
     add_results_entry(screen, id, data,
@@ -248,6 +294,7 @@ void zv_main_app::write_field(s_screen_build& screen, const QString& id, const z
          {QStringLiteral("__top__"), number(top)},
          {QStringLiteral("__z_index__"), number(bounded_int(data, QStringLiteral("layer"), 1))}},
         quint64(1) << 1);
+    html.replace(QLatin1String("__label__"), name_attributes(screen, data));
     screen.element_html = html;
     screen.screen_inner_html += html;
     const int element_number = screen.screen_elements.size();
@@ -314,6 +361,7 @@ void zv_main_app::write_drag(s_screen_build& screen, const QString& id, const zv
               {QStringLiteral("__left__"), number(left)},
               {QStringLiteral("__top__"), number(top)}};
     zv_build_text::replace_in_order(html, pairs);
+    html.replace(QLatin1String("__label__"), drag_label(screen, data));
     screen.element_html = html;
     screen.screen_inner_html += html;
 
@@ -376,6 +424,7 @@ void zv_main_app::write_true_false(s_screen_build& screen, const QString& id, co
               {QStringLiteral("__button_half_width__"), number(width / 2)},
               {QStringLiteral("__z_index__"), number(bounded_int(data, QStringLiteral("layer"), 1))}};
     zv_build_text::replace_in_order(html, pairs);
+    html.replace(QLatin1String("__label__"), name_attributes(screen, data));
     screen.element_html = html;
     screen.screen_inner_html += html;
     add_results_entry(screen, id, data, QStringLiteral("tf_button"), screen.screen_element_types.size(),
@@ -413,6 +462,7 @@ void zv_main_app::write_button(s_screen_build& screen, const QString& id, const 
               {QStringLiteral("__top__"), number(top)},
               {QStringLiteral("__z_index__"), number(bounded_int(data, QStringLiteral("layer"), 1))}};
     zv_build_text::replace_in_order(html, pairs);
+    html.replace(QLatin1String("__label__"), name_attributes(screen, data));
     screen.element_html = html;
     screen.screen_inner_html += html;
     add_select_element(screen, id, id, zv_marking::button, data);
@@ -457,6 +507,7 @@ void zv_main_app::write_hotspot(s_screen_build& screen, const QString& id, const
     pairs += {{QStringLiteral("__id__"), page_id},
               {QStringLiteral("__z_index__"), number(bounded_int(data, QStringLiteral("layer"), 1))}};
     zv_build_text::replace_in_order(html, pairs);
+    html.replace(QLatin1String("__label__"), name_attributes(screen, data));
     screen.element_html = html;
     screen.screen_inner_html += html;
     add_select_element(screen, id, page_id, zv_marking::hotspot, data);
@@ -481,6 +532,7 @@ void zv_main_app::write_start_button(s_screen_build& screen, const QString& id, 
           number(bounded_int(m_style_settings, QStringLiteral("start_button.height"), 100))},
          {QStringLiteral("__left__"), number(bounded_int(data, QStringLiteral("position.left"), 100))},
          {QStringLiteral("__top__"), number(bounded_int(data, QStringLiteral("position.top"), 100))}});
+    html.replace(QLatin1String("__label__"), name_attributes(screen, data));
     screen.element_html = html;
     screen.screen_inner_html += html;
 }

@@ -560,29 +560,54 @@ void zv_main_app::add_export_pages()
     add_file(QStringLiteral("zv_pages.js"), script.toUtf8());
 }
 
+// The result the marking engine gives: the first level's description unless a rule holds; each rule
+// that holds, in list order, sets its level. A category rule compares the category's own screens; a
+// category the attempt cannot have holds never. Descriptions are shown as typed.
 QString zv_main_app::pass_rule_script() const
 {
     const zv_string rules(m_content_record.get_string(QStringLiteral("pass_rules")));
-    QString script;
+    const zv_string categories(m_content_record.get_string(QStringLiteral("zvcats")));
+    const auto description = [this](long long level) {
+        return QLatin1Char('"') +
+               double_quoted_string(zv_string::typed_text(
+                   m_content_record.get_string(QStringLiteral("pass_category.level_") + number(level) +
+                                               QStringLiteral(".result_description")))) +
+               QLatin1Char('"');
+    };
+    QString script = QLatin1String("rd = ") + description(1) + QLatin1String(";\r\n\t\t");
     for (const QString& name : rules.get_clean_list(QStringLiteral("rule_list"), QStringLiteral(","))) {
         const zv_string rule(rules.get_string(name));
-        const long long level = rule.get_int(QStringLiteral("level"));
-        if (rule.get_string(QStringLiteral("cat")) != QLatin1String("0") ||
-            rule.get_string(QStringLiteral("rule_type")) != QLatin1String("0") || level <= 0) {
+        if (rule.is_empty()) {
+            break;
+        }
+        const long long level = rule.get_int(QStringLiteral("level"), 0);
+        if (level <= 0) {
             continue;
         }
-        static const char* const operators[] = {"<", "<=", ">", ">=", "==", "!="};
-        const long long comp = rule.get_int(QStringLiteral("comp"), -1);
-        const char* op = comp >= 1 && comp <= 5 ? operators[comp] : operators[0];
-        if (!script.isEmpty()) {
-            script += QLatin1String("else ");
+        const QString cat = rule.get_string(QStringLiteral("cat"));
+        QString screens = QStringLiteral("null");
+        if (cat != QLatin1String("0")) {
+            const zv_string category(categories.get_string(cat));
+            QStringList numbers;
+            for (const QString& entry :
+                 category.get_clean_list(QStringLiteral("s_list"), QStringLiteral(","))) {
+                bool ok = false;
+                const int page = m_screen_numbers.value(entry).toInt(&ok);
+                if (ok) {
+                    numbers.append(number(page));
+                }
+            }
+            const bool known = !category.is_empty() && category.get_int(QStringLiteral("cat_type")) != 2;
+            screens = known ? QLatin1Char('[') + numbers.join(QLatin1Char(',')) + QLatin1Char(']')
+                            : QStringLiteral("false");
         }
-        script += QLatin1String("if (p ") + QLatin1String(op) + QLatin1Char(' ') +
-                  number(rule.get_int(QStringLiteral("num"))) + QLatin1String(") rd = \"") +
-                  double_quoted_string(m_content_record.get_string(QStringLiteral("pass_category.level_") +
-                                                                   number(level) +
-                                                                   QStringLiteral(".result_description"))) +
-                  QLatin1String("\";\r\n\t\t");
+        const bool by_percent = rule.get_int(QStringLiteral("rule_type"), 0) == 0;
+        constexpr long long limit = 1000000000000LL;
+        script += QLatin1String("if (zv_rule_holds(") + screens +
+                  QLatin1String(by_percent ? ", 1, " : ", 0, ") +
+                  number(rule.get_int(QStringLiteral("comp"), -1)) + QLatin1String(", ") +
+                  number(qBound(-limit, rule.get_int(QStringLiteral("num"), 0), limit) * 100) +
+                  QLatin1String(")) rd = ") + description(level) + QLatin1String(";\r\n\t\t");
     }
     return script;
 }

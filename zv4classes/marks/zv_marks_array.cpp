@@ -50,9 +50,11 @@ QList<s_answer_entry> read_entries(const QString& marks_array, bool menu)
         const int split = piece.indexOf(mark_separator);
         s_answer_entry entry;
         entry.answer = zv_string::typed_text(split < 0 ? piece : piece.left(split));
-        if (split >= 0)
-            entry.mark = hundredths(piece.mid(split + mark_separator.size()).section(mark_separator, 0, 0));
-        if (menu && entry.answer.trimmed().isEmpty())
+        const QString mark =
+            split < 0 ? QString() : piece.mid(split + mark_separator.size()).section(mark_separator, 0, 0);
+        entry.mark = hundredths(mark);
+        // A menu offers only answers that have a text and a mark.
+        if (menu && (mark.isEmpty() || entry.answer.trimmed().isEmpty()))
             continue;
         entries.append(entry);
     }

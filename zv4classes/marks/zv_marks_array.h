@@ -29,10 +29,10 @@ struct s_drag_record
     int tg = default_target_tick;
 };
 
-// Menu and field entries: the first 100 non-empty pieces; for a menu those without blank answers, in
-// the drop-down's order. Answers are stored in the typed-text form (zv_string::stored_text) and read
-// back as typed; one stored before that form, raw, reads the same unless it held an entity itself. A
-// mark that is not a number reads as 0.
+// Menu and field entries: the first 100 non-empty pieces; for a menu only those with an answer that is
+// not blank and a mark, in the drop-down's order. Answers are stored in the typed-text form
+// (zv_string::stored_text) and read back as typed; one stored before that form, raw, reads the same unless it
+// held an entity itself. A mark that is not a number reads as 0.
 QList<s_answer_entry> read_entries(const QString& marks_array, bool menu);
 // The highest and lowest mark of the entries (0 and 0 when there are none).
 int highest_mark(const QList<s_answer_entry>& entries);

@@ -5,6 +5,26 @@
 
 #include <QRandomGenerator>
 #include <QTcpSocket>
+#include <QTimer>
+
+#if defined(__GLIBC__)
+#include <cerrno>
+#include <cstring>
+#include <malloc.h>
+#endif
+#if defined(Q_OS_UNIX)
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+namespace {
+// A burst smaller than this leaves too little behind to be worth handing back; it is over once no more
+// connections stay than a browser keeps open.
+constexpr int trim_after_peak = 64;
+constexpr int burst_over_at = 8;
+} // namespace
 
 zv_server::zv_server(QObject* parent)
     : QTcpServer(parent), m_wait_for_end(true), m_parent(parent),
@@ -13,11 +33,66 @@ zv_server::zv_server(QObject* parent)
     connect(this, &QTcpServer::newConnection, this, &zv_server::new_connection);
 }
 
+bool zv_server::listen_loopback(quint16 port)
+{
+#if defined(Q_OS_UNIX)
+    // The queue that QTcpServer::listen asks for holds 50; past it a connection of a burst can be
+    // dropped unseen while its peer counts it as open.
+    m_address_in_use = false;
+    m_listen_error.clear();
+    const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (descriptor < 0) {
+        m_listen_error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    const int on = 1;
+    ::setsockopt(descriptor, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(descriptor, SOMAXCONN) != 0) {
+        m_address_in_use = errno == EADDRINUSE;
+        m_listen_error = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(descriptor);
+        return false;
+    }
+    if (!setSocketDescriptor(descriptor)) {
+        m_listen_error = errorString();
+        ::close(descriptor);
+        return false;
+    }
+    return true;
+#else
+    const bool listening = listen(QHostAddress::LocalHost, port);
+    m_address_in_use = !listening && serverError() == QAbstractSocket::AddressInUseError;
+    m_listen_error = listening ? QString() : errorString();
+    return listening;
+#endif
+}
+
 void zv_server::new_connection()
 {
-    QTcpSocket* socket = nextPendingConnection();
-    if (!socket)
+    while (QTcpSocket* socket = nextPendingConnection())
+        take_connection(socket);
+}
+
+void zv_server::take_connection(QTcpSocket* socket)
+{
+    if (m_connection_cap > 0 && m_live >= m_connection_cap) {
+        // Past the bound a peer learns at once that it must come back later.
+        if (!m_refusal.isEmpty()) {
+            socket->write(m_refusal);
+            socket->flush();
+        }
+        socket->disconnectFromHost();
+        if (socket->state() == QAbstractSocket::UnconnectedState)
+            socket->deleteLater();
+        else
+            connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
         return;
+    }
     if (!socket->peerAddress().isLoopback()) {
         // Local messages never come from another machine, whatever address the owner chose.
         zv_string log;
@@ -29,9 +104,25 @@ void zv_server::new_connection()
     }
     auto* handler = new connection_handler(m_parent, socket, m_wait_for_end);
     handler->m_buffer_cap = m_buffer_cap;
+    m_peak = qMax(m_peak, ++m_live);
+    connect(handler, &QObject::destroyed, this, &zv_server::connection_gone);
     if (m_parent)
         connect(handler, SIGNAL(message_arrived(connection_handler*)), m_parent,
                 SLOT(message_from_local_client(connection_handler*)));
+}
+
+void zv_server::connection_gone()
+{
+    if (--m_live > burst_over_at || m_peak < trim_after_peak)
+        return;
+    m_peak = m_live;
+    // The heap keeps what a burst of connections took; once the burst and its sockets are gone, the
+    // free pages go back to the system.
+    QTimer::singleShot(0, this, []() {
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+    });
 }
 
 QString zv_server::issue_token()

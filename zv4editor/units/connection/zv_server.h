@@ -8,6 +8,7 @@
 #include <QTcpServer>
 
 class connection_handler;
+class QTcpSocket;
 
 class zv_server : public QTcpServer
 {
@@ -19,8 +20,18 @@ public:
     QObject* m_parent;
     // What each new handler may hold before its receiver takes it.
     qint64 m_buffer_cap;
+    // Connections held at once; one more is sent m_refusal and closed at once. 0 holds any number.
+    int m_connection_cap = 0;
+    QByteArray m_refusal;
 
     explicit zv_server(QObject* parent);
+
+    // Listens on the loopback address with the system's largest queue of connections not yet taken,
+    // so that a burst waits there for its turn rather than being lost; false when the port is taken.
+    bool listen_loopback(quint16 port);
+    // Why the last listen_loopback failed: another socket listens on the port, and its text.
+    bool m_address_in_use = false;
+    QString m_listen_error;
 
     // The one-time token of a program that the owner starts and that must be the only peer it
     // trusts: pass the token to that program and have it echo the token in its messages. A new
@@ -34,7 +45,12 @@ protected slots:
     void new_connection();
 
 private:
+    void take_connection(QTcpSocket* socket);
+    void connection_gone();
+
     QString m_token;
+    int m_live = 0;
+    int m_peak = 0;
     QPointer<connection_handler> m_token_holder;
     bool m_token_bound = false;
 };

@@ -359,8 +359,8 @@ void zv_publish::start_build_run()
 
     if (!m_build.local_server) {
         auto* server = new zv_server(this);
-        if (!server->listen(QHostAddress::LocalHost, m_build.port)) {
-            const bool in_use = server->serverError() == QAbstractSocket::AddressInUseError;
+        if (!server->listen_loopback(m_build.port)) {
+            const bool in_use = server->m_address_in_use;
             server->deleteLater();
             // A server that is still closing (a previous preview's, of this editor or of another
             // program) frees the port within moments: the run waits a little before it says so.
@@ -374,13 +374,15 @@ void zv_publish::start_build_run()
             m_build.waiting_for_port = false;
             zv_string().log_event(sev_warning,
                                   QStringLiteral("The preview port ") + QString::number(m_build.port) +
-                                      QStringLiteral(" could not be taken: ") + server->errorString(),
+                                      QStringLiteral(" could not be taken: ") + server->m_listen_error,
                                   event_editor);
             m_host->publish_message(texts().get_string(QStringLiteral("publish.already_in_progress_2")));
             return;
         }
         m_build.waiting_for_port = false;
         server->m_wait_for_end = false;
+        server->m_connection_cap = max_connections;
+        server->m_refusal = reply_head(503, QByteArray(), 0, false);
         m_build.local_server = server;
         m_sweep.start();
     }

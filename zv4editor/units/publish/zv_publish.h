@@ -225,6 +225,8 @@ public:
     // under 200 ms.
     static constexpr int max_head_bytes = 16 * 1024;
     static constexpr int max_form_bytes = 4 * 1024 * 1024;
+    // Connections the preview holds at once (a browser opens a handful); past it one is refused.
+    static constexpr int max_connections = 256;
     // How much of an unknown path the log keeps.
     static constexpr int logged_path_chars = 120;
     // How long a browser's connection may stay idle or take to send one request; tests shorten it.

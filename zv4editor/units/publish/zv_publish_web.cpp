@@ -142,7 +142,8 @@ QByteArray zv_publish::reply_head(int status, const QByteArray& type, int length
                                                 {411, "Length Required"},
                                                 {413, "Payload Too Large"},
                                                 {431, "Request Header Fields Too Large"},
-                                                {501, "Not Implemented"}};
+                                                {501, "Not Implemented"},
+                                                {503, "Service Unavailable"}};
     QByteArray head =
         "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasons.value(status) + "\r\nDate: " +
         QLocale::c()
@@ -257,6 +258,10 @@ void zv_publish::answer_request(connection_handler* connection, const s_request&
     if (path == QLatin1String("/index.html")) {
         if (try_again) {
             body = try_again_page(QString::fromUtf8(body)).toUtf8();
+        } else if (m_individual_result.internal_exam_status == 1 &&
+                   !m_individual_result.screen_number_list.isEmpty()) {
+            // A reload of the running attempt keeps its screens; the page takes its answers up again.
+            body.replace("__screen_number_list__", m_individual_result.screen_number_list.toUtf8());
         } else {
             const QString list = start_attempt();
             if (!list.isNull())
@@ -540,5 +545,19 @@ QString zv_publish::result_page(QString end_page)
             page.replace(QStringLiteral("__") + QLatin1String(key) + QStringLiteral("__"), text(key));
     }
     zv_result_page::put_result_texts(page, texts());
+    // An answer line that no question text names begins with its screen's heading, as text.
+    static const QString name_lines = QStringLiteral(
+        "<script>document.querySelectorAll('.zv_screen_result').forEach(function (section) {\n"
+        "    var heading = section.querySelector('h3');\n"
+        "    if (!heading) return;\n"
+        "    section.querySelectorAll('.zv_answer').forEach(function (line) {\n"
+        "        var first = line.firstChild;\n"
+        "        if (first && first.nodeType === 3 && /^\\s/.test(first.data))\n"
+        "            line.insertBefore(document.createTextNode(heading.textContent.trim()), first);\n"
+        "    });\n"
+        "});</script>\n");
+    const int body_end = page.lastIndexOf(QLatin1String("</body>"));
+    if (body_end >= 0)
+        page.insert(body_end, name_lines);
     return page;
 }
