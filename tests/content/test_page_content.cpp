@@ -1117,9 +1117,19 @@ void test_page_content::sorts_by_a_header_click_in_slices_as_the_table_does()
     }
     // The tick column shows at the global edit's level.
     zv_page_common::show_tick_column(table, true);
+    QSignalSpy changed(table->model(), &QAbstractItemModel::dataChanged);
     click_header(table, 1);
     QVERIFY(page.sorting());
     QTRY_VERIFY(!page.sorting());
+    // The view was told of every row's tick.
+    QSet<int> told;
+    for (const QList<QVariant>& signal : qAsConst(changed)) {
+        const QModelIndex from = signal.at(0).value<QModelIndex>();
+        const QModelIndex to = signal.at(1).value<QModelIndex>();
+        for (int row = from.row(); from.column() <= 1 && to.column() >= 1 && row <= to.row(); ++row)
+            told.insert(row);
+    }
+    QCOMPARE(told.size(), table->rowCount());
     for (int row = 0; row < reference.m_found_table->rowCount(); ++row)
         reference.m_found_table->item(row, 1)->setCheckState(Qt::Checked);
     reference.m_found_table->sortItems(2, Qt::AscendingOrder);

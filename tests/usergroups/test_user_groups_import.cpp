@@ -48,15 +48,19 @@ private slots:
 void test_user_groups_import::imports_case_data()
 {
     QTest::addColumn<QString>("folder");
+    QTest::addColumn<int>("slice");
     QDir dir(cases);
-    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
-        QTest::newRow(qPrintable(name)) << cases + name + "/";
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        QTest::newRow(qPrintable(name)) << cases + name + "/" << 0;
+        QTest::newRow(qPrintable(name + " row by row")) << cases + name + "/" << 1;
+    }
     QVERIFY(dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() > 0);
 }
 
 void test_user_groups_import::imports_case()
 {
     QFETCH(QString, folder);
+    QFETCH(int, slice);
     page_fixture fixture;
     dialog_answers answers;
     zv_page_user_groups& page = *fixture.m_page;
@@ -74,7 +78,17 @@ void test_user_groups_import::imports_case()
         }
     }
     answers.paths << folder + "input";
+    // Row by row the rows go in from the event loop, the table and its buttons closed meanwhile.
+    page.m_create_run->m_slice_rows = slice;
     page.create_import_slot();
+    if (page.m_create_run->running()) {
+        QVERIFY(!table->isEnabled());
+        QVERIFY(!page.m_import_button->isEnabled());
+        QVERIFY(!page.m_create_button->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!page.m_create_run->running(), 20000);
+    }
+    QVERIFY(table->isEnabled());
+    QVERIFY(page.m_import_button->isEnabled());
 
     QStringList result;
     for (int row = 0; row < table->rowCount(); ++row)

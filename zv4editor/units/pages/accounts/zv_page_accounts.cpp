@@ -132,6 +132,9 @@ zv_page_accounts::zv_page_accounts(QWidget* parent, QString spec, QString displa
     add_create_table(create_grid, 6, labels.mid(0, 6), tt_create_accounts, widths, 4);
     connect(m_create_table, SIGNAL(cellClicked(int, int)), this, SLOT(create_cell_clicked(int, int)));
     m_create_run = new zv_row_run(this);
+    // An account's row check writes a whole record with its credits: a third of the rows a slice keeps
+    // each slice as short as a user group's.
+    m_create_run->m_slice_rows = 2000;
     add_import_button(create_tab, create_grid);
     add_date_edit_box(m_create_expiry, create_grid, text("create_import_end_date"), 1, 1, 1,
                       slot_accounts_none);

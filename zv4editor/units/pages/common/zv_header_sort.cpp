@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QSignalBlocker>
 
+#include <typeinfo>
 #include <utility>
 
 // A long sort goes in steps, one row each: the column's cells gathered; passes of a stable merge of
@@ -48,6 +49,20 @@ private:
     int m_rank;
     QTableWidgetItem* m_original;
 };
+
+// The text by which a plain item compares, as its own comparison reads it: a cell of another kind, or
+// one that shows no text, compares by itself (null here).
+QString plain_text(const QTableWidgetItem* cell)
+{
+    if (typeid(*cell) != typeid(QTableWidgetItem))
+        return QString();
+    const QVariant shown = cell->data(Qt::DisplayRole);
+    if (shown.userType() != QMetaType::QString)
+        return QString();
+    const QString text = shown.toString();
+    // An empty text still compares as text.
+    return text.isNull() ? QString(QLatin1String("")) : text;
+}
 
 int merge_passes(int rows)
 {
@@ -117,6 +132,7 @@ void zv_header_sort::sort(int column, Qt::SortOrder order)
     m_from.reserve(rows);
     m_to = QVector<int>(rows);
     m_cells = QVector<QTableWidgetItem*>(rows);
+    m_texts = QVector<QString>(rows);
     m_sortable = 0;
     m_width = 1;
     m_placed = false;
@@ -144,8 +160,10 @@ void zv_header_sort::step(int unit)
     if (unit < rows) {
         QTableWidgetItem* cell = m_table->item(unit, m_column);
         m_cells[unit] = cell;
-        if (cell)
+        if (cell) {
             m_from << unit;
+            m_texts[unit] = plain_text(cell);
+        }
         if (unit == rows - 1) {
             m_sortable = m_from.size();
             // Rows without a cell in the column go last, in their order, whichever the direction.
@@ -204,11 +222,20 @@ void zv_header_sort::merge_step(int position)
     if (m_left >= middle) {
         right_first = true;
     } else if (m_right < high) {
-        const QTableWidgetItem& left = *m_cells.at(m_from.at(m_left));
-        const QTableWidgetItem& right = *m_cells.at(m_from.at(m_right));
-        right_first = m_order == Qt::AscendingOrder ? right < left : left < right;
+        const int left = m_from.at(m_left);
+        const int right = m_from.at(m_right);
+        right_first = m_order == Qt::AscendingOrder ? less(right, left) : less(left, right);
     }
     m_to[position] = right_first ? m_from.at(m_right++) : m_from.at(m_left++);
+}
+
+bool zv_header_sort::less(int row, int other) const
+{
+    const QString& text = m_texts.at(row);
+    const QString& other_text = m_texts.at(other);
+    if (!text.isNull() && !other_text.isNull())
+        return text.compare(other_text, Qt::CaseSensitive) < 0;
+    return *m_cells.at(row) < *m_cells.at(other);
 }
 
 void zv_header_sort::place_rank(int row)
@@ -273,4 +300,5 @@ void zv_header_sort::put_back()
     m_from.clear();
     m_to.clear();
     m_cells.clear();
+    m_texts.clear();
 }

@@ -43,6 +43,8 @@ private:
     void indicator_changed(int column, Qt::SortOrder order);
     void step(int unit);
     void merge_step(int position);
+    // Whether the cell of row goes before the cell of other in ascending order.
+    bool less(int row, int other) const;
     void place_rank(int row);
     void restore_cell(int row);
     void finish();
@@ -62,6 +64,8 @@ private:
     QVector<int> m_from;
     QVector<int> m_to;
     QVector<QTableWidgetItem*> m_cells;
+    // Each plain cell's text, compared as its item compares it; null for a cell that compares by itself.
+    QVector<QString> m_texts;
     int m_sortable = 0;
     int m_width = 1;
     int m_left = 0;

@@ -37,11 +37,13 @@ class import_reader
 public:
     import_reader(const QString& text, const QStringList& header) : m_text(text), m_header(header) {}
 
-    void read(s_import& result)
+    // The records that start before the text's position end.
+    void read_to(int end, s_import& result)
     {
-        while (m_at < m_text.size())
+        while (m_at < m_text.size() && m_at < end)
             read_record(result);
     }
+    int size() const { return m_text.size(); }
 
 private:
     void read_record(s_import& result)
@@ -141,8 +143,8 @@ private:
         }
     }
 
-    const QString& m_text;
-    const QStringList& m_header;
+    const QString m_text;
+    const QStringList m_header;
     int m_at = 0;
     int m_line = 1;
     bool m_first = true;
@@ -371,39 +373,57 @@ bool confirm_count(QWidget* parent, const zv_string& spec, const QString& connec
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
 }
 
-s_import parse_import(const QByteArray& bytes, const QStringList& header)
+struct import_steps::reader : import_reader
 {
-    s_import result;
+    using import_reader::import_reader;
+};
+
+import_steps::import_steps(const QByteArray& bytes, const QStringList& header)
+{
     QByteArray data = bytes;
     if (data.startsWith("\xEF\xBB\xBF"))
         data.remove(0, 3);
     else if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF")) {
-        result.status = s_import::not_utf8; // UTF-16
-        return result;
+        m_result.status = s_import::not_utf8; // UTF-16
+        return;
     }
 
     QTextCodec* codec = QTextCodec::codecForName("UTF-8");
     QTextCodec::ConverterState state(QTextCodec::ConvertInvalidToNull);
     const QString text = codec->toUnicode(data.constData(), data.size(), &state);
     if (state.invalidChars > 0 || state.remainingChars > 0) {
-        result.status = s_import::not_utf8;
-        return result;
+        m_result.status = s_import::not_utf8;
+        return;
     }
-    import_reader(text, header).read(result);
-    if (result.rows.isEmpty())
-        result.status = s_import::no_lines;
-    return result;
+    m_reader = std::make_unique<reader>(text, header);
 }
 
-s_import read_import_file(const QString& path, const QStringList& header)
+import_steps::~import_steps() = default;
+
+int import_steps::parts() const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        s_import result;
-        result.status = s_import::cannot_open;
-        return result;
-    }
-    return parse_import(file.readAll(), header);
+    return m_reader ? (m_reader->size() + part_chars - 1) / part_chars : 0;
+}
+
+void import_steps::read_part(int part)
+{
+    if (m_reader)
+        m_reader->read_to((part + 1) * part_chars, m_result);
+}
+
+s_import import_steps::take()
+{
+    if (m_reader)
+        m_reader->read_to(m_reader->size(), m_result);
+    if (m_result.status == s_import::ok && m_result.rows.isEmpty())
+        m_result.status = s_import::no_lines;
+    m_reader.reset();
+    return std::move(m_result);
+}
+
+s_import parse_import(const QByteArray& bytes, const QStringList& header)
+{
+    return import_steps(bytes, header).take();
 }
 
 QString import_field(const QString& value, bool* cut)
@@ -439,21 +459,15 @@ int used_rows(const QTableWidget* table, int first_column, int second_column)
     return rows;
 }
 
-void fill_import_rows(QTableWidget* table, int used, const QList<s_import_row>& rows, int first_column,
-                      int second_column, QList<s_import_note>& changed)
+void fill_import_row(QTableWidget* table, int at, const s_import_row& row, int first_column,
+                     int second_column, QList<s_import_note>& changed)
 {
-    table->setRowCount(used + rows.size());
-    for (int i = 0; i < rows.size(); ++i) {
-        const s_import_row& row = rows.at(i);
-        bool first_cut = false;
-        bool second_cut = false;
-        table->setItem(used + i, first_column,
-                       new QTableWidgetItem(import_field(row.fields.value(0), &first_cut)));
-        table->setItem(used + i, second_column,
-                       new QTableWidgetItem(import_field(row.fields.value(1), &second_cut)));
-        if (first_cut || second_cut)
-            changed.append({row.line, QStringLiteral("import_reason_field_cut")});
-    }
+    bool first_cut = false;
+    bool second_cut = false;
+    table->setItem(at, first_column, new QTableWidgetItem(import_field(row.fields.value(0), &first_cut)));
+    table->setItem(at, second_column, new QTableWidgetItem(import_field(row.fields.value(1), &second_cut)));
+    if (first_cut || second_cut)
+        changed.append({row.line, QStringLiteral("import_reason_field_cut")});
 }
 
 QString dialog_folder(const QString& wanted)
@@ -467,49 +481,47 @@ QString dialog_folder(const QString& wanted)
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
-bool choose_import_file(QWidget* parent, const zv_string& spec, QString& last_directory,
-                        const QStringList& header, s_import* import, QString* problem)
+std::unique_ptr<import_steps> choose_import_steps(QWidget* parent, const zv_string& spec,
+                                                  QString& last_directory, const QStringList& header,
+                                                  QString* problem)
 {
     problem->clear();
     QString path = zv_modal::open_file_name(parent, spec.get_string(QStringLiteral("import_dialog_title")),
                                             dialog_folder(last_directory),
                                             spec.get_string(QStringLiteral("import_dialog_file_spec")));
     if (path.isEmpty())
-        return false;
+        return nullptr;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     last_directory = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
 
-    *import = read_import_file(path, header);
-    if (import->status == s_import::cannot_open)
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
         *problem = spec.get_string(QStringLiteral("problem_opening_file"));
-    else if (import->status == s_import::not_utf8)
+        return nullptr;
+    }
+    auto steps = std::make_unique<import_steps>(file.readAll(), header);
+    if (steps->status() == s_import::not_utf8) {
         *problem = spec.get_string(QStringLiteral("import_not_utf8_warning"));
-    return problem->isEmpty();
+        return nullptr;
+    }
+    return steps;
 }
 
-QString import_into(QWidget* parent, const zv_string& spec, QString& last_directory, QTableWidget* table,
-                    int used_first, int used_second, int first_column, int second_column,
-                    const QString& no_lines_key, const QStringList& header)
+bool choose_import_file(QWidget* parent, const zv_string& spec, QString& last_directory,
+                        const QStringList& header, s_import* import, QString* problem)
 {
-    s_import import;
-    QString problem;
-    if (!choose_import_file(parent, spec, last_directory, header, &import, &problem))
-        return problem;
-    switch (import.status) {
-    case s_import::cannot_open:
-    case s_import::not_utf8:
-        break;
-    case s_import::no_lines: {
-        // The table keeps its rows: emptying them would leave nothing a click could grow again.
-        const QString report = import_report(spec, import);
-        return spec.get_string(no_lines_key) + (report.isEmpty() ? QString() : QLatin1Char(' ') + report);
-    }
-    case s_import::ok:
-        break;
-    }
-    fill_import_rows(table, used_rows(table, used_first, used_second), import.rows, first_column,
-                     second_column, import.changed);
-    return import_report(spec, import);
+    const std::unique_ptr<import_steps> steps =
+        choose_import_steps(parent, spec, last_directory, header, problem);
+    if (!steps)
+        return false;
+    *import = steps->take();
+    return true;
+}
+
+QString no_lines_message(const zv_string& spec, const QString& no_lines_key, const s_import& import)
+{
+    const QString report = import_report(spec, import);
+    return spec.get_string(no_lines_key) + (report.isEmpty() ? QString() : QLatin1Char(' ') + report);
 }
 
 QString export_line(const QStringList& fields)

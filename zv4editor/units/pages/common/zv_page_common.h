@@ -14,6 +14,7 @@
 #include <Qt>
 
 #include <initializer_list>
+#include <memory>
 
 class QFrame;
 class QGridLayout;
@@ -215,8 +216,30 @@ struct s_import
 // holding a zero byte, a record of blank fields, and a first record equal to header (the export's
 // column names) are left out with their reason.
 s_import parse_import(const QByteArray& bytes, const QStringList& header = QStringList());
-// The same for a file; cannot_open when it cannot be read.
-s_import read_import_file(const QString& path, const QStringList& header = QStringList());
+// The same read a part of the text at a time, so that a long file can be read in slices: status()
+// is not_utf8 (and parts() 0) for bytes that are not UTF-8; each part is part_chars characters of the
+// text, and read_part(part) reads every record that starts before the part's end (the parts in order).
+class import_steps
+{
+public:
+    static constexpr int part_chars = 32;
+
+    import_steps(const QByteArray& bytes, const QStringList& header);
+    ~import_steps();
+    import_steps(const import_steps&) = delete;
+    import_steps& operator=(const import_steps&) = delete;
+
+    s_import::e_status status() const { return m_result.status; }
+    int parts() const;
+    void read_part(int part);
+    // The import, the rest of the text read first: as parse_import gives it.
+    s_import take();
+
+private:
+    struct reader;
+    std::unique_ptr<reader> m_reader;
+    s_import m_result;
+};
 
 // The value cut to the import's 100 characters, never inside a surrogate pair; cut tells whether
 // anything was taken away.
@@ -229,10 +252,10 @@ QString import_report(const zv_string& spec, const s_import& import);
 // two key cells are empty after simplifying are not counted.
 int used_rows(const QTableWidget* table, int first_column, int second_column);
 
-// Puts the first two fields of each row into the rows after the used ones (each cut by
-// import_field, noted in changed), growing or shrinking the table to fit exactly.
-void fill_import_rows(QTableWidget* table, int used, const QList<s_import_row>& rows, int first_column,
-                      int second_column, QList<s_import_note>& changed);
+// Puts the first two fields of an import row into the table's row at (each cut by import_field, the
+// row then noted in changed).
+void fill_import_row(QTableWidget* table, int at, const s_import_row& row, int first_column,
+                     int second_column, QList<s_import_note>& changed);
 
 // The folder a file dialog starts in: wanted when it is an existing folder, else the user's Desktop
 // folder when that exists, else the home folder; always ending in "/", never the program's folder.
@@ -244,12 +267,15 @@ QString dialog_folder(const QString& wanted);
 bool choose_import_file(QWidget* parent, const zv_string& spec, QString& last_directory,
                         const QStringList& header, s_import* import, QString* problem);
 
-// Asks for an import file in last_directory (which then becomes the file's folder), reads it and puts
-// its rows after the rows used by the two used columns. Returns the message to show: empty when
-// every row came in as written or the user cancelled.
-QString import_into(QWidget* parent, const zv_string& spec, QString& last_directory, QTableWidget* table,
-                    int used_first, int used_second, int first_column, int second_column,
-                    const QString& no_lines_key, const QStringList& header);
+// The same, the file opened to be read in steps: null when the user cancelled or the file cannot be
+// read or is not UTF-8, problem then holding the message to show (empty on a cancel).
+std::unique_ptr<import_steps> choose_import_steps(QWidget* parent, const zv_string& spec,
+                                                  QString& last_directory, const QStringList& header,
+                                                  QString* problem);
+
+// What an import without a record to keep says: the no_lines_key text and the report. The table then
+// keeps its rows, since emptying them would leave nothing a click could grow again.
+QString no_lines_message(const zv_string& spec, const QString& no_lines_key, const s_import& import);
 
 // One line of an export: the fields separated by tabs, each field that holds a separator, a double
 // quote or a line end put in double quotes (its quotes doubled), so that the import reads it back.

@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 // How long an in-cell editor stays after a choice.
 constexpr int cell_widget_linger_ms = 250;
@@ -476,11 +478,47 @@ bool zv_records_page::save_queued(bool ask)
 void zv_records_page::import_create_rows(int used_first, int used_second, int first_column, int second_column,
                                          const QString& no_lines_key, const QStringList& header)
 {
-    const QString message =
-        zv_page_common::import_into(this, m_spec, m_last_import_directory, m_create_table, used_first,
-                                    used_second, first_column, second_column, no_lines_key, header);
-    if (!message.isEmpty())
-        emit msg_display(message);
+    QString problem;
+    const std::shared_ptr<zv_page_common::import_steps> file =
+        zv_page_common::choose_import_steps(this, m_spec, m_last_import_directory, header, &problem);
+    // The dialog runs an event loop: the page may have lost its table meanwhile.
+    if (!file || !m_create_table) {
+        if (!problem.isEmpty())
+            emit msg_display(problem);
+        return;
+    }
+    // A long file is read, then put into the table, in slices of the create run (the table and its
+    // buttons disabled meanwhile), so that it never freezes the page.
+    const QList<QWidget*> controls = {m_create_table, m_import_button, m_create_button};
+    const auto fill = [this, controls, file, used_first, used_second, first_column, second_column,
+                       no_lines_key]() {
+        const auto import = std::make_shared<zv_page_common::s_import>(file->take());
+        if (import->status == zv_page_common::s_import::no_lines) {
+            emit msg_display(zv_page_common::no_lines_message(m_spec, no_lines_key, *import));
+            return;
+        }
+        const QPointer<QTableWidget> table(m_create_table);
+        if (!table)
+            return;
+        // The rows go in after the used ones, the table grown or shrunk to fit.
+        const int used = zv_page_common::used_rows(table, used_first, used_second);
+        table->setRowCount(used + import->rows.size());
+        m_create_run->start([import]() { return import->rows.size(); }, controls,
+                            [table, import, used, first_column, second_column](int row) {
+                                if (table)
+                                    zv_page_common::fill_import_row(table, used + row, import->rows.at(row),
+                                                                    first_column, second_column,
+                                                                    import->changed);
+                            },
+                            nullptr,
+                            [this, import]() {
+                                const QString report = zv_page_common::import_report(m_spec, *import);
+                                if (!report.isEmpty())
+                                    emit msg_display(report);
+                            });
+    };
+    m_create_run->start([file]() { return file->parts(); }, controls,
+                        [file](int part) { file->read_part(part); }, nullptr, fill);
 }
 
 void zv_records_page::queue_field_edit(const QString& zvid, const QString& tag, const QString& value,

@@ -94,12 +94,20 @@ lender_positions lenders_of(const QList<s_content_record_details>& list)
     return lenders;
 }
 
-void borrow(s_content_record_details& borrower, const QList<s_content_record_details>& list,
-            const lender_positions& lenders)
+// Whether a record names a lender under any borrow key: one walk over its text.
+bool names_lender(const s_content_record_details& content, const QStringList& keys)
 {
-    if (!borrows(borrower.c_type) || lends(borrower))
-        return;
-    const QStringList keys = borrow_keys();
+    for (const QString& value : content.record.get_strings(keys))
+        if (value.size() >= 4)
+            return true;
+    return false;
+}
+
+// The borrowing of a record that may borrow (see borrow below).
+void borrow_named(s_content_record_details& borrower, const QList<s_content_record_details>& list,
+                  const lender_positions& lenders, const QStringList& keys)
+{
+    // Each key is read anew: the groups copied for one key may hold another.
     for (const QString& key : keys) {
         const QString value = borrower.record.get_string(key);
         if (value.size() < 4)
@@ -114,6 +122,14 @@ void borrow(s_content_record_details& borrower, const QList<s_content_record_det
         if (key == QLatin1String("pass_rules_borrow"))
             borrower.record.set(QStringLiteral("zvcats"), merged_categories(lender.record, borrower.record));
     }
+}
+
+void borrow(s_content_record_details& borrower, const QList<s_content_record_details>& list,
+            const lender_positions& lenders)
+{
+    const QStringList keys = borrow_keys();
+    if (borrows(borrower.c_type) && !lends(borrower) && names_lender(borrower, keys))
+        borrow_named(borrower, list, lenders, keys);
 }
 
 } // namespace
@@ -132,10 +148,13 @@ void apply_borrowing(s_content_record_details& borrower, const QList<s_content_r
 void apply_borrowing(QList<s_content_record_details>& list, int index, const lender_positions& lenders)
 {
     // Lenders never borrow, so copying from the list while walking it reads unchanged lender texts.
-    if (index < 0 || index >= list.size() || !borrows(list.at(index).c_type) || lends(list.at(index)))
+    if (index < 0 || index >= list.size() || !borrows(list.at(index).c_type))
+        return;
+    const QStringList keys = borrow_keys();
+    if (!names_lender(list.at(index), keys) || lends(list.at(index)))
         return;
     s_content_record_details borrower = list.at(index);
-    borrow(borrower, list, lenders);
+    borrow_named(borrower, list, lenders, keys);
     list[index].record = borrower.record;
 }
 

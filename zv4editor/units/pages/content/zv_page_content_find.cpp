@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -688,14 +689,27 @@ void zv_page_content::header_clicked(int index)
     m_updating = true;
     // The click's own sort by the tick column gives way to the sort by name.
     m_header_sort->stop();
-    m_found_table->setSortingEnabled(false);
+    if (!m_found_table->isSortingEnabled())
+        enable_sorting_as_ordered(m_found_table);
     m_tick_state = m_tick_state == 2 ? 0 : 2;
-    for (int row = 0; row < m_found_table->rowCount(); ++row) {
-        QTableWidgetItem* tick = m_found_table->item(row, 1);
-        if (tick && tick->flags() != Qt::NoItemFlags)
-            tick->setCheckState(Qt::CheckState(m_tick_state));
+    // Every tick set quietly, then told as one change of the column, the indicator past the last
+    // column meanwhile, so that no change sorts the rows.
+    QHeaderView* header = m_found_table->horizontalHeader();
+    {
+        const QSignalBlocker quiet(header);
+        header->setSortIndicator(m_found_table->columnCount(), header->sortIndicatorOrder());
     }
-    enable_sorting_as_ordered(m_found_table);
+    QAbstractItemModel* model = m_found_table->model();
+    {
+        const QSignalBlocker quiet(model);
+        for (int row = 0; row < m_found_table->rowCount(); ++row) {
+            QTableWidgetItem* tick = m_found_table->item(row, 1);
+            if (tick && tick->flags() != Qt::NoItemFlags)
+                tick->setCheckState(Qt::CheckState(m_tick_state));
+        }
+    }
+    emit model->dataChanged(model->index(0, 1), model->index(m_found_table->rowCount() - 1, 1),
+                            {Qt::CheckStateRole});
     m_header_sort->sort(2, Qt::AscendingOrder);
     m_updating = false;
 }

@@ -635,8 +635,8 @@ void zv_page_content::borrow_anew()
         }
         s_content_record_details& content = m_content_records[index];
         bool borrows = false;
-        for (const QString& key : keys)
-            borrows = borrows || content.record.get_string(key).size() >= 4;
+        for (const QString& value : content.record.get_strings(keys))
+            borrows = borrows || value.size() >= 4;
         const QString stored = borrows && m_content_records_table
                                    ? m_content_records_table->get_record(content.zvid)
                                    : QString();
