@@ -487,7 +487,8 @@ private slots:
     }
 
     // A content of many screens, saved, and the editor started again with the content page opened at
-    // it: before anything is clicked the tree holds every screen row, and each row in view is painted.
+    // it: before anything is clicked the tree holds every screen row, and each row in view is on the
+    // display.
     void shows_every_screen_row_after_a_restart()
     {
         zv_edit* editor = m_page->m_edit;
@@ -522,7 +523,12 @@ private slots:
         QCOMPARE(next->childCount(), wanted);
         QVERIFY(next->isExpanded());
         QTest::qWait(50);
-        const QImage image = tree->viewport()->grab().toImage();
+        // What the display shows, not what the tree would paint if asked.
+        const QPoint corner = tree->viewport()->mapToGlobal(QPoint(0, 0));
+        const QImage image =
+            m_local.view->screen()
+                ->grabWindow(0, corner.x(), corner.y(), tree->viewport()->width(), tree->viewport()->height())
+                .toImage();
         QVERIFY(image.save(m_folder + "/author_tree_after_restart.png"));
         const QRect shown = tree->viewport()->rect();
         const int row_height = tree->visualItemRect(next->child(0)).height();
