@@ -9,6 +9,7 @@
 #include "zv_graphics_button_item.h"
 #include "zv_graphics_drag_item.h"
 #include "zv_graphics_feedback_item.h"
+#include "zv_graphics_field_item.h"
 #include "zv_graphics_hotspot_item.h"
 #include "zv_graphics_true_false_item.h"
 #include "zv_score.h"
@@ -179,6 +180,25 @@ private slots:
         check_menu_text_whole(answer->m_background_menu, "The background menu");
         QVERIFY(view.viewport()->grab().save(grab_folder() + QStringLiteral("/drag_edit_controls.png")));
         answer->set_selected(false, false);
+
+        // A text field's marks panel, with its two labels below the rows.
+        zv_object* entry = screen.add(QStringLiteral("e1"), object(8, "Field", 560, 440, 140, 30));
+        auto* field = dynamic_cast<zv_graphics_field_item*>(entry->edit_item());
+        QVERIFY(field);
+        field->set_selected(true, true);
+        QTRY_VERIFY_WITH_TIMEOUT(field->m_marks_holder && field->m_marks_holder->isVisible(), 10000);
+        int labels = 0;
+        for (const QLabel* label : field->m_marks_frame->findChildren<QLabel*>()) {
+            if (!label->isVisible())
+                continue;
+            ++labels;
+            QVERIFY2(label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(label->text()),
+                     qPrintable(label->text()));
+        }
+        QVERIFY(labels >= 4);
+        check_menu_text_whole(field->m_field_type_menu, "The field type menu");
+        QVERIFY(view.viewport()->grab().save(grab_folder() + QStringLiteral("/field_edit_controls.png")));
+        field->set_selected(false, false);
 
         zv_graphics_feedback_item* rule = dynamic_cast<zv_graphics_feedback_item*>(feedback->edit_item());
         QVERIFY(rule);
