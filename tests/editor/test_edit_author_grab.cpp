@@ -486,6 +486,70 @@ private slots:
         QCOMPARE(screen->object_count(), 2);
     }
 
+    // A content of many screens, saved, and the editor started again with the content page opened at
+    // it: before anything is clicked the tree holds every screen row, and each row in view is on the
+    // display.
+    void shows_every_screen_row_after_a_restart()
+    {
+        zv_edit* editor = m_page->m_edit;
+        QTreeWidgetItem* next = editor->m_tree->topLevelItem(0);
+        QVERIFY(next);
+        const int wanted = next->childCount() + 30;
+        while (next->childCount() < wanted) {
+            const int before = next->childCount();
+            QVERIFY(
+                QMetaObject::invokeMethod(editor, "create_screen", Q_ARG(QString, QString()), Q_ARG(int, 0)));
+            QTRY_COMPARE_WITH_TIMEOUT(next->childCount(), before + 1, 20000);
+        }
+        m_page->save_button_slot();
+        QTRY_VERIFY_WITH_TIMEOUT(editor->m_changes.isEmpty() && editor->in_flight().isEmpty() &&
+                                     m_page->m_save_queue->queued().isEmpty(),
+                                 20000);
+
+        m_local = {};
+        m_local = open_personal<zv_page_content>("page_content");
+        m_page = m_local.page;
+        QVERIFY(m_page);
+        m_local.view->resize(laptop);
+        m_local.view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_local.view.get()));
+        m_local.view->combo_change(QStringLiteral("page_content"));
+        zv_pages::content_show_previous(m_page);
+        editor = m_page->m_edit;
+        QTRY_VERIFY_WITH_TIMEOUT(editor->shown_screen(), 20000);
+        QTreeWidget* tree = editor->m_tree;
+        next = tree->topLevelItem(0);
+        QVERIFY(next);
+        QCOMPARE(next->childCount(), wanted);
+        QVERIFY(next->isExpanded());
+        QTest::qWait(50);
+        // What the display shows, not what the tree would paint if asked.
+        const QPoint corner = tree->viewport()->mapToGlobal(QPoint(0, 0));
+        const QImage image =
+            m_local.view->screen()
+                ->grabWindow(0, corner.x(), corner.y(), tree->viewport()->width(), tree->viewport()->height())
+                .toImage();
+        QVERIFY(image.save(m_folder + "/author_tree_after_restart.png"));
+        const QRect shown = tree->viewport()->rect();
+        const int row_height = tree->visualItemRect(next->child(0)).height();
+        QVERIFY(row_height > 0);
+        int painted = 0;
+        for (int i = 0; i < next->childCount(); ++i) {
+            const QRect row = tree->visualItemRect(next->child(i));
+            if (row.top() < 0 || row.bottom() > shown.bottom())
+                continue;
+            int dark = 0;
+            for (int y = row.top(); y <= row.bottom(); ++y)
+                for (int x = qMax(0, row.left()); x <= qMin(row.right(), image.width() - 1); ++x)
+                    dark += QColor(image.pixel(x, y)).lightness() < 140 ? 1 : 0;
+            QVERIFY2(dark > 10, qPrintable(next->child(i)->text(0)));
+            ++painted;
+        }
+        // Every row that the tree's height holds, less the next version's and the versions' rows.
+        QVERIFY2(painted >= qMin(wanted, shown.height() / row_height - tree->topLevelItemCount() - 1),
+                 qPrintable(QString::number(painted)));
+    }
+
 private:
     zv_page_client<zv_page_content> m_local;
     zv_page_content* m_page = nullptr;

@@ -504,7 +504,9 @@ private slots:
                         QStringLiteral("<otype>1</otype><position><width>%1</width></position>").arg(width));
         zv_graphics_text_item* item = text->edit_text_item();
         item->set_selected(true, true);
-        QCOMPARE(item->m_background_menu->width(), menu_width);
+        // The background menu is never narrower than its longest entry.
+        QCOMPARE(item->m_background_menu->width(),
+                 qMax(menu_width, item->m_background_menu->sizeHint().width()));
         QCOMPARE(item->m_results_menu->width(), menu_width);
         QCOMPARE(item->toolTip().startsWith(QStringLiteral("Height: ")), true);
         QCOMPARE(item->m_layer_menu->itemText(0), QStringLiteral("Layer 1 (back)"));

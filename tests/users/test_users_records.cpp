@@ -195,6 +195,9 @@ void test_users_records::locks_fields_by_the_viewers_rights_data()
     QTest::newRow("a tutor's groups held back")
         << 2 << item("user_groups_r", "1") << "u-1" << QStringList{"groups"}
         << "Your user has the right \"Hold back: groups\": May not change other users' groups.";
+    QTest::newRow("a tutor's type menu held back")
+        << 2 << item("user_type_r", "1") << "u-1" << QStringList{"type"}
+        << "Your user has the right \"Hold back: types\": May not change other users' types.";
 }
 
 void test_users_records::locks_fields_by_the_viewers_rights()

@@ -23,7 +23,6 @@ constexpr int first_holder_width = 100;
 constexpr int first_holder_height = 50;
 constexpr int holder_width = 180;
 constexpr int holder_height = 210;
-constexpr int tick_width = 90;
 constexpr int cut_label = 12;
 constexpr double hundredths = 100.0;
 
@@ -100,7 +99,6 @@ void zv_graphics_drag_item::build_targets_panel(const zv_string& data)
     for (int row = 0; row < target_rows; ++row) {
         // A row stays blank and disabled until a shape list binds it to a record.
         auto* tick = new zv_check_box(QString(), nullptr, QString(), Qt::Unchecked);
-        tick->setMaximumWidth(tick_width);
         tick->setEnabled(false);
         if (!m_read_only)
             owner->link_up_drag_check_box(tick);
@@ -213,6 +211,7 @@ void zv_graphics_drag_item::update_shape_object_list(QList<zv_object*> shapes)
         }
         update_marks_in_boxes();
     }
+    fit_targets_panel();
     if (changed && m_owner && m_edit_view)
         m_owner->gather_drag_marks_array();
 }
@@ -229,6 +228,18 @@ void zv_graphics_drag_item::show_label(int row, const QString& label)
         tick->setText(label.left(cut_label) + QStringLiteral("..."));
         tick->setToolTip(label);
     }
+}
+
+// The panel widens to its longest target name; the controls to its right move along.
+void zv_graphics_drag_item::fit_targets_panel()
+{
+    if (!m_drag_area || !m_drag_area_holder)
+        return;
+    const int width = zv_rows_panel::fitted_width(m_drag_area, holder_width);
+    if (width == qRound(m_drag_area_holder->size().width()))
+        return;
+    m_drag_area_holder->resize(width, holder_height);
+    position_edit_controls();
 }
 
 void zv_graphics_drag_item::update_marks_in_boxes()

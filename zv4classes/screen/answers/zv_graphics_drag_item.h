@@ -39,6 +39,7 @@ public:
     void update_shape_object_list(QList<zv_object*> shapes) override;
     // Shows each record's label, tick and mark in the row that carries its id.
     void update_marks_in_boxes();
+    void fit_targets_panel();
 
     // The picture answer: shown from Base64 file bytes, chosen or removed by the author, and the text
     // answer rendered for publishing.

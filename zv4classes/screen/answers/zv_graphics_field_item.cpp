@@ -156,8 +156,10 @@ void zv_graphics_field_item::position_edit_controls()
     if (!fit_outlines(bounds, m_highlight_outline, m_selection_outline, m_edit_view))
         return;
     for (QComboBox* menu : {m_results_text_menu.data(), m_field_type_menu.data()}) {
+        // Never narrower than the longest entry.
         if (menu)
-            menu->resize(qMax(m_width, advanced_menu_minimum), menu->height());
+            menu->resize(std::max({m_width, advanced_menu_minimum, menu->sizeHint().width()}),
+                         menu->height());
     }
     int right = qRound(bounds.width());
     m_width_display->setPos(right + 6, 0);

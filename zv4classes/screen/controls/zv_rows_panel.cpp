@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 constexpr int inner_margin = 20;
@@ -55,6 +56,19 @@ QGridLayout* make(QFrame* frame, const QString& first_heading, const QString& se
     scroll->setWidget(content);
     frame_grid->addWidget(scroll, 0, 0, 3, 2);
     return grid;
+}
+
+int fitted_width(const QFrame* frame, int least)
+{
+    int width = least;
+    if (frame->layout())
+        width = qMax(width, frame->layout()->minimumSize().width());
+    // The scroll area's own size hint keeps the rows' first size: the rows are measured afresh.
+    const auto* scroll = frame->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+    if (scroll && scroll->widget())
+        width = qMax(width, scroll->widget()->sizeHint().width() + 2 * scroll->frameWidth() +
+                                scroll->verticalScrollBar()->sizeHint().width());
+    return width;
 }
 
 QDoubleSpinBox* mark_box(double hundredths)

@@ -19,6 +19,8 @@ QLabel* small_label(const QString& text, bool heading);
 // for the boxes below the scroll area.
 QGridLayout* make(QFrame* frame, const QString& first_heading, const QString& second_heading,
                   QGridLayout*& frame_grid);
+// The width at which the frame shows its rows and its boxes below them whole, at least `least`.
+int fitted_width(const QFrame* frame, int least);
 // Draws the widget itself without a background, and nothing inside it: a background rule that reached
 // a spin box would fill its buttons black.
 void see_through(QWidget* widget);

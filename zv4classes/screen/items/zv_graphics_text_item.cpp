@@ -251,9 +251,11 @@ void zv_graphics_text_item::resize_menus()
 {
     const int width = menu_width();
     if (m_background_menu) {
-        m_background_menu->setFixedWidth(width);
+        // Never narrower than its longest entry ("Background: " and the style's name).
+        const int background_width = qMax(width, m_background_menu->sizeHint().width());
+        m_background_menu->setFixedWidth(background_width);
         if (m_background_holder)
-            m_background_holder->resize(width, m_background_menu->sizeHint().height());
+            m_background_holder->resize(background_width, m_background_menu->sizeHint().height());
     }
     if (m_results_menu)
         m_results_menu->setFixedWidth(width);

@@ -49,6 +49,8 @@ void zv_graphics_text_item::update_style(const s_style& style)
                                        m_background_styles.at(entry).get_string(QStringLiteral("name")));
     }
     m_updating = false;
+    if (m_background_menu)
+        resize_menus();
     change_to_background_style(m_background_style);
     if (m_owner)
         m_owner->check_size();

@@ -11,11 +11,26 @@
 #include <QGraphicsRectItem>
 #include <QGraphicsSceneDragDropEvent>
 #include <QMimeData>
+#include <QProxyStyle>
 #include <QPushButton>
 
 namespace {
 constexpr int layers = 10;
 constexpr int background_z = -5;
+
+// Opens a menu's list below the menu rather than over it at the current entry: inside the scene the
+// list is not kept on the screen, and entries above the current one were cut at the top.
+class s_drop_down_style : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* answer) const override
+    {
+        if (hint == SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, answer);
+    }
+};
 } // namespace
 
 namespace zv_item_kit {
@@ -26,6 +41,9 @@ QComboBox* small_menu(int visible_entries)
     menu->setAttribute(Qt::WA_MacSmallSize);
     menu->setFocusPolicy(Qt::NoFocus);
     menu->setMaxVisibleItems(visible_entries);
+    auto* style = new s_drop_down_style;
+    style->setParent(menu);
+    menu->setStyle(style);
     return menu;
 }
 
