@@ -238,8 +238,9 @@ int write_and_sync(const QByteArray& name, const QByteArray& bytes)
     return done;
 }
 
-// At most this many threads write files at once.
-const size_t k_writers = 8;
+// At most this many threads write files at once. They wait on the disk, not the processor: a checkpoint
+// of hundreds of blocks shares the file system's journal commits among more syncs at a time.
+const size_t k_writers = 32;
 
 } // namespace
 
