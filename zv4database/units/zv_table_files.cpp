@@ -238,23 +238,31 @@ int write_and_sync(const QByteArray& name, const QByteArray& bytes)
     return done;
 }
 
-// At most this many threads write files at once.
-const size_t k_writers = 8;
+// At most this many threads write files at once. They wait on the disk, not the processor: a checkpoint
+// of hundreds of blocks shares the file system's journal commits among more syncs at a time.
+const size_t k_writers = 32;
 
 } // namespace
 
-beside_writer::beside_writer(int also_sync) : m_also_sync(also_sync)
+beside_writer::beside_writer(int also_sync)
 {
-    if (also_sync >= 0) {
-        try {
-            m_also_thread = std::thread([this]() {
-                before_sync();
-                m_also_synced = ::fdatasync(m_also_sync) == 0;
-            });
-        } catch (const std::system_error&) {
+    sync_also(also_sync);
+}
+
+void beside_writer::sync_also(int fd)
+{
+    if (fd < 0 || m_also_sync >= 0) {
+        return;
+    }
+    m_also_sync = fd;
+    try {
+        m_also_thread = std::thread([this]() {
             before_sync();
             m_also_synced = ::fdatasync(m_also_sync) == 0;
-        }
+        });
+    } catch (const std::system_error&) {
+        before_sync();
+        m_also_synced = ::fdatasync(m_also_sync) == 0;
     }
 }
 

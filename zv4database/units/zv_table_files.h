@@ -128,6 +128,8 @@ public:
 
     // False when path may not be replaced (not a file, or not writable); finish() then fails.
     bool add(const QString& path, const QByteArray& data);
+    // Syncs fd too, from now on, beside the files (once; the constructor's fd counts).
+    void sync_also(int fd);
     // True when every file is written and synced, and also_sync synced; when not, or without keep, none
     // of the files is left beside.
     bool finish(bool keep = true);

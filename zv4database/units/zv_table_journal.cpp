@@ -17,7 +17,6 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
-#include <QPair>
 #include <QtEndian>
 
 #include <condition_variable>
@@ -660,6 +659,10 @@ bool zv_table::start_checkpoint(bool final, bool here)
     }
     // Every changed block is written beside its file and synced first; once all of them are on the
     // disk, each takes its file's place. Only the files written are synced, never the file system.
+    // Each block is handed to the writers as soon as it is made, so that the disk works while the next
+    // one is made.
+    const auto writer = std::make_shared<beside_writer>();
+    bool refused = false;
     for (auto it = blocks.constBegin(); it != blocks.constEnd(); ++it) {
         const qint64 block = it.key();
         s_block_lines* lines = block_lines(block);
@@ -702,6 +705,7 @@ bool zv_table::start_checkpoint(bool final, bool here)
             run->line_lengths.erase(block);
         }
         run->contents.insert(block, content);
+        refused = refused || !writer->add(block_path(block), content);
     }
 
     // The index files are written when a record came, went or moved. The mark that names them goes into
@@ -740,29 +744,22 @@ bool zv_table::start_checkpoint(bool final, bool here)
     // otherwise be lost with its name.
     run->journal_too = (!blocks.isEmpty() || marked) && m_journal_fd >= 0;
     run->journal_name = run->journal_too && !m_journal_name_synced;
-    QList<QPair<QString, QByteArray>> files;
-    for (auto it = run->contents.constBegin(); it != run->contents.constEnd(); ++it) {
-        files.append(qMakePair(block_path(it.key()), it.value()));
+    if (run->journal_too) {
+        // After the mark: the sync covers it.
+        writer->sync_also(m_journal_fd);
     }
-    const int journal_fd = run->journal_too ? m_journal_fd : -1;
     const bool journal_name = run->journal_name;
     const QString folder = QFileInfo(m_table_path).path();
     // The folders made for the table last before anything in them is relied on.
     const QStringList parents = m_unsynced_parents;
     run->parents = !parents.isEmpty();
-    run->io = [files, journal_fd, journal_name, folder, parents]() -> QString {
+    run->io = [writer, journal_name, folder, parents]() -> QString {
         for (const QString& parent : parents) {
             if (!sync_folder(parent)) {
                 return QStringLiteral("Table could not sync the folder its folder was made in: ");
             }
         }
-        beside_writer writer(journal_fd);
-        for (const auto& file : files) {
-            if (!writer.add(file.first, file.second)) {
-                break;
-            }
-        }
-        if (!writer.finish()) {
+        if (!writer->finish()) {
             return QStringLiteral("Table could not write and sync its blocks and journal at a checkpoint: ");
         }
         if (journal_name && !sync_folder(folder)) {
