@@ -865,8 +865,10 @@ void test_page_content::reads_in_slices_through_what_comes_meanwhile()
         type = user_learning_manager;
         fixture.log_on(type);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!page.listing(), 20000);
-    QTRY_VERIFY(!page.m_updating);
+    // Settled: the list read and searched, the feed held meanwhile taken in, and the borrowing anew
+    // that a change of lending in it starts, which holds the table, ended.
+    QTRY_VERIFY_WITH_TIMEOUT(!page.listing() && !page.feed_waiting() && !page.borrowing() && !page.m_updating,
+                             20000);
     QVERIFY(page.m_found_table->isEnabled());
     QCOMPARE(progress.last().at(0).toInt(), -1);
 
