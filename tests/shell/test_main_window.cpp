@@ -86,6 +86,16 @@ private:
         return std::make_unique<zv4editor>(nullptr, Qt::Window, m_fixture->data_folder(), screen);
     }
 
+    // The window's own check four seconds after start would ask a test's update host too, whenever a
+    // loaded machine lets its timer fire: only the test's own check may reach the host.
+    std::unique_ptr<zv4editor> make_window_checked_only_when_asked()
+    {
+        m_fixture->write_configuration(
+            QStringLiteral("<not_first_run>1</not_first_run>"
+                           "<do_not_check_for_updates>1</do_not_check_for_updates>"));
+        return make_window();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -992,11 +1002,15 @@ private slots:
         if (!last_checked.isEmpty())
             zv_string(last_checked)
                 .save_file(m_fixture->data_folder() + QStringLiteral("last_version_checked"));
-        auto window = make_window();
-        QByteArray request;
+        auto window = make_window_checked_only_when_asked();
+        // Each connection's request apart.
+        QList<QByteArray> requests;
         connect(&host, &QTcpServer::newConnection, this, [&]() {
             QTcpSocket* socket = host.nextPendingConnection();
-            connect(socket, &QTcpSocket::readyRead, socket, [&, socket]() {
+            const int index = requests.size();
+            requests << QByteArray();
+            connect(socket, &QTcpSocket::readyRead, socket, [&, socket, index]() {
+                QByteArray& request = requests[index];
                 request += socket->readAll();
                 if (!request.endsWith("\r\n\r\n"))
                     return;
@@ -1019,13 +1033,14 @@ private slots:
         });
         m_answer = QMessageBox::Yes;
         window->check_for_update();
-        QTRY_VERIFY(request.endsWith("\r\n\r\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(!requests.isEmpty() && requests.first().endsWith("\r\n\r\n"), 20000);
+        const QByteArray request = requests.first();
         QVERIFY2(request.startsWith("GET /ed_version.xml?" +
                                     window->m_update.installation_id.m_text.toUtf8() + " HTTP/1.1\r\n"),
                  request.left(300).constData());
         QVERIFY(request.contains("Host: 127.0.0.1\r\nUser-Agent: zv4editor\r\n"));
         if (asked) {
-            QTRY_COMPARE(m_asked.size(), 2); // the question, then the link handed to the desktop
+            QTRY_COMPARE_WITH_TIMEOUT(m_asked.size(), 2, 20000); // the question, then the link handed on
             QCOMPARE(m_asked.first().text,
                      window->m_specification.get_string(QStringLiteral("update_question")));
             QCOMPARE(m_asked.last().kind, modal_open_url);
@@ -1034,9 +1049,10 @@ private slots:
             QCOMPARE(remembered.m_text, version);
         } else {
             // The answer has been read whole once the client is gone.
-            QTRY_VERIFY(!window->m_update.update_client);
+            QTRY_VERIFY_WITH_TIMEOUT(!window->m_update.update_client, 20000);
             QCOMPARE(m_asked.size(), 0);
         }
+        QCOMPARE(requests.size(), 1);
     }
 
     void update_check_gives_up_on_an_endless_reply()
@@ -1045,13 +1061,13 @@ private slots:
         QVERIFY(host.listen(QHostAddress::LocalHost, 0));
         m_fixture->set_specification(QStringLiteral("update_host"), QStringLiteral("127.0.0.1"));
         m_fixture->set_specification(QStringLiteral("update_port"), QString::number(host.serverPort()));
-        auto window = make_window();
+        auto window = make_window_checked_only_when_asked();
         connect(&host, &QTcpServer::newConnection, this, [&]() {
             QTcpSocket* socket = host.nextPendingConnection();
             socket->write(QByteArray(200 * 1024, 'a') + "</update_information>");
         });
         window->check_for_update();
-        QTRY_VERIFY(!window->m_update.update_client);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->m_update.update_client, 20000);
         QVERIFY(window->m_update.reply_buffer.isEmpty());
         QCOMPARE(m_asked.size(), 0);
     }
