@@ -419,8 +419,8 @@ void test_analysis_station::grabs_each_report_kind()
     QVERIFY(QTest::qWaitForWindowExposed(manager.view.get()));
     const QString folder = zv_test_grab_folder(ZV_BINARY_DIR, "analysis_grabs");
     auto keep = [&](const QString& name) {
-        QTest::qWait(50); // named handles measure their names at the first paint
-        page->grab();
+        page->grab(); // named handles measure their names at the first paint
+        zv_test_lay_out();
         const QImage image = page->grab().toImage();
         QVERIFY2(zv_test_shows_something(image), qPrintable(name));
         QVERIFY(image.save(folder + "/station_" + name + ".png"));

@@ -1,6 +1,7 @@
 // The preview of the answer items in a real window, grabbed to PNG (answer_items_grabs/ in the build
 // tree) to be looked at: hotspots in their three states, a button with its hover and selected pictures,
 // true/false markers, ticks, crosses, a percentage and score badges.
+#include "../common/zv_test_grab.h"
 #include "../screen_object/zv_test_screen.h"
 #include "zv_answer_items.h"
 #include "zv_graphics_button_item.h"
@@ -71,7 +72,7 @@ private slots:
         view.resize(820, 620);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTest::qWait(100);
+        zv_test_lay_out();
         const QImage image = view.viewport()->grab().toImage();
         const QString folder = QStringLiteral(ZV_BINARY_DIR "/tests/answer_items_grabs");
         QDir().mkpath(folder);

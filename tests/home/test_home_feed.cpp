@@ -600,7 +600,7 @@ void test_home_feed::grabs_show_the_panels()
     page->expand_contract_result("u-1", 0);
     page->show();
     QVERIFY(QTest::qWaitForWindowExposed(page.get()));
-    QTest::qWait(100);
+    zv_test_lay_out();
     for (zv_splitter_panel* panel : {&page->m_live_panel, &page->m_paused_panel, &page->m_user_panel,
                                      &page->m_status_panel, &page->m_system_panel})
         QVERIFY(panel->frame && panel->handle);

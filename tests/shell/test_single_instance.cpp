@@ -5,6 +5,7 @@
 // window on the personal database looks like a tidy desktop program. The ports are the fixture's own.
 // Under Xvfb (the test runs inside xvfb-run) the screen is grabbed to PNG beside the test program.
 #include "../common/zv_child_process.h"
+#include "../common/zv_test_grab.h"
 #include "../common/zv_test_home.h"
 #include "shell_fixture.h"
 #include "zv4editor.h"
@@ -301,7 +302,7 @@ private slots:
         QCOMPARE(base->m_status_label->text().trimmed(),
                  zv_string(window.m_specification.get_string(QStringLiteral("connection_strings")))
                      .get_string(QStringLiteral("connected_label")));
-        QTest::qWait(300);
+        zv_test_lay_out();
         const QImage grab = window.grab().toImage();
         QVERIFY(grab.save(QStringLiteral(ZV_BINARY_DIR "/tests/zv4editor_window.png")));
         // The status text is painted, in its own colour, inside its label.

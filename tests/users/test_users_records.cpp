@@ -2,6 +2,7 @@
 // queues, stepping through the found users, the global edit, e-mailing and export, the create table,
 // the checked creation command and the station's answer, templates and history requests.
 #include "../common/zv_import_case.h"
+#include "../common/zv_test_grab.h"
 #include "users_fixture.h"
 
 #include <QCheckBox>
@@ -1175,7 +1176,7 @@ void test_users_records::shows_the_view_and_create_tabs_on_screen()
     page.view_button_slot("u-1");
     QVERIFY(page.m_individual_password.m_line_edit->isVisible());
     // The layouts take the new texts' sizes in the event loop.
-    QTest::qWait(50);
+    zv_test_lay_out();
     QCOMPARE(page.m_individual_title_label->text(), QString("Amy Archer (amy)"));
     QVERIFY(page.m_individual_title_label->width() >= page.m_individual_title_label->sizeHint().width());
     // At the narrowest the page can be, the account's name and a usual e-mail address are shown
@@ -1183,7 +1184,7 @@ void test_users_records::shows_the_view_and_create_tabs_on_screen()
     const int narrowest = page.minimumSizeHint().width();
     QVERIFY2(narrowest <= 1280, qPrintable(QString::number(narrowest)));
     page.resize(narrowest, 900);
-    QTest::qWait(50);
+    zv_test_lay_out();
     QComboBox* account = page.m_individual_accounts.m_combo_box;
     QCOMPARE(account->currentText(), QString("Beta school"));
     QStyleOptionComboBox option;
@@ -1205,7 +1206,7 @@ void test_users_records::shows_the_view_and_create_tabs_on_screen()
         QCOMPARE(date->text().trimmed(), QString());
     }
     page.resize(1400, 900);
-    QTest::qWait(50);
+    zv_test_lay_out();
     QVERIFY(page.grab().save(folder + "/view.png"));
 
     page.m_tab_widget->setCurrentIndex(2);
@@ -1214,7 +1215,7 @@ void test_users_records::shows_the_view_and_create_tabs_on_screen()
     fill_row(page.m_create_table, 1, {"B", "Jones", "amy", "pw", "Candidate", ""});
     page.m_create_button->click();
     QVERIFY(page.m_create_table->isVisible());
-    QTest::qWait(50);
+    zv_test_lay_out();
     QVERIFY(page.grab().save(folder + "/create.png"));
     // The e-mail column holds a usual address, the password column its title.
     QTableWidget* create = page.m_create_table;
