@@ -257,18 +257,24 @@ private slots:
                 view == editor->m_layout_view ? editor->m_preview_view : editor->m_layout_view;
             const QTransform other_before = other->transform();
             const QPointF background(editor->m_screen_width - 20, editor->m_screen_height - 40);
-            // The menu is chosen from as a person would: its zoom-in entry, once it is open.
-            QTimer::singleShot(200, [] {
-                if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-                    for (QAction* action : menu->actions())
-                        if (action->data().toString() == QLatin1String("zoom_in")) {
-                            menu->setActiveAction(action);
-                            QTest::keyClick(menu, Qt::Key_Return);
-                            return;
-                        }
-                    menu->close();
-                }
+            // The menu is chosen from as a person would: its zoom-in entry, once it is open, however long
+            // a loaded machine takes to open it.
+            QTimer chooser;
+            chooser.setInterval(50);
+            QObject::connect(&chooser, &QTimer::timeout, [&chooser] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
+                chooser.stop();
+                for (QAction* action : menu->actions())
+                    if (action->data().toString() == QLatin1String("zoom_in")) {
+                        menu->setActiveAction(action);
+                        QTest::keyClick(menu, Qt::Key_Return);
+                        return;
+                    }
+                menu->close();
             });
+            chooser.start();
             mouse(view, QEvent::MouseButtonPress, background, Qt::RightButton);
             const QPoint at = view->mapFromScene(background);
             QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
