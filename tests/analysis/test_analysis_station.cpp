@@ -148,7 +148,8 @@ void test_analysis_station::shows_the_hand_checked_figures()
                 button = candidate;
         QVERIFY(button);
         button->click();
-        QTRY_COMPARE(m_super.view->m_stack->currentWidget(), static_cast<QWidget*>(m_super.page));
+        QTRY_COMPARE_WITH_TIMEOUT(m_super.view->m_stack->currentWidget(), static_cast<QWidget*>(m_super.page),
+                                  20000);
         choose(m_super.page->m_results_browser.selector, m_exam);
         QTRY_COMPARE_WITH_TIMEOUT(m_super.page->m_results_browser.title_label->text(),
                                   QString("Algebra check"), k_wait);

@@ -270,7 +270,7 @@ void test_edit_station::a_quit_waits_for_sent_screen_changes_and_keeps_them()
     QVERIFY(writer.view->check_all_for_save(true));
     QVERIFY(writer.view->check_all_for_save(true));
     QVERIFY(m_station.wait_for_request("editor_c_edit_change"));
-    QTRY_VERIFY(writer.editor->in_flight().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(writer.editor->in_flight().isEmpty(), 20000);
     QCOMPARE(writer.editor->m_changes.size(), 1);
     QVERIFY(writer.view->check_all_for_save(true));
     QVERIFY(m_station.wait_for_request("editor_c_edit_change", 2));

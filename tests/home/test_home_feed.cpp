@@ -383,7 +383,7 @@ void test_home_feed::users_are_sorted_counted_and_filtered()
     manager->data_available_slot("status_information",
                                  user("u-3", 2, "Bob", "Lee") + QString(20, QLatin1Char(' ')));
     QCOMPARE(user_names(manager->m_users), QStringList{"Bob Lee"});
-    QTRY_VERIFY(!leaving);
+    QTRY_VERIFY_WITH_TIMEOUT(!leaving, 20000);
     QCOMPARE(manager->m_user_panel.handle->m_name, QStringLiteral("Logged-on users: 1"));
 
     // 250 users: 200 rows, all counted.

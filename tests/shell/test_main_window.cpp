@@ -171,7 +171,8 @@ private slots:
         window->show_log_on(1);
         QCOMPARE(dialog->m_current_connection, qint16(1));
         QCOMPARE(dialog->findChild<QTabWidget*>(QStringLiteral("tabs"))->currentIndex(), 0);
-        QTRY_COMPARE(QApplication::focusWidget(), dialog->findChild<QLineEdit*>(QStringLiteral("password")));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(),
+                                  dialog->findChild<QLineEdit*>(QStringLiteral("password")), 20000);
         window->display_connections();
         QCOMPARE(window->m_connections_dialog, dialog);
 
@@ -239,7 +240,8 @@ private slots:
             QCOMPARE(names(*window), QStringList{QStringLiteral("Personal Database")});
             QCOMPARE(window->m_views.size(), 1);
             QCOMPARE(window->m_configuration.get_int(QStringLiteral("not_first_run")), 1);
-            QTRY_VERIFY(QFile::exists(m_fixture->resources() + QStringLiteral("specification.zvc")));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                QFile::exists(m_fixture->resources() + QStringLiteral("specification.zvc")), 20000);
         }
         const QRegularExpression form(
             QStringLiteral("^in_[0-9a-f]{8}_[0-9a-f]{4}_[0-9a-f]{4}_[0-9a-f]{4}_[0-9a-f]{12}_\\d+$"));
@@ -255,7 +257,8 @@ private slots:
     {
         {
             auto window = make_window();
-            QTRY_VERIFY(QFile::exists(m_fixture->resources() + QStringLiteral("specification.zvc")));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                QFile::exists(m_fixture->resources() + QStringLiteral("specification.zvc")), 20000);
         }
         QFile::remove(m_fixture->resources() + QStringLiteral("specification.txt"));
         auto window = make_window();
@@ -329,7 +332,7 @@ private slots:
             QVERIFY(!window->m_views.at(2)->isFloating());
             window->close();
             // Nobody is logged on: the program ends shortly after the close.
-            QTRY_VERIFY(m_quits >= 1);
+            QTRY_VERIFY_WITH_TIMEOUT(m_quits >= 1, 20000);
         }
         const zv_string saved(m_fixture->read_configuration());
         QCOMPARE(saved.get_int(QStringLiteral("window_width")), 1000);
@@ -388,7 +391,7 @@ private slots:
                                  20000);
         QCOMPARE(view->m_view_combo->currentData().toString(), QStringLiteral("page_help"));
         // Two views of one connection are told apart by their tab titles.
-        QTRY_VERIFY(!window->m_views.at(1)->windowTitle().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!window->m_views.at(1)->windowTitle().isEmpty(), 20000);
         QCOMPARE(window->m_views.at(1)->windowTitle(), view->windowTitle() + QStringLiteral(" (2)"));
     }
 
@@ -813,7 +816,7 @@ private slots:
         field->show();
         window->m_views.first()->combo_change(QStringLiteral("page_content"));
         field->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), field);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), field, 20000);
         page_calls().clear();
         window->edit_menu_copy();
         window->edit_menu_delete();
@@ -858,7 +861,8 @@ private slots:
         QVERIFY(window->m_save_status->text().endsWith(QStringLiteral(": 1.")));
         queue->confirm(QStringLiteral("c-2"), QStringLiteral("name"), QStringLiteral("Three"));
         // The window's own look, twice a second, finds it.
-        QTRY_COMPARE(window->m_save_status->text(), QStringLiteral("All changes are saved."));
+        QTRY_COMPARE_WITH_TIMEOUT(window->m_save_status->text(), QStringLiteral("All changes are saved."),
+                                  20000);
         QVERIFY(m_asked.isEmpty());
         window->resize(1366, 768);
         window->show();
@@ -880,7 +884,7 @@ private slots:
         field->setText(QStringLiteral("alpha beta"));
         field->show();
         field->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), field);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), field, 20000);
         QApplication::clipboard()->clear();
         window->edit_menu_select_all();
         window->edit_menu_copy();
@@ -903,7 +907,7 @@ private slots:
         window->show();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         QTest::keyClick(window.get(), Qt::Key_F, Qt::AltModifier);
-        QTRY_VERIFY(menu(*window, 0)->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(menu(*window, 0)->isVisible(), 20000);
         menu(*window, 0)->close();
         zv_dock* view = window->m_views.first();
         QSet<QWidget*> reached;

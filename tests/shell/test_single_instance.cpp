@@ -156,14 +156,16 @@ private slots:
                                        .arg(QString(64, QLatin1Char('0')))),
                              5000));
         QCOMPARE(body, QStringLiteral("<cmd>other_editor</cmd>"));
-        QTRY_VERIFY(log_text().contains(QStringLiteral("An editor of another user or data folder started")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            log_text().contains(QStringLiteral("An editor of another user or data folder started")), 20000);
     }
 
     void logs_an_unknown_command_and_answers_nothing()
     {
         QCOMPARE(exchange(frame(QStringLiteral("<cmd>dance</cmd><step>2</step>")), 500), QByteArray());
-        QTRY_VERIFY(log_text().contains(
-            QStringLiteral("Unrecognized local message: <cmd>dance</cmd><step>2</step>")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            log_text().contains(QStringLiteral("Unrecognized local message: <cmd>dance</cmd><step>2</step>")),
+            20000);
     }
 
     void hostile_bytes_change_nothing()

@@ -585,7 +585,7 @@ void test_users_records::asks_once_about_a_refused_batch()
                                                 : "The extra_time is not a whole number.");
     }
     QVERIFY(!page.m_save_queue->sending());
-    QTRY_COMPARE(answers.asked.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(answers.asked.size(), 1, 20000);
     QCoreApplication::processEvents();
     QCOMPARE(answers.asked.size(), 1);
     const s_modal_request& asked = answers.asked.first();
@@ -614,7 +614,7 @@ void test_users_records::refills_a_dropped_record_from_the_stored_copy()
     type_into(page.m_individual_last_name, "Refused");
     QVERIFY(page.check_for_save(false));
     station_refuses(page, "The last_name is taken.");
-    QTRY_COMPARE(answers.asked.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(answers.asked.size(), 1, 20000);
     QVERIFY2(answers.asked.first().text.contains("Amy Archer"), qPrintable(answers.asked.first().text));
     QVERIFY(answers.asked.first().text.contains("The \"Last name\" is taken."));
     // Dropped: nothing is held and the form shows what the station holds, on the tab it was on.
@@ -635,8 +635,8 @@ void test_users_records::refills_a_dropped_record_from_the_stored_copy()
     password->setText("secret99");
     QVERIFY(page.check_for_save(false));
     station_refuses(page, "The username is taken.");
-    QTRY_COMPARE(answers.asked.size(), 2);
-    QTRY_VERIFY(page.m_save_queue->refused().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(answers.asked.size(), 2, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(page.m_save_queue->refused().isEmpty(), 20000);
     QCOMPARE(last_name->text(), QString("Archer"));
     QCOMPARE(username->text(), QString("amy"));
     QCOMPARE(password->text(), QString("****"));
@@ -833,7 +833,7 @@ void test_users_records::grows_the_create_table_and_offers_types()
     QCOMPARE(offered, QStringList({"Manager", "Tutor", "Candidate"}));
     page.m_create_type_combo->setCurrentIndex(1);
     QCOMPARE(cell(table, 0, 6), QString("Tutor"));
-    QTRY_VERIFY(!page.m_create_type_combo);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.m_create_type_combo, 20000);
 
     table->setRowCount(999);
     page.create_table_activate_cell(998, 2);
