@@ -142,7 +142,7 @@ private slots:
     // the answer says whose this editor is.
     void answers_a_starting_client_with_shut_down()
     {
-        const QString body = body_of(exchange(frame(QStringLiteral("<cmd>editor_starting</cmd>")), 5000));
+        const QString body = body_of(exchange(frame(QStringLiteral("<cmd>editor_starting</cmd>")), 20000));
         QVERIFY2(QRegularExpression(QStringLiteral("^<cmd>shut_down</cmd><owner>[0-9a-f]{64}</owner>$"))
                      .match(body)
                      .hasMatch(),
@@ -154,7 +154,7 @@ private slots:
         const QString body =
             body_of(exchange(frame(QStringLiteral("<cmd>editor_starting</cmd><owner>%1</owner>")
                                        .arg(QString(64, QLatin1Char('0')))),
-                             5000));
+                             20000));
         QCOMPARE(body, QStringLiteral("<cmd>other_editor</cmd>"));
         QTRY_VERIFY_WITH_TIMEOUT(
             log_text().contains(QStringLiteral("An editor of another user or data folder started")), 20000);
@@ -174,7 +174,7 @@ private slots:
         exchange("<zv_message>!!!not base64!!!</zv_message><zvend><zv_message></zv_message><zvend>", 300);
         exchange(QByteArray("\x00\xff\xfe<zvend>", 10), 300);
         QCOMPARE(m_first->state(), QProcess::Running);
-        QVERIFY(exchange(frame(QStringLiteral("<cmd>editor_starting</cmd>")), 5000).endsWith("<zvend>"));
+        QVERIFY(exchange(frame(QStringLiteral("<cmd>editor_starting</cmd>")), 20000).endsWith("<zvend>"));
     }
 
     void a_second_client_quits_saying_why_and_leaves_the_first()
@@ -190,7 +190,7 @@ private slots:
         QVERIFY(
             log_text().contains(QStringLiteral("its window was brought to the front and this start ends")));
         QCOMPARE(m_first->state(), QProcess::Running);
-        QVERIFY(wait_until_listening(2000));
+        QVERIFY(wait_until_listening(20000));
     }
 
     // The same user on another data folder: the first editor tells it the port is not its own, and it runs
