@@ -599,7 +599,7 @@ void test_page_accounts::asks_once_about_a_refusal_and_shows_a_dropped_account_a
     page.data_available_slot("save_refused",
                              item("explanation", "The name is taken.") + item("notify", "accounts"));
     page.update_data({"accounts"}, {});
-    QTRY_COMPARE(answers.asked.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(answers.asked.size(), 1, 20000);
     QVERIFY2(answers.asked.first().text.contains("Beta school"), qPrintable(answers.asked.first().text));
     QVERIFY(answers.asked.first().text.contains("The \"Name\" is taken."));
     QVERIFY(page.changes().isEmpty() && page.m_save_queue->refused().isEmpty());
@@ -618,8 +618,8 @@ void test_page_accounts::asks_once_about_a_refusal_and_shows_a_dropped_account_a
     page.data_available_slot("save_refused",
                              item("explanation", "The name is taken.") + item("notify", "accounts"));
     page.update_data({"accounts"}, {});
-    QTRY_COMPARE(answers.asked.size(), 2);
-    QTRY_VERIFY(page.changes().isEmpty() && page.m_save_queue->refused().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(answers.asked.size(), 2, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(page.changes().isEmpty() && page.m_save_queue->refused().isEmpty(), 20000);
     QCOMPARE(name->text(), QString("Beta school"));
     QCOMPARE(id_number->text(), stored_id);
 }
@@ -1185,7 +1185,7 @@ void test_page_accounts::sorts_by_a_header_click_in_slices_as_the_table_does()
             QVERIFY(page.m_header_sort->running());
             QVERIFY(!table->isEnabled());
             QCOMPARE(shown_rows(table), before);
-            QTRY_VERIFY(!page.m_header_sort->running());
+            QTRY_VERIFY_WITH_TIMEOUT(!page.m_header_sort->running(), 20000);
             QVERIFY(table->isEnabled());
             own->sortItems(column, order);
             QCOMPARE(shown_rows(table), shown_rows(own));
@@ -1200,7 +1200,7 @@ void test_page_accounts::sorts_by_a_header_click_in_slices_as_the_table_does()
     QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
     const QString renamed = feed_entry(zvid(1), {"name"}, item("name", "Zeta last"));
     page.update_data({"accounts"}, {renamed});
-    QTRY_VERIFY(!page.m_header_sort->running());
+    QTRY_VERIFY_WITH_TIMEOUT(!page.m_header_sort->running(), 20000);
     QVERIFY(fixture.found_row("Zeta last") >= 0);
     reference.m_page->update_data({"accounts"}, {renamed});
     own->sortItems(2, Qt::AscendingOrder);

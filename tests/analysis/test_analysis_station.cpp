@@ -148,7 +148,8 @@ void test_analysis_station::shows_the_hand_checked_figures()
                 button = candidate;
         QVERIFY(button);
         button->click();
-        QTRY_COMPARE(m_super.view->m_stack->currentWidget(), static_cast<QWidget*>(m_super.page));
+        QTRY_COMPARE_WITH_TIMEOUT(m_super.view->m_stack->currentWidget(), static_cast<QWidget*>(m_super.page),
+                                  20000);
         choose(m_super.page->m_results_browser.selector, m_exam);
         QTRY_COMPARE_WITH_TIMEOUT(m_super.page->m_results_browser.title_label->text(),
                                   QString("Algebra check"), k_wait);
@@ -419,8 +420,8 @@ void test_analysis_station::grabs_each_report_kind()
     QVERIFY(QTest::qWaitForWindowExposed(manager.view.get()));
     const QString folder = zv_test_grab_folder(ZV_BINARY_DIR, "analysis_grabs");
     auto keep = [&](const QString& name) {
-        QTest::qWait(50); // named handles measure their names at the first paint
-        page->grab();
+        page->grab(); // named handles measure their names at the first paint
+        zv_test_lay_out();
         const QImage image = page->grab().toImage();
         QVERIFY2(zv_test_shows_something(image), qPrintable(name));
         QVERIFY(image.save(folder + "/station_" + name + ".png"));

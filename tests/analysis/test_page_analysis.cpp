@@ -474,7 +474,7 @@ void test_page_analysis::draws_the_bars_and_handles_in_their_colours()
     QCOMPARE(bar->value(), 6350);
     // Named handles measure their names at the first paint and grow at the next layout.
     page.grab();
-    QTest::qWait(50);
+    zv_test_lay_out();
     const QImage image = page.grab().toImage();
     QVERIFY(zv_test_shows_something(image));
     image.save(zv_test_grab_folder(ZV_BINARY_DIR, "analysis_grabs") + "/summary.png");
@@ -604,7 +604,7 @@ void test_page_analysis::starts_every_panels_bars_at_one_x()
                                         group("first_attempts", "", "5%")) +
             item("all_versions", group("all_attempts", "Short", "99.9%")));
     zv_dump_finish(page.m_animation_group);
-    QTest::qWait(20);
+    zv_test_lay_out();
     QWidget* splitter = page.m_results_browser.panel_0_0.panel_widget->parentWidget();
     QSet<int> starts;
     for (int index = 0; index < s_results_browser::panel_count; ++index) {

@@ -2,6 +2,7 @@
 // tree) to be looked at: hotspots in their three states, a button with its hover and selected pictures,
 // true/false markers, ticks, crosses, a percentage and score badges; and the edit controls of a drag
 // answer and a feedback rule at 1366 x 768, each text checked whole against its font.
+#include "../common/zv_test_grab.h"
 #include "../screen_object/zv_test_screen.h"
 #include "zv_answer_item_texts.h"
 #include "zv_answer_items.h"
@@ -109,7 +110,7 @@ private slots:
         view.resize(820, 620);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTest::qWait(100);
+        zv_test_lay_out();
         const QImage image = view.viewport()->grab().toImage();
         QVERIFY(image.save(grab_folder() + QStringLiteral("/marked_preview.png")));
 

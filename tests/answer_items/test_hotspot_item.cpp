@@ -116,7 +116,7 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QTest::mouseMove(view.viewport(), view.mapFromScene(QPointF(100, 80)));
-        QTRY_COMPARE(item->opacity(), 0.7);
+        QTRY_COMPARE_WITH_TIMEOUT(item->opacity(), 0.7, 20000);
         mouse(&view, QEvent::MouseButtonPress, QPointF(100, 80));
         mouse(&view, QEvent::MouseButtonRelease, QPointF(100, 80));
         QCOMPARE(object->answer, 1);
@@ -129,7 +129,7 @@ private slots:
         QCOMPARE(object->answer, 0);
         QCOMPARE(item->opacity(), 0.7);
         QTest::mouseMove(view.viewport(), view.mapFromScene(QPointF(500, 500)));
-        QTRY_COMPARE(item->opacity(), 0.4);
+        QTRY_COMPARE_WITH_TIMEOUT(item->opacity(), 0.4, 20000);
 
         object->answer = 1;
         object->show_select_answer(true);
@@ -184,7 +184,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         // The right edge: the last 7 pixels inside the width.
         QTest::mouseMove(view.viewport(), view.mapFromScene(QPointF(40 + 117, 80)));
-        QTRY_COMPARE(item->m_hover_zone, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(item->m_hover_zone, 1, 20000);
         mouse(&view, QEvent::MouseButtonPress, QPointF(40 + 117, 80));
         mouse(&view, QEvent::MouseMove, QPointF(40 + 50, 80));
         QCOMPARE(item->width(), 50);

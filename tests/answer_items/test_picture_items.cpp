@@ -332,9 +332,9 @@ private slots:
         QVERIFY(!button->selected_overlay()->isVisible());
 
         QTest::mouseMove(view.viewport(), view.mapFromScene(QPointF(80, 70)));
-        QTRY_VERIFY(button->hover_overlay()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(button->hover_overlay()->isVisible(), 20000);
         QTest::mouseMove(view.viewport(), view.mapFromScene(QPointF(400, 400)));
-        QTRY_VERIFY(!button->hover_overlay()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!button->hover_overlay()->isVisible(), 20000);
 
         button->show_answer(true);
         QVERIFY(button->selected_overlay()->isVisible());
@@ -372,13 +372,13 @@ private slots:
 
         object->answer = 1;
         QTest::mouseMove(view.viewport(), view.mapFromScene(QPointF(40 + 150, 60)));
-        QTRY_VERIFY(shown(3));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(3), 20000);
         QVERIFY(shown(6) && !shown(2) && !shown(7));
         QTest::mouseMove(view.viewport(), view.mapFromScene(QPointF(40 + 20, 60)));
-        QTRY_VERIFY(shown(2));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(2), 20000);
         QVERIFY(!shown(3) && !shown(6) && !shown(7));
         QTest::mouseMove(view.viewport(), view.mapFromScene(QPointF(500, 500)));
-        QTRY_VERIFY(!shown(2));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(2), 20000);
     }
 
     // The default style draws the true and the false half apart, as the published pages show them: a

@@ -76,7 +76,7 @@ private slots:
         intruder.write(editor.frame(QStringLiteral("<cmd>build_ready</cmd>")));
         intruder.flush();
         QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 20000));
-        QTRY_COMPARE(editor.m_foreign_frames, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(editor.m_foreign_frames, 1, 20000);
         editor.send(start_body(1));
         QVERIFY(editor.wait_for(QStringLiteral("build_finished"), 30000));
         QCOMPARE(editor.commands().count(QStringLiteral("build_ready")), 1);
@@ -392,8 +392,9 @@ private slots:
         const int count = editor.m_messages.size();
         editor.send(start_body(1));
         editor.send(QStringLiteral("<cmd>build_ready</cmd>"));
-        QTRY_VERIFY(
-            editor.log_text().contains(QStringLiteral("Unrecognized message: <cmd>build_ready</cmd>")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            editor.log_text().contains(QStringLiteral("Unrecognized message: <cmd>build_ready</cmd>")),
+            20000);
         QVERIFY(editor.log_text().contains(
             QStringLiteral("Build called within the build process for a second time.")));
         QCOMPARE(editor.m_messages.size(), count);

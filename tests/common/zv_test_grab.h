@@ -2,7 +2,9 @@
 // PNG files under the build's tests folder.
 #pragma once
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QImage>
 #include <QString>
 
@@ -27,4 +29,15 @@ inline QString zv_test_grab_folder(const QString& build_folder, const QString& n
     const QString folder = build_folder + QStringLiteral("/tests/") + name;
     QDir().mkpath(folder);
     return folder;
+}
+
+// Delivers the layouts and paints that a change has posted, and those they post in turn (a bar that
+// measures itself at its first paint asks for another layout), however slow the machine: in place of
+// a pause guessed long enough for them.
+inline void zv_test_lay_out()
+{
+    for (int round = 0; round < 8; ++round) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
 }

@@ -517,8 +517,10 @@ void tst_connect_stand_in::survives_misbehaviour()
         QVERIFY(station.misbehave(mode, 1, command));
         connection->send("<cmd>" + command + "</cmd>", 20000);
         QVERIFY(station.wait_for_request(command, 2, k_wait));
+        // A flood ends the connection once enough of it is read, however slowly; a misbehaviour that
+        // must leave it standing has had a while to end it.
         QTest::qWait(300);
-        QCOMPARE(int(connection->m_state), final_state);
+        QTRY_COMPARE_WITH_TIMEOUT(int(connection->m_state), final_state, k_wait);
         if (final_state == cs_connected) {
             // The next exchange works as before.
             connection->m_server_status.station_status.clear();

@@ -771,7 +771,7 @@ void test_page_content::lists_many_records_in_slices_with_the_feed_of_meanwhile(
     // A button goes with its row: the renamed record's, made while it was first, went down with it.
     QVERIFY(!page.m_found_table->cellWidget(count - 1, 6));
     page.m_found_table->scrollToBottom();
-    QTRY_VERIFY(page.m_found_table->cellWidget(count - 1, 6));
+    QTRY_VERIFY_WITH_TIMEOUT(page.m_found_table->cellWidget(count - 1, 6), 20000);
 }
 
 // Each record of the list as the page holds it: zvid, name and the whole text, borrowed groups included.
@@ -869,8 +869,10 @@ void test_page_content::reads_in_slices_through_what_comes_meanwhile()
         type = user_learning_manager;
         fixture.log_on(type);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!page.listing(), 20000);
-    QTRY_VERIFY(!page.m_updating);
+    // Settled: the list read and searched, the feed held meanwhile taken in, and the borrowing anew
+    // that a change of lending in it starts, which holds the table, ended.
+    QTRY_VERIFY_WITH_TIMEOUT(!page.listing() && !page.feed_waiting() && !page.borrowing() && !page.m_updating,
+                             20000);
     QVERIFY(page.m_found_table->isEnabled());
     QCOMPARE(progress.last().at(0).toInt(), -1);
 
@@ -918,7 +920,7 @@ void test_page_content::takes_in_the_held_feed_before_what_comes_after()
     QVERIFY(!page.listing());
     QCOMPARE(entry(page, "c-own").name, QString("Own exam"));
     page.update_data({"content_records"}, {feed_entry("c-own", {"name"}, item("name", "Own exam last"))});
-    QTRY_COMPARE(entry(page, "c-own").name, QString("Own exam last"));
+    QTRY_COMPARE_WITH_TIMEOUT(entry(page, "c-own").name, QString("Own exam last"), 20000);
     for (int turn = 0; turn < 20; ++turn)
         QCoreApplication::processEvents();
     QCOMPARE(entry(page, "c-own").name, QString("Own exam last"));
@@ -1101,7 +1103,7 @@ void test_page_content::sorts_by_a_header_click_in_slices_as_the_table_does()
             QVERIFY(page.sorting());
             QVERIFY(!table->isEnabled());
             QCOMPARE(shown_rows(table), before);
-            QTRY_VERIFY(!page.sorting());
+            QTRY_VERIFY_WITH_TIMEOUT(!page.sorting(), 20000);
             QVERIFY(table->isEnabled());
             QCOMPARE(progress.last().at(0).toInt(), -1);
             reference.m_found_table->sortItems(column, order);
@@ -1120,7 +1122,7 @@ void test_page_content::sorts_by_a_header_click_in_slices_as_the_table_does()
     QSignalSpy changed(table->model(), &QAbstractItemModel::dataChanged);
     click_header(table, 1);
     QVERIFY(page.sorting());
-    QTRY_VERIFY(!page.sorting());
+    QTRY_VERIFY_WITH_TIMEOUT(!page.sorting(), 20000);
     // The view was told of every row's tick.
     QSet<int> told;
     for (const QList<QVariant>& signal : qAsConst(changed)) {
@@ -1167,14 +1169,15 @@ void test_page_content::sorts_in_slices_through_what_comes_meanwhile()
         page.update_data({"content_records"},
                          {feed_entry("c-other", {"name"}, item("name", "Other exam renamed"))});
         QCOMPARE(entry(page, "c-other").name, QString("Other exam"));
-        QTRY_VERIFY(!page.sorting() && entry(page, "c-other").name == "Other exam renamed");
-        QTRY_VERIFY(fixture.found_row("Other exam renamed") >= 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!page.sorting() && entry(page, "c-other").name == "Other exam renamed",
+                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.found_row("Other exam renamed") >= 0, 20000);
     } else if (what == "find") {
         const int rows = table->rowCount();
         page.m_find_name.m_line_edit->setText("other");
         page.find_content_slot();
         QCOMPARE(table->rowCount(), rows);
-        QTRY_VERIFY(!page.sorting() && table->rowCount() == 3);
+        QTRY_VERIFY_WITH_TIMEOUT(!page.sorting() && table->rowCount() == 3, 20000);
     } else {
         page.clear();
         QVERIFY(!page.sorting());

@@ -903,10 +903,9 @@ void test_page_content_view::shows_the_results_tab_on_screen()
     QDir().mkpath(folder);
     // Named handles measure their bars on the first paint and grow on the next layout.
     page.grab();
-    QTest::qWait(50);
     zv_splitter_handle* bar = handle(page.m_results_splitter, 1);
-    QVERIFY(bar->m_extra_size > 3);
-    QCOMPARE(bar->height(), bar->sizeHint().height());
+    QTRY_VERIFY_WITH_TIMEOUT(bar->m_extra_size > 3, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(bar->height(), bar->sizeHint().height(), 20000);
     QVERIFY(page.grab().save(folder + "/results.png"));
 }
 

@@ -238,8 +238,8 @@ private slots:
         QCOMPARE(table->m_table_path, m_folder + QStringLiteral("/users"));
         QCOMPARE(table->m_row_count, qint64(0));
         // Written once the table is idle, by a checkpoint whose syncs are not the event loop's.
-        QTRY_VERIFY(QFileInfo::exists(file(QStringLiteral("dbhash"))));
-        QTRY_VERIFY(!table->checkpoint_under_way());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(file(QStringLiteral("dbhash"))), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!table->checkpoint_under_way(), 20000);
         QCOMPARE(read_all(file(QStringLiteral("dbhash"))), QByteArray(4, '\0'));
         QCOMPARE(read_all(file(QStringLiteral("dbunused"))), QByteArray(4, '\0'));
         QVERIFY(!QFileInfo::exists(file(QStringLiteral("0.zvdb"))));
@@ -536,7 +536,7 @@ private slots:
         QVERIFY(table->checkpoint_under_way());
         bool ticked = false;
         QTimer::singleShot(1, [&ticked]() { ticked = true; });
-        QTRY_VERIFY(ticked);
+        QTRY_VERIFY_WITH_TIMEOUT(ticked, 20000);
         QVERIFY(!table->amend_record(record("r5", "meanwhile")).isEmpty());
         QVERIFY(!table->amend_record(record("later", "2")).isEmpty());
         QCOMPARE(table->get_record(QStringLiteral("r5")), record("r5", "meanwhile"));

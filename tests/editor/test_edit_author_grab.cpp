@@ -150,9 +150,9 @@ private slots:
     {
         m_local.view->combo_change(QStringLiteral("page_content"));
         zv_pages::content_show_previous(m_page);
-        QTest::qWait(100);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->m_tabs->currentIndex(), 3, 20000);
+        zv_test_lay_out();
         zv_edit* editor = m_page->m_edit;
-        QCOMPARE(m_page->m_tabs->currentIndex(), 3);
         QVERIFY(m_page->m_tabs->isTabEnabled(3));
         QCOMPARE(editor->m_content_id, m_page->m_found_table->item(0, 0)->text());
         QTreeWidgetItem* next = editor->m_tree->topLevelItem(0);
@@ -180,7 +180,7 @@ private slots:
         const QSignalBlocker quiet(tree);
         const QString name = next->child(0)->text(0);
         next->child(0)->setText(0, QStringLiteral("A screen whose name is longer than the tree is wide"));
-        QTest::qWait(50);
+        zv_test_lay_out();
         fits(next->child(0)->text(0), tree->visualItemRect(next->child(0)).left(), icon);
         QVERIFY(tree->columnWidth(0) > tree->viewport()->width());
         QVERIFY(tree->horizontalScrollBar()->maximum() > 0);
@@ -195,7 +195,7 @@ private slots:
         zv_edit* editor = m_page->m_edit;
         QVERIFY(editor->shown_screen());
         editor->m_tabs->setCurrentWidget(editor->m_layout_tab);
-        QTest::qWait(50);
+        zv_test_lay_out();
         QString why;
         for (QWidget* control : editor->m_screen_controls_frame->findChildren<QWidget*>()) {
             if (!control->isVisibleTo(editor->m_screen_controls_frame))
@@ -210,7 +210,7 @@ private slots:
         QVERIFY(m_local.view->grab().save(m_folder + "/author_layout_scrolled.png"));
 
         editor->m_tabs->setCurrentWidget(editor->m_preview_tab);
-        QTest::qWait(50);
+        zv_test_lay_out();
         for (QWidget* control : editor->m_preview_controls_frame->findChildren<QAbstractButton*>())
             QVERIFY2(reachable(editor->m_preview_view, control, why),
                      qPrintable(control->metaObject()->className() + QStringLiteral(": ") + why));
@@ -218,7 +218,7 @@ private slots:
 
         // The settings and advanced tabs of the next version.
         editor->m_tree->setCurrentItem(editor->m_tree->topLevelItem(0));
-        QTest::qWait(50);
+        zv_test_lay_out();
         const auto shows_its_choice = [](const zv_widget& field, const char* name) {
             QComboBox* combo = field.m_combo_box;
             QVERIFY2(combo, name);
@@ -227,11 +227,11 @@ private slots:
             QCOMPARE(combo->currentText(), combo->itemText(combo->currentIndex()));
         };
         editor->m_tabs->setCurrentIndex(0);
-        QTest::qWait(50);
+        zv_test_lay_out();
         shows_its_choice(editor->m_control_confidence_menu, "Confidence");
         QVERIFY(m_local.view->grab().save(m_folder + "/author_settings.png"));
         editor->m_tabs->setCurrentIndex(1);
-        QTest::qWait(50);
+        zv_test_lay_out();
         shows_its_choice(editor->m_screen_size, "Screen size");
         shows_its_choice(editor->m_results_template, "Results page");
         // The advanced options scroll: the last row is brought into the tab's viewport.
@@ -239,7 +239,7 @@ private slots:
         QVERIFY(advanced);
         QComboBox* last = editor->m_results_template.m_combo_box;
         advanced->ensureWidgetVisible(last);
-        QTest::qWait(50);
+        zv_test_lay_out();
         const QRect placed(last->mapTo(advanced->viewport(), QPoint(0, 0)), last->size());
         QVERIFY(advanced->viewport()->rect().contains(placed));
         QVERIFY(m_local.view->grab().save(m_folder + "/author_advanced.png"));
@@ -319,30 +319,35 @@ private slots:
         for (QGraphicsView* view : {editor->m_preview_view.data(), editor->m_layout_view.data()}) {
             editor->m_tabs->setCurrentWidget(view == editor->m_layout_view ? editor->m_layout_tab
                                                                            : editor->m_preview_tab);
-            QTest::qWait(50);
+            zv_test_lay_out();
             QGraphicsView* other =
                 view == editor->m_layout_view ? editor->m_preview_view : editor->m_layout_view;
             const QTransform other_before = other->transform();
             const QPointF background(editor->m_screen_width - 20, editor->m_screen_height - 40);
-            // The menu is chosen from as a person would: its zoom-in entry, once it is open.
-            QTimer::singleShot(200, [] {
-                if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-                    for (QAction* action : menu->actions())
-                        if (action->data().toString() == QLatin1String("zoom_in")) {
-                            menu->setActiveAction(action);
-                            QTest::keyClick(menu, Qt::Key_Return);
-                            return;
-                        }
-                    menu->close();
-                }
+            // The menu is chosen from as a person would: its zoom-in entry, once it is open, however long
+            // a loaded machine takes to open it.
+            QTimer chooser;
+            chooser.setInterval(50);
+            QObject::connect(&chooser, &QTimer::timeout, [&chooser] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
+                chooser.stop();
+                for (QAction* action : menu->actions())
+                    if (action->data().toString() == QLatin1String("zoom_in")) {
+                        menu->setActiveAction(action);
+                        QTest::keyClick(menu, Qt::Key_Return);
+                        return;
+                    }
+                menu->close();
             });
+            chooser.start();
             mouse(view, QEvent::MouseButtonPress, background, Qt::RightButton);
             const QPoint at = view->mapFromScene(background);
             QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
             // The release goes to the open menu, as under a real pointer: the scene never sees it.
             QApplication::sendEvent(view->viewport(), &event);
-            QTest::qWait(50);
-            QCOMPARE(view->transform().m11(), 1.25);
+            QTRY_COMPARE_WITH_TIMEOUT(view->transform().m11(), 1.25, 20000);
             QCOMPARE(other->transform(), other_before);
             if (view == editor->m_layout_view) {
                 QCOMPARE(bands(editor->m_layout_scene), 0);
@@ -369,7 +374,7 @@ private slots:
         QTreeWidgetItem* next = editor->m_tree->topLevelItem(0);
         QCOMPARE(next->childCount(), 2);
         editor->m_tree->setCurrentItem(next->child(0));
-        QTest::qWait(50);
+        zv_test_lay_out();
 
         const QString folder = m_home.path() + "/Desktop/My exam";
         QList<e_modal_kind> asked;
@@ -430,9 +435,10 @@ private slots:
             }
         QVERIFY(pages.contains("Welcome. This is a sample screen"));
         QVERIFY(pages.contains("Paris is the capital of France."));
-        QTest::qWait(100);
+        // The message box is painted by the display server in its own time.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            zv_test_shows_something(QGuiApplication::primaryScreen()->grabWindow(0).toImage()), 20000);
         const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
-        QVERIFY(zv_test_shows_something(screen.toImage()));
         QVERIFY(screen.save(m_folder + "/author_export_message.png"));
 
         // "Preview the exam" in the web browser: built, served and handed to the browser, asking nothing.

@@ -331,7 +331,7 @@ void test_edit_frame::shows_names_as_text()
         answers.buttons << QMessageBox::No;
         editor.m_publish->m_build.save_requested = true;
         editor.publish(pub_preview_all_screens, QString(), QString());
-        QTRY_COMPARE(answers.asked.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(answers.asked.size(), 1, 20000);
         if (place.endsWith("title")) {
             shown = answers.asked.at(0).title;
             expected = "Zovira Editor: " + name;

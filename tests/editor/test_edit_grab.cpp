@@ -64,7 +64,7 @@ void test_edit_grab::grabs_the_tree_and_the_tabs()
     for (int tab = 0; tab < 4; ++tab) {
         editor.m_tabs->setTabEnabled(tab, true);
         editor.m_tabs->setCurrentIndex(tab);
-        QTest::qWait(50);
+        zv_test_lay_out();
         const QImage image = editor.grab().toImage();
         QVERIFY(zv_test_shows_something(image));
         QVERIFY(image.save(folder + "/tab_" + QString::number(tab) + "_" + tabs[tab] + ".png"));
@@ -96,7 +96,7 @@ void test_edit_grab::grabs_a_screen_restyled_by_a_loaded_style()
     editor.show();
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
     editor.m_tree->setCurrentItem(editor.m_tree->topLevelItem(0)->child(0));
-    QTest::qWait(50);
+    zv_test_lay_out();
     const QString folder = zv_test_grab_folder(QStringLiteral(ZV_BINARY_DIR), "editor_grabs");
     // A point of the screen's background, away from the text.
     const auto background = [&editor] {
@@ -107,7 +107,7 @@ void test_edit_grab::grabs_a_screen_restyled_by_a_loaded_style()
     QVERIFY(background().lightness() > 200);
 
     editor.load_style("dark");
-    QTest::qWait(50);
+    zv_test_lay_out();
     const QImage dark = editor.m_layout_view->viewport()->grab().toImage();
     QVERIFY(zv_test_shows_something(dark));
     QVERIFY(dark.save(folder + "/style_dark.png"));

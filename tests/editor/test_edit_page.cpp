@@ -174,7 +174,7 @@ void test_edit_page::draws_the_sample_screen_in_the_default_style()
         if (scene_item->data(0).toString() == object)
             text = scene_item;
     QVERIFY(text);
-    QTRY_COMPARE(text->opacity(), 1.0);
+    QTRY_COMPARE_WITH_TIMEOUT(text->opacity(), 1.0, 20000);
     const QRectF drawn = text->sceneBoundingRect();
     const QImage image = editor->m_layout_view->viewport()->grab().toImage();
     QVERIFY(image.save(zv_test_grab_folder(QStringLiteral(ZV_BINARY_DIR), "editor_grabs") +

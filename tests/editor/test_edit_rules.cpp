@@ -231,8 +231,8 @@ void test_edit_rules::edits_a_rule_in_its_cells()
     type->setCurrentIndex(0);
     QCOMPARE(sent(changes), QStringList({"pass_rules.r-a.rule_type=0"}));
     QCOMPARE(cell(c.rules(), 0, 2), QString("the percentage"));
-    QTRY_VERIFY(!c.rules()->cellWidget(0, 2));
-    QTRY_VERIFY(!editor.m_rule_type_combo.combo);
+    QTRY_VERIFY_WITH_TIMEOUT(!c.rules()->cellWidget(0, 2), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!editor.m_rule_type_combo.combo, 20000);
 
     // Categories of type 2 are not offered; a deleted category starts on all categories.
     c.click_rules(1, 4);
@@ -422,7 +422,7 @@ void test_edit_rules::adds_removes_and_edits_categories()
     QCOMPARE(sent(changes), QStringList({"zvcats.c-a.cat_type=1"}));
     QCOMPARE(c.cats()->item(0, 4)->flags(), Qt::NoItemFlags);
     QCOMPARE(cell(c.cats(), 0, 4), QString("3"));
-    QTRY_VERIFY(!editor.m_cat_type_combo.combo);
+    QTRY_VERIFY_WITH_TIMEOUT(!editor.m_cat_type_combo.combo, 20000);
     changes.clear();
     c.click_cats(1, 4);
     editor.m_cat_force_select_combo.spin->stepUp();

@@ -118,7 +118,7 @@ void test_edit_save::gives_sent_changes_back_at_the_time_out()
     l.editor->add_change_to_queue("s-1", "ex One", "screen_id", "Typed after", "", "");
     QVERIFY(l.editor->check_for_save(false));
     QCOMPARE(requests.size(), 2);
-    QTRY_VERIFY(l.editor->in_flight().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(l.editor->in_flight().isEmpty(), 20000);
     QCOMPARE(messages.last().at(0).toString(),
              l.f.m_specification.get_string("screen_changes_not_saved_warning"));
     QCOMPARE(l.editor->m_changes.size(), 1);

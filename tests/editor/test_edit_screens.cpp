@@ -403,7 +403,7 @@ void test_edit_screens::ends_the_wait_for_screens_that_never_arrive()
     l.editor->update_data(feed(first.get_string("zvid"), {"create"}, first.m_text));
     QCOMPARE(moves.last().at(0).toInt(), 1);
     QVERIFY(l.editor->m_import_running);
-    QTRY_VERIFY(!l.editor->m_import_running);
+    QTRY_VERIFY_WITH_TIMEOUT(!l.editor->m_import_running, 20000);
     QCOMPARE(moves.last().at(0).toInt(), -1);
     QCOMPARE(messages.last().at(0).toString(), l.f.m_specification.get_string("screens_not_arrived_warning")
                                                    .replace("%arrived", "1")
@@ -476,7 +476,7 @@ void test_edit_screens::undoes_a_change_on_the_screen_it_was_made_on()
     QCOMPARE(two->m_undo_list.first().zvid, QString("s-2"));
     QVERIFY(l.screen(0)->m_undo_list.isEmpty() && l.screen(2)->m_undo_list.isEmpty());
     // Enabled at the move's edit point.
-    QTRY_VERIFY(l.editor->m_undo_button->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(l.editor->m_undo_button->isEnabled(), 20000);
     l.editor->m_undo_button->click();
     QCOMPARE(object->m_working_data.get_string("position"), before);
     QCOMPARE(two->m_undo_position, 0);

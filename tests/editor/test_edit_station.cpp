@@ -145,12 +145,14 @@ void test_edit_station::refuses_a_read_only_users_change()
                                        "");
     QVERIFY(reader.editor->m_changes.isEmpty());
     const QString before = m_station.record("content_edit", screen->m_zvid);
+    const int sent = m_station.request_count("editor_c_edit_change");
     emit reader.editor->call_to_connection_signal(
         "<cmd>editor_c_edit_change</cmd><c_edit0><zvid>" + screen->m_zvid +
             "</zvid><c_nme>x</c_nme><s_name>x</s_name><change_list><tag>screen_id</tag></change_list>"
             "<change_data><screen_id>Taken</screen_id></change_data></c_edit0>",
         20000);
-    QTest::qWait(1500);
+    // The station answers a request whole before it reads the next question of the test.
+    QVERIFY(m_station.wait_for_request("editor_c_edit_change", sent + 1, k_wait));
     QCOMPARE(m_station.record("content_edit", screen->m_zvid), before);
 }
 
@@ -268,7 +270,7 @@ void test_edit_station::a_quit_waits_for_sent_screen_changes_and_keeps_them()
     QVERIFY(writer.view->check_all_for_save(true));
     QVERIFY(writer.view->check_all_for_save(true));
     QVERIFY(m_station.wait_for_request("editor_c_edit_change"));
-    QTRY_VERIFY(writer.editor->in_flight().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(writer.editor->in_flight().isEmpty(), 20000);
     QCOMPARE(writer.editor->m_changes.size(), 1);
     QVERIFY(writer.view->check_all_for_save(true));
     QVERIFY(m_station.wait_for_request("editor_c_edit_change", 2));

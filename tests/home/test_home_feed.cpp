@@ -388,7 +388,7 @@ void test_home_feed::users_are_sorted_counted_and_filtered()
     manager->data_available_slot("status_information",
                                  user("u-3", 2, "Bob", "Lee") + QString(20, QLatin1Char(' ')));
     QCOMPARE(user_names(manager->m_users), QStringList{"Bob Lee"});
-    QTRY_VERIFY(!leaving);
+    QTRY_VERIFY_WITH_TIMEOUT(!leaving, 20000);
     QCOMPARE(manager->m_user_panel.handle->m_name, QStringLiteral("Logged-on users: 1"));
 
     // 250 users: 200 rows, all counted.
@@ -605,7 +605,7 @@ void test_home_feed::grabs_show_the_panels()
     page->expand_contract_result("u-1", 0);
     page->show();
     QVERIFY(QTest::qWaitForWindowExposed(page.get()));
-    QTest::qWait(100);
+    zv_test_lay_out();
     for (zv_splitter_panel* panel : {&page->m_live_panel, &page->m_paused_panel, &page->m_user_panel,
                                      &page->m_status_panel, &page->m_system_panel})
         QVERIFY(panel->frame && panel->handle);

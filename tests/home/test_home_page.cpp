@@ -424,7 +424,7 @@ void test_home_page::force_buttons_follow_the_rule()
     QCOMPARE(page->m_live_results.size(), 1);
     zv_result_display& live = page->m_live_results.first();
     QVERIFY(live.force_pause_button && live.started_label);
-    QTRY_VERIFY(live.force_pause_button->isHidden()); // hidden once made
+    QTRY_VERIFY_WITH_TIMEOUT(live.force_pause_button->isHidden(), 20000); // hidden once made
     page->expand_contract_result(row, 0);
     QVERIFY(!live.started_label->isHidden());
     QCOMPARE(!live.force_pause_button->isHidden(), shown);
@@ -436,7 +436,7 @@ void test_home_page::force_buttons_follow_the_rule()
 
     // A paused row offers a finish but never a pause.
     zv_result_display& paused = page->m_paused_results.first();
-    QTRY_VERIFY(paused.force_pause_button->isHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(paused.force_pause_button->isHidden(), 20000);
     page->expand_contract_result(QStringLiteral("u-2"), 0);
     QVERIFY(paused.force_pause_button->isHidden());
     QCOMPARE(!paused.force_finish_button->isHidden(), type >= level.toInt() && !read_only);
@@ -469,7 +469,7 @@ void test_home_page::force_buttons_are_where_the_help_says()
     page->data_available_slot(QStringLiteral("live_result_summary_update"),
                               exam(QStringLiteral("u-1"), QStringLiteral("Ann Lee")));
     zv_result_display& row = page->m_live_results.first();
-    QTRY_VERIFY(row.force_pause_button->isHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(row.force_pause_button->isHidden(), 20000);
     QVERIFY(row.name_button);
     row.name_button->click();
     QVERIFY(!row.force_pause_button->isHidden() && !row.force_finish_button->isHidden());
@@ -487,7 +487,7 @@ void test_home_page::clear_forgets_the_station()
     page->m_restricted = true;
     page->clear();
     QVERIFY(page->m_live_results.isEmpty());
-    QTRY_VERIFY(!name);
+    QTRY_VERIFY_WITH_TIMEOUT(!name, 20000);
     QVERIFY(!page->m_restricted);
     QVERIFY(page->m_date_format.isEmpty());
     QCOMPARE(page->m_my_details.user_type, 0);

@@ -111,7 +111,8 @@ private slots:
         QCOMPARE(client.m_port, quint16(5857));
         client.m_port = server.serverPort();
         client.client_send("", 0, "<zv_message>a</zv_message><zvend>");
-        QTRY_COMPARE(receiver.announced, QList<QByteArray>{"<zv_message>a</zv_message><zvend>"});
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.announced, QList<QByteArray>{"<zv_message>a</zv_message><zvend>"},
+                                  20000);
         QCOMPARE(client.m_host, QString("127.0.0.1"));
         QCOMPARE(client.m_port, server.serverPort());
     }
@@ -124,7 +125,7 @@ private slots:
         zv_client client(nullptr, false);
         client.client_send("", server.serverPort(), "first<zvend>");
         client.client_send("second<zvend>");
-        QTRY_COMPARE(receiver.announced.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.announced.size(), 1, 20000);
         QTest::qWait(50);
         QCOMPARE(receiver.announced, QList<QByteArray>{"second<zvend>"});
         QVERIFY(client.m_pending_msg.isEmpty());
@@ -139,16 +140,16 @@ private slots:
         QVERIFY(first.listen(QHostAddress::LocalHost, 0) && second.listen(QHostAddress::LocalHost, 0));
         zv_client client(nullptr, false);
         client.client_send("", first.serverPort(), "one<zvend>");
-        QTRY_COMPARE(first_receiver.announced.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(first_receiver.announced.size(), 1, 20000);
         client.m_pending_msg = "untouched";
         client.client_send("", 0, "two<zvend>");
         QCOMPARE(client.m_pending_msg, QString("untouched"));
-        QTRY_COMPARE(first_receiver.announced.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(first_receiver.announced.size(), 2, 20000);
         QCOMPARE(first_receiver.announced.at(1), QByteArray("two<zvend>"));
 
         client.client_send("", second.serverPort(), "three<zvend>");
-        QTRY_COMPARE(second_receiver.announced, QList<QByteArray>{"three<zvend>"});
-        QTRY_VERIFY(!first_receiver.last); // the first peer saw the old connection close
+        QTRY_COMPARE_WITH_TIMEOUT(second_receiver.announced, QList<QByteArray>{"three<zvend>"}, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!first_receiver.last, 20000); // the first peer saw the old connection close
     }
 
     void reports_a_refused_connection_as_one_framed_message()
@@ -179,11 +180,11 @@ private slots:
         QTest::qWait(100);
         QVERIFY(receiver.announced.isEmpty());
         peer.write("end>");
-        QTRY_COMPARE(receiver.announced.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.announced.size(), 1, 20000);
         QCOMPARE(receiver.announced.first(), QByteArray("<zv_message>abc</zv_message><zvend>"));
         // Bytes without a completed marker stay unannounced in the buffer.
         peer.write("<zv_message>half");
-        QTRY_VERIFY(receiver.last->m_buffer.endsWith("half"));
+        QTRY_VERIFY_WITH_TIMEOUT(receiver.last->m_buffer.endsWith("half"), 20000);
         QTest::qWait(50);
         QCOMPARE(receiver.announced.size(), 1);
     }
@@ -195,10 +196,10 @@ private slots:
         owner& receiver = pair.receiver;
         QTcpSocket& peer = pair.peer;
         peer.write("GET /start.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-        QTRY_COMPARE(receiver.announced.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.announced.size(), 1, 20000);
         QVERIFY(receiver.announced.first().startsWith("GET /start.html"));
         receiver.last->send("HTTP/1.1 200 OK\r\n\r\nhello");
-        QTRY_VERIFY(peer.bytesAvailable() > 0 || peer.waitForReadyRead(100));
+        QTRY_VERIFY_WITH_TIMEOUT(peer.bytesAvailable() > 0 || peer.waitForReadyRead(100), 20000);
         QCOMPARE(peer.readAll(), QByteArray("HTTP/1.1 200 OK\r\n\r\nhello"));
     }
 
@@ -209,12 +210,12 @@ private slots:
         owner& receiver = pair.receiver;
         QTcpSocket& peer = pair.peer;
         peer.write("x<zvend>");
-        QTRY_VERIFY(receiver.last);
+        QTRY_VERIFY_WITH_TIMEOUT(receiver.last, 20000);
         const QPointer<QTcpSocket> socket = receiver.last->m_socket.data();
         const qint64 log_size = log_text().size();
         peer.disconnectFromHost();
-        QTRY_VERIFY(!receiver.last);
-        QTRY_VERIFY(!socket);
+        QTRY_VERIFY_WITH_TIMEOUT(!receiver.last, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!socket, 20000);
         QCOMPARE(log_text().size(), log_size); // a remote close is no error worth a line
         receiver.last = nullptr;
         connection_handler gone(nullptr, nullptr, true);
@@ -243,11 +244,11 @@ private slots:
             alive_after_the_close = socket && socket->state() != QAbstractSocket::ConnectedState;
         };
         pair.peer.write("x<zvend>");
-        QTRY_COMPARE(pair.receiver.announced.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(pair.receiver.announced.size(), 1, 20000);
         QVERIFY(alive_after_the_close);
-        QTRY_VERIFY(!pair.receiver.last);
+        QTRY_VERIFY_WITH_TIMEOUT(!pair.receiver.last, 20000);
         // Once the handling is over, the close it waited for removes both.
-        QTRY_VERIFY(!socket);
+        QTRY_VERIFY_WITH_TIMEOUT(!socket, 20000);
     }
 
     void logs_socket_errors_data()
@@ -285,14 +286,14 @@ private slots:
         owner& receiver = pair.receiver;
         QTcpSocket& peer = pair.peer;
         peer.write("<zv_message>");
-        QTRY_VERIFY(receiver.findChild<connection_handler*>());
+        QTRY_VERIFY_WITH_TIMEOUT(receiver.findChild<connection_handler*>(), 20000);
         connection_handler* handler = receiver.findChild<connection_handler*>();
-        QTRY_COMPARE(handler->m_buffer, QByteArray("<zv_message>"));
+        QTRY_COMPARE_WITH_TIMEOUT(handler->m_buffer, QByteArray("<zv_message>"), 20000);
         handler->m_buffer_cap = 1000;
         const QPointer<connection_handler> guard(handler);
         peer.write(QByteArray(2000, 'a'));
-        QTRY_COMPARE(peer.state(), QAbstractSocket::UnconnectedState);
-        QTRY_VERIFY(!guard);
+        QTRY_COMPARE_WITH_TIMEOUT(peer.state(), QAbstractSocket::UnconnectedState, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!guard, 20000);
         QVERIFY(receiver.announced.isEmpty());
         QVERIFY(log_text().contains("Local connection closed"));
     }
@@ -325,10 +326,10 @@ private slots:
         QVERIFY(server.listen(QHostAddress::LocalHost, 0));
         QPointer<zv_client> client = new zv_client(nullptr, false);
         client->client_send("", server.serverPort(), "hello<zvend>");
-        QTRY_COMPARE(receiver.announced.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.announced.size(), 1, 20000);
         client->close_down();
         QVERIFY(client->m_closing);
-        QTRY_VERIFY(!client);
+        QTRY_VERIFY_WITH_TIMEOUT(!client, 20000);
     }
 
     void answers_a_second_instance_with_shut_down()
@@ -362,14 +363,14 @@ private slots:
             zv_client::frame(m_cipher.encrypt_string("<cmd>editor_starting</cmd>").toUtf8());
         // Delivered in two pieces, the message is still read once.
         probe.client_send("", server.serverPort(), QString::fromUtf8(frame.left(20)));
-        QTRY_VERIFY(running.findChild<connection_handler*>());
-        QTRY_COMPARE(running.findChild<connection_handler*>()->m_buffer.size(), 20);
+        QTRY_VERIFY_WITH_TIMEOUT(running.findChild<connection_handler*>(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(running.findChild<connection_handler*>()->m_buffer.size(), 20, 20000);
         QVERIFY(running.announced.isEmpty());
         probe.client_send(QString::fromUtf8(frame.mid(20)));
-        QTRY_COMPARE(running.announced.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(running.announced.size(), 1, 20000);
         running.handle(running.last);
         QCOMPARE(running.commands, QStringList{"editor_starting"});
-        QTRY_VERIFY(answer.contains("<zvend>"));
+        QTRY_VERIFY_WITH_TIMEOUT(answer.contains("<zvend>"), 20000);
         const QStringList bodies = zv_string().process_message_queue(answer, "<zvend>", "zv_message");
         QCOMPARE(bodies.size(), 1);
         QCOMPARE(zv_string(m_cipher.decrypt_to_string(bodies.first().toUtf8())).get_string("cmd"),

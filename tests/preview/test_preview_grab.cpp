@@ -1,6 +1,7 @@
 // The marked preview of a screen in a real window, grabbed to PNG (preview_grabs/ in the build tree) to be
 // looked at: the overall score badge after a marking, then the answers shown under their cover.
 #include "../answer_items/zv_style_fixture.h"
+#include "../common/zv_test_grab.h"
 #include "../screen/zv_screen_recorder.h"
 #include "zv_answer_items.h"
 #include "zv_background.h"
@@ -19,7 +20,7 @@ QString object(const QString& id, const QString& data)
 
 QImage grab(QGraphicsView& view, const QString& name)
 {
-    QTest::qWait(100);
+    zv_test_lay_out();
     const QImage image = view.viewport()->grab().toImage();
     const QString folder = QStringLiteral(ZV_BINARY_DIR "/tests/preview_grabs");
     QDir().mkpath(folder);

@@ -112,7 +112,7 @@ bool author_category_and_rules(zv_page_content* page, QTreeWidgetItem* screen_ro
     categories->item(0, 1)->setText(QStringLiteral("Authored"));
     // A new category gets its tick box beside the tree once the database has it.
     page->save_button_slot();
-    for (int i = 0; i < 100 && editor->m_category_tick_boxes.isEmpty(); ++i)
+    for (int i = 0; i < 400 && editor->m_category_tick_boxes.isEmpty(); ++i)
         QTest::qWait(50);
     editor->m_tree->setCurrentItem(screen_row);
     if (editor->m_category_tick_boxes.isEmpty() || !editor->m_category_tick_boxes.first())
@@ -210,7 +210,7 @@ QString author_content(local_view& opened)
             .arg(placed.get_int(QStringLiteral("left")) + placed.get_int(QStringLiteral("width")) / 2)
             .arg(placed.get_int(QStringLiteral("top")) + placed.get_int(QStringLiteral("height")) / 2));
     page->save_button_slot();
-    for (int i = 0; i < 20 && !editor->in_flight().isEmpty(); ++i)
+    for (int i = 0; i < 400 && !editor->in_flight().isEmpty(); ++i)
         QTest::qWait(50);
     if (!editor->m_changes.isEmpty() || !editor->in_flight().isEmpty())
         return failed("changes left unsaved");

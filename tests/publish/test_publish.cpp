@@ -1102,7 +1102,9 @@ void test_publish::asks_about_marks_without_a_pass_level()
     answers.buttons << QMessageBox::No << QMessageBox::No;
     publishing p(false, rules);
     p.editor->publish(pub_preview_all_screens, QString(), p.recording);
-    QTest::qWait(50);
+    // The questions follow the checks of the screens, which go in slices from the event loop; without
+    // one the build program starts.
+    QTRY_VERIFY_WITH_TIMEOUT(!answers.asked.isEmpty() || p.editor->m_publish->m_build.build_process, 60000);
     QString asked;
     for (const s_modal_request& request : answers.asked)
         if (request.kind == modal_question)

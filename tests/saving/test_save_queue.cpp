@@ -277,7 +277,7 @@ void test_save_queue::gives_changes_back_at_the_time_out()
     QVERIFY(queue.send());
     queue.queue("r1", "name", "Newer");
     queue.queue("r1", "description", "Words");
-    QTRY_COMPARE(returned.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(returned.count(), 1, 20000);
     QCOMPARE(returned.first().at(0).toBool(), true);
     QVERIFY(!queue.sending());
     // The newer value stays over the sent one.

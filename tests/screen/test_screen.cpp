@@ -634,7 +634,7 @@ private slots:
         r.screen->add_items_to_remove_list(b);
         r.screen->add_items_to_remove_list(b);
         QCOMPARE(r.screen->m_remove_list.size(), 2);
-        QTRY_VERIFY(r.screen->m_remove_list.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(r.screen->m_remove_list.isEmpty(), 20000);
         QVERIFY(r.edit_scene.items().isEmpty());
     }
 
@@ -657,7 +657,7 @@ private slots:
         QVERIFY(!ob->m_key_timer.is_active());
         emit ob->add_to_change_queue("a", "b", "a", "");
         QVERIFY(r->changes.isEmpty());
-        QTRY_VERIFY(!screen);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen, 20000);
         QVERIFY(!ob);
         delete r;
     }

@@ -85,7 +85,7 @@ private slots:
         view.resize(802, 602);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTest::qWait(50);
+        zv_test_lay_out();
         const QImage image = view.viewport()->grab().toImage();
         const QString name =
             QStringLiteral("background_%1_label_%2.png").arg(picture_position).arg(label_position);

@@ -121,7 +121,7 @@ private slots:
         QCOMPARE(selected(), expected);
         zv_background* background = r->screen->m_edit_background;
         QVERIFY(!background->m_band);
-        QTRY_VERIFY(r->screen->m_remove_list.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(r->screen->m_remove_list.isEmpty(), 20000);
     }
 
     void band_is_dashed_red_while_drawn()
@@ -168,7 +168,7 @@ private slots:
         // Leaving the screen hands the cover over for deletion.
         r->screen->select(false);
         QVERIFY(!r->screen->m_cover);
-        QTRY_VERIFY(r->screen->m_remove_list.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(r->screen->m_remove_list.isEmpty(), 20000);
     }
 
     void zoom_menu_data()

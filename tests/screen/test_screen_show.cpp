@@ -256,8 +256,8 @@ private slots:
         screen->select(true);
         screen->cleanup();
         QVERIFY(!screen->m_edit_background && !screen->m_preview_background);
-        QTRY_VERIFY(!screen);
-        QTRY_VERIFY(r->edit_scene.items().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!screen, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(r->edit_scene.items().isEmpty(), 20000);
         QVERIFY(r->preview_scene.items().isEmpty());
         delete r;
     }

@@ -92,7 +92,7 @@ private slots:
         zv_graphics_shape_item* item = video->edit_shape_item();
         QCOMPARE(item->m_select_button->text(), QStringLiteral("Remove the file"));
         QCOMPARE(item->m_select_button->toolTip(), QStringLiteral("clip.mov"));
-        QTRY_VERIFY(!screen->edit_points.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->edit_points.isEmpty(), 20000);
     }
 
     // Clearing asks first: Yes clears with the old path as undo data, No (or closing) keeps both.

@@ -1,5 +1,6 @@
 // Pictures in their three size modes and a text being edited in place, shown in a real window and
 // grabbed to PNG (screen_media_grabs/ in the build tree) to be looked at; the test checks what matters.
+#include "../common/zv_test_grab.h"
 #include "zv_graphics_picture_item.h"
 #include "zv_graphics_text_item.h"
 #include "zv_media_fixture.h"
@@ -68,7 +69,7 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         stretched->edit_item()->set_selected(true, true);
-        QTest::qWait(100);
+        zv_test_lay_out();
         const QImage image = view.viewport()->grab().toImage();
         QVERIFY(image.save(grab_folder() + QStringLiteral("/picture_modes.png")));
 
@@ -107,7 +108,7 @@ private slots:
         QVERIFY(item->m_editor);
         item->m_editor->moveCursor(QTextCursor::End);
         QTest::keyClicks(item->m_editor, QStringLiteral(" typed"));
-        QTest::qWait(100);
+        zv_test_lay_out();
         const QImage image = view.viewport()->grab().toImage();
         QVERIFY(image.save(grab_folder() + QStringLiteral("/text_edited_in_place.png")));
         QVERIFY(item->m_editor_proxy && item->m_editor_proxy->isVisible());

@@ -93,7 +93,7 @@ private slots:
             QVERIFY(view->m_player);
             QVERIFY(!view->m_video_output);
             QSignalSpy failed(view->m_player.data(), &zv_media_player::failed);
-            QVERIFY(failed.wait(5000));
+            QVERIFY(failed.wait(20000));
             QCOMPARE(failed.first().at(0).toString(), clip);
             QVERIFY(
                 failed.first().at(1).toString().contains(QStringLiteral("media module could not be loaded")));

@@ -291,7 +291,7 @@ private slots:
         audio->reset(tab_preview);
         audio->feedback_hide(false, false);
         QVERIFY(!audio->preview_item()->graphics_item()->isVisible());
-        QTRY_VERIFY(zv_stand_in_player::calls().contains(QStringLiteral("play")));
+        QTRY_VERIFY_WITH_TIMEOUT(zv_stand_in_player::calls().contains(QStringLiteral("play")), 20000);
         audio->feedback_hide(true, false);
         QCOMPARE(zv_stand_in_player::calls().last(), QStringLiteral("stop"));
         // Objects outside the feedback's reach are left alone.

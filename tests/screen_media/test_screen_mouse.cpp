@@ -209,7 +209,7 @@ private slots:
         QVERIFY(!text->edit_item() && !shape->edit_item());
         QVERIFY(text_view);
         QVERIFY(!shape_view);
-        QTRY_VERIFY(!text_view);
+        QTRY_VERIFY_WITH_TIMEOUT(!text_view, 20000);
     }
 
     // Objects shown without a preview view appear at once; a full pair fades in.

@@ -273,7 +273,7 @@ private slots:
         QCOMPARE(object->edit_text_item()->m_zvml, restyled);
         QCOMPARE(object->preview_text_item()->m_zvml, restyled);
         QVERIFY(screen->edit_points.isEmpty());
-        QTRY_VERIFY(!screen->edit_points.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->edit_points.isEmpty(), 20000);
     }
 
     void paragraph_style_on_a_blocked_object_only_shows()

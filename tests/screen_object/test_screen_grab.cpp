@@ -1,5 +1,6 @@
 // A selected text and a selected shape with their controls out, shown in a real window and grabbed to
 // PNG (screen_object_grabs/ in the build tree) to be looked at; the test checks what matters in it.
+#include "../common/zv_test_grab.h"
 #include "zv_graphics_shape_item.h"
 #include "zv_graphics_text_item.h"
 #include "zv_test_screen.h"
@@ -39,7 +40,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         text->edit_item()->set_selected(true, true);
         shape->edit_item()->set_selected(true, true);
-        QTest::qWait(100);
+        zv_test_lay_out();
 
         zv_graphics_shape_item* shape_item = shape->edit_shape_item();
         zv_graphics_text_item* text_item = text->edit_text_item();

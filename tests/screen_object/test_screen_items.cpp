@@ -217,7 +217,7 @@ private slots:
         QCOMPARE(drag->drop_mark, target == "first" ? 150 : target == "second" ? 75 : -50);
         QCOMPARE(moved.count(), 1);
         QCOMPARE(moved.first().at(1).toBool(), !target.isEmpty());
-        QTRY_COMPARE(item->pos(), QPointF(place));
+        QTRY_COMPARE_WITH_TIMEOUT(item->pos(), QPointF(place), 20000);
     }
 
     void resizing_keeps_the_smallest_size_and_snaps_data()

@@ -129,7 +129,7 @@ private slots:
         object->key_action(common_left_change, 1);
         QVERIFY(!object->m_key_timer.is_active() && !object->m_redisplay_timer.is_active());
         QVERIFY(!object->m_key_timer.get());
-        QTRY_VERIFY(object->findChildren<QTimer*>().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(object->findChildren<QTimer*>().isEmpty(), 20000);
         QVERIFY(screen->changes.isEmpty());
     }
 
@@ -234,7 +234,7 @@ private slots:
         QCOMPARE(shape->preview_shape_item()->m_top, 40);
         shape->check_position();
         QCOMPARE(screen->changes.size(), 1);
-        QTRY_COMPARE(screen->edit_points, QList<int>{1});
+        QTRY_COMPARE_WITH_TIMEOUT(screen->edit_points, QList<int>{1}, 20000);
 
         shape->set_blocked_state(true);
         item->set_common_value(common_left, 70, true);
@@ -254,7 +254,7 @@ private slots:
                  (QStringList{"zv_object-s.position.width|120|zv_object-s.position.width|100",
                               "zv_object-s.position.height|15|zv_object-s.position.height|50"}));
         QCOMPARE(shape->preview_shape_item()->height(), 15);
-        QTRY_COMPARE(screen->edit_points.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->edit_points.size(), 2, 20000);
         QCOMPARE(screen->edit_points, (QList<int>{2, 2}));
     }
 
@@ -504,12 +504,12 @@ private slots:
         QCOMPARE(locked->edit_shape_item()->pos().x(), 100.0);
         QVERIFY(screen->changes.isEmpty());
         QVERIFY(!shape->edit_shape_item()->m_selection_frame->isVisible());
-        QTRY_COMPARE(screen->changes.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->changes.size(), 2, 20000);
         QCOMPARE(screen->changes.at(0).tag, QStringLiteral("zv_object-s.position"));
         QCOMPARE(screen->changes.at(1).line(),
                  QStringLiteral("zv_object-s.position.height|55|zv_object-s.position.height|50"));
         QVERIFY(!shape->m_key_timer->isActive());
-        QTRY_VERIFY(shape->edit_shape_item()->m_selection_frame->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(shape->edit_shape_item()->m_selection_frame->isVisible(), 20000);
     }
 
     void set_all_sets_selected_objects_with_a_late_edit_point()
@@ -526,7 +526,7 @@ private slots:
         QVERIFY(screen->edit_points.isEmpty());
         // The edit point comes late, a second after the change (a coarse timer may fire 5 % early): only
         // a lower bound, as a loaded machine only makes it later.
-        QTRY_COMPARE(screen->edit_points, QList<int>{2});
+        QTRY_COMPARE_WITH_TIMEOUT(screen->edit_points, QList<int>{2}, 20000);
         QVERIFY2(clock.elapsed() >= 900, qPrintable(QString::number(clock.elapsed())));
         first->select_items({});
         QVERIFY(!first->m_selected);
@@ -540,8 +540,8 @@ private slots:
         QVERIFY(object->m_blocked);
         QVERIFY(!object->edit_item());
         QVERIFY(screen->edit_scene.items().isEmpty());
-        QTRY_VERIFY(!object);
-        QTRY_VERIFY(!view);
+        QTRY_VERIFY_WITH_TIMEOUT(!object, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!view, 20000);
 
         QPointer<zv_object> faded = screen->add("zv_object-s", shape_data());
         faded->cleanup(true);

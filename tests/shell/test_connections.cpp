@@ -162,7 +162,8 @@ private slots:
         QCOMPARE(control<QComboBox>(*dialog, "remember_password")->currentIndex(), 0);
         QVERIFY(control<QCheckBox>(*dialog, "sync_content_edit_data")->isChecked());
         QVERIFY(!control<QCheckBox>(*dialog, "check_published_images")->isChecked());
-        QTRY_COMPARE(QApplication::focusWidget(), control<QLineEdit>(*dialog, "connection_name"));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), control<QLineEdit>(*dialog, "connection_name"),
+                                  20000);
     }
 
     void edits_write_the_record_in_place()
@@ -327,13 +328,13 @@ private slots:
 
         auto* name = control<QLineEdit>(*dialog, "connection_name");
         name->setFocus();
-        QTRY_VERIFY(name->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(name->hasFocus(), 20000);
         QTest::keyClick(name, Qt::Key_Return);
-        QTRY_VERIFY(control<QLineEdit>(*dialog, "address")->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(control<QLineEdit>(*dialog, "address")->hasFocus(), 20000);
         QTest::keyClick(control<QLineEdit>(*dialog, "address"), Qt::Key_Return);
-        QTRY_VERIFY(control<QLineEdit>(*dialog, "username")->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(control<QLineEdit>(*dialog, "username")->hasFocus(), 20000);
         QTest::keyClick(control<QLineEdit>(*dialog, "username"), Qt::Key_Return);
-        QTRY_VERIFY(control<QLineEdit>(*dialog, "password")->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(control<QLineEdit>(*dialog, "password")->hasFocus(), 20000);
 
         // Escape and the Close button put the dialog away.
         QTest::keyClick(control<QLineEdit>(*dialog, "password"), Qt::Key_Escape);
@@ -450,8 +451,8 @@ private slots:
         QCOMPARE(control<QSpinBox>(*dialog, "port")->value(), port.toInt());
         QTRY_COMPARE_WITH_TIMEOUT(connection->m_state, cs_connected, 20000);
         // Once the log-on it started has succeeded, the dialog steps aside.
-        QTRY_VERIFY(!dialog->isVisible());
-        QTRY_VERIFY(!control<QLineEdit>(*dialog, "address")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!control<QLineEdit>(*dialog, "address")->isEnabled(), 20000);
         QVERIFY(!control<QPushButton>(*dialog, "clear_cache_button")->isEnabled());
         QCOMPARE(control<QPushButton>(*dialog, "connect_button")->text(), connection->m_display.button_text);
         QVERIFY(dialog->m_connection_list->item(0)->text().endsWith(text("dialog_connected_label")));

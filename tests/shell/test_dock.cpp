@@ -141,7 +141,7 @@ private slots:
         menu->setCurrentIndex(menu->count() - 1);
         menu->showPopup();
         QWidget* popup = menu->view()->window();
-        QTRY_VERIFY(popup->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), 20000);
         QVERIFY2(popup->geometry().top() >= menu->mapToGlobal(QPoint(0, 0)).y(),
                  qPrintable(QString::number(popup->geometry().top())));
         menu->hidePopup();

@@ -86,6 +86,16 @@ private:
         return std::make_unique<zv4editor>(nullptr, Qt::Window, m_fixture->data_folder(), screen);
     }
 
+    // The window's own check four seconds after start would ask a test's update host too, whenever a
+    // loaded machine lets its timer fire: only the test's own check may reach the host.
+    std::unique_ptr<zv4editor> make_window_checked_only_when_asked()
+    {
+        m_fixture->write_configuration(
+            QStringLiteral("<not_first_run>1</not_first_run>"
+                           "<do_not_check_for_updates>1</do_not_check_for_updates>"));
+        return make_window();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -161,7 +171,8 @@ private slots:
         window->show_log_on(1);
         QCOMPARE(dialog->m_current_connection, qint16(1));
         QCOMPARE(dialog->findChild<QTabWidget*>(QStringLiteral("tabs"))->currentIndex(), 0);
-        QTRY_COMPARE(QApplication::focusWidget(), dialog->findChild<QLineEdit*>(QStringLiteral("password")));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(),
+                                  dialog->findChild<QLineEdit*>(QStringLiteral("password")), 20000);
         window->display_connections();
         QCOMPARE(window->m_connections_dialog, dialog);
 
@@ -229,7 +240,8 @@ private slots:
             QCOMPARE(names(*window), QStringList{QStringLiteral("Personal Database")});
             QCOMPARE(window->m_views.size(), 1);
             QCOMPARE(window->m_configuration.get_int(QStringLiteral("not_first_run")), 1);
-            QTRY_VERIFY(QFile::exists(m_fixture->resources() + QStringLiteral("specification.zvc")));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                QFile::exists(m_fixture->resources() + QStringLiteral("specification.zvc")), 20000);
         }
         const QRegularExpression form(
             QStringLiteral("^in_[0-9a-f]{8}_[0-9a-f]{4}_[0-9a-f]{4}_[0-9a-f]{4}_[0-9a-f]{12}_\\d+$"));
@@ -245,7 +257,8 @@ private slots:
     {
         {
             auto window = make_window();
-            QTRY_VERIFY(QFile::exists(m_fixture->resources() + QStringLiteral("specification.zvc")));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                QFile::exists(m_fixture->resources() + QStringLiteral("specification.zvc")), 20000);
         }
         QFile::remove(m_fixture->resources() + QStringLiteral("specification.txt"));
         auto window = make_window();
@@ -319,7 +332,7 @@ private slots:
             QVERIFY(!window->m_views.at(2)->isFloating());
             window->close();
             // Nobody is logged on: the program ends shortly after the close.
-            QTRY_VERIFY(m_quits >= 1);
+            QTRY_VERIFY_WITH_TIMEOUT(m_quits >= 1, 20000);
         }
         const zv_string saved(m_fixture->read_configuration());
         QCOMPARE(saved.get_int(QStringLiteral("window_width")), 1000);
@@ -378,7 +391,7 @@ private slots:
                                  20000);
         QCOMPARE(view->m_view_combo->currentData().toString(), QStringLiteral("page_help"));
         // Two views of one connection are told apart by their tab titles.
-        QTRY_VERIFY(!window->m_views.at(1)->windowTitle().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!window->m_views.at(1)->windowTitle().isEmpty(), 20000);
         QCOMPARE(window->m_views.at(1)->windowTitle(), view->windowTitle() + QStringLiteral(" (2)"));
     }
 
@@ -803,7 +816,7 @@ private slots:
         field->show();
         window->m_views.first()->combo_change(QStringLiteral("page_content"));
         field->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), field);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), field, 20000);
         page_calls().clear();
         window->edit_menu_copy();
         window->edit_menu_delete();
@@ -848,7 +861,8 @@ private slots:
         QVERIFY(window->m_save_status->text().endsWith(QStringLiteral(": 1.")));
         queue->confirm(QStringLiteral("c-2"), QStringLiteral("name"), QStringLiteral("Three"));
         // The window's own look, twice a second, finds it.
-        QTRY_COMPARE(window->m_save_status->text(), QStringLiteral("All changes are saved."));
+        QTRY_COMPARE_WITH_TIMEOUT(window->m_save_status->text(), QStringLiteral("All changes are saved."),
+                                  20000);
         QVERIFY(m_asked.isEmpty());
         window->resize(1366, 768);
         window->show();
@@ -870,7 +884,7 @@ private slots:
         field->setText(QStringLiteral("alpha beta"));
         field->show();
         field->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), field);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), field, 20000);
         QApplication::clipboard()->clear();
         window->edit_menu_select_all();
         window->edit_menu_copy();
@@ -893,7 +907,7 @@ private slots:
         window->show();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         QTest::keyClick(window.get(), Qt::Key_F, Qt::AltModifier);
-        QTRY_VERIFY(menu(*window, 0)->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(menu(*window, 0)->isVisible(), 20000);
         menu(*window, 0)->close();
         zv_dock* view = window->m_views.first();
         QSet<QWidget*> reached;
@@ -992,11 +1006,15 @@ private slots:
         if (!last_checked.isEmpty())
             zv_string(last_checked)
                 .save_file(m_fixture->data_folder() + QStringLiteral("last_version_checked"));
-        auto window = make_window();
-        QByteArray request;
+        auto window = make_window_checked_only_when_asked();
+        // Each connection's request apart.
+        QList<QByteArray> requests;
         connect(&host, &QTcpServer::newConnection, this, [&]() {
             QTcpSocket* socket = host.nextPendingConnection();
-            connect(socket, &QTcpSocket::readyRead, socket, [&, socket]() {
+            const int index = requests.size();
+            requests << QByteArray();
+            connect(socket, &QTcpSocket::readyRead, socket, [&, socket, index]() {
+                QByteArray& request = requests[index];
                 request += socket->readAll();
                 if (!request.endsWith("\r\n\r\n"))
                     return;
@@ -1019,13 +1037,14 @@ private slots:
         });
         m_answer = QMessageBox::Yes;
         window->check_for_update();
-        QTRY_VERIFY(request.endsWith("\r\n\r\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(!requests.isEmpty() && requests.first().endsWith("\r\n\r\n"), 20000);
+        const QByteArray request = requests.first();
         QVERIFY2(request.startsWith("GET /ed_version.xml?" +
                                     window->m_update.installation_id.m_text.toUtf8() + " HTTP/1.1\r\n"),
                  request.left(300).constData());
         QVERIFY(request.contains("Host: 127.0.0.1\r\nUser-Agent: zv4editor\r\n"));
         if (asked) {
-            QTRY_COMPARE(m_asked.size(), 2); // the question, then the link handed to the desktop
+            QTRY_COMPARE_WITH_TIMEOUT(m_asked.size(), 2, 20000); // the question, then the link handed on
             QCOMPARE(m_asked.first().text,
                      window->m_specification.get_string(QStringLiteral("update_question")));
             QCOMPARE(m_asked.last().kind, modal_open_url);
@@ -1034,9 +1053,10 @@ private slots:
             QCOMPARE(remembered.m_text, version);
         } else {
             // The answer has been read whole once the client is gone.
-            QTRY_VERIFY(!window->m_update.update_client);
+            QTRY_VERIFY_WITH_TIMEOUT(!window->m_update.update_client, 20000);
             QCOMPARE(m_asked.size(), 0);
         }
+        QCOMPARE(requests.size(), 1);
     }
 
     void update_check_gives_up_on_an_endless_reply()
@@ -1045,13 +1065,13 @@ private slots:
         QVERIFY(host.listen(QHostAddress::LocalHost, 0));
         m_fixture->set_specification(QStringLiteral("update_host"), QStringLiteral("127.0.0.1"));
         m_fixture->set_specification(QStringLiteral("update_port"), QString::number(host.serverPort()));
-        auto window = make_window();
+        auto window = make_window_checked_only_when_asked();
         connect(&host, &QTcpServer::newConnection, this, [&]() {
             QTcpSocket* socket = host.nextPendingConnection();
             socket->write(QByteArray(200 * 1024, 'a') + "</update_information>");
         });
         window->check_for_update();
-        QTRY_VERIFY(!window->m_update.update_client);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->m_update.update_client, 20000);
         QVERIFY(window->m_update.reply_buffer.isEmpty());
         QCOMPARE(m_asked.size(), 0);
     }

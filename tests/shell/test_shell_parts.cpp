@@ -154,7 +154,7 @@ private slots:
         zv_set_quit([&quits]() { ++quits; });
         progress.update_progress_bar();
         QCOMPARE(progress.m_ticks, qint16(251));
-        QTRY_COMPARE(quits, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(quits, 1, 20000);
         zv_set_quit(nullptr);
     }
 

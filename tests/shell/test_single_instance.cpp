@@ -5,6 +5,7 @@
 // window on the personal database looks like a tidy desktop program. The ports are the fixture's own.
 // Under Xvfb (the test runs inside xvfb-run) the screen is grabbed to PNG beside the test program.
 #include "../common/zv_child_process.h"
+#include "../common/zv_test_grab.h"
 #include "../common/zv_test_home.h"
 #include "shell_fixture.h"
 #include "zv4editor.h"
@@ -141,7 +142,7 @@ private slots:
     // the answer says whose this editor is.
     void answers_a_starting_client_with_shut_down()
     {
-        const QString body = body_of(exchange(frame(QStringLiteral("<cmd>editor_starting</cmd>")), 5000));
+        const QString body = body_of(exchange(frame(QStringLiteral("<cmd>editor_starting</cmd>")), 20000));
         QVERIFY2(QRegularExpression(QStringLiteral("^<cmd>shut_down</cmd><owner>[0-9a-f]{64}</owner>$"))
                      .match(body)
                      .hasMatch(),
@@ -153,16 +154,18 @@ private slots:
         const QString body =
             body_of(exchange(frame(QStringLiteral("<cmd>editor_starting</cmd><owner>%1</owner>")
                                        .arg(QString(64, QLatin1Char('0')))),
-                             5000));
+                             20000));
         QCOMPARE(body, QStringLiteral("<cmd>other_editor</cmd>"));
-        QTRY_VERIFY(log_text().contains(QStringLiteral("An editor of another user or data folder started")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            log_text().contains(QStringLiteral("An editor of another user or data folder started")), 20000);
     }
 
     void logs_an_unknown_command_and_answers_nothing()
     {
         QCOMPARE(exchange(frame(QStringLiteral("<cmd>dance</cmd><step>2</step>")), 500), QByteArray());
-        QTRY_VERIFY(log_text().contains(
-            QStringLiteral("Unrecognized local message: <cmd>dance</cmd><step>2</step>")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            log_text().contains(QStringLiteral("Unrecognized local message: <cmd>dance</cmd><step>2</step>")),
+            20000);
     }
 
     void hostile_bytes_change_nothing()
@@ -171,7 +174,7 @@ private slots:
         exchange("<zv_message>!!!not base64!!!</zv_message><zvend><zv_message></zv_message><zvend>", 300);
         exchange(QByteArray("\x00\xff\xfe<zvend>", 10), 300);
         QCOMPARE(m_first->state(), QProcess::Running);
-        QVERIFY(exchange(frame(QStringLiteral("<cmd>editor_starting</cmd>")), 5000).endsWith("<zvend>"));
+        QVERIFY(exchange(frame(QStringLiteral("<cmd>editor_starting</cmd>")), 20000).endsWith("<zvend>"));
     }
 
     void a_second_client_quits_saying_why_and_leaves_the_first()
@@ -187,7 +190,7 @@ private slots:
         QVERIFY(
             log_text().contains(QStringLiteral("its window was brought to the front and this start ends")));
         QCOMPARE(m_first->state(), QProcess::Running);
-        QVERIFY(wait_until_listening(2000));
+        QVERIFY(wait_until_listening(20000));
     }
 
     // The same user on another data folder: the first editor tells it the port is not its own, and it runs
@@ -301,7 +304,7 @@ private slots:
         QCOMPARE(base->m_status_label->text().trimmed(),
                  zv_string(window.m_specification.get_string(QStringLiteral("connection_strings")))
                      .get_string(QStringLiteral("connected_label")));
-        QTest::qWait(300);
+        zv_test_lay_out();
         const QImage grab = window.grab().toImage();
         QVERIFY(grab.save(QStringLiteral(ZV_BINARY_DIR "/tests/zv4editor_window.png")));
         // The status text is painted, in its own colour, inside its label.

@@ -877,7 +877,7 @@ private slots:
         socket.connectToHost(m_station.address(), m_station.port());
         QVERIFY(socket.waitForConnected(5000));
         socket.write("GET /index.html HTTP/1.1\r\nHost: x\r\n\r\n");
-        QTRY_COMPARE(socket.state(), QAbstractSocket::UnconnectedState);
+        QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, 20000);
         QVERIFY(socket.readAll().startsWith("HTTP/1.1 404"));
         QVERIFY(m_station.is_running());
     }

@@ -354,7 +354,7 @@ void test_page_user_groups::locks_rows_a_lower_type_may_not_edit()
     combo->setCurrentIndex(combo->findText("alpha college"));
     QCOMPARE(table->item(row, 4)->text(), QString("alpha college"));
     QCOMPARE(page.changes().value(0).change_data.get_string("account_id"), account_item(2));
-    QTRY_VERIFY(!page.m_cell_combo.combo);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.m_cell_combo.combo, 20000);
 }
 
 void test_page_user_groups::sends_one_change_command()
@@ -423,9 +423,9 @@ void test_page_user_groups::shows_a_dropped_group_as_stored()
     page.data_available_slot("save_refused",
                              item("explanation", "The name is taken.") + item("notify", "usergroups"));
     page.update_data({"usergroups"}, {});
-    QTRY_COMPARE(answers.asked.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(answers.asked.size(), 1, 20000);
     QVERIFY(answers.asked.first().text.contains("Evening class"));
-    QTRY_VERIFY(page.changes().isEmpty() && page.m_save_queue->refused().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(page.changes().isEmpty() && page.m_save_queue->refused().isEmpty(), 20000);
     // Dropped: the found row shows the stored group, the saved one keeps its new text.
     QVERIFY2(fixture.found_rows().contains("Evening class|Evening class group|Beta school"),
              qPrintable(fixture.found_rows().join('\n')));
@@ -642,7 +642,7 @@ void test_page_user_groups::lists_a_groups_members()
     QCOMPARE(page.m_members_label->text(),
              text("individual_members_reading").replace("%done", "1").replace("%rows", "4"));
     page.view_button_slot(zvid("ug", 3));
-    QTRY_COMPARE(listed(), QStringList({"Amy Archer (amy)"}));
+    QTRY_COMPARE_WITH_TIMEOUT(listed(), QStringList({"Amy Archer (amy)"}), 20000);
     QTest::qWait(20);
     QCOMPARE(listed(), QStringList({"Amy Archer (amy)"}));
 

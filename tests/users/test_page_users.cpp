@@ -469,7 +469,7 @@ void test_page_users::offers_types_within_reach()
     combo->setCurrentIndex(combo->findData("<s>2</s><zvid>" + zvid("u", 1) + "</zvid>"));
     QCOMPARE(page.m_found_table->item(fixture.row_of("amy"), 6)->text(), QString("Tutor"));
     QCOMPARE(page.changes().first().change_data.get_string("user_type"), QString("2"));
-    QTRY_VERIFY(!page.m_cell_combo.combo);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.m_cell_combo.combo, 20000);
 
     fixture.log_on(5);
     combo = open_combo("amy");
@@ -753,7 +753,8 @@ void test_page_users::shows_the_find_tab_on_screen()
     QPushButton* open = page.m_global_edit_open_button;
     QVERIFY(open->isVisible());
     QWidget* frame = open->parentWidget();
-    QTRY_VERIFY(page.rect().contains(QRect(open->mapTo(&page, QPoint(0, 0)), open->size())));
+    QTRY_VERIFY_WITH_TIMEOUT(page.rect().contains(QRect(open->mapTo(&page, QPoint(0, 0)), open->size())),
+                             20000);
     for (QWidget* other : frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (other != open && other->isVisible())
             QVERIFY2(!other->geometry().intersects(open->geometry()), qPrintable(other->objectName()));

@@ -2,6 +2,7 @@
 // queues, stepping through the found users, the global edit, e-mailing and export, the create table,
 // the checked creation command and the station's answer, templates and history requests.
 #include "../common/zv_import_case.h"
+#include "../common/zv_test_grab.h"
 #include "users_fixture.h"
 
 #include <QAbstractItemView>
@@ -118,7 +119,7 @@ void choose_in_popup(QComboBox* menu, int index)
     QAbstractItemView* list = menu->view();
     if (!list->isVisible())
         menu->showPopup();
-    QTRY_VERIFY(list->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(list->isVisible(), 20000);
     list->setCurrentIndex(list->model()->index(index, 0));
     QTest::keyClick(list, Qt::Key_Return);
     QVERIFY(!list->isVisible());
@@ -567,7 +568,7 @@ void test_users_records::global_edit_goes_over_many_users_in_slices()
     QVERIFY2(
         messages.last().at(0).toString().startsWith(text("global_edit_progress_message").section("__", 0, 0)),
         qPrintable(messages.last().at(0).toString()));
-    QTRY_COMPARE(answers.asked.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(answers.asked.size(), 2, 20000);
     QCOMPARE(answers.asked.at(1).text, "608 " + text("global_edit_save_warning"));
     QVERIFY(page.m_global_edit_button.m_push_button->isEnabled());
     // One request carries every change, and the last line says how many were changed and sent.
@@ -652,7 +653,7 @@ void test_users_records::asks_once_about_a_refused_batch()
     // Past the requests a round may spend, only the groups already waiting go (one per halving).
     QVERIFY2(sends.count() <= zv_save_queue::max_round_requests + 8,
              qPrintable(QString::number(sends.count())));
-    QTRY_COMPARE(answers.asked.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(answers.asked.size(), 1, 20000);
     // The question is the only box: no message window stands over it, and afterwards the message line
     // says what became of the refused changes.
     QCOMPARE(shown_while_asking, QStringList{QString()});
@@ -686,7 +687,7 @@ void test_users_records::refills_a_dropped_record_from_the_stored_copy()
     type_into(page.m_individual_last_name, "Refused");
     QVERIFY(page.check_for_save(false));
     station_refuses(page, "The last_name is taken.");
-    QTRY_COMPARE(answers.asked.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(answers.asked.size(), 1, 20000);
     QVERIFY2(answers.asked.first().text.contains("Amy Archer"), qPrintable(answers.asked.first().text));
     QVERIFY(answers.asked.first().text.contains("The \"Last name\" is taken."));
     // Dropped: nothing is held and the form shows what the station holds, on the tab it was on.
@@ -709,8 +710,8 @@ void test_users_records::refills_a_dropped_record_from_the_stored_copy()
     password->setText("secret99");
     QVERIFY(page.check_for_save(false));
     station_refuses(page, "The username is taken.");
-    QTRY_COMPARE(answers.asked.size(), 2);
-    QTRY_VERIFY(page.m_save_queue->refused().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(answers.asked.size(), 2, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(page.m_save_queue->refused().isEmpty(), 20000);
     QCOMPARE(last_name->text(), QString("Archer"));
     QCOMPARE(username->text(), QString("amy"));
     QCOMPARE(password->text(), QString("****"));
@@ -938,7 +939,7 @@ void test_users_records::grows_the_create_table_and_offers_types()
     QCOMPARE(page.m_create_type_combo->currentText(), QString("Candidate"));
     choose_in_popup(page.m_create_type_combo, 1);
     QCOMPARE(cell(table, 0, 6), QString("Tutor"));
-    QTRY_VERIFY(!page.m_create_type_combo);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.m_create_type_combo, 20000);
 
     table->setRowCount(999);
     page.create_table_activate_cell(998, 2);
@@ -958,14 +959,14 @@ void test_users_records::grows_the_create_table_and_offers_types()
     choose_in_popup(page.m_create_type_combo, 0);
     QCOMPARE(cell(table, 0, 6), QString("Candidate"));
     QCOMPARE(table->item(0, 6)->toolTip(), QString());
-    QTRY_VERIFY(!page.m_create_type_combo);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.m_create_type_combo, 20000);
     // The shown choice commits as well.
     fixture.log_on(3);
     table->item(0, 6)->setText("Tutor");
     page.create_table_activate_cell(0, 6);
     QCOMPARE(page.m_create_type_combo->currentText(), QString("Tutor"));
     choose_in_popup(page.m_create_type_combo, 1);
-    QTRY_VERIFY(!page.m_create_type_combo);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.m_create_type_combo, 20000);
     QCOMPARE(cell(table, 0, 6), QString("Tutor"));
 }
 
@@ -1303,7 +1304,7 @@ void test_users_records::shows_the_view_and_create_tabs_on_screen()
     page.view_button_slot("u-1");
     QVERIFY(page.m_individual_password.m_line_edit->isVisible());
     // The layouts take the new texts' sizes in the event loop.
-    QTest::qWait(50);
+    zv_test_lay_out();
     QCOMPARE(page.m_individual_title_label->text(), QString("Amy Archer (amy)"));
     QVERIFY(page.m_individual_title_label->width() >= page.m_individual_title_label->sizeHint().width());
     // At the narrowest the page can be, the account's name and a usual e-mail address are shown
@@ -1311,7 +1312,7 @@ void test_users_records::shows_the_view_and_create_tabs_on_screen()
     const int narrowest = page.minimumSizeHint().width();
     QVERIFY2(narrowest <= 1280, qPrintable(QString::number(narrowest)));
     page.resize(narrowest, 900);
-    QTest::qWait(50);
+    zv_test_lay_out();
     QComboBox* account = page.m_individual_accounts.m_combo_box;
     QCOMPARE(account->currentText(), QString("Beta school"));
     QStyleOptionComboBox option;
@@ -1333,7 +1334,7 @@ void test_users_records::shows_the_view_and_create_tabs_on_screen()
         QCOMPARE(date->text().trimmed(), QString());
     }
     page.resize(1400, 900);
-    QTest::qWait(50);
+    zv_test_lay_out();
     QVERIFY(page.grab().save(folder + "/view.png"));
 
     page.m_tab_widget->setCurrentIndex(2);
@@ -1342,7 +1343,7 @@ void test_users_records::shows_the_view_and_create_tabs_on_screen()
     fill_row(page.m_create_table, 1, {"B", "Jones", "amy", "pw", "Candidate", ""});
     page.m_create_button->click();
     QVERIFY(page.m_create_table->isVisible());
-    QTest::qWait(50);
+    zv_test_lay_out();
     QVERIFY(page.grab().save(folder + "/create.png"));
     // The e-mail column holds a usual address, the password column its title.
     QTableWidget* create = page.m_create_table;

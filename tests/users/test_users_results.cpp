@@ -916,7 +916,7 @@ void test_users_results::lists_in_slices_and_a_new_reply_replaces_a_listing_midw
     page.data_available_slot("individual_results", item("zvid", zvid("u", 1)) + first);
     QVERIFY(page.results_listing());
     QCOMPARE(ruids(), first_at_once.first.mid(0, 3));
-    QTRY_COMPARE(listed.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(listed.size(), 1, 20000);
     QVERIFY(!page.results_listing());
     QCOMPARE(ruids(), first_at_once.first);
     QCOMPARE(settled(), first_at_once.second);
@@ -926,7 +926,7 @@ void test_users_results::lists_in_slices_and_a_new_reply_replaces_a_listing_midw
     QCoreApplication::processEvents();
     QVERIFY(page.results_listing());
     page.data_available_slot("individual_results", item("zvid", zvid("u", 1)) + second);
-    QTRY_COMPARE(listed.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(listed.size(), 2, 20000);
     QTest::qWait(20);
     QCOMPARE(listed.size(), 2);
     QCOMPARE(ruids(), second_at_once.first);

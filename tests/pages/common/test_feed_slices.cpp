@@ -37,7 +37,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(slices.size(), 2);
         QCOMPARE(slices.last().size(), zv_feed_slices::slice_entries);
-        QTRY_VERIFY(!feed.waiting());
+        QTRY_VERIFY_WITH_TIMEOUT(!feed.waiting(), 20000);
         QStringList all;
         for (const QStringList& slice : qAsConst(slices)) {
             QVERIFY(slice.size() <= zv_feed_slices::slice_entries);
@@ -68,7 +68,7 @@ private slots:
         QVERIFY(all.isEmpty());
         feed.hold(false);
         QVERIFY(all.isEmpty());
-        QTRY_VERIFY(!feed.waiting());
+        QTRY_VERIFY_WITH_TIMEOUT(!feed.waiting(), 20000);
         QCOMPARE(all, large + QStringList{"b"});
     }
 };

@@ -42,7 +42,7 @@ void test_table_headers_station::every_header_fits_its_column_at_the_narrowest_w
         QVERIFY2(page, name);
         view.m_stack->setCurrentWidget(page);
         view.resize(view.minimumSizeHint().width(), 700);
-        QTest::qWait(50);
+        zv_test_lay_out();
         for (QTableView* table : page->findChildren<QTableView*>()) {
             // Bring the table's tabs forward, outermost first, so that it is laid out as seen.
             QList<QPair<QTabWidget*, QWidget*>> path;
@@ -54,7 +54,7 @@ void test_table_headers_station::every_header_fits_its_column_at_the_narrowest_w
                 step.first->setTabEnabled(step.first->indexOf(step.second), true);
                 step.first->setCurrentWidget(step.second);
             }
-            QTest::qWait(20);
+            zv_test_lay_out();
             if (!table->isVisible())
                 continue;
             ++tables;

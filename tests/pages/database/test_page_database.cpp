@@ -365,7 +365,7 @@ private slots:
         page.display_settings(fixture_settings(), true, super_record);
         QCOMPARE(find<QLineEdit>("org")->text(), QStringLiteral("Typing"));
         QVERIFY(page.m_save_button->isEnabled());
-        QTRY_COMPARE(m_asked.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_asked.size(), 1, 20000);
         QVERIFY2(m_asked.first().text.contains("Organisation of Tutors"), qPrintable(m_asked.first().text));
         QCOMPARE(find<QLineEdit>("org")->text(), QStringLiteral("X"));
         QVERIFY(page.m_save_queue->unconfirmed().isEmpty());
@@ -389,7 +389,7 @@ private slots:
             // Typed after the save and never saved: it joins the file once the edit's event is done.
             find<QLineEdit>("org")->setText("Typed only");
             file = page.m_save_queue->file_path();
-            QTRY_COMPARE(page.m_save_queue->queued().size(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(page.m_save_queue->queued().size(), 1, 20000);
             QVERIFY(QFile::exists(file));
         }
         zv_page_database& again = make();
@@ -470,7 +470,7 @@ private slots:
         page.display_settings(fixture_settings().replace("<org>X</org>", "<org>Refused</org>"), true,
                               super_record);
         // Asked once the other is stored too; kept (Yes), it waits apart and is not sent again.
-        QTRY_COMPARE(m_asked.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_asked.size(), 1, 20000);
         QVERIFY2(m_asked.first().text.contains("\"Users\""), qPrintable(m_asked.first().text));
         QCOMPARE(m_sent->size(), 3);
         QCOMPARE(find<QSpinBox>("max_users")->value(), 9);
@@ -488,7 +488,7 @@ private slots:
         QString other = fixture_settings();
         other.replace("<tutor_title>Tutor</tutor_title>", "<tutor_title>Teacher</tutor_title>");
         page.display_settings(other, true, super_record);
-        QTRY_VERIFY(m_page->findChildren<QLineEdit*>("org").size() == 1);
+        QTRY_VERIFY_WITH_TIMEOUT(m_page->findChildren<QLineEdit*>("org").size() == 1, 20000);
         QList<QLabel*> labels = m_page->findChildren<QLabel*>();
         QVERIFY(std::any_of(labels.begin(), labels.end(),
                             [](QLabel* l) { return l->text() == "Organisation of Teachers"; }));

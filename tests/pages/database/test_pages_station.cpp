@@ -201,8 +201,8 @@ private slots:
             "<zvf><zv_fldr>..</zv_fldr><zv_nme>x</zv_nme><zv_fdata>eA==</zv_fdata></zvf>"
             "</zv_update_style></change_data><change_list><tag>zv_update_style</tag></change_list>",
             40000);
+        // The station answers a request whole before it reads the next question of the test.
         QVERIFY(m_station->wait_for_request("db_settings_change", 2));
-        QTest::qWait(200);
         QCOMPARE(zv_string(m_station->record("settings", "settings")).get_string("zv_update_style"), pack);
     }
 

@@ -254,7 +254,7 @@ private slots:
             page.show();
             QVERIFY(QTest::qWaitForWindowExposed(&page));
             page.search_item_selected(page.m_search_list->item(found.indexOf(target)));
-            QTRY_VERIFY(page.m_help_browser->verticalScrollBar()->value() > 0);
+            QTRY_VERIFY_WITH_TIMEOUT(page.m_help_browser->verticalScrollBar()->value() > 0, 20000);
             const auto marked = [&page] {
                 for (QTextBlock block = page.m_help_browser->document()->begin(); block.isValid();
                      block = block.next())
@@ -262,7 +262,7 @@ private slots:
                         return true;
                 return false;
             };
-            QTRY_VERIFY(marked());
+            QTRY_VERIFY_WITH_TIMEOUT(marked(), 20000);
             QVERIFY(page.grab().save(QStringLiteral(ZV_BINARY_DIR) + "/tests/help_search_feedback.png"));
         }
     }

@@ -319,7 +319,7 @@ private slots:
             }
             return text;
         };
-        QTRY_COMPARE(marked("How to"), QStringLiteral("LogOn|logon|"));
+        QTRY_COMPARE_WITH_TIMEOUT(marked("How to"), QStringLiteral("LogOn|logon|"), 20000);
         // Two-letter words are never marked.
         QCOMPARE(marked("ab"), QString());
 
@@ -336,9 +336,9 @@ private slots:
         page.help_search();
         page.show_help("page_users");
         page.m_help_browser->setSource(QUrl("print.html"));
-        QTRY_COMPARE(marked("Printing"), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(marked("Printing"), QString(), 20000);
         page.search_item_selected(page.m_search_list->item(0));
-        QTRY_COMPARE(marked("Printing"), QStringLiteral("Print|print|"));
+        QTRY_COMPARE_WITH_TIMEOUT(marked("Printing"), QStringLiteral("Print|print|"), 20000);
     }
 };
 

@@ -505,7 +505,7 @@ private slots:
         // Rows that a keystroke brings back are fitted too, and unticking gives every row 30 pixels.
         QTest::keyClicks(view().m_log_filter.m_line_edit, "third");
         table.scrollToTop();
-        QTRY_VERIFY(table.rowHeight(0) > 30);
+        QTRY_VERIFY_WITH_TIMEOUT(table.rowHeight(0) > 30, 20000);
         view().m_log_view_tick.m_check_box->click();
         for (int row : {0, 100, 199})
             QCOMPARE(table.rowHeight(row), 30);
