@@ -7,6 +7,7 @@
 #include "zv_encrypt.h"
 #include "zv_graphics_text_item.h"
 #include "zv_item.h"
+#include "zv_save_queue.h"
 #include "zv_screen_transfer.h"
 #include "zv_screen_tree.h"
 #include "zv_sparkle.h"
@@ -131,6 +132,7 @@ private slots:
     void pastes_and_imports_into_another_content();
     void ends_the_wait_for_screens_that_never_arrive();
     void transfers_carry_unsaved_moves_and_typing();
+    void journals_steady_typing_as_one_undo_step_per_pause();
     void undoes_a_change_on_the_screen_it_was_made_on();
     void exports_and_imports_screens();
     void takes_apart_transfer_files_data();
@@ -459,6 +461,43 @@ void test_edit_screens::transfers_carry_unsaved_moves_and_typing()
                       [](const s_undo_change& step) { return step.tag == "zv_object-b.zvml"; });
     QCOMPARE(int(typed_steps), 1);
     QFile::remove(zv_screen_transfer::clipboard_path());
+}
+
+// Typing that never pauses reaches the file of unsent changes all the same, and each pause still ends one
+// undo step however often the typing was journalled before it.
+void test_edit_screens::journals_steady_typing_as_one_undo_step_per_pause()
+{
+    loaded l;
+    zv_object* object = l.screen(0)->find_object("zv_object-b");
+    auto* text = dynamic_cast<zv_graphics_text_item*>(object->edit_item());
+    QVERIFY(text);
+    const QString before = object->m_working_data.get_string("zvml");
+    text->start_editing();
+    QVERIFY(text->m_editor && text->m_typing_pause);
+    // The typist never pauses long enough for the pause to end a step.
+    text->m_typing_pause->setInterval(24 * 3600 * 1000);
+    const auto journalled = [&] {
+        const int index = find_change(l.editor->m_unsent->queued(), "s-1");
+        return index < 0 ? QString()
+                         : l.editor->m_unsent->queued().at(index).change_data.get_string("zv_object-b.zvml");
+    };
+    QTest::keyClicks(text->m_editor, "Steady");
+    QTRY_VERIFY(journalled().contains("Steady"));
+    QTest::keyClicks(text->m_editor, " typist");
+    QTRY_VERIFY(journalled().contains("Steady typist"));
+    // The pause, then more typing that the closing editor stores.
+    text->store_typing();
+    const QString first_step = object->m_working_data.get_string("zvml");
+    QVERIFY(first_step.contains("Steady typist"));
+    QTest::keyClicks(text->m_editor, " again");
+    text->end_editing(false);
+    QVERIFY(object->m_working_data.get_string("zvml").contains("Steady typist again"));
+    QTRY_VERIFY(l.editor->m_undo_button->isEnabled());
+    l.editor->m_undo_button->click();
+    QCOMPARE(object->m_working_data.get_string("zvml"), first_step);
+    QVERIFY(l.editor->m_undo_button->isEnabled());
+    l.editor->m_undo_button->click();
+    QCOMPARE(object->m_working_data.get_string("zvml"), before);
 }
 
 // An undo step of the second screen lands on it, and undoing puts its object back there.

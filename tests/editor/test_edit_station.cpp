@@ -78,6 +78,8 @@ private slots:
     void makes_a_published_version_current();
     void shows_screens_that_arrived_while_logged_off();
     void keeps_text_typed_in_place_through_a_kill();
+    void keeps_steady_typing_through_a_kill_data();
+    void keeps_steady_typing_through_a_kill();
     void a_save_carries_only_its_authors_changes();
     void sends_a_refused_save_again_screen_by_screen();
 
@@ -645,6 +647,47 @@ void test_edit_station::keeps_text_typed_in_place_through_a_kill()
     QTRY_VERIFY_WITH_TIMEOUT(stored_text().contains(typed), k_wait);
     QTRY_VERIFY_WITH_TIMEOUT(again.editor->in_flight().isEmpty() && again.editor->m_changes.isEmpty(),
                              k_wait);
+}
+
+void test_edit_station::keeps_steady_typing_through_a_kill_data()
+{
+    QTest::addColumn<int>("after_ms");
+    QTest::addColumn<quint16>("number");
+    QTest::newRow("50 ms after the last key") << 50 << quint16(45);
+    QTest::newRow("200 ms") << 200 << quint16(46);
+    QTest::newRow("390 ms") << 390 << quint16(47);
+}
+
+// A typist who never pauses (a key every 150 ms for 6 s) is killed moments after the last key, before
+// any pause: the next log-on offers all but the last moment's keys. The margin allows a loaded
+// machine; without the journal that typing does not push back, nothing is kept.
+void test_edit_station::keeps_steady_typing_through_a_kill()
+{
+    QFETCH(int, after_ms);
+    QFETCH(quint16, number);
+    const QString content = zv_fixture_zvid("ce", 1);
+    const QString screen = zv_fixture_zvid("se", 2);
+    const QString typed = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN";
+    QVERIFY(zv_run_and_kill(
+        {folder(number), m_station.connection_record("super", "super-pass"), "steady:" + content,
+         screen + "|zv_object_1|" + typed + "|150"},
+        [&] {
+            QTest::qWait(after_ms);
+            return true;
+        },
+        k_wait));
+
+    client again = log_on("super", number);
+    QVERIFY(again.editor);
+    const int held = find_change(again.editor->m_unsent->queued(), screen);
+    QVERIFY(held >= 0);
+    const QString kept_text =
+        again.editor->m_unsent->queued().at(held).change_data.get_string("zv_object_1.zvml");
+    int kept = 0;
+    while (kept < typed.size() && kept_text.contains(typed.left(kept + 1)))
+        ++kept;
+    qInfo("Killed %d ms after the last key: %d of %d characters kept.", after_ms, kept, int(typed.size()));
+    QVERIFY2(kept >= typed.size() - 14, qPrintable(QString::number(kept)));
 }
 
 // Two authors on one screen. A adds an object, so A's queue holds the whole object list as it then
