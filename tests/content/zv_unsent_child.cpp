@@ -10,6 +10,8 @@
 // reached the file of unsent changes (or 10 s later, so that a client that never writes it is still killed).
 // "steady:" + a content's zvid with "<screen zvid>|<object id>|<text>|<ms between keys>" types the text
 // one key at a time and is ready at once after the last key, without waiting for the file.
+// "paste:" + a content's zvid with "<screen zvid>|<count>" adds count copies of that screen as a paste
+// does and is ready at once.
 #include "../common/zv_station_client.h"
 #include "zv_connect.h"
 #include "zv_dock.h"
@@ -24,6 +26,7 @@
 #include "zv_password_store.h"
 #include "zv_save_queue.h"
 #include "zv_screen_tree.h"
+#include "zv_table.h"
 #include "zv_tree_item.h"
 
 #include <QApplication>
@@ -147,6 +150,24 @@ int main(int argc, char** argv)
             content->view_button_slot(arguments.at(i).mid(arguments.at(i).indexOf(':') + 1));
             if (!type_in_place(content->m_edit, parts, steady ? parts.at(3).toInt() : 0))
                 return 9;
+            continue;
+        }
+        if (arguments.at(i).startsWith("paste:")) {
+            auto* content = qobject_cast<zv_page_content*>(view.page("page_content"));
+            const QStringList parts = arguments.at(i + 1).split('|');
+            if (!content || !content->m_edit || parts.size() != 2)
+                return 8;
+            content->view_button_slot(arguments.at(i).mid(6));
+            zv_edit* editor = content->m_edit;
+            const QString screen = editor->m_content_edit_table
+                                       ? editor->m_content_edit_table->get_record(parts.at(0))
+                                       : QString();
+            if (screen.isEmpty())
+                return 9;
+            QStringList texts;
+            for (int n = parts.at(1).toInt(); n > 0; --n)
+                texts << screen;
+            editor->add_screens(texts, true);
             continue;
         }
         // A screen change: "screen:" + the content's zvid, then "<screen zvid>|<tag>|<value>".

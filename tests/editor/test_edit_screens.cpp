@@ -196,27 +196,29 @@ void test_edit_screens::creates_screens_with_fresh_ids_and_keeps_those_on_their_
     QCOMPARE(first.get_string("results_text_list"), ids.join(";"));
     QCOMPARE(first.get_string("groups_list"), ids.join(","));
     QCOMPARE(first.get_string("screen_id"), QString("003"));
-    QCOMPARE(order.last(), (QList<QVariant>{"c-1", "screen_list", "s-1,s-2,s-3," + zvid}));
-    QCOMPARE(saves.last().at(0).toBool(), false);
+    // The station's order names only screens it holds: it goes once the new one is back.
+    QVERIFY(order.isEmpty() && saves.isEmpty());
 
-    // A second creation before the first is back: a name of its own, and both in the order.
+    // A second creation before the first is back: a name of its own.
     l.editor->create_screen(QString(), 0);
     const zv_string second = sent_record(requests.last());
     QCOMPARE(second.get_string("screen_id"), QString("004"));
-    QCOMPARE(order.last().at(2).toString(), "s-1,s-2,s-3," + zvid + "," + second.get_string("zvid"));
     QCOMPARE(l.editor->pending_screens().size(), 2);
-    // A deletion meanwhile keeps them in the order too.
     zv_dialog_answers answers;
     l.select_only({2});
     l.editor->delete_screen();
-    QCOMPARE(order.last().at(2).toString(), "s-1,s-2," + zvid + "," + second.get_string("zvid"));
+    QCOMPARE(order.last().at(2).toString(), QString("s-1,s-2"));
 
-    // Back through the feed, the user's own new screen becomes the current row.
+    // Back through the feed, the user's own new screen becomes the current row; the order waits for
+    // the other one.
+    const int orders = int(order.size());
     l.editor->update_data(feed(zvid, {"create"}, first.m_text));
     auto* current = dynamic_cast<zv_tree_item*>(l.editor->m_tree->currentItem());
     QVERIFY(current);
     QCOMPARE(current->m_id, zvid);
     QCOMPARE(l.editor->pending_screens(), QStringList{second.get_string("zvid")});
+    QCoreApplication::processEvents();
+    QCOMPARE(int(order.size()), orders);
 
     // A refusal (an empty feed entry): the one still on its way is no longer in the order.
     l.editor->update_data(QString());
@@ -273,7 +275,8 @@ void test_edit_screens::copies_and_pastes_through_the_clipboard_file()
     // Names taken in the next version become "import NNN"; the second names the first's new zvid.
     QCOMPARE(sent_record(requests.at(0)).get_string("screen_id"), QString("import 001"));
     QCOMPARE(sent_record(requests.at(1)).get_string("next_screen"), new_ids.at(0));
-    QCOMPARE(order.last().at(2).toString(), "s-1,s-2,s-3," + new_ids.join(","));
+    // The order waits for the screens it is to name.
+    QVERIFY(order.isEmpty());
     for (const QString& id : copied_ids)
         QVERIFY(!objects.contains(id));
     // The same clipboard again: screens and objects of their own.
@@ -295,7 +298,11 @@ void test_edit_screens::copies_and_pastes_through_the_clipboard_file()
         QCOMPARE(moves.size(), i + 1);
         QCOMPARE(moves.last().at(0).toInt(), i < 3 ? i + 1 : -1);
         QCOMPARE(l.editor->m_import_running, i < 3);
+        QCoreApplication::processEvents();
+        QCOMPARE(order.isEmpty(), i < 3);
     }
+    QCOMPARE(order.size(), 1);
+    QVERIFY(order.last().at(2).toString().startsWith("s-1,s-2,s-3," + new_ids.join(",") + ","));
     QCOMPARE(dynamic_cast<zv_tree_item*>(l.editor->m_tree->currentItem())->m_id, QString("s-1"));
     QCOMPARE(l.editor->m_tree->topLevelItem(0)->childCount(), 7);
 
@@ -374,12 +381,13 @@ void test_edit_screens::pastes_and_imports_into_another_content()
     }
     QCOMPARE(sent_record(requests.at(0)).get_string("screen_id"), QString("import 001"));
     QCOMPARE(sent_record(requests.at(1)).get_string("screen_id"), QString("import 002"));
-    QCOMPARE(order.last().at(0).toString(), QString("c-2"));
-    QCOMPARE(order.last().at(2).toString(), "s-9," + added.join(","));
     for (const QList<QVariant>& request : qAsConst(requests)) {
         const zv_string record = sent_record(request);
         editor.update_data(feed(record.get_string("zvid"), {"create"}, record.m_text));
     }
+    QTRY_VERIFY(!order.isEmpty());
+    QCOMPARE(order.last().at(0).toString(), QString("c-2"));
+    QCOMPARE(order.last().at(2).toString(), "s-9," + added.join(","));
     QCOMPARE(editor.m_tree->topLevelItem(0)->childCount(), 3);
     for (const QString& zvid : qAsConst(added)) {
         QVERIFY(editor.m_cid_hash.contains("c-2", zvid));
@@ -670,7 +678,12 @@ void test_edit_screens::imports_version_3_screens()
     QCOMPARE(zv_string(changes.value(made)).get_string("force"), QString("2"));
     QCOMPARE(zv_string(changes.value(made)).get_string("s_list"), one_id + "," + two_id);
     QCOMPARE(changes.value("zvcats.cat_list"), "cat-r," + made.mid(7));
-    QCOMPARE(changes.value("screen_list"), "s-1,s-2,s-3," + one_id + "," + two_id);
+    // The order follows once the station holds both.
+    QVERIFY(!changes.contains("screen_list"));
+    l.editor->update_data(feed(one_id, {"create"}, one.m_text));
+    l.editor->update_data(feed(two_id, {"create"}, two.m_text));
+    QTRY_COMPARE(queued.last().at(1).toString(), QString("screen_list"));
+    QCOMPARE(queued.last().at(2).toString(), "s-1,s-2,s-3," + one_id + "," + two_id);
 
     // A file whose records are not screens is refused whole.
     QVERIFY(file.open(QIODevice::WriteOnly));

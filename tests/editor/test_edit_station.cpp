@@ -82,6 +82,7 @@ private slots:
     void keeps_steady_typing_through_a_kill();
     void a_save_carries_only_its_authors_changes();
     void sends_a_refused_save_again_screen_by_screen();
+    void keeps_a_paste_through_a_kill();
 
 private:
     void ready_to_publish(client& c, QTemporaryDir& style);
@@ -845,6 +846,44 @@ void test_edit_station::sends_a_refused_save_again_screen_by_screen()
     QCOMPARE(asked.size(), 2);
     QCOMPARE(manager.editor->m_changes.size(), 1);
     zv_answer_every_question_yes();
+}
+
+// A paste of many screens whose creations never reach the station (lost on the way), killed once the
+// requests sent after them are there: the station's order names none of the lost screens, and the next
+// log-on sends them again, the order naming each once the station holds it.
+void test_edit_station::keeps_a_paste_through_a_kill()
+{
+    const quint16 number = 48;
+    const int count = 40;
+    const QString content = zv_fixture_zvid("ce", 1);
+    const QString screen = zv_fixture_zvid("se", 2);
+    const auto order = [&] {
+        return zv_string(m_station.record("content_records", content)).get_clean_list("screen_list", ",");
+    };
+    const auto all_held = [&](const QStringList& zvids) {
+        return std::all_of(zvids.cbegin(), zvids.cend(), [&](const QString& zvid) {
+            return !m_station.record("content_edit", zvid).isEmpty();
+        });
+    };
+    const QStringList before = order();
+    QVERIFY(!before.isEmpty() && all_held(before));
+    const int changes = m_station.request_count("editor_c_edit_change");
+    QVERIFY(m_station.misbehave("ignore", 0, "editor_c_edit_create_screen"));
+    // A screen change saved after the paste marks that what the paste sent has reached the station.
+    QVERIFY(zv_run_and_kill(
+        {folder(number), m_station.connection_record("super", "super-pass"), "paste:" + content,
+         screen + "|" + QString::number(count), "screen:" + content, "save:" + screen + "|max_selections|4"},
+        [&] { return m_station.wait_for_request("editor_c_edit_change", changes + 1, k_wait); }, k_wait));
+    QVERIFY(m_station.misbehave("normal"));
+    QVERIFY2(all_held(order()), qPrintable(order().join(',')));
+
+    client again = log_on("super", number);
+    QVERIFY(again.editor);
+    again.page->view_button_slot(content);
+    QTRY_COMPARE_WITH_TIMEOUT(order().size(), before.size() + count, k_wait);
+    QVERIFY(all_held(order()));
+    QCOMPARE(order().mid(0, before.size()), before);
+    QTRY_VERIFY_WITH_TIMEOUT(again.editor->m_unsent_screens->queued().isEmpty(), k_wait);
 }
 
 QTEST_MAIN(test_edit_station)

@@ -69,7 +69,7 @@ const QStringList refusals = {"log_on_failed_account_inactive",
                               "logged_on_elsewhere"};
 const QStringList modes = {"normal",        "silent", "close", "close_mid_reply", "garbage",
                            "garbage_frame", "html",   "error", "warning",         "wrong_pack",
-                           "dribble",       "delay",  "flood"};
+                           "dribble",       "delay",  "flood", "ignore"};
 
 QList<unsigned char> new_session_key()
 {
@@ -241,6 +241,9 @@ void station_server::handle_request(QTcpSocket* socket, const QByteArray& reques
         keys = *session;
     }
     const QString mode = take_mode(cmd);
+    // Lost on the way: neither answered nor applied.
+    if (mode == "ignore")
+        return;
     QList<reply_frame> replies = answer(socket, session, cmd, message, plain);
     if (mode == "error") {
         replies = {{error_reply(setting("error_explanation")), keys.id.isEmpty()}};

@@ -167,7 +167,6 @@ void zv_edit::apply_created_screen(const zv_string& record)
             emit move_progress(m_import_arrived);
         }
     }
-    Q_UNUSED(was_pending)
     if (content_id != m_content_id || !next)
         return;
     for (const QPointer<zv_screen>& held : qAsConst(next->screens))
@@ -198,6 +197,9 @@ void zv_edit::apply_created_screen(const zv_string& record)
         row->setSelected(true);
         m_updating = true;
     }
+    // The order goes once the station holds every screen it names.
+    if (was_pending)
+        queue_screen_order_soon();
 }
 
 void zv_edit::apply_screen_tag(zv_screen* screen, const QString& zvid, const QString& tag,
