@@ -9,6 +9,7 @@
 #include "zv_connect.h"
 #include "zv_dock.h"
 #include "zv_edit.h"
+#include "zv_graphics_text_item.h"
 #include "zv_item.h"
 #include "zv_modal.h"
 #include "zv_page_content.h"
@@ -21,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTcpServer>
 #include <QtTest>
@@ -83,6 +85,7 @@ private slots:
     void a_save_carries_only_its_authors_changes();
     void sends_a_refused_save_again_screen_by_screen();
     void keeps_a_paste_through_a_kill();
+    void offers_back_an_object_another_author_deleted();
 
 private:
     void ready_to_publish(client& c, QTemporaryDir& style);
@@ -97,6 +100,22 @@ private:
             made.page->view_button_slot(zv_fixture_zvid("c", 1));
         }
         return made;
+    }
+
+    // Two authors (super and dbmanager) logged on, each with the fixture's first screen chosen; false
+    // unless both show it.
+    bool on_one_screen(client& first, client& second, quint16 first_number, quint16 second_number)
+    {
+        first = log_on("super", first_number);
+        second = log_on("dbmanager", second_number);
+        for (const client* author : {&first, &second}) {
+            if (!author->editor)
+                return false;
+            author->editor->m_tree->setCurrentItem(author->editor->m_tree->topLevelItem(0)->child(0));
+            if (!fixture_screen(*author) || !fixture_screen(*author)->m_selected)
+                return false;
+        }
+        return true;
     }
 
     static zv_screen* fixture_screen(const client& c)
@@ -697,14 +716,11 @@ void test_edit_station::keeps_steady_typing_through_a_kill()
 // B, whose saved value it replaced, is told which screen changed. Last, both add an object.
 void test_edit_station::a_save_carries_only_its_authors_changes()
 {
-    client a = log_on("super", 42);
-    client b = log_on("dbmanager", 43);
-    QVERIFY(a.editor && b.editor);
-    a.editor->m_tree->setCurrentItem(a.editor->m_tree->topLevelItem(0)->child(0));
-    b.editor->m_tree->setCurrentItem(b.editor->m_tree->topLevelItem(0)->child(0));
+    client a;
+    client b;
+    QVERIFY(on_one_screen(a, b, 42, 43));
     zv_screen* mine = fixture_screen(a);
     zv_screen* theirs = fixture_screen(b);
-    QVERIFY(mine && theirs && mine->m_selected && theirs->m_selected);
     const QString moved = "zv_object_1";
     const auto position = [&](const zv_screen* screen) {
         const zv_object* object = screen->find_object(moved);
@@ -884,6 +900,77 @@ void test_edit_station::keeps_a_paste_through_a_kill()
     QVERIFY(all_held(order()));
     QCOMPARE(order().mid(0, before.size()), before);
     QTRY_VERIFY_WITH_TIMEOUT(again.editor->m_unsent_screens->queued().isEmpty(), k_wait);
+}
+
+// Author B types into a text object and author C deletes it and saves. B is told, with the text, and
+// Yes puts the object back with it, which B's save stores inside the object list. C deletes it again
+// after B typed more; B's No drops B's changes of it, and nothing of it is written outside the list.
+void test_edit_station::offers_back_an_object_another_author_deleted()
+{
+    client b;
+    client c;
+    QVERIFY(on_one_screen(b, c, 51, 52));
+    QStringList asked;
+    QMessageBox::StandardButton answer = QMessageBox::Yes;
+    zv_modal::set_handler([&](const s_modal_request& request) {
+        asked << request.text;
+        s_modal_answer given;
+        given.button = answer;
+        return given;
+    });
+    zv_screen* mine = fixture_screen(b);
+    zv_screen* theirs = fixture_screen(c);
+    QString id;
+    for (zv_object* ob : mine->objects())
+        if (ob && dynamic_cast<zv_graphics_text_item*>(ob->edit_item()) && id.isEmpty())
+            id = ob->m_id;
+    QVERIFY(!id.isEmpty());
+    const auto typed_into = [&](const QString& typed) {
+        auto* text = dynamic_cast<zv_graphics_text_item*>(mine->find_object(id)->edit_item());
+        text->start_editing();
+        QTest::keyClicks(text->m_editor, typed);
+        // Journalled, as the stray element was.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            b.editor->m_changes.size() == 1 &&
+                b.editor->m_changes.first().change_data.get_string(id + ".zvml").contains(typed),
+            k_wait);
+    };
+    const auto record = [&] { return zv_string(m_station.record("content_edit", mine->m_zvid)); };
+    const auto in_list = [&] { return record().get_string("object_list").contains("<" + id + ">"); };
+    const auto outside_list = [&] {
+        zv_string rest = record();
+        rest.remove("object_list");
+        return rest.m_text.contains("<" + id + ">");
+    };
+    const auto deleted_by_c = [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(theirs->find_object(id), k_wait);
+        theirs->select_items({id});
+        theirs->delete_object();
+        QVERIFY(!theirs->find_object(id));
+        c.page->save_button_slot();
+        QTRY_VERIFY_WITH_TIMEOUT(!in_list(), k_wait);
+    };
+
+    typed_into("Typed by B");
+    deleted_by_c();
+    QTRY_VERIFY_WITH_TIMEOUT(asked.filter("Typed by B").size() == 1, k_wait);
+    QVERIFY(mine->find_object(id));
+    QVERIFY(mine->find_object(id)->m_working_data.get_string("zvml").contains("Typed by B"));
+    b.page->save_button_slot();
+    QTRY_VERIFY_WITH_TIMEOUT(b.editor->in_flight().isEmpty() && b.editor->m_changes.isEmpty(), k_wait);
+    QVERIFY(in_list() && !outside_list());
+    QVERIFY(record().get_string("object_list").contains("Typed by B"));
+
+    typed_into("Typed again");
+    answer = QMessageBox::No;
+    deleted_by_c();
+    QTRY_VERIFY_WITH_TIMEOUT(asked.filter("Typed again").size() == 1, k_wait);
+    QVERIFY(!mine->find_object(id));
+    b.page->save_button_slot();
+    QTRY_VERIFY_WITH_TIMEOUT(b.editor->in_flight().isEmpty(), k_wait);
+    for (const s_change& change : b.editor->m_changes)
+        QVERIFY(change_tags(change).filter(QRegularExpression("^" + id + "\\.")).isEmpty());
+    QVERIFY(!in_list() && !outside_list());
 }
 
 QTEST_MAIN(test_edit_station)

@@ -569,6 +569,21 @@ private:
     void connect_screen(zv_screen* screen);
     void apply_created_screen(const zv_string& record);
     void apply_screen_tag(zv_screen* screen, const QString& zvid, const QString& tag, const QString& value);
+    // An object this author has changed (queued or typing) that another author's object list drops: its
+    // block as this author has it, kept to be offered back once the feed batch is done.
+    struct s_deleted_object
+    {
+        QString zvid;
+        QString id;
+        QString block;
+    };
+    QList<s_deleted_object> m_deleted_objects;
+    void note_deleted_objects(zv_screen* screen, const QString& zvid, const QString& list);
+    // The author is told of each and chooses: the object back with the text (Yes) or dropped (No).
+    void ask_about_deleted_objects();
+    // Queued tags of objects that the screen no longer holds are not sent (they would be written
+    // outside its object list); those of objects still to be asked about wait.
+    void drop_tags_of_missing_objects();
     QStringList selected_next_version_screens() const;
     // Stops the tree's highlight; whether whole screens of the next version may be made or removed now.
     bool may_change_screens();
