@@ -86,6 +86,7 @@ private slots:
     void sends_a_refused_save_again_screen_by_screen();
     void keeps_a_paste_through_a_kill();
     void offers_back_an_object_another_author_deleted();
+    void sends_held_changes_when_save_is_asked();
 
 private:
     void ready_to_publish(client& c, QTemporaryDir& style);
@@ -971,6 +972,43 @@ void test_edit_station::offers_back_an_object_another_author_deleted()
     for (const s_change& change : b.editor->m_changes)
         QVERIFY(change_tags(change).filter(QRegularExpression("^" + id + "\\.")).isEmpty());
     QVERIFY(!in_list() && !outside_list());
+}
+
+// A screen change and a content record change refused while the user was read-only, kept by the
+// author's Yes: once the right is back, the author's Save sends both again.
+void test_edit_station::sends_held_changes_when_save_is_asked()
+{
+    client writer = log_on("super", 54);
+    QVERIFY(writer.editor);
+    zv_screen* screen = fixture_screen(writer);
+    QVERIFY(screen);
+    writer.editor->m_tree->setCurrentItem(writer.editor->m_tree->topLevelItem(0)->child(0));
+    const QString content = zv_fixture_zvid("c", 1);
+    const auto screen_value = [&] {
+        return zv_string(m_station.record("content_edit", screen->m_zvid)).get_string("min_score_limit");
+    };
+    const auto content_value = [&] {
+        return zv_string(m_station.record("content_records", content)).get_string("description");
+    };
+    const auto answered = [&] {
+        return writer.editor->in_flight().isEmpty() && writer.page->in_flight().isEmpty();
+    };
+    writer.editor->add_change_to_queue(screen->m_zvid, screen->m_screen_reference, "min_score_limit", "-4.00",
+                                       "", "");
+    writer.page->add_change_to_queue(content, "description", "Held, then sent");
+    const QString super = zv_fixture_zvid("u", 5);
+    QVERIFY(m_station.change_record("users", super, {"edit_rs.read_only", "1"}) >= 0);
+    writer.page->save_button_slot();
+    QTRY_VERIFY_WITH_TIMEOUT(answered() && writer.editor->refused_screens().contains(screen->m_zvid) &&
+                                 writer.page->m_save_queue->refused().contains(content),
+                             k_wait);
+    QVERIFY(screen_value() != "-4.00" && content_value() != "Held, then sent");
+    QVERIFY(m_station.change_record("users", super, {"edit_rs.read_only", "0"}) >= 0);
+    writer.page->save_button_slot();
+    QTRY_COMPARE_WITH_TIMEOUT(screen_value(), QString("-4.00"), k_wait);
+    QTRY_COMPARE_WITH_TIMEOUT(content_value(), QString("Held, then sent"), k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        answered() && writer.editor->m_changes.isEmpty() && writer.page->changes().isEmpty(), k_wait);
 }
 
 QTEST_MAIN(test_edit_station)

@@ -118,6 +118,8 @@ public:
     const QList<s_change>& in_flight() const { return m_in_flight; }
     // Screens whose change the station refused alone, with its reason: held apart from saves.
     const QHash<QString, QString>& refused_screens() const { return m_refused; }
+    // The author asks to save: the screens held after a refusal go with the next save.
+    void release_refused() { m_refused.clear(); }
     // The one road of a new screen of the shown content (create, template, duplicate, paste, imports):
     // the whole record goes to the station, and into the file of new screens first. Until the feed
     // brings the record back, or the request's time-out has passed, its zvid is pending: no

@@ -127,6 +127,8 @@ public:
     // Records whose change the station refused alone, with the station's reason; they are not sent
     // again until the user edits the record or drops the change.
     const QHash<QString, QString>& refused() const { return m_refused; }
+    // The user asks to save: the records held after a refusal go with the next send.
+    void release_refused() { m_refused.clear(); }
     bool sending() const { return !m_in_flight.isEmpty(); }
 
     // ---- Sending ----
