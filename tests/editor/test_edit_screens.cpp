@@ -133,6 +133,7 @@ private slots:
     void ends_the_wait_for_screens_that_never_arrive();
     void transfers_carry_unsaved_moves_and_typing();
     void journals_steady_typing_as_one_undo_step_per_pause();
+    void undoes_a_screen_deletion_in_its_place();
     void undoes_a_change_on_the_screen_it_was_made_on();
     void exports_and_imports_screens();
     void takes_apart_transfer_files_data();
@@ -506,6 +507,29 @@ void test_edit_screens::journals_steady_typing_as_one_undo_step_per_pause()
     QVERIFY(l.editor->m_undo_button->isEnabled());
     l.editor->m_undo_button->click();
     QCOMPARE(object->m_working_data.get_string("zvml"), before);
+}
+
+// Undoing a deletion brings the screen back where it stood: its record, its row and the order.
+void test_edit_screens::undoes_a_screen_deletion_in_its_place()
+{
+    loaded l;
+    QSignalSpy order(l.editor, &zv_edit::add_change_to_content_record_queue);
+    zv_dialog_answers answers;
+    l.editor->m_tree->setCurrentItem(l.row(1));
+    l.select_only({1});
+    l.editor->delete_screen();
+    QCOMPARE(l.editor->m_tree->topLevelItem(0)->childCount(), 2);
+    QCOMPARE(order.last().at(2).toString(), QString("s-1,s-3"));
+    // The step is the screen's still being edited.
+    l.editor->m_tree->setCurrentItem(l.row(0));
+    QTRY_VERIFY(l.editor->m_undo_button->isEnabled());
+    l.editor->m_undo_button->click();
+    QCOMPARE(l.editor->m_tree->topLevelItem(0)->childCount(), 3);
+    QCOMPARE(static_cast<zv_tree_item*>(l.row(1))->m_id, QString("s-2"));
+    QTRY_COMPARE(order.last().at(2).toString(), QString("s-1,s-2,s-3"));
+    const int queued = find_change(l.editor->m_changes, "s-2");
+    QVERIFY(queued >= 0);
+    QCOMPARE(l.editor->m_changes.at(queued).change_data.get_string("status"), QString("1"));
 }
 
 // An undo step of the second screen lands on it, and undoing puts its object back there.

@@ -589,6 +589,13 @@ private:
     QStringList selected_next_version_screens() const;
     // Stops the tree's highlight; whether whole screens of the next version may be made or removed now.
     bool may_change_screens();
+    // A screen of the next version made from its record, with its row at place (-1: at the end); the
+    // row, or null without a tree.
+    zv_tree_item* add_next_version_screen(s_screen_list& next, const zv_string& record, int place);
+    // An undo of a deletion: the screen back in the tree where it stood, and the order queued.
+    void restore_deleted_screen(const QString& zvid);
+    // The rows deleted screens had, by zvid.
+    QHash<QString, int> m_deleted_places;
     // Queues the screen order (screen_list_text) and asks the page to save; the new screens it names
     // leave their file.
     void queue_screen_order();

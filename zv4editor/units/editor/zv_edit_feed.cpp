@@ -178,23 +178,9 @@ void zv_edit::apply_created_screen(const zv_string& record)
     for (const QPointer<zv_screen>& held : qAsConst(next->screens))
         if (held && held->m_zvid == zvid)
             return;
-    zv_screen* screen = make_screen(record.m_text,
-                                    m_content_record.get_string(QStringLiteral("cuid")) + QLatin1Char(' ') +
-                                        record.get_string(QStringLiteral("screen_id")),
-                                    m_read_only || m_content_read_only);
-    screen->update_style(m_style.style_folder, m_style.style_settings.m_text);
-    connect_screen(screen);
-    next->screens << screen;
-    if (!m_screen_order.contains(zvid))
-        m_screen_order << zvid;
-    auto* top = dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(0));
-    if (!top)
+    zv_tree_item* row = add_next_version_screen(*next, record, -1);
+    if (!row)
         return;
-    auto* row = new zv_tree_item(
-        m_icon_screen_edit, zv_string::typed_text(record.get_string(QStringLiteral("screen_id"))),
-        m_texts.get_string(QStringLiteral("screen_tooltip")), zvid, -1, tree_next_version_screen);
-    top->addChild(row);
-    get_screen_icon(record, row);
     // Only a screen this user has just created takes the current row; others' screens and those of
     // a paste or import leave the user where they are.
     if (make_current) {
@@ -206,6 +192,40 @@ void zv_edit::apply_created_screen(const zv_string& record)
     // The order goes once the station holds every screen it names.
     if (was_pending)
         queue_screen_order_soon();
+}
+
+zv_tree_item* zv_edit::add_next_version_screen(s_screen_list& next, const zv_string& record, int place)
+{
+    const QString zvid = record.get_string(QStringLiteral("zvid"));
+    zv_screen* screen = make_screen(record.m_text,
+                                    m_content_record.get_string(QStringLiteral("cuid")) + QLatin1Char(' ') +
+                                        record.get_string(QStringLiteral("screen_id")),
+                                    m_read_only || m_content_read_only);
+    screen->update_style(m_style.style_folder, m_style.style_settings.m_text);
+    connect_screen(screen);
+    auto* top = m_tree ? dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(0)) : nullptr;
+    const int at = place < 0 || !top ? -1 : qMin(place, top->childCount());
+    if (at < 0) {
+        next.screens << screen;
+        if (!m_screen_order.contains(zvid))
+            m_screen_order << zvid;
+    } else {
+        // The version's screens follow the tree.
+        next.screens.insert(qMin(at, int(next.screens.size())), screen);
+        m_screen_order.removeAll(zvid);
+        m_screen_order.insert(qMin(at, int(m_screen_order.size())), zvid);
+    }
+    if (!top)
+        return nullptr;
+    auto* row = new zv_tree_item(
+        m_icon_screen_edit, zv_string::typed_text(record.get_string(QStringLiteral("screen_id"))),
+        m_texts.get_string(QStringLiteral("screen_tooltip")), zvid, -1, tree_next_version_screen);
+    if (at < 0)
+        top->addChild(row);
+    else
+        top->insertChild(at, row);
+    get_screen_icon(record, row);
+    return row;
 }
 
 void zv_edit::note_deleted_objects(zv_screen* screen, const QString& zvid, const QString& list)

@@ -9,6 +9,7 @@
 #include "zv_screen_transfer.h"
 #include "zv_screen_tree.h"
 #include "zv_sparkle.h"
+#include "zv_table.h"
 #include "zv_tree_item.h"
 
 #include <QTimer>
@@ -219,7 +220,8 @@ void zv_edit::delete_screen()
 {
     if (!may_change_screens())
         return;
-    if (!dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(0)))
+    auto* next_row = dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(0));
+    if (!next_row)
         return;
     QStringList zvids;
     QStringList names;
@@ -245,12 +247,37 @@ void zv_edit::delete_screen()
     if (answer != QMessageBox::Yes)
         return;
     for (const QString& zvid : qAsConst(zvids)) {
+        // Where an undo puts it back.
+        for (int i = 0; i < next_row->childCount(); ++i)
+            if (auto* row = dynamic_cast<zv_tree_item*>(next_row->child(i)); row && row->m_id == zvid)
+                m_deleted_places.insert(zvid, i);
         remove_screen(zvid);
         // Making the next version current may leave the filling guard set; the deletion is the user's.
         m_updating = false;
         add_change_to_queue(zvid, QString(), QStringLiteral("status"), QStringLiteral("-1"),
                             QStringLiteral("status"), QStringLiteral("1"));
     }
+    // The deletion is one undo step of the screen that took it (the one still being edited).
+    if (s_screen_list* next = version_entry(-1))
+        for (const QPointer<zv_screen>& screen : qAsConst(next->screens))
+            if (screen && screen->m_selected) {
+                screen->set_edit_point();
+                break;
+            }
+    queue_screen_order();
+}
+
+void zv_edit::restore_deleted_screen(const QString& zvid)
+{
+    s_screen_list* next = version_entry(-1);
+    auto* top = m_tree ? dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(0)) : nullptr;
+    if (!next || !top || !m_content_edit_table || next_version_row(zvid))
+        return;
+    zv_string record(m_content_edit_table->get_record(zvid));
+    if (record.is_empty())
+        return;
+    record.set(QStringLiteral("status"), QStringLiteral("1"));
+    add_next_version_screen(*next, record, qMax(0, m_deleted_places.take(zvid)));
     queue_screen_order();
 }
 
