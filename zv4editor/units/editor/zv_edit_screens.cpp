@@ -64,6 +64,7 @@ QString zv_edit::screen_list_text() const
 
 void zv_edit::queue_screen_order()
 {
+    m_order_due = false;
     emit add_change_to_content_record_queue(m_content_id, QStringLiteral("screen_list"), screen_list_text());
     // The queued order holds them now: the file of new screens need not.
     const QList<s_change> unsent = m_unsent_screens->queued();
@@ -80,9 +81,10 @@ void zv_edit::queue_screen_order_soon()
     m_order_due = true;
     // From the event loop: an arrival comes inside the feed, whose page takes no changes meanwhile.
     QTimer::singleShot(0, this, [this] {
-        m_order_due = false;
-        if (!m_adding_screens && pending_screens().isEmpty())
+        // Queued meanwhile by a direct call, or still waiting for another screen.
+        if (m_order_due && !m_adding_screens && pending_screens().isEmpty())
             queue_screen_order();
+        m_order_due = false;
     });
 }
 
@@ -161,6 +163,9 @@ void zv_edit::send_new_screen(const zv_string& record, int time_out_ms, bool in_
     else
         m_current_on_arrival.insert(zvid);
     request_new_screen(zvid, record.m_text, time_out_ms);
+    // A personal database brings it back inside the call: the order goes at once.
+    if (!in_run && !m_adding_screens && pending_screens().isEmpty())
+        queue_screen_order();
 }
 
 void zv_edit::request_new_screen(const QString& zvid, const QString& record, int time_out_ms)
