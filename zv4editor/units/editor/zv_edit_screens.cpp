@@ -164,7 +164,7 @@ void zv_edit::send_new_screen(const zv_string& record, int time_out_ms, bool in_
         m_current_on_arrival.insert(zvid);
     request_new_screen(zvid, record.m_text, time_out_ms);
     // A personal database brings it back inside the call: the order goes at once.
-    if (!in_run && !m_adding_screens && pending_screens().isEmpty())
+    if (!in_run && !m_adding_screens && !m_pending_screens.contains(zvid) && pending_screens().isEmpty())
         queue_screen_order();
 }
 
