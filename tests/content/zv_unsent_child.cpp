@@ -8,6 +8,10 @@
 // the next edit is typed. "type:" + a content's zvid with "<screen zvid>|<object id>|<text>" types the text
 // into that text object's in-place editor, which stays open; the client is ready once the typing has
 // reached the file of unsent changes (or 10 s later, so that a client that never writes it is still killed).
+// "steady:" + a content's zvid with "<screen zvid>|<object id>|<text>|<ms between keys>" types the text
+// one key at a time and is ready at once after the last key, without waiting for the file.
+// "paste:" + a content's zvid with "<screen zvid>|<count>" adds count copies of that screen as a paste
+// does and is ready at once.
 #include "../common/zv_station_client.h"
 #include "zv_connect.h"
 #include "zv_dock.h"
@@ -22,6 +26,7 @@
 #include "zv_password_store.h"
 #include "zv_save_queue.h"
 #include "zv_screen_tree.h"
+#include "zv_table.h"
 #include "zv_tree_item.h"
 
 #include <QApplication>
@@ -66,7 +71,8 @@ bool type_into(QWidget* page, const QString& name, const QString& value)
 }
 
 // Types the text into the object's in-place editor and leaves it open; false when the object is not there.
-bool type_in_place(zv_edit* editor, const QStringList& parts)
+// With a gap, one key goes in every gap ms and the file of unsent changes is not waited for.
+bool type_in_place(zv_edit* editor, const QStringList& parts, int gap_ms = 0)
 {
     auto* next = editor->m_tree ? editor->m_tree->topLevelItem(0) : nullptr;
     for (int i = 0; next && i < next->childCount(); ++i)
@@ -80,6 +86,14 @@ bool type_in_place(zv_edit* editor, const QStringList& parts)
     text->start_editing();
     if (!text->m_editor)
         return false;
+    if (gap_ms > 0) {
+        for (int i = 0; i < parts.at(2).size() && text->m_editor; ++i) {
+            if (i > 0)
+                QTest::qWait(gap_ms);
+            QTest::keyClick(text->m_editor, parts.at(2).at(i).toLatin1());
+        }
+        return text->m_editor;
+    }
     QTest::keyClicks(text->m_editor, parts.at(2));
     const QString tag = parts.at(1) + ".zvml";
     QElapsedTimer clock;
@@ -127,14 +141,33 @@ int main(int argc, char** argv)
     if (view.m_connection_index < 0)
         view.make_connection(0);
     for (int i = 3; i + 1 < arguments.size(); i += 2) {
-        if (arguments.at(i).startsWith("type:")) {
+        if (arguments.at(i).startsWith("type:") || arguments.at(i).startsWith("steady:")) {
+            auto* content = qobject_cast<zv_page_content*>(view.page("page_content"));
+            const bool steady = arguments.at(i).startsWith("steady:");
+            const QStringList parts = arguments.at(i + 1).split('|');
+            if (!content || !content->m_edit || parts.size() != (steady ? 4 : 3))
+                return 8;
+            content->view_button_slot(arguments.at(i).mid(arguments.at(i).indexOf(':') + 1));
+            if (!type_in_place(content->m_edit, parts, steady ? parts.at(3).toInt() : 0))
+                return 9;
+            continue;
+        }
+        if (arguments.at(i).startsWith("paste:")) {
             auto* content = qobject_cast<zv_page_content*>(view.page("page_content"));
             const QStringList parts = arguments.at(i + 1).split('|');
-            if (!content || !content->m_edit || parts.size() != 3)
+            if (!content || !content->m_edit || parts.size() != 2)
                 return 8;
-            content->view_button_slot(arguments.at(i).mid(5));
-            if (!type_in_place(content->m_edit, parts))
+            content->view_button_slot(arguments.at(i).mid(6));
+            zv_edit* editor = content->m_edit;
+            const QString screen = editor->m_content_edit_table
+                                       ? editor->m_content_edit_table->get_record(parts.at(0))
+                                       : QString();
+            if (screen.isEmpty())
                 return 9;
+            QStringList texts;
+            for (int n = parts.at(1).toInt(); n > 0; --n)
+                texts << screen;
+            editor->add_screens(texts, true);
             continue;
         }
         // A screen change: "screen:" + the content's zvid, then "<screen zvid>|<tag>|<value>".

@@ -46,7 +46,7 @@ private slots:
     void adds_created_screens_and_follows_the_screen_order();
     void keeps_unsaved_changes_for_the_same_database();
     void gives_sent_changes_back_at_the_time_out();
-    void keeps_a_creation_in_flight_in_the_screen_order();
+    void names_a_new_screen_in_the_order_once_it_is_back();
     void sends_typed_text_in_its_stored_form();
     void confirms_the_marks_of_a_new_object_with_it();
     void builds_the_objects_of_the_shown_screen_alone();
@@ -131,9 +131,9 @@ void test_edit_save::gives_sent_changes_back_at_the_time_out()
 }
 
 // A new screen is pending from its request to its record's return: a screen order built meanwhile
-// names it, another client's new screen does not take the current row, and the own one does; one
-// whose request timed out is no longer named.
-void test_edit_save::keeps_a_creation_in_flight_in_the_screen_order()
+// does not name it, since the station may never hold it; its arrival queues the order that does.
+// Another client's new screen does not take the current row, and the own one does.
+void test_edit_save::names_a_new_screen_in_the_order_once_it_is_back()
 {
     loaded l;
     QSignalSpy requests(l.editor, &zv_edit::call_to_connection_signal);
@@ -144,13 +144,13 @@ void test_edit_save::keeps_a_creation_in_flight_in_the_screen_order()
     QCOMPARE(requests.first().at(0).toString(), "<cmd>editor_c_edit_create_screen</cmd><zvid>s-3</zvid>"
                                                 "<new_screen_data>" +
                                                     made + "</new_screen_data>");
-    QCOMPARE(orders.last().at(1).toString(), QString("screen_list"));
-    QCOMPARE(orders.last().at(2).toString(), QString("s-1,s-2,s-3"));
+    QCoreApplication::processEvents();
+    QVERIFY(orders.isEmpty());
     QTreeWidgetItem* next = l.editor->m_tree->topLevelItem(0);
     l.editor->m_tree->clearSelection();
     next->child(1)->setSelected(true);
     QMetaObject::invokeMethod(l.editor, "drop_slot", Q_ARG(zv_tree_item*, nullptr));
-    QCOMPARE(orders.last().at(2).toString(), QString("s-2,s-1,s-3"));
+    QCOMPARE(orders.last().at(2).toString(), QString("s-2,s-1"));
     const auto current = [&l] { return static_cast<zv_tree_item*>(l.editor->m_tree->currentItem())->m_id; };
     QCOMPARE(current(), QString("s-2"));
     l.editor->update_data(feed("s-4", {"create"}, screen_record("s-4", "c-1", "Four", QString())));
@@ -159,10 +159,12 @@ void test_edit_save::keeps_a_creation_in_flight_in_the_screen_order()
     l.editor->update_data(feed("s-3", {"create"}, made));
     QCOMPARE(current(), QString("s-3"));
     QVERIFY(l.editor->pending_screens().isEmpty());
-    QCOMPARE(l.editor->screen_list_text(), QString("s-2,s-1,s-4,s-3"));
-    // A request that timed out brings nothing back: its screen leaves the orders sent after it.
+    QTRY_COMPARE(orders.last().at(2).toString(), QString("s-2,s-1,s-4,s-3"));
+    // A request that timed out brings nothing back, and no order named its screen.
+    const int sent_orders = int(orders.size());
     l.editor->send_new_screen(zv_string(screen_record("s-5", "c-1", "Five", QString())), 1);
-    QCOMPARE(orders.last().at(2).toString(), QString("s-2,s-1,s-4,s-3,s-5"));
+    QCoreApplication::processEvents();
+    QCOMPARE(int(orders.size()), sent_orders);
     QTRY_VERIFY_WITH_TIMEOUT(l.editor->pending_screens().isEmpty(), 60000);
     QCOMPARE(l.editor->screen_list_text(), QString("s-2,s-1,s-4,s-3"));
 }

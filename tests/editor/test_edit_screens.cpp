@@ -7,6 +7,7 @@
 #include "zv_encrypt.h"
 #include "zv_graphics_text_item.h"
 #include "zv_item.h"
+#include "zv_save_queue.h"
 #include "zv_screen_transfer.h"
 #include "zv_screen_tree.h"
 #include "zv_sparkle.h"
@@ -131,6 +132,8 @@ private slots:
     void pastes_and_imports_into_another_content();
     void ends_the_wait_for_screens_that_never_arrive();
     void transfers_carry_unsaved_moves_and_typing();
+    void journals_steady_typing_as_one_undo_step_per_pause();
+    void undoes_a_screen_deletion_in_its_place();
     void undoes_a_change_on_the_screen_it_was_made_on();
     void exports_and_imports_screens();
     void takes_apart_transfer_files_data();
@@ -194,27 +197,29 @@ void test_edit_screens::creates_screens_with_fresh_ids_and_keeps_those_on_their_
     QCOMPARE(first.get_string("results_text_list"), ids.join(";"));
     QCOMPARE(first.get_string("groups_list"), ids.join(","));
     QCOMPARE(first.get_string("screen_id"), QString("003"));
-    QCOMPARE(order.last(), (QList<QVariant>{"c-1", "screen_list", "s-1,s-2,s-3," + zvid}));
-    QCOMPARE(saves.last().at(0).toBool(), false);
+    // The station's order names only screens it holds: it goes once the new one is back.
+    QVERIFY(order.isEmpty() && saves.isEmpty());
 
-    // A second creation before the first is back: a name of its own, and both in the order.
+    // A second creation before the first is back: a name of its own.
     l.editor->create_screen(QString(), 0);
     const zv_string second = sent_record(requests.last());
     QCOMPARE(second.get_string("screen_id"), QString("004"));
-    QCOMPARE(order.last().at(2).toString(), "s-1,s-2,s-3," + zvid + "," + second.get_string("zvid"));
     QCOMPARE(l.editor->pending_screens().size(), 2);
-    // A deletion meanwhile keeps them in the order too.
     zv_dialog_answers answers;
     l.select_only({2});
     l.editor->delete_screen();
-    QCOMPARE(order.last().at(2).toString(), "s-1,s-2," + zvid + "," + second.get_string("zvid"));
+    QCOMPARE(order.last().at(2).toString(), QString("s-1,s-2"));
 
-    // Back through the feed, the user's own new screen becomes the current row.
+    // Back through the feed, the user's own new screen becomes the current row; the order waits for
+    // the other one.
+    const int orders = int(order.size());
     l.editor->update_data(feed(zvid, {"create"}, first.m_text));
     auto* current = dynamic_cast<zv_tree_item*>(l.editor->m_tree->currentItem());
     QVERIFY(current);
     QCOMPARE(current->m_id, zvid);
     QCOMPARE(l.editor->pending_screens(), QStringList{second.get_string("zvid")});
+    QCoreApplication::processEvents();
+    QCOMPARE(int(order.size()), orders);
 
     // A refusal (an empty feed entry): the one still on its way is no longer in the order.
     l.editor->update_data(QString());
@@ -271,7 +276,8 @@ void test_edit_screens::copies_and_pastes_through_the_clipboard_file()
     // Names taken in the next version become "import NNN"; the second names the first's new zvid.
     QCOMPARE(sent_record(requests.at(0)).get_string("screen_id"), QString("import 001"));
     QCOMPARE(sent_record(requests.at(1)).get_string("next_screen"), new_ids.at(0));
-    QCOMPARE(order.last().at(2).toString(), "s-1,s-2,s-3," + new_ids.join(","));
+    // The order waits for the screens it is to name.
+    QVERIFY(order.isEmpty());
     for (const QString& id : copied_ids)
         QVERIFY(!objects.contains(id));
     // The same clipboard again: screens and objects of their own.
@@ -293,7 +299,11 @@ void test_edit_screens::copies_and_pastes_through_the_clipboard_file()
         QCOMPARE(moves.size(), i + 1);
         QCOMPARE(moves.last().at(0).toInt(), i < 3 ? i + 1 : -1);
         QCOMPARE(l.editor->m_import_running, i < 3);
+        QCoreApplication::processEvents();
+        QCOMPARE(order.isEmpty(), i < 3);
     }
+    QCOMPARE(order.size(), 1);
+    QVERIFY(order.last().at(2).toString().startsWith("s-1,s-2,s-3," + new_ids.join(",") + ","));
     QCOMPARE(dynamic_cast<zv_tree_item*>(l.editor->m_tree->currentItem())->m_id, QString("s-1"));
     QCOMPARE(l.editor->m_tree->topLevelItem(0)->childCount(), 7);
 
@@ -372,12 +382,13 @@ void test_edit_screens::pastes_and_imports_into_another_content()
     }
     QCOMPARE(sent_record(requests.at(0)).get_string("screen_id"), QString("import 001"));
     QCOMPARE(sent_record(requests.at(1)).get_string("screen_id"), QString("import 002"));
-    QCOMPARE(order.last().at(0).toString(), QString("c-2"));
-    QCOMPARE(order.last().at(2).toString(), "s-9," + added.join(","));
     for (const QList<QVariant>& request : qAsConst(requests)) {
         const zv_string record = sent_record(request);
         editor.update_data(feed(record.get_string("zvid"), {"create"}, record.m_text));
     }
+    QTRY_VERIFY(!order.isEmpty());
+    QCOMPARE(order.last().at(0).toString(), QString("c-2"));
+    QCOMPARE(order.last().at(2).toString(), "s-9," + added.join(","));
     QCOMPARE(editor.m_tree->topLevelItem(0)->childCount(), 3);
     for (const QString& zvid : qAsConst(added)) {
         QVERIFY(editor.m_cid_hash.contains("c-2", zvid));
@@ -459,6 +470,66 @@ void test_edit_screens::transfers_carry_unsaved_moves_and_typing()
                       [](const s_undo_change& step) { return step.tag == "zv_object-b.zvml"; });
     QCOMPARE(int(typed_steps), 1);
     QFile::remove(zv_screen_transfer::clipboard_path());
+}
+
+// Typing that never pauses reaches the file of unsent changes all the same, and each pause still ends one
+// undo step however often the typing was journalled before it.
+void test_edit_screens::journals_steady_typing_as_one_undo_step_per_pause()
+{
+    loaded l;
+    zv_object* object = l.screen(0)->find_object("zv_object-b");
+    auto* text = dynamic_cast<zv_graphics_text_item*>(object->edit_item());
+    QVERIFY(text);
+    const QString before = object->m_working_data.get_string("zvml");
+    text->start_editing();
+    QVERIFY(text->m_editor && text->m_typing_pause);
+    // The typist never pauses long enough for the pause to end a step.
+    text->m_typing_pause->setInterval(24 * 3600 * 1000);
+    const auto journalled = [&] {
+        const int index = find_change(l.editor->m_unsent->queued(), "s-1");
+        return index < 0 ? QString()
+                         : l.editor->m_unsent->queued().at(index).change_data.get_string("zv_object-b.zvml");
+    };
+    QTest::keyClicks(text->m_editor, "Steady");
+    QTRY_VERIFY(journalled().contains("Steady"));
+    QTest::keyClicks(text->m_editor, " typist");
+    QTRY_VERIFY(journalled().contains("Steady typist"));
+    // The pause, then more typing that the closing editor stores.
+    text->store_typing();
+    const QString first_step = object->m_working_data.get_string("zvml");
+    QVERIFY(first_step.contains("Steady typist"));
+    QTest::keyClicks(text->m_editor, " again");
+    text->end_editing(false);
+    QVERIFY(object->m_working_data.get_string("zvml").contains("Steady typist again"));
+    QTRY_VERIFY(l.editor->m_undo_button->isEnabled());
+    l.editor->m_undo_button->click();
+    QCOMPARE(object->m_working_data.get_string("zvml"), first_step);
+    QVERIFY(l.editor->m_undo_button->isEnabled());
+    l.editor->m_undo_button->click();
+    QCOMPARE(object->m_working_data.get_string("zvml"), before);
+}
+
+// Undoing a deletion brings the screen back where it stood: its record, its row and the order.
+void test_edit_screens::undoes_a_screen_deletion_in_its_place()
+{
+    loaded l;
+    QSignalSpy order(l.editor, &zv_edit::add_change_to_content_record_queue);
+    zv_dialog_answers answers;
+    l.editor->m_tree->setCurrentItem(l.row(1));
+    l.select_only({1});
+    l.editor->delete_screen();
+    QCOMPARE(l.editor->m_tree->topLevelItem(0)->childCount(), 2);
+    QCOMPARE(order.last().at(2).toString(), QString("s-1,s-3"));
+    // The step is the screen's still being edited.
+    l.editor->m_tree->setCurrentItem(l.row(0));
+    QTRY_VERIFY(l.editor->m_undo_button->isEnabled());
+    l.editor->m_undo_button->click();
+    QCOMPARE(l.editor->m_tree->topLevelItem(0)->childCount(), 3);
+    QCOMPARE(static_cast<zv_tree_item*>(l.row(1))->m_id, QString("s-2"));
+    QTRY_COMPARE(order.last().at(2).toString(), QString("s-1,s-2,s-3"));
+    const int queued = find_change(l.editor->m_changes, "s-2");
+    QVERIFY(queued >= 0);
+    QCOMPARE(l.editor->m_changes.at(queued).change_data.get_string("status"), QString("1"));
 }
 
 // An undo step of the second screen lands on it, and undoing puts its object back there.
@@ -631,7 +702,12 @@ void test_edit_screens::imports_version_3_screens()
     QCOMPARE(zv_string(changes.value(made)).get_string("force"), QString("2"));
     QCOMPARE(zv_string(changes.value(made)).get_string("s_list"), one_id + "," + two_id);
     QCOMPARE(changes.value("zvcats.cat_list"), "cat-r," + made.mid(7));
-    QCOMPARE(changes.value("screen_list"), "s-1,s-2,s-3," + one_id + "," + two_id);
+    // The order follows once the station holds both.
+    QVERIFY(!changes.contains("screen_list"));
+    l.editor->update_data(feed(one_id, {"create"}, one.m_text));
+    l.editor->update_data(feed(two_id, {"create"}, two.m_text));
+    QTRY_COMPARE(queued.last().at(1).toString(), QString("screen_list"));
+    QCOMPARE(queued.last().at(2).toString(), "s-1,s-2,s-3," + one_id + "," + two_id);
 
     // A file whose records are not screens is refused whole.
     QVERIFY(file.open(QIODevice::WriteOnly));

@@ -9,6 +9,7 @@
 #include "zv_connect.h"
 #include "zv_dock.h"
 #include "zv_edit.h"
+#include "zv_graphics_text_item.h"
 #include "zv_item.h"
 #include "zv_modal.h"
 #include "zv_page_content.h"
@@ -21,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTcpServer>
 #include <QtTest>
@@ -78,8 +80,13 @@ private slots:
     void makes_a_published_version_current();
     void shows_screens_that_arrived_while_logged_off();
     void keeps_text_typed_in_place_through_a_kill();
+    void keeps_steady_typing_through_a_kill_data();
+    void keeps_steady_typing_through_a_kill();
     void a_save_carries_only_its_authors_changes();
     void sends_a_refused_save_again_screen_by_screen();
+    void keeps_a_paste_through_a_kill();
+    void offers_back_an_object_another_author_deleted();
+    void sends_held_changes_when_save_is_asked();
 
 private:
     void ready_to_publish(client& c, QTemporaryDir& style);
@@ -94,6 +101,22 @@ private:
             made.page->view_button_slot(zv_fixture_zvid("c", 1));
         }
         return made;
+    }
+
+    // Two authors (super and dbmanager) logged on, each with the fixture's first screen chosen; false
+    // unless both show it.
+    bool on_one_screen(client& first, client& second, quint16 first_number, quint16 second_number)
+    {
+        first = log_on("super", first_number);
+        second = log_on("dbmanager", second_number);
+        for (const client* author : {&first, &second}) {
+            if (!author->editor)
+                return false;
+            author->editor->m_tree->setCurrentItem(author->editor->m_tree->topLevelItem(0)->child(0));
+            if (!fixture_screen(*author) || !fixture_screen(*author)->m_selected)
+                return false;
+        }
+        return true;
     }
 
     static zv_screen* fixture_screen(const client& c)
@@ -649,20 +672,58 @@ void test_edit_station::keeps_text_typed_in_place_through_a_kill()
                              k_wait);
 }
 
+void test_edit_station::keeps_steady_typing_through_a_kill_data()
+{
+    QTest::addColumn<int>("after_ms");
+    QTest::addColumn<quint16>("number");
+    QTest::newRow("50 ms after the last key") << 50 << quint16(45);
+    QTest::newRow("200 ms") << 200 << quint16(46);
+    QTest::newRow("390 ms") << 390 << quint16(47);
+}
+
+// A typist who never pauses (a key every 150 ms for 6 s) is killed moments after the last key, before
+// any pause: the next log-on offers all but the last moment's keys. The margin allows a loaded
+// machine; without the journal that typing does not push back, nothing is kept.
+void test_edit_station::keeps_steady_typing_through_a_kill()
+{
+    QFETCH(int, after_ms);
+    QFETCH(quint16, number);
+    const QString content = zv_fixture_zvid("ce", 1);
+    const QString screen = zv_fixture_zvid("se", 2);
+    const QString typed = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN";
+    QVERIFY(zv_run_and_kill(
+        {folder(number), m_station.connection_record("super", "super-pass"), "steady:" + content,
+         screen + "|zv_object_1|" + typed + "|150"},
+        [&] {
+            QTest::qWait(after_ms);
+            return true;
+        },
+        k_wait));
+
+    client again = log_on("super", number);
+    QVERIFY(again.editor);
+    const int held = find_change(again.editor->m_unsent->queued(), screen);
+    QVERIFY(held >= 0);
+    const QString kept_text =
+        again.editor->m_unsent->queued().at(held).change_data.get_string("zv_object_1.zvml");
+    int kept = 0;
+    while (kept < typed.size() && kept_text.contains(typed.left(kept + 1)))
+        ++kept;
+    qInfo("Killed %d ms after the last key: %d of %d characters kept.", after_ms, kept, int(typed.size()));
+    QVERIFY2(kept >= typed.size() - 14, qPrintable(QString::number(kept)));
+}
+
 // Two authors on one screen. A adds an object, so A's queue holds the whole object list as it then
 // stood; B moves the other object and saves; A saves: the station keeps B's move and A's object, and
 // both screens show both. Then both move the same object: the later save (A's) wins everywhere, and
 // B, whose saved value it replaced, is told which screen changed. Last, both add an object.
 void test_edit_station::a_save_carries_only_its_authors_changes()
 {
-    client a = log_on("super", 42);
-    client b = log_on("dbmanager", 43);
-    QVERIFY(a.editor && b.editor);
-    a.editor->m_tree->setCurrentItem(a.editor->m_tree->topLevelItem(0)->child(0));
-    b.editor->m_tree->setCurrentItem(b.editor->m_tree->topLevelItem(0)->child(0));
+    client a;
+    client b;
+    QVERIFY(on_one_screen(a, b, 42, 43));
     zv_screen* mine = fixture_screen(a);
     zv_screen* theirs = fixture_screen(b);
-    QVERIFY(mine && theirs && mine->m_selected && theirs->m_selected);
     const QString moved = "zv_object_1";
     const auto position = [&](const zv_screen* screen) {
         const zv_object* object = screen->find_object(moved);
@@ -804,6 +865,152 @@ void test_edit_station::sends_a_refused_save_again_screen_by_screen()
     QCOMPARE(asked.size(), 2);
     QCOMPARE(manager.editor->m_changes.size(), 1);
     zv_answer_every_question_yes();
+}
+
+// A paste of many screens whose creations never reach the station (lost on the way), killed once the
+// requests sent after them are there: the station's order names none of the lost screens, and the next
+// log-on sends them again, the order naming each once the station holds it.
+void test_edit_station::keeps_a_paste_through_a_kill()
+{
+    const quint16 number = 48;
+    const int count = 40;
+    const QString content = zv_fixture_zvid("ce", 1);
+    const QString screen = zv_fixture_zvid("se", 2);
+    const auto order = [&] {
+        return zv_string(m_station.record("content_records", content)).get_clean_list("screen_list", ",");
+    };
+    const auto all_held = [&](const QStringList& zvids) {
+        return std::all_of(zvids.cbegin(), zvids.cend(), [&](const QString& zvid) {
+            return !m_station.record("content_edit", zvid).isEmpty();
+        });
+    };
+    const QStringList before = order();
+    QVERIFY(!before.isEmpty() && all_held(before));
+    const int changes = m_station.request_count("editor_c_edit_change");
+    QVERIFY(m_station.misbehave("ignore", 0, "editor_c_edit_create_screen"));
+    // A screen change saved after the paste marks that what the paste sent has reached the station.
+    QVERIFY(zv_run_and_kill(
+        {folder(number), m_station.connection_record("super", "super-pass"), "paste:" + content,
+         screen + "|" + QString::number(count), "screen:" + content, "save:" + screen + "|max_selections|4"},
+        [&] { return m_station.wait_for_request("editor_c_edit_change", changes + 1, k_wait); }, k_wait));
+    QVERIFY(m_station.misbehave("normal"));
+    QVERIFY2(all_held(order()), qPrintable(order().join(',')));
+
+    client again = log_on("super", number);
+    QVERIFY(again.editor);
+    again.page->view_button_slot(content);
+    QTRY_COMPARE_WITH_TIMEOUT(order().size(), before.size() + count, k_wait);
+    QVERIFY(all_held(order()));
+    QCOMPARE(order().mid(0, before.size()), before);
+    QTRY_VERIFY_WITH_TIMEOUT(again.editor->m_unsent_screens->queued().isEmpty(), k_wait);
+}
+
+// Author B types into a text object and author C deletes it and saves. B is told, with the text, and
+// Yes puts the object back with it, which B's save stores inside the object list. C deletes it again
+// after B typed more; B's No drops B's changes of it, and nothing of it is written outside the list.
+void test_edit_station::offers_back_an_object_another_author_deleted()
+{
+    client b;
+    client c;
+    QVERIFY(on_one_screen(b, c, 51, 52));
+    QStringList asked;
+    QMessageBox::StandardButton answer = QMessageBox::Yes;
+    zv_modal::set_handler([&](const s_modal_request& request) {
+        asked << request.text;
+        s_modal_answer given;
+        given.button = answer;
+        return given;
+    });
+    zv_screen* mine = fixture_screen(b);
+    zv_screen* theirs = fixture_screen(c);
+    QString id;
+    for (zv_object* ob : mine->objects())
+        if (ob && dynamic_cast<zv_graphics_text_item*>(ob->edit_item()) && id.isEmpty())
+            id = ob->m_id;
+    QVERIFY(!id.isEmpty());
+    const auto typed_into = [&](const QString& typed) {
+        auto* text = dynamic_cast<zv_graphics_text_item*>(mine->find_object(id)->edit_item());
+        text->start_editing();
+        QTest::keyClicks(text->m_editor, typed);
+        // Journalled, as the stray element was.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            b.editor->m_changes.size() == 1 &&
+                b.editor->m_changes.first().change_data.get_string(id + ".zvml").contains(typed),
+            k_wait);
+    };
+    const auto record = [&] { return zv_string(m_station.record("content_edit", mine->m_zvid)); };
+    const auto in_list = [&] { return record().get_string("object_list").contains("<" + id + ">"); };
+    const auto outside_list = [&] {
+        zv_string rest = record();
+        rest.remove("object_list");
+        return rest.m_text.contains("<" + id + ">");
+    };
+    const auto deleted_by_c = [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(theirs->find_object(id), k_wait);
+        theirs->select_items({id});
+        theirs->delete_object();
+        QVERIFY(!theirs->find_object(id));
+        c.page->save_button_slot();
+        QTRY_VERIFY_WITH_TIMEOUT(!in_list(), k_wait);
+    };
+
+    typed_into("Typed by B");
+    deleted_by_c();
+    QTRY_VERIFY_WITH_TIMEOUT(asked.filter("Typed by B").size() == 1, k_wait);
+    QVERIFY(mine->find_object(id));
+    QVERIFY(mine->find_object(id)->m_working_data.get_string("zvml").contains("Typed by B"));
+    b.page->save_button_slot();
+    QTRY_VERIFY_WITH_TIMEOUT(b.editor->in_flight().isEmpty() && b.editor->m_changes.isEmpty(), k_wait);
+    QVERIFY(in_list() && !outside_list());
+    QVERIFY(record().get_string("object_list").contains("Typed by B"));
+
+    typed_into("Typed again");
+    answer = QMessageBox::No;
+    deleted_by_c();
+    QTRY_VERIFY_WITH_TIMEOUT(asked.filter("Typed again").size() == 1, k_wait);
+    QVERIFY(!mine->find_object(id));
+    b.page->save_button_slot();
+    QTRY_VERIFY_WITH_TIMEOUT(b.editor->in_flight().isEmpty(), k_wait);
+    for (const s_change& change : b.editor->m_changes)
+        QVERIFY(change_tags(change).filter(QRegularExpression("^" + id + "\\.")).isEmpty());
+    QVERIFY(!in_list() && !outside_list());
+}
+
+// A screen change and a content record change refused while the user was read-only, kept by the
+// author's Yes: once the right is back, the author's Save sends both again.
+void test_edit_station::sends_held_changes_when_save_is_asked()
+{
+    client writer = log_on("super", 54);
+    QVERIFY(writer.editor);
+    zv_screen* screen = fixture_screen(writer);
+    QVERIFY(screen);
+    writer.editor->m_tree->setCurrentItem(writer.editor->m_tree->topLevelItem(0)->child(0));
+    const QString content = zv_fixture_zvid("c", 1);
+    const auto screen_value = [&] {
+        return zv_string(m_station.record("content_edit", screen->m_zvid)).get_string("min_score_limit");
+    };
+    const auto content_value = [&] {
+        return zv_string(m_station.record("content_records", content)).get_string("description");
+    };
+    const auto answered = [&] {
+        return writer.editor->in_flight().isEmpty() && writer.page->in_flight().isEmpty();
+    };
+    writer.editor->add_change_to_queue(screen->m_zvid, screen->m_screen_reference, "min_score_limit", "-4.00",
+                                       "", "");
+    writer.page->add_change_to_queue(content, "description", "Held, then sent");
+    const QString super = zv_fixture_zvid("u", 5);
+    QVERIFY(m_station.change_record("users", super, {"edit_rs.read_only", "1"}) >= 0);
+    writer.page->save_button_slot();
+    QTRY_VERIFY_WITH_TIMEOUT(answered() && writer.editor->refused_screens().contains(screen->m_zvid) &&
+                                 writer.page->m_save_queue->refused().contains(content),
+                             k_wait);
+    QVERIFY(screen_value() != "-4.00" && content_value() != "Held, then sent");
+    QVERIFY(m_station.change_record("users", super, {"edit_rs.read_only", "0"}) >= 0);
+    writer.page->save_button_slot();
+    QTRY_COMPARE_WITH_TIMEOUT(screen_value(), QString("-4.00"), k_wait);
+    QTRY_COMPARE_WITH_TIMEOUT(content_value(), QString("Held, then sent"), k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        answered() && writer.editor->m_changes.isEmpty() && writer.page->changes().isEmpty(), k_wait);
 }
 
 QTEST_MAIN(test_edit_station)

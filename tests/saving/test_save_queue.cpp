@@ -3,11 +3,14 @@
 // queue (a later run of the program) reads back.
 #include "zv_save_queue.h"
 
+#include "../common/zv_child_process.h"
 #include "../common/zv_dialog_answers.h"
+#include "zv_queue_state.h"
 #include "zv_string.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -61,6 +64,7 @@ private slots:
     void forgets_a_password_awaited_over_a_log_off();
     void keeps_unconfirmed_changes_in_an_enciphered_file();
     void cuts_off_a_torn_last_entry();
+    void keeps_each_step_whole_through_a_kill_after_every_file_operation();
     void forgets_a_value_whose_parts_were_set_before_its_save();
     void sends_the_records_of_one_settings_record_as_one();
 };
@@ -471,6 +475,58 @@ void test_save_queue::cuts_off_a_torn_last_entry()
     const QList<s_change> offered = later.open(folder.path(), "u1");
     QCOMPARE(held(offered, "r1", "name"), QString("Whole"));
     QCOMPARE(held(offered, "r2", "name"), QString("-"));
+}
+
+// The queue's writer (tests/bin/zv_queue_writer) killed right after each of its file operations in turn:
+// the next run offers what the queue held after the last step done or after the step under way, never
+// a part of a step (a record dropped with several tags queued and in flight among them).
+void test_save_queue::keeps_each_step_whole_through_a_kill_after_every_file_operation()
+{
+    QTemporaryDir home;
+    // The states logged after each step, and the file operations of the whole run.
+    const auto run = [&](const QString& name, qint64 kill_after, QStringList& states, qint64& operations) {
+        QDir().mkpath(home.filePath(name));
+        zv_child_process writer;
+        writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        writer.start(QStringLiteral(ZV_BINARY_DIR "/tests/bin/zv_queue_writer"),
+                     {home.filePath(name), home.filePath(name + ".log"), QString::number(kill_after)});
+        if (!writer.waitForFinished(60000))
+            return false;
+        QFile log(home.filePath(name + ".log"));
+        if (!log.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray& line : log.readAll().split('\n')) {
+            const QList<QByteArray> words = line.split(' ');
+            if (words.at(0) == "done")
+                states << QString::fromUtf8(QByteArray::fromBase64(words.value(2)));
+            else if (words.at(0) == "operations")
+                operations = words.value(1).toLongLong();
+        }
+        return kill_after > 0 ? writer.exitStatus() == QProcess::CrashExit
+                              : writer.exitStatus() == QProcess::NormalExit && writer.exitCode() == 0;
+    };
+    const auto reopened = [&](const QString& name) {
+        zv_save_queue queue("writer", command, element);
+        queue.open(home.filePath(name), "u-1");
+        return zv_queue_state(queue);
+    };
+    QStringList states;
+    qint64 operations = 0;
+    QVERIFY(run("whole", 0, states, operations));
+    QVERIFY(states.size() > 10 && operations >= states.size());
+    QCOMPARE(reopened("whole"), states.last());
+    QStringList faults;
+    for (qint64 kill_after = 1; kill_after <= operations; ++kill_after) {
+        const QString name = "kill" + QString::number(kill_after);
+        QStringList done;
+        qint64 unused = 0;
+        QVERIFY2(run(name, kill_after, done, unused), qPrintable(name));
+        const int step = int(done.size());
+        const QString offered = reopened(name);
+        if (offered != (step > 0 ? done.last() : QString()) && offered != states.value(step))
+            faults << name + " in step " + QString::number(step) + ": " + QString(offered).replace('\n', ' ');
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
 }
 
 QTEST_MAIN(test_save_queue)

@@ -93,7 +93,7 @@ const QStringList refusals = {"log_on_failed_account_inactive",
                               "logged_on_elsewhere"};
 const QStringList modes = {"normal",        "silent", "close", "close_mid_reply", "garbage",
                            "garbage_frame", "html",   "error", "warning",         "wrong_pack",
-                           "dribble",       "delay",  "flood"};
+                           "dribble",       "delay",  "flood", "ignore"};
 
 QList<unsigned char> new_session_key()
 {
@@ -277,6 +277,9 @@ void station_server::handle_request(QTcpSocket* socket, const QByteArray& reques
         keys = *session;
     }
     const QString mode = take_mode(cmd);
+    // Lost on the way: neither answered nor applied.
+    if (mode == "ignore")
+        return;
     // A forced refusal is a refusal: the request is not carried out.
     const bool forced_refusal = mode == "error" || mode == "warning";
     QList<reply_frame> replies;

@@ -107,6 +107,10 @@ public:
     QPointer<zv_text_edit> m_editor;
     // Restarted by every edit in the open editor; its end stores the typing.
     QTimer* m_typing_pause = nullptr;
+    // Started by the first edit not yet stored and not restarted; its end journals the typing.
+    QTimer* m_typing_journal = nullptr;
+    void typed();
+    void journal_typing();
     // The pause after which typing is stored: the edit point of an edit.
     static constexpr int typing_pause_ms = 400;
     QPointer<QComboBox> m_results_menu;

@@ -169,14 +169,20 @@ void zv_graphics_text_item::start_editing()
     m_editor->setPlainText(load.plain_text);
     apply_loaded_formats(m_editor->document(), load.records);
     m_editor->selectAll();
-    // Typing is stored after each pause, so that a kill while the editor is open loses none of it.
+    // Typing is stored at each pause as one undo step, and journalled at most typing_pause_ms after the
+    // first key not yet stored however steady the typing, so that a kill while the editor is open loses
+    // no more than the last moment's keys.
     if (!m_typing_pause) {
         m_typing_pause = new QTimer(this);
         m_typing_pause->setSingleShot(true);
         m_typing_pause->setInterval(typing_pause_ms);
         connect(m_typing_pause, &QTimer::timeout, this, &zv_graphics_text_item::store_typing);
+        m_typing_journal = new QTimer(this);
+        m_typing_journal->setSingleShot(true);
+        m_typing_journal->setInterval(typing_pause_ms);
+        connect(m_typing_journal, &QTimer::timeout, this, &zv_graphics_text_item::journal_typing);
     }
-    connect(m_editor.data(), &QTextEdit::textChanged, m_typing_pause, QOverload<>::of(&QTimer::start));
+    connect(m_editor.data(), &QTextEdit::textChanged, this, &zv_graphics_text_item::typed);
 
     if (!m_editor_proxy) {
         m_editor_proxy = new QGraphicsProxyWidget(this);
@@ -239,10 +245,27 @@ void zv_graphics_text_item::selection_changed()
     }
 }
 
+void zv_graphics_text_item::typed()
+{
+    m_typing_pause->start();
+    // Not pushed back by later keys: steady typing is journalled all the same.
+    if (!m_typing_journal->isActive())
+        m_typing_journal->start();
+}
+
+void zv_graphics_text_item::journal_typing()
+{
+    // Queued without ending the undo step: the pause ends it.
+    if (m_owner && m_editor)
+        m_owner->edit_change(get_zvml_from_editor(), false);
+}
+
 void zv_graphics_text_item::store_typing()
 {
     if (m_typing_pause)
         m_typing_pause->stop();
+    if (m_typing_journal)
+        m_typing_journal->stop();
     // The object compares with its working data: an unchanged text makes no change and no undo step.
     if (m_owner && m_editor)
         m_owner->edit_change(get_zvml_from_editor());
@@ -254,12 +277,14 @@ void zv_graphics_text_item::end_editing(bool deselect)
         return;
     if (m_typing_pause)
         m_typing_pause->stop();
+    if (m_typing_journal)
+        m_typing_journal->stop();
     if (m_editor) {
         const QString markup = get_zvml_from_editor();
-        if (markup != m_zvml) {
+        if (markup != m_zvml)
             set_zvml(markup);
-            m_owner->edit_change(markup);
-        }
+        // Also when the text is back as it was: journalled typing is set back and its undo step ended.
+        m_owner->edit_change(markup);
         m_editor->deleteLater();
         m_editor = nullptr;
         zv_item_kit::set_visible(m_paragraph_holder, false);

@@ -101,6 +101,8 @@ public:
     QPointer<QParallelAnimationGroup> m_animation;
     // Edit points started with a delay and not yet set.
     int m_edit_points_due = 0;
+    // An edit_change queued without ending its undo step.
+    bool m_step_open = false;
     zv_object_timer m_redisplay_timer;
     // Editor settings and interface texts handed to every item.
     zv_string m_settings;
@@ -142,7 +144,8 @@ public:
     void animate_change();
 
     // The edit path.
-    void edit_change(QString value);
+    // step_ends false queues the value within an undo step that a later call ends.
+    void edit_change(QString value, bool step_ends = true);
     void set_common_value(e_common_type type, int value);
     void broadcast_common_value(e_common_type type, int value);
     QRect get_rect() const;

@@ -19,16 +19,23 @@ namespace {
 constexpr int edit_point_delay = 400;
 } // namespace
 
-void zv_object::edit_change(QString value)
+void zv_object::edit_change(QString value, bool step_ends)
 {
     const s_item_kind* item_kind = kind();
     if (m_blocked || !item_kind || item_kind->edit_change_key.isEmpty())
         return;
     const QString& key = item_kind->edit_change_key;
     const QString old_text = m_working_data.get_string(key);
-    // An unchanged value makes no undo step.
-    if (old_text == value)
+    // An unchanged value makes no undo step; it ends one left open.
+    if (old_text == value) {
+        if (step_ends && m_step_open) {
+            m_step_open = false;
+            if (key == QLatin1String("zvml"))
+                check_size();
+            emit set_edit_point();
+        }
         return;
+    }
     const QString tag = m_id + QLatin1Char('.') + key;
     emit add_to_change_queue(tag, value, tag, old_text);
     m_working_data.set(key, value);
@@ -38,10 +45,13 @@ void zv_object::edit_change(QString value)
         else
             preview->change_to_style(zv_numbers::clamp_to_int(m_working_data.get_int(key)));
     }
-    // New markup may change the size: that change belongs to the same undo step.
-    if (key == QLatin1String("zvml"))
+    // New markup may change the size: that change belongs to the same undo step, and is made when the
+    // step ends.
+    if (key == QLatin1String("zvml") && step_ends)
         check_size();
-    start_edit_point(item_kind->edit_point_at_once ? 0 : edit_point_delay);
+    m_step_open = !step_ends;
+    if (step_ends)
+        start_edit_point(item_kind->edit_point_at_once ? 0 : edit_point_delay);
 }
 
 void zv_object::select_items(const QSet<QString>& object_ids)

@@ -44,6 +44,8 @@ zv_edit::zv_edit(QWidget* parent, QString texts, QString settings) : QWidget(par
     setObjectName(QStringLiteral("edit_class"));
     m_unsent = new zv_save_queue(QStringLiteral("editor"), QStringLiteral("editor_c_edit_change"),
                                  QStringLiteral("c_edit"), this);
+    m_unsent_screens = new zv_save_queue(QStringLiteral("editor_screens"),
+                                         QStringLiteral("editor_c_edit_create_screen"), QString(), this);
     m_save_timer.setSingleShot(true);
     m_save_timer.setInterval(save_time_out_ms);
     connect(&m_save_timer, &QTimer::timeout, this, &zv_edit::save_timed_out);

@@ -119,14 +119,16 @@ public:
     const QList<s_change>& in_flight() const { return m_in_flight; }
     // Screens whose change the station refused alone, with its reason: held apart from saves.
     const QHash<QString, QString>& refused_screens() const { return m_refused; }
+    // The author asks to save: the screens held after a refusal go with the next save.
+    void release_refused() { m_refused.clear(); }
     // The one road of a new screen of the shown content (create, template, duplicate, paste, imports):
-    // the whole record goes to the station. Until the feed brings the record back, or the request's
-    // time-out has passed, its zvid is pending: every "screen_list" the editor builds names it. A
-    // single creation queues the content's new "screen_list" at once (the page asked to save) and
-    // becomes the current row when it arrives; a screen of a run (in_run) is counted by the run,
-    // which queues the order once after its last screen.
+    // the whole record goes to the station, and into the file of new screens first. Until the feed
+    // brings the record back, or the request's time-out has passed, its zvid is pending: no
+    // "screen_list" names it, so that the station's order names only screens it holds. Once it has
+    // arrived and no screen is pending the order is queued (the page asked to save); a single creation
+    // becomes the current row when it arrives, a screen of a run (in_run) is counted by the run.
     void send_new_screen(const zv_string& record, int time_out_ms, bool in_run = false);
-    // The next version's screen order as the tree shows it, pending creations after it.
+    // The next version's screen order as the tree shows it.
     QString screen_list_text() const;
     void update_data(QString entry);
     void update_screen_order();
@@ -288,6 +290,13 @@ public:
     // log-on of the same user to the same database offers them again. Only its file and its keeping
     // over a log-off are used: the editor sends and confirms its changes itself.
     zv_save_queue* m_unsent = nullptr;
+    // Each new screen sent, in a file of its own (tag "new_screen_data") until the station holds it and
+    // an order naming it is queued: a kill loses none, and the next log-on sends it again.
+    zv_save_queue* m_unsent_screens = nullptr;
+    // The new screens a last run left unsent, sent again when their content is shown.
+    QList<s_change> m_offered_screens;
+    // A paste or import is sending its screens: the order is queued once after them.
+    bool m_adding_screens = false;
     // How long a save waits for the feed before its changes come back; tests shorten it.
     QTimer m_save_timer;
     zv_encrypt m_encrypt;
@@ -570,11 +579,42 @@ private:
     void connect_screen(zv_screen* screen);
     void apply_created_screen(const zv_string& record);
     void apply_screen_tag(zv_screen* screen, const QString& zvid, const QString& tag, const QString& value);
+    // An object this author has changed (queued or typing) that another author's object list drops: its
+    // block as this author has it, kept to be offered back once the feed batch is done.
+    struct s_deleted_object
+    {
+        QString zvid;
+        QString id;
+        QString block;
+    };
+    QList<s_deleted_object> m_deleted_objects;
+    void note_deleted_objects(zv_screen* screen, const QString& zvid, const QString& list);
+    // The author is told of each and chooses: the object back with the text (Yes) or dropped (No).
+    void ask_about_deleted_objects();
+    // Queued tags of objects that the screen no longer holds are not sent (they would be written
+    // outside its object list); those of objects still to be asked about wait.
+    void drop_tags_of_missing_objects();
     QStringList selected_next_version_screens() const;
     // Stops the tree's highlight; whether whole screens of the next version may be made or removed now.
     bool may_change_screens();
-    // Queues the screen order (screen_list_text) and asks the page to save.
+    // A screen of the next version made from its record, with its row at place (-1: at the end); the
+    // row, or null without a tree.
+    zv_tree_item* add_next_version_screen(s_screen_list& next, const zv_string& record, int place);
+    // An undo of a deletion: the screen back in the tree where it stood, and the order queued.
+    void restore_deleted_screen(const QString& zvid);
+    // The rows deleted screens had, by zvid.
+    QHash<QString, int> m_deleted_places;
+    // Queues the screen order (screen_list_text) and asks the page to save; the new screens it names
+    // leave their file.
     void queue_screen_order();
+    // A screen sent from here arrived: the order goes once no other is on its way.
+    void queue_screen_order_soon();
+    bool m_order_due = false;
+    // A run's screens are sent: the order goes now unless some are still on their way.
+    void end_adding_screens();
+    // Sends again the shown content's new screens that the last run left unsent; those the station
+    // holds already join the order.
+    void send_offered_screens();
     void request_new_screen(const QString& zvid, const QString& record, int time_out_ms);
     // A refusal, or the content going: what is on its way is no longer waited for.
     void forget_pending_screens();

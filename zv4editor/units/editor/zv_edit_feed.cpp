@@ -2,6 +2,11 @@
 // the screens' tags (confirming what this editor sent), and the screen order of the content record.
 #include "zv_edit.h"
 
+#include "zv_graphics_text_item.h"
+#include "zv_item.h"
+#include "zv_modal.h"
+#include "zv_plain_text.h"
+
 #include "zv_screen_tree.h"
 #include "zv_sparkle.h"
 #include "zv_table.h"
@@ -11,6 +16,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QSpinBox>
+#include <QTimer>
 
 namespace {
 
@@ -167,29 +173,14 @@ void zv_edit::apply_created_screen(const zv_string& record)
             emit move_progress(m_import_arrived);
         }
     }
-    Q_UNUSED(was_pending)
     if (content_id != m_content_id || !next)
         return;
     for (const QPointer<zv_screen>& held : qAsConst(next->screens))
         if (held && held->m_zvid == zvid)
             return;
-    zv_screen* screen = make_screen(record.m_text,
-                                    m_content_record.get_string(QStringLiteral("cuid")) + QLatin1Char(' ') +
-                                        record.get_string(QStringLiteral("screen_id")),
-                                    m_read_only || m_content_read_only);
-    screen->update_style(m_style.style_folder, m_style.style_settings.m_text);
-    connect_screen(screen);
-    next->screens << screen;
-    if (!m_screen_order.contains(zvid))
-        m_screen_order << zvid;
-    auto* top = dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(0));
-    if (!top)
+    zv_tree_item* row = add_next_version_screen(*next, record, -1);
+    if (!row)
         return;
-    auto* row = new zv_tree_item(
-        m_icon_screen_edit, zv_string::typed_text(record.get_string(QStringLiteral("screen_id"))),
-        m_texts.get_string(QStringLiteral("screen_tooltip")), zvid, -1, tree_next_version_screen);
-    top->addChild(row);
-    get_screen_icon(record, row);
     // Only a screen this user has just created takes the current row; others' screens and those of
     // a paste or import leave the user where they are.
     if (make_current) {
@@ -198,11 +189,152 @@ void zv_edit::apply_created_screen(const zv_string& record)
         row->setSelected(true);
         m_updating = true;
     }
+    // The order goes once the station holds every screen it names.
+    if (was_pending)
+        queue_screen_order_soon();
+}
+
+zv_tree_item* zv_edit::add_next_version_screen(s_screen_list& next, const zv_string& record, int place)
+{
+    const QString zvid = record.get_string(QStringLiteral("zvid"));
+    zv_screen* screen = make_screen(record.m_text,
+                                    m_content_record.get_string(QStringLiteral("cuid")) + QLatin1Char(' ') +
+                                        record.get_string(QStringLiteral("screen_id")),
+                                    m_read_only || m_content_read_only);
+    screen->update_style(m_style.style_folder, m_style.style_settings.m_text);
+    connect_screen(screen);
+    auto* top = m_tree ? dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(0)) : nullptr;
+    const int at = place < 0 || !top ? -1 : qMin(place, top->childCount());
+    if (at < 0) {
+        next.screens << screen;
+        if (!m_screen_order.contains(zvid))
+            m_screen_order << zvid;
+    } else {
+        // The version's screens follow the tree.
+        next.screens.insert(qMin(at, int(next.screens.size())), screen);
+        m_screen_order.removeAll(zvid);
+        m_screen_order.insert(qMin(at, int(m_screen_order.size())), zvid);
+    }
+    if (!top)
+        return nullptr;
+    auto* row = new zv_tree_item(
+        m_icon_screen_edit, zv_string::typed_text(record.get_string(QStringLiteral("screen_id"))),
+        m_texts.get_string(QStringLiteral("screen_tooltip")), zvid, -1, tree_next_version_screen);
+    if (at < 0)
+        top->addChild(row);
+    else
+        top->insertChild(at, row);
+    get_screen_icon(record, row);
+    return row;
+}
+
+void zv_edit::note_deleted_objects(zv_screen* screen, const QString& zvid, const QString& list)
+{
+    // A screen is built before its objects can be changed: an unbuilt one holds no such change.
+    if (!screen->objects_built())
+        return;
+    const int queued = find_change(m_changes, zvid);
+    const QStringList tags = queued >= 0 ? change_tags(m_changes.at(queued)) : QStringList();
+    const zv_string incoming(list);
+    const bool was_empty = m_deleted_objects.isEmpty();
+    for (const QPointer<zv_object>& ob : screen->objects()) {
+        if (!ob || incoming.m_text.contains(QLatin1Char('<') + ob->m_id + QLatin1Char('>')))
+            continue;
+        zv_string data = ob->m_working_data;
+        bool changed = std::any_of(tags.cbegin(), tags.cend(), [&ob](const QString& tag) {
+            return tag.startsWith(ob->m_id + QLatin1Char('.'));
+        });
+        // The text being typed, which the feed would close unstored.
+        auto* text = dynamic_cast<zv_graphics_text_item*>(ob->edit_item());
+        if (text && text->m_editor) {
+            const QString typed = text->get_zvml_from_editor();
+            changed = changed || typed != data.get_string(QStringLiteral("zvml"));
+            data.set(QStringLiteral("zvml"), typed);
+        }
+        if (changed)
+            m_deleted_objects.append({zvid, ob->m_id, zv_screen::object_block(ob->m_id, data.m_text)});
+    }
+    if (was_empty && !m_deleted_objects.isEmpty())
+        QTimer::singleShot(0, this, &zv_edit::ask_about_deleted_objects);
+}
+
+void zv_edit::ask_about_deleted_objects()
+{
+    while (!m_deleted_objects.isEmpty()) {
+        const s_deleted_object lost = m_deleted_objects.first();
+        zv_screen* screen = nullptr;
+        if (s_screen_list* next = version_entry(-1))
+            for (const QPointer<zv_screen>& held : qAsConst(next->screens))
+                if (held && held->m_zvid == lost.zvid)
+                    screen = held;
+        const zv_string data(zv_string(lost.block).get_string(lost.id));
+        QString text = m_texts.get_string(QStringLiteral("object_deleted_by_another_question"));
+        text.replace(QStringLiteral("%name"), screen_name(lost.zvid));
+        zv_string settings;
+        text.replace(QStringLiteral("%text"), zv_graphics_text_item::load_for_editing(
+                                                  data.get_string(QStringLiteral("zvml")), {}, settings)
+                                                  .plain_text);
+        const bool restore =
+            screen && !screen->find_object(lost.id) &&
+            zv_modal::question(
+                this, question_title(), zv_plain_text(text), QMessageBox::Yes | QMessageBox::No,
+                QMessageBox::Yes,
+                {{QMessageBox::Yes, m_texts.get_string(QStringLiteral("object_deleted_restore_button"))},
+                 {QMessageBox::No, m_texts.get_string(QStringLiteral("object_deleted_drop_button"))}}) ==
+                QMessageBox::Yes;
+        m_deleted_objects.removeFirst();
+        if (restore && screen && !screen->find_object(lost.id)) {
+            const QString before = screen->m_working_data.get_string(QStringLiteral("object_list"));
+            const QString after = before + lost.block;
+            screen->update_data(QStringLiteral("object_list"), after, false);
+            add_change_to_queue(lost.zvid, screen->m_screen_reference, QStringLiteral("object_list"), after,
+                                QStringLiteral("object_list"), before);
+            // The block carries them: sent apart, they could reach the station before the object.
+            const int queued = find_change(m_changes, lost.zvid);
+            const QStringList tags = queued >= 0 ? change_tags(m_changes.at(queued)) : QStringList();
+            for (const QString& tag : tags)
+                if (tag.startsWith(lost.id + QLatin1Char('.'))) {
+                    unqueue_change(m_changes, lost.zvid, tag);
+                    forget_unsent(lost.zvid, tag);
+                }
+        }
+    }
+    drop_tags_of_missing_objects();
+}
+
+void zv_edit::drop_tags_of_missing_objects()
+{
+    const QList<s_change> changes = m_changes;
+    for (const s_change& change : changes) {
+        zv_screen* screen = nullptr;
+        if (s_screen_list* next = version_entry(-1))
+            for (const QPointer<zv_screen>& held : qAsConst(next->screens))
+                if (held && held->m_zvid == change.zvid)
+                    screen = held;
+        if (!screen)
+            continue;
+        const QStringList ids = screen->object_ids();
+        for (const QString& tag : change_tags(change)) {
+            const QString id = tag.section(QLatin1Char('.'), 0, 0);
+            if (!tag.contains(QLatin1Char('.')) || !id.startsWith(QLatin1String("zv_object")) ||
+                ids.contains(id))
+                continue;
+            const bool asked = std::any_of(
+                m_deleted_objects.cbegin(), m_deleted_objects.cend(),
+                [&](const s_deleted_object& lost) { return lost.zvid == change.zvid && lost.id == id; });
+            if (asked)
+                continue;
+            unqueue_change(m_changes, change.zvid, tag);
+            forget_unsent(change.zvid, tag);
+        }
+    }
 }
 
 void zv_edit::apply_screen_tag(zv_screen* screen, const QString& zvid, const QString& tag,
                                const QString& value)
 {
+    if (tag == QLatin1String("object_list"))
+        note_deleted_objects(screen, zvid, value);
     const bool was_blocked = screen->m_blocked;
     screen->m_blocked = true;
     // A tag the user has changed again since keeps the user's value on screen: only the saved copy

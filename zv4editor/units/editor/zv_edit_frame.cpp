@@ -36,6 +36,8 @@ void zv_edit::clear(bool full)
         // again at the next log-on of the same user to the same database.
         m_save_timer.stop();
         m_unsent->keep();
+        m_unsent_screens->keep();
+        m_offered_screens.clear();
         m_in_flight.clear();
         m_changes.clear();
         m_rights = zv_string();

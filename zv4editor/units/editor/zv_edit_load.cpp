@@ -217,6 +217,7 @@ void zv_edit::display_versions_and_questions(QString record)
     m_version_read_only = read_only;
     m_updating = false;
     check_for_duplicate_objects_across_screens();
+    send_offered_screens();
 }
 
 void zv_edit::get_screen_icon(zv_string screen_data, zv_tree_item* item)

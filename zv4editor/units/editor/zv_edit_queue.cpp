@@ -3,6 +3,7 @@
 #include "zv_edit.h"
 
 #include "zv_save_queue.h"
+#include "zv_tree_item.h"
 
 #include <QDateTime>
 #include <QPushButton>
@@ -45,6 +46,18 @@ void zv_edit::add_change_to_queue(QString zvid, QString s_name, QString tag, QSt
                 edited->m_undo_list << step;
                 edited->m_undo_position = edited->m_undo_list.size();
             }
+        }
+    }
+    // An undo (or redo) of a deletion brings the screen back (or takes it away again), order and all.
+    if (undo_tag.isEmpty() && tag == QLatin1String("status")) {
+        if (data == QLatin1String("1") && m_deleted_places.contains(zvid)) {
+            restore_deleted_screen(zvid);
+        } else if (data == QLatin1String("-1") && next_version_row(zvid)) {
+            zv_tree_item* row = next_version_row(zvid);
+            m_deleted_places.insert(zvid, row->parent() ? row->parent()->indexOfChild(row) : 0);
+            remove_screen(zvid);
+            m_updating = false;
+            queue_screen_order();
         }
     }
     if (tag == QLatin1String("flagged")) {

@@ -156,6 +156,7 @@ bool zv_edit::check_for_save(bool ask)
     remove_all_cell_widgets();
     if (m_rules_table)
         m_rules_table->setCurrentCell(0, 0);
+    drop_tags_of_missing_objects();
 
     s_screen_list* next = version_entry(-1);
     QList<int> empty;

@@ -5,10 +5,14 @@
 
 #include "zv_modal.h"
 #include "zv_plain_text.h"
+#include "zv_save_queue.h"
 #include "zv_screen_transfer.h"
 #include "zv_screen_tree.h"
 #include "zv_sparkle.h"
+#include "zv_table.h"
 #include "zv_tree_item.h"
+
+#include <QTimer>
 
 namespace {
 
@@ -51,24 +55,75 @@ QStringList zv_edit::pending_screens() const
 QString zv_edit::screen_list_text() const
 {
     QStringList order;
-    QSet<QString> listed;
     if (auto* next = m_tree ? dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(0)) : nullptr)
         for (int i = 0; i < next->childCount(); ++i)
-            if (auto* row = dynamic_cast<zv_tree_item*>(next->child(i))) {
+            if (auto* row = dynamic_cast<zv_tree_item*>(next->child(i)))
                 order << row->m_id;
-                listed.insert(row->m_id);
-            }
-    // A screen sent and not yet back keeps its place in the order that any other change sends.
-    for (const QString& zvid : pending_screens())
-        if (!listed.contains(zvid))
-            order << zvid;
     return order.join(QLatin1Char(','));
 }
 
 void zv_edit::queue_screen_order()
 {
+    m_order_due = false;
     emit add_change_to_content_record_queue(m_content_id, QStringLiteral("screen_list"), screen_list_text());
+    // The queued order holds them now: the file of new screens need not.
+    const QList<s_change> unsent = m_unsent_screens->queued();
+    for (const s_change& change : unsent)
+        if (next_version_row(change.zvid))
+            m_unsent_screens->drop_record(change.zvid);
     emit check_for_content_save(false);
+}
+
+void zv_edit::queue_screen_order_soon()
+{
+    if (m_order_due)
+        return;
+    m_order_due = true;
+    // From the event loop: an arrival comes inside the feed, whose page takes no changes meanwhile.
+    QTimer::singleShot(0, this, [this] {
+        // Queued meanwhile by a direct call, or still waiting for another screen.
+        if (m_order_due && !m_adding_screens && pending_screens().isEmpty())
+            queue_screen_order();
+        m_order_due = false;
+    });
+}
+
+void zv_edit::end_adding_screens()
+{
+    m_adding_screens = false;
+    if (pending_screens().isEmpty())
+        queue_screen_order();
+}
+
+void zv_edit::send_offered_screens()
+{
+    const QList<s_change> offered = m_offered_screens;
+    m_offered_screens.clear();
+    QList<zv_string> records;
+    bool held = false;
+    for (const s_change& change : offered) {
+        const zv_string record(change.change_data.get_string(QStringLiteral("new_screen_data")));
+        if (record.get_string(QStringLiteral("content_id")) != m_content_id) {
+            m_offered_screens << change;
+            continue;
+        }
+        if (next_version_row(change.zvid))
+            held = true;
+        else
+            records << record;
+    }
+    if (records.isEmpty()) {
+        if (held)
+            queue_screen_order();
+        return;
+    }
+    emit msg_display(m_texts.get_string(QStringLiteral("new_screens_sent_again_notice"))
+                         .replace(QStringLiteral("%count"), QString::number(records.size())));
+    m_adding_screens = true;
+    start_waiting(int(records.size()), true, QStringLiteral("import_screens.progress_title"));
+    for (const zv_string& record : qAsConst(records))
+        send_new_screen(record, added_screen_time_out_ms, true);
+    end_adding_screens();
 }
 
 void zv_edit::forget_pending_screens()
@@ -102,12 +157,14 @@ void zv_edit::send_new_screen(const zv_string& record, int time_out_ms, bool in_
     m_pending_screens << zvid;
     m_pending_until.insert(zvid, QDeadlineTimer(time_out_ms));
     m_pending_names.insert(zvid, record.get_string(QStringLiteral("screen_id")));
+    m_unsent_screens->queue(zvid, QStringLiteral("new_screen_data"), record.m_text);
     if (in_run)
         m_counted_on_arrival.insert(zvid);
     else
         m_current_on_arrival.insert(zvid);
     request_new_screen(zvid, record.m_text, time_out_ms);
-    if (!in_run)
+    // A personal database brings it back inside the call: the order goes at once.
+    if (!in_run && !m_adding_screens && !m_pending_screens.contains(zvid) && pending_screens().isEmpty())
         queue_screen_order();
 }
 
@@ -168,7 +225,8 @@ void zv_edit::delete_screen()
 {
     if (!may_change_screens())
         return;
-    if (!dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(0)))
+    auto* next_row = dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(0));
+    if (!next_row)
         return;
     QStringList zvids;
     QStringList names;
@@ -194,12 +252,37 @@ void zv_edit::delete_screen()
     if (answer != QMessageBox::Yes)
         return;
     for (const QString& zvid : qAsConst(zvids)) {
+        // Where an undo puts it back.
+        for (int i = 0; i < next_row->childCount(); ++i)
+            if (auto* row = dynamic_cast<zv_tree_item*>(next_row->child(i)); row && row->m_id == zvid)
+                m_deleted_places.insert(zvid, i);
         remove_screen(zvid);
         // Making the next version current may leave the filling guard set; the deletion is the user's.
         m_updating = false;
         add_change_to_queue(zvid, QString(), QStringLiteral("status"), QStringLiteral("-1"),
                             QStringLiteral("status"), QStringLiteral("1"));
     }
+    // The deletion is one undo step of the screen that took it (the one still being edited).
+    if (s_screen_list* next = version_entry(-1))
+        for (const QPointer<zv_screen>& screen : qAsConst(next->screens))
+            if (screen && screen->m_selected) {
+                screen->set_edit_point();
+                break;
+            }
+    queue_screen_order();
+}
+
+void zv_edit::restore_deleted_screen(const QString& zvid)
+{
+    s_screen_list* next = version_entry(-1);
+    auto* top = m_tree ? dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(0)) : nullptr;
+    if (!next || !top || !m_content_edit_table || next_version_row(zvid))
+        return;
+    zv_string record(m_content_edit_table->get_record(zvid));
+    if (record.is_empty())
+        return;
+    record.set(QStringLiteral("status"), QStringLiteral("1"));
+    add_next_version_screen(*next, record, qMax(0, m_deleted_places.take(zvid)));
     queue_screen_order();
 }
 

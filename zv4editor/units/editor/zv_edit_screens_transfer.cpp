@@ -193,6 +193,9 @@ void zv_edit::end_waiting(bool timed_out)
         emit msg_display(m_texts.get_string(QStringLiteral("screens_not_arrived_warning"))
                              .replace(QStringLiteral("%arrived"), QString::number(m_import_arrived))
                              .replace(QStringLiteral("%expected"), QString::number(m_import_expected)));
+        // Those that came are named; the others stay in their file for the next log-on.
+        if (!m_adding_screens)
+            queue_screen_order();
     }
 }
 
@@ -208,6 +211,7 @@ void zv_edit::add_screens(QStringList texts, bool show_progress)
     const QStringList names = next_version_names();
     QSet<QString> taken(names.cbegin(), names.cend());
     start_waiting(int(texts.size()), show_progress, QStringLiteral("import_screens.progress_title"));
+    m_adding_screens = true;
     for (int i = 0; i < texts.size(); ++i) {
         zv_string record(replace_ids(texts.at(i), screen_ids));
         record.set(QStringLiteral("zvid"), new_ids.at(i));
@@ -216,7 +220,7 @@ void zv_edit::add_screens(QStringList texts, bool show_progress)
         record.m_text = renew_object_ids(record.m_text, max_screen_objects);
         send_new_screen(record, added_screen_time_out_ms, true);
     }
-    queue_screen_order();
+    end_adding_screens();
 }
 
 void zv_edit::import_v3_screens()
@@ -260,6 +264,7 @@ void zv_edit::import_v3_screens()
     QStringList category_names;
     QList<QStringList> category_screens;
     start_waiting(has_next ? int(parts.size()) : 0, true, QStringLiteral("import_v3_screens.progress_title"));
+    m_adding_screens = true;
     for (int i = 0; i < parts.size(); ++i) {
         zv_string record(replace_ids(parts.at(i), screen_ids));
         record.set(QStringLiteral("zvid"), new_ids.at(i));
@@ -359,9 +364,13 @@ void zv_edit::import_v3_screens()
             made_category = true;
         }
     }
-    emit add_change_to_content_record_queue(m_content_id, QStringLiteral("screen_list"), screen_list_text());
     if (made_category)
         emit add_change_to_content_record_queue(m_content_id, QStringLiteral("zvcats.cat_list"),
                                                 ids.join(QLatin1Char(',')));
-    emit check_for_content_save(false);
+    // The order goes with them, or once the last screen is back.
+    m_adding_screens = false;
+    if (pending_screens().isEmpty())
+        queue_screen_order();
+    else
+        emit check_for_content_save(false);
 }

@@ -62,6 +62,8 @@ void zv_edit::update_settings(e_user_type user_type, QString rights, QString set
         m_changes = offered;
         emit msg_display(m_texts.get_string(QStringLiteral("screen_changes_not_saved_warning")));
     }
+    m_offered_screens =
+        m_unsent_screens->open(m_database_folder, m_rights.get_string(QStringLiteral("zvid")));
     if (!m_content_edit_table)
         return;
 

@@ -24,7 +24,24 @@ QByteArray entry_payload(int op, const QString& zvid, const QString& tag, const 
     return payload + QCryptographicHash::hash(payload, QCryptographicHash::Md5);
 }
 
+std::function<void()>& file_operation_hook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+void after_file_operation()
+{
+    if (file_operation_hook())
+        file_operation_hook()();
+}
+
 } // namespace
+
+void zv_save_queue::set_file_operation_hook(std::function<void()> hook)
+{
+    file_operation_hook() = std::move(hook);
+}
 
 zv_save_queue::zv_save_queue(const QString& page_key, const QString& command, const QString& element,
                              QObject* parent)
@@ -182,19 +199,15 @@ void zv_save_queue::drop_queued()
 void zv_save_queue::drop_record(const QString& zvid)
 {
     const int index = find_change(m_queued, zvid);
-    if (index >= 0) {
-        const QStringList tags = change_tags(m_queued.at(index));
-        for (const QString& tag : tags)
-            unqueue(zvid, tag);
-    }
     const int sent = find_change(m_in_flight, zvid);
-    if (sent >= 0) {
-        const QStringList tags = change_tags(m_in_flight.at(sent));
+    // One entry for the whole record: a kill leaves it queued as it was or not at all.
+    if (m_on_disk.contains(zvid))
+        write_entry(op_drop_record, zvid, QString(), QString());
+    if (index >= 0)
+        m_queued.removeAt(index);
+    if (sent >= 0)
         m_in_flight.removeAt(sent);
-        m_unconfirmed_valid = false;
-        for (const QString& tag : tags)
-            write_entry(op_drop, zvid, tag, QString());
-    }
+    m_unconfirmed_valid = false;
     m_refused.remove(zvid);
     for (QStringList& group : m_alone)
         group.removeAll(zvid);
@@ -505,6 +518,9 @@ void zv_save_queue::apply_entry(e_op op, const QString& zvid, const QString& tag
             m_on_disk.erase(record);
         break;
     }
+    case op_drop_record:
+        m_on_disk.remove(zvid);
+        break;
     }
 }
 
@@ -518,7 +534,8 @@ void zv_save_queue::write_entry(e_op op, const QString& zvid, const QString& tag
     if (m_on_disk.isEmpty()) {
         // Nothing unconfirmed is left: the file goes.
         close_file();
-        QFile::remove(m_path);
+        if (QFile::remove(m_path))
+            after_file_operation();
         m_entries = 0;
         return;
     }
@@ -535,11 +552,13 @@ void zv_save_queue::write_entry(e_op op, const QString& zvid, const QString& tag
             qWarning("The unsent changes could not be written to their file.");
             return;
         }
+        after_file_operation();
     }
     // One write per entry, unbuffered: an entry that was written survives a kill of the program.
     const QByteArray line = m_cipher.encrypt_array(entry_payload(op, zvid, tag, value)) + '\n';
     if (m_file.write(line) != line.size())
         qWarning("The unsent changes could not be written to their file.");
+    after_file_operation();
     ++m_entries;
 }
 
@@ -568,7 +587,7 @@ void zv_save_queue::load_file()
         QString tag;
         QString value;
         stream >> magic >> op >> zvid >> tag >> value;
-        if (stream.status() != QDataStream::Ok || magic != entry_magic || op < op_set || op > op_drop)
+        if (stream.status() != QDataStream::Ok || magic != entry_magic || op < op_set || op > op_drop_record)
             break;
         apply_entry(e_op(op), zvid, tag, value);
     }
@@ -582,7 +601,8 @@ void zv_save_queue::rewrite_file()
     if (m_path.isEmpty() || !ensure_cipher())
         return;
     if (m_on_disk.isEmpty()) {
-        QFile::remove(m_path);
+        if (QFile::remove(m_path))
+            after_file_operation();
         return;
     }
     QSaveFile out(m_path);
@@ -598,6 +618,7 @@ void zv_save_queue::rewrite_file()
         }
     if (!out.commit())
         qWarning("The unsent changes could not be written to their file.");
+    after_file_operation();
 }
 
 void zv_save_queue::close_file()

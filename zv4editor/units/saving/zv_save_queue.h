@@ -100,6 +100,8 @@ public:
     // Tags that are sent once and then forgotten: never written to the file and not waited for, since
     // the feed never carries them (passwords).
     void set_secret_tags(const QStringList& tags) { m_secret_tags = tags; }
+    // Called after each operation on the files of unsent changes (a crash test stops the program there).
+    static void set_file_operation_hook(std::function<void()> hook);
     // The file of the bound folder and user; empty when unbound.
     QString file_path() const { return m_path; }
 
@@ -129,6 +131,8 @@ public:
     // Records whose change the station refused alone, with the station's reason; they are not sent
     // again until the user edits the record or drops the change.
     const QHash<QString, QString>& refused() const { return m_refused; }
+    // The user asks to save: the records held after a refusal go with the next send.
+    void release_refused() { m_refused.clear(); }
     bool sending() const { return !m_in_flight.isEmpty(); }
 
     // ---- Sending ----
@@ -197,7 +201,9 @@ private:
     {
         op_set = 1,
         op_confirm = 2,
-        op_drop = 3
+        op_drop = 3,
+        // Every tag of the record.
+        op_drop_record = 4
     };
     void write_entry(e_op op, const QString& zvid, const QString& tag, const QString& value);
     void apply_entry(e_op op, const QString& zvid, const QString& tag, const QString& value);

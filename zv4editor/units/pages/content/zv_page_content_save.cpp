@@ -131,6 +131,10 @@ bool zv_page_content::check_for_record_save(bool ask, bool& confirmed)
 
 void zv_page_content::save_button_slot()
 {
+    // The user's Save asks for the changes kept after a refusal too; a refusal asks about them again.
+    m_save_queue->release_refused();
+    if (m_edit)
+        m_edit->release_refused();
     check_for_save(false);
 }
 
