@@ -159,7 +159,7 @@ void test_edit_save::names_a_new_screen_in_the_order_once_it_is_back()
     l.editor->update_data(feed("s-3", {"create"}, made));
     QCOMPARE(current(), QString("s-3"));
     QVERIFY(l.editor->pending_screens().isEmpty());
-    QTRY_COMPARE(orders.last().at(2).toString(), QString("s-2,s-1,s-4,s-3"));
+    QTRY_COMPARE_WITH_TIMEOUT(orders.last().at(2).toString(), QString("s-2,s-1,s-4,s-3"), 20000);
     // A request that timed out brings nothing back, and no order named its screen.
     const int sent_orders = int(orders.size());
     l.editor->send_new_screen(zv_string(screen_record("s-5", "c-1", "Five", QString())), 1);

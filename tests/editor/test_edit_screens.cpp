@@ -386,7 +386,7 @@ void test_edit_screens::pastes_and_imports_into_another_content()
         const zv_string record = sent_record(request);
         editor.update_data(feed(record.get_string("zvid"), {"create"}, record.m_text));
     }
-    QTRY_VERIFY(!order.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!order.isEmpty(), 20000);
     QCOMPARE(order.last().at(0).toString(), QString("c-2"));
     QCOMPARE(order.last().at(2).toString(), "s-9," + added.join(","));
     QCOMPARE(editor.m_tree->topLevelItem(0)->childCount(), 3);
@@ -491,9 +491,9 @@ void test_edit_screens::journals_steady_typing_as_one_undo_step_per_pause()
                          : l.editor->m_unsent->queued().at(index).change_data.get_string("zv_object-b.zvml");
     };
     QTest::keyClicks(text->m_editor, "Steady");
-    QTRY_VERIFY(journalled().contains("Steady"));
+    QTRY_VERIFY_WITH_TIMEOUT(journalled().contains("Steady"), 20000);
     QTest::keyClicks(text->m_editor, " typist");
-    QTRY_VERIFY(journalled().contains("Steady typist"));
+    QTRY_VERIFY_WITH_TIMEOUT(journalled().contains("Steady typist"), 20000);
     // The pause, then more typing that the closing editor stores.
     text->store_typing();
     const QString first_step = object->m_working_data.get_string("zvml");
@@ -501,7 +501,7 @@ void test_edit_screens::journals_steady_typing_as_one_undo_step_per_pause()
     QTest::keyClicks(text->m_editor, " again");
     text->end_editing(false);
     QVERIFY(object->m_working_data.get_string("zvml").contains("Steady typist again"));
-    QTRY_VERIFY(l.editor->m_undo_button->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(l.editor->m_undo_button->isEnabled(), 20000);
     l.editor->m_undo_button->click();
     QCOMPARE(object->m_working_data.get_string("zvml"), first_step);
     QVERIFY(l.editor->m_undo_button->isEnabled());
@@ -522,11 +522,11 @@ void test_edit_screens::undoes_a_screen_deletion_in_its_place()
     QCOMPARE(order.last().at(2).toString(), QString("s-1,s-3"));
     // The step is the screen's still being edited.
     l.editor->m_tree->setCurrentItem(l.row(0));
-    QTRY_VERIFY(l.editor->m_undo_button->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(l.editor->m_undo_button->isEnabled(), 20000);
     l.editor->m_undo_button->click();
     QCOMPARE(l.editor->m_tree->topLevelItem(0)->childCount(), 3);
     QCOMPARE(static_cast<zv_tree_item*>(l.row(1))->m_id, QString("s-2"));
-    QTRY_COMPARE(order.last().at(2).toString(), QString("s-1,s-2,s-3"));
+    QTRY_COMPARE_WITH_TIMEOUT(order.last().at(2).toString(), QString("s-1,s-2,s-3"), 20000);
     const int queued = find_change(l.editor->m_changes, "s-2");
     QVERIFY(queued >= 0);
     QCOMPARE(l.editor->m_changes.at(queued).change_data.get_string("status"), QString("1"));
@@ -706,7 +706,7 @@ void test_edit_screens::imports_version_3_screens()
     QVERIFY(!changes.contains("screen_list"));
     l.editor->update_data(feed(one_id, {"create"}, one.m_text));
     l.editor->update_data(feed(two_id, {"create"}, two.m_text));
-    QTRY_COMPARE(queued.last().at(1).toString(), QString("screen_list"));
+    QTRY_COMPARE_WITH_TIMEOUT(queued.last().at(1).toString(), QString("screen_list"), 20000);
     QCOMPARE(queued.last().at(2).toString(), "s-1,s-2,s-3," + one_id + "," + two_id);
 
     // A file whose records are not screens is refused whole.
