@@ -193,7 +193,7 @@ private slots:
         screen->settings = setting + screen->settings;
         zv_graphics_feedback_item* item = item_of(add_feedback());
         QCOMPARE(item->m_shading->opacity(), opacity);
-        QCOMPARE(item->m_highlight_outline->opacity(), opacity);
+        QCOMPARE(item->m_highlight->opacity(), opacity);
     }
 
     void links_to_objects_that_are_gone_are_cleared()

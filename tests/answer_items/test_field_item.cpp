@@ -95,7 +95,7 @@ private slots:
         QCOMPARE(item->m_width, width);
         QCOMPARE(item->m_height, height);
         QCOMPARE(item->m_shading->opacity(), shading);
-        QCOMPARE(item->m_highlight_outline->opacity(), shading);
+        QCOMPARE(item->m_highlight->opacity(), shading);
         QCOMPARE(item->m_layer_menu->currentIndex(), layer_index);
         if (layer_index == 0)
             QVERIFY(item->m_layer_menu->itemText(0).endsWith(QStringLiteral("(back)")));

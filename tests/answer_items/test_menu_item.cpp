@@ -130,11 +130,11 @@ private slots:
         QFETCH(int, width);
         zv_graphics_menu_item* item = edit_of(add_menu(QString()));
         item->illuminate(true, static_cast<e_highlight_type>(type));
-        QVERIFY(item->m_highlight_outline->isVisible());
-        QCOMPARE(item->m_highlight_outline->pen().color(), colour);
-        QCOMPARE(qMax(1, qRound(item->m_highlight_outline->pen().widthF())), width);
+        QVERIFY(item->m_highlight->isVisible());
+        QCOMPARE(item->m_highlight->pen().color(), colour);
+        QCOMPARE(qMax(1, qRound(item->m_highlight->pen().widthF())), width);
         item->set_selected(true, false);
-        QVERIFY(!item->m_highlight_outline->isVisible());
+        QVERIFY(!item->m_highlight->isVisible());
     }
 
     void lays_out_height_readout_below_the_pen()

@@ -27,7 +27,8 @@ public:
     std::unique_ptr<QLineEdit> entry_box;
     bool control = true;
 
-    zv_fake_answer_item(zv_object* owner, bool edit) : QObject(nullptr), zv_item_base(owner, 0, edit, false)
+    zv_fake_answer_item(zv_object* owner, bool edit)
+        : QObject(nullptr), zv_item_base(this, owner, 0, edit, false)
     {
         const zv_string& data = owner->m_working_data;
         setRect(0, 0, 80, 20);

@@ -24,8 +24,9 @@ zv_answer_box_item::zv_answer_box_item(zv_object* owner, const QString& object_i
                                        s_style style, int grid, const QString& settings, bool edit_view,
                                        bool read_only, const QString& family, int minimum_width,
                                        int default_width, int default_height)
-    : QObject(nullptr), QGraphicsRectItem(nullptr), zv_item_base(owner, grid, edit_view, read_only, settings),
-      m_minimum_width(minimum_width), m_family(family), m_style(std::move(style)), m_data(object_data)
+    : QObject(nullptr), QGraphicsRectItem(nullptr),
+      zv_item_base(this, owner, grid, edit_view, read_only, settings), m_minimum_width(minimum_width),
+      m_family(family), m_style(std::move(style)), m_data(object_data)
 {
     setData(0, object_id);
     m_left = zv_numbers::clamp_to_int(m_data.get_int(QStringLiteral("position.left")));
@@ -43,8 +44,8 @@ zv_answer_box_item::zv_answer_box_item(zv_object* owner, const QString& object_i
     setPos(m_left, m_top);
     setRect(0, 0, m_width, m_height);
     setZValue(m_layer);
-    m_highlight_outline = new QGraphicsRectItem(boundingRect(), this);
-    m_highlight_outline->hide();
+    m_highlight = new QGraphicsRectItem(boundingRect(), this);
+    m_highlight->hide();
     if (m_edit_view) {
         setCursor(Qt::OpenHandCursor);
         setFlag(QGraphicsItem::ItemIsSelectable);
@@ -166,38 +167,16 @@ void zv_answer_box_item::set_show_text_links(int show)
     show_text_link(m_show_text_links && !m_owner->m_selected);
 }
 
-void zv_answer_box_item::illuminate(bool on, e_highlight_type type)
-{
-    if (!m_highlight_outline)
-        return;
-    m_highlight_outline->setPen(highlight_pen(type));
-    m_highlight_outline->setVisible(on);
-}
-
-QRect zv_answer_box_item::get_rect() const
-{
-    return rounded(sceneBoundingRect());
-}
-
-void zv_answer_box_item::set_layer(int layer)
-{
-    if (!m_edit_view || !m_layer_menu)
-        return;
-    m_layer = layer;
-    setZValue(layer);
-    m_layer_menu->setCurrentIndex(layer - 1);
-}
-
-void zv_answer_box_item::set_locked(int state)
-{
-    if (!m_edit_view)
-        return;
-    set_box_state(m_locked_state, m_lock_box, state);
-}
-
 QComboBox* zv_answer_box_item::results_text_menu()
 {
     return m_results_text_menu;
+}
+
+void zv_answer_box_item::show_tick_cross(QString name)
+{
+    if (m_edit_view)
+        return;
+    zv_result_marks::show_tick_cross(this, tick_cross_item, name, m_style, m_settings, m_family);
 }
 
 void zv_answer_box_item::display_percentage(QString text)

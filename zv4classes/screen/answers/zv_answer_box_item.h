@@ -26,8 +26,7 @@ class zv_answer_box_item : public QObject, public QGraphicsRectItem, public zv_i
 {
     Q_OBJECT
     ZV_ITEM_ANIMATED_PROPERTIES
-    Q_PROPERTY(int width READ width WRITE set_width)
-    Q_PROPERTY(int height READ height WRITE set_height)
+    ZV_ITEM_SIZE_PROPERTIES
 
 public:
     static constexpr int minimum_height = 15;
@@ -40,10 +39,6 @@ public:
                        int grid, const QString& settings, bool edit_view, bool read_only,
                        const QString& family, int minimum_width, int default_width, int default_height = 30);
 
-    int width() const { return m_width; }
-    int height() const { return m_height; }
-    void set_width(int width) { set_common_value(common_width, width, true); }
-    void set_height(int height) { set_common_value(common_height, height, true); }
     int minimum_width() const { return m_minimum_width; }
 
     // The class's marks area, made the first time the object becomes current.
@@ -52,46 +47,35 @@ public:
     virtual void resize_answer_widget(int, int) {}
 
     // zv_item.
-    QGraphicsItem* graphics_item() override { return this; }
     void set_selected(bool selected, bool current) override;
     void show_controls(bool selected, bool current) override;
-    void illuminate(bool on, e_highlight_type type) override;
     void set_show_advanced(int show) override;
     void set_show_text_links(int show) override;
-    int measured_width() const override { return m_width; }
-    int measured_height() const override { return m_height; }
-    QRect get_rect() const override;
-    void set_layer(int layer) override;
-    void set_locked(int state) override;
     void update_style(const s_style& style) override { m_style = style; }
     QComboBox* results_text_menu() override;
     void update_object_list(const QList<QPointer<zv_object>>& objects) override;
 
-    // Preview result marks: the percentage beside the right edge and the score badge of the preview
-    // view; hiding them.
+    // Preview result marks: the tick or cross, the percentage beside the right edge and the score badge
+    // of the preview view; hiding them.
+    void show_tick_cross(QString name) override;
     void display_percentage(QString text) override;
     void display_score(int maximum, int minimum, int mark, int percent, e_show_ps mode) override;
     void hide_result_marks() override;
     void hide_tick_cross() override;
 
-    int m_width = 200;
-    int m_height = 30;
     int m_minimum_width = 0;
     QString m_family;
     s_style m_style;
     zv_string m_data;
     bool m_show_text_links = false;
     QString m_text_link_target;
-    int m_locked_state = 0;
     QGraphicsRectItem* m_selection_outline = nullptr;
-    QGraphicsRectItem* m_highlight_outline = nullptr;
     QGraphicsRectItem* m_shading = nullptr;
     // The text-link handle, where the class has one built.
     zv_text_link* m_text_link_handle = nullptr;
     QPointer<QComboBox> m_results_text_menu;
     QPointer<zv_button_holder> m_results_text_holder;
     QPointer<zv_button_holder> m_marks_holder;
-    int m_hover_zone = 0;
     // The result marks of the preview view, made as marking first shows them.
     QGraphicsPixmapItem* tick_cross_item = nullptr;
     QGraphicsSimpleTextItem* percentage_text = nullptr;

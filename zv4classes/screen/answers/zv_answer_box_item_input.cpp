@@ -19,7 +19,6 @@
 using namespace zv_item_kit;
 
 namespace {
-constexpr int zone_width = 7;
 
 enum e_mouse_state
 {
@@ -47,26 +46,8 @@ void zv_answer_box_item::resize_rectangle()
 
 void zv_answer_box_item::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
 {
-    if (m_edit_view && !m_read_only) {
-        const double x = event->pos().x() + zone_width;
-        const double y = event->pos().y() + zone_width;
-        int zone = 0;
-        Qt::CursorShape shape = Qt::OpenHandCursor;
-        if (x > m_width && y > m_height) {
-            zone = 3;
-            shape = Qt::SizeFDiagCursor;
-        } else if (x > m_width) {
-            zone = 1;
-            shape = Qt::SizeHorCursor;
-        } else if (y > m_height) {
-            zone = 2;
-            shape = Qt::SizeVerCursor;
-        }
-        if (zone != m_hover_zone) {
-            m_hover_zone = zone;
-            setCursor(shape);
-        }
-    }
+    if (m_edit_view && !m_read_only)
+        track_hover_zone(event->pos(), true, true);
     QGraphicsRectItem::hoverMoveEvent(event);
 }
 

@@ -32,7 +32,7 @@ zv_answer_picture_item::zv_answer_picture_item(zv_object* owner, const QString& 
                                                const QString& settings, bool edit_view, bool read_only,
                                                s_picture_item_kind kind)
     : QObject(nullptr), QGraphicsPixmapItem(nullptr),
-      zv_item_base(owner, grid, edit_view, read_only, settings), m_kind(std::move(kind)),
+      zv_item_base(this, owner, grid, edit_view, read_only, settings), m_kind(std::move(kind)),
       m_style(std::move(style))
 {
     for (int picture = 2; picture <= m_kind.pictures; ++picture) {
@@ -274,34 +274,6 @@ void zv_answer_picture_item::set_show_text_links(int show)
         return;
     m_show_text_links = show == 1;
     set_visible(m_text_link_handle, m_show_text_links && !m_owner->m_selected);
-}
-
-void zv_answer_picture_item::illuminate(bool on, e_highlight_type type)
-{
-    if (!m_highlight)
-        return;
-    m_highlight->setPen(highlight_pen(type));
-    m_highlight->setVisible(on);
-}
-
-void zv_answer_picture_item::set_locked(int state)
-{
-    if (m_edit_view && m_lock_box)
-        m_lock_box->setCheckState(static_cast<Qt::CheckState>(state));
-}
-
-void zv_answer_picture_item::set_layer(int layer)
-{
-    if (!m_edit_view || !m_layer_menu)
-        return;
-    m_layer = layer;
-    setZValue(layer);
-    m_layer_menu->setCurrentIndex(layer - 1);
-}
-
-QRect zv_answer_picture_item::get_rect() const
-{
-    return rounded(sceneBoundingRect());
 }
 
 void zv_answer_picture_item::position_edit_controls()

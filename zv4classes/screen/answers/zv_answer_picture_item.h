@@ -76,18 +76,13 @@ public:
     void hide_result_marks() override;
 
     // zv_item.
-    QGraphicsItem* graphics_item() override { return this; }
     void set_selected(bool selected, bool current) override;
     void show_controls(bool selected, bool current) override;
     void position_edit_controls() override;
-    void illuminate(bool on, e_highlight_type type) override;
     void set_show_advanced(int show) override;
     void set_show_text_links(int show) override;
     int measured_width() const override { return m_main_picture.width(); }
     int measured_height() const override { return m_main_picture.height(); }
-    QRect get_rect() const override;
-    void set_layer(int layer) override;
-    void set_locked(int state) override;
     void update_style(const s_style& style) override;
     void refresh_data(const QString& key, const zv_string& data) override;
     QComboBox* results_text_menu() override;

@@ -63,7 +63,7 @@ QDoubleSpinBox* feedback_mark_box(double hundredths_value)
 
 zv_graphics_feedback_item::zv_graphics_feedback_item(zv_object* owner, QString object_id, QString object_data,
                                                      QString settings, bool read_only)
-    : QObject(nullptr), QGraphicsPixmapItem(nullptr), zv_item_base(owner, 0, true, read_only, settings)
+    : QObject(nullptr), QGraphicsPixmapItem(nullptr), zv_item_base(this, owner, 0, true, read_only, settings)
 {
     const zv_string data(object_data);
     m_shading_opacity = qMax(lowest_shading, m_settings.get_double(QStringLiteral("shading_opacity")));
@@ -139,11 +139,11 @@ zv_graphics_feedback_item::zv_graphics_feedback_item(zv_object* owner, QString o
 
     const QRectF bounds = boundingRect();
     m_selection_outline = selection_frame(this, bounds);
-    m_highlight_outline = new QGraphicsRectItem(bounds, this);
-    m_highlight_outline->setPen(QPen(Qt::red, highlight_width, Qt::SolidLine));
+    m_highlight = new QGraphicsRectItem(bounds, this);
+    m_highlight->setPen(QPen(Qt::red, highlight_width, Qt::SolidLine));
     if (m_shading_opacity < 1.0)
-        m_highlight_outline->setOpacity(m_shading_opacity);
-    m_highlight_outline->hide();
+        m_highlight->setOpacity(m_shading_opacity);
+    m_highlight->hide();
     m_shading = control_background(this, bounds, m_shading_opacity);
 
     if (m_read_only) {
@@ -277,14 +277,6 @@ void zv_graphics_feedback_item::set_show_text_links(int show)
     m_text_link_handle->setVisible(shown);
 }
 
-void zv_graphics_feedback_item::illuminate(bool on, e_highlight_type type)
-{
-    if (!m_highlight_outline)
-        return;
-    m_highlight_outline->setPen(highlight_pen(type));
-    m_highlight_outline->setVisible(on);
-}
-
 void zv_graphics_feedback_item::redraw_link_lines()
 {
     if (!m_owner || !m_owner->m_selected)
@@ -300,7 +292,7 @@ void zv_graphics_feedback_item::position_edit_controls()
     if (!m_selection_outline || !m_owner)
         return;
     const QRectF bounds = boundingRect();
-    m_highlight_outline->setRect(bounds);
+    m_highlight->setRect(bounds);
     m_selection_outline->setRect(bounds);
     const int bottom = qRound(bounds.top()) + qRound(bounds.height()) - 1;
     const int width = qRound(bounds.width());
@@ -334,11 +326,6 @@ void zv_graphics_feedback_item::position_edit_controls()
     const int extent_y =
         m_display_link_handles.isEmpty() ? 20 : qMax(20, lower_edge(m_display_link_handles.first()));
     fit_control_background(m_shading, bounds, extent_x, extent_y);
-}
-
-QRect zv_graphics_feedback_item::get_rect() const
-{
-    return rounded(sceneBoundingRect());
 }
 
 void zv_graphics_feedback_item::move_object(int x, int y, bool finished)

@@ -53,17 +53,14 @@ public:
     ~zv_graphics_feedback_item() override;
 
     // zv_item.
-    QGraphicsItem* graphics_item() override { return this; }
     void set_selected(bool selected, bool current) override;
     void show_controls(bool selected, bool current) override;
     void hide_controls(bool) override {}
     void position_edit_controls() override;
-    void illuminate(bool on, e_highlight_type type) override;
     void set_show_advanced(int) override {}
     void set_show_text_links(int show) override;
     int measured_width() const override { return qRound(boundingRect().width()); }
     int measured_height() const override { return qRound(boundingRect().height()); }
-    QRect get_rect() const override;
     void move_object(int x, int y, bool finished) override;
     void check_movement() override {}
     void set_layer(int) override {}
@@ -84,7 +81,6 @@ public:
     QList<zv_text_link*> m_display_link_handles;
     zv_text_link* m_control_link_handle = nullptr;
     QGraphicsRectItem* m_selection_outline = nullptr;
-    QGraphicsRectItem* m_highlight_outline = nullptr;
     QGraphicsRectItem* m_shading = nullptr;
     QPointer<zv_button_holder> m_target_holder;
     QPointer<zv_button_holder> m_condition_holder;

@@ -68,10 +68,10 @@ zv_graphics_field_item::zv_graphics_field_item(zv_object* owner, QString object_
     } else {
         build_preview();
     }
-    m_highlight_outline->setPen(QPen(Qt::red, highlight_width, Qt::SolidLine));
+    m_highlight->setPen(QPen(Qt::red, highlight_width, Qt::SolidLine));
     if (shading < 1.0)
-        m_highlight_outline->setOpacity(shading);
-    m_highlight_outline->setFlag(QGraphicsItem::ItemIgnoresParentOpacity);
+        m_highlight->setOpacity(shading);
+    m_highlight->setFlag(QGraphicsItem::ItemIgnoresParentOpacity);
     update_style(m_style);
     position_edit_controls();
 }
@@ -153,7 +153,7 @@ void zv_graphics_field_item::refresh_data(const QString& key, const zv_string& d
 void zv_graphics_field_item::position_edit_controls()
 {
     const QRectF bounds = boundingRect();
-    if (!fit_outlines(bounds, m_highlight_outline, m_selection_outline, m_edit_view))
+    if (!fit_outlines(bounds, m_highlight, m_selection_outline, m_edit_view))
         return;
     for (QComboBox* menu : {m_results_text_menu.data(), m_field_type_menu.data()}) {
         // Never narrower than the longest entry.
@@ -196,13 +196,6 @@ void zv_graphics_field_item::position_edit_controls()
         extent_y = std::max({extent_y, lower_edge(m_lock_holder), lower_edge(m_results_text_holder)});
     }
     fit_control_background(m_shading, bounds, extent_x, extent_y);
-}
-
-void zv_graphics_field_item::show_tick_cross(QString name)
-{
-    if (m_edit_view)
-        return;
-    zv_result_marks::show_tick_cross(this, tick_cross_item, name, m_style, m_settings, family);
 }
 
 bool zv_graphics_field_item::has_answer_control() const

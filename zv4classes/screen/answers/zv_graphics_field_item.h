@@ -40,8 +40,6 @@ public:
     void fill_marks_area(const QString& marks_array) override;
     void resize_answer_widget(int width, int height) override;
 
-    // Preview result marks and the answer control.
-    void show_tick_cross(QString name) override;
     // The preview interface the object marks and answers through.
     bool has_answer_control() const override;
     void show_answer_index(int index) override { show_answer(index); }

@@ -44,10 +44,10 @@ zv_graphics_hotspot_item::zv_graphics_hotspot_item(zv_object* owner, QString obj
         setAcceptHoverEvents(true);
         tick_cross_item = zv_result_marks::make_tick_cross(this, true);
     }
-    m_highlight_outline->setPen(QPen(Qt::red, 3, Qt::SolidLine));
+    m_highlight->setPen(QPen(Qt::red, 3, Qt::SolidLine));
     if (m_shading_opacity < 1.0)
-        m_highlight_outline->setOpacity(m_shading_opacity);
-    m_highlight_outline->setFlag(QGraphicsItem::ItemIgnoresParentOpacity);
+        m_highlight->setOpacity(m_shading_opacity);
+    m_highlight->setFlag(QGraphicsItem::ItemIgnoresParentOpacity);
     update_style(m_style);
     if (m_edit_view && !m_read_only && m_owner) {
         m_owner->link_up_menu(m_style_menu);
@@ -113,8 +113,8 @@ void zv_graphics_hotspot_item::show_class_controls(bool selected, bool current)
 void zv_graphics_hotspot_item::position_edit_controls()
 {
     const QRectF bounds = boundingRect();
-    if (m_highlight_outline)
-        m_highlight_outline->setRect(bounds);
+    if (m_highlight)
+        m_highlight->setRect(bounds);
     if (!m_edit_view || !m_selection_outline || !m_style_holder)
         return;
     m_selection_outline->setRect(bounds);
@@ -254,13 +254,6 @@ void zv_graphics_hotspot_item::mousePressEvent(QGraphicsSceneMouseEvent* event)
         return;
     m_owner->hide_tick_and_crosses();
     QGraphicsRectItem::mousePressEvent(event);
-}
-
-void zv_graphics_hotspot_item::show_tick_cross(QString name)
-{
-    if (m_edit_view)
-        return;
-    zv_result_marks::show_tick_cross(this, tick_cross_item, name, m_style, m_settings, m_family);
 }
 
 void zv_graphics_hotspot_item::display_percentage(QString text)

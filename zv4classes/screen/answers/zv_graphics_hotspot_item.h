@@ -29,8 +29,7 @@ public:
     void change_to_style(int style) override;
     void style_menu_changed(int index);
 
-    // Marking display of the preview view.
-    void show_tick_cross(QString name) override;
+    // Marking display of the preview view (the tick or cross as every box answer's).
     void display_percentage(QString text) override;
     void display_score(int maximum, int minimum, int score, int position, e_show_ps mode) override;
     // Preview answers: "normal" after a reset, "down" or "normal" for a shown answer.

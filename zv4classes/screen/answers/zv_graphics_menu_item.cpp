@@ -183,7 +183,7 @@ void zv_graphics_menu_item::fill_marks_area(const QString& marks_array)
 void zv_graphics_menu_item::position_edit_controls()
 {
     const QRectF bounds = boundingRect();
-    if (!fit_outlines(bounds, m_highlight_outline, m_selection_outline, m_edit_view))
+    if (!fit_outlines(bounds, m_highlight, m_selection_outline, m_edit_view))
         return;
     int bottom = qRound(bounds.top()) + qRound(bounds.height()) - 1;
     int right = static_cast<int>(bounds.width());
@@ -229,14 +229,6 @@ void zv_graphics_menu_item::refresh_data(const QString& key, const zv_string& da
         populate_menu(data.get_string(key));
     else if (key == QLatin1String("text_link"))
         follow_text_link(m_text_link_handle, m_text_link_target, data.get_string(key));
-}
-
-void zv_graphics_menu_item::show_tick_cross(QString name)
-{
-    if (m_edit_view)
-        return;
-    zv_result_marks::show_tick_cross(this, tick_cross_item, name, m_style, m_settings,
-                                     QStringLiteral("ob_graphic_menu"));
 }
 
 bool zv_graphics_menu_item::has_answer_control() const

@@ -26,7 +26,7 @@ zv_graphics_start_button_item::zv_graphics_start_button_item(zv_object* owner, Q
                                                              QString object_data, s_style style, int grid,
                                                              QString settings, bool edit_view, bool read_only)
     : QObject(nullptr), QGraphicsPixmapItem(nullptr),
-      zv_item_base(owner, grid, edit_view, read_only, settings), m_style(std::move(style))
+      zv_item_base(this, owner, grid, edit_view, read_only, settings), m_style(std::move(style))
 {
     m_over_image = new QGraphicsPixmapItem(this);
     m_over_image->setZValue(1);
@@ -62,12 +62,12 @@ zv_graphics_start_button_item::zv_graphics_start_button_item(zv_object* owner, Q
         // The shape stays the picture's mask: transparent pixels take no pointer.
         setAcceptHoverEvents(true);
     }
-    m_highlight_outline = new QGraphicsRectItem(bounds, this);
-    m_highlight_outline->setPen(QPen(Qt::red, highlight_width, Qt::SolidLine));
+    m_highlight = new QGraphicsRectItem(bounds, this);
+    m_highlight->setPen(QPen(Qt::red, highlight_width, Qt::SolidLine));
     if (m_shading_opacity < 1.0)
-        m_highlight_outline->setOpacity(m_shading_opacity);
-    m_highlight_outline->setFlag(QGraphicsItem::ItemIgnoresParentOpacity);
-    m_highlight_outline->hide();
+        m_highlight->setOpacity(m_shading_opacity);
+    m_highlight->setFlag(QGraphicsItem::ItemIgnoresParentOpacity);
+    m_highlight->hide();
     update_style(m_style);
 }
 
@@ -119,7 +119,7 @@ void zv_graphics_start_button_item::display_button_image()
 void zv_graphics_start_button_item::position_edit_controls()
 {
     const QRectF bounds = boundingRect();
-    if (!fit_outlines(bounds, m_highlight_outline, m_selection_outline, m_edit_view))
+    if (!fit_outlines(bounds, m_highlight, m_selection_outline, m_edit_view))
         return;
     if (m_shading)
         m_shading->setRect(bounds.x() - 32, bounds.y() - 20, bounds.width() + 38, bounds.height() + 26);
@@ -159,19 +159,6 @@ void zv_graphics_start_button_item::hide_controls(bool hide)
             set_visible(item, true);
         set_visible(m_shading, false);
     }
-}
-
-void zv_graphics_start_button_item::illuminate(bool on, e_highlight_type type)
-{
-    if (!m_highlight_outline)
-        return;
-    m_highlight_outline->setPen(highlight_pen(type));
-    m_highlight_outline->setVisible(on);
-}
-
-QRect zv_graphics_start_button_item::get_rect() const
-{
-    return rounded(sceneBoundingRect());
 }
 
 void zv_graphics_start_button_item::hoverEnterEvent(QGraphicsSceneHoverEvent* event)

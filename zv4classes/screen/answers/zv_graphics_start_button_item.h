@@ -29,16 +29,13 @@ public:
     void display_button_image();
 
     // zv_item.
-    QGraphicsItem* graphics_item() override { return this; }
     void set_selected(bool selected, bool current) override;
     void show_controls(bool selected, bool current) override;
     void hide_controls(bool hide) override;
     void position_edit_controls() override;
-    void illuminate(bool on, e_highlight_type type) override;
     void set_show_advanced(int) override {}
     int measured_width() const override { return qRound(boundingRect().width()); }
     int measured_height() const override { return qRound(boundingRect().height()); }
-    QRect get_rect() const override;
     void set_layer(int) override {}
     void set_locked(int) override {}
     void update_style(const s_style& style) override;
@@ -46,7 +43,6 @@ public:
     s_style m_style;
     QGraphicsRectItem* m_selection_outline = nullptr;
     QGraphicsRectItem* m_shading = nullptr;
-    QGraphicsRectItem* m_highlight_outline = nullptr;
     QPixmap m_main_image;
     QGraphicsPixmapItem* m_over_image = nullptr;
     QGraphicsPixmapItem* m_down_image = nullptr;

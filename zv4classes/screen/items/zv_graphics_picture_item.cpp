@@ -46,7 +46,7 @@ void log_warning(const QString& text)
 
 zv_graphics_picture_item::zv_graphics_picture_item(zv_object* owner, QString object_id, QString object_data,
                                                    int grid, QString settings, bool edit_view, bool read_only)
-    : QObject(nullptr), QGraphicsPixmapItem(nullptr), zv_item_base(owner, grid, edit_view, read_only)
+    : QObject(nullptr), QGraphicsPixmapItem(nullptr), zv_item_base(this, owner, grid, edit_view, read_only)
 {
     m_settings = zv_string(settings);
     m_shading_opacity = qMax(lowest_shading, m_settings.get_double(QStringLiteral("shading_opacity")));

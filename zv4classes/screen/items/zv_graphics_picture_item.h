@@ -25,8 +25,7 @@ class zv_graphics_picture_item : public QObject, public QGraphicsPixmapItem, pub
 {
     Q_OBJECT
     ZV_ITEM_ANIMATED_PROPERTIES
-    Q_PROPERTY(int width READ width WRITE set_width)
-    Q_PROPERTY(int height READ height WRITE set_height)
+    ZV_ITEM_SIZE_PROPERTIES
 
 public:
     // Files up to this size are taken as pictures.
@@ -51,23 +50,14 @@ public:
     // Decodes a picture, refusing one whose header names a size too large to hold.
     static QPixmap decode_picture(const QByteArray& bytes, QString* problem);
 
-    int width() const { return m_width; }
-    int height() const { return m_height; }
     void set_width(int width);
     void set_height(int height);
 
     // zv_item.
-    QGraphicsItem* graphics_item() override { return this; }
     void set_selected(bool selected, bool current) override;
     void show_controls(bool selected, bool current) override;
     void position_edit_controls() override;
-    void illuminate(bool on, e_highlight_type type) override;
     void set_show_advanced(int show) override;
-    int measured_width() const override { return m_width; }
-    int measured_height() const override { return m_height; }
-    QRect get_rect() const override;
-    void set_layer(int layer) override;
-    void set_locked(int state) override;
     void update_style(const s_style&) override {}
     void refresh_data(const QString& key, const zv_string& data) override;
     void select_file() override { select_image(); }
@@ -77,8 +67,6 @@ public:
     QSize natural_size() const override { return m_picture.size(); }
 
     QPixmap m_picture;
-    int m_width = 100;
-    int m_height = 100;
     zv_text_link* m_link = nullptr;
     QString m_display_link;
     int m_size_mode = 0;
@@ -86,7 +74,6 @@ public:
     QPointer<QComboBox> m_size_menu;
     Qt::AspectRatioMode m_aspect_mode = Qt::KeepAspectRatio;
     QPointer<zv_button_holder> m_size_holder;
-    int m_hover_zone = 0;
 
 protected:
     bool set_size(e_common_type side, int value, bool change, bool apply) override;

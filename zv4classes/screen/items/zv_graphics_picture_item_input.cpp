@@ -21,12 +21,6 @@
 
 using namespace zv_item_kit;
 
-namespace {
-
-constexpr int zone_width = 7;
-
-} // namespace
-
 void zv_graphics_picture_item::set_selected(bool selected, bool current)
 {
     if (!m_owner)
@@ -99,14 +93,6 @@ void zv_graphics_picture_item::position_edit_controls()
     fit_control_background(m_control_background, r, right, bottom);
 }
 
-void zv_graphics_picture_item::illuminate(bool on, e_highlight_type type)
-{
-    if (!m_highlight)
-        return;
-    m_highlight->setPen(highlight_pen(type));
-    m_highlight->setVisible(on);
-}
-
 void zv_graphics_picture_item::set_show_advanced(int show)
 {
     m_show_advanced = show == 1;
@@ -122,27 +108,6 @@ void zv_graphics_picture_item::set_show_advanced(int show)
             holder->show();
     }
     position_edit_controls();
-}
-
-QRect zv_graphics_picture_item::get_rect() const
-{
-    const QRectF r = sceneBoundingRect();
-    return QRect(qRound(r.x()), qRound(r.y()), qRound(r.width()), qRound(r.height()));
-}
-
-void zv_graphics_picture_item::set_locked(int state)
-{
-    if (m_edit_view && m_lock_box)
-        m_lock_box->setCheckState(static_cast<Qt::CheckState>(state));
-}
-
-void zv_graphics_picture_item::set_layer(int layer)
-{
-    if (!m_edit_view || !m_layer_menu)
-        return;
-    m_layer = layer;
-    setZValue(layer);
-    m_layer_menu->setCurrentIndex(layer - 1);
 }
 
 bool zv_graphics_picture_item::set_size(e_common_type side, int value, bool change, bool apply)
@@ -185,23 +150,9 @@ void zv_graphics_picture_item::set_height(int height)
 
 void zv_graphics_picture_item::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
 {
-    if (m_edit_view && !m_read_only) {
-        const qreal px = event->pos().x() + zone_width;
-        const qreal py = event->pos().y() + zone_width;
-        int zone = 0;
-        if (px > m_width && py > m_height && m_size_mode != 0)
-            zone = 3;
-        else if (px > m_width && m_size_mode == 2)
-            zone = 1;
-        else if (py > m_height && m_size_mode == 2)
-            zone = 2;
-        if (zone != m_hover_zone) {
-            m_hover_zone = zone;
-            static const Qt::CursorShape cursors[] = {Qt::OpenHandCursor, Qt::SizeHorCursor,
-                                                      Qt::SizeVerCursor, Qt::SizeFDiagCursor};
-            setCursor(cursors[zone]);
-        }
-    }
+    // Resized pictures size by the corner, stretched ones by the sides too.
+    if (m_edit_view && !m_read_only)
+        track_hover_zone(event->pos(), m_size_mode == 2, m_size_mode != 0);
     QGraphicsPixmapItem::hoverMoveEvent(event);
 }
 

@@ -42,7 +42,7 @@ QPushButton* media_button(const QString& label)
 zv_graphics_shape_item::zv_graphics_shape_item(zv_object* owner, QString object_id, QString object_data,
                                                QString style_settings, int grid, QString settings,
                                                bool edit_view, bool read_only)
-    : QObject(nullptr), QGraphicsRectItem(nullptr), zv_item_base(owner, grid, edit_view, read_only)
+    : QObject(nullptr), QGraphicsRectItem(nullptr), zv_item_base(this, owner, grid, edit_view, read_only)
 {
     if (m_owner)
         m_owner_type = m_owner->m_type;
@@ -304,35 +304,11 @@ void zv_graphics_shape_item::set_show_advanced(int show)
     position_edit_controls();
 }
 
-void zv_graphics_shape_item::set_locked(int state)
-{
-    if (!m_edit_view)
-        return;
-    set_box_state(m_locked_state, m_lock_box, state);
-}
-
-void zv_graphics_shape_item::set_hidden(int state)
-{
-    if (!m_edit_view)
-        return;
-    set_box_state(m_hidden_state, m_hide_box, state);
-}
-
 void zv_graphics_shape_item::set_autostart(int state)
 {
     if (!m_edit_view)
         return;
     set_box_state(m_autostart_state, m_autostart_box, state);
-}
-
-void zv_graphics_shape_item::set_layer(int layer)
-{
-    if (!m_edit_view)
-        return;
-    m_layer = layer;
-    setZValue(layer);
-    if (m_layer_menu)
-        m_layer_menu->setCurrentIndex(layer - 1);
 }
 
 void zv_graphics_shape_item::refresh_data(const QString& key, const zv_string& data)

@@ -26,8 +26,7 @@ class zv_graphics_shape_item : public QObject, public QGraphicsRectItem, public 
 {
     Q_OBJECT
     ZV_ITEM_ANIMATED_PROPERTIES
-    Q_PROPERTY(int width READ width WRITE set_width)
-    Q_PROPERTY(int height READ height WRITE set_height)
+    ZV_ITEM_SIZE_PROPERTIES
 
 public:
     zv_graphics_shape_item(zv_object* owner, QString object_id, QString object_data, QString style_settings,
@@ -39,24 +38,13 @@ public:
     void change_to_style(int index) override;
     void set_autostart(int state);
 
-    int width() const { return m_width; }
-    int height() const { return m_height; }
-    void set_width(int width);
     void set_height(int height);
 
     // zv_item.
-    QGraphicsItem* graphics_item() override { return this; }
     void set_selected(bool selected, bool current) override;
     void show_controls(bool selected, bool current) override;
     void position_edit_controls() override;
-    void illuminate(bool on, e_highlight_type type) override;
     void set_show_advanced(int show) override;
-    int measured_width() const override { return m_width; }
-    int measured_height() const override { return m_height; }
-    QRect get_rect() const override;
-    void set_layer(int layer) override;
-    void set_locked(int state) override;
-    void set_hidden(int state) override;
     void update_style(const s_style& style) override;
     void set_title_visible(bool shown) override;
     void refresh_data(const QString& key, const zv_string& data) override;
@@ -73,17 +61,12 @@ public:
     // The title of a shape: its trimmed name, or the numbered default.
     QString title_text(const zv_string& data) const;
 
-    int m_width = 100;
-    int m_height = 100;
     QGraphicsSimpleTextItem* m_title = nullptr;
     QPointer<zv_line_edit> m_name_box;
     bool m_updating = false;
-    int m_hover_zone = 0;
     QPointer<zv_button_holder> m_style_holder;
     QPointer<QComboBox> m_style_menu;
     QPointer<zv_button_holder> m_name_holder;
-    QPointer<zv_button_holder> m_hide_holder;
-    QPointer<QCheckBox> m_hide_box;
     QPointer<zv_button_holder> m_autostart_holder;
     QPointer<QCheckBox> m_autostart_box;
     QPointer<zv_button_holder> m_link_holder;
@@ -93,9 +76,7 @@ public:
     s_style m_style_record;
     QGraphicsPixmapItem* m_audio_picture = nullptr;
     QPixmap m_audio_pixmap;
-    // Check states of the boxes, kept while the boxes are not built yet.
-    int m_locked_state = 0;
-    int m_hidden_state = 0;
+    // The autostart box's check state, kept while the box is not built yet.
     int m_autostart_state = 0;
     int m_owner_type = 0;
     QString m_name;

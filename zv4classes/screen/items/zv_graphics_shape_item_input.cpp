@@ -24,7 +24,6 @@ using namespace zv_item_kit;
 
 namespace {
 
-constexpr int zone_width = 7;
 constexpr int gap = 6;
 constexpr int column_gap = 15;
 
@@ -144,19 +143,6 @@ void zv_graphics_shape_item::position_edit_controls()
     fit_control_background(m_control_background, r, a, b);
 }
 
-void zv_graphics_shape_item::illuminate(bool on, e_highlight_type type)
-{
-    if (!m_highlight)
-        return;
-    m_highlight->setPen(highlight_pen(type));
-    m_highlight->setVisible(on);
-}
-
-QRect zv_graphics_shape_item::get_rect() const
-{
-    return rounded(sceneBoundingRect());
-}
-
 void zv_graphics_shape_item::show_width_readout()
 {
     if (m_width_display) {
@@ -185,11 +171,6 @@ bool zv_graphics_shape_item::set_size(e_common_type side, int value, bool change
     return true;
 }
 
-void zv_graphics_shape_item::set_width(int width)
-{
-    set_common_value(common_width, width, true);
-}
-
 void zv_graphics_shape_item::set_height(int height)
 {
     restore_opacity();
@@ -200,23 +181,8 @@ void zv_graphics_shape_item::set_height(int height)
 
 void zv_graphics_shape_item::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
 {
-    if (m_edit_view && !m_read_only) {
-        const double x = event->pos().x() + zone_width;
-        const double y = event->pos().y() + zone_width;
-        int zone = 0;
-        if (x > m_width && y > m_height)
-            zone = 3;
-        else if (x > m_width)
-            zone = 1;
-        else if (y > m_height)
-            zone = 2;
-        if (zone != m_hover_zone) {
-            m_hover_zone = zone;
-            static const Qt::CursorShape cursors[] = {Qt::OpenHandCursor, Qt::SizeHorCursor,
-                                                      Qt::SizeVerCursor, Qt::SizeFDiagCursor};
-            setCursor(cursors[zone]);
-        }
-    }
+    if (m_edit_view && !m_read_only)
+        track_hover_zone(event->pos(), true, true);
     QGraphicsRectItem::hoverMoveEvent(event);
 }
 

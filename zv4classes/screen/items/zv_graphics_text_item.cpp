@@ -60,7 +60,7 @@ const s_item_settings& item_settings(const zv_string& settings)
 zv_graphics_text_item::zv_graphics_text_item(zv_object* owner, QString object_id, QString object_data,
                                              s_style style, int grid, QString settings, bool edit_view,
                                              bool read_only)
-    : QGraphicsTextItem(nullptr), zv_item_base(owner, grid, edit_view, read_only)
+    : QGraphicsTextItem(nullptr), zv_item_base(this, owner, grid, edit_view, read_only)
 {
     const zv_string data(object_data);
     const int type = m_owner ? m_owner->m_type : 0;
@@ -261,13 +261,6 @@ void zv_graphics_text_item::resize_menus()
         m_results_menu->setFixedWidth(width);
 }
 
-void zv_graphics_text_item::set_locked(int state)
-{
-    if (!m_edit_view)
-        return;
-    set_box_state(m_locked_state, m_lock_box, state);
-}
-
 void zv_graphics_text_item::set_note(int state)
 {
     if (!m_edit_view)
@@ -277,9 +270,9 @@ void zv_graphics_text_item::set_note(int state)
 
 void zv_graphics_text_item::set_hidden(int state)
 {
-    if (!m_edit_view || !m_owner || m_owner->m_type != zvob_text)
-        return;
-    set_box_state(m_hidden_state, m_hide_box, state);
+    // Only a text object has the hide box.
+    if (m_owner && m_owner->m_type == zvob_text)
+        zv_item_base::set_hidden(state);
 }
 
 // Applied data for the note box too, which the object data shows only there.
@@ -287,21 +280,6 @@ void zv_graphics_text_item::refresh_data(const QString& key, const zv_string& da
 {
     if (key == QLatin1String("note"))
         set_note(zv_numbers::clamp_to_int(data.get_int(key)));
-}
-
-void zv_graphics_text_item::set_layer(int layer)
-{
-    if (!m_edit_view)
-        return;
-    m_layer = layer;
-    setZValue(layer);
-    if (m_layer_menu)
-        m_layer_menu->setCurrentIndex(layer - 1);
-}
-
-void zv_graphics_text_item::set_width(int width)
-{
-    set_common_value(common_width, width, true);
 }
 
 void zv_graphics_text_item::set_show_advanced(int show)

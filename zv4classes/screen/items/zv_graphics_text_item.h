@@ -47,8 +47,6 @@ public:
 
     QRectF bounding_rect() const;
     void set_note(int state);
-    int width() const { return m_width; }
-    void set_width(int width);
 
     // Markup.
     QString get_html_from_zvml(QString markup) const;
@@ -80,17 +78,13 @@ public:
     void style_change(int paragraph_style);
 
     // zv_item.
-    QGraphicsItem* graphics_item() override { return this; }
     void set_selected(bool selected, bool current) override;
     void show_controls(bool selected, bool current) override;
     void position_edit_controls() override;
-    void illuminate(bool on, e_highlight_type type) override;
     void set_show_advanced(int show) override;
     int measured_width() const override;
     int measured_height() const override;
     QRect get_rect() const override;
-    void set_layer(int layer) override;
-    void set_locked(int state) override;
     void set_hidden(int state) override;
     void refresh_data(const QString& key, const zv_string& data) override;
     QComboBox* results_text_menu() override;
@@ -102,7 +96,6 @@ public:
     void build_edit_controls();
     bool m_edit_controls_built = false;
 
-    int m_width = 100;
     QString m_zvml;
     QPointer<zv_text_edit> m_editor;
     // Restarted by every edit in the open editor; its end stores the typing.
@@ -114,7 +107,6 @@ public:
     // The pause after which typing is stored: the edit point of an edit.
     static constexpr int typing_pause_ms = 400;
     QPointer<QComboBox> m_results_menu;
-    QPointer<zv_button_holder> m_hide_holder;
     bool m_hide_box_allowed = true;
     QList<s_drag_mark> m_drag_marks;
     QPointer<QDoubleSpinBox> m_not_selected_box;
@@ -137,17 +129,14 @@ public:
     QPointer<QComboBox> m_character_menu;
     QPointer<zv_button_holder> m_note_holder;
     QPointer<QCheckBox> m_note_box;
-    QPointer<QCheckBox> m_hide_box;
+    // The note box's check state, kept while the box is not built yet.
+    int m_note_state = 0;
     QPointer<zv_button_holder> m_results_holder;
     QPointer<zv_button_holder> m_background_holder;
     QPointer<QComboBox> m_background_menu;
     QList<s_style_setting> m_paragraph_styles;
     QPointer<zv_button_holder> m_edit_holder;
     QPointer<QPushButton> m_edit_button;
-    // Check states of the lock, note and hide boxes, kept while the boxes are not built yet.
-    int m_locked_state = 0;
-    int m_note_state = 0;
-    int m_hidden_state = 0;
 
 protected:
     bool set_size(e_common_type side, int value, bool change, bool apply) override;

@@ -159,14 +159,6 @@ void zv_graphics_text_item::position_edit_controls()
     fit_control_background(m_control_background, r, a, b);
 }
 
-void zv_graphics_text_item::illuminate(bool on, e_highlight_type type)
-{
-    if (!m_highlight)
-        return;
-    m_highlight->setPen(highlight_pen(type));
-    m_highlight->setVisible(on);
-}
-
 QComboBox* zv_graphics_text_item::results_text_menu()
 {
     return m_results_menu;

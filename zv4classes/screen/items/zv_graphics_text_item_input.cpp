@@ -21,10 +21,6 @@
 
 using namespace zv_item_kit;
 
-namespace {
-constexpr int zone_width = 7;
-} // namespace
-
 int zv_graphics_text_item::measured_width() const
 {
     if (m_drag_image)
@@ -71,7 +67,7 @@ void zv_graphics_text_item::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
         if (owner_locked())
             return;
         if (!m_drag_image) {
-            const bool in_zone = qRound(event->pos().x()) + zone_width > m_width;
+            const bool in_zone = qRound(event->pos().x()) + hover_zone_width > m_width;
             if (in_zone != m_in_resize_zone) {
                 m_in_resize_zone = in_zone;
                 setCursor(in_zone ? Qt::SizeHorCursor : Qt::OpenHandCursor);

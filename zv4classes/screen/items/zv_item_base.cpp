@@ -7,7 +7,10 @@
 #include "zv_text_link.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
 #include <QGraphicsItem>
+#include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneMouseEvent>
@@ -19,9 +22,10 @@ constexpr int text_link_z = 110;
 constexpr double faded_opacity = 0.5;
 } // namespace
 
-zv_item_base::zv_item_base(zv_object* owner, int grid, bool edit_view, bool read_only,
+zv_item_base::zv_item_base(QGraphicsItem* view, zv_object* owner, int grid, bool edit_view, bool read_only,
                            const QString& settings)
-    : m_owner(owner), m_grid(grid), m_edit_view(edit_view), m_read_only(read_only), m_settings(settings)
+    : m_view(view), m_owner(owner), m_grid(grid), m_edit_view(edit_view), m_read_only(read_only),
+      m_settings(settings)
 {
     if (m_owner)
         m_owner->m_selected = false;
@@ -56,6 +60,60 @@ void zv_item_base::set_common_value(e_common_type type, int value, bool apply)
 bool zv_item_base::set_size(e_common_type, int, bool, bool)
 {
     return true;
+}
+
+QRect zv_item_base::get_rect() const
+{
+    return zv_item_kit::rounded(m_view->sceneBoundingRect());
+}
+
+void zv_item_base::illuminate(bool on, e_highlight_type type)
+{
+    if (!m_highlight)
+        return;
+    m_highlight->setPen(zv_item_kit::highlight_pen(type));
+    m_highlight->setVisible(on);
+}
+
+void zv_item_base::set_layer(int layer)
+{
+    if (!m_edit_view)
+        return;
+    m_layer = layer;
+    m_view->setZValue(layer);
+    if (m_layer_menu)
+        m_layer_menu->setCurrentIndex(layer - 1);
+}
+
+void zv_item_base::set_locked(int state)
+{
+    if (m_edit_view)
+        zv_item_kit::set_box_state(m_locked_state, m_lock_box, state);
+}
+
+void zv_item_base::set_hidden(int state)
+{
+    if (m_edit_view)
+        zv_item_kit::set_box_state(m_hidden_state, m_hide_box, state);
+}
+
+void zv_item_base::track_hover_zone(const QPointF& pos, bool sides, bool corner)
+{
+    const double x = pos.x() + hover_zone_width;
+    const double y = pos.y() + hover_zone_width;
+    int zone = 0;
+    if (x > m_width && y > m_height && corner)
+        zone = 3;
+    else if (x > m_width && sides)
+        zone = 1;
+    else if (y > m_height && sides)
+        zone = 2;
+    if (zone == m_hover_zone)
+        return;
+    m_hover_zone = zone;
+    static const Qt::CursorShape cursors[] = {Qt::OpenHandCursor, Qt::SizeHorCursor, Qt::SizeVerCursor,
+                                              Qt::SizeFDiagCursor};
+    m_view->setCursor(cursors[zone]);
 }
 
 void zv_item_base::move_object(int x, int y, bool finished)

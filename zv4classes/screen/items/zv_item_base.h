@@ -12,6 +12,7 @@
 #include <QList>
 #include <QPointF>
 #include <QPointer>
+#include <QRect>
 
 class QCheckBox;
 class QComboBox;
@@ -34,11 +35,19 @@ class zv_text_link;
     Q_PROPERTY(qreal rotation READ rotation WRITE setRotation)                                               \
     Q_PROPERTY(qreal scale READ scale WRITE setScale)
 
+// The stored size as properties, for the item classes that keep one.
+#define ZV_ITEM_SIZE_PROPERTIES                                                                              \
+    Q_PROPERTY(int width READ width WRITE set_width)                                                         \
+    Q_PROPERTY(int height READ height WRITE set_height)
+
 class zv_item_base : public zv_item
 {
 public:
-    zv_item_base(zv_object* owner, int grid, bool edit_view, bool read_only,
+    // view is the item's own graphics class part.
+    zv_item_base(QGraphicsItem* view, zv_object* owner, int grid, bool edit_view, bool read_only,
                  const QString& settings = QString());
+
+    QGraphicsItem* graphics_item() override { return m_view; }
 
     // Places the item and makes the place its stored position (the write side of the "pos" property), so
     // that an animation to applied data leaves the item where the data says.
@@ -46,6 +55,15 @@ public:
 
     int stored_left() const override { return m_left; }
     int stored_top() const override { return m_top; }
+    // The stored size; items sized by their picture or text measure it themselves.
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    void set_width(int width) { set_common_value(common_width, width, true); }
+    void set_height(int height) { set_common_value(common_height, height, true); }
+    int measured_width() const override { return m_width; }
+    int measured_height() const override { return m_height; }
+    // The scene rectangle in whole pixels.
+    QRect get_rect() const override;
     // Left and top (a *_change type adds to the stored value): the readout, the stored value and, with
     // apply, the place; width and height go to set_size.
     void set_common_value(e_common_type type, int value, bool apply) override;
@@ -55,10 +73,20 @@ public:
     void end_editing(bool deselect) override;
     // The screen hides or shows the edit controls: the readouts go with them.
     void hide_controls(bool hide) override;
+    // The highlight outline, where the item has one, in the pen of the highlight type.
+    void illuminate(bool on, e_highlight_type type) override;
+    // The stacking order and the layer menu; only the edit view has layers.
+    void set_layer(int layer) override;
+    // The lock and hide boxes; the states are kept while the boxes are not built yet.
+    void set_locked(int state) override;
+    void set_hidden(int state) override;
 
+    QGraphicsItem* const m_view;
     QPointer<zv_object> m_owner;
     int m_left = 0;
     int m_top = 0;
+    int m_width = 100;
+    int m_height = 100;
     zv_number_display* m_left_display = nullptr;
     zv_number_display* m_top_display = nullptr;
     zv_number_display* m_width_display = nullptr;
@@ -66,6 +94,8 @@ public:
     int m_grid = 0;
     // 0 none, 1 moving, 2 and up sizing (which sides is the item class's own).
     int m_drag_action = 0;
+    // The sizing zone under the mouse: 0 none, 1 the right side, 2 the bottom, 3 the corner.
+    int m_hover_zone = 0;
     bool m_edit_view = false;
     bool m_read_only = false;
     // The screen hides object controls.
@@ -83,6 +113,10 @@ public:
     QPointer<QComboBox> m_layer_menu;
     QPointer<zv_button_holder> m_lock_holder;
     QPointer<QCheckBox> m_lock_box;
+    int m_locked_state = 0;
+    QPointer<zv_button_holder> m_hide_holder;
+    QPointer<QCheckBox> m_hide_box;
+    int m_hidden_state = 0;
     QPointer<zv_button_holder> m_select_holder;
     QPointer<QPushButton> m_select_button;
     QGraphicsRectItem* m_selection_frame = nullptr;
@@ -135,6 +169,11 @@ protected:
     void key_move(const QKeyEvent* event, bool shift_height);
     // The object's context menu, from an edit item that is not read only.
     void open_context_menu(QGraphicsSceneContextMenuEvent* event);
+    // How far inside the right side and the bottom a hover counts as in the sizing zone.
+    static constexpr int hover_zone_width = 7;
+    // The sizing zone under a hover at pos, with its cursor: the right side and the bottom with sides,
+    // the corner with corner.
+    void track_hover_zone(const QPointF& pos, bool sides, bool corner);
     // The first steps of selecting: stacking, the owner's flag, focus and the readouts.
     void apply_selection(bool selected, bool current, const QList<QGraphicsItem*>& readouts);
     // The edit view's text-link handle: a child of parent at (0, 0), above the edit controls, aimed at
