@@ -26,6 +26,22 @@ s_drag_mark* record_of(QList<s_drag_mark>& marks, const QString& shape_id)
     return nullptr;
 }
 
+// A change of the edit view's record of target shape_id (nullptr where none matches), made while the
+// object's own refills are blocked and written back into the marks array; nothing while blocked or
+// without records.
+template <class Change>
+void change_drag_record(zv_object& object, const QString& shape_id, Change change)
+{
+    zv_item* edit = object.edit_item();
+    QList<s_drag_mark>* marks = edit ? edit->drag_marks() : nullptr;
+    if (object.m_blocked || !marks)
+        return;
+    object.m_blocked = true;
+    change(*edit, record_of(*marks, shape_id));
+    object.m_blocked = false;
+    object.gather_drag_marks_array();
+}
+
 } // namespace
 
 const QList<s_drag_mark>* zv_object::edit_drag_marks() const
@@ -62,29 +78,19 @@ void zv_object::link_up_mark_list_box_select(QPointer<zv_double_spin> box)
 
 void zv_object::entry_changed(QString shape_id, double mark)
 {
-    zv_item* edit = edit_item();
-    QList<s_drag_mark>* marks = edit ? edit->drag_marks() : nullptr;
-    if (m_blocked || !marks)
-        return;
-    m_blocked = true;
-    if (s_drag_mark* record = record_of(*marks, shape_id))
-        record->mk = mark * 100.0;
-    m_blocked = false;
-    gather_drag_marks_array();
+    change_drag_record(*this, shape_id, [mark](zv_item&, s_drag_mark* record) {
+        if (record)
+            record->mk = mark * 100.0;
+    });
 }
 
 void zv_object::drag_check_box_entry_changed(QString shape_id, int state)
 {
-    zv_item* edit = edit_item();
-    QList<s_drag_mark>* marks = edit ? edit->drag_marks() : nullptr;
-    if (m_blocked || !marks)
-        return;
-    m_blocked = true;
-    if (s_drag_mark* record = record_of(*marks, shape_id))
-        record->tg = state;
-    edit->enable_target_mark(shape_id, state == Qt::Checked);
-    m_blocked = false;
-    gather_drag_marks_array();
+    change_drag_record(*this, shape_id, [&shape_id, state](zv_item& edit, s_drag_mark* record) {
+        if (record)
+            record->tg = state;
+        edit.enable_target_mark(shape_id, state == Qt::Checked);
+    });
 }
 
 void zv_object::drag_target_pressed(QString id)
