@@ -350,6 +350,15 @@ private slots:
             screen->edit_scene.sendEvent(item, &refused);
             QVERIFY(!refused.isAccepted());
         }
+        // A video object has a shape item too, but a text dropped on it is no paste.
+        zv_object* video = screen->add("zv_object-v", QStringLiteral("<otype>%1</otype>").arg(zvob_video));
+        QSignalSpy pasted(video, &zv_object::ask_for_text_paste);
+        QMimeData mime;
+        mime.setText(QStringLiteral("dropped"));
+        QGraphicsSceneDragDropEvent drop(QEvent::GraphicsSceneDrop);
+        drop.setMimeData(&mime);
+        screen->edit_scene.sendEvent(video->edit_item()->graphics_item(), &drop);
+        QCOMPARE(pasted.count(), 0);
     }
 
     void right_press_fades_and_the_menu_restores()

@@ -42,7 +42,7 @@ QPushButton* media_button(const QString& label)
 zv_graphics_shape_item::zv_graphics_shape_item(zv_object* owner, QString object_id, QString object_data,
                                                QString style_settings, int grid, QString settings,
                                                bool edit_view, bool read_only)
-    : QObject(nullptr), QGraphicsRectItem(nullptr), zv_item_base(this, owner, grid, edit_view, read_only)
+    : QObject(nullptr), zv_item_view(owner, grid, edit_view, read_only)
 {
     if (m_owner)
         m_owner_type = m_owner->m_type;

@@ -5,7 +5,7 @@
 #define ZV_GRAPHICS_SHAPE_ITEM_H
 
 #include "zv_button_holder.h"
-#include "zv_item_base.h"
+#include "zv_item_view.h"
 #include "zv_line_edit.h"
 #include "zv_screen_types.h"
 
@@ -22,7 +22,7 @@ class QPushButton;
 class zv_number_display;
 class zv_object;
 
-class zv_graphics_shape_item : public QObject, public QGraphicsRectItem, public zv_item_base
+class zv_graphics_shape_item : public QObject, public zv_item_view<QGraphicsRectItem>
 {
     Q_OBJECT
     ZV_ITEM_ANIMATED_PROPERTIES
@@ -92,16 +92,13 @@ public:
 
 protected:
     bool set_size(e_common_type side, int value, bool change, bool apply) override;
+    // Only a shape object takes dragged texts (not a video or audio one).
+    bool takes_text_drops() const override { return m_owner_type == zvob_shape && m_owner; }
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
-    void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void dragEnterEvent(QGraphicsSceneDragDropEvent* event) override;
-    void dragMoveEvent(QGraphicsSceneDragDropEvent* event) override;
-    void dropEvent(QGraphicsSceneDragDropEvent* event) override;
 
 private:
     void paint_style(int index, Qt::PenJoinStyle join);

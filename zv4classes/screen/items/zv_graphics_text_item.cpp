@@ -60,7 +60,7 @@ const s_item_settings& item_settings(const zv_string& settings)
 zv_graphics_text_item::zv_graphics_text_item(zv_object* owner, QString object_id, QString object_data,
                                              s_style style, int grid, QString settings, bool edit_view,
                                              bool read_only)
-    : QGraphicsTextItem(nullptr), zv_item_base(this, owner, grid, edit_view, read_only)
+    : zv_item_view(owner, grid, edit_view, read_only)
 {
     const zv_string data(object_data);
     const int type = m_owner ? m_owner->m_type : 0;

@@ -5,7 +5,7 @@
 #define ZV_GRAPHICS_TEXT_ITEM_H
 
 #include "zv_button_holder.h"
-#include "zv_item_base.h"
+#include "zv_item_view.h"
 #include "zv_screen_types.h"
 #include "zv_text_edit.h"
 
@@ -34,7 +34,7 @@ struct zv_text_edit_load
     QList<s_style_setting> records;
 };
 
-class zv_graphics_text_item : public QGraphicsTextItem, public zv_item_base
+class zv_graphics_text_item : public zv_item_view<QGraphicsTextItem>
 {
     Q_OBJECT
     ZV_ITEM_ANIMATED_PROPERTIES
@@ -140,14 +140,11 @@ public:
 
 protected:
     bool set_size(e_common_type side, int value, bool change, bool apply) override;
+    // Shift with an arrow key widens a text; its height follows the text.
+    bool shift_sizes_height() const override { return false; }
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
-    void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void dragEnterEvent(QGraphicsSceneDragDropEvent* event) override;
-    void dragMoveEvent(QGraphicsSceneDragDropEvent* event) override;
-    void dropEvent(QGraphicsSceneDragDropEvent* event) override;
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
 

@@ -191,36 +191,3 @@ void zv_graphics_text_item::drop_drag_answer()
         m_owner->drag_move_home();
     }
 }
-
-void zv_graphics_text_item::keyPressEvent(QKeyEvent* event)
-{
-    event->accept();
-    if (!owner_locked())
-        key_move(event, false);
-}
-
-void zv_graphics_text_item::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
-{
-    event->accept();
-    if (!m_owner || !m_edit_view || m_read_only)
-        return;
-    restore_opacity();
-    m_owner->show_context_menu(event->screenPos());
-}
-
-void zv_graphics_text_item::dragEnterEvent(QGraphicsSceneDragDropEvent* event)
-{
-    judge_text_drag(event, false);
-}
-
-void zv_graphics_text_item::dragMoveEvent(QGraphicsSceneDragDropEvent* event)
-{
-    judge_text_drag(event, true);
-}
-
-void zv_graphics_text_item::dropEvent(QGraphicsSceneDragDropEvent* event)
-{
-    event->accept();
-    if (m_owner)
-        m_owner->ask_for_paste_text();
-}

@@ -13,6 +13,7 @@
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsSceneContextMenuEvent>
+#include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QKeyEvent>
 
@@ -250,6 +251,22 @@ void zv_item_base::open_context_menu(QGraphicsSceneContextMenuEvent* event)
     restore_opacity();
     event->accept();
     m_owner->show_context_menu(event->screenPos());
+}
+
+void zv_item_base::hold_context_menu(QGraphicsSceneContextMenuEvent* event)
+{
+    event->accept();
+    if (!m_owner || !m_edit_view || m_read_only)
+        return;
+    restore_opacity();
+    m_owner->show_context_menu(event->screenPos());
+}
+
+void zv_item_base::take_text_drop(QGraphicsSceneDragDropEvent* event)
+{
+    event->accept();
+    if (m_owner)
+        m_owner->ask_for_paste_text();
 }
 
 bool zv_item_base::lock_box_held() const

@@ -19,6 +19,7 @@ class QComboBox;
 class QGraphicsItem;
 class QGraphicsRectItem;
 class QGraphicsSceneContextMenuEvent;
+class QGraphicsSceneDragDropEvent;
 class QGraphicsSceneMouseEvent;
 class QKeyEvent;
 class QPushButton;
@@ -169,6 +170,10 @@ protected:
     void key_move(const QKeyEvent* event, bool shift_height);
     // The object's context menu, from an edit item that is not read only.
     void open_context_menu(QGraphicsSceneContextMenuEvent* event);
+    // The same menu, but the event stops at the item even when no menu opens.
+    void hold_context_menu(QGraphicsSceneContextMenuEvent* event);
+    // A text dropped on the item: the object is asked to paste it.
+    void take_text_drop(QGraphicsSceneDragDropEvent* event);
     // How far inside the right side and the bottom a hover counts as in the sizing zone.
     static constexpr int hover_zone_width = 7;
     // The sizing zone under a hover at pos, with its cursor: the right side and the bottom with sides,
