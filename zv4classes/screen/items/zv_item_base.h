@@ -1,8 +1,9 @@
 // What the view classes of screen objects share besides their interface: the owner, the stored position
-// with its readouts, the grid, the mouse action and the selection flags, the settings copy and the edit
-// controls most items have, and the operations that use only these (placing, the shared geometry
-// values, group moves, the movement poll, the selection look, the click-elsewhere rule, arrow keys).
-// Each item class derives from its Qt graphics class first and from this.
+// and size with their readouts, the grid, the mouse action and the selection flags, the settings copy
+// and the edit controls most items have, and the operations that use only these (placing, the shared
+// geometry values, layer, lock and hide boxes, the highlight, the sizing zone, group moves, the movement
+// poll, the selection look, the click-elsewhere rule, arrow keys). Each item class derives from its Qt
+// graphics class first and from this (the shape and text items through zv_item_view).
 #ifndef ZV_ITEM_BASE_H
 #define ZV_ITEM_BASE_H
 
