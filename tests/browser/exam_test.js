@@ -541,7 +541,16 @@ const options = [
     }],
     ['an exported folder shuffles the screens between the first and last', ['__kind__', '7', '<options_and_buttons>',
         '<options_and_buttons><random_order>1</random_order>'], async (browser, server) => {
-        const { context, problems } = await begin(browser, server.url, 'Morning', '/q1.html', 'Math.random = () => 0;');
+        const { context, problems, control, screen } = await begin(browser, server.url, 'Morning', '/q1.html',
+            'Math.random = () => 0;');
+        // Mark marks the screen shown, not the one at its place in the content.
+        await control.locator('#zv_mark').click();
+        await screen.locator('#zv2d_cross').waitFor({ state: 'visible' });
+        const badge = await screen.evaluate(() => {
+            const node = document.getElementById('zv2d_score');
+            return node ? getComputedStyle(node).visibility + ' ' + node.querySelector('.zv_value').textContent : 'none';
+        });
+        assert.strictEqual(badge, 'visible 0.00', 'the shown screen\'s badge');
         await context.close();
         return problems;
     }],
