@@ -33,8 +33,19 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <chrono>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <malloc.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -515,42 +526,91 @@ void post_static(benchmark::State& state)
     measure_post(state, server.serverPort());
 }
 
-// A burst of connections, each asking for the page, in waves of 500 open at once; the replies read (200
-// or 503) and each socket gone before the next wave. Returns how many got an answer.
-int burst(quint16 port, int count)
+// One wave after another of `count` connections, 500 open at once, each asking for the page and read
+// until its reply's head (200) or its refusal (503) or its close; run in a child process of its own,
+// with plain sockets, so that the clients' memory is not the server's. Returns how many got an answer.
+int client_bursts(quint16 port, int count)
 {
-    const QByteArray request = "GET /page.html HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    static const char request[] = "GET /page.html HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     int answered = 0;
     for (int done = 0; done < count;) {
         const int wave = qMin(500, count - done);
-        std::vector<std::unique_ptr<QTcpSocket>> sockets;
-        std::vector<QByteArray> got(static_cast<size_t>(wave), QByteArray());
-        for (int i = 0; i < wave; ++i) {
-            sockets.push_back(std::make_unique<QTcpSocket>());
-            sockets.back()->connectToHost(QHostAddress::LocalHost, port);
-            sockets.back()->write(request);
+        std::vector<pollfd> sockets(static_cast<size_t>(wave));
+        std::vector<std::string> got(static_cast<size_t>(wave));
+        for (pollfd& socket : sockets) {
+            socket.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(socket.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+            socket.events = POLLOUT;
         }
-        QElapsedTimer timer;
-        timer.start();
         int open = wave;
-        while (open > 0 && timer.elapsed() < 60000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            open = 0;
-            for (int i = 0; i < wave; ++i) {
-                if (sockets[size_t(i)]->isOpen())
-                    got[size_t(i)] += sockets[size_t(i)]->readAll();
-                open += sockets[size_t(i)]->state() != QAbstractSocket::UnconnectedState &&
-                        !got[size_t(i)].startsWith("HTTP/1.1 503");
-                if (got[size_t(i)].startsWith("HTTP/1.1 200") && got[size_t(i)].contains("\r\n\r\n"))
-                    sockets[size_t(i)]->abort();
+        const auto close_at = [&](size_t i) {
+            ::close(sockets[i].fd);
+            sockets[i].fd = -1;
+            --open;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (open > 0 && std::chrono::steady_clock::now() < deadline) {
+            if (::poll(sockets.data(), sockets.size(), 100) <= 0)
+                continue;
+            for (size_t i = 0; i < sockets.size(); ++i) {
+                pollfd& socket = sockets[i];
+                if (socket.fd < 0 || socket.revents == 0)
+                    continue;
+                if (socket.events == POLLOUT) {
+                    if (::send(socket.fd, request, sizeof request - 1, MSG_NOSIGNAL) < 0 && errno != EAGAIN)
+                        close_at(i);
+                    socket.events = POLLIN;
+                    continue;
+                }
+                char buffer[4096];
+                const ssize_t read = ::recv(socket.fd, buffer, sizeof buffer, 0);
+                if (read > 0)
+                    got[i].append(buffer, size_t(read));
+                const bool whole =
+                    (got[i].rfind("HTTP/1.1 200", 0) == 0 && got[i].find("\r\n\r\n") != std::string::npos) ||
+                    got[i].rfind("HTTP/1.1 503", 0) == 0;
+                if (whole || read == 0 || (read < 0 && errno != EAGAIN))
+                    close_at(i);
             }
         }
-        for (const QByteArray& reply : got)
-            answered += reply.startsWith("HTTP/1.1 ");
-        sockets.clear();
+        for (size_t i = 0; i < sockets.size(); ++i) {
+            answered += got[i].rfind("HTTP/1.1 ", 0) == 0;
+            if (sockets[i].fd >= 0)
+                ::close(sockets[i].fd);
+        }
         done += wave;
     }
-    // The server lets the closed connections go in its own turns of the event loop.
+    return answered;
+}
+
+// A burst from a child process while this one's event loop serves it; the server lets the closed
+// connections go in its own turns of the event loop afterwards.
+int burst(quint16 port, int count)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return 0;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        const int answered = client_bursts(port, count);
+        const bool written = ::write(channel[1], &answered, sizeof answered) == sizeof answered;
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(channel[1]);
+    int answered = 0;
+    if (child > 0) {
+        int status = 0;
+        while (::waitpid(child, &status, WNOHANG) != child)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (::read(channel[0], &answered, sizeof answered) != sizeof answered)
+            answered = 0;
+    }
+    ::close(channel[0]);
     QElapsedTimer settle;
     settle.start();
     while (settle.elapsed() < 500)
@@ -558,21 +618,41 @@ int burst(quint16 port, int count)
     return answered;
 }
 
-// The resident memory of the process before and after two bursts of 10,000 connections at the editor's
-// preview server (its bound and refusal as the preview sets them), beside a plain server answering the
-// same page (the anchor); "answered" counts the connections that got a reply.
+// The heap this process has taken from the system and holds in use, in MiB.
+double heap_in_use_mib()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+// The resident memory (all, and anonymous) and the heap in use of the server's process (the clients run
+// in another) before and after two bursts of 10,000 connections at the editor's preview server (its
+// bound and refusal as the preview sets them), beside a plain server answering the same page (the
+// anchor); "answered" counts the connections that got a reply.
 void measure_bursts(benchmark::State& state, quint16 port)
 {
     const int count = int(state.range(0));
     for (auto _ : state) {
         const double before = zv_bench_memory_mib("VmRSS:");
+        const double anon_before = zv_bench_memory_mib("RssAnon:");
+        const double heap_before = heap_in_use_mib();
         const int first = burst(port, count);
         const double after_one = zv_bench_memory_mib("VmRSS:");
+        const double heap_one = heap_in_use_mib();
         const int second = burst(port, count);
         const double after_two = zv_bench_memory_mib("VmRSS:");
         state.counters["rss_before_mib"] = before;
         state.counters["rss_after_one_mib"] = after_one;
         state.counters["rss_after_two_mib"] = after_two;
+        // Of the resident memory, what is not the program's and libraries' pages read from their files.
+        state.counters["anon_before_mib"] = anon_before;
+        state.counters["anon_after_two_mib"] = zv_bench_memory_mib("RssAnon:");
+        // What the server's own trim left for a trim of the whole heap to give back.
+        malloc_trim(0);
+        state.counters["anon_trimmed_mib"] = zv_bench_memory_mib("RssAnon:");
+        state.counters["heap_before_mib"] = heap_before;
+        state.counters["heap_after_one_mib"] = heap_one;
+        state.counters["heap_after_two_mib"] = heap_in_use_mib();
         state.counters["answered"] = first + second;
         state.counters["connections"] = 2.0 * count;
     }

@@ -84,6 +84,11 @@ class firefox_locator {
         return frame.waitForSelector(this.selector, { timeout, visible });
     }
 
+    // Every lookup here takes the first match already.
+    first() {
+        return this;
+    }
+
     async waitFor(options = {}) {
         await this.element(options.state === 'visible');
     }

@@ -541,7 +541,16 @@ const options = [
     }],
     ['an exported folder shuffles the screens between the first and last', ['__kind__', '7', '<options_and_buttons>',
         '<options_and_buttons><random_order>1</random_order>'], async (browser, server) => {
-        const { context, problems } = await begin(browser, server.url, 'Morning', '/q1.html', 'Math.random = () => 0;');
+        const { context, problems, control, screen } = await begin(browser, server.url, 'Morning', '/q1.html',
+            'Math.random = () => 0;');
+        // Mark marks the screen shown, not the one at its place in the content.
+        await control.locator('#zv_mark').click();
+        await screen.locator('#zv2d_cross').waitFor({ state: 'visible' });
+        const badge = await screen.evaluate(() => {
+            const node = document.getElementById('zv2d_score');
+            return node ? getComputedStyle(node).visibility + ' ' + node.querySelector('.zv_value').textContent : 'none';
+        });
+        assert.strictEqual(badge, 'visible 0.00', 'the shown screen\'s badge');
         await context.close();
         return problems;
     }],
@@ -688,8 +697,27 @@ async function sit_export(browser, url, grab = '', drag = false) {
     await screen.locator('.zv_local_result').waitFor();
     const text = await screen.locator('.zv_local_result').innerText();
     const title = await page.evaluate(() => document.title);
+    const lit = await lit_controls(control);
+    // A press on a greyed control does nothing to the finished attempt.
+    await control.locator('#zv_back').click({ force: true });
+    await control.locator('#zv_mark').click({ force: true });
+    assert.strictEqual(await screen.locator('.zv_local_result').innerText(), text, 'the result stays');
+    assert.strictEqual(await control.evaluate(() => zv.finished), true, 'the attempt stays finished');
     await context.close();
-    return { text, problems, title };
+    return { text, problems, title, lit };
+}
+
+// The controls of the bar that still offer themselves: a button not greyed, a menu not disabled.
+function lit_controls(control) {
+    return control.evaluate(() => ['zv_back', 'zv_forward', 'zv_finish', 'zv_mark', 'zv_show_answer', 'zv_pause',
+        'zv_unfinished', 'zv_confidence'].filter((id) => {
+        const node = document.getElementById(id);
+        if (!node || node.offsetParent === null) {
+            return false;
+        }
+        return node.tagName === 'SELECT' ? !node.disabled : !node.classList.contains('zv_off') ||
+            node.getAttribute('aria-disabled') !== 'true';
+    }));
 }
 
 // An exported attempt reloaded on its second screen takes up where it was, with its answers, in the
@@ -885,11 +913,12 @@ async function sit_all(name, servers) {
         for (const [how, url, grab] of [['served', exported.url, ''], ['opened from its folder', opened, 'export_opened_' + name + '.png']]) {
             failures += await check(name + ', export ' + how + ' marks itself', async () => {
                 const before = exported.finals.length;
-                const { text, problems } = await sit_export(browser, url, grab);
+                const { text, problems, lit } = await sit_export(browser, url, grab);
                 assert.deepStrictEqual(problems, [], 'no script errors');
                 assert(text.includes('4.50 out of 6.50'), text);
                 assert(text.includes('69%') && text.includes('Passed'), 'the pass rule describes 69%: ' + text);
                 assert.strictEqual(exported.finals.length, before, 'nothing was posted');
+                assert.deepStrictEqual(lit, [], 'after the result no control acts on the attempt');
                 return text.replace(/\n+/g, ' | ');
             });
         }

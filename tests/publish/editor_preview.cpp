@@ -8,11 +8,11 @@
 // With --author in place of the folder, the content is made instead through a real content page on
 // the personal database of the temporary home, by the editor's own commands (a new exam, a screen from
 // the blank template, a true/false button, a menu, a field and a text drag onto a shape, with their
-// marks; a category and two pass rules through the settings tab's tables), saved, and published from
-// a second view opened after the first was closed: the saved content and its screens must come back.
-// Says "DRAG <published key> <target x> <target y>", then "AUTHORED <screens> <objects of the new
-// screen> <the drag's mark> <categories> <first category's name> <its screens> <the rules' levels>",
-// then exports the content and says "EXPORTED <folder>" before the preview run starts.
+// marks; a category and two pass rules through the settings tab's tables; the Mark button option),
+// saved, and published from a second view opened after the first was closed: the saved content and its
+// screens must come back. Says "DRAG <published key> <target x> <target y>", then "AUTHORED <screens>
+// <objects of the new screen> <the drag's mark> <categories> <first category's name> <its screens> <the
+// rules' levels>", then exports the content and says "EXPORTED <folder>" before the preview run starts.
 //
 // With --try-again after the folder, the fixture's content has no categories, offers a try again below
 // 50 % and lets the candidate keep the first result instead.
@@ -38,6 +38,7 @@
 #include "zv_table.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -204,6 +205,11 @@ QString author_content(local_view& opened)
     drag->entry_changed(shape->m_id, 1.0);
     if (!author_category_and_rules(page, next->child(1)))
         return failed("the category or the pass rules were not set through their tables");
+    // The candidate may mark a screen: ticked as the author ticks it on the options tab.
+    auto* mark_option = qobject_cast<QCheckBox*>(editor->m_control_mark_button.control());
+    if (!mark_option)
+        return failed("no Mark button option");
+    mark_option->setChecked(true);
     const zv_string placed(shape->m_working_data.get_string(QStringLiteral("position")));
     say(QStringLiteral("DRAG %1 %2 %3")
             .arg(zv_object::published_key(drag->m_id))

@@ -83,7 +83,17 @@ const authored_attempts = [
         description: 'Pass' },
 ];
 
-async function sit_authored(browser, url, attempt, drag, exported = false) {
+// What Mark shows on the screen page: the score badges with their texts, and the ticks and crosses.
+function shown_marks() {
+    const shown = (node) => getComputedStyle(node).visibility === 'visible';
+    return {
+        badges: Array.from(document.querySelectorAll('.zv_score, .zv_percent')).filter(shown)
+            .map((badge) => badge.id + ' ' + badge.textContent.trim()),
+        ticks: Array.from(document.querySelectorAll('[id$="_tick"], [id$="_cross"]')).filter(shown).map((node) => node.id),
+    };
+}
+
+async function sit_authored(browser, url, attempt, drag, exported = false, mark = false) {
     const { context, page, problems } = await watched_page(browser);
     await page.goto(url);
     let screen = await wait_for_page(page, '/q0.html');
@@ -97,6 +107,18 @@ async function sit_authored(browser, url, attempt, drag, exported = false) {
     if (attempt.drag) {
         await drag_to(page, screen, drag.id, drag.x, drag.y);
     }
+    let marks = null;
+    if (mark) {
+        await control.locator('#zv_mark').click();
+        // Read once something shows, or after 10 s with nothing shown.
+        for (let waited = 0; ; waited += 50) {
+            marks = await screen.evaluate(shown_marks);
+            if (marks.badges.length || marks.ticks.length || waited >= 10000) {
+                break;
+            }
+            await new Promise((resolve) => setTimeout(resolve, 50));
+        }
+    }
     // A new exam has no finish button: going on from the last screen asks to finish.
     await control.locator('#zv_forward').click();
     await control.locator('#zv_finish_yes').click();
@@ -105,12 +127,12 @@ async function sit_authored(browser, url, attempt, drag, exported = false) {
         await screen.locator('.zv_local_result').waitFor();
         const text = await screen.locator('.zv_local_result').innerText();
         await context.close();
-        return { text, problems };
+        return { text, problems, marks };
     }
     const result = await read_result(page);
     result.sections = await result_sections(page);
     await context.close();
-    return { result, problems };
+    return { result, problems, marks };
 }
 
 // Each screen's part of the results text: its heading and its answer lines.
@@ -206,6 +228,33 @@ async function authored(browser) {
                 return text.replace(/\n/g, ' ');
             });
         }
+        // The author ticked the Mark button: the exported pages mark a screen as the preview does, in
+        // both browsers, served and from the disk.
+        failures += await check('Mark on the exported pages shows what the preview\'s shows', async () => {
+            const attempt = authored_attempts[2];
+            const preview = await sit_authored(browser, server.url, attempt, server.drag, false, true);
+            assert.deepStrictEqual(preview.problems, [], 'no script errors in the preview');
+            assert(preview.marks.badges.length && preview.marks.ticks.length, 'the preview marks: ' +
+                JSON.stringify(preview.marks));
+            const said = [];
+            for (const name of ['chromium', 'firefox']) {
+                const other = name === 'chromium' ? browser : await launch(name);
+                try {
+                    for (const [how, url] of [['served', files.url], ['from the disk', opened]]) {
+                        const { marks, problems } = await sit_authored(other, url, attempt, server.drag, true, true);
+                        assert.deepStrictEqual(problems, [], name + ', ' + how + ': no script errors');
+                        assert.deepStrictEqual(marks, preview.marks, name + ', ' + how + ': the preview\'s marks');
+                        said.push(name + ' ' + how + ': ' + marks.badges.length + ' badges, ' + marks.ticks.length + ' marks');
+                    }
+                } finally {
+                    if (other !== browser) {
+                        await other.close();
+                    }
+                }
+            }
+            return 'preview: ' + preview.marks.badges.join(', ') + ' and ' + preview.marks.ticks.join(', ') +
+                '; ' + said.join('; ');
+        });
         files.close();
         failures += await check('no page of the made content asked for a file that was not built', async () => {
             assert.deepStrictEqual(server.missing, []);
@@ -347,7 +396,7 @@ async function try_again(browser) {
 
 async function main() {
     // Skips (or fails) before the editor is started when playwright-core is missing.
-    require_browsers(['chromium']);
+    require_browsers(['chromium', 'firefox']);
     const server = await start_editor();
     let failures = 0;
     let browser;

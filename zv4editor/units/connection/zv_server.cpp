@@ -24,6 +24,9 @@ namespace {
 // connections stay than a browser keeps open.
 constexpr int trim_after_peak = 64;
 constexpr int burst_over_at = 8;
+// The trim waits for this long a quiet: the refused sockets of a burst and the last handlers go in
+// later turns of the event loop than the connection that ended the burst.
+constexpr int trim_quiet_ms = 250;
 } // namespace
 
 zv_server::zv_server(QObject* parent)
@@ -31,6 +34,19 @@ zv_server::zv_server(QObject* parent)
       m_buffer_cap(connection_handler::default_buffer_cap)
 {
     connect(this, &QTcpServer::newConnection, this, &zv_server::new_connection);
+    m_trim.setSingleShot(true);
+    m_trim.setInterval(trim_quiet_ms);
+    connect(&m_trim, &QTimer::timeout, this, []() {
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+    });
+}
+
+void zv_server::put_off_trim()
+{
+    if (m_trim.isActive())
+        m_trim.start();
 }
 
 bool zv_server::listen_loopback(quint16 port)
@@ -80,12 +96,14 @@ void zv_server::new_connection()
 
 void zv_server::take_connection(QTcpSocket* socket)
 {
+    put_off_trim();
     if (m_connection_cap > 0 && m_live >= m_connection_cap) {
         // Past the bound a peer learns at once that it must come back later.
         if (!m_refusal.isEmpty()) {
             socket->write(m_refusal);
             socket->flush();
         }
+        connect(socket, &QObject::destroyed, this, &zv_server::put_off_trim);
         socket->disconnectFromHost();
         if (socket->state() == QAbstractSocket::UnconnectedState)
             socket->deleteLater();
@@ -113,16 +131,13 @@ void zv_server::take_connection(QTcpSocket* socket)
 
 void zv_server::connection_gone()
 {
+    put_off_trim();
     if (--m_live > burst_over_at || m_peak < trim_after_peak)
         return;
     m_peak = m_live;
     // The heap keeps what a burst of connections took; once the burst and its sockets are gone, the
     // free pages go back to the system.
-    QTimer::singleShot(0, this, []() {
-#if defined(__GLIBC__)
-        malloc_trim(0);
-#endif
-    });
+    m_trim.start();
 }
 
 QString zv_server::issue_token()

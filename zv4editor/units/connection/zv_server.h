@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTcpServer>
+#include <QTimer>
 
 class connection_handler;
 class QTcpSocket;
@@ -47,12 +48,16 @@ protected slots:
 private:
     void take_connection(QTcpSocket* socket);
     void connection_gone();
+    // A trim that waits restarts its wait: connections still come or go.
+    void put_off_trim();
 
     QString m_token;
     int m_live = 0;
     int m_peak = 0;
     QPointer<connection_handler> m_token_holder;
     bool m_token_bound = false;
+    // Hands the heap's free pages back once a burst is over and quiet.
+    QTimer m_trim;
 };
 
 #endif // ZV_SERVER_H
