@@ -4,10 +4,12 @@
 // row, storing a new record, replacing one and deleting one, at 1,000, 10,000 and 100,000 records (the
 // openings without a rebuild and the reads at 1,000,000 too), each with its fitted growth. Both sides keep
 // the same durability: no sync per change, a sync when the journal (or write-ahead log) is applied, and the
-// last iteration of a writing benchmark applies it, so its cost is counted. A replacement always changes the
-// record (SQLite writes nothing for an identical one). One user edit with its checkpoint
-// (edit_and_checkpoint) applies the journal after every change on both sides, and counts the bytes each
-// writes per edit. ZV_BENCH_SMOKE=1 runs 1,000 only.
+// last iteration of a writing benchmark applies it, so its cost is counted. While its journal is small,
+// the table's checkpoint syncs the journal and leaves the changes there, where SQLite's (TRUNCATE) writes
+// its pages into the database: the table's close, which then writes them into the blocks, is counted
+// apart (close_ms). A replacement always changes the record (SQLite writes nothing for an identical one). One
+// user edit with its checkpoint (edit_and_checkpoint) applies the journal after every change on both sides,
+// and counts the bytes each writes per edit. ZV_BENCH_SMOKE=1 runs 1,000 only.
 #include "zv_bench_ratios.h"
 #include "zv_encrypt.h"
 #include "zv_string.h"
@@ -210,6 +212,16 @@ bool last_iteration(const benchmark::State& state, benchmark::IterationCount& do
     return ++done >= state.max_iterations;
 }
 
+// The close after a batch, untimed: what the checkpoints left in the journal is written into the blocks
+// here, once for all the batch's changes.
+void count_close(benchmark::State& state, std::unique_ptr<zv_table>& table)
+{
+    QElapsedTimer clock;
+    clock.start();
+    table.reset();
+    state.counters["close_ms"] = double(clock.nsecsElapsed()) / 1e6;
+}
+
 void table_get_by_row(benchmark::State& state)
 {
     s_fixture& f = fixture(state.range(0));
@@ -252,6 +264,7 @@ void table_replace(benchmark::State& state)
             state.counters["flush_ms"] = double(clock.nsecsElapsed()) / 1e6;
         }
     }
+    count_close(state, table);
     state.SetComplexityN(state.range(0));
 }
 
@@ -284,9 +297,13 @@ void table_delete(benchmark::State& state)
         table->amend_record(record_of(f.zvids[n], int(n)));
         state.ResumeTiming();
         if (last_iteration(state, done)) {
+            QElapsedTimer clock;
+            clock.start();
             table->flush();
+            state.counters["flush_ms"] = double(clock.nsecsElapsed()) / 1e6;
         }
     }
+    count_close(state, table);
     state.SetComplexityN(state.range(0));
 }
 

@@ -227,6 +227,9 @@ private slots:
     void initTestCase() { enter_build_installation(); }
     void init()
     {
+        // Each checkpoint writes the blocks, as these tests look at them; changes kept in the journal
+        // have their own test.
+        zv_table::set_changes_kept_limit(-1);
         m_dir = std::make_unique<QTemporaryDir>();
         m_folder = m_dir->path() + QStringLiteral("/db/users");
     }
@@ -613,6 +616,62 @@ private slots:
         QCOMPARE(table->find_row_number(QStringLiteral("new")), qint64(7));
         QVERIFY(table->get_record(QStringLiteral("r7")).isEmpty());
         QCOMPARE(table->get_record(QStringLiteral("r29")), record("r29", "n29"));
+    }
+
+    // While the journal is small, a checkpoint syncs it and writes no block or index file: the changes
+    // are read from the journal and reopen after a kill. Past its limit a checkpoint writes the blocks
+    // that changed and the index files, and the close leaves no journal.
+    void keeps_changes_in_the_journal_while_it_is_small()
+    {
+        zv_table::set_changes_kept_limit(0);
+        make_table(30, 3);
+        const QMap<QString, QByteArray> before = folder_files(m_folder);
+        auto table = open(3);
+        QVERIFY(!table->amend_record(record("r4", "changed")).isEmpty());
+        QVERIFY(table->delete_record(QStringLiteral("r7")));
+        QCOMPARE(table->amend_record(record("new", "1")), QStringLiteral("new"));
+        QVERIFY(!table->amend_record(record("r29", "changed")).isEmpty());
+        g_written.clear();
+        zv_table_files::set_file_observer(record_written);
+        QVERIFY(table->flush());
+        zv_table_files::set_file_observer(nullptr);
+        QCOMPARE(g_written, QStringList({QStringLiteral("usersdbjournal")}));
+        QMap<QString, QByteArray> now = folder_files(m_folder);
+        QVERIFY(now.remove(QStringLiteral("usersdbjournal")) == 1);
+        QCOMPARE(now, before);
+        const auto holds_the_changes = [](zv_table& opened) {
+            QCOMPARE(opened.get_record(QStringLiteral("r4")), record("r4", "changed"));
+            QVERIFY(opened.get_record(QStringLiteral("r7")).isEmpty());
+            QCOMPARE(opened.get_record(QStringLiteral("new")), record("new", "1"));
+            QCOMPARE(opened.find_row_number(QStringLiteral("new")), qint64(7));
+            QCOMPARE(opened.get_record(QStringLiteral("r29")), record("r29", "changed"));
+            QCOMPARE(opened.get_record(QStringLiteral("r28")), record("r28", "n28"));
+        };
+        holds_the_changes(*table);
+        const QString crashed = m_dir->path() + QStringLiteral("/crashed/users");
+        copy_folder(m_folder, crashed);
+        {
+            zv_table reopened(nullptr, crashed, 3, QStringLiteral("u"), enc_plain, false);
+            holds_the_changes(reopened);
+            QVERIFY(reopened.set_aside_files().isEmpty());
+        }
+
+        // A journal past the limit: the blocks that changed and the index files are written.
+        zv_table::set_changes_kept_limit(1);
+        QVERIFY(!table->amend_record(record("r10", "changed")).isEmpty());
+        QVERIFY(table->flush());
+        zv_table::set_changes_kept_limit(-1);
+        QCOMPARE(block_lines(1).at(1), record("r4", "changed"));
+        QCOMPARE(block_lines(2).at(1), record("new", "1"));
+        QCOMPARE(block_lines(3).at(1), record("r10", "changed"));
+        QCOMPARE(block_lines(9).at(2), record("r29", "changed"));
+        QCOMPARE(read_index(file(QStringLiteral("dbhash"))).value(QStringLiteral("new")), qint64(7));
+        QCOMPARE(read_all(file(QStringLiteral("dbunused"))), free_file({}));
+        table.reset();
+        QVERIFY(!QFileInfo::exists(file(QStringLiteral("dbjournal"))));
+        table = open(3);
+        holds_the_changes(*table);
+        QCOMPARE(table->get_record(QStringLiteral("r10")), record("r10", "changed"));
     }
 
     // Checkpoints of records replaced in their rows keep the journal, which holds what each block put in

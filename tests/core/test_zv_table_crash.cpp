@@ -220,6 +220,8 @@ private slots:
     // never with a change half applied.
     void opens_at_an_earlier_change_when_unsynced_writes_are_lost()
     {
+        // The flush below writes the blocks, so that a journal cut anywhere still opens from them.
+        zv_table::set_changes_kept_limit(-1);
         QTemporaryDir dir;
         const QString folder = dir.path() + QStringLiteral("/live/users");
         const qint64 base = 120;

@@ -26,6 +26,10 @@ const qint64 k_rows_per_block = 3;
 // its limit twice, to 73, and the table is closed.
 const char* const k_script = "40,52,66,74";
 const char* const k_journal_limit = "6000";
+// The sweeps' writer writes the blocks at every checkpoint, except in the sweeps of changes kept in the
+// journal, where it keeps them up to this size: a few checkpoints keep them, and the next writes them.
+const char* const k_no_changes_kept = "-1";
+const char* const k_changes_kept_limit = "4000";
 const char* const k_table = "users";
 
 bool is_temporary(const QByteArray& name)
@@ -99,7 +103,8 @@ QString writer_program()
 
 // The scripted writer's arguments after its folder: the whole sweep's script, or from change first on
 // a few changes, a flush and the close.
-QStringList script(qint64 first = 0, qint64 rows_per_block = k_rows_per_block)
+QStringList script(qint64 first = 0, qint64 rows_per_block = k_rows_per_block,
+                   const char* kept_limit = k_no_changes_kept)
 {
     const QString end = QString::number(first + 2);
     return {QString::number(first),
@@ -107,7 +112,9 @@ QStringList script(qint64 first = 0, qint64 rows_per_block = k_rows_per_block)
             QStringLiteral("--script"),
             first == 0 ? QLatin1String(k_script) : QStringList{end, end, end, end}.join(QLatin1Char(',')),
             QStringLiteral("--journal-limit"),
-            QLatin1String(k_journal_limit)};
+            QLatin1String(k_journal_limit),
+            QStringLiteral("--kept-limit"),
+            QLatin1String(kept_limit)};
 }
 
 // Starts the scripted writer on folder, killed after kill_after file operations when that is not 0.
@@ -410,6 +417,28 @@ private slots:
         for (qint64 n = 0; n <= 74; ++n) {
             m_expected.push_back(zv_table_workload::expected(n));
         }
+        // With changes kept in the journal: checkpoints that only sync the journal, with changes after
+        // them, and later ones that write the blocks.
+        QVERIFY2(run_writer(m_dir.path() + QStringLiteral("/kept/") + QLatin1String(k_table),
+                            m_dir.path() + QStringLiteral("/kept.log"), 0, error, m_kept_script),
+                 qPrintable(error));
+        m_kept = read_log(m_dir.path() + QStringLiteral("/kept.log"));
+        QVERIFY(m_kept.finished && m_kept.acknowledged.back() == 74);
+        int journal_only = 0;
+        int blocks_written = 0;
+        bool block_since_sync = true;
+        for (const s_operation& operation : m_kept.operations) {
+            if (operation.kind == "rename" && operation.name.endsWith(".zvdb.zvtmp")) {
+                block_since_sync = true;
+                ++blocks_written;
+            } else if (operation.kind == "sync" && operation.name.endsWith("dbjournal")) {
+                journal_only += block_since_sync ? 0 : 1;
+                block_since_sync = false;
+            }
+        }
+        QVERIFY2(
+            journal_only >= 5 && blocks_written > 0,
+            qPrintable(QString::number(journal_only) + QLatin1Char(' ') + QString::number(blocks_written)));
     }
 
     // Folders that writers killed in the middle of a checkpoint have left (tests/core/table_cases/<case>/:
@@ -445,40 +474,17 @@ private slots:
     // Killed right after each of its file operations in turn (through opening, the first checkpoint, a
     // later one, checkpoints of a journal past its limit and the close), the writer leaves a folder that
     // opens with every change it had acknowledged, the one whose entry was written, and no other.
-    void opens_after_a_kill_at_every_file_operation()
+    void opens_after_a_kill_at_every_file_operation() { kill_sweep(m_whole, script()); }
+
+    // The same with checkpoints that keep the changes in the journal and leave the blocks as they are.
+    void opens_after_a_kill_at_every_file_operation_with_changes_kept() { kill_sweep(m_kept, m_kept_script); }
+
+    void opens_consistent_after_a_power_loss_at_every_file_operation_with_changes_kept()
     {
-        const int count = m_whole.operations.size();
-        QElapsedTimer clock;
-        clock.start();
-        const auto base = [this](int kill) {
-            return m_dir.path() + QStringLiteral("/kill") + QString::number(kill);
-        };
-        const auto folder = [&base](int kill) {
-            return base(kill) + QLatin1Char('/') + QLatin1String(k_table);
-        };
-        const auto log = [&base](int kill) { return base(kill) + QStringLiteral(".log"); };
-        // The next writer runs while the folder of the last one is opened.
-        std::unique_ptr<zv_child_process> writer = start_writer(folder(1), log(1), 1);
-        for (int kill = 1; kill <= count; ++kill) {
-            QString error;
-            QVERIFY2(finish_writer(*writer, kill, error), qPrintable(error));
-            if (kill < count) {
-                writer = start_writer(folder(kill + 1), log(kill + 1), kill + 1);
-            }
-            const s_run run = read_log(log(kill));
-            QCOMPARE(run.operations.size(), kill);
-            const s_operation& last = run.operations.last();
-            const QString where = QStringLiteral("killed after operation ") + QString::number(kill) +
-                                  QLatin1Char(' ') + QString::fromLatin1(last.kind + ' ' + last.name);
-            const s_opened opened = open_and_use(folder(kill));
-            QVERIFY2(opened.fault.isEmpty(), qPrintable(where + QStringLiteral(": ") + opened.fault));
-            const QMap<QString, QString>& expected = m_expected[size_t(run.kept_after(kill))];
-            QVERIFY2(opened.records == expected,
-                     qPrintable(where + QStringLiteral(": ") +
-                                zv_table_workload::describe(opened.records, expected)));
-            QDir(base(kill)).removeRecursively();
-        }
-        qInfo("%d kill points in %lld ms", count, static_cast<long long>(clock.elapsed()));
+        s_sweep sweep;
+        const QString fault = power_losses(m_kept, zv_disk(), k_rows_per_block, 0, sweep);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        qInfo("%d cut points, %d disk states", m_kept.operations.size() + 1, sweep.states);
     }
 
     // A power loss right after each file operation: every disk state that the writes and renames not yet
@@ -530,6 +536,43 @@ private slots:
     }
 
 private:
+    // Kills the writer of workload right after each of the operations of its whole run in turn.
+    void kill_sweep(const s_run& whole, const QStringList& workload)
+    {
+        const int count = whole.operations.size();
+        QElapsedTimer clock;
+        clock.start();
+        const auto base = [this](int kill) {
+            return m_dir.path() + QStringLiteral("/kill") + QString::number(kill);
+        };
+        const auto folder = [&base](int kill) {
+            return base(kill) + QLatin1Char('/') + QLatin1String(k_table);
+        };
+        const auto log = [&base](int kill) { return base(kill) + QStringLiteral(".log"); };
+        // The next writer runs while the folder of the last one is opened.
+        std::unique_ptr<zv_child_process> writer = start_writer(folder(1), log(1), 1, workload);
+        for (int kill = 1; kill <= count; ++kill) {
+            QString error;
+            QVERIFY2(finish_writer(*writer, kill, error), qPrintable(error));
+            if (kill < count) {
+                writer = start_writer(folder(kill + 1), log(kill + 1), kill + 1, workload);
+            }
+            const s_run run = read_log(log(kill));
+            QCOMPARE(run.operations.size(), kill);
+            const s_operation& last = run.operations.last();
+            const QString where = QStringLiteral("killed after operation ") + QString::number(kill) +
+                                  QLatin1Char(' ') + QString::fromLatin1(last.kind + ' ' + last.name);
+            const s_opened opened = open_and_use(folder(kill));
+            QVERIFY2(opened.fault.isEmpty(), qPrintable(where + QStringLiteral(": ") + opened.fault));
+            const QMap<QString, QString>& expected = m_expected[size_t(run.kept_after(kill))];
+            QVERIFY2(opened.records == expected,
+                     qPrintable(where + QStringLiteral(": ") +
+                                zv_table_workload::describe(opened.records, expected)));
+            QDir(base(kill)).removeRecursively();
+        }
+        qInfo("%d kill points in %lld ms", count, static_cast<long long>(clock.elapsed()));
+    }
+
     struct s_sweep
     {
         // What each distinct state opened as: the numbers of changes it equals, and a fault or how it
@@ -603,6 +646,8 @@ private:
                             ? QStringLiteral("/dev/shm/zv_table_crash_points-XXXXXX")
                             : QDir::tempPath() + QStringLiteral("/zv_table_crash_points-XXXXXX")};
     s_run m_whole;
+    const QStringList m_kept_script = script(0, k_rows_per_block, k_changes_kept_limit);
+    s_run m_kept;
     std::vector<QMap<QString, QString>> m_expected;
 };
 

@@ -4,7 +4,8 @@
 // With --script a,b,c,d it makes changes first to a - 1 and flushes, then to b - 1 flushing after each, then
 // to c - 1 with the journal limit of --journal-limit, then to d - 1, and closes the table. --log names a file
 // that receives every file operation of the table, each change begun and acknowledged, and each completed
-// flush; --kill-after n kills the writer right after the table's n-th file operation.
+// flush; --kill-after n kills the writer right after the table's n-th file operation; --kept-limit sets the
+// journal size up to which a checkpoint keeps the changes in the journal (a negative size never).
 #include "zv_table_files.h"
 #include "zv_table_workload.h"
 
@@ -85,6 +86,8 @@ int main(int argc, char** argv)
             g_kill_after = value.toLongLong();
         } else if (option == QLatin1String("--journal-limit")) {
             journal_limit = value.toLongLong();
+        } else if (option == QLatin1String("--kept-limit")) {
+            zv_table::set_changes_kept_limit(value.toLongLong());
         } else {
             ++i;
             continue;
@@ -94,7 +97,7 @@ int main(int argc, char** argv)
     if (arguments.size() < 3 || (!script.isEmpty() && script.size() != 4)) {
         std::fprintf(stderr,
                      "usage: zv_table_writer <folder> <first change> <rows per block> [--script a,b,c,d] "
-                     "[--journal-limit bytes] [--log file] [--kill-after n]\n");
+                     "[--journal-limit bytes] [--kept-limit bytes] [--log file] [--kill-after n]\n");
         return 2;
     }
     QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR "/bin"));

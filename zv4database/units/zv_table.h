@@ -3,13 +3,16 @@
 //
 // A table folder belongs to one table object of one process at a time. Changes go first to a journal
 // beside the blocks ("dbjournal", ours, appended with one write per change): a change is kept through a
-// crash or a kill of the program as soon as the call that made it returns. The block, index and free-row
-// files are brought up to date from the journal (a checkpoint) when the event loop is idle, when the
-// journal grows large, by flush() and when the table is released; after a checkpoint they are exactly the
-// files that every other reader expects. A checkpoint syncs what it wrote before the journal goes, so
-// after a power loss the table opens as it was at a moment no earlier than the last checkpoint. After
-// checkpoints of records replaced in their rows the journal stays (emptied now and then) until the folder
-// has been synced for the blocks put in place; closing the table removes it.
+// crash or a kill of the program as soon as the call that made it returns. A checkpoint, when the event
+// loop is idle, when the journal grows large, by flush() and when the table is released, makes every
+// change so far last through a power loss. While the journal is small (16 MB) it syncs the journal only,
+// and the changes are read from there; past that, and when the table is released, the block, index and
+// free-row files are brought up to date from the journal, each changed block written once for all the
+// changes it gathered, and are then exactly the files that every other reader expects. A checkpoint syncs
+// what it wrote before the journal goes, so after a power loss the table opens as it was at a moment no
+// earlier than the last checkpoint. After checkpoints of records replaced in their rows the journal stays
+// (emptied now and then) until the folder has been synced for the blocks put in place; closing the table
+// removes it.
 // The checkpoint of the idle table, of a large journal and of close_later() waits for the disk on helper
 // threads: the event loop goes on, and changes made meanwhile stay in the journal for the next one.
 // flush(), the destructor and a folder given up to another table object finish theirs before returning.
@@ -70,8 +73,9 @@ public:
     QString encrypt(QString record);
     QString decrypt(QString line);
 
-    // Brings the block, index and free-row files up to date with every change made so far; false when a
-    // file could not be written (the changes stay safe in the journal).
+    // A checkpoint run to its end: every change made so far lasts through a power loss, in the journal
+    // while it is small, else in the block, index and free-row files brought up to date; false when a
+    // file could not be written or synced (the changes stay safe in the journal).
     bool flush();
 
     // For a whole-table download into folder: the table object of this process that has the folder open
@@ -84,6 +88,10 @@ public:
     // The size past which the journal is applied at once, not when the event loop is free (256 MB);
     // 0 restores it. For tests.
     static void set_journal_limit(qint64 bytes);
+    // The journal size up to which a checkpoint of records replaced in their rows syncs the journal only
+    // and leaves the blocks as they are (16 MB, at most half the journal limit); 0 restores it, a
+    // negative size writes the blocks at every checkpoint. For tests.
+    static void set_changes_kept_limit(qint64 bytes);
     // How long a reader waits for another program's checkpoint to end (10 s); 0 restores it. For tests.
     static void set_state_wait(int milliseconds);
 

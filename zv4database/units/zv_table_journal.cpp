@@ -49,6 +49,15 @@ qint64 kept_journal_limit()
 {
     return qMin<qint64>(1024 * 1024, g_journal_limit / 2);
 }
+// Up to this size a checkpoint syncs the journal and leaves the block and index files as they are: the
+// changes are read from the journal until it grows past it or the table closes, and a block is written
+// again once for all the changes it gathered meanwhile.
+const qint64 k_changes_kept_limit = 16LL * 1024 * 1024;
+qint64 g_changes_kept_limit = k_changes_kept_limit;
+qint64 changes_kept_limit()
+{
+    return qMin(g_changes_kept_limit, g_journal_limit / 2);
+}
 
 enum e_entry_kind
 {
@@ -489,7 +498,10 @@ void zv_table::replay_journal()
         return;
     }
     if (applied || (apply && rebuilt)) {
-        // Brought into the files at once, so that they are as every other reader expects.
+        // A rebuilt index is no longer the journal's base on disk: the journal goes at this checkpoint.
+        m_journal_outdated = m_journal_outdated || rebuilt;
+        // A checkpoint at once: the journal synced, or brought into the files when it is large or the
+        // index was rebuilt.
         if (!checkpoint(false) && m_journal_fd < 0) {
             discard_journal();
         }
@@ -529,6 +541,11 @@ void zv_table::set_journal_limit(qint64 bytes)
     g_journal_limit = bytes > 0 ? bytes : k_journal_limit;
 }
 
+void zv_table::set_changes_kept_limit(qint64 bytes)
+{
+    g_changes_kept_limit = bytes == 0 ? k_changes_kept_limit : bytes;
+}
+
 void zv_table::discard_journal()
 {
     if (m_journal_fd >= 0) {
@@ -560,6 +577,8 @@ struct zv_table::s_checkpoint
     std::unordered_map<qint64, std::vector<qint32>> line_lengths;
     QHash<qint64, s_journal_line> placed_lines;
     bool journal_too = false;
+    // Only the journal is synced: its changes stay there, and the blocks as they are.
+    bool changes_kept = false;
     bool journal_name = false;
     bool parents = false;
     bool write_index = false;
@@ -653,8 +672,27 @@ bool zv_table::start_checkpoint(bool final, bool here)
     // change may come in between.
     run->here = here || m_index_incomplete || !QCoreApplication::instance();
 
+    // A journal still small, whose header names the index files on disk: synced, it brings every change
+    // back onto those files and blocks after a power loss, so they stay as they are until a later
+    // checkpoint writes each block once for all the changes it gathered.
+    run->changes_kept = !final && m_journal_fd >= 0 && !m_journal_lines.isEmpty() && !m_index_incomplete &&
+                        !m_journal_outdated && m_journal_size <= changes_kept_limit();
+    // The index files are written when a record came, went or moved.
+    run->write_index = !m_index_written && !m_index_incomplete && !run->changes_kept;
+    if (run->write_index) {
+        run->index = index_bytes();
+        run->free_rows = free_rows_bytes();
+        run->mark = index_files_fingerprint(true, run->index, true, run->free_rows);
+        if (run->mark == files_fingerprint()) {
+            // The files on disk say this already.
+            run->write_index = false;
+            m_index_written = true;
+        }
+    }
+
     QMap<qint64, bool> blocks;
-    for (auto it = m_journal_lines.constBegin(); it != m_journal_lines.constEnd(); ++it) {
+    for (auto it = m_journal_lines.constBegin(); !run->changes_kept && it != m_journal_lines.constEnd();
+         ++it) {
         blocks.insert(it.key() / m_rows_per_block, true);
     }
     // Every changed block is written beside its file and synced first; once all of them are on the
@@ -708,20 +746,12 @@ bool zv_table::start_checkpoint(bool final, bool here)
         refused = refused || !writer->add(block_path(block), content);
     }
 
-    // The index files are written when a record came, went or moved. The mark that names them goes into
-    // the journal before anything else: every change before it is in the blocks by the time the index
-    // files it names are in place, and every change after it is applied to them when the table opens.
-    run->write_index = !m_index_written && !m_index_incomplete;
+    // The mark that names the index files goes into the journal before anything else: every change
+    // before it is in the blocks by the time the index files it names are in place, and every change
+    // after it is applied to them when the table opens.
     bool marked = false;
     if (run->write_index) {
-        run->index = index_bytes();
-        run->free_rows = free_rows_bytes();
-        run->mark = index_files_fingerprint(true, run->index, true, run->free_rows);
-        if (run->mark == files_fingerprint()) {
-            // The files on disk say this already.
-            run->write_index = false;
-            m_index_written = true;
-        } else if (m_journal_fd >= 0 || open_journal_for_append()) {
+        if (m_journal_fd >= 0 || open_journal_for_append()) {
             // A change made while the index files are written follows the mark.
             QByteArray entry;
             entry.append(char(entry_checkpoint));
@@ -742,7 +772,7 @@ bool zv_table::start_checkpoint(bool final, bool here)
     // that the journal can bring back to the index files or carry forward from them. It is synced while
     // the blocks are made and written, and a journal made since the folder was last synced might
     // otherwise be lost with its name.
-    run->journal_too = (!blocks.isEmpty() || marked) && m_journal_fd >= 0;
+    run->journal_too = (!blocks.isEmpty() || marked || run->changes_kept) && m_journal_fd >= 0;
     run->journal_name = run->journal_too && !m_journal_name_synced;
     if (run->journal_too) {
         // After the mark: the sync covers it.
@@ -872,7 +902,7 @@ void zv_table::checkpoint_step(s_checkpoint& run)
         end_checkpoint(false);
         return;
     }
-    if (!run.state_locked) {
+    if (!run.state_locked && !run.changes_kept) {
         // From the first block put in place to the journal's end, a reader waits.
         run.state_locked = true;
         lock_state();
@@ -883,6 +913,10 @@ void zv_table::checkpoint_step(s_checkpoint& run)
         }
         if (run.parents) {
             m_unsynced_parents.clear();
+        }
+        if (run.changes_kept) {
+            end_checkpoint(true);
+            return;
         }
         for (auto it = run.contents.constBegin(); it != run.contents.constEnd(); ++it) {
             const qint64 block = it.key();
