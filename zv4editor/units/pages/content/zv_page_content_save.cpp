@@ -626,10 +626,9 @@ void zv_page_content::borrow_anew()
     // so an un-lent or re-lent record keeps nothing of its former lender: the first pass over the list
     // does that and notes the lenders, the second borrows.
     const int count = m_content_records.size();
-    const QStringList keys = zv_content_records::borrow_keys();
     m_lenders.clear();
     m_borrowing = false;
-    const auto each = [this, count, keys](int row) {
+    const auto each = [this, count](int row) {
         const int index = row < count ? row : row - count;
         if (index >= m_content_records.size())
             return;
@@ -638,18 +637,17 @@ void zv_page_content::borrow_anew()
             return;
         }
         s_content_record_details& content = m_content_records[index];
-        bool borrows = false;
-        for (const QString& value : content.record.get_strings(keys))
-            borrows = borrows || value.size() >= 4;
-        const QString stored = borrows && m_content_records_table
+        zv_content_records::s_borrow_marks marks = zv_content_records::borrow_marks(content);
+        const QString stored = marks.names && m_content_records_table
                                    ? m_content_records_table->get_record(content.zvid)
                                    : QString();
         if (!stored.isEmpty()) {
             const int state = content.list_state;
             content = content_details_from_record(zv_string(stored));
             content.list_state = state;
+            marks = zv_content_records::borrow_marks(content);
         }
-        zv_content_records::note_lender(m_lenders, content, index);
+        zv_content_records::note_lender(m_lenders, content, index, marks);
     };
     // Rows left for the loop: the feed behind this batch, and a search, wait for the last one.
     const auto waits = [this](int, int) {
