@@ -40,6 +40,64 @@ int row_of(const QTableWidget* table, const QString& zvid, int row)
     return row;
 }
 
+// The first position of each zvid in the records: a few look-ups walk the list, more hash it once.
+class record_positions
+{
+public:
+    explicit record_positions(const QList<s_content_record_details>& records) : m_records(records) {}
+
+    int value(const QString& zvid)
+    {
+        if (!m_hashed && ++m_walks > k_walks)
+            hash_records();
+        if (m_hashed)
+            return m_positions.value(zvid, -1);
+        const auto added = m_added.constFind(zvid);
+        if (added != m_added.constEnd())
+            return added.value();
+        for (int i = 0; i < m_records.size(); ++i)
+            if (m_records.at(i).zvid == zvid)
+                return i;
+        return -1;
+    }
+    // A record appended at position under zvid.
+    void insert(const QString& zvid, int position)
+    {
+        if (m_hashed)
+            m_positions.insert(zvid, position);
+        else
+            m_added.insert(zvid, position);
+    }
+    // The records moved (one was removed): every position is found anew.
+    void reset()
+    {
+        m_hashed = false;
+        m_positions.clear();
+        m_added.clear();
+    }
+
+private:
+    static constexpr int k_walks = 8;
+
+    void hash_records()
+    {
+        m_hashed = true;
+        m_positions.reserve(m_records.size());
+        for (int i = 0; i < m_records.size(); ++i)
+            if (!m_positions.contains(m_records.at(i).zvid))
+                m_positions.insert(m_records.at(i).zvid, i);
+        for (auto it = m_added.constBegin(); it != m_added.constEnd(); ++it)
+            m_positions.insert(it.key(), it.value());
+        m_added.clear();
+    }
+
+    const QList<s_content_record_details>& m_records;
+    QHash<QString, int> m_positions;
+    QHash<QString, int> m_added;
+    bool m_hashed = false;
+    int m_walks = 0;
+};
+
 } // namespace
 
 void zv_page_content::add_change_to_queue(QString zvid, QString tag, QString value)
@@ -383,17 +441,31 @@ void zv_page_content::refresh_found_rows(const QSet<QString>* only)
     if (!m_found_table)
         return;
     QHash<QString, int> positions;
-    for (int i = 0; i < m_content_records.size(); ++i) {
-        const QString& zvid = m_content_records.at(i).zvid;
-        if ((!only || only->contains(zvid)) && !positions.contains(zvid))
-            positions.insert(zvid, i);
+    if (only && only->size() <= 8) {
+        // A few records are found by a walk each, not by hashing every record's zvid.
+        for (const QString& zvid : *only) {
+            const int index = content_index(zvid);
+            if (index >= 0)
+                positions.insert(zvid, index);
+        }
+    } else {
+        for (int i = 0; i < m_content_records.size(); ++i) {
+            const QString& zvid = m_content_records.at(i).zvid;
+            if ((!only || only->contains(zvid)) && !positions.contains(zvid))
+                positions.insert(zvid, i);
+        }
     }
     const bool was_updating = m_updating;
     m_updating = true;
     QList<QPair<int, QVector<QTableWidgetItem*>>> rows;
     for (int row = 0; row < m_found_table->rowCount() && !positions.isEmpty(); ++row) {
         QTableWidgetItem* id = m_found_table->item(row, 0);
-        const int index = id ? positions.value(id->text(), -1) : -1;
+        // A record has one row: once every record's row is found the rest are not read.
+        const auto found = id ? positions.find(id->text()) : positions.end();
+        if (found == positions.end())
+            continue;
+        const int index = found.value();
+        positions.erase(found);
         if (index < 0 || index >= m_content_records.size())
             continue;
         QVector<QTableWidgetItem*> cells;
@@ -452,10 +524,7 @@ void zv_page_content::take_in_feed(const QStringList& type_list, const QStringLi
     const QString shown_zvid = m_shown_record >= 0 && m_shown_record < m_content_records.size()
                                    ? m_content_records.at(m_shown_record).zvid
                                    : QString();
-    QHash<QString, int> positions;
-    for (int i = 0; i < m_content_records.size(); ++i)
-        if (!positions.contains(m_content_records.at(i).zvid))
-            positions.insert(m_content_records.at(i).zvid, i);
+    record_positions positions(m_content_records);
     const QStringList borrow = zv_content_records::borrow_keys() << QStringLiteral("lend_settings");
     QStringList lent;
     for (const QString& key : zv_content_records::borrow_keys())
@@ -513,7 +582,7 @@ void zv_page_content::take_in_feed(const QStringList& type_list, const QStringLi
             const QString tag = tags.get_from_list(position, QStringLiteral("tag"));
             if (tag.isEmpty())
                 break;
-            int index = positions.value(zvid, -1);
+            int index = positions.value(zvid);
             if (tag == QLatin1String("create")) {
                 const s_content_record_details content = content_details_from_record(data);
                 if (content.zvid.isEmpty() || (m_user_type <= user_learning_manager &&
@@ -541,10 +610,7 @@ void zv_page_content::take_in_feed(const QStringList& type_list, const QStringLi
                 }
                 if (index >= 0) {
                     m_content_records.removeAt(index);
-                    positions.clear();
-                    for (int p = 0; p < m_content_records.size(); ++p)
-                        if (!positions.contains(m_content_records.at(p).zvid))
-                            positions.insert(m_content_records.at(p).zvid, p);
+                    positions.reset();
                     m_found.removeAll(index);
                     for (int& found : m_found)
                         if (found > index)
@@ -594,7 +660,7 @@ void zv_page_content::take_in_feed(const QStringList& type_list, const QStringLi
         // Cells follow the records, and the row of a deleted record goes.
         for (int row = deleted ? m_found_table->rowCount() - 1 : -1; row >= 0; --row) {
             QTableWidgetItem* id = m_found_table->item(row, 0);
-            if (id && !id->text().isEmpty() && positions.value(id->text(), -1) < 0) {
+            if (id && !id->text().isEmpty() && positions.value(id->text()) < 0) {
                 remove_all_cell_widgets();
                 m_found_table->removeRow(row);
                 m_found_number_label->setText(m_spec.get_string(QStringLiteral("found_number_label")) +
