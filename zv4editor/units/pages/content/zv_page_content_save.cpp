@@ -458,14 +458,17 @@ void zv_page_content::refresh_found_rows(const QSet<QString>* only)
     const bool was_updating = m_updating;
     m_updating = true;
     QList<QPair<int, QVector<QTableWidgetItem*>>> rows;
+    // Ungrouped, a record has one row: once every changed record's row is found the rest are not read.
+    // Grouped by course, content of two courses has a row under each.
+    const bool one_row_each = !m_fill_grouped;
     for (int row = 0; row < m_found_table->rowCount() && !positions.isEmpty(); ++row) {
         QTableWidgetItem* id = m_found_table->item(row, 0);
-        // A record has one row: once every record's row is found the rest are not read.
         const auto found = id ? positions.find(id->text()) : positions.end();
         if (found == positions.end())
             continue;
         const int index = found.value();
-        positions.erase(found);
+        if (one_row_each)
+            positions.erase(found);
         if (index < 0 || index >= m_content_records.size())
             continue;
         QVector<QTableWidgetItem*> cells;
