@@ -68,6 +68,13 @@ public:
         else
             m_added.insert(zvid, position);
     }
+    // The record at position is about to take zvid: the positions stay as they were (the old zvid
+    // still finds it), as a hash made before would keep them.
+    void replacing(int position, const QString& zvid)
+    {
+        if (!m_hashed && m_records.at(position).zvid != zvid)
+            hash_records();
+    }
     // The records moved (one was removed): every position is found anew.
     void reset()
     {
@@ -592,6 +599,7 @@ void zv_page_content::take_in_feed(const QStringList& type_list, const QStringLi
                                                !visible_to(m_user_type, m_rights, content.account_id)))
                     continue;
                 if (index >= 0) {
+                    positions.replacing(index, content.zvid);
                     m_content_records[index] = content;
                 } else {
                     positions.insert(content.zvid, m_content_records.size());
