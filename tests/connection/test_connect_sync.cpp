@@ -344,10 +344,18 @@ void tst_connect_sync::stores_every_row_enciphered()
                 folder + "usersdbhash");
     const QString ciphered = "zv8e334bjn" + connection->m_encrypt.encrypt_string(user_row(1));
     const QString base64 = QString::fromLatin1(user_row(3).toUtf8().toBase64());
+    // Text beyond ASCII is enciphered as its UTF-8, plain or in base64.
+    const QString accented =
+        QString(user_row(2)).replace("</zvid>", QString::fromUtf8("</zvid><note>Zoë Ünal</note>"));
+    const QString accented_base64 =
+        QString::fromLatin1(QString(user_row(5))
+                                .replace("</zvid>", QString::fromUtf8("</zvid><note>Łódź</note>"))
+                                .toUtf8()
+                                .toBase64());
     QSignalSpy changes(connection.get(), &zv_connect::data_change_signal);
 
     QVERIFY(connection->process_download_package(
-        package(block_chunk("users", 3, {ciphered, user_row(2), base64, QString()}) +
+        package(block_chunk("users", 3, {ciphered, accented, base64, QString(), accented_base64}) +
                 block_chunk("users", 4, {user_row(4)}))));
     QVERIFY(!QFile::exists(folder + "usersdbhash"));
     QVERIFY(!connection->m_users);
@@ -357,9 +365,10 @@ void tst_connect_sync::stores_every_row_enciphered()
     zv_string block;
     QVERIFY(block.load_file(folder + "users3.zvdb"));
     const QStringList rows = block.m_text.split(zv_protocol::row_separator);
-    QCOMPARE(rows.size(), 4);
+    QCOMPARE(rows.size(), 5);
     QCOMPARE(rows.at(0), ciphered);
-    const QStringList plain = {user_row(1), user_row(2), user_row(3), QString()};
+    const QStringList plain = {user_row(1), accented, user_row(3), QString(),
+                               QString::fromUtf8(QByteArray::fromBase64(accented_base64.toLatin1()))};
     for (int i = 0; i < rows.size(); ++i) {
         QVERIFY(rows.at(i).startsWith("zv8e334bjn"));
         QCOMPARE(connection->m_encrypt.decrypt_to_string(rows.at(i).mid(10).toUtf8()), plain.at(i));

@@ -397,6 +397,21 @@ void test_page_content::groups_found_content_by_course()
     page.view_button_slot("2");
     QCOMPARE(page.m_shown_record, page.content_index("c-own"));
     QCOMPARE(page.m_course_order_position, 2);
+
+    // Content of two courses has a row under each; a rename from the feed shows in both.
+    page.update_data({"content_records"},
+                     {feed_entry("c-second", {"create"},
+                                 content("c-second", "Second course", 0, 1, account_item("ac-1"),
+                                         item("linked_content", item("c", "c-own"))))});
+    page.find_content_slot();
+    QList<int> own_rows;
+    for (int row = 0; row < page.m_found_table->rowCount(); ++row)
+        if (page.m_found_table->item(row, 0)->text() == "c-own")
+            own_rows << row;
+    QCOMPARE(own_rows.size(), 2);
+    page.update_data({"content_records"}, {feed_entry("c-own", {"name"}, item("name", "Own exam renamed"))});
+    for (int row : qAsConst(own_rows))
+        QCOMPARE(page.m_found_table->item(row, 2)->text(), QString("Own exam renamed"));
 }
 
 void test_page_content::refuses_activation_before_publishing_data()

@@ -1,9 +1,11 @@
 // A found table's sort by a header click, at once and in slices of two rows: the rows end in the order
 // of the table's own sortItems by each column in both directions (equal texts, case, natural order,
 // rows without a cell), their ticks, cell widgets and current cell with them, the header showing the
-// column and order; a change or a removal of rows meanwhile is sorted in.
+// column and order, and the view told of the sorted column once; a change or a removal of rows
+// meanwhile is sorted in.
 #include <QHeaderView>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 
@@ -115,8 +117,10 @@ private slots:
         fill(reference, true);
         reference.setCurrentCell(5, 2);
         const QStringList filled = rows_of(sorted.table);
+        QAbstractItemModel* model = sorted.table.model();
         for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
             const QStringList before = rows_of(sorted.table);
+            QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
             click_header(sorted.table, column);
             reference.sortItems(column, order);
             if (slice_rows == 2) {
@@ -130,6 +134,15 @@ private slots:
             QVERIFY(sorted.finish());
             QVERIFY(sorted.table.isEnabled());
             QCOMPARE(rows_of(sorted.table), rows_of(reference));
+            if (slice_rows == 2) {
+                // The cells of the column go out and back quietly; the view hears of the column once.
+                QCOMPARE(changed.size(), 1);
+                QCOMPARE(changed.at(0).at(0).toModelIndex(), model->index(0, column));
+                QCOMPARE(changed.at(0).at(1).toModelIndex(),
+                         model->index(sorted.table.rowCount() - 1, column));
+            } else {
+                QCOMPARE(changed.size(), 0);
+            }
             QCOMPARE(sorted.table.horizontalHeader()->sortIndicatorSection(), column);
             QCOMPARE(sorted.table.horizontalHeader()->sortIndicatorOrder(), order);
             QVERIFY(sorted.table.horizontalHeader()->isSortIndicatorShown());

@@ -368,26 +368,41 @@ bool zv_connect::write_table_block(const QString& table, qint64 block, const QSt
     const QLatin1String marker(zv_protocol::cipher_marker);
     const QStringMatcher marker_matcher(marker);
     const QStringMatcher zvid_matcher(QStringLiteral("<zvid>"));
-    QStringList rows = table_data.split(zv_protocol::row_separator);
+    const QByteArray marker_bytes(zv_protocol::cipher_marker);
+    const QByteArray separator_bytes(zv_protocol::row_separator);
+    const QVector<QStringRef> rows = table_data.splitRef(QString::fromLatin1(zv_protocol::row_separator));
     // The decoded rows let the next table on the folder index the block without deciphering it again.
     QStringList texts;
     texts.reserve(rows.size());
-    for (QString& row : rows) {
-        if (marker_matcher.indexIn(row) >= 0) {
+    // The block's bytes made row by row: each row enciphered behind the marker, or kept as it came.
+    QByteArray bytes;
+    for (int i = 0; i < rows.size(); ++i) {
+        const QStringRef& row = rows.at(i);
+        if (i > 0)
+            bytes += separator_bytes;
+        if (marker_matcher.indexIn(row.constData(), row.size()) >= 0) {
             texts << QString();
+            bytes += row.toUtf8();
             continue;
         }
-        if (zvid_matcher.indexIn(row) < 0) {
-            QByteArray decoded = QByteArray::fromBase64(row.toLatin1());
-            const int zero = decoded.indexOf('\0');
+        QString text;
+        QByteArray plain;
+        if (zvid_matcher.indexIn(row.constData(), row.size()) < 0) {
+            plain = QByteArray::fromBase64(row.toLatin1());
+            const int zero = plain.indexOf('\0');
             if (zero >= 0)
-                decoded.truncate(zero);
-            row = QString::fromUtf8(decoded);
+                plain.truncate(zero);
+            text = QString::fromUtf8(plain);
+            // Bytes that are not UTF-8 are enciphered as their decoded text reads.
+            plain = text.toUtf8();
+        } else {
+            text = row.toString();
+            plain = row.toUtf8();
         }
-        texts << (row.isEmpty() ? QStringLiteral("") : row);
-        row = marker + m_encrypt.encrypt_string(row);
+        texts << (text.isEmpty() ? QStringLiteral("") : text);
+        bytes += marker_bytes;
+        bytes += m_encrypt.encrypt_array(std::move(plain));
     }
-    const QByteArray bytes = rows.join(zv_protocol::row_separator).toUtf8();
     const bool written = file.write(bytes) == bytes.size();
     file.close();
     if (!written || file.error() != QFileDevice::NoError ||

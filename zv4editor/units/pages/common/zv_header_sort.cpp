@@ -240,8 +240,10 @@ bool zv_header_sort::less(int row, int other) const
 
 void zv_header_sort::place_rank(int row)
 {
-    // The table's own signals stay quiet: the cells stay what they were, no edit of the owner's.
+    // The table's own signals stay quiet: the cells stay what they were, no edit of the owner's. The
+    // model's too: a stand-in shows its cell, so the view has nothing to redraw (told once at the end).
     const QSignalBlocker quiet(m_table);
+    const QSignalBlocker quiet_model(m_table->model());
     m_applying = true;
     QTableWidgetItem* original = m_table->takeItem(row, m_column);
     m_table->setItem(row, m_column, new rank_item(m_to.at(row), original));
@@ -254,6 +256,7 @@ void zv_header_sort::restore_cell(int row)
     if (!cell || cell->type() != rank_item::kind)
         return;
     const QSignalBlocker quiet(m_table);
+    const QSignalBlocker quiet_model(m_table->model());
     m_applying = true;
     auto* rank = static_cast<rank_item*>(m_table->takeItem(row, m_column));
     QTableWidgetItem* original = rank->release();
@@ -293,6 +296,12 @@ void zv_header_sort::put_back()
         // Stand-ins not yet put back (a sort stopped, or a table that lost rows meanwhile).
         for (int row = 0; row < m_table->rowCount(); ++row)
             restore_cell(row);
+        // The cells swapped quietly, told as one change of the column while the indicator is still
+        // past the last one (a change in the sorted column has the table check its order).
+        QAbstractItemModel* model = m_table->model();
+        if (m_table->rowCount() > 0 && m_column < m_table->columnCount())
+            emit model->dataChanged(model->index(0, m_column),
+                                    model->index(m_table->rowCount() - 1, m_column));
         quiet_indicator(m_column, m_order);
     }
     m_placed = false;

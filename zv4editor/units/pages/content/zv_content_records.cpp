@@ -85,6 +85,13 @@ QStringList borrowed_groups(const QString& borrow_key)
 
 namespace {
 
+// The borrow keys, then lend_settings: what borrow_marks reads in its walk.
+const QStringList& marked_keys()
+{
+    static const QStringList keys = borrow_keys() << QStringLiteral("lend_settings");
+    return keys;
+}
+
 // The first lender of each zvid, in list order.
 lender_positions lenders_of(const QList<s_content_record_details>& list)
 {
@@ -112,7 +119,7 @@ void borrow_named(s_content_record_details& borrower, const QList<s_content_reco
         const QString value = borrower.record.get_string(key);
         if (value.size() < 4)
             continue;
-        const int position = lenders.value(value, -1);
+        const int position = lenders.first.value(value, -1);
         if (position < 0)
             continue;
         const s_content_record_details& lender = list.at(position);
@@ -134,10 +141,34 @@ void borrow(s_content_record_details& borrower, const QList<s_content_record_det
 
 } // namespace
 
+s_borrow_marks borrow_marks(const s_content_record_details& content)
+{
+    const QStringList& keys = marked_keys();
+    const QStringList values = content.record.get_strings(keys);
+    s_borrow_marks marks;
+    for (int i = 0; i + 1 < keys.size(); ++i)
+        marks.names = marks.names || values.at(i).size() >= 4;
+    bool ok = false;
+    const long long lend_settings = values.last().toLongLong(&ok, 10);
+    marks.lends = borrows(content.c_type) && ok && lend_settings == 1;
+    return marks;
+}
+
 void note_lender(lender_positions& lenders, const s_content_record_details& content, int position)
 {
-    if (lends(content) && !lenders.contains(content.zvid))
-        lenders.insert(content.zvid, position);
+    note_lender(lenders, content, position, borrow_marks(content));
+}
+
+void note_lender(lender_positions& lenders, const s_content_record_details& content, int position,
+                 const s_borrow_marks& marks)
+{
+    if (marks.lends && !lenders.first.contains(content.zvid))
+        lenders.first.insert(content.zvid, position);
+    if (position < 0)
+        return;
+    if (size_t(position) >= lenders.may_borrow.size())
+        lenders.may_borrow.resize(size_t(position) + 1, 1);
+    lenders.may_borrow[position] = borrows(content.c_type) && marks.names && !marks.lends;
 }
 
 void apply_borrowing(s_content_record_details& borrower, const QList<s_content_record_details>& list)
@@ -148,6 +179,9 @@ void apply_borrowing(s_content_record_details& borrower, const QList<s_content_r
 void apply_borrowing(QList<s_content_record_details>& list, int index, const lender_positions& lenders)
 {
     // Lenders never borrow, so copying from the list while walking it reads unchanged lender texts.
+    // A record noted as one that names no lender, or lends, has nothing to borrow.
+    if (index >= 0 && size_t(index) < lenders.may_borrow.size() && !lenders.may_borrow[size_t(index)])
+        return;
     if (index < 0 || index >= list.size() || !borrows(list.at(index).c_type))
         return;
     const QStringList keys = borrow_keys();

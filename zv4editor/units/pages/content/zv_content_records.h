@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace zv_content_records {
 
 // A lender: an exam, survey or lesson whose lend_settings is exactly 1.
@@ -31,8 +33,29 @@ void apply_borrowing(s_content_record_details& borrower, const QList<s_content_r
 // Borrowing a record at a time, as a list read in slices does it: each record noted as it joins the list
 // at position, then apply_borrowing(list, index, lenders) for every index once the list is whole gives
 // what apply_borrowing(list) gives.
-using lender_positions = QHash<QString, int>;
+struct lender_positions
+{
+    // The first lender of each zvid.
+    QHash<QString, int> first;
+    // At each noted position, whether its record may borrow; positions not noted are checked anew.
+    std::vector<char> may_borrow;
+    void clear()
+    {
+        first.clear();
+        may_borrow.clear();
+    }
+};
+// What a record's text says about lending, read in one walk: whether it names anything under a borrow
+// key, and whether it lends.
+struct s_borrow_marks
+{
+    bool names = false;
+    bool lends = false;
+};
+s_borrow_marks borrow_marks(const s_content_record_details& content);
 void note_lender(lender_positions& lenders, const s_content_record_details& content, int position);
+void note_lender(lender_positions& lenders, const s_content_record_details& content, int position,
+                 const s_borrow_marks& marks);
 void apply_borrowing(QList<s_content_record_details>& list, int index, const lender_positions& lenders);
 
 // The search form, as read from the find tab.

@@ -40,6 +40,71 @@ int row_of(const QTableWidget* table, const QString& zvid, int row)
     return row;
 }
 
+// The first position of each zvid in the records: a few look-ups walk the list, more hash it once.
+class record_positions
+{
+public:
+    explicit record_positions(const QList<s_content_record_details>& records) : m_records(records) {}
+
+    int value(const QString& zvid)
+    {
+        if (!m_hashed && ++m_walks > k_walks)
+            hash_records();
+        if (m_hashed)
+            return m_positions.value(zvid, -1);
+        const auto added = m_added.constFind(zvid);
+        if (added != m_added.constEnd())
+            return added.value();
+        for (int i = 0; i < m_records.size(); ++i)
+            if (m_records.at(i).zvid == zvid)
+                return i;
+        return -1;
+    }
+    // A record appended at position under zvid.
+    void insert(const QString& zvid, int position)
+    {
+        if (m_hashed)
+            m_positions.insert(zvid, position);
+        else
+            m_added.insert(zvid, position);
+    }
+    // The record at position is about to take zvid: the positions stay as they were (the old zvid
+    // still finds it), as a hash made before would keep them.
+    void replacing(int position, const QString& zvid)
+    {
+        if (!m_hashed && m_records.at(position).zvid != zvid)
+            hash_records();
+    }
+    // The records moved (one was removed): every position is found anew.
+    void reset()
+    {
+        m_hashed = false;
+        m_positions.clear();
+        m_added.clear();
+    }
+
+private:
+    static constexpr int k_walks = 8;
+
+    void hash_records()
+    {
+        m_hashed = true;
+        m_positions.reserve(m_records.size());
+        for (int i = 0; i < m_records.size(); ++i)
+            if (!m_positions.contains(m_records.at(i).zvid))
+                m_positions.insert(m_records.at(i).zvid, i);
+        for (auto it = m_added.constBegin(); it != m_added.constEnd(); ++it)
+            m_positions.insert(it.key(), it.value());
+        m_added.clear();
+    }
+
+    const QList<s_content_record_details>& m_records;
+    QHash<QString, int> m_positions;
+    QHash<QString, int> m_added;
+    bool m_hashed = false;
+    int m_walks = 0;
+};
+
 } // namespace
 
 void zv_page_content::add_change_to_queue(QString zvid, QString tag, QString value)
@@ -383,17 +448,34 @@ void zv_page_content::refresh_found_rows(const QSet<QString>* only)
     if (!m_found_table)
         return;
     QHash<QString, int> positions;
-    for (int i = 0; i < m_content_records.size(); ++i) {
-        const QString& zvid = m_content_records.at(i).zvid;
-        if ((!only || only->contains(zvid)) && !positions.contains(zvid))
-            positions.insert(zvid, i);
+    if (only && only->size() <= 8) {
+        // A few records are found by a walk each, not by hashing every record's zvid.
+        for (const QString& zvid : *only) {
+            const int index = content_index(zvid);
+            if (index >= 0)
+                positions.insert(zvid, index);
+        }
+    } else {
+        for (int i = 0; i < m_content_records.size(); ++i) {
+            const QString& zvid = m_content_records.at(i).zvid;
+            if ((!only || only->contains(zvid)) && !positions.contains(zvid))
+                positions.insert(zvid, i);
+        }
     }
     const bool was_updating = m_updating;
     m_updating = true;
     QList<QPair<int, QVector<QTableWidgetItem*>>> rows;
+    // Ungrouped, a record has one row: once every changed record's row is found the rest are not read.
+    // Grouped by course, content of two courses has a row under each.
+    const bool one_row_each = !m_fill_grouped;
     for (int row = 0; row < m_found_table->rowCount() && !positions.isEmpty(); ++row) {
         QTableWidgetItem* id = m_found_table->item(row, 0);
-        const int index = id ? positions.value(id->text(), -1) : -1;
+        const auto found = id ? positions.find(id->text()) : positions.end();
+        if (found == positions.end())
+            continue;
+        const int index = found.value();
+        if (one_row_each)
+            positions.erase(found);
         if (index < 0 || index >= m_content_records.size())
             continue;
         QVector<QTableWidgetItem*> cells;
@@ -452,10 +534,7 @@ void zv_page_content::take_in_feed(const QStringList& type_list, const QStringLi
     const QString shown_zvid = m_shown_record >= 0 && m_shown_record < m_content_records.size()
                                    ? m_content_records.at(m_shown_record).zvid
                                    : QString();
-    QHash<QString, int> positions;
-    for (int i = 0; i < m_content_records.size(); ++i)
-        if (!positions.contains(m_content_records.at(i).zvid))
-            positions.insert(m_content_records.at(i).zvid, i);
+    record_positions positions(m_content_records);
     const QStringList borrow = zv_content_records::borrow_keys() << QStringLiteral("lend_settings");
     QStringList lent;
     for (const QString& key : zv_content_records::borrow_keys())
@@ -513,13 +592,14 @@ void zv_page_content::take_in_feed(const QStringList& type_list, const QStringLi
             const QString tag = tags.get_from_list(position, QStringLiteral("tag"));
             if (tag.isEmpty())
                 break;
-            int index = positions.value(zvid, -1);
+            int index = positions.value(zvid);
             if (tag == QLatin1String("create")) {
                 const s_content_record_details content = content_details_from_record(data);
                 if (content.zvid.isEmpty() || (m_user_type <= user_learning_manager &&
                                                !visible_to(m_user_type, m_rights, content.account_id)))
                     continue;
                 if (index >= 0) {
+                    positions.replacing(index, content.zvid);
                     m_content_records[index] = content;
                 } else {
                     positions.insert(content.zvid, m_content_records.size());
@@ -541,10 +621,7 @@ void zv_page_content::take_in_feed(const QStringList& type_list, const QStringLi
                 }
                 if (index >= 0) {
                     m_content_records.removeAt(index);
-                    positions.clear();
-                    for (int p = 0; p < m_content_records.size(); ++p)
-                        if (!positions.contains(m_content_records.at(p).zvid))
-                            positions.insert(m_content_records.at(p).zvid, p);
+                    positions.reset();
                     m_found.removeAll(index);
                     for (int& found : m_found)
                         if (found > index)
@@ -594,7 +671,7 @@ void zv_page_content::take_in_feed(const QStringList& type_list, const QStringLi
         // Cells follow the records, and the row of a deleted record goes.
         for (int row = deleted ? m_found_table->rowCount() - 1 : -1; row >= 0; --row) {
             QTableWidgetItem* id = m_found_table->item(row, 0);
-            if (id && !id->text().isEmpty() && positions.value(id->text(), -1) < 0) {
+            if (id && !id->text().isEmpty() && positions.value(id->text()) < 0) {
                 remove_all_cell_widgets();
                 m_found_table->removeRow(row);
                 m_found_number_label->setText(m_spec.get_string(QStringLiteral("found_number_label")) +
@@ -626,10 +703,9 @@ void zv_page_content::borrow_anew()
     // so an un-lent or re-lent record keeps nothing of its former lender: the first pass over the list
     // does that and notes the lenders, the second borrows.
     const int count = m_content_records.size();
-    const QStringList keys = zv_content_records::borrow_keys();
     m_lenders.clear();
     m_borrowing = false;
-    const auto each = [this, count, keys](int row) {
+    const auto each = [this, count](int row) {
         const int index = row < count ? row : row - count;
         if (index >= m_content_records.size())
             return;
@@ -638,18 +714,17 @@ void zv_page_content::borrow_anew()
             return;
         }
         s_content_record_details& content = m_content_records[index];
-        bool borrows = false;
-        for (const QString& value : content.record.get_strings(keys))
-            borrows = borrows || value.size() >= 4;
-        const QString stored = borrows && m_content_records_table
+        zv_content_records::s_borrow_marks marks = zv_content_records::borrow_marks(content);
+        const QString stored = marks.names && m_content_records_table
                                    ? m_content_records_table->get_record(content.zvid)
                                    : QString();
         if (!stored.isEmpty()) {
             const int state = content.list_state;
             content = content_details_from_record(zv_string(stored));
             content.list_state = state;
+            marks = zv_content_records::borrow_marks(content);
         }
-        zv_content_records::note_lender(m_lenders, content, index);
+        zv_content_records::note_lender(m_lenders, content, index, marks);
     };
     // Rows left for the loop: the feed behind this batch, and a search, wait for the last one.
     const auto waits = [this](int, int) {
