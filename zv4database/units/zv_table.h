@@ -33,6 +33,10 @@
 #include <unordered_map>
 #include <vector>
 
+namespace zv_table_places {
+class zv_places_reader;
+}
+
 // How a record is encoded when it is written; reading recognises every encoding by the line itself.
 enum e_encryption_type
 {
@@ -139,7 +143,15 @@ private:
     // A block file's bytes: from the snapshot where this table only reads.
     bool read_block_file(qint64 block, QByteArray& bytes);
     void count_blocks(bool remove_leftovers = false);
+    void count_rows();
     bool load_index();
+    // The opening of a table whose places file names its index file: the block count and row count
+    // from it, no listing of the folder and no read of the index file. False when it cannot be used.
+    bool open_by_places();
+    // Leaves the places file for the index file's bytes, read and checked as at an opening.
+    void take_whole_index();
+    // The row of zvid from the places file, the row's line checked; false when the file cannot tell.
+    bool placed_row(const QString& zvid, const uchar* key, quint32 length, qint64& row);
     // The index by zvid, built from the index file's bytes when first needed (and rebuilt from the blocks
     // should the file name a zvid twice).
     QHash<QString, qint64>& index();
@@ -222,6 +234,11 @@ private:
     std::vector<quint64> m_index_places;
     // The first look-up has read the entries in order.
     bool m_index_scanned = false;
+    // While set, look-ups go to the places file and the index file has not been read: its identity,
+    // entry count, and the rows and free rows it was found with.
+    std::unique_ptr<zv_table_places::zv_places_reader> m_places;
+    qint64 m_places_rows = 0;
+    QList<qint64> m_places_free_rows;
     e_encryption_type m_encryption_type = enc_cipher;
     bool m_keep_plain_cache = false;
     zv_encrypt m_cipher;
