@@ -635,7 +635,7 @@ bool zv_table::start_checkpoint(bool final, bool here)
         return false;
     }
     // The index files are written from the index itself, never from the places file's look-ups.
-    if (m_places) {
+    if (m_places && !m_index_written) {
         take_whole_index();
     }
     const bool index_due = !m_index_written && !m_index_incomplete;
