@@ -1034,7 +1034,8 @@ private slots:
             << QStringLiteral("page")
             << QStringLiteral("The places file failed a check of a page and is not used: ");
         QTest::newRow("left from an earlier index") << QStringLiteral("stale") << QString();
-        QTest::newRow("rows swapped, checks sound") << QStringLiteral("lying") << QString();
+        QTest::newRow("rows swapped, checks sound") << QStringLiteral("lying rows") << QString();
+        QTest::newRow("lines swapped, checks sound") << QStringLiteral("lying lines") << QString();
     }
     void reads_right_whatever_the_places_file_holds()
     {
@@ -1064,18 +1065,33 @@ private slots:
             }
         } else if (change == QLatin1String("stale")) {
             bytes = earlier;
-        } else if (change == QLatin1String("lying")) {
+        } else if (change.startsWith(QLatin1String("lying"))) {
+            // Where each row's line lies in the block files, as the table finds them.
+            std::vector<quint64> lines;
+            for (int block = 0; block < 3; ++block) {
+                const QByteArray text = read_all(file(QString::number(block) + QStringLiteral(".zvdb")));
+                qint64 start = 0;
+                for (const QString& line : QString::fromUtf8(text).split(k_separator)) {
+                    lines.push_back(zv_table_places::line_place(start, qint32(line.toUtf8().size())));
+                    start += line.toUtf8().size() + k_separator.toUtf8().size();
+                }
+            }
             QHash<QString, qint64> index = read_index(file(QStringLiteral("dbhash")));
-            const qint64 row = index.value(QStringLiteral("r0"));
-            index.insert(QStringLiteral("r0"), index.value(QStringLiteral("r7")));
-            index.insert(QStringLiteral("r7"), row);
+            const qint64 r0 = index.value(QStringLiteral("r0"));
+            const qint64 r7 = index.value(QStringLiteral("r7"));
+            if (change == QLatin1String("lying rows")) {
+                index.insert(QStringLiteral("r0"), r7);
+                index.insert(QStringLiteral("r7"), r0);
+            } else {
+                std::swap(lines[size_t(r0)], lines[size_t(r7)]);
+            }
             zv_table_places::s_blocks blocks;
             blocks.blocks = 3;
             blocks.free_rows_fingerprint =
                 zv_table_places::free_rows_fingerprint(true, read_all(file(QStringLiteral("dbunused"))));
             zv_table_places::s_identity identity;
             QVERIFY(zv_table_places::identity_of(file(QStringLiteral("dbhash")), identity));
-            bytes = zv_table_places::make_places(index_file(index), identity, blocks);
+            bytes = zv_table_places::make_places(index_file(index), identity, blocks, lines);
             QVERIFY(!bytes.isEmpty());
         }
         if (change != QLatin1String("missing")) {
@@ -1083,13 +1099,17 @@ private slots:
         }
         zv_log_watch log;
         {
+            // Rows alone: a look-up by row number reads no record that could show a lie.
             auto table = open(5, enc_cipher);
-            // Rows first: a look-up by row number alone reads no record that could show a lie.
             for (int i = 0; i < 13; ++i) {
                 const QString zvid = QStringLiteral("r") + QString::number(i);
                 QCOMPARE(table->get_record_at(table->find_row_number(zvid)),
                          record(zvid, QStringLiteral("n") + QString::number(i)));
             }
+        }
+        {
+            // Records first, each read from the line where the places file says it lies.
+            auto table = open(5, enc_cipher);
             verify_records(*table, 13);
             QCOMPARE(table->find_row_number(QStringLiteral("r13")), qint64(-1));
             QVERIFY(table->get_record(QStringLiteral("nowhere")).isEmpty());

@@ -648,9 +648,9 @@ void zv_table::take_whole_index()
     repair_index(false);
 }
 
-bool zv_table::placed_row(const QString& zvid, const uchar* key, quint32 length, qint64& row)
+bool zv_table::placed_row(const QString& zvid, const uchar* key, quint32 length, qint64& row, quint64* line)
 {
-    std::vector<qint64> rows;
+    std::vector<zv_table_places::s_place> rows;
     if (!m_places->candidates(key, length, rows)) {
         log_table(QStringLiteral("The places file failed a check of a page and is not used: ") +
                   m_table_path);
@@ -661,8 +661,11 @@ bool zv_table::placed_row(const QString& zvid, const uchar* key, quint32 length,
         return true;
     }
     // Another zvid of the same tag, or a row that holds another record: the index file decides.
-    if (rows.size() == 1 && row_holds(rows.front(), zvid)) {
-        row = rows.front();
+    if (rows.size() == 1 && (line || row_holds(rows.front().row, zvid))) {
+        row = rows.front().row;
+        if (line) {
+            *line = rows.front().line;
+        }
         return true;
     }
     return false;
@@ -694,7 +697,7 @@ void zv_table::forget_unparsed_index()
     std::vector<quint64>().swap(m_index_places);
 }
 
-qint64 zv_table::indexed_row(const QString& zvid)
+qint64 zv_table::indexed_row(const QString& zvid, quint64* line)
 {
     if (m_unparsed_index.isNull() && !m_places) {
         return m_index.value(zvid, -1);
@@ -706,7 +709,7 @@ qint64 zv_table::indexed_row(const QString& zvid)
     const auto length = quint32(key.size());
     if (m_places) {
         qint64 row = -1;
-        if (placed_row(zvid, key.constData(), length, row)) {
+        if (placed_row(zvid, key.constData(), length, row, line)) {
             return row;
         }
         take_whole_index();

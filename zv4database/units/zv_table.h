@@ -151,15 +151,19 @@ private:
     // Leaves the places file for the index file's bytes, read and checked as at an opening.
     void take_whole_index();
     // The row of zvid from the places file, the row's line checked; false when the file cannot tell.
-    bool placed_row(const QString& zvid, const uchar* key, quint32 length, qint64& row);
+    bool placed_row(const QString& zvid, const uchar* key, quint32 length, qint64& row, quint64* line);
+    std::vector<quint64> line_places() const;
+    bool read_placed_line(qint64 row, quint64 line, const QString& zvid, QString& record);
     // The index by zvid, built from the index file's bytes when first needed (and rebuilt from the blocks
     // should the file name a zvid twice).
     QHash<QString, qint64>& index();
     // False (the index left empty) when the index file's bytes name a zvid twice.
     bool parse_unparsed_index();
     bool index_is_empty() const;
-    // The row of zvid, or -1: read from the index file's bytes while the index is not built yet.
-    qint64 indexed_row(const QString& zvid);
+    // The row of zvid, or -1: read from the index file's bytes while the index is not built yet. With
+    // line, where the places file says the row's line lies (0 when it does not), and the row is left
+    // unchecked: the caller reads the record and checks it.
+    qint64 indexed_row(const QString& zvid, quint64* line = nullptr);
     void forget_unparsed_index();
     void rebuild_index();
     void repair_index(bool log_it = true);

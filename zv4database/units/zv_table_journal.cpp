@@ -993,12 +993,13 @@ void zv_table::checkpoint_step(s_checkpoint& run)
         const QString places_path = m_table_path + QLatin1String(zv_table_places::places_suffix);
         const QString last_path = block_path(m_block_count - 1);
         const QByteArray index = run.index;
-        run.io = [folder, places_path, hash_path, last_path, index, blocks]() -> QString {
+        const auto lines = std::make_shared<const std::vector<quint64>>(line_places());
+        run.io = [folder, places_path, hash_path, last_path, index, blocks, lines]() -> QString {
             sync_folder(folder);
             // Derived from the index file now in place; an opening that finds it missing or stale
             // reads the index file instead.
             if (blocks.blocks > 0) {
-                zv_table_places::write_places(places_path, hash_path, last_path, index, blocks);
+                zv_table_places::write_places(places_path, hash_path, last_path, index, blocks, *lines);
             }
             return QString();
         };

@@ -1,9 +1,10 @@
 // The places file. Little-endian. A header page of 4096 bytes: "ZVP1", version, the number of slots as a
 // power of two, the number of entries, the index file's identity, the block count, the row count, the
 // last block's identity, the free-row file's fingerprint, and a check of these. Then pages of 4096 bytes:
-// 511 slots and a check of the page that also covers the header's check and the page's number. A slot is
-// 0 when empty, else the top 24 bits of the zvid's hash over the row + 1 (40 bits); a zvid's probe starts
-// at its hash's low bits and goes on slot by slot.
+// 255 slots and a check of the page that also covers the header's check and the page's number. A slot
+// is two words: 0 when empty, else the top 24 bits of the zvid's hash over the row + 1 (40 bits); and
+// where the row's line lay in its block file when the file was made (offset over length, 0 when not
+// known). A zvid's probe starts at its hash's low bits and goes on slot by slot.
 #include "zv_table_places.h"
 
 #include "zv_table_files.h"
@@ -23,7 +24,7 @@ namespace {
 const char k_magic[] = "ZVP1";
 const quint32 k_version = 1;
 const qint64 k_page = 4096;
-const quint64 k_slots_a_page = 511;
+const quint64 k_slots_a_page = 255;
 const int k_header_fields = 88;
 const int k_header_check_at = 120;
 const quint64 k_row_limit = (quint64(1) << 40) - 1;
@@ -31,7 +32,7 @@ const quint64 k_prime = 0x9E3779B97F4A7C15ULL;
 
 quint64 page_check(const char* cells, quint64 header_check, quint64 number)
 {
-    return zv_table_files::fingerprint(cells, qint64(k_slots_a_page * 8),
+    return zv_table_files::fingerprint(cells, qint64(k_slots_a_page * 16),
                                        header_check ^ ((number + 1) * k_prime));
 }
 
@@ -111,7 +112,8 @@ quint64 free_rows_fingerprint(bool present, const QByteArray& bytes)
     return present ? zv_table_files::fingerprint(bytes, 0x51A7E5ULL) : 0;
 }
 
-QByteArray make_places(const QByteArray& index, const s_identity& index_identity, const s_blocks& blocks)
+QByteArray make_places(const QByteArray& index, const s_identity& index_identity, const s_blocks& blocks,
+                       const std::vector<quint64>& lines)
 {
     const auto* data = reinterpret_cast<const uchar*>(index.constData());
     const qint64 size = index.size();
@@ -132,7 +134,7 @@ QByteArray make_places(const QByteArray& index, const s_identity& index_identity
     if (k_page * qint64(pages + 1) > qint64(0x7fffffff)) {
         return QByteArray();
     }
-    std::vector<quint64> table(cells, 0);
+    std::vector<quint64> table(2 * cells, 0);
     qint64 at = 4;
     for (quint32 i = 0; i < count; ++i) {
         if (at + 4 > size) {
@@ -149,10 +151,11 @@ QByteArray make_places(const QByteArray& index, const s_identity& index_identity
         }
         const quint64 value = ((hash >> 40) << 40) | quint64(row + 1);
         quint64 slot = hash & mask;
-        while (table[slot] != 0) {
+        while (table[2 * slot] != 0) {
             slot = (slot + 1) & mask;
         }
-        table[slot] = value;
+        table[2 * slot] = value;
+        table[2 * slot + 1] = size_t(row) < lines.size() ? lines[size_t(row)] : 0;
         at += 4 + length + 8;
     }
 
@@ -173,16 +176,17 @@ QByteArray make_places(const QByteArray& index, const s_identity& index_identity
         char* page = out + k_page * qint64(p + 1);
         for (quint64 s = 0; s < k_slots_a_page; ++s) {
             const quint64 slot = p * k_slots_a_page + s;
-            qToLittleEndian(slot < cells ? table[slot] : quint64(0), page + 8 * s);
+            qToLittleEndian(slot < cells ? table[2 * slot] : quint64(0), page + 16 * s);
+            qToLittleEndian(slot < cells ? table[2 * slot + 1] : quint64(0), page + 16 * s + 8);
         }
-        qToLittleEndian(page_check(page, header_check, p), page + 8 * k_slots_a_page);
+        qToLittleEndian(page_check(page, header_check, p), page + 16 * k_slots_a_page);
     }
     static_assert(k_header_fields <= k_header_check_at, "header fields overlap its check");
     return bytes;
 }
 
 bool write_places(const QString& places_path, const QString& hash_path, const QString& last_block_path,
-                  const QByteArray& index, s_blocks blocks)
+                  const QByteArray& index, s_blocks blocks, const std::vector<quint64>& lines)
 {
     s_identity index_identity;
     if (!identity_of(hash_path, index_identity)) {
@@ -191,7 +195,7 @@ bool write_places(const QString& places_path, const QString& hash_path, const QS
     if (!identity_of(last_block_path, blocks.last_block)) {
         blocks.rows = -1;
     }
-    const QByteArray bytes = make_places(index, index_identity, blocks);
+    const QByteArray bytes = make_places(index, index_identity, blocks, lines);
     return !bytes.isEmpty() && zv_table_files::replace_file(places_path, bytes, false);
 }
 
@@ -238,10 +242,11 @@ const quint64* zv_places_reader::page(quint64 number)
     if (it != m_pages.end()) {
         return it->second.data();
     }
-    std::vector<quint64> cells(k_slots_a_page + 1);
+    std::vector<quint64> cells(2 * k_slots_a_page + 1);
     char* bytes = reinterpret_cast<char*>(cells.data());
     if (!read_exactly(m_fd, k_page * qint64(number + 1), bytes, qint64(8 * cells.size())) ||
-        qFromLittleEndian<quint64>(bytes + 8 * k_slots_a_page) != page_check(bytes, m_header_check, number)) {
+        qFromLittleEndian<quint64>(bytes + 16 * k_slots_a_page) !=
+            page_check(bytes, m_header_check, number)) {
         return nullptr;
     }
     for (quint64& slot : cells) {
@@ -250,7 +255,7 @@ const quint64* zv_places_reader::page(quint64 number)
     return m_pages.emplace(number, std::move(cells)).first->second.data();
 }
 
-bool zv_places_reader::candidates(const uchar* key, quint32 length, std::vector<qint64>& rows)
+bool zv_places_reader::candidates(const uchar* key, quint32 length, std::vector<s_place>& rows)
 {
     rows.clear();
     const quint64 hash = zvid_hash(key, length);
@@ -262,12 +267,13 @@ bool zv_places_reader::candidates(const uchar* key, quint32 length, std::vector<
         if (!cells) {
             return false;
         }
-        const quint64 value = cells[slot % k_slots_a_page];
+        const quint64* cell = cells + 2 * (slot % k_slots_a_page);
+        const quint64 value = cell[0];
         if (value == 0) {
             return true;
         }
         if ((value >> 40) == tag) {
-            rows.push_back(qint64(value & k_row_limit) - 1);
+            rows.push_back(s_place{qint64(value & k_row_limit) - 1, cell[1]});
         }
     }
     return true;

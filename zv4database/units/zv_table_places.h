@@ -47,14 +47,28 @@ quint64 zvid_hash(const uchar* data, quint32 length);
 // The fingerprint of the free-row file's bytes, or of its absence.
 quint64 free_rows_fingerprint(bool present, const QByteArray& bytes);
 
-// The places of every entry of an index file's bytes (found sound when they were written); empty when
-// the bytes name a zvid twice or a row past what a slot can hold.
-QByteArray make_places(const QByteArray& index, const s_identity& index_identity, const s_blocks& blocks);
+// A row's line in its block file: the offset in the high half, the length in the low one; 0 when not known.
+inline quint64 line_place(qint64 start, qint32 length)
+{
+    return start >= 0 && start <= 0xffffffffLL && length > 0 ? (quint64(start) << 32) | quint32(length) : 0;
+}
+
+// The places of every entry of an index file's bytes (found sound when they were written), with the
+// line of each row from lines where known; empty when the bytes are not whole or name a row past what a
+// slot can hold.
+QByteArray make_places(const QByteArray& index, const s_identity& index_identity, const s_blocks& blocks,
+                       const std::vector<quint64>& lines);
 
 // Makes the places file of the index file now at hash_path, blocks' last one at last_block_path, and
 // puts it in place unsynced: a file lost or torn is found by its checks. False when it was not written.
 bool write_places(const QString& places_path, const QString& hash_path, const QString& last_block_path,
-                  const QByteArray& index, s_blocks blocks);
+                  const QByteArray& index, s_blocks blocks, const std::vector<quint64>& lines);
+
+struct s_place
+{
+    qint64 row = -1;
+    quint64 line = 0;
+};
 
 // Reads a places file a page at a time, each page checked once and then kept.
 class zv_places_reader
@@ -72,7 +86,7 @@ public:
     const s_identity& index_identity() const { return m_index_identity; }
     quint32 count() const { return m_count; }
     // The rows of the slots whose tag is the zvid's, in the order met; false when a page fails its check.
-    bool candidates(const uchar* key, quint32 length, std::vector<qint64>& rows);
+    bool candidates(const uchar* key, quint32 length, std::vector<s_place>& rows);
 
 private:
     const quint64* page(quint64 number);
