@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace zv_table_files;
@@ -452,28 +453,18 @@ bool zv_table::read_placed_line(qint64 row, quint64 line, const QString& zvid, Q
         return false;
     }
     // The line, the separator before it and the one after it, or the end of the file.
-    const qint64 wanted = (start - from) + length + separator.size();
-    QByteArray bytes(int(wanted), Qt::Uninitialized);
-    qint64 done = 0;
-    while (done < wanted) {
-        const ssize_t got = ::pread(fd, bytes.data() + done, size_t(wanted - done), off_t(from + done));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            break;
-        }
-        done += got;
-    }
-    const qint64 end = (start - from) + length;
-    if (done < end || (start > 0 && !bytes.startsWith(separator))) {
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
         return false;
     }
-    if (done == wanted) {
-        if (memcmp(bytes.constData() + end, separator.constData(), size_t(separator.size())) != 0) {
-            return false;
-        }
-    } else if (done != end) {
+    const qint64 end = (start - from) + length;
+    const qint64 wanted = qMin<qint64>(end + separator.size(), qint64(info.st_size) - from);
+    QByteArray bytes;
+    if (wanted < end || !read_at(fd, from, qint32(wanted), bytes) ||
+        (start > 0 && !bytes.startsWith(separator)) ||
+        (wanted > end &&
+         (wanted != end + separator.size() ||
+          memcmp(bytes.constData() + end, separator.constData(), size_t(separator.size())) != 0))) {
         return false;
     }
     const QByteArray stored = bytes.mid(int(start - from), length);
