@@ -1086,6 +1086,7 @@ private slots:
                 std::swap(lines[size_t(r0)], lines[size_t(r7)]);
             }
             zv_table_places::s_blocks blocks;
+            blocks.rows_per_block = 5;
             blocks.blocks = 3;
             blocks.free_rows_fingerprint =
                 zv_table_places::free_rows_fingerprint(true, read_all(file(QStringLiteral("dbunused"))));

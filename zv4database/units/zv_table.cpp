@@ -575,7 +575,8 @@ bool zv_table::open_by_places()
         return false;
     }
     const s_blocks& blocks = places->blocks();
-    if (places->count() == 0 || blocks.blocks <= 0 || blocks.blocks > max_blocks) {
+    if (places->count() == 0 || blocks.rows_per_block != m_rows_per_block || blocks.blocks <= 0 ||
+        blocks.blocks > max_blocks) {
         return false;
     }
     const QString free_path = m_table_path + QLatin1String(free_suffix);

@@ -983,6 +983,7 @@ void zv_table::checkpoint_step(s_checkpoint& run)
             return;
         }
         zv_table_places::s_blocks blocks;
+        blocks.rows_per_block = m_rows_per_block;
         blocks.blocks = m_block_count;
         blocks.free_rows_fingerprint = zv_table_places::free_rows_fingerprint(true, run.free_rows);
         const auto last = m_blocks.find(m_block_count - 1);

@@ -1,10 +1,10 @@
 // The places file. Little-endian. A header page of 4096 bytes: "ZVP1", version, the number of slots as a
 // power of two, the number of entries, the index file's identity, the block count, the row count, the
-// last block's identity, the free-row file's fingerprint, and a check of these. Then pages of 4096 bytes:
-// 255 slots and a check of the page that also covers the header's check and the page's number. A slot
-// is two words: 0 when empty, else the top 24 bits of the zvid's hash over the row + 1 (40 bits); and
-// where the row's line lay in its block file when the file was made (offset over length, 0 when not
-// known). A zvid's probe starts at its hash's low bits and goes on slot by slot.
+// last block's identity, the free-row file's fingerprint, the rows per block, and a check of these. Then
+// pages of 4096 bytes: 255 slots and a check of the page that also covers the header's check and the
+// page's number. A slot is two words: 0 when empty, else the top 24 bits of the zvid's hash over the
+// row + 1 (40 bits); and where the row's line lay in its block file when the file was made (offset over
+// length, 0 when not known). A zvid's probe starts at its hash's low bits and goes on slot by slot.
 #include "zv_table_places.h"
 
 #include "zv_table_files.h"
@@ -25,7 +25,7 @@ const char k_magic[] = "ZVP1";
 const quint32 k_version = 1;
 const qint64 k_page = 4096;
 const quint64 k_slots_a_page = 255;
-const int k_header_fields = 88;
+const int k_header_fields = 96;
 const int k_header_check_at = 120;
 const quint64 k_row_limit = (quint64(1) << 40) - 1;
 const quint64 k_prime = 0x9E3779B97F4A7C15ULL;
@@ -170,6 +170,7 @@ QByteArray make_places(const QByteArray& index, const s_identity& index_identity
     qToLittleEndian(blocks.rows, out + 48);
     put_identity(out + 56, blocks.last_block);
     qToLittleEndian(blocks.free_rows_fingerprint, out + 80);
+    qToLittleEndian(blocks.rows_per_block, out + 88);
     const quint64 header_check = zv_table_files::fingerprint(out, k_header_check_at);
     qToLittleEndian(header_check, out + k_header_check_at);
     for (quint64 p = 0; p < pages; ++p) {
@@ -232,6 +233,7 @@ bool zv_places_reader::open(const QString& path, const s_identity& index_identit
     m_blocks.rows = qFromLittleEndian<qint64>(header + 48);
     m_blocks.last_block = get_identity(header + 56);
     m_blocks.free_rows_fingerprint = qFromLittleEndian<quint64>(header + 80);
+    m_blocks.rows_per_block = qFromLittleEndian<qint64>(header + 88);
     m_index_identity = index_identity;
     return get_identity(header + 16) == index_identity;
 }

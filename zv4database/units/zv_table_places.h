@@ -36,6 +36,7 @@ bool identity_of(const QString& path, s_identity& identity);
 // named here (rows -1: not known).
 struct s_blocks
 {
+    qint64 rows_per_block = 0;
     qint64 blocks = 0;
     qint64 rows = -1;
     s_identity last_block;
