@@ -1,5 +1,6 @@
 // One table of tagged-text records on disk, each named by its zvid: numbered block files of a fixed
-// number of lines, a hash index from zvid to row and a list of free rows. Owned by a station connection.
+// number of lines, a hash index from zvid to row and a list of free rows, and a places file made from the
+// index for look-ups at opening (zv_table_places.h). Owned by a station connection.
 //
 // A table folder belongs to one table object of one process at a time. Changes go first to a journal
 // beside the blocks ("dbjournal", ours, appended with one write per change): a change is kept through a
@@ -242,6 +243,8 @@ private:
     // entry count, and the rows and free rows it was found with.
     std::unique_ptr<zv_table_places::zv_places_reader> m_places;
     qint64 m_places_rows = 0;
+    // The block of the last record read by its placed line.
+    qint64 m_placed_block = -1;
     QList<qint64> m_places_free_rows;
     e_encryption_type m_encryption_type = enc_cipher;
     bool m_keep_plain_cache = false;

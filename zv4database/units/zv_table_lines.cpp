@@ -440,7 +440,10 @@ std::vector<quint64> zv_table::line_places() const
 bool zv_table::read_placed_line(qint64 row, quint64 line, const QString& zvid, QString& record)
 {
     const qint64 block = row / m_rows_per_block;
-    if (line == 0 || m_keep_plain_cache || m_snapshot_taken || row >= m_row_count ||
+    // A second read in a row from one block reads it whole, as the next rows will likely be wanted too.
+    const bool again = block == m_placed_block;
+    m_placed_block = block;
+    if (again || line == 0 || m_keep_plain_cache || m_snapshot_taken || row >= m_row_count ||
         m_blocks.find(block) != m_blocks.end() || m_journal_lines.contains(row)) {
         return false;
     }
