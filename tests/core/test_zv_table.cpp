@@ -3,6 +3,7 @@
 #include "zv_string.h"
 #include "zv_table.h"
 #include "zv_table_files.h"
+#include "zv_table_places.h"
 #include "zv_write_failure.h"
 
 #include <QDataStream>
@@ -15,7 +16,9 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
 
 namespace {
 
@@ -606,7 +609,8 @@ private slots:
         QVERIFY(checkpoint());
         QCOMPARE(g_written,
                  QStringList({QStringLiteral("users2.zvdb.zvtmp"), QStringLiteral("usersdbhash.zvtmp"),
-                              QStringLiteral("usersdbjournal"), QStringLiteral("usersdbunused.zvtmp")}));
+                              QStringLiteral("usersdbjournal"), QStringLiteral("usersdbplaces.zvtmp"),
+                              QStringLiteral("usersdbunused.zvtmp")}));
 
         table.reset();
         table = open(3, enc_cipher);
@@ -1030,9 +1034,32 @@ private slots:
     }
 
     // What a write or a download that was cut off left beside the table goes when it opens.
+    // A write that was killed leaves its journal, or index files that the places file was not made
+    // from; either way the opening lists the folder and removes what the write was making.
+    void removes_files_of_crashed_writes_data()
+    {
+        QTest::addColumn<bool>("journal");
+        QTest::newRow("killed during a checkpoint") << true;
+        QTest::newRow("killed while the index files were put in place") << false;
+    }
     void removes_files_of_crashed_writes()
     {
+        QFETCH(bool, journal);
         make_table(3, 100);
+        if (journal) {
+            const QString crashed = m_dir->path() + QStringLiteral("/crashed/users");
+            {
+                auto table = open(100);
+                QCOMPARE(table->amend_record(record("j1", "journal only")), QStringLiteral("j1"));
+                copy_folder(m_folder, crashed);
+            }
+            m_folder = crashed;
+        } else {
+            // The same index, a new file: not the one the places file names.
+            QVERIFY(write_all(file(QStringLiteral("dbhash.new")), read_all(file(QStringLiteral("dbhash")))));
+            QVERIFY(QFile::remove(file(QStringLiteral("dbhash"))));
+            QVERIFY(QFile::rename(file(QStringLiteral("dbhash.new")), file(QStringLiteral("dbhash"))));
+        }
         const QStringList leftovers = {QStringLiteral("0.zvdb.zvtmp"), QStringLiteral("dbhash.zvtmp"),
                                        QStringLiteral("3.zvdb.part")};
         for (const QString& leftover : leftovers) {
@@ -1046,6 +1073,147 @@ private slots:
         }
         QVERIFY(QFileInfo::exists(other));
         verify_records(*table, 3);
+        if (journal) {
+            QCOMPARE(table->get_record(QStringLiteral("j1")), record("j1", "journal only"));
+        }
+    }
+
+    // The places file is only a guide: missing, cut short, damaged, left from an earlier index or
+    // lying about rows, the table still finds every record and no other, and makes a sound one again.
+    void reads_right_whatever_the_places_file_holds_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing") << QStringLiteral("missing") << QString();
+        QTest::newRow("cut short") << QStringLiteral("cut")
+                                   << QStringLiteral("The places file failed a check and is not used: ");
+        QTest::newRow("header damaged")
+            << QStringLiteral("header") << QStringLiteral("The places file failed a check and is not used: ");
+        QTest::newRow("page damaged")
+            << QStringLiteral("page")
+            << QStringLiteral("The places file failed a check of a page and is not used: ");
+        QTest::newRow("left from an earlier index") << QStringLiteral("stale") << QString();
+        QTest::newRow("rows swapped, checks sound") << QStringLiteral("lying rows") << QString();
+        QTest::newRow("lines swapped, checks sound") << QStringLiteral("lying lines") << QString();
+    }
+    void reads_right_whatever_the_places_file_holds()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, message);
+        const QString places = file(QStringLiteral("dbplaces"));
+        make_table(12, 5, enc_cipher);
+        const QByteArray earlier = read_all(places);
+        QVERIFY(earlier.size() > 4096);
+        {
+            auto table = open(5, enc_cipher);
+            QVERIFY(table->delete_record(QStringLiteral("r3")));
+            QCOMPARE(table->amend_record(record("r3", "n3")), QStringLiteral("r3"));
+            QCOMPARE(table->amend_record(record("r12", "n12")), QStringLiteral("r12"));
+        }
+        QByteArray bytes = read_all(places);
+        if (change == QLatin1String("missing")) {
+            QVERIFY(QFile::remove(places));
+        } else if (change == QLatin1String("cut")) {
+            bytes.truncate(bytes.size() / 2);
+        } else if (change == QLatin1String("header")) {
+            bytes[20] = char(bytes.at(20) ^ 1);
+        } else if (change == QLatin1String("page")) {
+            // Every slot of the first page, so that some look-up meets it.
+            for (int i = 4096; i < 4096 + 511 * 8; ++i) {
+                bytes[i] = char(bytes.at(i) ^ 0x5a);
+            }
+        } else if (change == QLatin1String("stale")) {
+            bytes = earlier;
+        } else if (change.startsWith(QLatin1String("lying"))) {
+            // Where each row's line lies in the block files, as the table finds them.
+            std::vector<quint64> lines;
+            for (int block = 0; block < 3; ++block) {
+                const QByteArray text = read_all(file(QString::number(block) + QStringLiteral(".zvdb")));
+                qint64 start = 0;
+                for (const QString& line : QString::fromUtf8(text).split(k_separator)) {
+                    lines.push_back(zv_table_places::line_place(start, qint32(line.toUtf8().size())));
+                    start += line.toUtf8().size() + k_separator.toUtf8().size();
+                }
+            }
+            QHash<QString, qint64> index = read_index(file(QStringLiteral("dbhash")));
+            const qint64 r0 = index.value(QStringLiteral("r0"));
+            const qint64 r7 = index.value(QStringLiteral("r7"));
+            if (change == QLatin1String("lying rows")) {
+                index.insert(QStringLiteral("r0"), r7);
+                index.insert(QStringLiteral("r7"), r0);
+            } else {
+                std::swap(lines[size_t(r0)], lines[size_t(r7)]);
+            }
+            zv_table_places::s_blocks blocks;
+            blocks.rows_per_block = 5;
+            blocks.blocks = 3;
+            blocks.free_rows_fingerprint =
+                zv_table_places::free_rows_fingerprint(true, read_all(file(QStringLiteral("dbunused"))));
+            zv_table_places::s_identity identity;
+            QVERIFY(zv_table_places::identity_of(file(QStringLiteral("dbhash")), identity));
+            bytes = zv_table_places::make_places(index_file(index), identity, blocks, lines);
+            QVERIFY(!bytes.isEmpty());
+        }
+        if (change != QLatin1String("missing")) {
+            QVERIFY(write_all(places, bytes));
+        }
+        zv_log_watch log;
+        {
+            // Rows alone: a look-up by row number reads no record that could show a lie.
+            auto table = open(5, enc_cipher);
+            for (int i = 0; i < 13; ++i) {
+                const QString zvid = QStringLiteral("r") + QString::number(i);
+                QCOMPARE(table->get_record_at(table->find_row_number(zvid)),
+                         record(zvid, QStringLiteral("n") + QString::number(i)));
+            }
+        }
+        {
+            // Records first, each read from the line where the places file says it lies.
+            auto table = open(5, enc_cipher);
+            verify_records(*table, 13);
+            QCOMPARE(table->find_row_number(QStringLiteral("r13")), qint64(-1));
+            QVERIFY(table->get_record(QStringLiteral("nowhere")).isEmpty());
+            if (!message.isEmpty()) {
+                QVERIFY2(log.has(message + table->m_table_path), qPrintable(log.entries()));
+            }
+            QCOMPARE(table->amend_record(record("r13", "n13")), QStringLiteral("r13"));
+        }
+        QVERIFY(read_all(places) != bytes);
+        auto table = open(5, enc_cipher);
+        verify_records(*table, 14);
+        QVERIFY(table->set_aside_files().isEmpty());
+    }
+
+    // An opening with a places file that names the index file looks records up without reading that
+    // file: here one rewritten in place as another program might, its time put back. The first change
+    // reads and checks it, finds the damage, and rebuilds from the blocks.
+    void looks_up_through_the_places_file_and_checks_the_index_at_the_first_change()
+    {
+        make_table(20, 4, enc_cipher);
+        const QString hash = file(QStringLiteral("dbhash"));
+        struct stat before;
+        QCOMPARE(::stat(QFile::encodeName(hash).constData(), &before), 0);
+        {
+            QFile index(hash);
+            QVERIFY(index.open(QIODevice::ReadWrite));
+            QVERIFY(index.seek(4));
+            QCOMPARE(index.write(QByteArray(int(index.size()) - 4, '\0')), index.size() - 4);
+        }
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(hash).constData(), times, 0), 0);
+        zv_log_watch log;
+        auto table = open(4, enc_cipher);
+        verify_records(*table, 20);
+        const QString damaged =
+            QStringLiteral("The hash file failed a check of its rows and has been recreated: ") +
+            table->m_table_path;
+        QVERIFY2(!log.has(damaged), qPrintable(log.entries()));
+        QCOMPARE(table->amend_record(record("r20", "n20")), QStringLiteral("r20"));
+        QVERIFY2(log.has(damaged), qPrintable(log.entries()));
+        verify_records(*table, 21);
+        table.reset();
+        table = open(4, enc_cipher);
+        verify_records(*table, 21);
     }
 
     void rebuilds_a_damaged_index()

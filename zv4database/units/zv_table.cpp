@@ -4,6 +4,7 @@
 
 #include "zv_string.h"
 #include "zv_table_files.h"
+#include "zv_table_places.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,6 +23,7 @@
 #include <unistd.h>
 
 using namespace zv_table_files;
+using zv_table_places::zvid_hash;
 
 namespace {
 
@@ -103,29 +105,6 @@ bool parse_index(const QByteArray& bytes, QHash<QString, qint64>& index)
         index.insert(zvid, row);
     }
     return quint32(index.size()) == count;
-}
-
-// A hash of a zvid's bytes as the index file holds them (UTF-16, high byte first), eight bytes a step;
-// it lives in memory only, for the look-ups before the index is built.
-quint64 zvid_hash(const uchar* data, quint32 length)
-{
-    const quint64 multiplier = 0x9E3779B97F4A7C15ULL;
-    quint64 hash = 0x2545F4914F6CDD1DULL ^ (quint64(length) * multiplier);
-    quint32 at = 0;
-    for (; at + 8 <= length; at += 8) {
-        quint64 word;
-        memcpy(&word, data + at, 8);
-        hash = (hash ^ word) * multiplier;
-        hash ^= hash >> 29;
-    }
-    if (at < length) {
-        quint64 word = 0;
-        memcpy(&word, data + at, length - at);
-        hash = (hash ^ word) * multiplier;
-        hash ^= hash >> 29;
-    }
-    hash *= multiplier;
-    return hash ^ (hash >> 32);
 }
 
 // For look-ups in an index file found sound: each place holds the high half of a zvid's hash and the
@@ -329,8 +308,10 @@ zv_table::zv_table(QObject* parent, const QString folder, const qint64 rows_per_
         ::flock(m_state_lock_fd, LOCK_UN);
     } else {
         lock_state();
-        count_blocks(true);
-        replay_journal();
+        if (!open_by_places()) {
+            count_blocks(true);
+            replay_journal();
+        }
         unlock_state();
     }
     // What a download left for this folder has served its turn, used or not.
@@ -506,6 +487,12 @@ void zv_table::count_blocks(bool remove_leftovers)
     while (size_t(m_block_count) < present.size() && present[size_t(m_block_count)]) {
         ++m_block_count;
     }
+    count_rows();
+}
+
+// The rows of the blocks: all of each block's but the last one's, which may be shorter.
+void zv_table::count_rows()
+{
     m_row_count = 0;
     if (m_block_count > 0) {
         const qint64 last = m_block_count - 1;
@@ -568,6 +555,123 @@ bool zv_table::load_index()
     return true;
 }
 
+bool zv_table::open_by_places()
+{
+    using namespace zv_table_places;
+    // A journal holds changes that the index files do not: they are replayed on the index itself.
+    if (QFileInfo::exists(m_table_path + QLatin1String(journal_suffix))) {
+        return false;
+    }
+    s_identity index_identity;
+    if (!identity_of(m_table_path + QLatin1String(index_suffix), index_identity)) {
+        return false;
+    }
+    auto places = std::make_unique<zv_places_reader>();
+    bool damaged = false;
+    if (!places->open(m_table_path + QLatin1String(places_suffix), index_identity, damaged)) {
+        if (damaged) {
+            log_table(QStringLiteral("The places file failed a check and is not used: ") + m_table_path);
+        }
+        return false;
+    }
+    const s_blocks& blocks = places->blocks();
+    if (places->count() == 0 || blocks.rows_per_block != m_rows_per_block || blocks.blocks <= 0 ||
+        blocks.blocks > max_blocks) {
+        return false;
+    }
+    const QString free_path = m_table_path + QLatin1String(free_suffix);
+    s_identity free_identity;
+    const bool has_free = identity_of(free_path, free_identity);
+    QByteArray free_bytes;
+    if ((has_free && !read_whole_file(free_path, free_bytes)) ||
+        free_rows_fingerprint(has_free, free_bytes) != blocks.free_rows_fingerprint) {
+        return false;
+    }
+    QList<qint64> free_rows;
+    parse_free_rows(free_bytes, free_rows);
+    for (const qint64 row : qAsConst(free_rows)) {
+        if (row < 0 || row >= (blocks.blocks + 1) * m_rows_per_block) {
+            return false;
+        }
+    }
+    // The blocks end where they ended when the file was made.
+    s_identity last;
+    if (!identity_of(block_path(blocks.blocks - 1), last) ||
+        ::access(QFile::encodeName(block_path(blocks.blocks)).constData(), F_OK) == 0) {
+        return false;
+    }
+    m_block_count = blocks.blocks;
+    if (blocks.rows >= 0 && last == blocks.last_block) {
+        m_row_count = blocks.rows;
+    } else {
+        count_rows();
+    }
+    if (qint64(places->count()) > m_row_count) {
+        return false;
+    }
+    m_index.clear();
+    forget_unparsed_index();
+    m_free_rows = free_rows;
+    m_places_free_rows = free_rows;
+    m_places_rows = m_row_count;
+    m_places = std::move(places);
+    m_index_written = true;
+    m_index_incomplete = false;
+    m_checked_rows.assign(size_t(m_row_count), false);
+    m_base_row_count = m_row_count;
+    return true;
+}
+
+void zv_table::take_whole_index()
+{
+    using namespace zv_table_places;
+    const std::unique_ptr<zv_places_reader> places = std::move(m_places);
+    if (!places) {
+        return;
+    }
+    const QString hash_path = m_table_path + QLatin1String(index_suffix);
+    QByteArray bytes;
+    s_identity before;
+    s_identity after;
+    quint32 count = 0;
+    // The file the places were made from, as it was when the table opened.
+    if (identity_of(hash_path, before) && before == places->index_identity() &&
+        read_whole_file(hash_path, bytes) && identity_of(hash_path, after) && after == before &&
+        index_file_is_sound(bytes, m_places_rows, m_places_free_rows, count) && count == places->count()) {
+        m_unparsed_index = bytes;
+        m_index_scanned = false;
+        m_places_free_rows.clear();
+        return;
+    }
+    m_places_free_rows.clear();
+    log_table(QStringLiteral("The hash file failed a check of its rows and has been recreated: ") +
+              m_table_path);
+    repair_index(false);
+}
+
+bool zv_table::placed_row(const QString& zvid, const uchar* key, quint32 length, qint64& row, quint64* line)
+{
+    std::vector<zv_table_places::s_place> rows;
+    if (!m_places->candidates(key, length, rows)) {
+        log_table(QStringLiteral("The places file failed a check of a page and is not used: ") +
+                  m_table_path);
+        return false;
+    }
+    if (rows.empty()) {
+        row = -1;
+        return true;
+    }
+    // Another zvid of the same tag, or a row that holds another record: the index file decides.
+    if (rows.size() == 1 && (line || row_holds(rows.front().row, zvid))) {
+        row = rows.front().row;
+        if (line) {
+            *line = rows.front().line;
+        }
+        return true;
+    }
+    return false;
+}
+
 bool zv_table::index_is_empty() const
 {
     return m_unparsed_index.isNull() && m_index.isEmpty();
@@ -589,13 +693,14 @@ bool zv_table::parse_unparsed_index()
 
 void zv_table::forget_unparsed_index()
 {
+    m_places.reset();
     m_unparsed_index = QByteArray();
     std::vector<quint64>().swap(m_index_places);
 }
 
-qint64 zv_table::indexed_row(const QString& zvid)
+qint64 zv_table::indexed_row(const QString& zvid, quint64* line)
 {
-    if (m_unparsed_index.isNull()) {
+    if (m_unparsed_index.isNull() && !m_places) {
         return m_index.value(zvid, -1);
     }
     QVarLengthArray<uchar, 128> key(2 * zvid.size());
@@ -603,6 +708,16 @@ qint64 zv_table::indexed_row(const QString& zvid)
         qToBigEndian(zvid.at(i).unicode(), key.data() + 2 * i);
     }
     const auto length = quint32(key.size());
+    if (m_places) {
+        qint64 row = -1;
+        if (placed_row(zvid, key.constData(), length, row, line)) {
+            return row;
+        }
+        take_whole_index();
+        if (m_unparsed_index.isNull()) {
+            return index().value(zvid, -1);
+        }
+    }
     const auto* data = reinterpret_cast<const uchar*>(m_unparsed_index.constData());
     if (m_index_places.empty() && !m_index_scanned) {
         // The first look-up reads the entries in order, which costs less than placing them all; the
@@ -642,6 +757,9 @@ qint64 zv_table::indexed_row(const QString& zvid)
 
 QHash<QString, qint64>& zv_table::index()
 {
+    if (m_places) {
+        take_whole_index();
+    }
     if (!parse_unparsed_index()) {
         repair_index(false);
     }

@@ -1,5 +1,6 @@
 // One table of tagged-text records on disk, each named by its zvid: numbered block files of a fixed
-// number of lines, a hash index from zvid to row and a list of free rows. Owned by a station connection.
+// number of lines, a hash index from zvid to row and a list of free rows, and a places file made from the
+// index for look-ups at opening (zv_table_places.h). Owned by a station connection.
 //
 // A table folder belongs to one table object of one process at a time. Changes go first to a journal
 // beside the blocks ("dbjournal", ours, appended with one write per change): a change is kept through a
@@ -35,6 +36,10 @@
 #include <memory>
 #include <unordered_map>
 #include <vector>
+
+namespace zv_table_places {
+class zv_places_reader;
+}
 
 // How a record is encoded when it is written; reading recognises every encoding by the line itself.
 enum e_encryption_type
@@ -147,15 +152,27 @@ private:
     // A block file's bytes: from the snapshot where this table only reads.
     bool read_block_file(qint64 block, QByteArray& bytes);
     void count_blocks(bool remove_leftovers = false);
+    void count_rows();
     bool load_index();
+    // The opening of a table whose places file names its index file: the block count and row count
+    // from it, no listing of the folder and no read of the index file. False when it cannot be used.
+    bool open_by_places();
+    // Leaves the places file for the index file's bytes, read and checked as at an opening.
+    void take_whole_index();
+    // The row of zvid from the places file, the row's line checked; false when the file cannot tell.
+    bool placed_row(const QString& zvid, const uchar* key, quint32 length, qint64& row, quint64* line);
+    std::vector<quint64> line_places() const;
+    bool read_placed_line(qint64 row, quint64 line, const QString& zvid, QString& record);
     // The index by zvid, built from the index file's bytes when first needed (and rebuilt from the blocks
     // should the file name a zvid twice).
     QHash<QString, qint64>& index();
     // False (the index left empty) when the index file's bytes name a zvid twice.
     bool parse_unparsed_index();
     bool index_is_empty() const;
-    // The row of zvid, or -1: read from the index file's bytes while the index is not built yet.
-    qint64 indexed_row(const QString& zvid);
+    // The row of zvid, or -1: read from the index file's bytes while the index is not built yet. With
+    // line, where the places file says the row's line lies (0 when it does not), and the row is left
+    // unchecked: the caller reads the record and checks it.
+    qint64 indexed_row(const QString& zvid, quint64* line = nullptr);
     void forget_unparsed_index();
     void rebuild_index();
     void repair_index(bool log_it = true);
@@ -230,6 +247,13 @@ private:
     std::vector<quint64> m_index_places;
     // The first look-up has read the entries in order.
     bool m_index_scanned = false;
+    // While set, look-ups go to the places file and the index file has not been read: its identity,
+    // entry count, and the rows and free rows it was found with.
+    std::unique_ptr<zv_table_places::zv_places_reader> m_places;
+    qint64 m_places_rows = 0;
+    // The block of the last record read by its placed line.
+    qint64 m_placed_block = -1;
+    QList<qint64> m_places_free_rows;
     e_encryption_type m_encryption_type = enc_cipher;
     bool m_keep_plain_cache = false;
     zv_encrypt m_cipher;

@@ -10,6 +10,7 @@
 
 #include "zv_string.h"
 #include "zv_table_files.h"
+#include "zv_table_places.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -652,6 +653,10 @@ bool zv_table::start_checkpoint(bool final, bool here)
     if (!may_write()) {
         return false;
     }
+    // The index files are written from the index itself, never from the places file's look-ups.
+    if (m_places && !m_index_written) {
+        take_whole_index();
+    }
     const bool index_due = !m_index_written && !m_index_incomplete;
     if (m_journal_fd < 0 && m_journal_lines.isEmpty() && !index_due && m_unsynced_parents.isEmpty()) {
         return true;
@@ -1011,8 +1016,26 @@ void zv_table::checkpoint_step(s_checkpoint& run)
             end_checkpoint(false);
             return;
         }
-        run.io = [folder]() -> QString {
+        zv_table_places::s_blocks blocks;
+        blocks.rows_per_block = m_rows_per_block;
+        blocks.blocks = m_block_count;
+        blocks.free_rows_fingerprint = zv_table_places::free_rows_fingerprint(true, run.free_rows);
+        const auto last = m_blocks.find(m_block_count - 1);
+        if (last != m_blocks.end()) {
+            blocks.rows =
+                (m_block_count - 1) * m_rows_per_block + qMin(last->second.file_lines, m_rows_per_block);
+        }
+        const QString places_path = m_table_path + QLatin1String(zv_table_places::places_suffix);
+        const QString last_path = block_path(m_block_count - 1);
+        const QByteArray index = run.index;
+        const auto lines = std::make_shared<const std::vector<quint64>>(line_places());
+        run.io = [folder, places_path, hash_path, last_path, index, blocks, lines]() -> QString {
             sync_folder(folder);
+            // Derived from the index file now in place; an opening that finds it missing or stale
+            // reads the index file instead.
+            if (blocks.blocks > 0) {
+                zv_table_places::write_places(places_path, hash_path, last_path, index, blocks, *lines);
+            }
             return QString();
         };
         run.step = 3;

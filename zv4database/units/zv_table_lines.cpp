@@ -4,6 +4,7 @@
 
 #include "zv_string.h"
 #include "zv_table_files.h"
+#include "zv_table_places.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace zv_table_files;
@@ -411,4 +413,71 @@ bool zv_table::row_holds(qint64 row, const QString& zvid)
         m_checked_rows[size_t(row)] = true;
     }
     return holds;
+}
+
+// Where each row's line lies in its block file, for the blocks whose lines are known as they are in
+// their files (0 for the others): the places file keeps them, so that an opening reads one line.
+std::vector<quint64> zv_table::line_places() const
+{
+    std::vector<quint64> places(size_t(qMax<qint64>(m_row_count, 0)), 0);
+    for (const auto& known : m_blocks) {
+        const s_block_lines& lines = known.second;
+        if (lines.is_held) {
+            continue;
+        }
+        const qint64 first = known.first * m_rows_per_block;
+        const qint64 count = qMin<qint64>(qint64(lines.starts.size()), m_rows_per_block);
+        for (qint64 i = 0; i < count && size_t(first + i) < places.size(); ++i) {
+            places[size_t(first + i)] =
+                zv_table_places::line_place(lines.starts[size_t(i)], lines.lengths[size_t(i)]);
+        }
+    }
+    return places;
+}
+
+// The record of row read from its line alone, where the places file says it lies: the bytes there must
+// be a whole line of the block file as it is now, and hold the record of zvid.
+bool zv_table::read_placed_line(qint64 row, quint64 line, const QString& zvid, QString& record)
+{
+    const qint64 block = row / m_rows_per_block;
+    // A second read in a row from one block reads it whole, as the next rows will likely be wanted too.
+    const bool again = block == m_placed_block;
+    m_placed_block = block;
+    if (again || line == 0 || m_keep_plain_cache || m_snapshot_taken || row >= m_row_count ||
+        m_blocks.find(block) != m_blocks.end() || m_journal_lines.contains(row)) {
+        return false;
+    }
+    const qint64 start = qint64(line >> 32);
+    const qint32 length = qint32(line & 0xffffffffU);
+    const QByteArray& separator = separator_bytes();
+    const qint64 from = qMax<qint64>(0, start - separator.size());
+    const int fd = block_fd(block);
+    if (fd < 0) {
+        return false;
+    }
+    // The line, the separator before it and the one after it, or the end of the file.
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
+        return false;
+    }
+    const qint64 end = (start - from) + length;
+    const qint64 wanted = qMin<qint64>(end + separator.size(), qint64(info.st_size) - from);
+    QByteArray bytes;
+    if (wanted < end || !read_at(fd, from, qint32(wanted), bytes) ||
+        (start > 0 && !bytes.startsWith(separator)) ||
+        (wanted > end &&
+         (wanted != end + separator.size() ||
+          memcmp(bytes.constData() + end, separator.constData(), size_t(separator.size())) != 0))) {
+        return false;
+    }
+    const QByteArray stored = bytes.mid(int(start - from), length);
+    if (!reads_back_whole(stored)) {
+        return false;
+    }
+    const QString text = decode_stored(stored);
+    if (text.isEmpty() || zv_string(text).get_string(QLatin1String(zvid_name)) != zvid) {
+        return false;
+    }
+    record = text;
+    return true;
 }

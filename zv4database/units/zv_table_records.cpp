@@ -4,6 +4,7 @@
 
 #include "zv_string.h"
 #include "zv_table_files.h"
+#include "zv_table_places.h"
 
 #include <QtEndian>
 
@@ -52,9 +53,15 @@ bool zv_table::refuses_changes(const char* operation)
 
 QString zv_table::get_record(QString zvid)
 {
-    const qint64 row = indexed_row(zvid);
+    quint64 line = 0;
+    const bool placed = m_places != nullptr;
+    const qint64 row = indexed_row(zvid, &line);
     if (row == -1) {
         return QString();
+    }
+    QString placed_record;
+    if (placed && read_placed_line(row, line, zvid, placed_record)) {
+        return placed_record;
     }
     if (row < 0 || row >= m_row_count) {
         return get_record_at(row);
@@ -70,6 +77,11 @@ QString zv_table::get_record(QString zvid)
     }
     // A row read for the first time must carry the zvid that the index gives it.
     if (zv_string(record).get_string(QLatin1String(zvid_name)) != zvid) {
+        if (m_places) {
+            // The places file sent the zvid astray: the index file decides.
+            take_whole_index();
+            return get_record(zvid);
+        }
         repair_index();
         return index().contains(zvid) ? get_record_at(index().value(zvid)) : QString();
     }
