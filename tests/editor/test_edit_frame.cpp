@@ -393,10 +393,17 @@ void test_edit_frame::chooses_screen_icons()
     zv_edit& editor = f.editor();
     zv_tree_item row(QIcon(), "Row", "", "s-1", -1, tree_next_version_screen);
     editor.get_screen_icon(zv_string(item("screen_type", type) + item("flagged", flagged)), &row);
-    const QImage expected("../Resources/resources/" + icon + ".png");
+    const QImage expected =
+        QImage("../Resources/resources/" + icon + ".png").convertToFormat(QImage::Format_ARGB32);
     QVERIFY(!expected.isNull());
-    QCOMPARE(row.icon(0).pixmap(20, 20).toImage().convertToFormat(QImage::Format_ARGB32),
-             expected.convertToFormat(QImage::Format_ARGB32));
+    QCOMPARE(row.icon(0).pixmap(20, 20).toImage().convertToFormat(QImage::Format_ARGB32), expected);
+    // The open's row, its icon from the keys the screen read when it was made.
+    f.m_table->amend_record(screen_record("s-1", "c-1", "One", text_object("zv_object-a", 0, 0),
+                                          item("screen_type", type) + item("flagged", flagged)));
+    f.log_on();
+    editor.display_versions_and_questions(f.content("c-1", {"s-1"}));
+    QCOMPARE(child_row(editor, 0, 0)->icon(0).pixmap(20, 20).toImage().convertToFormat(QImage::Format_ARGB32),
+             expected);
 }
 
 void test_edit_frame::shows_a_chosen_screen_and_saves_on_leaving()
@@ -698,6 +705,22 @@ void test_edit_frame::names_screens_that_reuse_object_ids()
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.first().at(0).toString(),
              f.m_specification.get_string("publish.duplicate_object_id_warning") + " ex B, ex C");
+    // Among many ids: a repeat far down another screen's list, and one within a single screen.
+    QString many;
+    for (int i = 0; i < 300; ++i)
+        many += text_object(QString("zv_object-m%1").arg(i), 0, 0);
+    f.m_table->amend_record(screen_record("s-e", "c-2", "E", many));
+    f.m_table->amend_record(screen_record(
+        "s-f", "c-2", "F", text_object("zv_object-n", 0, 0) + text_object("zv_object-m299", 0, 0)));
+    f.m_table->amend_record(screen_record(
+        "s-g", "c-2", "G", text_object("zv_object-p", 0, 0) + text_object("zv_object-p", 0, 0)));
+    f.m_table->amend_record(screen_record("s-h", "c-2", "H", text_object("zv_object-q", 0, 0)));
+    f.log_on(QString(), QString(), true, {"c-1", "c-2"});
+    messages.clear();
+    editor.display_versions_and_questions(f.content("c-2", {"s-e", "s-f", "s-g", "s-h"}));
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().at(0).toString(),
+             f.m_specification.get_string("publish.duplicate_object_id_warning") + " ex F, ex G");
 }
 
 void test_edit_frame::clears_in_two_depths()

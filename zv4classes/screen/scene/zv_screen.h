@@ -86,6 +86,8 @@ public:
     QList<s_undo_change> m_undo_list;
     int m_undo_position = 0;
     int m_screen_type = screen_ordinary;
+    // The record's flag as the screen was made, read with its other keys (its tree row's icon).
+    int m_opened_flagged = 0;
     QString m_screen_reference;
     zv_string m_settings;
     // Kept for the editor; the screen does not read it.
