@@ -6,6 +6,8 @@
 #include "editor_fixture.h"
 #include "zv_button_holder.h"
 #include "zv_image_checker.h"
+#include "zv_item.h"
+#include "zv_screen.h"
 #include "zv_screen_tree.h"
 #include "zv_splitter.h"
 #include "zv_tree_item.h"
@@ -63,6 +65,7 @@ private slots:
     void chooses_screen_icons_data();
     void chooses_screen_icons();
     void shows_a_chosen_screen_and_saves_on_leaving();
+    void shows_a_large_screen_over_turns_of_the_loop();
     void offers_a_download_only_from_a_station();
     void queues_changes_with_undo_steps();
     void sizes_the_scenes_data();
@@ -404,6 +407,55 @@ void test_edit_frame::chooses_screen_icons()
     editor.display_versions_and_questions(f.content("c-1", {"s-1"}));
     QCOMPARE(child_row(editor, 0, 0)->icon(0).pixmap(20, 20).toImage().convertToFormat(QImage::Format_ARGB32),
              expected);
+}
+
+void test_edit_frame::shows_a_large_screen_over_turns_of_the_loop()
+{
+    editor_fixture f;
+    const int count = zv_screen::show_slice * 2 + 10;
+    QString many;
+    for (int i = 0; i < count; ++i)
+        many += text_object(QString("zv_object-%1").arg(i), i % 10 * 60, i / 10 * 20);
+    f.m_table->amend_record(screen_record("s-1", "c-1", "One", many));
+    f.m_table->amend_record(screen_record("s-2", "c-1", "Two", text_object("zv_object-b", 50, 50)));
+    zv_edit& editor = f.editor();
+    f.log_on();
+    editor.display_versions_and_questions(f.content("c-1", {"s-1", "s-2"}));
+    zv_screen* one = editor.m_screens.at(0).screens.at(0);
+    zv_screen* two = editor.m_screens.at(0).screens.at(1);
+    // Objects with both views in their scenes.
+    const auto shown = [](const zv_screen* screen) {
+        int views = 0;
+        for (const QPointer<zv_object>& ob : screen->objects())
+            for (zv_item* view : {ob->edit_item(), ob->preview_item()})
+                views += view && view->graphics_item()->scene() ? 1 : 0;
+        return views / 2;
+    };
+    // With answers shown the screen's switch disables marking: after its last object.
+    editor.m_cheat_box->setChecked(true);
+    editor.m_mark_button->setEnabled(true);
+    editor.m_tree->setCurrentItem(child_row(editor, 0, 0));
+    // One slice at once; the screen stays blocked and its answers wait for the last object.
+    QCOMPARE(shown(one), zv_screen::show_slice);
+    QVERIFY(one->showing());
+    QVERIFY(one->m_blocked);
+    QVERIFY(editor.m_mark_button->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!one->showing(), 20000);
+    QCOMPARE(shown(one), count);
+    QVERIFY(!one->m_blocked);
+    QVERIFY(!editor.m_mark_button->isEnabled());
+
+    // Left while it is being shown: what waits is dropped and the next screen is shown whole.
+    editor.m_tree->setCurrentItem(child_row(editor, 0, 1));
+    editor.m_tree->setCurrentItem(child_row(editor, 0, 0));
+    QVERIFY(one->showing());
+    editor.m_tree->setCurrentItem(child_row(editor, 0, 1));
+    QVERIFY(!one->showing());
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    QCOMPARE(shown(one), 0);
+    QCOMPARE(shown(two), 1);
+    QVERIFY(!two->m_blocked);
 }
 
 void test_edit_frame::shows_a_chosen_screen_and_saves_on_leaving()
