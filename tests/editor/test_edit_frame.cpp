@@ -444,6 +444,15 @@ void test_edit_frame::shows_a_large_screen_over_turns_of_the_loop()
     QCOMPARE(shown(one), count);
     QVERIFY(!one->m_blocked);
     QVERIFY(!editor.m_mark_button->isEnabled());
+    // Held at opacity 0 while the slices are made, every view fades in after the last.
+    const auto faded_in = [&one] {
+        for (const QPointer<zv_object>& ob : one->objects())
+            for (zv_item* view : {ob->edit_item(), ob->preview_item()})
+                if (view->graphics_item()->opacity() < 1)
+                    return false;
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(faded_in(), 20000);
 
     // Left while it is being shown: what waits is dropped and the next screen is shown whole.
     editor.m_tree->setCurrentItem(child_row(editor, 0, 1));

@@ -290,9 +290,10 @@ private:
     quint64 m_show_round = 0;
     std::function<void()> m_show_then;
     // The parts of select: leaving or blocking, and the backgrounds (true when objects are to be shown);
-    // the objects of [from, to) shown; what follows the last object.
+    // the objects of [from, to) shown (their fade-in held back when it is to start with the last
+    // slice); what follows the last object.
     bool start_select(bool show);
-    void show_objects(int from, int to);
+    void show_objects(int from, int to, bool fade_later = false);
     void finish_show();
     void show_next_slice(quint64 round);
     // Makes the objects of the working data's object list, each with its saved data from the saved list

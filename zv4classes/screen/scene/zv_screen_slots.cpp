@@ -83,13 +83,20 @@ void zv_screen::show_next_slice(quint64 round)
     // Objects made or removed meanwhile change the count: it is read at each slice.
     const int count = objects().size();
     const int end = qMin(count, m_show_next + show_slice);
-    show_objects(m_show_next, end);
+    // Over several slices the objects fade in together with the last one: a fade run by each slice
+    // would tick through all later slices.
+    const bool sliced = m_show_next > 0 || end < count;
+    show_objects(m_show_next, end, sliced);
     if (end < count) {
         m_show_next = end;
         QTimer::singleShot(0, this, [this, round] { show_next_slice(round); });
         return;
     }
     m_show_next = -1;
+    if (sliced)
+        for (const QPointer<zv_object>& ob : objects())
+            if (ob)
+                ob->animate(animation_fade_in);
     finish_show();
     if (const std::function<void()> then = std::exchange(m_show_then, nullptr))
         then();
@@ -149,7 +156,7 @@ bool zv_screen::start_select(bool show)
     return true;
 }
 
-void zv_screen::show_objects(int from, int to)
+void zv_screen::show_objects(int from, int to, bool fade_later)
 {
     const bool hide_controls = m_settings.get_int(QStringLiteral("hide_object_controls"), 0) == 1;
     const QList<QPointer<zv_object>>& shown = objects();
@@ -157,7 +164,10 @@ void zv_screen::show_objects(int from, int to)
         zv_object* ob = shown.at(i);
         if (!ob)
             continue;
-        ob->display(animation_fade_in, e_screen_type(m_screen_type));
+        if (fade_later)
+            ob->display_before_fade(e_screen_type(m_screen_type));
+        else
+            ob->display(animation_fade_in, e_screen_type(m_screen_type));
         ob->hide_object_controls(hide_controls);
     }
 }
