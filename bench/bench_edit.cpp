@@ -8,6 +8,7 @@
 #include "zv_bench.h"
 #include "zv_bench_ratios.h"
 #include "zv_edit.h"
+#include "zv_screen.h"
 #include "zv_screen_tree.h"
 #include "zv_table.h"
 
@@ -149,7 +150,13 @@ void switch_screens(benchmark::State& state)
     for (auto _ : state) {
         double cpu = 0;
         for (int child : {0, 1}) {
-            settled.run([&] { editor->m_tree->setCurrentItem(next->child(child)); });
+            // A large screen is shown over turns of the loop: measured until its last object is shown.
+            settled.run([&] {
+                editor->m_tree->setCurrentItem(next->child(child));
+                const QPointer<zv_screen> shown = editor->shown_screen();
+                while (shown && shown->showing())
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            });
             cpu += settled.cpu_ms;
         }
         state.SetIterationTime(cpu / 1000.0);
@@ -320,7 +327,7 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)
             ->Complexity(benchmark::oN);
     }
-    for (int64_t n : zv_bench_sizes({5, 50, 500})) {
+    for (int64_t n : zv_bench_sizes({5, 50, 500, 5000})) {
         benchmark::RegisterBenchmark("switch_screens", switch_screens)
             ->Arg(n)
             ->UseManualTime()

@@ -6,6 +6,8 @@
 #include "editor_fixture.h"
 #include "zv_button_holder.h"
 #include "zv_image_checker.h"
+#include "zv_item.h"
+#include "zv_screen.h"
 #include "zv_screen_tree.h"
 #include "zv_splitter.h"
 #include "zv_tree_item.h"
@@ -63,6 +65,7 @@ private slots:
     void chooses_screen_icons_data();
     void chooses_screen_icons();
     void shows_a_chosen_screen_and_saves_on_leaving();
+    void shows_a_large_screen_over_turns_of_the_loop();
     void offers_a_download_only_from_a_station();
     void queues_changes_with_undo_steps();
     void sizes_the_scenes_data();
@@ -393,10 +396,75 @@ void test_edit_frame::chooses_screen_icons()
     zv_edit& editor = f.editor();
     zv_tree_item row(QIcon(), "Row", "", "s-1", -1, tree_next_version_screen);
     editor.get_screen_icon(zv_string(item("screen_type", type) + item("flagged", flagged)), &row);
-    const QImage expected("../Resources/resources/" + icon + ".png");
+    const QImage expected =
+        QImage("../Resources/resources/" + icon + ".png").convertToFormat(QImage::Format_ARGB32);
     QVERIFY(!expected.isNull());
-    QCOMPARE(row.icon(0).pixmap(20, 20).toImage().convertToFormat(QImage::Format_ARGB32),
-             expected.convertToFormat(QImage::Format_ARGB32));
+    QCOMPARE(row.icon(0).pixmap(20, 20).toImage().convertToFormat(QImage::Format_ARGB32), expected);
+    // The open's row, its icon from the keys the screen read when it was made.
+    f.m_table->amend_record(screen_record("s-1", "c-1", "One", text_object("zv_object-a", 0, 0),
+                                          item("screen_type", type) + item("flagged", flagged)));
+    f.log_on();
+    editor.display_versions_and_questions(f.content("c-1", {"s-1"}));
+    QCOMPARE(child_row(editor, 0, 0)->icon(0).pixmap(20, 20).toImage().convertToFormat(QImage::Format_ARGB32),
+             expected);
+}
+
+void test_edit_frame::shows_a_large_screen_over_turns_of_the_loop()
+{
+    editor_fixture f;
+    const int count = zv_screen::show_slice * 2 + 10;
+    QString many;
+    for (int i = 0; i < count; ++i)
+        many += text_object(QString("zv_object-%1").arg(i), i % 10 * 60, i / 10 * 20);
+    f.m_table->amend_record(screen_record("s-1", "c-1", "One", many));
+    f.m_table->amend_record(screen_record("s-2", "c-1", "Two", text_object("zv_object-b", 50, 50)));
+    zv_edit& editor = f.editor();
+    f.log_on();
+    editor.display_versions_and_questions(f.content("c-1", {"s-1", "s-2"}));
+    zv_screen* one = editor.m_screens.at(0).screens.at(0);
+    zv_screen* two = editor.m_screens.at(0).screens.at(1);
+    // Objects with both views in their scenes.
+    const auto shown = [](const zv_screen* screen) {
+        int views = 0;
+        for (const QPointer<zv_object>& ob : screen->objects())
+            for (zv_item* view : {ob->edit_item(), ob->preview_item()})
+                views += view && view->graphics_item()->scene() ? 1 : 0;
+        return views / 2;
+    };
+    // With answers shown the screen's switch disables marking: after its last object.
+    editor.m_cheat_box->setChecked(true);
+    editor.m_mark_button->setEnabled(true);
+    editor.m_tree->setCurrentItem(child_row(editor, 0, 0));
+    // One slice at once; the screen stays blocked and its answers wait for the last object.
+    QCOMPARE(shown(one), zv_screen::show_slice);
+    QVERIFY(one->showing());
+    QVERIFY(one->m_blocked);
+    QVERIFY(editor.m_mark_button->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!one->showing(), 20000);
+    QCOMPARE(shown(one), count);
+    QVERIFY(!one->m_blocked);
+    QVERIFY(!editor.m_mark_button->isEnabled());
+    // Held at opacity 0 while the slices are made, every view fades in after the last.
+    const auto faded_in = [&one] {
+        for (const QPointer<zv_object>& ob : one->objects())
+            for (zv_item* view : {ob->edit_item(), ob->preview_item()})
+                if (view->graphics_item()->opacity() < 1)
+                    return false;
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(faded_in(), 20000);
+
+    // Left while it is being shown: what waits is dropped and the next screen is shown whole.
+    editor.m_tree->setCurrentItem(child_row(editor, 0, 1));
+    editor.m_tree->setCurrentItem(child_row(editor, 0, 0));
+    QVERIFY(one->showing());
+    editor.m_tree->setCurrentItem(child_row(editor, 0, 1));
+    QVERIFY(!one->showing());
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    QCOMPARE(shown(one), 0);
+    QCOMPARE(shown(two), 1);
+    QVERIFY(!two->m_blocked);
 }
 
 void test_edit_frame::shows_a_chosen_screen_and_saves_on_leaving()
@@ -698,6 +766,22 @@ void test_edit_frame::names_screens_that_reuse_object_ids()
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.first().at(0).toString(),
              f.m_specification.get_string("publish.duplicate_object_id_warning") + " ex B, ex C");
+    // Among many ids: a repeat far down another screen's list, and one within a single screen.
+    QString many;
+    for (int i = 0; i < 300; ++i)
+        many += text_object(QString("zv_object-m%1").arg(i), 0, 0);
+    f.m_table->amend_record(screen_record("s-e", "c-2", "E", many));
+    f.m_table->amend_record(screen_record(
+        "s-f", "c-2", "F", text_object("zv_object-n", 0, 0) + text_object("zv_object-m299", 0, 0)));
+    f.m_table->amend_record(screen_record(
+        "s-g", "c-2", "G", text_object("zv_object-p", 0, 0) + text_object("zv_object-p", 0, 0)));
+    f.m_table->amend_record(screen_record("s-h", "c-2", "H", text_object("zv_object-q", 0, 0)));
+    f.log_on(QString(), QString(), true, {"c-1", "c-2"});
+    messages.clear();
+    editor.display_versions_and_questions(f.content("c-2", {"s-e", "s-f", "s-g", "s-h"}));
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().at(0).toString(),
+             f.m_specification.get_string("publish.duplicate_object_id_warning") + " ex F, ex G");
 }
 
 void test_edit_frame::clears_in_two_depths()

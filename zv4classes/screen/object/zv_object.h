@@ -124,6 +124,9 @@ public:
     // Places the views in their scenes and starts the animation; an object that appears becomes the
     // current selection unless current is false (several appear at once and are selected after).
     void display(e_edit_animation_type animation, e_screen_type screen_type, bool current = true);
+    // Places the views as display does; the views a fade-in would run on wait at opacity 0 for
+    // animate(animation_fade_in).
+    void display_before_fade(e_screen_type screen_type);
     void animate(e_edit_animation_type animation);
     void hide();
     void cleanup(bool fade);
@@ -365,6 +368,8 @@ private:
     bool queue_marks_array(const QString& marks_array);
     void refill_answer_views(const QString& marks_array, bool edit_too);
     void clear_animation();
+    // The views an animation runs on: none when the kind has both views and one is missing.
+    QList<QObject*> animated_views() const;
     zv_item* item_of(const QPointer<QObject>& view) const;
 
     QPointer<QObject> m_edit_view;

@@ -105,21 +105,36 @@ void zv_object::clear_animation()
     m_animation->clear();
 }
 
-void zv_object::animate(e_edit_animation_type animation)
+void zv_object::display_before_fade(e_screen_type screen_type)
 {
-    if (animation == animation_none)
-        return;
+    display(animation_none, screen_type);
+    for (QObject* view : animated_views())
+        view->setProperty("opacity", 0.0);
+}
+
+QList<QObject*> zv_object::animated_views() const
+{
     const s_item_kind* item_kind = kind();
     const bool edit_only = item_kind && item_kind->animate_edit_only;
     QList<QObject*> targets;
+    // A pair without its preview view (a hidden text or shape, a button on a preparation screen) is
+    // shown at once.
+    if (!edit_only && !m_preview_view)
+        return targets;
     if (m_edit_view)
         targets.append(m_edit_view.data());
     if (m_preview_view && !edit_only)
         targets.append(m_preview_view.data());
+    return targets;
+}
+
+void zv_object::animate(e_edit_animation_type animation)
+{
+    if (animation == animation_none)
+        return;
+    const QList<QObject*> targets = animated_views();
     clear_animation();
-    // A pair without its preview view (a hidden text or shape, a button on a preparation screen) is
-    // shown at once.
-    if (targets.isEmpty() || (!edit_only && !m_preview_view))
+    if (targets.isEmpty())
         return;
     const bool appear = animation == animation_appear || animation == animation_fade_in;
     const int duration = animation == animation_fade_in ? fade_duration : animation_duration;

@@ -64,12 +64,13 @@ zv_screen::zv_screen(QObject* parent, QString screen_data, QString settings, QSt
       m_preview_scene(preview_scene), m_read_only(read_only)
 {
     // The record's keys read in one pass: a missing one would otherwise cost a walk over the whole text.
-    const QStringList values =
-        m_saved_data.get_strings({QStringLiteral("zvid"), QStringLiteral("file_type"),
-                                  QStringLiteral("screen_type"), groups_list_key, results_list_key});
+    const QStringList values = m_saved_data.get_strings({QStringLiteral("zvid"), QStringLiteral("file_type"),
+                                                         QStringLiteral("screen_type"), groups_list_key,
+                                                         results_list_key, QStringLiteral("flagged")});
     m_zvid = values.at(0);
     m_file_type = bounded_number(values.at(1));
     m_screen_type = bounded_number(values.at(2));
+    m_opened_flagged = bounded_number(values.at(5));
     if (m_file_type == 1) {
         m_built = true;
         return;

@@ -21,6 +21,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include <utility>
 
 class QMenu;
@@ -86,6 +88,8 @@ public:
     QList<s_undo_change> m_undo_list;
     int m_undo_position = 0;
     int m_screen_type = screen_ordinary;
+    // The record's flag as the screen was made, read with its other keys (its tree row's icon).
+    int m_opened_flagged = 0;
     QString m_screen_reference;
     zv_string m_settings;
     // Kept for the editor; the screen does not read it.
@@ -153,6 +157,13 @@ public:
 
     // Showing the screen, its style and the editor settings handed to every object.
     void select(bool show);
+    // Shows the screen as select(true) does, a slice of objects at a time over turns of the event loop,
+    // then calls `then`; the screen stays blocked until its last object is shown. Leaving the screen
+    // (any select) drops what still waits, `then` with it.
+    void show_in_slices(std::function<void()> then);
+    // A sliced show has objects still waiting.
+    bool showing() const { return m_show_next >= 0; }
+    static constexpr int show_slice = 100;
     void update_style(QString style_folder, QString style_settings);
     void grid_size_change(int spacing);
     void update_last_import_dir(QString folder);
@@ -273,6 +284,18 @@ public:
 private:
     QList<QPointer<zv_object>> m_objects;
     bool m_built = false;
+    // A sliced show: the next object to show (-1 when none waits), the show's number (a later select
+    // ends it) and what follows it.
+    int m_show_next = -1;
+    quint64 m_show_round = 0;
+    std::function<void()> m_show_then;
+    // The parts of select: leaving or blocking, and the backgrounds (true when objects are to be shown);
+    // the objects of [from, to) shown (their fade-in held back when it is to start with the last
+    // slice); what follows the last object.
+    bool start_select(bool show);
+    void show_objects(int from, int to, bool fade_later = false);
+    void finish_show();
+    void show_next_slice(quint64 round);
     // Makes the objects of the working data's object list, each with its saved data from the saved list
     // (none for an object the saved list lacks), and hands them the screen's settings and style.
     void build_objects();

@@ -58,8 +58,58 @@ zv_background* zv_screen::make_background(QGraphicsScene* scene, QRectF rect, bo
 
 void zv_screen::select(bool show)
 {
-    if (!m_selected && !show)
+    if (!start_select(show))
         return;
+    show_objects(0, objects().size());
+    finish_show();
+}
+
+void zv_screen::show_in_slices(std::function<void()> then)
+{
+    if (!start_select(true)) {
+        if (then)
+            then();
+        return;
+    }
+    m_show_then = std::move(then);
+    m_show_next = 0;
+    show_next_slice(m_show_round);
+}
+
+void zv_screen::show_next_slice(quint64 round)
+{
+    if (round != m_show_round || m_show_next < 0)
+        return;
+    // Objects made or removed meanwhile change the count: it is read at each slice.
+    const int count = objects().size();
+    const int end = qMin(count, m_show_next + show_slice);
+    // Over several slices the objects fade in together with the last one: a fade run by each slice
+    // would tick through all later slices.
+    const bool sliced = m_show_next > 0 || end < count;
+    show_objects(m_show_next, end, sliced);
+    if (end < count) {
+        m_show_next = end;
+        QTimer::singleShot(0, this, [this, round] { show_next_slice(round); });
+        return;
+    }
+    m_show_next = -1;
+    if (sliced)
+        for (const QPointer<zv_object>& ob : objects())
+            if (ob)
+                ob->animate(animation_fade_in);
+    finish_show();
+    if (const std::function<void()> then = std::exchange(m_show_then, nullptr))
+        then();
+}
+
+bool zv_screen::start_select(bool show)
+{
+    // Any select ends a sliced show that is still going on.
+    ++m_show_round;
+    m_show_next = -1;
+    m_show_then = nullptr;
+    if (!m_selected && !show)
+        return false;
     if (!show) {
         for (const QPointer<zv_object>& ob : objects()) {
             if (ob && ob->m_key_timer.is_active())
@@ -87,7 +137,7 @@ void zv_screen::select(bool show)
     m_selected = show;
     // A screen that has been left stays blocked.
     if (!m_edit_scene || !show)
-        return;
+        return false;
 
     const QRectF scene_rect = m_edit_scene->sceneRect();
     const QRectF rect(scene_rect.x() - 1, scene_rect.y() - 1, scene_rect.width() + 2,
@@ -103,13 +153,27 @@ void zv_screen::select(bool show)
             m_preview_background = make_background(m_preview_scene, rect, false);
     }
 
+    return true;
+}
+
+void zv_screen::show_objects(int from, int to, bool fade_later)
+{
     const bool hide_controls = m_settings.get_int(QStringLiteral("hide_object_controls"), 0) == 1;
-    for (const QPointer<zv_object>& ob : objects()) {
+    const QList<QPointer<zv_object>>& shown = objects();
+    for (int i = from; i < to && i < shown.size(); ++i) {
+        zv_object* ob = shown.at(i);
         if (!ob)
             continue;
-        ob->display(animation_fade_in, e_screen_type(m_screen_type));
+        if (fade_later)
+            ob->display_before_fade(e_screen_type(m_screen_type));
+        else
+            ob->display(animation_fade_in, e_screen_type(m_screen_type));
         ob->hide_object_controls(hide_controls);
     }
+}
+
+void zv_screen::finish_show()
+{
     update_object_area_info();
     broadcast_results_text_list();
     hide_all_feedback_areas();

@@ -235,6 +235,9 @@ void zv_edit::build_widgets(const zv_string& settings)
     m_layout_view->setFrameShape(QFrame::NoFrame);
     m_layout_view->setAlignment(Qt::AlignTop);
     m_layout_scene = new QGraphicsScene(m_layout_view);
+    // A screen switch adds and removes thousands of items, which animate as they come: unindexed
+    // scenes take each in constant time (finding items at a point, rare, walks them all).
+    m_layout_scene->setItemIndexMethod(QGraphicsScene::NoIndex);
     m_layout_scene->setSceneRect(0, 0, 100, 100);
     m_layout_view->setScene(m_layout_scene);
     layout_layout->addWidget(m_layout_toolbar);
@@ -247,6 +250,7 @@ void zv_edit::build_widgets(const zv_string& settings)
     m_preview_view = new QGraphicsView(m_preview_tab);
     m_preview_view->setFrameShape(QFrame::NoFrame);
     m_preview_scene = new QGraphicsScene(m_preview_view);
+    m_preview_scene->setItemIndexMethod(QGraphicsScene::NoIndex);
     m_preview_scene->setSceneRect(0, 0, 100, 100);
     m_preview_view->setScene(m_preview_scene);
     preview_layout->addWidget(m_preview_toolbar);

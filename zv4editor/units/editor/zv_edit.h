@@ -109,6 +109,7 @@ public:
     // Loading, previous versions, downloads and switching.
     void display_versions_and_questions(QString record);
     void get_screen_icon(zv_string screen_data, zv_tree_item* item);
+    void set_screen_icon(long long type, bool flagged, zv_tree_item* item);
     QString display_in_tree(int version, zv_tree_item* item);
     void download_information(QString reply);
     void enable_or_disable_edit_controls();

@@ -65,8 +65,12 @@ void zv_edit::add_screen_rows(zv_tree_item* parent, const QList<QPointer<zv_scre
             m_icon_screen_edit,
             zv_string::typed_text(screen->m_saved_data.get_string(QStringLiteral("screen_id"))), tooltip,
             zvid, version, kind);
-        // The icon first: set on a row in the tree, it would tell the view of a change.
-        get_screen_icon(screen->m_working_data, row);
+        // The icon first: set on a row in the tree, it would tell the view of a change. A screen
+        // unchanged since it was made has its type and flag read already.
+        if (screen->m_working_data.m_text.isSharedWith(screen->m_saved_data.m_text))
+            set_screen_icon(screen->m_screen_type, screen->m_opened_flagged == 2, row);
+        else
+            get_screen_icon(screen->m_working_data, row);
         parent->addChild(row);
     }
 }
@@ -224,8 +228,13 @@ void zv_edit::get_screen_icon(zv_string screen_data, zv_tree_item* item)
 {
     if (!item)
         return;
-    const long long type = screen_data.get_int(QStringLiteral("screen_type"), 0);
-    const bool flagged = screen_data.get_int(QStringLiteral("flagged"), 0) == 2;
+    const QStringList values =
+        screen_data.get_strings({QStringLiteral("screen_type"), QStringLiteral("flagged")});
+    set_screen_icon(values.at(0).toLongLong(), values.at(1).toLongLong() == 2, item);
+}
+
+void zv_edit::set_screen_icon(long long type, bool flagged, zv_tree_item* item)
+{
     const QIcon* icon = &m_icon_screen_edit;
     switch (type) {
     case 0:
@@ -380,20 +389,39 @@ bool zv_edit::check_for_duplicate_objects_across_screens()
     const s_screen_list* entry = version_entry(-1);
     if (!entry)
         return false;
-    // Every id with its screen, sorted by id and otherwise kept in screen order: each one after the first
-    // of its id repeats it. One sort of the content's ids, in linear memory and without a node per id.
-    QVector<std::pair<QString, int>> ids;
+    // Every id with its screen, in screen order. The ids are sorted by their hash (one sort of plain
+    // numbers); only ids of one hash are compared as text, in their order, so that each one after the
+    // first of its id repeats it.
+    QStringList ids;
+    QVector<int> screen_of;
     for (int index = 0; index < entry->screens.size(); ++index)
-        if (const zv_screen* screen = entry->screens.at(index))
-            for (const QString& id : screen->object_ids())
-                ids.append({id, index});
-    std::stable_sort(
-        ids.begin(), ids.end(),
-        [](const std::pair<QString, int>& a, const std::pair<QString, int>& b) { return a.first < b.first; });
+        if (const zv_screen* screen = entry->screens.at(index)) {
+            ids += screen->object_ids();
+            screen_of.insert(screen_of.size(), ids.size() - screen_of.size(), index);
+        }
+    QVector<quint64> keys;
+    keys.reserve(ids.size());
+    for (int i = 0; i < ids.size(); ++i)
+        keys.append(quint64(qHash(ids.at(i))) << 32 | quint32(i));
+    std::sort(keys.begin(), keys.end());
     QVector<bool> repeated(entry->screens.size(), false);
-    for (int i = 1; i < ids.size(); ++i)
-        if (ids.at(i).first == ids.at(i - 1).first)
-            repeated[ids.at(i).second] = true;
+    QVector<int> group;
+    for (int begin = 0; begin < keys.size();) {
+        int end = begin + 1;
+        while (end < keys.size() && keys.at(end) >> 32 == keys.at(begin) >> 32)
+            ++end;
+        if (end - begin > 1) {
+            group.clear();
+            for (int k = begin; k < end; ++k)
+                group.append(int(quint32(keys.at(k))));
+            std::stable_sort(group.begin(), group.end(),
+                             [&ids](int a, int b) { return ids.at(a) < ids.at(b); });
+            for (int g = 1; g < group.size(); ++g)
+                if (ids.at(group.at(g)) == ids.at(group.at(g - 1)))
+                    repeated[screen_of.at(group.at(g))] = true;
+        }
+        begin = end;
+    }
     QStringList names;
     for (int index = 0; index < entry->screens.size(); ++index)
         if (repeated.at(index) && entry->screens.at(index))

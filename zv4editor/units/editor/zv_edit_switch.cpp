@@ -70,14 +70,20 @@ void zv_edit::show_screen_of(s_screen_list* entry, const QString& zvid)
     for (const QPointer<zv_screen>& screen : qAsConst(entry->screens)) {
         if (!screen || screen->m_zvid != zvid)
             continue;
-        screen->select(true);
+        // A large screen is shown over several turns of the loop; its reset and answers follow its
+        // last object.
+        const QPointer<zv_screen> shown = screen;
+        screen->show_in_slices([this, shown] {
+            if (!shown)
+                return;
+            shown->reset_call(e_screen_tab_type(m_last_screen_editing_tab));
+            if (m_cheat_box && m_cheat_box->checkState() == Qt::Checked) {
+                shown->cheat_call(2);
+                if (m_mark_button)
+                    m_mark_button->setDisabled(true);
+            }
+        });
         display_screen_settings(screen->m_working_data);
-        screen->reset_call(e_screen_tab_type(m_last_screen_editing_tab));
-        if (m_cheat_box && m_cheat_box->checkState() == Qt::Checked) {
-            screen->cheat_call(2);
-            if (m_mark_button)
-                m_mark_button->setDisabled(true);
-        }
         return;
     }
 }
