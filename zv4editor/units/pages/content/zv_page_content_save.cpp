@@ -620,6 +620,9 @@ void zv_page_content::take_in_feed(const QStringList& type_list, const QStringLi
                         m_spec.get_string(QStringLiteral("content_deleted_changes_dropped_warning")));
                 }
                 if (index >= 0) {
+                    // Its borrowers take their own groups back.
+                    if (zv_content_records::lends(m_content_records.at(index)))
+                        borrowing_changed = true;
                     m_content_records.removeAt(index);
                     positions.reset();
                     m_found.removeAll(index);
