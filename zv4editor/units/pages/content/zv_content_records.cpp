@@ -171,6 +171,40 @@ void note_lender(lender_positions& lenders, const s_content_record_details& cont
     lenders.may_borrow[position] = borrows(content.c_type) && marks.names && !marks.lends;
 }
 
+void note_unnamed(lender_positions& lenders, int position)
+{
+    if (position < 0)
+        return;
+    if (size_t(position) >= lenders.may_borrow.size())
+        lenders.may_borrow.resize(size_t(position) + 1, 1);
+    lenders.may_borrow[size_t(position)] = 0;
+}
+
+void kept_marks::keep(int position, const s_borrow_marks& marks)
+{
+    if (position < 0)
+        return;
+    if (size_t(position) >= m_kept.size())
+        m_kept.resize(size_t(position) + 1, unread);
+    m_kept[size_t(position)] = marks.names ? named : marks.lends ? lender : unnamed;
+}
+
+void kept_marks::changed(int position)
+{
+    if (position < 0)
+        return;
+    if (size_t(position) >= m_kept.size())
+        m_kept.resize(size_t(position) + 1, unread);
+    if (m_kept[size_t(position)] != named)
+        m_kept[size_t(position)] = unread;
+}
+
+void kept_marks::removed(int position)
+{
+    if (position >= 0 && size_t(position) < m_kept.size())
+        m_kept.erase(m_kept.begin() + position);
+}
+
 void apply_borrowing(s_content_record_details& borrower, const QList<s_content_record_details>& list)
 {
     borrow(borrower, list, lenders_of(list));

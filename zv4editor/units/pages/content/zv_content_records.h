@@ -57,6 +57,36 @@ void note_lender(lender_positions& lenders, const s_content_record_details& cont
 void note_lender(lender_positions& lenders, const s_content_record_details& content, int position,
                  const s_borrow_marks& marks);
 void apply_borrowing(QList<s_content_record_details>& list, int index, const lender_positions& lenders);
+// A position noted as naming no lender and not lending, its record unread.
+void note_unnamed(lender_positions& lenders, int position);
+
+// What each record of a list was found to be at its last reading, by position, so that borrowing again
+// reads only the records changed since and those that named a lender. Every change of a record's text
+// or of its place in the list is told to it; a borrowing only changes records that named a lender.
+class kept_marks
+{
+public:
+    enum e_kept : char
+    {
+        unread,  // read it anew
+        unnamed, // names no lender and does not lend
+        lender,  // names no lender and lends
+        named,   // named a lender: read anew, and it may have borrowed
+    };
+    e_kept at(int position) const
+    {
+        return position >= 0 && size_t(position) < m_kept.size() ? e_kept(m_kept[size_t(position)]) : unread;
+    }
+    void keep(int position, const s_borrow_marks& marks);
+    // The record at position changed, or was appended there: a record that named a lender still counts
+    // as one, for it may still hold what it borrowed.
+    void changed(int position);
+    void removed(int position);
+    void clear() { m_kept.clear(); }
+
+private:
+    std::vector<char> m_kept;
+};
 
 // The search form, as read from the find tab.
 struct s_find

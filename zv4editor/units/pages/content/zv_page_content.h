@@ -389,6 +389,8 @@ private:
     int m_listing_generation = 0;
     // The first lender of each zvid among the records read so far.
     zv_content_records::lender_positions m_lenders;
+    // Each record's marks as last read, kept between borrowings.
+    zv_content_records::kept_marks m_kept_marks;
     bool m_filling = false;
     QList<int> m_fill_order;
     int m_fill_row = 0;

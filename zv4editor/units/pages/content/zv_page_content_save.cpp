@@ -421,6 +421,7 @@ void zv_page_content::take_cell_choice(const zv_table_edit_combo& editor, int se
 void zv_page_content::apply_feed_tag(int index, const QString& tag, const zv_string& data)
 {
     s_content_record_details& content = m_content_records[index];
+    m_kept_marks.changed(index);
     const QString value = data.get_string(tag);
     content.record.set(tag, value);
     if (tag == QLatin1String("name")) {
@@ -601,8 +602,10 @@ void zv_page_content::take_in_feed(const QStringList& type_list, const QStringLi
                 if (index >= 0) {
                     positions.replacing(index, content.zvid);
                     m_content_records[index] = content;
+                    m_kept_marks.changed(index);
                 } else {
                     positions.insert(content.zvid, m_content_records.size());
+                    m_kept_marks.changed(m_content_records.size());
                     m_content_records << content;
                 }
                 borrowing_changed = true;
@@ -624,6 +627,7 @@ void zv_page_content::take_in_feed(const QStringList& type_list, const QStringLi
                     if (zv_content_records::lends(m_content_records.at(index)))
                         borrowing_changed = true;
                     m_content_records.removeAt(index);
+                    m_kept_marks.removed(index);
                     positions.reset();
                     m_found.removeAll(index);
                     for (int& found : m_found)
@@ -704,7 +708,9 @@ void zv_page_content::borrow_anew()
 {
     // Borrowers take their own text again from the stored records before the lent groups are copied,
     // so an un-lent or re-lent record keeps nothing of its former lender: the first pass over the list
-    // does that and notes the lenders, the second borrows.
+    // does that and notes the lenders, the second borrows. A record kept as one that names no lender is
+    // unchanged since its last reading and is not read again; one that named a lender takes its stored
+    // text again even when it names none now, so that it keeps nothing it borrowed.
     const int count = m_content_records.size();
     m_lenders.clear();
     m_borrowing = false;
@@ -716,11 +722,20 @@ void zv_page_content::borrow_anew()
             zv_content_records::apply_borrowing(m_content_records, index, m_lenders);
             return;
         }
+        const zv_content_records::kept_marks::e_kept kept = m_kept_marks.at(index);
+        if (kept == zv_content_records::kept_marks::unnamed) {
+            zv_content_records::note_unnamed(m_lenders, index);
+            return;
+        }
         s_content_record_details& content = m_content_records[index];
+        if (kept == zv_content_records::kept_marks::lender) {
+            zv_content_records::note_lender(m_lenders, content, index, {false, true});
+            return;
+        }
         zv_content_records::s_borrow_marks marks = zv_content_records::borrow_marks(content);
-        const QString stored = marks.names && m_content_records_table
-                                   ? m_content_records_table->get_record(content.zvid)
-                                   : QString();
+        const bool named = marks.names || kept == zv_content_records::kept_marks::named;
+        const QString stored =
+            named && m_content_records_table ? m_content_records_table->get_record(content.zvid) : QString();
         if (!stored.isEmpty()) {
             const int state = content.list_state;
             content = content_details_from_record(zv_string(stored));
@@ -728,6 +743,7 @@ void zv_page_content::borrow_anew()
             marks = zv_content_records::borrow_marks(content);
         }
         zv_content_records::note_lender(m_lenders, content, index, marks);
+        m_kept_marks.keep(index, marks);
     };
     // Rows left for the loop: the feed behind this batch, and a search, wait for the last one.
     const auto waits = [this](int, int) {
