@@ -298,6 +298,8 @@ void zv_page_content::stop_listing()
     ++m_filling_generation;
     m_reading->stop();
     m_lenders.clear();
+    // A borrowing stopped half way leaves borrowers that did not borrow again.
+    m_kept_marks.clear();
     m_held_feed.clear();
     m_held_slices->clear();
     m_borrowing = false;
