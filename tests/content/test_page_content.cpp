@@ -110,6 +110,8 @@ private slots:
     void lists_found_rows_in_the_tables_own_order_data();
     void lists_found_rows_in_the_tables_own_order();
     void borrows_anew_in_slices_after_a_lending_change();
+    void borrows_as_a_fresh_log_on_after_each_push_data();
+    void borrows_as_a_fresh_log_on_after_each_push();
     void sorts_by_a_header_click_in_slices_as_the_table_does();
     void sorts_in_slices_through_what_comes_meanwhile_data();
     void sorts_in_slices_through_what_comes_meanwhile();
@@ -1059,6 +1061,78 @@ void test_page_content::borrows_anew_in_slices_after_a_lending_change()
         e_user_type(user_super_user), page_fixture::user(user_super_user, QString(), "ac-1"),
         fixture.m_contents.get(), nullptr, fixture.m_groups.get(), fixture.m_accounts.get());
     QCOMPARE(held_records(page), held_records(reference));
+}
+
+void test_page_content::borrows_as_a_fresh_log_on_after_each_push_data()
+{
+    QTest::addColumn<int>("slice_rows");
+    QTest::newRow("at once") << 5000;
+    QTest::newRow("in slices") << 2;
+}
+
+// Pushes one after another, each in the tables first as the station does: after each, the list is what
+// a fresh log-on over the same tables reads.
+void test_page_content::borrows_as_a_fresh_log_on_after_each_push()
+{
+    QFETCH(int, slice_rows);
+    page_fixture fixture;
+    add_records(fixture);
+    zv_page_content& page = fixture.page();
+    fixture.log_on(user_super_user);
+    page.m_reading->m_slice_rows = slice_rows;
+    const QString lender =
+        content("c-lender", "Lender exam", 1, 1, account_item("ac-1"),
+                item("lend_settings", "1") + item("availability", item("mon", "5")) +
+                    item("pass_rules", item("rule_list", "r1")) + item("zvcats", lender_categories));
+    const QString half_lent = content("c-lent", "Half lender", 1, 1, account_item("ac-1"),
+                                      item("lend_settings", "1") + item("availability", item("mon", "2")));
+    struct s_push
+    {
+        const char* what;
+        QString stored; // amended into the table; empty = delete the entry's record
+        QString entry;
+    };
+    const QList<s_push> pushes = {
+        {"a record starts borrowing",
+         content("c-other", "Other exam", 1, 1, account_item("ac-2"),
+                 item("availability_borrow", "c-lender")),
+         feed_entry("c-other", {"availability_borrow"}, item("availability_borrow", "c-lender"))},
+        {"the lender lends anew", lender,
+         feed_entry("c-lender", {"availability"}, item("availability", item("mon", "5")))},
+        {"a record stops borrowing",
+         content("c-other", "Other exam", 1, 1, account_item("ac-2"), item("availability_borrow", QString())),
+         feed_entry("c-other", {"availability_borrow"}, item("availability_borrow", QString()))},
+        {"a plain record is renamed",
+         content("c-own", "Own exam renamed", 1, 1, account_item("ac-1"), item("version0", "x")),
+         feed_entry("c-own", {"name"}, item("name", "Own exam renamed"))},
+        {"the lender is deleted", QString(), feed_entry("c-lender", {"delete_record"}, QString())},
+        {"the lender is created again", lender, feed_entry("c-lender", {"create"}, lender)},
+        {"a record starts lending",
+         content("c-half", "Half lender", 1, 1, account_item("ac-1"),
+                 item("lend_settings", "1") + item("availability", item("mon", "2"))),
+         feed_entry("c-half", {"lend_settings"}, item("lend_settings", "1"))},
+        {"the lender takes another zvid", half_lent, feed_entry("c-half", {"create"}, half_lent)},
+        {"a borrower is deleted", QString(), feed_entry("c-borrower", {"delete_record"}, QString())},
+    };
+    for (const s_push& push : pushes) {
+        const QString zvid = zv_string(push.entry).get_string("zvid");
+        if (push.stored.isEmpty() || zv_string(push.stored).get_string("zvid") != zvid)
+            QVERIFY(fixture.m_contents->delete_record(zvid));
+        if (!push.stored.isEmpty())
+            fixture.add(push.stored);
+        page.update_data({"content_records"}, {push.entry});
+        QTRY_VERIFY_WITH_TIMEOUT(!page.borrowing(), 20000);
+        zv_page_content reference(nullptr, page_spec(), QString());
+        reference.update_settings(
+            item("date_format_short", "dd/MM/yyyy") +
+                item("db_path", fixture.database_folder("db_reference")),
+            e_user_type(user_super_user), page_fixture::user(user_super_user, QString(), "ac-1"),
+            fixture.m_contents.get(), nullptr, fixture.m_groups.get(), fixture.m_accounts.get());
+        QTRY_VERIFY_WITH_TIMEOUT(!reference.listing(), 20000);
+        QVERIFY2(held_records(page) == held_records(reference), push.what);
+    }
+    QCOMPARE(entry(page, "c-wrong").record.get_string("availability"), item("mon", "0"));
+    QVERIFY(page.content_index("c-half") < 0);
 }
 
 void click_header(QTableWidget* table, int column)

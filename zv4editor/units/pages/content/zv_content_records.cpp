@@ -147,7 +147,9 @@ s_borrow_marks borrow_marks(const s_content_record_details& content)
     const QStringList values = content.record.get_strings(keys);
     s_borrow_marks marks;
     for (int i = 0; i + 1 < keys.size(); ++i)
-        marks.names = marks.names || values.at(i).size() >= 4;
+        if (values.at(i).size() >= 4)
+            marks.named << values.at(i);
+    marks.names = !marks.named.isEmpty();
     bool ok = false;
     const long long lend_settings = values.last().toLongLong(&ok, 10);
     marks.lends = borrows(content.c_type) && ok && lend_settings == 1;
@@ -169,6 +171,55 @@ void note_lender(lender_positions& lenders, const s_content_record_details& cont
     if (size_t(position) >= lenders.may_borrow.size())
         lenders.may_borrow.resize(size_t(position) + 1, 1);
     lenders.may_borrow[position] = borrows(content.c_type) && marks.names && !marks.lends;
+}
+
+void note_unnamed(lender_positions& lenders, int position)
+{
+    if (position < 0)
+        return;
+    if (size_t(position) >= lenders.may_borrow.size())
+        lenders.may_borrow.resize(size_t(position) + 1, 1);
+    lenders.may_borrow[size_t(position)] = 0;
+}
+
+void kept_marks::reach(int position)
+{
+    if (size_t(position) >= m_kept.size()) {
+        m_kept.resize(size_t(position) + 1, unread);
+        m_named.resize(size_t(position) + 1);
+    }
+}
+
+void kept_marks::keep(int position, const s_borrow_marks& marks)
+{
+    if (position < 0)
+        return;
+    reach(position);
+    m_kept[size_t(position)] = marks.names ? named : marks.lends ? lender : unnamed;
+    m_named[size_t(position)] = marks.named;
+}
+
+void kept_marks::borrowed_at(int position)
+{
+    if (at(position) == named)
+        m_kept[size_t(position)] = borrowed;
+}
+
+void kept_marks::changed(int position)
+{
+    if (position < 0)
+        return;
+    reach(position);
+    char& kept = m_kept[size_t(position)];
+    kept = kept == named || kept == borrowed ? named : unread;
+}
+
+void kept_marks::removed(int position)
+{
+    if (position < 0 || size_t(position) >= m_kept.size())
+        return;
+    m_kept.erase(m_kept.begin() + position);
+    m_named.erase(m_named.begin() + position);
 }
 
 void apply_borrowing(s_content_record_details& borrower, const QList<s_content_record_details>& list)

@@ -51,12 +51,55 @@ struct s_borrow_marks
 {
     bool names = false;
     bool lends = false;
+    // The zvids it names, in key order.
+    QStringList named;
 };
 s_borrow_marks borrow_marks(const s_content_record_details& content);
 void note_lender(lender_positions& lenders, const s_content_record_details& content, int position);
 void note_lender(lender_positions& lenders, const s_content_record_details& content, int position,
                  const s_borrow_marks& marks);
 void apply_borrowing(QList<s_content_record_details>& list, int index, const lender_positions& lenders);
+// A position noted as naming no lender and not lending, its record unread.
+void note_unnamed(lender_positions& lenders, int position);
+
+// What each record of a list was found to be at its last reading, by position, so that borrowing again
+// reads only the records changed since and those that named a lender. Every change of a record's text
+// or of its place in the list is told to it; a borrowing only changes records that named a lender.
+class kept_marks
+{
+public:
+    enum e_kept : char
+    {
+        unread,   // read it anew
+        unnamed,  // names no lender and does not lend
+        lender,   // names no lender and lends
+        named,    // named a lender: read anew, and it may have borrowed
+        borrowed, // a borrower that borrowed from what it names, read and unchanged since
+    };
+    e_kept at(int position) const
+    {
+        return position >= 0 && size_t(position) < m_kept.size() ? e_kept(m_kept[size_t(position)]) : unread;
+    }
+    // The zvids that a borrowed record named when it was read.
+    const QStringList& named_at(int position) const { return m_named.at(size_t(position)); }
+    void keep(int position, const s_borrow_marks& marks);
+    // The named record at position borrowed over its text as read.
+    void borrowed_at(int position);
+    // The record at position changed, or was appended there: a record that named a lender still counts
+    // as one, for it may still hold what it borrowed.
+    void changed(int position);
+    void removed(int position);
+    void clear()
+    {
+        m_kept.clear();
+        m_named.clear();
+    }
+
+private:
+    void reach(int position);
+    std::vector<char> m_kept;
+    std::vector<QStringList> m_named;
+};
 
 // The search form, as read from the find tab.
 struct s_find

@@ -389,6 +389,8 @@ private:
     int m_listing_generation = 0;
     // The first lender of each zvid among the records read so far.
     zv_content_records::lender_positions m_lenders;
+    // Each record's marks as last read, kept between borrowings.
+    zv_content_records::kept_marks m_kept_marks;
     bool m_filling = false;
     QList<int> m_fill_order;
     int m_fill_row = 0;
@@ -401,8 +403,9 @@ private:
     void take_in_feed(const QStringList& type_list, const QStringList& data_list);
     // Every borrower borrows again after a change of lending, in two passes over the list through
     // m_reading: at once when both fit in its first slice, else from the event loop, the feed held and
-    // the found table locked meanwhile.
-    void borrow_anew();
+    // the found table locked meanwhile. A borrower kept as borrowed borrows again only when it names one
+    // of touched: the zvids of the records that the batch changed, created or deleted.
+    void borrow_anew(const QSet<QString>& touched);
     bool m_borrowing = false;
     bool m_sorting = false;
     // The sliced sort's end: progress closed, the feed let go, the view buttons in view, a search waiting.

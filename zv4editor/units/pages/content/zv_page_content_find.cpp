@@ -195,6 +195,7 @@ void zv_page_content::read_content_records(zv_table* content_records)
     // tens of thousands of records and rows take a while to free.
     m_spent_records = std::move(m_content_records);
     m_content_records.clear();
+    m_kept_marks.clear();
     drop_found_rows(0);
     if (!content_records) {
         m_spent_records.clear();
@@ -243,7 +244,9 @@ void zv_page_content::read_record(zv_table* content_records, int row)
         content_details_from_record(zv_string(content_records->get_record_at(row)));
     if (!keep_record(content))
         return;
-    zv_content_records::note_lender(m_lenders, content, m_content_records.size());
+    const zv_content_records::s_borrow_marks marks = zv_content_records::borrow_marks(content);
+    zv_content_records::note_lender(m_lenders, content, m_content_records.size(), marks);
+    m_kept_marks.keep(m_content_records.size(), marks);
     m_content_records << content;
 }
 
@@ -295,6 +298,8 @@ void zv_page_content::stop_listing()
     ++m_filling_generation;
     m_reading->stop();
     m_lenders.clear();
+    // A borrowing stopped half way leaves borrowers that did not borrow again.
+    m_kept_marks.clear();
     m_held_feed.clear();
     m_held_slices->clear();
     m_borrowing = false;

@@ -421,6 +421,7 @@ void zv_page_content::take_cell_choice(const zv_table_edit_combo& editor, int se
 void zv_page_content::apply_feed_tag(int index, const QString& tag, const zv_string& data)
 {
     s_content_record_details& content = m_content_records[index];
+    m_kept_marks.changed(index);
     const QString value = data.get_string(tag);
     content.record.set(tag, value);
     if (tag == QLatin1String("name")) {
@@ -528,6 +529,8 @@ void zv_page_content::take_in_feed(const QStringList& type_list, const QStringLi
     bool statuses_changed = false;
     // The records whose rows show something new; every row's when account names change.
     QSet<QString> changed_rows;
+    // The records changed, created or deleted, by every zvid they had.
+    QSet<QString> touched;
     bool every_row = false;
     bool deleted = false;
     QStringList shown_tags;
@@ -598,11 +601,15 @@ void zv_page_content::take_in_feed(const QStringList& type_list, const QStringLi
                 if (content.zvid.isEmpty() || (m_user_type <= user_learning_manager &&
                                                !visible_to(m_user_type, m_rights, content.account_id)))
                     continue;
+                touched << zvid << content.zvid;
                 if (index >= 0) {
+                    touched << m_content_records.at(index).zvid;
                     positions.replacing(index, content.zvid);
                     m_content_records[index] = content;
+                    m_kept_marks.changed(index);
                 } else {
                     positions.insert(content.zvid, m_content_records.size());
+                    m_kept_marks.changed(m_content_records.size());
                     m_content_records << content;
                 }
                 borrowing_changed = true;
@@ -620,7 +627,12 @@ void zv_page_content::take_in_feed(const QStringList& type_list, const QStringLi
                         m_spec.get_string(QStringLiteral("content_deleted_changes_dropped_warning")));
                 }
                 if (index >= 0) {
+                    touched << zvid << m_content_records.at(index).zvid;
+                    // Its borrowers take their own groups back.
+                    if (zv_content_records::lends(m_content_records.at(index)))
+                        borrowing_changed = true;
                     m_content_records.removeAt(index);
+                    m_kept_marks.removed(index);
                     positions.reset();
                     m_found.removeAll(index);
                     for (int& found : m_found)
@@ -639,6 +651,7 @@ void zv_page_content::take_in_feed(const QStringList& type_list, const QStringLi
             m_save_queue->confirm(zvid, tag, data.get_string(tag));
             if (index < 0)
                 continue;
+            touched << zvid << m_content_records.at(index).zvid;
             apply_feed_tag(index, tag, data);
             // The content lists show names and hold only content of some statuses.
             if (tag == QLatin1String("status") || tag == QLatin1String("name"))
@@ -657,7 +670,7 @@ void zv_page_content::take_in_feed(const QStringList& type_list, const QStringLi
     }
 
     if (borrowing_changed)
-        borrow_anew();
+        borrow_anew(touched);
     // A long list borrows from the event loop: what hangs on its borrowing follows its last slice.
     const bool borrowed = borrowing_changed && !m_borrowing;
     // A list borrowed at once has every row refreshed, as do values a refusal sends back to the queue;
@@ -697,27 +710,52 @@ void zv_page_content::take_in_feed(const QStringList& type_list, const QStringLi
         m_edit->publish();
 }
 
-void zv_page_content::borrow_anew()
+void zv_page_content::borrow_anew(const QSet<QString>& touched)
 {
     // Borrowers take their own text again from the stored records before the lent groups are copied,
     // so an un-lent or re-lent record keeps nothing of its former lender: the first pass over the list
-    // does that and notes the lenders, the second borrows.
+    // does that and notes the lenders, the second borrows. A record kept as one that names no lender is
+    // unchanged since its last reading and is not read again; one that named a lender takes its stored
+    // text again even when it names none now, so that it keeps nothing it borrowed. A borrower that
+    // borrowed since it last changed, and names no touched record, holds what it would borrow again:
+    // every record of a zvid it names is as it was, so its lender is too.
     const int count = m_content_records.size();
     m_lenders.clear();
     m_borrowing = false;
-    const auto each = [this, count](int row) {
+    const auto each = [this, count, touched](int row) {
         const int index = row < count ? row : row - count;
         if (index >= m_content_records.size())
             return;
         if (row >= count) {
+            const bool may_borrow =
+                size_t(index) < m_lenders.may_borrow.size() && m_lenders.may_borrow[size_t(index)];
             zv_content_records::apply_borrowing(m_content_records, index, m_lenders);
+            if (may_borrow)
+                m_kept_marks.borrowed_at(index);
+            return;
+        }
+        const zv_content_records::kept_marks::e_kept kept = m_kept_marks.at(index);
+        const auto names_touched = [&]() {
+            for (const QString& zvid : m_kept_marks.named_at(index))
+                if (touched.contains(zvid))
+                    return true;
+            return false;
+        };
+        if (kept == zv_content_records::kept_marks::unnamed ||
+            (kept == zv_content_records::kept_marks::borrowed && !names_touched())) {
+            zv_content_records::note_unnamed(m_lenders, index);
             return;
         }
         s_content_record_details& content = m_content_records[index];
+        if (kept == zv_content_records::kept_marks::lender) {
+            zv_content_records::note_lender(m_lenders, content, index, {false, true});
+            return;
+        }
         zv_content_records::s_borrow_marks marks = zv_content_records::borrow_marks(content);
-        const QString stored = marks.names && m_content_records_table
-                                   ? m_content_records_table->get_record(content.zvid)
-                                   : QString();
+        const bool named = marks.names || kept == zv_content_records::kept_marks::named ||
+                           kept == zv_content_records::kept_marks::borrowed;
+        const QString stored =
+            named && m_content_records_table ? m_content_records_table->get_record(content.zvid) : QString();
         if (!stored.isEmpty()) {
             const int state = content.list_state;
             content = content_details_from_record(zv_string(stored));
@@ -725,6 +763,7 @@ void zv_page_content::borrow_anew()
             marks = zv_content_records::borrow_marks(content);
         }
         zv_content_records::note_lender(m_lenders, content, index, marks);
+        m_kept_marks.keep(index, marks);
     };
     // Rows left for the loop: the feed behind this batch, and a search, wait for the last one.
     const auto waits = [this](int, int) {
