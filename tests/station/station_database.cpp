@@ -1,11 +1,14 @@
 #include "station_database.h"
 
+#include "station_download.h"
 #include "station_protocol.h"
 #include "station_reach.h"
 #include "zv_encrypt.h"
 #include "zv_string.h"
 
 #include <QUuid>
+
+#include <utility>
 
 using namespace station_protocol;
 
@@ -321,13 +324,12 @@ QString station_database::sync_position(const station_table& table) const
            "</sync_log>";
 }
 
-QStringList station_database::table_chunks(const station_table& table, station_row_form form,
-                                           const station_viewer* viewer) const
+void station_database::table_chunks(const station_table& table, station_row_form form,
+                                    const station_viewer* viewer, station_packer& packer) const
 {
-    QStringList chunks;
     const QString head = "<zv_chunk>" + element("transfer", "table") + element("table_type", table.name);
     if (table.name == settings_table) {
-        chunks << head + element("t_num", "-30") + element("table_data", settings()) + "</zv_chunk>";
+        packer.put(head + element("t_num", "-30") + element("table_data", settings()) + "</zv_chunk>");
     } else {
         // An empty table still sends one block, so that the client's copy is emptied too.
         const int blocks =
@@ -345,12 +347,12 @@ QStringList station_database::table_chunks(const station_table& table, station_r
                                  : QString();
                 lines << stored_row(record, row, form);
             }
-            chunks << head + element("t_num", QString::number(block)) +
-                          element("table_data", lines.join(row_separator)) + "</zv_chunk>";
+            packer.put(head + element("t_num", QString::number(block)) +
+                       element("table_data", lines.join(row_separator)) + "</zv_chunk>");
         }
     }
-    chunks << head + element("t_num", "-20") + element("sync_position", sync_position(table)) + "</zv_chunk>";
-    return chunks;
+    packer.put(head + element("t_num", "-20") + element("sync_position", sync_position(table)) +
+               "</zv_chunk>");
 }
 
 QString station_database::change_item(const station_change& change)
@@ -404,35 +406,40 @@ QString station_database::sync_chunk(const station_table& table, const QVector<s
     return chunk + "</zv_chunk>";
 }
 
-QStringList station_database::pack(const QStringList& chunks, int pack_bytes)
+station_packer::station_packer(int pack_bytes)
+    : m_pack_bytes(pack_bytes), m_download(std::make_shared<station_download>())
+{}
+
+void station_packer::put(const QString& chunk)
 {
-    QStringList packages;
-    QString current;
-    for (const QString& chunk : chunks) {
-        if (!current.isEmpty() && current.size() + chunk.size() > pack_bytes) {
-            packages << encode_package(current);
-            current.clear();
-        }
-        current += chunk;
-    }
-    if (!current.isEmpty())
-        packages << encode_package(current);
-    return packages;
+    if (!m_current.isEmpty() && m_current.size() + chunk.size() > m_pack_bytes)
+        m_download->add(std::exchange(m_current, QString()));
+    m_current += chunk;
 }
 
-QStringList station_database::whole_packages(bool with_content_edit, int pack_bytes, station_row_form form,
-                                             const station_viewer* viewer) const
+std::shared_ptr<station_download> station_packer::finish()
 {
-    QStringList chunks;
+    if (!m_current.isEmpty())
+        m_download->add(std::exchange(m_current, QString()));
+    m_download->finish();
+    return m_download;
+}
+
+std::shared_ptr<station_download> station_database::whole_download(bool with_content_edit, int pack_bytes,
+                                                                   station_row_form form,
+                                                                   const station_viewer* viewer) const
+{
+    station_packer packer(pack_bytes);
     for (const QString& name : m_table_order)
         if (with_content_edit || name != "content_edit")
-            chunks << table_chunks(m_tables.value(name), form, viewer);
-    return pack(chunks, pack_bytes);
+            table_chunks(m_tables.value(name), form, viewer, packer);
+    return packer.finish();
 }
 
-QStringList station_database::sync_packages(const zv_string& editor_sync_data, bool with_content_edit,
-                                            int pack_bytes, station_row_form form,
-                                            const station_viewer* viewer) const
+std::shared_ptr<station_download> station_database::sync_download(const zv_string& editor_sync_data,
+                                                                  bool with_content_edit, int pack_bytes,
+                                                                  station_row_form form,
+                                                                  const station_viewer* viewer) const
 {
     // The client's position per table, as its sync-log records give it; the first record counts.
     QHash<QString, qint64> client_max;
@@ -446,7 +453,7 @@ QStringList station_database::sync_packages(const zv_string& editor_sync_data, b
             client_max.insert(table_name, log.get_int("max", -1));
     }
 
-    QStringList chunks;
+    station_packer packer(pack_bytes);
     for (const QString& name : m_table_order) {
         if (!with_content_edit && name == "content_edit")
             continue;
@@ -454,15 +461,15 @@ QStringList station_database::sync_packages(const zv_string& editor_sync_data, b
         const qint64 known = client_max.value(name, -2);
         // A table the client does not know, or whose changes since are no longer kept, goes whole.
         if (known == -2 || known > table.max || known < table.min - 1) {
-            chunks << table_chunks(table, form, viewer);
+            table_chunks(table, form, viewer, packer);
             continue;
         }
         const int from = int(known + 1 - table.min);
         for (int i = from; i < table.log.size(); i += items_per_chunk)
-            chunks << sync_chunk(table, table.log, i, qMin(items_per_chunk, int(table.log.size()) - i),
-                                 viewer);
+            packer.put(
+                sync_chunk(table, table.log, i, qMin(items_per_chunk, int(table.log.size()) - i), viewer));
     }
-    return pack(chunks, pack_bytes);
+    return packer.finish();
 }
 
 QString station_database::change_package(const QString& table_name, const QList<station_change>& changes,
