@@ -8,7 +8,12 @@
 
 #include <QUuid>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <utility>
+#include <vector>
 
 using namespace station_protocol;
 
@@ -17,6 +22,8 @@ namespace {
 const QString settings_zvid = QStringLiteral("settings");
 // The client takes at most 10000 items a chunk; smaller chunks keep packages even.
 constexpr int items_per_chunk = 500;
+// A whole table's blocks are made in slices of this many, each by one helper thread.
+constexpr int blocks_per_slice = 20;
 // Names no record: a change beyond a viewer's reach travels under it with only its log number.
 const QString out_of_reach_zvid = QStringLiteral("zv_out_of_reach");
 // No request may make the station walk more than this many log numbers.
@@ -324,6 +331,25 @@ QString station_database::sync_position(const station_table& table) const
            "</sync_log>";
 }
 
+QString station_database::block_chunk(const station_table& table, const QString& head, int block,
+                                      station_row_form form, const station_viewer* viewer) const
+{
+    QStringList lines;
+    const int first = block * table.rows_per_block;
+    const int end = qMin(int(table.rows.size()), first + table.rows_per_block);
+    for (int row = first; row < end; ++row) {
+        QString record = table.rows.at(row);
+        // A record beyond the viewer's reach leaves a free row, so the blocks keep their shape.
+        if (viewer && !record.isEmpty())
+            record = station_in_reach(*viewer, table.name, record)
+                         ? station_without_secrets(table.name, record)
+                         : QString();
+        lines << stored_row(record, row, form);
+    }
+    return head + element("t_num", QString::number(block)) +
+           element("table_data", lines.join(row_separator)) + "</zv_chunk>";
+}
+
 void station_database::table_chunks(const station_table& table, station_row_form form,
                                     const station_viewer* viewer, station_packer& packer) const
 {
@@ -334,22 +360,47 @@ void station_database::table_chunks(const station_table& table, station_row_form
         // An empty table still sends one block, so that the client's copy is emptied too.
         const int blocks =
             qMax(1, int((table.rows.size() + table.rows_per_block - 1) / table.rows_per_block));
-        for (int block = 0; block < blocks; ++block) {
-            QStringList lines;
-            const int first = block * table.rows_per_block;
-            const int end = qMin(int(table.rows.size()), first + table.rows_per_block);
-            for (int row = first; row < end; ++row) {
-                QString record = table.rows.at(row);
-                // A record beyond the viewer's reach leaves a free row, so the blocks keep their shape.
-                if (viewer && !record.isEmpty())
-                    record = station_in_reach(*viewer, table.name, record)
-                                 ? station_without_secrets(table.name, record)
-                                 : QString();
-                lines << stored_row(record, row, form);
+        // A few helper threads make slices of blocks (the reach checks and the row forms); the blocks go
+        // on to the packer in order as their slices are done. Each block reads only the table, the
+        // viewer and the cipher's default keys.
+        const int slices = (blocks + blocks_per_slice - 1) / blocks_per_slice;
+        QVector<QStringList> made(slices);
+        QVector<bool> ready(slices, false);
+        std::mutex mutex;
+        std::condition_variable slice_done;
+        std::atomic<int> next_slice{0};
+        const auto make_slices = [&]() {
+            for (int slice = next_slice++; slice < slices; slice = next_slice++) {
+                QStringList chunks;
+                for (int block = slice * blocks_per_slice;
+                     block < qMin(blocks, (slice + 1) * blocks_per_slice); ++block)
+                    chunks << block_chunk(table, head, block, form, viewer);
+                {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    made[slice] = std::move(chunks);
+                    ready[slice] = true;
+                }
+                slice_done.notify_all();
             }
-            packer.put(head + element("t_num", QString::number(block)) +
-                       element("table_data", lines.join(row_separator)) + "</zv_chunk>");
+        };
+        std::vector<std::thread> helpers;
+        const int helper_count = qMin(slices, qBound(1, int(std::thread::hardware_concurrency()) / 2, 4));
+        for (int helper = 0; slices > 1 && helper < helper_count; ++helper)
+            helpers.emplace_back(make_slices);
+        if (helpers.empty())
+            make_slices();
+        for (int slice = 0; slice < slices; ++slice) {
+            QStringList chunks;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                slice_done.wait(lock, [&]() { return ready.at(slice); });
+                chunks = std::exchange(made[slice], QStringList());
+            }
+            for (const QString& chunk : chunks)
+                packer.put(chunk);
         }
+        for (std::thread& helper : helpers)
+            helper.join();
     }
     packer.put(head + element("t_num", "-20") + element("sync_position", sync_position(table)) +
                "</zv_chunk>");

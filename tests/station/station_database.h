@@ -122,6 +122,8 @@ private:
     station_change store(station_table& table, const QString& zvid, const QString& record);
     void table_chunks(const station_table& table, station_row_form form, const station_viewer* viewer,
                       station_packer& packer) const;
+    QString block_chunk(const station_table& table, const QString& head, int block, station_row_form form,
+                        const station_viewer* viewer) const;
     QString sync_chunk(const station_table& table, const QVector<station_change>& items, int from, int count,
                        const station_viewer* viewer) const;
     QString change_item_for(const station_table& table, const station_change& change,

@@ -396,7 +396,8 @@ private slots:
 
     void sends_the_whole_database_in_blocks()
     {
-        QVERIFY(m_station.generate_users(250) > 0);
+        // Blocks enough to be made in several slices at once; they still come in order.
+        QVERIFY(m_station.generate_users(4250) > 0);
         raw_client client(m_cipher);
         QVERIFY(client.open(m_station));
         QVERIFY(m_station.set("pack_bytes", "20000"));
@@ -423,7 +424,7 @@ private slots:
                 const QStringList lines =
                     chunk.get_string("table_data").split(station_protocol::row_separator);
                 QCOMPARE(number, qint64(user_rows.size() / 100));
-                QVERIFY(lines.size() == 100 || number == 2);
+                QVERIFY(lines.size() == 100 || number == 42);
                 for (const QString& line : lines)
                     user_rows << decoded_row(m_cipher, line);
             }
@@ -434,9 +435,13 @@ private slots:
                                            "usergroups", "users"}));
         QVERIFY(settings.size() >= 200);
         QCOMPARE(zv_string(settings).get_string("db_name"), QString("zv_station_db"));
-        QCOMPARE(user_rows.size(), 259);
-        for (const QString& row : user_rows) {
+        QCOMPARE(user_rows.size(), 4259);
+        for (int index = 0; index < user_rows.size(); ++index) {
+            const QString& row = user_rows.at(index);
             QVERIFY2(!zv_string(row).get_string("zvid").isEmpty(), qPrintable(row));
+            // A generated user is named after the row it was stored in.
+            if (index >= 9)
+                QCOMPARE(zv_string(row).get_string("username"), "gen" + QString::number(index));
             // Generated users hold their group as a list, like every other record.
             if (zv_string(row).get_string("username").startsWith("gen"))
                 QVERIFY2(zv_string(row).get_string("user_groups").startsWith("<g>"), qPrintable(row));
