@@ -1,11 +1,19 @@
 #include "station_database.h"
 
+#include "station_download.h"
 #include "station_protocol.h"
 #include "station_reach.h"
 #include "zv_encrypt.h"
 #include "zv_string.h"
 
 #include <QUuid>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 
 using namespace station_protocol;
 
@@ -14,6 +22,8 @@ namespace {
 const QString settings_zvid = QStringLiteral("settings");
 // The client takes at most 10000 items a chunk; smaller chunks keep packages even.
 constexpr int items_per_chunk = 500;
+// A whole table's blocks are made in slices of this many, each by one helper thread.
+constexpr int blocks_per_slice = 20;
 // Names no record: a change beyond a viewer's reach travels under it with only its log number.
 const QString out_of_reach_zvid = QStringLiteral("zv_out_of_reach");
 // No request may make the station walk more than this many log numbers.
@@ -321,36 +331,79 @@ QString station_database::sync_position(const station_table& table) const
            "</sync_log>";
 }
 
-QStringList station_database::table_chunks(const station_table& table, station_row_form form,
-                                           const station_viewer* viewer) const
+QString station_database::block_chunk(const station_table& table, const QString& head, int block,
+                                      station_row_form form, const station_viewer* viewer) const
 {
-    QStringList chunks;
+    QStringList lines;
+    const int first = block * table.rows_per_block;
+    const int end = qMin(int(table.rows.size()), first + table.rows_per_block);
+    for (int row = first; row < end; ++row) {
+        QString record = table.rows.at(row);
+        // A record beyond the viewer's reach leaves a free row, so the blocks keep their shape.
+        if (viewer && !record.isEmpty())
+            record = station_in_reach(*viewer, table.name, record)
+                         ? station_without_secrets(table.name, record)
+                         : QString();
+        lines << stored_row(record, row, form);
+    }
+    return head + element("t_num", QString::number(block)) +
+           element("table_data", lines.join(row_separator)) + "</zv_chunk>";
+}
+
+void station_database::table_chunks(const station_table& table, station_row_form form,
+                                    const station_viewer* viewer, station_packer& packer) const
+{
     const QString head = "<zv_chunk>" + element("transfer", "table") + element("table_type", table.name);
     if (table.name == settings_table) {
-        chunks << head + element("t_num", "-30") + element("table_data", settings()) + "</zv_chunk>";
+        packer.put(head + element("t_num", "-30") + element("table_data", settings()) + "</zv_chunk>");
     } else {
         // An empty table still sends one block, so that the client's copy is emptied too.
         const int blocks =
             qMax(1, int((table.rows.size() + table.rows_per_block - 1) / table.rows_per_block));
-        for (int block = 0; block < blocks; ++block) {
-            QStringList lines;
-            const int first = block * table.rows_per_block;
-            const int end = qMin(int(table.rows.size()), first + table.rows_per_block);
-            for (int row = first; row < end; ++row) {
-                QString record = table.rows.at(row);
-                // A record beyond the viewer's reach leaves a free row, so the blocks keep their shape.
-                if (viewer && !record.isEmpty())
-                    record = station_in_reach(*viewer, table.name, record)
-                                 ? station_without_secrets(table.name, record)
-                                 : QString();
-                lines << stored_row(record, row, form);
+        // A few helper threads make slices of blocks (the reach checks and the row forms); the blocks go
+        // on to the packer in order as their slices are done. Each block reads only the table, the
+        // viewer and the cipher's default keys.
+        const int slices = (blocks + blocks_per_slice - 1) / blocks_per_slice;
+        QVector<QStringList> made(slices);
+        QVector<bool> ready(slices, false);
+        std::mutex mutex;
+        std::condition_variable slice_done;
+        std::atomic<int> next_slice{0};
+        const auto make_slices = [&]() {
+            for (int slice = next_slice++; slice < slices; slice = next_slice++) {
+                QStringList chunks;
+                for (int block = slice * blocks_per_slice;
+                     block < qMin(blocks, (slice + 1) * blocks_per_slice); ++block)
+                    chunks << block_chunk(table, head, block, form, viewer);
+                {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    made[slice] = std::move(chunks);
+                    ready[slice] = true;
+                }
+                slice_done.notify_all();
             }
-            chunks << head + element("t_num", QString::number(block)) +
-                          element("table_data", lines.join(row_separator)) + "</zv_chunk>";
+        };
+        std::vector<std::thread> helpers;
+        const int helper_count = qMin(slices, qBound(1, int(std::thread::hardware_concurrency()) / 2, 4));
+        for (int helper = 0; slices > 1 && helper < helper_count; ++helper)
+            helpers.emplace_back(make_slices);
+        if (helpers.empty())
+            make_slices();
+        for (int slice = 0; slice < slices; ++slice) {
+            QStringList chunks;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                slice_done.wait(lock, [&]() { return ready.at(slice); });
+                chunks = std::exchange(made[slice], QStringList());
+            }
+            for (const QString& chunk : chunks)
+                packer.put(chunk);
         }
+        for (std::thread& helper : helpers)
+            helper.join();
     }
-    chunks << head + element("t_num", "-20") + element("sync_position", sync_position(table)) + "</zv_chunk>";
-    return chunks;
+    packer.put(head + element("t_num", "-20") + element("sync_position", sync_position(table)) +
+               "</zv_chunk>");
 }
 
 QString station_database::change_item(const station_change& change)
@@ -404,35 +457,40 @@ QString station_database::sync_chunk(const station_table& table, const QVector<s
     return chunk + "</zv_chunk>";
 }
 
-QStringList station_database::pack(const QStringList& chunks, int pack_bytes)
+station_packer::station_packer(int pack_bytes)
+    : m_pack_bytes(pack_bytes), m_download(std::make_shared<station_download>())
+{}
+
+void station_packer::put(const QString& chunk)
 {
-    QStringList packages;
-    QString current;
-    for (const QString& chunk : chunks) {
-        if (!current.isEmpty() && current.size() + chunk.size() > pack_bytes) {
-            packages << encode_package(current);
-            current.clear();
-        }
-        current += chunk;
-    }
-    if (!current.isEmpty())
-        packages << encode_package(current);
-    return packages;
+    if (!m_current.isEmpty() && m_current.size() + chunk.size() > m_pack_bytes)
+        m_download->add(std::exchange(m_current, QString()));
+    m_current += chunk;
 }
 
-QStringList station_database::whole_packages(bool with_content_edit, int pack_bytes, station_row_form form,
-                                             const station_viewer* viewer) const
+std::shared_ptr<station_download> station_packer::finish()
 {
-    QStringList chunks;
+    if (!m_current.isEmpty())
+        m_download->add(std::exchange(m_current, QString()));
+    m_download->finish();
+    return m_download;
+}
+
+std::shared_ptr<station_download> station_database::whole_download(bool with_content_edit, int pack_bytes,
+                                                                   station_row_form form,
+                                                                   const station_viewer* viewer) const
+{
+    station_packer packer(pack_bytes);
     for (const QString& name : m_table_order)
         if (with_content_edit || name != "content_edit")
-            chunks << table_chunks(m_tables.value(name), form, viewer);
-    return pack(chunks, pack_bytes);
+            table_chunks(m_tables.value(name), form, viewer, packer);
+    return packer.finish();
 }
 
-QStringList station_database::sync_packages(const zv_string& editor_sync_data, bool with_content_edit,
-                                            int pack_bytes, station_row_form form,
-                                            const station_viewer* viewer) const
+std::shared_ptr<station_download> station_database::sync_download(const zv_string& editor_sync_data,
+                                                                  bool with_content_edit, int pack_bytes,
+                                                                  station_row_form form,
+                                                                  const station_viewer* viewer) const
 {
     // The client's position per table, as its sync-log records give it; the first record counts.
     QHash<QString, qint64> client_max;
@@ -446,7 +504,7 @@ QStringList station_database::sync_packages(const zv_string& editor_sync_data, b
             client_max.insert(table_name, log.get_int("max", -1));
     }
 
-    QStringList chunks;
+    station_packer packer(pack_bytes);
     for (const QString& name : m_table_order) {
         if (!with_content_edit && name == "content_edit")
             continue;
@@ -454,15 +512,15 @@ QStringList station_database::sync_packages(const zv_string& editor_sync_data, b
         const qint64 known = client_max.value(name, -2);
         // A table the client does not know, or whose changes since are no longer kept, goes whole.
         if (known == -2 || known > table.max || known < table.min - 1) {
-            chunks << table_chunks(table, form, viewer);
+            table_chunks(table, form, viewer, packer);
             continue;
         }
         const int from = int(known + 1 - table.min);
         for (int i = from; i < table.log.size(); i += items_per_chunk)
-            chunks << sync_chunk(table, table.log, i, qMin(items_per_chunk, int(table.log.size()) - i),
-                                 viewer);
+            packer.put(
+                sync_chunk(table, table.log, i, qMin(items_per_chunk, int(table.log.size()) - i), viewer));
     }
-    return pack(chunks, pack_bytes);
+    return packer.finish();
 }
 
 QString station_database::change_package(const QString& table_name, const QList<station_change>& changes,

@@ -10,7 +10,9 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
+class station_download;
 class zv_encrypt;
 class zv_string;
 struct station_viewer;
@@ -48,6 +50,21 @@ enum class station_row_form
     mixed
 };
 
+// Joins chunks into a download's package texts, each at most about pack_bytes (a chunk is never split),
+// handing each on as soon as it is closed.
+class station_packer
+{
+public:
+    explicit station_packer(int pack_bytes);
+    void put(const QString& chunk);
+    std::shared_ptr<station_download> finish();
+
+private:
+    int m_pack_bytes;
+    QString m_current;
+    std::shared_ptr<station_download> m_download;
+};
+
 class station_database
 {
 public:
@@ -81,11 +98,14 @@ public:
     // Packages: Base64 text of compressed "<zv_chunk>" elements, each package at most about
     // pack_bytes of text before compression (a chunk is never split). With a viewer, only the records
     // within its reach travel, without passwords; a change beyond its reach keeps its log number but
-    // names no record, so that the viewer's position still moves on.
-    QStringList whole_packages(bool with_content_edit, int pack_bytes, station_row_form form,
-                               const station_viewer* viewer = nullptr) const;
-    QStringList sync_packages(const zv_string& editor_sync_data, bool with_content_edit, int pack_bytes,
-                              station_row_form form, const station_viewer* viewer = nullptr) const;
+    // names no record, so that the viewer's position still moves on. Every text is made here, from the
+    // tables as they stand; only the compression follows (station_download).
+    std::shared_ptr<station_download> whole_download(bool with_content_edit, int pack_bytes,
+                                                     station_row_form form,
+                                                     const station_viewer* viewer = nullptr) const;
+    std::shared_ptr<station_download> sync_download(const zv_string& editor_sync_data, bool with_content_edit,
+                                                    int pack_bytes, station_row_form form,
+                                                    const station_viewer* viewer = nullptr) const;
     QString change_package(const QString& table, const QList<station_change>& changes,
                            const station_viewer* viewer = nullptr) const;
     // The chunks that a "missing_sync_data" request names, as the body of "sync_missing_data".
@@ -100,8 +120,10 @@ private:
     station_table* writable_table(const QString& name);
     station_change log_change(station_table& table, station_change change);
     station_change store(station_table& table, const QString& zvid, const QString& record);
-    QStringList table_chunks(const station_table& table, station_row_form form,
-                             const station_viewer* viewer) const;
+    void table_chunks(const station_table& table, station_row_form form, const station_viewer* viewer,
+                      station_packer& packer) const;
+    QString block_chunk(const station_table& table, const QString& head, int block, station_row_form form,
+                        const station_viewer* viewer) const;
     QString sync_chunk(const station_table& table, const QVector<station_change>& items, int from, int count,
                        const station_viewer* viewer) const;
     QString change_item_for(const station_table& table, const station_change& change,
@@ -109,7 +131,6 @@ private:
     QString sync_position(const station_table& table) const;
     QString stored_row(const QString& record, int row, station_row_form form) const;
     static QString change_item(const station_change& change);
-    static QStringList pack(const QStringList& chunks, int pack_bytes);
 
     QString m_db_name;
     zv_encrypt* m_cipher;

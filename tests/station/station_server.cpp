@@ -1,6 +1,7 @@
 #include "station_server.h"
 
 #include "station_area.h"
+#include "station_download.h"
 #include "station_protocol.h"
 #include "station_reach.h"
 #include "station_rights.h"
@@ -299,8 +300,7 @@ void station_server::handle_request(QTcpSocket* socket, const QByteArray& reques
         session = &m_sessions[keys.id];
         // Answered as if the next package had been asked for.
         const long long number = message.get_int("pack_number", -1) + 1;
-        const QString data =
-            number >= 0 && number < session->packs.size() ? session->packs.at(int(number)) : QString();
+        const QString data = session->download ? session->download->package(int(number)) : QString();
         replies = {{reply("data_package",
                           element("pack_number", QString::number(number)) + element("zv_data", data))}};
     }
@@ -379,20 +379,20 @@ QList<station_server::reply_frame> station_server::answer(QTcpSocket* socket, st
         const zv_string sync_data(text.get_string("editor_sync_data"));
         const bool with_content_edit = sync_data.get_string("sync_edit_data") != "0";
         const station_viewer viewer = viewer_of(*session);
-        session->packs =
+        session->download =
             cmd == "send_whole_database"
-                ? m_database.whole_packages(with_content_edit, pack_bytes, form, &viewer)
-                : m_database.sync_packages(sync_data, with_content_edit, pack_bytes, form, &viewer);
+                ? m_database.whole_download(with_content_edit, pack_bytes, form, &viewer)
+                : m_database.sync_download(sync_data, with_content_edit, pack_bytes, form, &viewer);
         return {{reply("sync_request_being_prepared")},
                 {reply("download_packets_available",
-                       element("number_of_packs", QString::number(session->packs.size())))}};
+                       element("number_of_packs", QString::number(session->download->size())))}};
     }
     if (cmd == "send_pack") {
         const long long number = text.get_int("pack_number", -1);
-        if (number < 0 || number >= session->packs.size())
+        if (!session->download || number < 0 || number >= session->download->size())
             return {{error_reply("There is no package number " + text.get_string("pack_number") + ".")}};
         return {{reply("data_package", element("pack_number", QString::number(number)) +
-                                           element("zv_data", session->packs.at(int(number))))}};
+                                           element("zv_data", session->download->package(int(number))))}};
     }
     if (cmd == "missing_sync_data") {
         const station_viewer viewer = viewer_of(*session);

@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
 class QTcpServer;
@@ -36,7 +37,7 @@ struct station_session
     QList<unsigned char> key_b;
     bool plain = false;
     QPointer<QTcpSocket> socket; // the socket of the session's last request; pushes go there
-    QStringList packs;
+    std::shared_ptr<station_download> download;
     QVector<QString> upload_parts;
     QVector<bool> upload_received;
 };

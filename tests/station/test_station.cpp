@@ -2,6 +2,7 @@
 // from the protocol and not from the client's classes, logs on, synchronises, uploads and meets every
 // misbehaviour through real sockets.
 #include "station_database.h"
+#include "station_download.h"
 #include "station_process.h"
 #include "station_protocol.h"
 #include "station_reach.h"
@@ -12,6 +13,8 @@
 #include <QTcpSocket>
 #include <QUuid>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -128,15 +131,20 @@ QStringList chunks_of(const QString& package)
     return chunks;
 }
 
-// Every chunk of a whole download, after log-on and "send_whole_database".
-QStringList download(raw_client& client, const QString& request)
+// The number of packages that a download request announces, -1 when it announces none.
+long long announced_packs(raw_client& client, const QString& request)
 {
     client.send(request);
     const QList<zv_string> announced = client.replies(2);
     if (announced.size() != 2 || announced.at(1).get_string("cmd") != "download_packets_available")
-        return {};
+        return -1;
+    return announced.at(1).get_int("number_of_packs", -1);
+}
+
+// Every chunk of the packages 0 to packs - 1 of the session's download.
+QStringList fetched_chunks(raw_client& client, long long packs)
+{
     QStringList chunks;
-    const long long packs = announced.at(1).get_int("number_of_packs", -1);
     for (long long pack = 0; pack < packs; ++pack) {
         const zv_string data =
             client.reply("<cmd>send_pack</cmd><pack_number>" + QString::number(pack) + "</pack_number>");
@@ -147,6 +155,15 @@ QStringList download(raw_client& client, const QString& request)
     return chunks;
 }
 
+// Every chunk of a whole download, after log-on and "send_whole_database".
+QStringList download(raw_client& client, const QString& request)
+{
+    const long long packs = announced_packs(client, request);
+    return packs < 0 ? QStringList() : fetched_chunks(client, packs);
+}
+
+QStringList user_rows_of(zv_encrypt& cipher, const QStringList& chunks);
+
 QString decoded_row(zv_encrypt& cipher, const QString& line)
 {
     if (line.contains(station_protocol::cipher_marker))
@@ -154,6 +171,18 @@ QString decoded_row(zv_encrypt& cipher, const QString& line)
     if (line.contains("<zvid>"))
         return line;
     return QString::fromUtf8(QByteArray::fromBase64(line.toLatin1()));
+}
+
+QStringList user_rows_of(zv_encrypt& cipher, const QStringList& chunks)
+{
+    QStringList rows;
+    for (const QString& chunk_text : chunks) {
+        const zv_string chunk(chunk_text);
+        if (chunk.get_string("table_type") == "users" && chunk.get_int("t_num", -10) >= 0)
+            for (const QString& line : chunk.get_string("table_data").split(station_protocol::row_separator))
+                rows << decoded_row(cipher, line);
+    }
+    return rows;
 }
 
 } // namespace
@@ -367,7 +396,8 @@ private slots:
 
     void sends_the_whole_database_in_blocks()
     {
-        QVERIFY(m_station.generate_users(250) > 0);
+        // Blocks enough to be made in several slices at once; they still come in order.
+        QVERIFY(m_station.generate_users(4250) > 0);
         raw_client client(m_cipher);
         QVERIFY(client.open(m_station));
         QVERIFY(m_station.set("pack_bytes", "20000"));
@@ -394,7 +424,7 @@ private slots:
                 const QStringList lines =
                     chunk.get_string("table_data").split(station_protocol::row_separator);
                 QCOMPARE(number, qint64(user_rows.size() / 100));
-                QVERIFY(lines.size() == 100 || number == 2);
+                QVERIFY(lines.size() == 100 || number == 42);
                 for (const QString& line : lines)
                     user_rows << decoded_row(m_cipher, line);
             }
@@ -405,14 +435,97 @@ private slots:
                                            "usergroups", "users"}));
         QVERIFY(settings.size() >= 200);
         QCOMPARE(zv_string(settings).get_string("db_name"), QString("zv_station_db"));
-        QCOMPARE(user_rows.size(), 259);
-        for (const QString& row : user_rows) {
+        QCOMPARE(user_rows.size(), 4259);
+        for (int index = 0; index < user_rows.size(); ++index) {
+            const QString& row = user_rows.at(index);
             QVERIFY2(!zv_string(row).get_string("zvid").isEmpty(), qPrintable(row));
+            // A generated user is named after the row it was stored in.
+            if (index >= 9)
+                QCOMPARE(zv_string(row).get_string("username"), "gen" + QString::number(index));
             // Generated users hold their group as a list, like every other record.
             if (zv_string(row).get_string("username").startsWith("gen"))
                 QVERIFY2(zv_string(row).get_string("user_groups").startsWith("<g>"), qPrintable(row));
         }
         QCOMPARE(users_max, m_station.table_max("users"));
+    }
+
+    // Each package is the compression of its own text, whenever it is asked for; a download dropped
+    // while its texts are still being compressed stops.
+    void compresses_each_package_of_a_download()
+    {
+        QStringList texts;
+        for (int size : {3, 2000000, 1, 900000, 2500000})
+            texts << QString(size, QChar(u'\u00e9')) + QString::number(size);
+        station_download download;
+        for (const QString& text : texts)
+            download.add(text);
+        download.finish();
+        QCOMPARE(download.size(), int(texts.size()));
+        for (int number : {4, 0, 2, 1, 3, 4})
+            QCOMPARE(station_database::decode_package(download.package(number)), texts.at(number));
+        QVERIFY(download.package(5).isEmpty());
+        QVERIFY(download.package(-1).isEmpty());
+
+        auto dropped = std::make_unique<station_download>();
+        for (const QString& text : texts)
+            dropped->add(text);
+        dropped.reset();
+        station_download empty;
+        empty.finish();
+        QCOMPARE(empty.size(), 0);
+    }
+
+    // The packages hold the tables as they stood when the download was asked for, however long the
+    // client takes to fetch them; the next request replaces the download, also one left half way.
+    void keeps_each_download_as_it_was_asked_for()
+    {
+        const QString whole = "<cmd>send_whole_database</cmd><editor_sync_data><sync_edit_data>2</"
+                              "sync_edit_data></editor_sync_data>";
+        const QString renamed_user = "u-00000000-0000-4000-8000-000000000002";
+        QVERIFY(m_station.generate_users(250) > 0);
+        raw_client client(m_cipher);
+        QVERIFY(client.open(m_station));
+        QVERIFY(m_station.set("pack_bytes", "20000"));
+        QVERIFY(client.log_on("super", "super-pass"));
+        const long long first_packs = announced_packs(client, whole);
+        QVERIFY(first_packs > 2);
+
+        QVERIFY(m_station.generate_users(250) > 0);
+        QVERIFY(m_station.change_record("users", renamed_user, {"first_name", "Renamed"}) > 0);
+        for (const zv_string& push : client.replies(2))
+            QCOMPARE(push.get_string("cmd"), QString("sync_update"));
+        const auto first_name_of = [](const QStringList& rows, const QString& zvid) {
+            for (const QString& row : rows)
+                if (zv_string(row).get_string("zvid") == zvid)
+                    return zv_string(row).get_string("first_name");
+            return QString();
+        };
+        const QStringList first_rows = user_rows_of(m_cipher, fetched_chunks(client, first_packs));
+        QCOMPARE(first_rows.size(), 259);
+        QVERIFY(!first_name_of(first_rows, renamed_user).isEmpty());
+        QVERIFY(first_name_of(first_rows, renamed_user) != "Renamed");
+        QCOMPARE(
+            client
+                .reply("<cmd>send_pack</cmd><pack_number>" + QString::number(first_packs) + "</pack_number>")
+                .get_string("cmd"),
+            QString("error"));
+
+        // Left after its first package, asked again, and left again by a log-off while it is packed.
+        const long long second_packs = announced_packs(client, whole);
+        QVERIFY(second_packs > first_packs);
+        QCOMPARE(fetched_chunks(client, 1).isEmpty(), false);
+        const long long third_packs = announced_packs(client, whole);
+        QCOMPARE(third_packs, second_packs);
+        const QStringList rows = user_rows_of(m_cipher, fetched_chunks(client, third_packs));
+        QCOMPARE(rows.size(), 509);
+        QCOMPARE(first_name_of(rows, renamed_user), QString("Renamed"));
+        QCOMPARE(announced_packs(client, whole), third_packs);
+        QCOMPARE(client.reply("<cmd>log_off</cmd>").get_string("cmd"), QString("log_off_accepted"));
+
+        raw_client again(m_cipher);
+        QVERIFY(again.open(m_station));
+        QVERIFY(again.log_on("super", "super-pass"));
+        QCOMPARE(user_rows_of(m_cipher, download(again, whole)).size(), 509);
     }
 
     void leaves_the_content_edit_table_out_when_asked()
