@@ -263,6 +263,8 @@ private slots:
         QVERIFY(answer);
         auto* item = dynamic_cast<zv_answer_picture_item*>(answer->preview_item());
         QVERIFY(item);
+        // A chosen screen is shown over turns of the loop and takes clicks once shown and faded in.
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->showing() && !screen->m_blocked && item->opacity() == 1, 20000);
         QList<s_modal_request> asked;
         zv_modal::set_handler([&asked](const s_modal_request& request) {
             asked << request;
