@@ -318,6 +318,7 @@ private slots:
         editor->m_tree->setCurrentItem(editor->m_tree->topLevelItem(0)->child(0));
         zv_screen* screen = editor->shown_screen();
         QVERIFY(screen);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->showing() && !screen->m_blocked, 20000);
         for (QGraphicsView* view : {editor->m_preview_view.data(), editor->m_layout_view.data()}) {
             editor->m_tabs->setCurrentWidget(view == editor->m_layout_view ? editor->m_layout_tab
                                                                            : editor->m_preview_tab);
