@@ -51,6 +51,8 @@ private slots:
     void warns_about_stalled_changes_data();
     void warns_about_stalled_changes();
     void rejects_undecodable_packages();
+    void reads_base64_as_it_comes_data();
+    void reads_base64_as_it_comes();
     void stores_every_row_enciphered();
     void keeps_station_names_inside_their_folder();
     void stops_at_a_bad_chunk();
@@ -335,6 +337,38 @@ void tst_connect_sync::rejects_undecodable_packages()
     QVERIFY(changes.first().at(1).toStringList().isEmpty());
 }
 
+void tst_connect_sync::reads_base64_as_it_comes_data()
+{
+    QTest::addColumn<QString>("text");
+    const QString clean = package(block_chunk("users", 0, {user_row(1)}));
+    QTest::newRow("clean") << clean;
+    QString broken = clean;
+    for (int at = broken.size() - 1; at > 0; at -= 19)
+        broken.insert(at, at % 2 ? "\r\n" : " ");
+    QTest::newRow("line breaks and blanks") << broken;
+    QTest::newRow("padding and odd characters inside")
+        << QString(clean).insert(5, "=").insert(9, QChar(0x416)).insert(14, "*-_").insert(22, QChar(0x141)) +
+               "==";
+    QTest::newRow("a character short") << clean.left(clean.size() - 1);
+    QTest::newRow("a character more") << clean + "Q";
+    QTest::newRow("one character") << QString("Q");
+}
+
+// Base64 is read as Qt reads it by default: whatever is outside the alphabet is skipped.
+void tst_connect_sync::reads_base64_as_it_comes()
+{
+    QFETCH(QString, text);
+    const QString expected = QString::fromUtf8(qUncompress(QByteArray::fromBase64(text.toLatin1())));
+    const bool readable = expected == block_chunk("users", 0, {user_row(1)});
+    connect_fixture fixture;
+    auto connection = offline(fixture);
+    QCOMPARE(connection->process_download_package(text), readable);
+    zv_string block;
+    QCOMPARE(block.load_file(connection->m_database_cache.db_folder + "users/users0.zvdb"), readable);
+    if (readable)
+        QCOMPARE(connection->m_encrypt.decrypt_to_string(block.m_text.mid(10).toUtf8()), user_row(1));
+}
+
 void tst_connect_sync::stores_every_row_enciphered()
 {
     connect_fixture fixture;
@@ -352,11 +386,17 @@ void tst_connect_sync::stores_every_row_enciphered()
                                 .replace("</zvid>", QString::fromUtf8("</zvid><note>Łódź</note>"))
                                 .toUtf8()
                                 .toBase64());
+    // Bytes that are not UTF-8 are enciphered as the text they decode to; a zero ends the row.
+    const QByteArray broken_bytes = QString(user_row(6)).replace("</zvid>", "</zvid><note>a").toUtf8() +
+                                    "\xff\xc3(b</note>" + QByteArray(1, '\0') + "tail";
+    QString broken_base64 = QString::fromLatin1(broken_bytes.toBase64());
+    for (int at = broken_base64.size() - 1; at > 0; at -= 7)
+        broken_base64.insert(at, at % 2 ? QString("\n") : QString(QChar(0x416)));
     QSignalSpy changes(connection.get(), &zv_connect::data_change_signal);
 
-    QVERIFY(connection->process_download_package(
-        package(block_chunk("users", 3, {ciphered, accented, base64, QString(), accented_base64}) +
-                block_chunk("users", 4, {user_row(4)}))));
+    QVERIFY(connection->process_download_package(package(
+        block_chunk("users", 3, {ciphered, accented, base64, QString(), accented_base64, broken_base64}) +
+        block_chunk("users", 4, {user_row(4)}))));
     QVERIFY(!QFile::exists(folder + "usersdbhash"));
     QVERIFY(!connection->m_users);
     QCOMPARE(changes.count(), 1);
@@ -365,13 +405,19 @@ void tst_connect_sync::stores_every_row_enciphered()
     zv_string block;
     QVERIFY(block.load_file(folder + "users3.zvdb"));
     const QStringList rows = block.m_text.split(zv_protocol::row_separator);
-    QCOMPARE(rows.size(), 5);
+    QCOMPARE(rows.size(), 6);
     QCOMPARE(rows.at(0), ciphered);
-    const QStringList plain = {user_row(1), accented, user_row(3), QString(),
-                               QString::fromUtf8(QByteArray::fromBase64(accented_base64.toLatin1()))};
+    const QStringList plain = {user_row(1),
+                               accented,
+                               user_row(3),
+                               QString(),
+                               QString::fromUtf8(QByteArray::fromBase64(accented_base64.toLatin1())),
+                               QString::fromUtf8(QByteArray::fromBase64(broken_base64.toLatin1()))};
+    QVERIFY(plain.last().contains(QChar::ReplacementCharacter));
     for (int i = 0; i < rows.size(); ++i) {
         QVERIFY(rows.at(i).startsWith("zv8e334bjn"));
-        QCOMPARE(connection->m_encrypt.decrypt_to_string(rows.at(i).mid(10).toUtf8()), plain.at(i));
+        // The stored bytes themselves: reading them back as text would hide bytes that are not UTF-8.
+        QCOMPARE(connection->m_encrypt.decrypt_to_array(rows.at(i).mid(10).toUtf8()), plain.at(i).toUtf8());
     }
 }
 

@@ -129,6 +129,10 @@ private slots:
         if (key_a_length == 0 && key_b_length == 0) {
             QCOMPARE(m_cipher.encrypt_array(data), expected);
             QCOMPARE(m_cipher.decrypt_to_array(expected), data);
+            // Appended behind what a buffer holds, which stays as it was.
+            QByteArray onto("head");
+            QVERIFY(m_cipher.encrypt_array_onto(onto, data));
+            QCOMPARE(onto, "head" + expected);
         }
     }
     void gives_the_plain_transforms_output_data()

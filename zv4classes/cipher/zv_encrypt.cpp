@@ -953,6 +953,25 @@ QByteArray zv_encrypt::encrypt_array_between(const QByteArray& head, const QByte
     return encrypt_between(head, data, tail, m_default_key_a, m_default_key_b);
 }
 
+bool zv_encrypt::encrypt_array_onto(QByteArray& out, const QByteArray& data) const
+{
+    if (!ready()) {
+        return false;
+    }
+    const qint64 at = out.size();
+    const qint64 size = at + ciphertext_size(data.size());
+    if (size > INT_MAX - 64) {
+        log_cipher(sev_critical, QStringLiteral("A text too large to encipher was refused: ") +
+                                     QString::number(data.size()));
+        return false;
+    }
+    const QList<unsigned char>& a = usable_key(m_default_key_a, m_default_key_a, true);
+    const QList<unsigned char>& b = usable_key(m_default_key_b, m_default_key_b, true);
+    out.resize(int(size));
+    encipher(data, key_bytes(a, 0), key_bytes(b, 1), out.data() + at);
+    return true;
+}
+
 QByteArray zv_encrypt::decrypt(QByteArray ciphertext, QList<unsigned char> key_a,
                                QList<unsigned char> key_b) const
 {

@@ -33,6 +33,9 @@ public:
     // head, the ciphertext of data and tail in one buffer: a long message is not copied to be framed.
     QByteArray encrypt_array_between(const QByteArray& head, const QByteArray& data,
                                      const QByteArray& tail) const;
+    // Appends the ciphertext of data to out (which grows as an append does); false, and out
+    // unchanged, when the cipher is not ready or out would outgrow a byte array.
+    bool encrypt_array_onto(QByteArray& out, const QByteArray& data) const;
     QByteArray decrypt_to_array(QByteArray ciphertext) const;
     QString encrypt_string(QString text) const;
     QString decrypt_to_string(QByteArray ciphertext) const;

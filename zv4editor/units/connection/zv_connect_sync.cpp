@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <array>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -25,6 +27,71 @@ const QStringList k_table_names = {"accounts", "content_records", "content_edit"
 bool log_number_in_range(qint64 number)
 {
     return number >= 0 && number <= zv_protocol::max_log_number;
+}
+
+// Base64 read as QByteArray::fromBase64 reads it by default (whatever is outside the alphabet, padding
+// and line breaks too, is skipped), straight from the text: four characters at a time where they are
+// all of the alphabet.
+QByteArray from_base64(const QChar* in, int size)
+{
+    static const std::array<signed char, 256> values = []() {
+        std::array<signed char, 256> table{};
+        table.fill(-1);
+        const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int i = 0; i < 64; ++i)
+            table[size_t(static_cast<unsigned char>(alphabet[i]))] = static_cast<signed char>(i);
+        return table;
+    }();
+    const auto value = [&](int i) { return in[i].unicode() < 256 ? int(values[in[i].unicode()]) : -1; };
+    QByteArray out(int(qint64(size) * 3 / 4) + 3, Qt::Uninitialized);
+    auto* begin = reinterpret_cast<unsigned char*>(out.data());
+    unsigned char* at = begin;
+    uint buffer = 0;
+    int bits = 0;
+    int i = 0;
+    while (i < size) {
+        if (bits == 0 && i + 4 <= size) {
+            const int a = value(i), b = value(i + 1), c = value(i + 2), d = value(i + 3);
+            if ((a | b | c | d) >= 0) {
+                const uint group = uint(a) << 18 | uint(b) << 12 | uint(c) << 6 | uint(d);
+                at[0] = static_cast<unsigned char>(group >> 16);
+                at[1] = static_cast<unsigned char>(group >> 8);
+                at[2] = static_cast<unsigned char>(group);
+                at += 3;
+                i += 4;
+                continue;
+            }
+        }
+        const int v = value(i++);
+        if (v < 0)
+            continue;
+        buffer = buffer << 6 | uint(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            *at++ = static_cast<unsigned char>(buffer >> bits);
+            buffer &= (1u << bits) - 1;
+        }
+    }
+    out.resize(int(at - begin));
+    return out;
+}
+
+// Cut at the first zero byte.
+void cut_at_zero(QByteArray& bytes)
+{
+    const void* zero = std::memchr(bytes.constData(), 0, size_t(bytes.size()));
+    if (zero)
+        bytes.truncate(int(static_cast<const char*>(zero) - bytes.constData()));
+}
+
+bool is_ascii(const QByteArray& bytes)
+{
+    const auto* at = reinterpret_cast<const unsigned char*>(bytes.constData());
+    unsigned char seen = 0;
+    for (int i = 0, size = bytes.size(); i < size; ++i)
+        seen |= at[i];
+    return seen < 0x80;
 }
 
 // A stored position: -1 (nothing applied) or a log number.
@@ -213,11 +280,11 @@ std::unique_ptr<s_push_work> zv_connect::open_package(QString package)
 
 zv_string zv_connect::decode_package(QString package)
 {
-    QByteArray expanded = qUncompress(QByteArray::fromBase64(package.toLatin1()));
+    QByteArray compressed = from_base64(package.constData(), package.size());
     package.clear();
-    const int zero = expanded.indexOf('\0');
-    if (zero >= 0)
-        expanded.truncate(zero);
+    QByteArray expanded = qUncompress(compressed);
+    compressed.clear();
+    cut_at_zero(expanded);
     return zv_string(QString::fromUtf8(expanded));
 }
 
@@ -374,8 +441,11 @@ bool zv_connect::write_table_block(const QString& table, qint64 block, const QSt
     // The decoded rows let the next table on the folder index the block without deciphering it again.
     QStringList texts;
     texts.reserve(rows.size());
-    // The block's bytes made row by row: each row enciphered behind the marker, or kept as it came.
+    // The block's bytes made row by row, in one buffer: each row enciphered behind the marker, or kept
+    // as it came. Made room for about twice the text (what is beyond ASCII may need more).
     QByteArray bytes;
+    bytes.reserve(int(qMin<qint64>(INT_MAX / 2, 2 * qint64(table_data.size()) + 64 * rows.size())));
+    QByteArray plain;
     for (int i = 0; i < rows.size(); ++i) {
         const QStringRef& row = rows.at(i);
         if (i > 0)
@@ -386,22 +456,20 @@ bool zv_connect::write_table_block(const QString& table, qint64 block, const QSt
             continue;
         }
         QString text;
-        QByteArray plain;
         if (zvid_matcher.indexIn(row.constData(), row.size()) < 0) {
-            plain = QByteArray::fromBase64(row.toLatin1());
-            const int zero = plain.indexOf('\0');
-            if (zero >= 0)
-                plain.truncate(zero);
+            plain = from_base64(row.constData(), row.size());
+            cut_at_zero(plain);
             text = QString::fromUtf8(plain);
-            // Bytes that are not UTF-8 are enciphered as their decoded text reads.
-            plain = text.toUtf8();
+            // Bytes that are not UTF-8 are enciphered as their decoded text reads; ASCII reads as it is.
+            if (!is_ascii(plain))
+                plain = text.toUtf8();
         } else {
             text = row.toString();
             plain = row.toUtf8();
         }
         texts << (text.isEmpty() ? QStringLiteral("") : text);
         bytes += marker_bytes;
-        bytes += m_encrypt.encrypt_array(std::move(plain));
+        m_encrypt.encrypt_array_onto(bytes, plain);
     }
     const bool written = file.write(bytes) == bytes.size();
     file.close();
