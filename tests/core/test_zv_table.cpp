@@ -1038,13 +1038,15 @@ private slots:
     // from; either way the opening lists the folder and removes what the write was making.
     void removes_files_of_crashed_writes_data()
     {
-        QTest::addColumn<bool>("journal");
-        QTest::newRow("killed during a checkpoint") << true;
-        QTest::newRow("killed while the index files were put in place") << false;
+        QTest::addColumn<QString>("state");
+        QTest::newRow("killed during a checkpoint") << QStringLiteral("journal");
+        QTest::newRow("killed while the index files were put in place") << QStringLiteral("index");
+        QTest::newRow("beside an intact table, at its first change") << QStringLiteral("intact");
     }
     void removes_files_of_crashed_writes()
     {
-        QFETCH(bool, journal);
+        QFETCH(QString, state);
+        const bool journal = state == QLatin1String("journal");
         make_table(3, 100);
         if (journal) {
             const QString crashed = m_dir->path() + QStringLiteral("/crashed/users");
@@ -1054,7 +1056,7 @@ private slots:
                 copy_folder(m_folder, crashed);
             }
             m_folder = crashed;
-        } else {
+        } else if (state == QLatin1String("index")) {
             // The same index, a new file: not the one the places file names.
             QVERIFY(write_all(file(QStringLiteral("dbhash.new")), read_all(file(QStringLiteral("dbhash")))));
             QVERIFY(QFile::remove(file(QStringLiteral("dbhash"))));
@@ -1068,6 +1070,15 @@ private slots:
         const QString other = m_folder + QStringLiteral("/notes0.zvdb.zvtmp");
         QVERIFY(write_all(other, "not the table's"));
         auto table = open(100);
+        if (state == QLatin1String("intact")) {
+            // Opened through the places file, which lists no folder: the first checkpoint that writes
+            // removes them, before any file of its own.
+            verify_records(*table, 3);
+            QVERIFY(QFileInfo::exists(file(leftovers.first())));
+            QCOMPARE(table->amend_record(record("c1", "changed")), QStringLiteral("c1"));
+            table->flush();
+            QCOMPARE(table->get_record(QStringLiteral("c1")), record("c1", "changed"));
+        }
         for (const QString& leftover : leftovers) {
             QVERIFY2(!QFileInfo::exists(file(leftover)), qPrintable(leftover));
         }
