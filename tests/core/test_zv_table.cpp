@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -227,7 +228,15 @@ class test_zv_table : public QObject
     }
 
 private slots:
-    void initTestCase() { enter_build_installation(); }
+    void initTestCase()
+    {
+        enter_build_installation();
+        // The usual desktop limit, so that the block files a table keeps open meet their share of it.
+        rlimit limit{};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+        limit.rlim_cur = qMin<rlim_t>(limit.rlim_cur, 1024);
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    }
     void init()
     {
         // Each checkpoint writes the blocks, as these tests look at them; changes kept in the journal
@@ -1087,6 +1096,38 @@ private slots:
         if (journal) {
             QCOMPARE(table->get_record(QStringLiteral("j1")), record("j1", "journal only"));
         }
+    }
+
+    // Reads across many blocks keep their files open within a quarter of the process's file limit; a
+    // rewritten block is read from its new file, and nothing stays open once the table is gone.
+    void keeps_block_files_open_within_the_file_limit()
+    {
+        const int count = 600;
+        make_table(count, 1);
+        const auto open_files = [] {
+            return QDir(QStringLiteral("/proc/self/fd"))
+                .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                .size();
+        };
+        const int before = open_files();
+        {
+            auto table = open(1);
+            verify_records(*table, count);
+            QVERIFY2(open_files() - before <= 1024 / 4 + 16,
+                     qPrintable(QString::number(open_files() - before)));
+            for (int i = 0; i < count; i += 3) {
+                const QString zvid = QStringLiteral("r") + QString::number(i);
+                QCOMPARE(table->amend_record(record(zvid, QStringLiteral("m"))), zvid);
+            }
+            QVERIFY(table->flush());
+            for (int i = 0; i < count; ++i) {
+                const QString zvid = QStringLiteral("r") + QString::number(i);
+                QCOMPARE(table->get_record(zvid),
+                         record(zvid,
+                                i % 3 == 0 ? QStringLiteral("m") : QStringLiteral("n") + QString::number(i)));
+            }
+        }
+        QCOMPARE(open_files(), before);
     }
 
     // The places file is only a guide: missing, cut short, damaged, left from an earlier index or
