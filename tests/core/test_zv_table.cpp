@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -227,7 +228,15 @@ class test_zv_table : public QObject
     }
 
 private slots:
-    void initTestCase() { enter_build_installation(); }
+    void initTestCase()
+    {
+        enter_build_installation();
+        // The usual desktop limit, so that the block files a table keeps open meet their share of it.
+        rlimit limit{};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+        limit.rlim_cur = qMin<rlim_t>(limit.rlim_cur, 1024);
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    }
     void init()
     {
         // Each checkpoint writes the blocks, as these tests look at them; changes kept in the journal
@@ -1038,13 +1047,15 @@ private slots:
     // from; either way the opening lists the folder and removes what the write was making.
     void removes_files_of_crashed_writes_data()
     {
-        QTest::addColumn<bool>("journal");
-        QTest::newRow("killed during a checkpoint") << true;
-        QTest::newRow("killed while the index files were put in place") << false;
+        QTest::addColumn<QString>("state");
+        QTest::newRow("killed during a checkpoint") << QStringLiteral("journal");
+        QTest::newRow("killed while the index files were put in place") << QStringLiteral("index");
+        QTest::newRow("beside an intact table, at its first change") << QStringLiteral("intact");
     }
     void removes_files_of_crashed_writes()
     {
-        QFETCH(bool, journal);
+        QFETCH(QString, state);
+        const bool journal = state == QLatin1String("journal");
         make_table(3, 100);
         if (journal) {
             const QString crashed = m_dir->path() + QStringLiteral("/crashed/users");
@@ -1054,7 +1065,7 @@ private slots:
                 copy_folder(m_folder, crashed);
             }
             m_folder = crashed;
-        } else {
+        } else if (state == QLatin1String("index")) {
             // The same index, a new file: not the one the places file names.
             QVERIFY(write_all(file(QStringLiteral("dbhash.new")), read_all(file(QStringLiteral("dbhash")))));
             QVERIFY(QFile::remove(file(QStringLiteral("dbhash"))));
@@ -1068,6 +1079,15 @@ private slots:
         const QString other = m_folder + QStringLiteral("/notes0.zvdb.zvtmp");
         QVERIFY(write_all(other, "not the table's"));
         auto table = open(100);
+        if (state == QLatin1String("intact")) {
+            // Opened through the places file, which lists no folder: the first checkpoint that writes
+            // removes them, before any file of its own.
+            verify_records(*table, 3);
+            QVERIFY(QFileInfo::exists(file(leftovers.first())));
+            QCOMPARE(table->amend_record(record("c1", "changed")), QStringLiteral("c1"));
+            table->flush();
+            QCOMPARE(table->get_record(QStringLiteral("c1")), record("c1", "changed"));
+        }
         for (const QString& leftover : leftovers) {
             QVERIFY2(!QFileInfo::exists(file(leftover)), qPrintable(leftover));
         }
@@ -1076,6 +1096,38 @@ private slots:
         if (journal) {
             QCOMPARE(table->get_record(QStringLiteral("j1")), record("j1", "journal only"));
         }
+    }
+
+    // Reads across many blocks keep their files open within a quarter of the process's file limit; a
+    // rewritten block is read from its new file, and nothing stays open once the table is gone.
+    void keeps_block_files_open_within_the_file_limit()
+    {
+        const int count = 600;
+        make_table(count, 1);
+        const auto open_files = [] {
+            return QDir(QStringLiteral("/proc/self/fd"))
+                .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                .size();
+        };
+        const int before = open_files();
+        {
+            auto table = open(1);
+            verify_records(*table, count);
+            QVERIFY2(open_files() - before <= 1024 / 4 + 16,
+                     qPrintable(QString::number(open_files() - before)));
+            for (int i = 0; i < count; i += 3) {
+                const QString zvid = QStringLiteral("r") + QString::number(i);
+                QCOMPARE(table->amend_record(record(zvid, QStringLiteral("m"))), zvid);
+            }
+            QVERIFY(table->flush());
+            for (int i = 0; i < count; ++i) {
+                const QString zvid = QStringLiteral("r") + QString::number(i);
+                QCOMPARE(table->get_record(zvid),
+                         record(zvid,
+                                i % 3 == 0 ? QStringLiteral("m") : QStringLiteral("n") + QString::number(i)));
+            }
+        }
+        QCOMPARE(open_files(), before);
     }
 
     // The places file is only a guide: missing, cut short, damaged, left from an earlier index or

@@ -308,7 +308,9 @@ zv_table::zv_table(QObject* parent, const QString folder, const qint64 rows_per_
         ::flock(m_state_lock_fd, LOCK_UN);
     } else {
         lock_state();
-        if (!open_by_places()) {
+        if (open_by_places()) {
+            m_leftovers_due = true;
+        } else {
             count_blocks(true);
             replay_journal();
         }
@@ -425,6 +427,40 @@ QString zv_table::block_path(qint64 block) const
     return m_table_path + QString::number(block) + m_extension;
 }
 
+// A file that a write or a download of this table was making when the program stopped.
+bool zv_table::is_leftover(const dirent& entry, const QByteArray& prefix, const QByteArray& extension)
+{
+    const size_t length = strlen(entry.d_name);
+    if (entry.d_type == DT_DIR || length < size_t(prefix.size()) ||
+        memcmp(entry.d_name, prefix.constData(), size_t(prefix.size())) != 0) {
+        return false;
+    }
+    const QByteArray name = QByteArray::fromRawData(entry.d_name, int(length));
+    return name.endsWith(QByteArray(temporary_suffix)) || name.endsWith(extension + download_suffix);
+}
+
+// An opening through the places file lists no folder; the first checkpoint that writes removes what
+// crashed writes left instead, before it makes any file of its own.
+void zv_table::remove_crash_leftovers()
+{
+    m_leftovers_due = false;
+    const QFileInfo info(m_table_path);
+    const QByteArray prefix = QFile::encodeName(info.fileName());
+    const QByteArray extension = QFile::encodeName(m_extension);
+    QStringList leftovers;
+    if (DIR* folder = ::opendir(QFile::encodeName(info.path()).constData())) {
+        while (const dirent* entry = ::readdir(folder)) {
+            if (is_leftover(*entry, prefix, extension)) {
+                leftovers.append(info.path() + QLatin1Char('/') + QFile::decodeName(entry->d_name));
+            }
+        }
+        ::closedir(folder);
+    }
+    for (const QString& leftover : qAsConst(leftovers)) {
+        remove_file(leftover);
+    }
+}
+
 // The blocks are the files numbered from 0 up to the first gap; one listing of the folder finds them,
 // and with remove_leftovers the files that a write or a download was making when the program stopped.
 void zv_table::count_blocks(bool remove_leftovers)
@@ -432,21 +468,15 @@ void zv_table::count_blocks(bool remove_leftovers)
     const QFileInfo info(m_table_path);
     const QByteArray prefix = QFile::encodeName(info.fileName());
     const QByteArray extension = QFile::encodeName(m_extension);
-    const QByteArray temporary(temporary_suffix);
-    const QByteArray download = extension + download_suffix;
     QStringList leftovers;
     std::vector<bool> present;
     if (DIR* folder = ::opendir(QFile::encodeName(info.path()).constData())) {
         while (const dirent* entry = ::readdir(folder)) {
             const char* name = entry->d_name;
             const size_t length = strlen(name);
-            if (remove_leftovers && entry->d_type != DT_DIR && length >= size_t(prefix.size()) &&
-                memcmp(name, prefix.constData(), size_t(prefix.size())) == 0) {
-                const QByteArray whole(name, int(length));
-                if (whole.endsWith(temporary) || whole.endsWith(download)) {
-                    leftovers.append(info.path() + QLatin1Char('/') + QFile::decodeName(whole));
-                    continue;
-                }
+            if (remove_leftovers && is_leftover(*entry, prefix, extension)) {
+                leftovers.append(info.path() + QLatin1Char('/') + QFile::decodeName(name));
+                continue;
             }
             if (length <= size_t(prefix.size() + extension.size()) ||
                 memcmp(name, prefix.constData(), size_t(prefix.size())) != 0 ||

@@ -37,6 +37,8 @@
 #include <unordered_map>
 #include <vector>
 
+struct dirent;
+
 namespace zv_table_places {
 class zv_places_reader;
 }
@@ -152,6 +154,8 @@ private:
     // A block file's bytes: from the snapshot where this table only reads.
     bool read_block_file(qint64 block, QByteArray& bytes);
     void count_blocks(bool remove_leftovers = false);
+    static bool is_leftover(const dirent& entry, const QByteArray& prefix, const QByteArray& extension);
+    void remove_crash_leftovers();
     void count_rows();
     bool load_index();
     // The opening of a table whose places file names its index file: the block count and row count
@@ -250,6 +254,8 @@ private:
     // While set, look-ups go to the places file and the index file has not been read: its identity,
     // entry count, and the rows and free rows it was found with.
     std::unique_ptr<zv_table_places::zv_places_reader> m_places;
+    // Opened without a listing of the folder: crash leftovers are still to be removed.
+    bool m_leftovers_due = false;
     qint64 m_places_rows = 0;
     // The block of the last record read by its placed line.
     qint64 m_placed_block = -1;

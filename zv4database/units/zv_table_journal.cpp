@@ -671,6 +671,9 @@ bool zv_table::start_checkpoint(bool final, bool here)
         m_released = true;
         return false;
     }
+    if (m_leftovers_due) {
+        remove_crash_leftovers();
+    }
     auto run = std::make_shared<s_checkpoint>();
     run->final = final;
     // An index that lacks records is removed, never written: the journal goes with it at once, so no

@@ -9,9 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,9 +24,29 @@ namespace {
 // Enough of a cipher line to read the zvid at the front of most records: a multiple of 16 characters,
 // so that both Base64 layers decode whole groups.
 const int k_prefix_characters = 512;
+// Block files each table may keep open, and more while the process as a whole keeps few: a quarter
+// of its file limit at most, so that the rest of the program never runs short.
 const int k_open_blocks = 8;
+const int k_most_open_blocks = 4096;
+std::atomic<int> g_open_block_files{0};
 
-bool read_at(int fd, qint64 offset, qint32 length, QByteArray& bytes)
+int open_block_budget()
+{
+    static const int budget = [] {
+        rlimit limit{};
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+            return 0;
+        }
+        if (limit.rlim_cur == RLIM_INFINITY) {
+            return k_most_open_blocks;
+        }
+        return int(qMin<rlim_t>(limit.rlim_cur / 4, k_most_open_blocks));
+    }();
+    return budget;
+}
+
+// Up to length bytes from offset, fewer where the file ends first; -1 on an error.
+qint64 read_up_to(int fd, qint64 offset, qint32 length, QByteArray& bytes)
 {
     bytes.resize(length);
     qint64 done = 0;
@@ -33,11 +55,24 @@ bool read_at(int fd, qint64 offset, qint32 length, QByteArray& bytes)
         if (got < 0 && errno == EINTR) {
             continue;
         }
-        if (got <= 0) {
+        if (got < 0) {
             bytes.clear();
-            return false;
+            return -1;
+        }
+        if (got == 0) {
+            break;
         }
         done += got;
+    }
+    bytes.resize(int(done));
+    return done;
+}
+
+bool read_at(int fd, qint64 offset, qint32 length, QByteArray& bytes)
+{
+    if (read_up_to(fd, offset, length, bytes) != length) {
+        bytes.clear();
+        return false;
     }
     return true;
 }
@@ -84,13 +119,15 @@ int zv_table::block_fd(qint64 block)
     if (it != m_block_fds.constEnd()) {
         return it.value();
     }
-    if (m_block_fds.size() >= k_open_blocks) {
+    if (m_block_fds.size() >= k_open_blocks && g_open_block_files.load() >= open_block_budget()) {
         ::close(m_block_fds.begin().value());
         m_block_fds.erase(m_block_fds.begin());
+        --g_open_block_files;
     }
     const int fd = ::open(QFile::encodeName(block_path(block)).constData(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
         m_block_fds.insert(block, fd);
+        ++g_open_block_files;
     }
     return fd;
 }
@@ -102,6 +139,7 @@ void zv_table::close_block_fd(qint64 block)
     if (it != m_block_fds.end()) {
         ::close(it.value());
         m_block_fds.erase(it);
+        --g_open_block_files;
     }
 }
 
@@ -110,6 +148,7 @@ void zv_table::forget_current_block()
     for (const int fd : qAsConst(m_block_fds)) {
         ::close(fd);
     }
+    g_open_block_files -= m_block_fds.size();
     m_block_fds.clear();
     m_bytes_block = -1;
     m_block_bytes.clear();
@@ -456,15 +495,10 @@ bool zv_table::read_placed_line(qint64 row, quint64 line, const QString& zvid, Q
         return false;
     }
     // The line, the separator before it and the one after it, or the end of the file.
-    struct stat info;
-    if (::fstat(fd, &info) != 0) {
-        return false;
-    }
     const qint64 end = (start - from) + length;
-    const qint64 wanted = qMin<qint64>(end + separator.size(), qint64(info.st_size) - from);
     QByteArray bytes;
-    if (wanted < end || !read_at(fd, from, qint32(wanted), bytes) ||
-        (start > 0 && !bytes.startsWith(separator)) ||
+    const qint64 wanted = read_up_to(fd, from, qint32(end + separator.size()), bytes);
+    if (wanted < end || (start > 0 && !bytes.startsWith(separator)) ||
         (wanted > end &&
          (wanted != end + separator.size() ||
           memcmp(bytes.constData() + end, separator.constData(), size_t(separator.size())) != 0))) {
