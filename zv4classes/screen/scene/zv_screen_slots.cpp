@@ -21,6 +21,13 @@ QList<QPointer<zv_screen>>& leaving_screens()
     return screens;
 }
 
+// Screens whose sliced show waits for a left screen's views to leave.
+QList<QPointer<zv_screen>>& waiting_shows()
+{
+    static QList<QPointer<zv_screen>> screens;
+    return screens;
+}
+
 } // namespace
 
 void zv_screen::release_scene_items()
@@ -121,6 +128,11 @@ void zv_screen::stop_leaving()
     ++m_hide_round;
     m_hide_queue.clear();
     leaving_screens().removeAll(QPointer<zv_screen>(this));
+    // The shows waiting for it go on in the next turn (they wait again for another screen left).
+    for (const QPointer<zv_screen>& screen : std::exchange(waiting_shows(), {}))
+        if (screen && screen != this)
+            QTimer::singleShot(0, screen,
+                               [screen, round = screen->m_show_round] { screen->show_next_slice(round); });
 }
 
 void zv_screen::hide_next_slice(quint64 round)
@@ -144,12 +156,15 @@ void zv_screen::show_next_slice(quint64 round)
 {
     if (round != m_show_round || m_show_next < 0)
         return;
-    // The screen left before takes its views out first: no item of it stands among this one's. A last
-    // slice of it is taken out here, so that small screens still switch in one turn.
-    if (zv_screen* left = leaving_in_scenes(); left && left->m_hide_queue.size() <= hide_slice)
+    // The screen left before takes its views out first: no item of it stands among this one's. At the
+    // click a left screen of one slice is taken out at once, so that small screens switch in one turn;
+    // otherwise the show goes on after its last slice.
+    if (zv_screen* left = leaving_in_scenes();
+        left && m_show_next == 0 && left->m_hide_queue.size() <= hide_slice)
         finish_leaving_in_scenes();
     if (leaving_in_scenes()) {
-        QTimer::singleShot(0, this, [this, round] { show_next_slice(round); });
+        if (!waiting_shows().contains(this))
+            waiting_shows().append(this);
         return;
     }
     // Objects made or removed meanwhile change the count: it is read at each slice.
