@@ -23,6 +23,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTimer>
 
 using namespace editor_test;
 
@@ -43,6 +44,20 @@ QStringList row_texts(const zv_edit& editor)
 zv_tree_item* child_row(const zv_edit& editor, int top, int child)
 {
     return static_cast<zv_tree_item*>(editor.m_tree->topLevelItem(top)->child(child));
+}
+
+// A content of a screen of count text objects ("s-1") and one of a single object ("s-2"), opened.
+zv_edit& open_large_and_small_screen(editor_fixture& f, int count)
+{
+    QString many;
+    for (int i = 0; i < count; ++i)
+        many += text_object(QString("zv_object-%1").arg(i), i % 20 * 40, i / 20 * 20);
+    f.m_table->amend_record(screen_record("s-1", "c-1", "One", many));
+    f.m_table->amend_record(screen_record("s-2", "c-1", "Two", text_object("zv_object-b", 50, 50)));
+    zv_edit& editor = f.editor();
+    f.log_on();
+    editor.display_versions_and_questions(f.content("c-1", {"s-1", "s-2"}));
+    return editor;
 }
 
 } // namespace
@@ -66,6 +81,7 @@ private slots:
     void chooses_screen_icons();
     void shows_a_chosen_screen_and_saves_on_leaving();
     void shows_a_large_screen_over_turns_of_the_loop();
+    void takes_a_left_screen_away_over_turns_of_the_loop();
     void offers_a_download_only_from_a_station();
     void queues_changes_with_undo_steps();
     void sizes_the_scenes_data();
@@ -413,14 +429,7 @@ void test_edit_frame::shows_a_large_screen_over_turns_of_the_loop()
 {
     editor_fixture f;
     const int count = zv_screen::show_slice * 2 + 10;
-    QString many;
-    for (int i = 0; i < count; ++i)
-        many += text_object(QString("zv_object-%1").arg(i), i % 10 * 60, i / 10 * 20);
-    f.m_table->amend_record(screen_record("s-1", "c-1", "One", many));
-    f.m_table->amend_record(screen_record("s-2", "c-1", "Two", text_object("zv_object-b", 50, 50)));
-    zv_edit& editor = f.editor();
-    f.log_on();
-    editor.display_versions_and_questions(f.content("c-1", {"s-1", "s-2"}));
+    zv_edit& editor = open_large_and_small_screen(f, count);
     zv_screen* one = editor.m_screens.at(0).screens.at(0);
     zv_screen* two = editor.m_screens.at(0).screens.at(1);
     // Objects with both views in their scenes.
@@ -465,6 +474,83 @@ void test_edit_frame::shows_a_large_screen_over_turns_of_the_loop()
     QCOMPARE(shown(one), 0);
     QCOMPARE(shown(two), 1);
     QVERIFY(!two->m_blocked);
+}
+
+void test_edit_frame::takes_a_left_screen_away_over_turns_of_the_loop()
+{
+    editor_fixture f;
+    const int count = zv_screen::hide_slice * 2 + 10;
+    zv_edit& editor = open_large_and_small_screen(f, count);
+    const QPointer<zv_screen> one = editor.m_screens.at(0).screens.at(0);
+    const QPointer<zv_screen> two = editor.m_screens.at(0).screens.at(1);
+    QGraphicsScene* scene = one->m_edit_scene;
+    // Views of a screen's objects in the editing scene, and every view the scene holds.
+    const auto views_in_scene = [scene](const zv_screen* screen) {
+        int views = 0;
+        for (const QPointer<zv_object>& ob : screen->objects())
+            if (zv_item* view = ob->edit_item())
+                views += view->graphics_item()->scene() == scene ? 1 : 0;
+        return views;
+    };
+    // Checked at every turn of the loop: the two screens' views never stand in the scene together.
+    bool mixed = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (one && two && views_in_scene(one) > 0 && views_in_scene(two) > 0)
+            mixed = true;
+    });
+    watch.start(0);
+    const auto settle = [&](const zv_screen* shown) {
+        QTRY_VERIFY_WITH_TIMEOUT(!one->leaving() && !two->leaving() && !shown->showing(), 20000);
+    };
+
+    editor.m_tree->setCurrentItem(child_row(editor, 0, 0));
+    settle(one);
+    QCOMPARE(views_in_scene(one), count);
+
+    // Left: the views go over several turns and the next screen follows the last of them.
+    editor.m_tree->setCurrentItem(child_row(editor, 0, 1));
+    QVERIFY(one->leaving());
+    QCOMPARE(views_in_scene(two), 0);
+    QCoreApplication::processEvents();
+    QVERIFY(one->leaving());
+    QVERIFY(views_in_scene(one) < count);
+    settle(two);
+    QCOMPARE(views_in_scene(one), 0);
+    QCOMPARE(views_in_scene(two), 1);
+
+    // Back, away and back while views are still going: the screen shown ends whole, each object with
+    // one view, none of the other screen's left behind.
+    editor.m_tree->setCurrentItem(child_row(editor, 0, 0));
+    settle(one);
+    editor.m_tree->setCurrentItem(child_row(editor, 0, 1));
+    QCoreApplication::processEvents();
+    editor.m_tree->setCurrentItem(child_row(editor, 0, 0));
+    QVERIFY(!one->leaving());
+    editor.m_tree->setCurrentItem(child_row(editor, 0, 1));
+    QCoreApplication::processEvents();
+    editor.m_tree->setCurrentItem(child_row(editor, 0, 0));
+    settle(one);
+    QCOMPARE(views_in_scene(one), count);
+    QCOMPARE(views_in_scene(two), 0);
+    const auto faded_in = [&one] {
+        for (const QPointer<zv_object>& ob : one->objects())
+            if (ob->edit_item()->graphics_item()->opacity() < 1)
+                return false;
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(faded_in(), 20000);
+    QVERIFY(!mixed);
+
+    // Closed while the left screen's views are going: nothing is touched after the editor.
+    editor.m_tree->setCurrentItem(child_row(editor, 0, 1));
+    QCoreApplication::processEvents();
+    QVERIFY(one->leaving());
+    watch.stop();
+    f.m_editor.reset();
+    for (int turn = 0; turn < 10; ++turn)
+        QCoreApplication::processEvents();
+    QTRY_VERIFY_WITH_TIMEOUT(!one, 20000);
 }
 
 void test_edit_frame::shows_a_chosen_screen_and_saves_on_leaving()

@@ -82,6 +82,7 @@ zv_screen::zv_screen(QObject* parent, QString screen_data, QString settings, QSt
 
 zv_screen::~zv_screen()
 {
+    stop_leaving();
     // Items still held or waiting for their timer belong to the screen.
     release_scene_items();
     remove_graphic_items();
@@ -430,6 +431,7 @@ void zv_screen::cleanup(const QList<QPointer<zv_screen>>& screens)
 void zv_screen::release()
 {
     m_blocked = true;
+    stop_leaving();
     // The objects built are the screen's children: its deferred delete below takes them. The screen is
     // going: none is built from here on.
     for (const QPointer<zv_object>& ob : qAsConst(m_objects)) {

@@ -164,6 +164,12 @@ public:
     // A sliced show has objects still waiting.
     bool showing() const { return m_show_next >= 0; }
     static constexpr int show_slice = 100;
+    // Leaves the screen as select(false) does, its objects' views taken out of the scenes and deleted a
+    // slice a turn of the loop; a show in the same scenes waits for the last. Showing the screen again
+    // keeps the views still there.
+    void leave_in_slices();
+    bool leaving() const { return !m_hide_queue.isEmpty(); }
+    static constexpr int hide_slice = 250;
     void update_style(QString style_folder, QString style_settings);
     void grid_size_change(int spacing);
     void update_last_import_dir(QString folder);
@@ -289,10 +295,22 @@ private:
     int m_show_next = -1;
     quint64 m_show_round = 0;
     std::function<void()> m_show_then;
-    // The parts of select: leaving or blocking, and the backgrounds (true when objects are to be shown);
+    // The left screen's objects whose views are still in the scenes, and the leave's number.
+    QList<QPointer<zv_object>> m_hide_queue;
+    quint64 m_hide_round = 0;
+    void hide_next_slice(quint64 round);
+    // Drops what still waits of a leave (the screen is shown again or released).
+    void stop_leaving();
+    // A left screen sharing this screen's scenes that still has views in them; the first, if any.
+    zv_screen* leaving_in_scenes() const;
+    // Takes every view of left screens out of this screen's scenes at once.
+    void finish_leaving_in_scenes();
+    void start_fade(quint64 round);
+    // The parts of select: leaving (its views taken out over turns with hide_later) or blocking, and the
+    // backgrounds (true when objects are to be shown);
     // the objects of [from, to) shown (their fade-in held back when it is to start with the last
     // slice); what follows the last object.
-    bool start_select(bool show);
+    bool start_select(bool show, bool hide_later = false);
     void show_objects(int from, int to, bool fade_later = false);
     void finish_show();
     void show_next_slice(quint64 round);

@@ -16,6 +16,8 @@ QString zv_screen::published_images(int type, e_image_source source)
 {
     if (!m_edit_scene || !m_preview_scene)
         return QString();
+    // Rendered alone in the scenes: a screen just left takes its views out first.
+    finish_leaving_in_scenes();
     for (const QPointer<zv_object>& ob : objects()) {
         if (ob)
             ob->set_blocked_state(true);

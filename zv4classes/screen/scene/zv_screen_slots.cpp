@@ -12,6 +12,24 @@
 
 #include <memory>
 
+namespace {
+
+// Screens left whose views are still being taken out of their scenes.
+QList<QPointer<zv_screen>>& leaving_screens()
+{
+    static QList<QPointer<zv_screen>> screens;
+    return screens;
+}
+
+// Screens whose sliced show waits for a left screen's views to leave.
+QList<QPointer<zv_screen>>& waiting_shows()
+{
+    static QList<QPointer<zv_screen>> screens;
+    return screens;
+}
+
+} // namespace
+
 void zv_screen::release_scene_items()
 {
     for (zv_background** background : {&m_edit_background, &m_preview_background}) {
@@ -60,6 +78,8 @@ void zv_screen::select(bool show)
 {
     if (!start_select(show))
         return;
+    // Shown at once, as a publisher's grab needs it: no other screen's view may stand in the scenes.
+    finish_leaving_in_scenes();
     show_objects(0, objects().size());
     finish_show();
 }
@@ -76,10 +96,77 @@ void zv_screen::show_in_slices(std::function<void()> then)
     show_next_slice(m_show_round);
 }
 
+void zv_screen::leave_in_slices()
+{
+    start_select(false, true);
+}
+
+zv_screen* zv_screen::leaving_in_scenes() const
+{
+    QList<QPointer<zv_screen>>& screens = leaving_screens();
+    screens.removeAll(QPointer<zv_screen>());
+    for (const QPointer<zv_screen>& screen : qAsConst(screens))
+        if (screen != this && screen->leaving() && screen->m_edit_scene == m_edit_scene &&
+            screen->m_preview_scene == m_preview_scene)
+            return screen;
+    return nullptr;
+}
+
+void zv_screen::finish_leaving_in_scenes()
+{
+    while (zv_screen* screen = leaving_in_scenes()) {
+        const QList<QPointer<zv_object>> queue = std::exchange(screen->m_hide_queue, {});
+        for (const QPointer<zv_object>& ob : queue)
+            if (ob)
+                ob->hide();
+        screen->stop_leaving();
+    }
+}
+
+void zv_screen::stop_leaving()
+{
+    ++m_hide_round;
+    m_hide_queue.clear();
+    leaving_screens().removeAll(QPointer<zv_screen>(this));
+    // The shows waiting for it go on in the next turn (they wait again for another screen left).
+    for (const QPointer<zv_screen>& screen : std::exchange(waiting_shows(), {}))
+        if (screen && screen != this)
+            QTimer::singleShot(0, screen,
+                               [screen, round = screen->m_show_round] { screen->show_next_slice(round); });
+}
+
+void zv_screen::hide_next_slice(quint64 round)
+{
+    if (round != m_hide_round || m_hide_queue.isEmpty())
+        return;
+    // Removed in the order they were placed: the scenes' item lists then drop their first entries.
+    const int end = qMin(int(m_hide_queue.size()), hide_slice);
+    for (int i = 0; i < end; ++i)
+        if (zv_object* ob = m_hide_queue.at(i))
+            ob->hide();
+    m_hide_queue.erase(m_hide_queue.begin(), m_hide_queue.begin() + end);
+    if (m_hide_queue.isEmpty()) {
+        stop_leaving();
+        return;
+    }
+    QTimer::singleShot(0, this, [this, round] { hide_next_slice(round); });
+}
+
 void zv_screen::show_next_slice(quint64 round)
 {
     if (round != m_show_round || m_show_next < 0)
         return;
+    // The screen left before takes its views out first: no item of it stands among this one's. At the
+    // click a left screen of one slice is taken out at once, so that small screens switch in one turn;
+    // otherwise the show goes on after its last slice.
+    if (zv_screen* left = leaving_in_scenes();
+        left && m_show_next == 0 && left->m_hide_queue.size() <= hide_slice)
+        finish_leaving_in_scenes();
+    if (leaving_in_scenes()) {
+        if (!waiting_shows().contains(this))
+            waiting_shows().append(this);
+        return;
+    }
     // Objects made or removed meanwhile change the count: it is read at each slice.
     const int count = objects().size();
     const int end = qMin(count, m_show_next + show_slice);
@@ -93,16 +180,24 @@ void zv_screen::show_next_slice(quint64 round)
         return;
     }
     m_show_next = -1;
-    if (sliced)
-        for (const QPointer<zv_object>& ob : objects())
-            if (ob)
-                ob->animate(animation_fade_in);
     finish_show();
     if (const std::function<void()> then = std::exchange(m_show_then, nullptr))
         then();
+    // The fade's animations are made in a turn of their own; a later select drops it.
+    if (sliced)
+        QTimer::singleShot(0, this, [this, round] { start_fade(round); });
 }
 
-bool zv_screen::start_select(bool show)
+void zv_screen::start_fade(quint64 round)
+{
+    if (round != m_show_round || !m_selected)
+        return;
+    for (const QPointer<zv_object>& ob : objects())
+        if (ob)
+            ob->animate(animation_fade_in);
+}
+
+bool zv_screen::start_select(bool show, bool hide_later)
 {
     // Any select ends a sliced show that is still going on.
     ++m_show_round;
@@ -121,10 +216,20 @@ bool zv_screen::start_select(bool show)
         if (ob)
             ob->set_blocked_state(true);
     }
+    if (show)
+        stop_leaving();
     if (m_selected && !show) {
-        for (const QPointer<zv_object>& ob : objects()) {
-            if (ob)
-                ob->hide();
+        if (hide_later) {
+            // The views leave the scenes a slice a turn; a screen shown next waits for the last.
+            m_hide_queue = objects();
+            leaving_screens().append(this);
+            const quint64 round = ++m_hide_round;
+            QTimer::singleShot(0, this, [this, round] { hide_next_slice(round); });
+        } else {
+            for (const QPointer<zv_object>& ob : objects()) {
+                if (ob)
+                    ob->hide();
+            }
         }
         for (zv_background* background : {m_edit_background, m_preview_background}) {
             if (background)

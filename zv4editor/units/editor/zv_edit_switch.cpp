@@ -60,7 +60,7 @@ void zv_edit::deselect_all_screens()
     for (const s_screen_list& entry : qAsConst(m_screens))
         for (const QPointer<zv_screen>& screen : entry.screens)
             if (screen)
-                screen->select(false);
+                screen->leave_in_slices();
 }
 
 void zv_edit::show_screen_of(s_screen_list* entry, const QString& zvid)
