@@ -7,6 +7,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <cstring>
 
 zv_string::zv_string() = default;
 
@@ -75,9 +76,8 @@ public:
 
     void at(int p)
     {
-        const QStringView rest = QStringView(m_text).mid(p);
         if (m_state == unopened) {
-            if (rest.startsWith(m_open.view())) {
+            if (begins(p, m_open.view())) {
                 m_from = p + m_open.size();
                 m_state = seeking;
             }
@@ -85,22 +85,23 @@ public:
         }
         if (m_state == done || p < m_from)
             return;
-        if (rest.startsWith(m_close.view())) {
+        if (begins(p, m_close.view())) {
             // An element still open here is not closed inside the list: it is no element of it.
             m_state = done;
             return;
         }
         if (m_state == inside) {
-            if (rest.startsWith(QLatin1String("</")) && rest.mid(2).startsWith(m_name) &&
-                rest.size() > m_name.size() + 2 && rest.at(m_name.size() + 2) == QLatin1Char('>')) {
+            const int after = p + 2 + int(m_name.size());
+            if (after < m_text.size() && m_text.at(p + 1) == QLatin1Char('/') &&
+                m_text.at(after) == QLatin1Char('>') && begins(p + 2, m_name)) {
                 if (p > m_value_begin)
                     m_names << m_name.toString();
-                m_from = p + m_name.size() + 3;
+                m_from = after + 1;
                 m_state = seeking;
             }
             return;
         }
-        if (m_state != seeking || !rest.startsWith(m_prefix.view().left(m_prefix.size() - 1)))
+        if (m_state != seeking || !begins(p, m_prefix.view().left(m_prefix.size() - 1)))
             return;
         const int name_end = m_text.indexOf(QLatin1Char('>'), p + 1);
         // A name running into the list's closing tag, or never ending, ends the walk.
@@ -122,6 +123,15 @@ public:
     }
 
 private:
+    // Whether the text at p begins with pattern, its second character (after the "<") compared first.
+    bool begins(int p, QStringView pattern) const
+    {
+        const int n = int(pattern.size());
+        if (p + n > m_text.size() || (n > 1 && m_text.at(p + 1) != pattern.at(1)))
+            return false;
+        return std::memcmp(m_text.constData() + p, pattern.data(), size_t(n) * sizeof(QChar)) == 0;
+    }
+
     enum state
     {
         unopened,
