@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -102,11 +103,23 @@ void open_content(benchmark::State& state)
     show(*editor);
     zv_bench_reset_peak();
     zv_bench_settled settled;
+    zv_bench_settled late;
+    zv_bench_settled idle;
+    double idle_ms = 0;
     for (auto _ : state) {
+        // The open settled, a second settle for its late work (timers past the first, deferred
+        // deletes), then one with nothing pending: the measure's own ticks and wake-ups, taken off
+        // each of the two.
         settled.run([&] { editor->display_versions_and_questions(content.record); });
-        state.SetIterationTime(settled.cpu_ms / 1000.0);
+        late.run([] {});
+        idle.run([] {});
+        idle_ms += idle.cpu_ms;
+        state.SetIterationTime(std::max(0.0, settled.cpu_ms + late.cpu_ms - 2 * idle.cpu_ms) / 1000.0);
     }
+    settled.longest_ms = std::max(settled.longest_ms, late.longest_ms);
+    settled.longest_cpu_ms = std::max(settled.longest_cpu_ms, late.longest_cpu_ms);
     settled.report(state);
+    state.counters["settle_idle_ms"] = state.iterations() ? idle_ms / double(state.iterations()) : 0.0;
     state.counters["peak_MiB"] = zv_bench_peak_mib();
     state.SetComplexityN(screens);
 }

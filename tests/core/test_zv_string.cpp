@@ -100,6 +100,10 @@ private slots:
                  QStringList({record.get_string("a"), expected, record.get_string("b"), expected,
                               record.get_string("k")}));
         QCOMPARE(record.get_strings({}), QStringList());
+        QStringList names;
+        QCOMPARE(record.get_strings({"a", key, "k"}, key, "b", names),
+                 QStringList({record.get_string("a"), expected, record.get_string("k")}));
+        QCOMPARE(names, record.get_part_tag_names(key, "b"));
     }
 
     void reads_numbers_data()
@@ -428,6 +432,17 @@ private slots:
         }
         QCOMPARE(screen.get_part_tag_names("object_list", "zv_object"), walked);
         QCOMPARE(zv_string(after).get_part_tag_names("object_list", "zv_object"), QStringList());
+        // Read in the walk for other keys: the same names, the keys as get_strings reads them.
+        const QStringList keys({"zvid", "flagged", "object_list", "zv_object-2"});
+        QStringList names("stale");
+        QCOMPARE(screen.get_strings(keys, "object_list", "zv_object", names), screen.get_strings(keys));
+        QCOMPARE(names, walked);
+        QCOMPARE(zv_string(after).get_strings(keys, "object_list", "zv_object", names),
+                 zv_string(after).get_strings(keys));
+        QCOMPARE(names, QStringList());
+        // A list never closed has no elements.
+        zv_string("<object_list>" + list).get_strings(keys, "object_list", "zv_object", names);
+        QCOMPARE(names, QStringList());
     }
 
     void splits_lists()

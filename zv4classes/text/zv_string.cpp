@@ -7,6 +7,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <cstring>
 
 zv_string::zv_string() = default;
 
@@ -59,8 +60,101 @@ QString zv_string::get_string(QString key) const
     return m_text.mid(found.begin, found.end - found.begin);
 }
 
-QStringList zv_string::get_strings(const QStringList& keys) const
+namespace {
+
+// The walk of get_part_tag_names over list_key's value, fed each "<" of the text in order: the list's
+// first opening tag, then its element names up to its first closing tag.
+class part_tag_walk
 {
+public:
+    part_tag_walk(const QString& text, const QString& list_key, const QString& prefix, QStringList& names)
+        : m_text(text), m_open(list_key, false), m_close(list_key, true), m_prefix(prefix, false),
+          m_names(names)
+    {}
+
+    bool settled() const { return m_state == done; }
+
+    void at(int p)
+    {
+        if (m_state == unopened) {
+            if (begins(p, m_open.view())) {
+                m_from = p + m_open.size();
+                m_state = seeking;
+            }
+            return;
+        }
+        if (m_state == done || p < m_from)
+            return;
+        if (begins(p, m_close.view())) {
+            // An element still open here is not closed inside the list: it is no element of it.
+            m_state = done;
+            return;
+        }
+        if (m_state == inside) {
+            const int after = p + 2 + int(m_name.size());
+            if (after < m_text.size() && m_text.at(p + 1) == QLatin1Char('/') &&
+                m_text.at(after) == QLatin1Char('>') && begins(p + 2, m_name)) {
+                if (p > m_value_begin)
+                    m_names << m_name.toString();
+                m_from = after + 1;
+                m_state = seeking;
+            }
+            return;
+        }
+        if (m_state != seeking || !begins(p, m_prefix.view().left(m_prefix.size() - 1)))
+            return;
+        const int name_end = m_text.indexOf(QLatin1Char('>'), p + 1);
+        // A name running into the list's closing tag, or never ending, ends the walk.
+        if (name_end < 0 || QStringView(m_text).mid(p + 1, name_end - p).contains(m_close.view())) {
+            m_state = stopped;
+            return;
+        }
+        m_name = QStringView(m_text).mid(p + 1, name_end - p - 1);
+        m_value_begin = name_end + 1;
+        m_from = m_value_begin;
+        m_state = inside;
+    }
+
+    // At the end of the text: a list never closed has no elements.
+    void finish()
+    {
+        if (m_state != done)
+            m_names.clear();
+    }
+
+private:
+    // Whether the text at p begins with pattern, its second character (after the "<") compared first.
+    bool begins(int p, QStringView pattern) const
+    {
+        const int n = int(pattern.size());
+        if (p + n > m_text.size() || (n > 1 && m_text.at(p + 1) != pattern.at(1)))
+            return false;
+        return std::memcmp(m_text.constData() + p, pattern.data(), size_t(n) * sizeof(QChar)) == 0;
+    }
+
+    enum state
+    {
+        unopened,
+        seeking,
+        inside,
+        stopped,
+        done
+    };
+    const QString& m_text;
+    const zv_text::tag_pattern m_open;
+    const zv_text::tag_pattern m_close;
+    const zv_text::tag_pattern m_prefix;
+    QStringList& m_names;
+    state m_state = unopened;
+    int m_from = 0;
+    int m_value_begin = 0;
+    QStringView m_name;
+};
+
+// get_strings, with walk fed every "<" of the text until it is settled.
+QStringList read_strings(const zv_string& record, const QStringList& keys, part_tag_walk* walk)
+{
+    const QString& whole = record.m_text;
     QStringList values;
     values.reserve(keys.size());
     // Each plain key's first opening tag, found in one walk over the tags of the text; a dotted key
@@ -70,7 +164,7 @@ QStringList zv_string::get_strings(const QStringList& keys) const
     for (int i = 0; i < keys.size(); ++i) {
         values << QString();
         if (keys.at(i).contains(QLatin1Char('.'))) {
-            values[i] = get_string(keys.at(i));
+            values[i] = record.get_string(keys.at(i));
             opening[i] = -2;
         } else {
             ++wanted;
@@ -86,19 +180,21 @@ QStringList zv_string::get_strings(const QStringList& keys) const
                 firsts.append(keys.at(i).isEmpty() ? ushort('>') : keys.at(i).at(0).unicode());
     };
     wanted_firsts();
-    const ushort* text = m_text.utf16();
-    const int size = m_text.size();
+    const ushort* text = whole.utf16();
+    const int size = whole.size();
     // The next "<" is found by the C library's byte search, which skips the text between tags many
     // characters at a time; a byte that is half of another character is passed over.
     const char* bytes = reinterpret_cast<const char*>(text);
     const size_t length = size_t(size) * sizeof(ushort);
-    for (size_t from = 0; wanted > 0 && from < length;) {
+    for (size_t from = 0; (wanted > 0 || (walk && !walk->settled())) && from < length;) {
         const void* hit = memchr(bytes + from, '<', length - from);
         if (!hit)
             break;
         const int at = int(size_t(static_cast<const char*>(hit) - bytes) / sizeof(ushort));
         from = size_t(at + 1) * sizeof(ushort);
-        if (text[at] != '<' || at + 1 >= size ||
+        if (text[at] == '<' && walk && !walk->settled())
+            walk->at(at);
+        if (wanted == 0 || text[at] != '<' || at + 1 >= size ||
             std::find(firsts.begin(), firsts.end(), text[at + 1]) == firsts.end())
             continue;
         const QStringView rest(text + at + 1, size - at - 1);
@@ -117,10 +213,31 @@ QStringList zv_string::get_strings(const QStringList& keys) const
             continue;
         const int value_begin = opening.at(i) + keys.at(i).size() + 2;
         const zv_text::tag_pattern closing(keys.at(i), true);
-        const int value_end = zv_text::index_in(m_text, {value_begin, m_text.size()}, closing.view());
+        const int value_end = zv_text::index_in(whole, {value_begin, whole.size()}, closing.view());
         if (value_end >= 0)
-            values[i] = m_text.mid(value_begin, value_end - value_begin);
+            values[i] = whole.mid(value_begin, value_end - value_begin);
     }
+    return values;
+}
+
+} // namespace
+
+QStringList zv_string::get_strings(const QStringList& keys) const
+{
+    return read_strings(*this, keys, nullptr);
+}
+
+QStringList zv_string::get_strings(const QStringList& keys, const QString& list_key, const QString& prefix,
+                                   QStringList& names) const
+{
+    names.clear();
+    if (list_key.contains(QLatin1Char('.'))) {
+        names = get_part_tag_names(list_key, prefix);
+        return get_strings(keys);
+    }
+    part_tag_walk walk(m_text, list_key, prefix, names);
+    QStringList values = read_strings(*this, keys, &walk);
+    walk.finish();
     return values;
 }
 

@@ -98,6 +98,9 @@ public:
     QString get_string_part_tag(QString& prefix) const;
     // The values of several keys in one pass over the text, each as get_string reads it.
     QStringList get_strings(const QStringList& keys) const;
+    // get_strings(keys), and in the same walk names = get_part_tag_names(list_key, prefix).
+    QStringList get_strings(const QStringList& keys, const QString& list_key, const QString& prefix,
+                            QStringList& names) const;
     // The names of the elements in key's value whose names begin with prefix and that hold a value, in
     // the order and with the stops of a get_string_part_tag walk over that value, no value copied.
     QStringList get_part_tag_names(const QString& key, const QString& prefix) const;

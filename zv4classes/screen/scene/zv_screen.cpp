@@ -66,7 +66,8 @@ zv_screen::zv_screen(QObject* parent, QString screen_data, QString settings, QSt
     // The record's keys read in one pass: a missing one would otherwise cost a walk over the whole text.
     const QStringList values = m_saved_data.get_strings({QStringLiteral("zvid"), QStringLiteral("file_type"),
                                                          QStringLiteral("screen_type"), groups_list_key,
-                                                         results_list_key, QStringLiteral("flagged")});
+                                                         results_list_key, QStringLiteral("flagged")},
+                                                        object_list_key, object_prefix, m_opened_ids);
     m_zvid = values.at(0);
     m_file_type = bounded_number(values.at(1));
     m_screen_type = bounded_number(values.at(2));
@@ -75,6 +76,7 @@ zv_screen::zv_screen(QObject* parent, QString screen_data, QString settings, QSt
         m_built = true;
         return;
     }
+    m_opened_text = m_saved_data.m_text;
     m_groups_list = values.at(3).split(QStringLiteral(";"), Qt::KeepEmptyParts, Qt::CaseSensitive);
     m_results_text_order = values.at(4).split(QStringLiteral(";"), Qt::SkipEmptyParts, Qt::CaseSensitive);
     clean_results_text_order();
@@ -118,6 +120,8 @@ void zv_screen::build_objects()
     if (m_built)
         return;
     m_built = true;
+    m_opened_text.clear();
+    m_opened_ids.clear();
     const QString working = m_working_data.get_string(object_list_key);
     const QString saved = m_saved_data.get_string(object_list_key);
     // Applied data since the open may have changed the list: each object's saved data is then its
@@ -172,6 +176,8 @@ QStringList zv_screen::object_ids() const
             if (ob)
                 ids.append(ob->m_id);
         }
+    } else if (m_working_data.m_text.isSharedWith(m_opened_text)) {
+        ids = m_opened_ids;
     } else {
         ids = m_working_data.get_part_tag_names(object_list_key, object_prefix);
     }

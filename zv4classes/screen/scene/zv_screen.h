@@ -90,6 +90,10 @@ public:
     int m_screen_type = screen_ordinary;
     // The record's flag as the screen was made, read with its other keys (its tree row's icon).
     int m_opened_flagged = 0;
+    // The object ids listed in the text the screen was made from, read with its keys; they stand for
+    // object_ids() while the working data is still that text.
+    QString m_opened_text;
+    QStringList m_opened_ids;
     QString m_screen_reference;
     zv_string m_settings;
     // Kept for the editor; the screen does not read it.
