@@ -254,9 +254,8 @@ private slots:
         QVERIFY(next && next->childCount() == 2);
         editor->m_tree->setCurrentItem(next->child(1));
         editor->m_tabs->setCurrentWidget(editor->m_preview_tab);
-        QTest::qWait(50);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->shown_screen(), 20000);
         zv_screen* screen = editor->shown_screen();
-        QVERIFY(screen);
         zv_object* answer = nullptr;
         for (zv_object* ob : screen->objects())
             answer = ob && ob->m_type == zvob_true_false ? ob : answer;
@@ -298,8 +297,7 @@ private slots:
                                               (right ? "/author_mark_tick.png" : "/author_mark_cross.png")));
 
             reset->click();
-            QTest::qWait(50);
-            QVERIFY(!item->tick_cross_item->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(!item->tick_cross_item->isVisible(), 20000);
             QCOMPARE(answer->answer, 0);
             QVERIFY2(reachable(editor->m_preview_view, editor->m_mark_button, why), qPrintable(why));
             QVERIFY2(reachable(editor->m_preview_view, reset, why), qPrintable(why));
@@ -474,9 +472,9 @@ private slots:
         zv_edit* editor = m_page->m_edit;
         editor->m_tree->setCurrentItem(editor->m_tree->topLevelItem(0)->child(0));
         editor->m_tabs->setCurrentWidget(editor->m_layout_tab);
-        QTest::qWait(50);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->shown_screen() && !editor->shown_screen()->showing(), 20000);
         zv_screen* screen = editor->shown_screen();
-        QVERIFY(screen && screen->object_count() == 2);
+        QCOMPARE(screen->object_count(), 2);
         const auto placed = [](const zv_object* ob) {
             const zv_string at(ob->m_working_data.get_string("position"));
             return QRect(int(at.get_int("left")), int(at.get_int("top")), int(at.get_int("width")),
