@@ -5,6 +5,7 @@
 // sorted column once; a change or a removal of rows meanwhile is sorted in.
 #include <QHeaderView>
 #include <QLabel>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
@@ -221,6 +222,46 @@ private slots:
         QCOMPARE(rows_of(sorted.table), rows_of(reference));
         QCOMPARE(sorted.table.horizontalHeader()->sortIndicatorSection(), 2);
         QVERIFY(sorted.table.isEnabled());
+    }
+
+    // Many rows in slices of 64: the runs of a slice are ordered at once and then merged, among many
+    // equal names that share their first units, and end as the table's own sort orders them.
+    void orders_many_rows_as_the_tables_own_sort()
+    {
+        QRandomGenerator random(74);
+        const auto fill_many = [&random](QTableWidget& table) {
+            table.setColumnCount(2);
+            table.setRowCount(700);
+            for (int row = 0; row < table.rowCount(); ++row) {
+                table.setItem(row, 0, new QTableWidgetItem(QString::number(row)));
+                const QString name =
+                    QString("Unit %1%2").arg(QChar("aAbB"[random.bounded(4)])).arg(random.bounded(30));
+                table.setItem(row, 1, new QTableWidgetItem(name));
+            }
+        };
+        const auto ids = [](const QTableWidget& table) {
+            QStringList list;
+            for (int row = 0; row < table.rowCount(); ++row)
+                list << table.item(row, 0)->text();
+            return list;
+        };
+        QTableWidget table;
+        fill_many(table);
+        random.seed(74);
+        QTableWidget reference;
+        fill_many(reference);
+        auto* sort = new zv_header_sort(&table);
+        sort->m_run->m_slice_rows = 64;
+        zv_page_common::enable_sorting_as_ordered(&table);
+        for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            sort->sort(1, order);
+            QVERIFY(sort->running());
+            for (int turn = 0; turn < 1000 && sort->running(); ++turn)
+                QCoreApplication::processEvents();
+            QVERIFY(!sort->running());
+            reference.sortItems(1, order);
+            QCOMPARE(ids(table), ids(reference));
+        }
     }
 
     // Stopped half way (a search or a log-off empties the table next), every cell is back in its row.
