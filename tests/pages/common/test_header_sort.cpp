@@ -1,10 +1,11 @@
-// A found table's sort by a header click, at once and in slices of two rows: the rows end in the order
-// of the table's own sortItems by each column in both directions (equal texts, case, natural order,
-// rows without a cell), their ticks, cell widgets and current cell with them, the header showing the
-// column and order, and the view told of the sorted column once; a change or a removal of rows
-// meanwhile is sorted in.
+// A found table's sort by a header click, at once and in slices of two and of five rows: the rows end
+// in the order of the table's own sortItems by each column in both directions (equal texts, case,
+// texts that share their first units, natural order, rows without a cell), their ticks, cell widgets
+// and current cell with them, the header showing the column and order, and the view told of the
+// sorted column once; a change or a removal of rows meanwhile is sorted in.
 #include <QHeaderView>
 #include <QLabel>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
@@ -16,12 +17,28 @@ namespace {
 
 const int columns = 5;
 
-// Ids in column 0, ticks in 1, names in 2 (equal ones, case, accents, digits, one empty), natural
-// texts in 3 with some rows without a cell, nothing in 4 but a cell widget naming the row.
-void fill(QTableWidget& table, bool widgets)
+// Names: equal ones, case, accents, digits, one empty.
+const QStringList mixed_names = {"beta",   "Beta", "Same",  "Same", "Year 10", "Year 7",
+                                 "Éclair", "Same", "alpha", "",     "10",      "9"};
+// Names that all begin with the same units: one of no more than those, one with a nul unit after
+// them, equal ones, case, and ones that differ only after their first four units beyond.
+const QStringList prefixed_names = {"Content 10",
+                                    "Content 9",
+                                    "Content 1",
+                                    "Content",
+                                    "Content 1",
+                                    "Content 100",
+                                    QString("Content") + QChar(0),
+                                    "Content B",
+                                    "Content b",
+                                    "Content 10",
+                                    "Content 2",
+                                    "Content 1000"};
+
+// Ids in column 0, ticks in 1, names in 2, natural texts in 3 with some rows without a cell, nothing
+// in 4 but a cell widget naming the row.
+void fill(QTableWidget& table, bool widgets, const QStringList& names = mixed_names)
 {
-    const QStringList names = {"beta",   "Beta", "Same",  "Same", "Year 10", "Year 7",
-                               "Éclair", "Same", "alpha", "",     "10",      "9"};
     const QStringList naturals = {"Year 10", "year 7", "",  "Year 7", "Year 2",  "",
                                   "b",       "B",      "a", "",       "Year 10", "2"};
     table.setColumnCount(columns);
@@ -67,11 +84,11 @@ struct sorted_table
     QTableWidget table;
     zv_header_sort* sort = nullptr;
 
-    explicit sorted_table(int slice_rows)
+    explicit sorted_table(int slice_rows, const QStringList& names = mixed_names)
     {
         sort = new zv_header_sort(&table);
         sort->m_run->m_slice_rows = slice_rows;
-        fill(table, true);
+        fill(table, true, names);
         table.resize(900, 500);
         for (int column = 0; column < columns; ++column)
             table.setColumnWidth(column, 150);
@@ -99,11 +116,16 @@ private slots:
     {
         QTest::addColumn<int>("column");
         QTest::addColumn<int>("slice_rows");
-        for (int slice_rows : {5000, 2})
+        QTest::addColumn<QStringList>("names");
+        for (int slice_rows : {5000, 5, 2}) {
+            const QString how =
+                slice_rows == 5000 ? QString("at once") : QString("in slices of %1").arg(slice_rows);
             for (int column = 0; column < columns; ++column)
-                QTest::newRow(qPrintable(
-                    QString("column %1, %2").arg(column).arg(slice_rows == 2 ? "sliced" : "at once")))
-                    << column << slice_rows;
+                QTest::newRow(qPrintable(QString("column %1, %2").arg(column).arg(how)))
+                    << column << slice_rows << mixed_names;
+            QTest::newRow(qPrintable(QString("column 2, prefixed names, %1").arg(how)))
+                << 2 << slice_rows << prefixed_names;
+        }
     }
 
     // A first click sorts up, a second down; the reference is the table's own sortItems in the same
@@ -112,9 +134,11 @@ private slots:
     {
         QFETCH(int, column);
         QFETCH(int, slice_rows);
-        sorted_table sorted(slice_rows);
+        QFETCH(QStringList, names);
+        const bool sliced = slice_rows < names.size();
+        sorted_table sorted(slice_rows, names);
         QTableWidget reference;
-        fill(reference, true);
+        fill(reference, true, names);
         reference.setCurrentCell(5, 2);
         const QStringList filled = rows_of(sorted.table);
         QAbstractItemModel* model = sorted.table.model();
@@ -123,7 +147,7 @@ private slots:
             QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
             click_header(sorted.table, column);
             reference.sortItems(column, order);
-            if (slice_rows == 2) {
+            if (sliced) {
                 // Not the table's own sort in one go: the rows wait for the loop, the table locked.
                 QVERIFY(sorted.sort->running());
                 QVERIFY(!sorted.table.isEnabled());
@@ -134,7 +158,7 @@ private slots:
             QVERIFY(sorted.finish());
             QVERIFY(sorted.table.isEnabled());
             QCOMPARE(rows_of(sorted.table), rows_of(reference));
-            if (slice_rows == 2) {
+            if (sliced) {
                 // The cells of the column go out and back quietly; the view hears of the column once.
                 QCOMPARE(changed.size(), 1);
                 QCOMPARE(changed.at(0).at(0).toModelIndex(), model->index(0, column));
@@ -198,6 +222,46 @@ private slots:
         QCOMPARE(rows_of(sorted.table), rows_of(reference));
         QCOMPARE(sorted.table.horizontalHeader()->sortIndicatorSection(), 2);
         QVERIFY(sorted.table.isEnabled());
+    }
+
+    // Many rows in slices of 64: the runs of a slice are ordered at once and then merged, among many
+    // equal names that share their first units, and end as the table's own sort orders them.
+    void orders_many_rows_as_the_tables_own_sort()
+    {
+        QRandomGenerator random(74);
+        const auto fill_many = [&random](QTableWidget& table) {
+            table.setColumnCount(2);
+            table.setRowCount(700);
+            for (int row = 0; row < table.rowCount(); ++row) {
+                table.setItem(row, 0, new QTableWidgetItem(QString::number(row)));
+                const QString name =
+                    QString("Unit %1%2").arg(QChar("aAbB"[random.bounded(4)])).arg(random.bounded(30));
+                table.setItem(row, 1, new QTableWidgetItem(name));
+            }
+        };
+        const auto ids = [](const QTableWidget& table) {
+            QStringList list;
+            for (int row = 0; row < table.rowCount(); ++row)
+                list << table.item(row, 0)->text();
+            return list;
+        };
+        QTableWidget table;
+        fill_many(table);
+        random.seed(74);
+        QTableWidget reference;
+        fill_many(reference);
+        auto* sort = new zv_header_sort(&table);
+        sort->m_run->m_slice_rows = 64;
+        zv_page_common::enable_sorting_as_ordered(&table);
+        for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            sort->sort(1, order);
+            QVERIFY(sort->running());
+            for (int turn = 0; turn < 1000 && sort->running(); ++turn)
+                QCoreApplication::processEvents();
+            QVERIFY(!sort->running());
+            reference.sortItems(1, order);
+            QCOMPARE(ids(table), ids(reference));
+        }
     }
 
     // Stopped half way (a search or a log-off empties the table next), every cell is back in its row.

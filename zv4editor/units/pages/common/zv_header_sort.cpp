@@ -3,14 +3,17 @@
 #include <QHeaderView>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <typeinfo>
 #include <utility>
 
-// A long sort goes in steps, one row each: the column's cells gathered; passes of a stable merge of
-// the rows by the items' own comparison, which is the comparison and the order the table's own sort
-// gives; each cell of the column swapped for a stand-in that shows it and compares by its row's place;
-// the table's own sort by the stand-ins, a cheap comparison that moves the rows with their cell widgets,
-// selection and current cell as any sort of the table does; each cell put back in its row.
+// A long sort goes in steps, one row each: the column's cells gathered, each plain cell's text read
+// once; passes of a stable merge sort of the rows by the items' own comparison, which is the
+// comparison and the order the table's own sort gives (a first pass ordering runs of a slice's rows
+// at once, then merges of the runs); each cell of the column swapped for a stand-in that shows it and
+// compares by its row's place; the table's own sort by the stand-ins, a cheap comparison that moves
+// the rows with their cell widgets, selection and current cell as any sort of the table does; each
+// cell put back in its row.
 
 namespace {
 
@@ -64,13 +67,29 @@ QString plain_text(const QTableWidgetItem* cell)
     return text.isNull() ? QString(QLatin1String("")) : text;
 }
 
-int merge_passes(int rows)
+// The passes over rows: one ordering runs of run_rows, then one merge for each width from run_rows
+// up that is less than the rows.
+int sort_passes(int rows, int run_rows)
 {
-    int passes = 0;
-    for (long long width = 1; width < rows; width *= 2)
+    int passes = 1;
+    for (long long width = run_rows; width < rows; width *= 2)
         ++passes;
     return passes;
 }
+
+// The texts' first units packed high to low, 0 past a text's end: a smaller key is a smaller text as
+// QString::compare orders them (code unit by code unit, a text before its longer ones).
+quint64 text_key(QStringView text)
+{
+    quint64 key = 0;
+    for (int unit = 0; unit < 4; ++unit)
+        key = key << 16 | (unit < text.size() ? text.at(unit).unicode() : 0u);
+    return key;
+}
+
+// The longest common prefix taken out of the comparison, at most this many units: each text is read
+// that far once more.
+constexpr int k_common_limit = 64;
 
 } // namespace
 
@@ -127,14 +146,16 @@ void zv_header_sort::sort(int column, Qt::SortOrder order)
     m_column = column;
     m_order = order;
     m_rows = rows;
-    m_passes = merge_passes(rows);
+    m_run_rows = m_run->m_slice_rows;
+    m_passes = sort_passes(rows, m_run_rows);
     m_from.clear();
-    m_from.reserve(rows);
-    m_to = QVector<int>(rows);
+    m_to.clear();
+    m_places.clear();
     m_cells = QVector<QTableWidgetItem*>(rows);
     m_texts = QVector<QString>(rows);
+    m_common = 0;
     m_sortable = 0;
-    m_width = 1;
+    m_width = m_run_rows;
     m_placed = false;
     m_sorting = true;
     const int steps = rows * (m_passes + 3) + 1;
@@ -158,23 +179,19 @@ void zv_header_sort::step(int unit)
     }
     const int rows = m_rows;
     if (unit < rows) {
-        QTableWidgetItem* cell = m_table->item(unit, m_column);
-        m_cells[unit] = cell;
-        if (cell) {
-            m_from << unit;
-            m_texts[unit] = plain_text(cell);
-        }
-        if (unit == rows - 1) {
-            m_sortable = m_from.size();
-            // Rows without a cell in the column go last, in their order, whichever the direction.
-            for (int row = 0; row < rows; ++row)
-                if (!m_cells.at(row))
-                    m_from << row;
-        }
+        gather(unit);
+        if (unit == rows - 1)
+            make_entries();
         return;
     }
     unit -= rows;
-    if (unit < m_passes * rows) {
+    if (unit < rows) {
+        if (unit % m_run_rows == 0 && unit < m_sortable)
+            sort_run(unit);
+        return;
+    }
+    unit -= rows;
+    if (unit < (m_passes - 1) * rows) {
         const int position = unit % rows;
         if (position < m_sortable)
             merge_step(position);
@@ -186,12 +203,12 @@ void zv_header_sort::step(int unit)
         }
         return;
     }
-    unit -= m_passes * rows;
+    unit -= (m_passes - 1) * rows;
     if (unit < rows) {
         if (unit == 0) {
-            // m_to becomes each row's place in the order.
+            m_places = QVector<int>(rows);
             for (int place = 0; place < rows; ++place)
-                m_to[m_from.at(place)] = place;
+                m_places[m_from.at(place).row] = place;
             m_placed = true;
             quiet_indicator(m_table->columnCount(), m_order);
         }
@@ -208,6 +225,69 @@ void zv_header_sort::step(int unit)
     restore_cell(unit - 1);
 }
 
+void zv_header_sort::gather(int row)
+{
+    QTableWidgetItem* cell = m_table->item(row, m_column);
+    m_cells[row] = cell;
+    if (cell)
+        m_texts[row] = plain_text(cell);
+}
+
+void zv_header_sort::make_entries()
+{
+    const int rows = m_rows;
+    // The units every plain text begins with.
+    const QString* reference = nullptr;
+    m_common = k_common_limit;
+    for (int row = 0; row < rows && m_common > 0; ++row) {
+        const QString& text = m_texts.at(row);
+        if (text.isNull())
+            continue;
+        if (!reference) {
+            reference = &text;
+            m_common = qMin(m_common, text.size());
+            continue;
+        }
+        int same = 0;
+        const int most = qMin(m_common, text.size());
+        while (same < most && text.at(same) == reference->at(same))
+            ++same;
+        m_common = same;
+    }
+    if (!reference)
+        m_common = 0;
+    m_from.clear();
+    m_from.reserve(rows);
+    for (int row = 0; row < rows; ++row) {
+        if (!m_cells.at(row))
+            continue;
+        s_entry entry;
+        entry.row = row;
+        const QString& text = m_texts.at(row);
+        entry.plain = !text.isNull();
+        if (entry.plain)
+            entry.key = text_key(QStringView(text).mid(m_common));
+        m_from << entry;
+    }
+    m_sortable = m_from.size();
+    // Rows without a cell in the column go last, in their order, whichever the direction.
+    for (int row = 0; row < rows; ++row) {
+        if (!m_cells.at(row)) {
+            s_entry entry;
+            entry.row = row;
+            m_from << entry;
+        }
+    }
+    m_to = QVector<s_entry>(rows);
+}
+
+void zv_header_sort::sort_run(int position)
+{
+    const auto begin = m_from.begin();
+    std::stable_sort(begin + position, begin + qMin(position + m_run_rows, m_sortable),
+                     [this](const s_entry& entry, const s_entry& other) { return first(entry, other); });
+}
+
 void zv_header_sort::merge_step(int position)
 {
     const int width = m_width;
@@ -219,23 +299,23 @@ void zv_header_sort::merge_step(int position)
         m_right = middle;
     }
     bool right_first = false;
-    if (m_left >= middle) {
+    if (m_left >= middle)
         right_first = true;
-    } else if (m_right < high) {
-        const int left = m_from.at(m_left);
-        const int right = m_from.at(m_right);
-        right_first = m_order == Qt::AscendingOrder ? less(right, left) : less(left, right);
-    }
+    else if (m_right < high)
+        right_first = first(m_from.at(m_right), m_from.at(m_left));
     m_to[position] = right_first ? m_from.at(m_right++) : m_from.at(m_left++);
 }
 
-bool zv_header_sort::less(int row, int other) const
+bool zv_header_sort::less(const s_entry& entry, const s_entry& other) const
 {
-    const QString& text = m_texts.at(row);
-    const QString& other_text = m_texts.at(other);
-    if (!text.isNull() && !other_text.isNull())
-        return text.compare(other_text, Qt::CaseSensitive) < 0;
-    return *m_cells.at(row) < *m_cells.at(other);
+    if (entry.plain && other.plain) {
+        if (entry.key != other.key)
+            return entry.key < other.key;
+        return QStringView(m_texts.at(entry.row))
+                   .mid(m_common)
+                   .compare(QStringView(m_texts.at(other.row)).mid(m_common), Qt::CaseSensitive) < 0;
+    }
+    return *m_cells.at(entry.row) < *m_cells.at(other.row);
 }
 
 void zv_header_sort::place_rank(int row)
@@ -246,7 +326,7 @@ void zv_header_sort::place_rank(int row)
     const QSignalBlocker quiet_model(m_table->model());
     m_applying = true;
     QTableWidgetItem* original = m_table->takeItem(row, m_column);
-    m_table->setItem(row, m_column, new rank_item(m_to.at(row), original));
+    m_table->setItem(row, m_column, new rank_item(m_places.at(row), original));
     m_applying = false;
 }
 
@@ -308,6 +388,7 @@ void zv_header_sort::put_back()
     m_sorting = false;
     m_from.clear();
     m_to.clear();
+    m_places.clear();
     m_cells.clear();
     m_texts.clear();
 }

@@ -40,11 +40,31 @@ public:
     bool running() const { return m_run->running(); }
 
 private:
+    // A row to order. A plain one (its cell compared by text) has as key the first four units of its
+    // text after the texts' common prefix, packed high to low (0 past the end): unequal keys order
+    // two plain rows without reading their texts.
+    struct s_entry
+    {
+        quint64 key = 0;
+        int row = 0;
+        bool plain = false;
+    };
+
     void indicator_changed(int column, Qt::SortOrder order);
     void step(int unit);
+    void gather(int row);
+    // The rows' entries once every cell is gathered: first those with a cell in the column, then those
+    // without.
+    void make_entries();
+    void sort_run(int position);
     void merge_step(int position);
-    // Whether the cell of row goes before the cell of other in ascending order.
-    bool less(int row, int other) const;
+    // Whether the cell of entry goes before the cell of other in ascending order.
+    bool less(const s_entry& entry, const s_entry& other) const;
+    // Whether entry goes before other in the sort's order.
+    bool first(const s_entry& entry, const s_entry& other) const
+    {
+        return m_order == Qt::AscendingOrder ? less(entry, other) : less(other, entry);
+    }
     void place_rank(int row);
     void restore_cell(int row);
     void finish();
@@ -58,14 +78,19 @@ private:
     int m_column = 0;
     Qt::SortOrder m_order = Qt::AscendingOrder;
     int m_rows = 0;
+    // The first pass orders runs of m_run_rows rows each at once (a slice's worth); the others merge.
+    int m_run_rows = 1;
     int m_passes = 0;
-    // The rows to order (first the rows with a cell in the column, then those without), merged back
-    // and forth between the two lists in runs of m_width.
-    QVector<int> m_from;
-    QVector<int> m_to;
+    // The rows to order, merged back and forth between the two lists in runs of m_width.
+    QVector<s_entry> m_from;
+    QVector<s_entry> m_to;
+    // Each row's place in the order, once it is known.
+    QVector<int> m_places;
     QVector<QTableWidgetItem*> m_cells;
     // Each plain cell's text, compared as its item compares it; null for a cell that compares by itself.
     QVector<QString> m_texts;
+    // The units every plain text begins with, left out of the keys and of the comparison.
+    int m_common = 0;
     int m_sortable = 0;
     int m_width = 1;
     int m_left = 0;
