@@ -9,7 +9,10 @@
 // its pages into the database: the table's close, which then writes them into the blocks, is counted
 // apart (close_ms). A replacement always changes the record (SQLite writes nothing for an identical one). One
 // user edit with its checkpoint (edit_and_checkpoint) applies the journal after every change on both sides,
-// and counts the bytes each writes per edit. ZV_BENCH_SMOKE=1 runs 1,000 only.
+// and counts the bytes each writes per edit. The reads by zvid and the openings with a read first read
+// their side's files once, so that both sides find them in the page cache; each counts its read calls
+// (read_calls) and the kilobytes still fetched from the disk (disk_kb) per read. ZV_BENCH_SMOKE=1 runs
+// 1,000 only.
 #include "zv_bench_ratios.h"
 #include "zv_encrypt.h"
 #include "zv_string.h"
@@ -50,17 +53,42 @@ int fresh_serial()
     return ++serial;
 }
 
-// The bytes this process has handed to write() so far.
-double bytes_written()
+// A count of this process's input and output so far from /proc/self/io: "wchar" the bytes handed to
+// write(), "syscr" the read calls, "read_bytes" the bytes fetched from the disk (not the page cache).
+double io_count(const char* field)
 {
     QFile io(QStringLiteral("/proc/self/io"));
     if (!io.open(QIODevice::ReadOnly)) {
         return 0;
     }
     const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("wchar: (\\d+)")).match(QString::fromLatin1(io.readAll()));
+        QRegularExpression(QLatin1String(field) + QStringLiteral(": (\\d+)"))
+            .match(QString::fromLatin1(io.readAll()));
     return match.hasMatch() ? match.captured(1).toDouble() : 0;
 }
+
+double bytes_written()
+{
+    return io_count("wchar");
+}
+
+// What each read of a benchmark asked of the system: read calls, and kilobytes that came from the disk,
+// which show whether a side read files the page cache did not hold.
+class zv_read_counts
+{
+public:
+    zv_read_counts() : m_calls(io_count("syscr")), m_disk(io_count("read_bytes")) {}
+    void count(benchmark::State& state) const
+    {
+        const double reads = double(qMax<benchmark::IterationCount>(state.iterations(), 1));
+        state.counters["read_calls"] = (io_count("syscr") - m_calls) / reads;
+        state.counters["disk_kb"] = (io_count("read_bytes") - m_disk) / 1024 / reads;
+    }
+
+private:
+    double m_calls;
+    double m_disk;
+};
 
 // One table of n records in both stores, made once per size for the whole run.
 struct s_fixture
@@ -125,6 +153,35 @@ s_fixture& fixture(int64_t count)
     return f;
 }
 
+// Reads files whole and drops what they hold, so that a read benchmark finds them in the page cache
+// whatever ran before it: the fixture of a larger size, written later, may have pushed them out, one
+// side's more than the other's. disk_kb shows what still came from the disk.
+void warm(const QStringList& paths)
+{
+    static QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (const QString& path : paths) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            while (file.read(buffer.data(), buffer.size()) > 0) {
+            }
+        }
+    }
+}
+
+void warm_table(const s_fixture& f)
+{
+    QStringList paths;
+    for (const QString& name : QDir(f.folder).entryList(QDir::Files)) {
+        paths.append(f.folder + QLatin1Char('/') + name);
+    }
+    warm(paths);
+}
+
+void warm_sqlite(const s_fixture& f)
+{
+    warm({f.database, f.database + QStringLiteral("-wal")});
+}
+
 std::unique_ptr<zv_table> open_table(const s_fixture& f)
 {
     return std::make_unique<zv_table>(nullptr, f.folder, k_rows_per_block, QStringLiteral("u"), enc_cipher,
@@ -162,10 +219,13 @@ void table_open_with_index(benchmark::State& state)
 void table_open_and_get(benchmark::State& state)
 {
     s_fixture& f = fixture(state.range(0));
+    warm_table(f);
     zv_record_order order(f.zvids.size());
+    const zv_read_counts counts;
     for (auto _ : state) {
         benchmark::DoNotOptimize(open_table(f)->get_record(f.zvids[order.next()]));
     }
+    counts.count(state);
     state.SetComplexityN(state.range(0));
 }
 
@@ -197,11 +257,14 @@ template <typename order_type>
 void table_get_by_zvid(benchmark::State& state)
 {
     s_fixture& f = fixture(state.range(0));
+    warm_table(f);
     auto table = open_table(f);
     order_type order(f.zvids.size());
+    const zv_read_counts counts;
     for (auto _ : state) {
         benchmark::DoNotOptimize(table->get_record(f.zvids[order.next()]));
     }
+    counts.count(state);
     state.SetComplexityN(state.range(0));
 }
 
@@ -368,12 +431,15 @@ void sqlite_open_and_count(benchmark::State& state)
 void sqlite_open_and_get(benchmark::State& state)
 {
     s_fixture& f = fixture(state.range(0));
+    warm_sqlite(f);
     zv_record_order order(f.zvids.size());
+    const zv_read_counts counts;
     for (auto _ : state) {
         s_sqlite db(f);
         sqlite3_stmt* select = db.prepare("SELECT record FROM records WHERE zvid = ?");
         benchmark::DoNotOptimize(run(select, f.zvids[order.next()].toUtf8()));
     }
+    counts.count(state);
     state.SetComplexityN(state.range(0));
 }
 
@@ -391,12 +457,15 @@ template <typename order_type>
 void sqlite_get_by_zvid(benchmark::State& state)
 {
     s_fixture& f = fixture(state.range(0));
+    warm_sqlite(f);
     s_sqlite db(f);
     sqlite3_stmt* select = db.prepare("SELECT record FROM records WHERE zvid = ?");
     order_type order(f.zvids.size());
+    const zv_read_counts counts;
     for (auto _ : state) {
         benchmark::DoNotOptimize(run(select, f.zvids[order.next()].toUtf8()));
     }
+    counts.count(state);
     state.SetComplexityN(state.range(0));
 }
 

@@ -33,6 +33,7 @@
 #include <QStringMatcher>
 #include <QTimer>
 
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -277,8 +278,11 @@ private:
     // Rows whose line is known to carry the zvid that the index gives them.
     std::vector<bool> m_checked_rows;
     QHash<qint64, s_journal_line> m_journal_lines;
-    // Block files kept open for reading single lines, a few at a time.
+    // Block files kept open for reading single lines, a few at a time, and the order they were opened in,
+    // oldest first, for closing the oldest when too many are open (a block closed since may still be
+    // named there).
     QHash<qint64, int> m_block_fds;
+    std::deque<qint64> m_block_fd_order;
     int m_journal_fd = -1;
     qint64 m_journal_size = 0;
     // False while the journal's name in the folder may not survive a power loss.

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <atomic>
 #include <cerrno>
@@ -120,14 +121,35 @@ int zv_table::block_fd(qint64 block)
         return it.value();
     }
     if (m_block_fds.size() >= k_open_blocks && g_open_block_files.load() >= open_block_budget()) {
-        ::close(m_block_fds.begin().value());
-        m_block_fds.erase(m_block_fds.begin());
-        --g_open_block_files;
+        // The oldest that is still open goes; blocks closed since are passed over.
+        while (!m_block_fd_order.empty()) {
+            const qint64 oldest = m_block_fd_order.front();
+            m_block_fd_order.pop_front();
+            if (m_block_fds.contains(oldest)) {
+                close_block_fd(oldest);
+                break;
+            }
+        }
     }
     const int fd = ::open(QFile::encodeName(block_path(block)).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        m_block_fds.insert(block, fd);
-        ++g_open_block_files;
+    if (fd < 0) {
+        return fd;
+    }
+    m_block_fds.insert(block, fd);
+    ++g_open_block_files;
+    m_block_fd_order.push_back(block);
+    if (m_block_fd_order.size() > size_t(m_block_fds.size()) + 64) {
+        // Blocks closed one by one (replaced at a checkpoint) leave their names behind: only the last
+        // naming of each open block stays.
+        std::deque<qint64> open;
+        QSet<qint64> named;
+        for (auto it = m_block_fd_order.rbegin(); it != m_block_fd_order.rend(); ++it) {
+            if (m_block_fds.contains(*it) && !named.contains(*it)) {
+                named.insert(*it);
+                open.push_front(*it);
+            }
+        }
+        m_block_fd_order.swap(open);
     }
     return fd;
 }
@@ -135,10 +157,9 @@ int zv_table::block_fd(qint64 block)
 // A block file that is replaced or let go is read again from its new file.
 void zv_table::close_block_fd(qint64 block)
 {
-    const auto it = m_block_fds.find(block);
-    if (it != m_block_fds.end()) {
-        ::close(it.value());
-        m_block_fds.erase(it);
+    // take() and not erase(), which walks the buckets to the next entry.
+    if (m_block_fds.contains(block)) {
+        ::close(m_block_fds.take(block));
         --g_open_block_files;
     }
 }
@@ -150,6 +171,7 @@ void zv_table::forget_current_block()
     }
     g_open_block_files -= m_block_fds.size();
     m_block_fds.clear();
+    m_block_fd_order.clear();
     m_bytes_block = -1;
     m_block_bytes.clear();
     m_blocks.clear();

@@ -235,26 +235,33 @@ bool zv_places_reader::open(const QString& path, const s_identity& index_identit
     m_blocks.free_rows_fingerprint = qFromLittleEndian<quint64>(header + 80);
     m_blocks.rows_per_block = qFromLittleEndian<qint64>(header + 88);
     m_index_identity = index_identity;
+    m_pages.clear();
+    m_pages.resize(size_t(page_count(m_slot_bits)));
     return get_identity(header + 16) == index_identity;
 }
 
 const quint64* zv_places_reader::page(quint64 number)
 {
-    const auto it = m_pages.find(number);
-    if (it != m_pages.end()) {
-        return it->second.data();
+    if (number >= m_pages.size()) {
+        return nullptr;
     }
-    std::vector<quint64> cells(2 * k_slots_a_page + 1);
-    char* bytes = reinterpret_cast<char*>(cells.data());
-    if (!read_exactly(m_fd, k_page * qint64(number + 1), bytes, qint64(8 * cells.size())) ||
+    std::unique_ptr<quint64[]>& kept = m_pages[size_t(number)];
+    if (kept) {
+        return kept.get();
+    }
+    const size_t size = 2 * k_slots_a_page + 1;
+    std::unique_ptr<quint64[]> cells(new quint64[size]);
+    char* bytes = reinterpret_cast<char*>(cells.get());
+    if (!read_exactly(m_fd, k_page * qint64(number + 1), bytes, qint64(8 * size)) ||
         qFromLittleEndian<quint64>(bytes + 16 * k_slots_a_page) !=
             page_check(bytes, m_header_check, number)) {
         return nullptr;
     }
-    for (quint64& slot : cells) {
-        slot = qFromLittleEndian(slot);
+    for (size_t i = 0; i < size; ++i) {
+        cells[i] = qFromLittleEndian(cells[i]);
     }
-    return m_pages.emplace(number, std::move(cells)).first->second.data();
+    kept = std::move(cells);
+    return kept.get();
 }
 
 bool zv_places_reader::candidates(const uchar* key, quint32 length, std::vector<s_place>& rows)

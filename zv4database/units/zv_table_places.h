@@ -11,7 +11,7 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <unordered_map>
+#include <memory>
 #include <vector>
 
 namespace zv_table_places {
@@ -98,7 +98,8 @@ private:
     quint64 m_header_check = 0;
     s_blocks m_blocks;
     s_identity m_index_identity;
-    std::unordered_map<quint64, std::vector<quint64>> m_pages;
+    // By page number: a page's slots and check once read and checked, else null.
+    std::vector<std::unique_ptr<quint64[]>> m_pages;
 };
 
 } // namespace zv_table_places
