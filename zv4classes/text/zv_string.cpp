@@ -67,7 +67,8 @@ namespace {
 class part_tag_walk
 {
 public:
-    part_tag_walk(const QString& text, const QString& list_key, const QString& prefix, QStringList& names)
+    part_tag_walk(const QString& text, const QString& list_key, const QString& prefix,
+                  QVector<zv_string::s_place>& names)
         : m_text(text), m_open(list_key, false), m_close(list_key, true), m_prefix(prefix, false),
           m_names(names)
     {}
@@ -95,7 +96,7 @@ public:
             if (after < m_text.size() && m_text.at(p + 1) == QLatin1Char('/') &&
                 m_text.at(after) == QLatin1Char('>') && begins(p + 2, m_name)) {
                 if (p > m_value_begin)
-                    m_names << m_name.toString();
+                    m_names.append({m_name_begin, m_name_size});
                 m_from = after + 1;
                 m_state = seeking;
             }
@@ -109,7 +110,9 @@ public:
             m_state = stopped;
             return;
         }
-        m_name = QStringView(m_text).mid(p + 1, name_end - p - 1);
+        m_name_begin = p + 1;
+        m_name_size = name_end - p - 1;
+        m_name = QStringView(m_text).mid(m_name_begin, m_name_size);
         m_value_begin = name_end + 1;
         m_from = m_value_begin;
         m_state = inside;
@@ -144,10 +147,12 @@ private:
     const zv_text::tag_pattern m_open;
     const zv_text::tag_pattern m_close;
     const zv_text::tag_pattern m_prefix;
-    QStringList& m_names;
+    QVector<zv_string::s_place>& m_names;
     state m_state = unopened;
     int m_from = 0;
     int m_value_begin = 0;
+    int m_name_begin = 0;
+    int m_name_size = 0;
     QStringView m_name;
 };
 
@@ -186,11 +191,25 @@ QStringList read_strings(const zv_string& record, const QStringList& keys, part_
     // characters at a time; a byte that is half of another character is passed over.
     const char* bytes = reinterpret_cast<const char*>(text);
     const size_t length = size_t(size) * sizeof(ushort);
+    // Tags mostly lie a few characters apart: the next few characters are looked at first, the byte
+    // search called only past them.
+    const size_t near = 16 * sizeof(ushort);
     for (size_t from = 0; (wanted > 0 || (walk && !walk->settled())) && from < length;) {
-        const void* hit = memchr(bytes + from, '<', length - from);
-        if (!hit)
-            break;
-        const int at = int(size_t(static_cast<const char*>(hit) - bytes) / sizeof(ushort));
+        int at = -1;
+        const int first = int(from / sizeof(ushort));
+        const int last = int(std::min(length, from + near) / sizeof(ushort));
+        for (int i = first; i < last; ++i)
+            if (text[i] == '<') {
+                at = i;
+                break;
+            }
+        if (at < 0) {
+            const size_t beyond = size_t(last) * sizeof(ushort);
+            const void* hit = beyond < length ? memchr(bytes + beyond, '<', length - beyond) : nullptr;
+            if (!hit)
+                break;
+            at = int(size_t(static_cast<const char*>(hit) - bytes) / sizeof(ushort));
+        }
         from = size_t(at + 1) * sizeof(ushort);
         if (text[at] == '<' && walk && !walk->settled())
             walk->at(at);
@@ -230,9 +249,18 @@ QStringList zv_string::get_strings(const QStringList& keys) const
 QStringList zv_string::get_strings(const QStringList& keys, const QString& list_key, const QString& prefix,
                                    QStringList& names) const
 {
+    QVector<s_place> places;
+    QStringList values = get_strings(keys, list_key, prefix, places);
+    names = names_at(places);
+    return values;
+}
+
+QStringList zv_string::get_strings(const QStringList& keys, const QString& list_key, const QString& prefix,
+                                   QVector<s_place>& names) const
+{
     names.clear();
     if (list_key.contains(QLatin1Char('.'))) {
-        names = get_part_tag_names(list_key, prefix);
+        names = get_part_tag_places(list_key, prefix);
         return get_strings(keys);
     }
     part_tag_walk walk(m_text, list_key, prefix, names);
@@ -241,9 +269,23 @@ QStringList zv_string::get_strings(const QStringList& keys, const QString& list_
     return values;
 }
 
-QStringList zv_string::get_part_tag_names(const QString& key, const QString& prefix) const
+QStringList zv_string::names_at(const QVector<s_place>& places) const
 {
     QStringList names;
+    names.reserve(places.size());
+    for (const s_place& place : places)
+        names << m_text.mid(place.begin, place.size);
+    return names;
+}
+
+QStringList zv_string::get_part_tag_names(const QString& key, const QString& prefix) const
+{
+    return names_at(get_part_tag_places(key, prefix));
+}
+
+QVector<zv_string::s_place> zv_string::get_part_tag_places(const QString& key, const QString& prefix) const
+{
+    QVector<s_place> names;
     zv_text::range list{0, m_text.size()};
     if (!value_range(m_text, key, list))
         return names;
@@ -264,7 +306,7 @@ QStringList zv_string::get_part_tag_names(const QString& key, const QString& pre
             break;
         from = element.end;
         if (element.value_end > element.value_begin)
-            names << name.toString();
+            names.append({at + 1, int(name.size())});
     }
     return names;
 }

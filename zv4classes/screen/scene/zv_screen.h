@@ -90,10 +90,11 @@ public:
     int m_screen_type = screen_ordinary;
     // The record's flag as the screen was made, read with its other keys (its tree row's icon).
     int m_opened_flagged = 0;
-    // The object ids listed in the text the screen was made from, read with its keys; they stand for
-    // object_ids() while the working data is still that text.
+    // The object ids listed in the text the screen was made from, read with its keys: one text of them
+    // all and their places in it. They stand for object_ids() while the working data is still that text.
     QString m_opened_text;
-    QStringList m_opened_ids;
+    zv_string m_opened_names;
+    QVector<zv_string::s_place> m_opened_ids;
     QString m_screen_reference;
     zv_string m_settings;
     // Kept for the editor; the screen does not read it.
@@ -122,6 +123,9 @@ public:
     bool objects_built() const { return m_built; }
     // The object ids in list order.
     QStringList object_ids() const;
+    // The same as views into the objects' ids or the screen's data, no id copied: valid while neither
+    // changes.
+    QVector<QStringView> object_id_views() const;
     QPointer<zv_object> create_object(QString data, QString id, bool record);
     bool check_object_ids(QStringList& ids) const;
     void cleanup();
