@@ -86,9 +86,9 @@ private slots:
         QTest::newRow("long text, dotted") << padding + "<a>" + padding + "<b>w</b></a>"
                                            << "a.b"
                                            << "w";
-        // The next tag a few characters on, at the edge of the first look and past it, with characters
-        // whose bytes hold a "<" between (U+3C3C, U+003C's byte in U+3C00).
-        for (int gap = 13; gap <= 19; ++gap)
+        // The tag a few characters on, on each side of an edge of the characters compared together, with
+        // characters between whose bytes hold a "<" (U+3C3C, U+003C's byte in U+3C00).
+        for (int gap = 5; gap <= 19; ++gap)
             for (const QChar filler : {QChar('x'), QChar(0x3c3c), QChar(0x3c00)})
                 QTest::newRow(qPrintable(
                     QStringLiteral("gap %1, U+%2").arg(gap).arg(filler.unicode(), 4, 16, QLatin1Char('0'))))

@@ -22,6 +22,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 #include <utility>
 
@@ -114,7 +115,8 @@ public:
     int m_grid = 0;
     bool m_read_only = false;
     QList<QGraphicsItem*> m_remove_list;
-    zv_encrypt m_cipher;
+    // Made at the first copy or paste: a screen is opened thousands at a time and most never copy.
+    std::unique_ptr<zv_encrypt> m_cipher;
 
     // Objects. A screen is opened as its record: its objects are built from the working data's object
     // list on first need (showing it, an edit, its preview or publishing); until then the ids, the count
