@@ -86,6 +86,14 @@ private slots:
         QTest::newRow("long text, dotted") << padding + "<a>" + padding + "<b>w</b></a>"
                                            << "a.b"
                                            << "w";
+        // The tag a few characters on, on each side of an edge of the characters compared together, with
+        // characters between whose bytes hold a "<" (U+3C3C, U+003C's byte in U+3C00).
+        for (int gap = 5; gap <= 19; ++gap)
+            for (const QChar filler : {QChar('x'), QChar(0x3c3c), QChar(0x3c00)})
+                QTest::newRow(qPrintable(
+                    QStringLiteral("gap %1, U+%2").arg(gap).arg(filler.unicode(), 4, 16, QLatin1Char('0'))))
+                    << QString(gap, filler) + "<k>" + QString(gap, filler) + "</k><kk>1</kk>"
+                    << "k" << QString(gap, filler);
     }
     void reads_value_of_key()
     {

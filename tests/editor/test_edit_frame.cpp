@@ -89,6 +89,7 @@ private slots:
     void fills_the_property_strip_and_queues_its_changes();
     void draws_the_grid_and_asks_for_its_spacing();
     void names_screens_that_reuse_object_ids();
+    void keeps_the_screens_in_the_listed_order();
     void clears_in_two_depths();
 };
 
@@ -868,6 +869,22 @@ void test_edit_frame::names_screens_that_reuse_object_ids()
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.first().at(0).toString(),
              f.m_specification.get_string("publish.duplicate_object_id_warning") + " ex F, ex G");
+}
+
+void test_edit_frame::keeps_the_screens_in_the_listed_order()
+{
+    // Made in table order, kept in the list's order: an id listed twice takes its first place, and a
+    // screen the list lacks comes last.
+    editor_fixture f;
+    for (const QString& zvid : {"s-a", "s-b", "s-c", "s-d"})
+        f.m_table->amend_record(screen_record(zvid, "c-1", zvid.toUpper(), text_object("zv_object-1", 0, 0)));
+    f.log_on();
+    zv_edit& editor = f.editor();
+    editor.display_versions_and_questions(f.content("c-1", {"s-c", "s-a", "s-c", "s-b"}));
+    QStringList kept;
+    for (const QPointer<zv_screen>& screen : editor.version_entry(-1)->screens)
+        kept << screen->m_zvid;
+    QCOMPARE(kept, QStringList({"s-c", "s-a", "s-b", "s-d"}));
 }
 
 void test_edit_frame::clears_in_two_depths()

@@ -5,9 +5,14 @@
 
 #include <QVarLengthArray>
 #include <QVector>
+#include <QtAlgorithms>
 
 #include <algorithm>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 zv_string::zv_string() = default;
 
@@ -67,9 +72,10 @@ namespace {
 class part_tag_walk
 {
 public:
-    part_tag_walk(const QString& text, const QString& list_key, const QString& prefix, QStringList& names)
-        : m_text(text), m_open(list_key, false), m_close(list_key, true), m_prefix(prefix, false),
-          m_names(names)
+    part_tag_walk(const QString& text, const QString& list_key, const QString& prefix,
+                  QVector<zv_string::s_place>& names)
+        : m_text(text), m_data(text.constData()), m_size(text.size()), m_open(list_key, false),
+          m_close(list_key, true), m_prefix(prefix, false), m_names(names)
     {}
 
     bool settled() const { return m_state == done; }
@@ -92,10 +98,10 @@ public:
         }
         if (m_state == inside) {
             const int after = p + 2 + int(m_name.size());
-            if (after < m_text.size() && m_text.at(p + 1) == QLatin1Char('/') &&
-                m_text.at(after) == QLatin1Char('>') && begins(p + 2, m_name)) {
+            if (after < m_size && m_data[p + 1] == QLatin1Char('/') && m_data[after] == QLatin1Char('>') &&
+                begins(p + 2, m_name)) {
                 if (p > m_value_begin)
-                    m_names << m_name.toString();
+                    m_names.append({m_name_begin, m_name_size});
                 m_from = after + 1;
                 m_state = seeking;
             }
@@ -109,7 +115,9 @@ public:
             m_state = stopped;
             return;
         }
-        m_name = QStringView(m_text).mid(p + 1, name_end - p - 1);
+        m_name_begin = p + 1;
+        m_name_size = name_end - p - 1;
+        m_name = QStringView(m_text).mid(m_name_begin, m_name_size);
         m_value_begin = name_end + 1;
         m_from = m_value_begin;
         m_state = inside;
@@ -127,9 +135,9 @@ private:
     bool begins(int p, QStringView pattern) const
     {
         const int n = int(pattern.size());
-        if (p + n > m_text.size() || (n > 1 && m_text.at(p + 1) != pattern.at(1)))
+        if (p + n > m_size || (n > 1 && m_data[p + 1] != pattern.at(1)))
             return false;
-        return std::memcmp(m_text.constData() + p, pattern.data(), size_t(n) * sizeof(QChar)) == 0;
+        return std::memcmp(m_data + p, pattern.data(), size_t(n) * sizeof(QChar)) == 0;
     }
 
     enum state
@@ -141,15 +149,40 @@ private:
         done
     };
     const QString& m_text;
+    // The text's characters and size, read at every tag.
+    const QChar* const m_data;
+    const int m_size;
     const zv_text::tag_pattern m_open;
     const zv_text::tag_pattern m_close;
     const zv_text::tag_pattern m_prefix;
-    QStringList& m_names;
+    QVector<zv_string::s_place>& m_names;
     state m_state = unopened;
     int m_from = 0;
     int m_value_begin = 0;
+    int m_name_begin = 0;
+    int m_name_size = 0;
     QStringView m_name;
 };
+
+// Where the next "<" of text[from, size) is, or -1; eight characters compared at a time where the
+// processor can (tags mostly lie a few characters apart, so a library search call per tag would cost
+// more than the search).
+int next_tag(const ushort* text, int from, int size)
+{
+#if defined(__SSE2__)
+    const __m128i open = _mm_set1_epi16(short('<'));
+    for (; from + 8 <= size; from += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from));
+        const uint mask = uint(_mm_movemask_epi8(_mm_cmpeq_epi16(chunk, open)));
+        if (mask)
+            return from + int(qCountTrailingZeroBits(mask)) / 2;
+    }
+#endif
+    for (; from < size; ++from)
+        if (text[from] == '<')
+            return from;
+    return -1;
+}
 
 // get_strings, with walk fed every "<" of the text until it is settled.
 QStringList read_strings(const zv_string& record, const QStringList& keys, part_tag_walk* walk)
@@ -182,19 +215,14 @@ QStringList read_strings(const zv_string& record, const QStringList& keys, part_
     wanted_firsts();
     const ushort* text = whole.utf16();
     const int size = whole.size();
-    // The next "<" is found by the C library's byte search, which skips the text between tags many
-    // characters at a time; a byte that is half of another character is passed over.
-    const char* bytes = reinterpret_cast<const char*>(text);
-    const size_t length = size_t(size) * sizeof(ushort);
-    for (size_t from = 0; (wanted > 0 || (walk && !walk->settled())) && from < length;) {
-        const void* hit = memchr(bytes + from, '<', length - from);
-        if (!hit)
+    for (int from = 0; (wanted > 0 || (walk && !walk->settled())) && from < size;) {
+        const int at = next_tag(text, from, size);
+        if (at < 0)
             break;
-        const int at = int(size_t(static_cast<const char*>(hit) - bytes) / sizeof(ushort));
-        from = size_t(at + 1) * sizeof(ushort);
-        if (text[at] == '<' && walk && !walk->settled())
+        from = at + 1;
+        if (walk && !walk->settled())
             walk->at(at);
-        if (wanted == 0 || text[at] != '<' || at + 1 >= size ||
+        if (wanted == 0 || at + 1 >= size ||
             std::find(firsts.begin(), firsts.end(), text[at + 1]) == firsts.end())
             continue;
         const QStringView rest(text + at + 1, size - at - 1);
@@ -230,9 +258,18 @@ QStringList zv_string::get_strings(const QStringList& keys) const
 QStringList zv_string::get_strings(const QStringList& keys, const QString& list_key, const QString& prefix,
                                    QStringList& names) const
 {
+    QVector<s_place> places;
+    QStringList values = get_strings(keys, list_key, prefix, places);
+    names = names_at(places);
+    return values;
+}
+
+QStringList zv_string::get_strings(const QStringList& keys, const QString& list_key, const QString& prefix,
+                                   QVector<s_place>& names) const
+{
     names.clear();
     if (list_key.contains(QLatin1Char('.'))) {
-        names = get_part_tag_names(list_key, prefix);
+        names = get_part_tag_places(list_key, prefix);
         return get_strings(keys);
     }
     part_tag_walk walk(m_text, list_key, prefix, names);
@@ -241,9 +278,23 @@ QStringList zv_string::get_strings(const QStringList& keys, const QString& list_
     return values;
 }
 
-QStringList zv_string::get_part_tag_names(const QString& key, const QString& prefix) const
+QStringList zv_string::names_at(const QVector<s_place>& places) const
 {
     QStringList names;
+    names.reserve(places.size());
+    for (const s_place& place : places)
+        names << m_text.mid(place.begin, place.size);
+    return names;
+}
+
+QStringList zv_string::get_part_tag_names(const QString& key, const QString& prefix) const
+{
+    return names_at(get_part_tag_places(key, prefix));
+}
+
+QVector<zv_string::s_place> zv_string::get_part_tag_places(const QString& key, const QString& prefix) const
+{
+    QVector<s_place> names;
     zv_text::range list{0, m_text.size()};
     if (!value_range(m_text, key, list))
         return names;
@@ -264,7 +315,7 @@ QStringList zv_string::get_part_tag_names(const QString& key, const QString& pre
             break;
         from = element.end;
         if (element.value_end > element.value_begin)
-            names << name.toString();
+            names.append({at + 1, int(name.size())});
     }
     return names;
 }

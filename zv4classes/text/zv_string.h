@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QVector>
 
 // The folders that find_folder knows.
 enum e_folder_type
@@ -101,9 +102,21 @@ public:
     // get_strings(keys), and in the same walk names = get_part_tag_names(list_key, prefix).
     QStringList get_strings(const QStringList& keys, const QString& list_key, const QString& prefix,
                             QStringList& names) const;
+    // A name's place in the text: where it begins and its length.
+    struct s_place
+    {
+        int begin;
+        int size;
+    };
+    // The same walk, the names given as their places in the text (no name copied).
+    QStringList get_strings(const QStringList& keys, const QString& list_key, const QString& prefix,
+                            QVector<s_place>& names) const;
     // The names of the elements in key's value whose names begin with prefix and that hold a value, in
     // the order and with the stops of a get_string_part_tag walk over that value, no value copied.
     QStringList get_part_tag_names(const QString& key, const QString& prefix) const;
+    QVector<s_place> get_part_tag_places(const QString& key, const QString& prefix) const;
+    // The names at places in the text.
+    QStringList names_at(const QVector<s_place>& places) const;
 
     // Writing.
     void set(QString key, QString value);

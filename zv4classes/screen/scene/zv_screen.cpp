@@ -77,6 +77,16 @@ zv_screen::zv_screen(QObject* parent, QString screen_data, QString settings, QSt
         return;
     }
     m_opened_text = m_saved_data.m_text;
+    // The ids copied together: read later from one small text, not from all over the records.
+    int length = 0;
+    for (const zv_string::s_place& place : qAsConst(m_opened_ids))
+        length += place.size;
+    m_opened_names.m_text.reserve(length);
+    for (zv_string::s_place& place : m_opened_ids) {
+        const int begin = m_opened_names.m_text.size();
+        m_opened_names.m_text.append(QStringView(m_opened_text).mid(place.begin, place.size));
+        place.begin = begin;
+    }
     m_groups_list = values.at(3).split(QStringLiteral(";"), Qt::KeepEmptyParts, Qt::CaseSensitive);
     m_results_text_order = values.at(4).split(QStringLiteral(";"), Qt::SkipEmptyParts, Qt::CaseSensitive);
     clean_results_text_order();
@@ -121,6 +131,7 @@ void zv_screen::build_objects()
         return;
     m_built = true;
     m_opened_text.clear();
+    m_opened_names.m_text.clear();
     m_opened_ids.clear();
     const QString working = m_working_data.get_string(object_list_key);
     const QString saved = m_saved_data.get_string(object_list_key);
@@ -177,10 +188,31 @@ QStringList zv_screen::object_ids() const
                 ids.append(ob->m_id);
         }
     } else if (m_working_data.m_text.isSharedWith(m_opened_text)) {
-        ids = m_opened_ids;
+        ids = m_opened_names.names_at(m_opened_ids);
     } else {
         ids = m_working_data.get_part_tag_names(object_list_key, object_prefix);
     }
+    return ids;
+}
+
+QVector<QStringView> zv_screen::object_id_views() const
+{
+    QVector<QStringView> ids;
+    if (m_built) {
+        ids.reserve(m_objects.size());
+        for (const QPointer<zv_object>& ob : m_objects) {
+            if (ob)
+                ids.append(ob->m_id);
+        }
+        return ids;
+    }
+    const bool opened = m_working_data.m_text.isSharedWith(m_opened_text);
+    const QString& text = opened ? m_opened_names.m_text : m_working_data.m_text;
+    const QVector<zv_string::s_place> places =
+        opened ? m_opened_ids : m_working_data.get_part_tag_places(object_list_key, object_prefix);
+    ids.reserve(places.size());
+    for (const zv_string::s_place& place : places)
+        ids.append(QStringView(text).mid(place.begin, place.size));
     return ids;
 }
 

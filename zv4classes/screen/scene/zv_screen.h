@@ -22,6 +22,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 #include <utility>
 
@@ -90,10 +91,11 @@ public:
     int m_screen_type = screen_ordinary;
     // The record's flag as the screen was made, read with its other keys (its tree row's icon).
     int m_opened_flagged = 0;
-    // The object ids listed in the text the screen was made from, read with its keys; they stand for
-    // object_ids() while the working data is still that text.
+    // The object ids listed in the text the screen was made from, read with its keys: one text of them
+    // all and their places in it. They stand for object_ids() while the working data is still that text.
     QString m_opened_text;
-    QStringList m_opened_ids;
+    zv_string m_opened_names;
+    QVector<zv_string::s_place> m_opened_ids;
     QString m_screen_reference;
     zv_string m_settings;
     // Kept for the editor; the screen does not read it.
@@ -113,7 +115,8 @@ public:
     int m_grid = 0;
     bool m_read_only = false;
     QList<QGraphicsItem*> m_remove_list;
-    zv_encrypt m_cipher;
+    // Made at the first copy or paste: a screen is opened thousands at a time and most never copy.
+    std::unique_ptr<zv_encrypt> m_cipher;
 
     // Objects. A screen is opened as its record: its objects are built from the working data's object
     // list on first need (showing it, an edit, its preview or publishing); until then the ids, the count
@@ -122,6 +125,9 @@ public:
     bool objects_built() const { return m_built; }
     // The object ids in list order.
     QStringList object_ids() const;
+    // The same as views into the objects' ids or the screen's data, no id copied: valid while neither
+    // changes.
+    QVector<QStringView> object_id_views() const;
     QPointer<zv_object> create_object(QString data, QString id, bool record);
     bool check_object_ids(QStringList& ids) const;
     void cleanup();

@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -191,14 +192,16 @@ zv_object* zv_screen::edited_text_object() const
 
 void zv_screen::ready_cipher()
 {
-    if (m_cipher.m_not_initialised)
-        m_cipher.initialize();
+    if (!m_cipher)
+        m_cipher = std::make_unique<zv_encrypt>();
+    if (m_cipher->m_not_initialised)
+        m_cipher->initialize();
 }
 
 QString zv_screen::decipher_clipboard_text(const QString& text)
 {
     ready_cipher();
-    return m_cipher.decrypt_to_string(text.toUtf8());
+    return m_cipher->decrypt_to_string(text.toUtf8());
 }
 
 void zv_screen::copy_or_cut_object(bool cut)
@@ -217,7 +220,7 @@ void zv_screen::copy_or_cut_object(bool cut)
     if (copied.isEmpty())
         return;
     ready_cipher();
-    clipboard()->setText(m_cipher.encrypt_string(zv_screen_clipboard::plain_form(copied)),
+    clipboard()->setText(m_cipher->encrypt_string(zv_screen_clipboard::plain_form(copied)),
                          QClipboard::Clipboard);
     if (cut)
         delete_object();

@@ -77,14 +77,13 @@ void zv_edit::add_screen_rows(zv_tree_item* parent, const QList<QPointer<zv_scre
 
 void zv_edit::drop_screens()
 {
+    // The lists themselves go to the cleanup (a gone screen in them is passed over there).
     QList<QPointer<zv_screen>> going;
     for (s_screen_list& entry : m_screens) {
-        for (const QPointer<zv_screen>& screen : qAsConst(entry.screens)) {
-            if (!screen)
-                continue;
-            screen->select(false);
-            going << screen;
-        }
+        for (const QPointer<zv_screen>& screen : qAsConst(entry.screens))
+            if (screen)
+                screen->select(false);
+        going += entry.screens;
         entry.screens.clear();
     }
     m_screens.clear();
@@ -118,6 +117,8 @@ void zv_edit::display_versions_and_questions(QString record)
     const QString cuid = m_content_record.get_string(QStringLiteral("cuid"));
     s_screen_list next;
     next.version = -1;
+    // The screens in table order; the version's list is made once, in the screen order.
+    QVector<zv_screen*> made;
     // The index keeps no order of its own: the screens are made in table order.
     // Each row number is looked up once, not at every comparison of the sort.
     QVector<std::pair<qint64, QString>> rows;
@@ -142,13 +143,13 @@ void zv_edit::display_versions_and_questions(QString record)
             cuid + QLatin1Char(' ') + screen_record.get_string(QStringLiteral("screen_id")), read_only);
         screen->update_style(m_style.style_folder, m_style.style_settings.m_text);
         connect_screen(screen);
-        next.screens << screen;
+        made.append(screen);
     }
 
     m_screen_order = m_content_record.get_gap_list(QStringLiteral("screen_list"), QStringLiteral(","));
     if (m_screen_order.isEmpty())
         m_screen_order << QString();
-    if (m_screen_order.size() != next.screens.size())
+    if (m_screen_order.size() != made.size())
         zv_string().log_event(
             sev_warning,
             QStringLiteral("The number of screens in the exam ") +
@@ -156,24 +157,31 @@ void zv_edit::display_versions_and_questions(QString record)
                 QStringLiteral(" does not equal the number of screens found in the content edit table. "
                                "Screens listed: ") +
                 QString::number(m_screen_order.size()) + QStringLiteral(", Screens found: ") +
-                QString::number(next.screens.size()) + QLatin1Char('\n'),
+                QString::number(made.size()) + QLatin1Char('\n'),
             event_editor);
     // The version's screens follow the screen order, so that every walk over them meets them as the
     // tree shows them; a screen the list lacks is always appended (with equal counts a stale entry
     // would hide it). The first place of an id that the list repeats is its place.
     QHash<QString, int> order;
-    order.reserve(m_screen_order.size() + next.screens.size());
+    order.reserve(m_screen_order.size() + made.size());
     for (int i = m_screen_order.size() - 1; i >= 0; --i)
         order.insert(m_screen_order.at(i), i);
-    for (const QPointer<zv_screen>& screen : qAsConst(next.screens))
-        if (screen && !order.contains(screen->m_zvid)) {
+    for (const zv_screen* screen : qAsConst(made))
+        if (!order.contains(screen->m_zvid)) {
             order.insert(screen->m_zvid, m_screen_order.size());
             m_screen_order << screen->m_zvid;
         }
-    std::stable_sort(next.screens.begin(), next.screens.end(),
-                     [&order](const QPointer<zv_screen>& a, const QPointer<zv_screen>& b) {
-                         return order.value(a->m_zvid, -1) < order.value(b->m_zvid, -1);
-                     });
+    // Each screen's place is looked up once, not at every comparison of the sort.
+    QVector<std::pair<int, int>> places;
+    places.reserve(made.size());
+    for (int i = 0; i < made.size(); ++i)
+        places.append({order.value(made.at(i)->m_zvid, -1), i});
+    std::stable_sort(
+        places.begin(), places.end(),
+        [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.first < b.first; });
+    next.screens.reserve(places.size());
+    for (const auto& place : qAsConst(places))
+        next.screens.append(made.at(place.second));
     m_screens << next;
 
     auto* next_row = new zv_tree_item(
@@ -392,11 +400,12 @@ bool zv_edit::check_for_duplicate_objects_across_screens()
     // Every id with its screen, in screen order. The ids are sorted by their hash (one sort of plain
     // numbers); only ids of one hash are compared as text, in their order, so that each one after the
     // first of its id repeats it.
-    QStringList ids;
+    // The ids are views into the screens' texts and objects, none copied; nothing changes them here.
+    QVector<QStringView> ids;
     QVector<int> screen_of;
     for (int index = 0; index < entry->screens.size(); ++index)
         if (const zv_screen* screen = entry->screens.at(index)) {
-            ids += screen->object_ids();
+            ids += screen->object_id_views();
             screen_of.insert(screen_of.size(), ids.size() - screen_of.size(), index);
         }
     QVector<quint64> keys;
