@@ -202,6 +202,12 @@ class test_zv_table : public QObject
         return QString::fromUtf8(read_all(file(QString::number(block) + QStringLiteral(".zvdb"))))
             .split(k_separator);
     }
+    // Tells the table store of block as a download does, the file's bytes as they are.
+    void remember_block(int block, const QStringList& texts, const zv_encrypt* cipher = nullptr) const
+    {
+        const QString path = file(QString::number(block) + QStringLiteral(".zvdb"));
+        zv_table::remember_downloaded_block(path, read_all(path), texts, cipher);
+    }
     std::unique_ptr<zv_table> open(qint64 rows_per_block, e_encryption_type type = enc_plain,
                                    bool cache = false) const
     {
@@ -293,9 +299,9 @@ private slots:
         write_block(0, first);
         write_block(1, second);
         write_block(2, third);
-        zv_table::remember_downloaded_block(file(QStringLiteral("0.zvdb")), first);
-        zv_table::remember_downloaded_block(file(QStringLiteral("1.zvdb")), {QLatin1String(""), QString()});
-        zv_table::remember_downloaded_block(file(QStringLiteral("2.zvdb")), third);
+        remember_block(0, first);
+        remember_block(1, {QLatin1String(""), QString()});
+        remember_block(2, third);
         // Changed after the download: its own lines count.
         write_block(0, {record("a", "1"), record("e", "55")});
         auto table = open(2);
@@ -309,6 +315,104 @@ private slots:
         QCOMPARE(table->zvids().size(), 4);
         QCOMPARE(table->amend_record(record("f", "6")), QStringLiteral("f"));
         QCOMPARE(table->find_row_number(QStringLiteral("f")), qint64(2));
+    }
+
+    // A table opened on blocks that a download wrote, from what the download told of them (the zvids of
+    // enciphered lines read from the lines' fronts), holds what a table rebuilt from the same files
+    // holds: every record at its row, the same free rows reused, and the same index files written.
+    void opens_downloaded_blocks_as_a_rebuild_would()
+    {
+        QFETCH(QList<QStringList>, blocks);
+        QFETCH(bool, twin);
+        zv_encrypt cipher;
+        cipher.initialize();
+        const auto encipher = [&cipher](const QString& text) {
+            return QStringLiteral("zv8e334bjn") + cipher.encrypt_string(text);
+        };
+        // What the download tells: the text of plain and Base64 lines, an empty one of free lines, nothing
+        // of enciphered ones.
+        QList<QStringList> told;
+        for (int b = 0; b < blocks.size(); ++b) {
+            QStringList lines;
+            QStringList texts;
+            for (const QString& text : blocks.at(b)) {
+                const bool enciphered = text.startsWith(QLatin1String("cipher:"));
+                const bool base64 = text.startsWith(QLatin1String("base64:"));
+                const QString plain = enciphered || base64 ? text.mid(7) : text;
+                lines << (enciphered ? encipher(plain)
+                          : base64   ? QString::fromLatin1(plain.toUtf8().toBase64())
+                                     : plain);
+                if (enciphered || plain == QLatin1String("zv8e334bjn")) {
+                    texts << QString();
+                } else {
+                    texts << (plain.isEmpty() ? QLatin1String("") : plain);
+                }
+            }
+            write_block(b, lines);
+            told << texts;
+        }
+        const QString rebuilt_folder = m_dir->path() + QStringLiteral("/rebuilt/users");
+        copy_folder(m_folder, rebuilt_folder);
+        for (int b = 0; b < told.size(); ++b) {
+            remember_block(b, told.at(b), &cipher);
+        }
+        auto downloaded = open(4, enc_cipher);
+        auto rebuilt =
+            std::make_unique<zv_table>(nullptr, rebuilt_folder, 4, QStringLiteral("u"), enc_cipher, false);
+        QCOMPARE(downloaded->m_row_count, rebuilt->m_row_count);
+        QStringList zvids = downloaded->zvids();
+        zvids.sort();
+        QStringList expected = rebuilt->zvids();
+        expected.sort();
+        QCOMPARE(zvids, expected);
+        QCOMPARE(zvids.size(), 11);
+        // The later row of a zvid named twice holds it; the earlier one is neither indexed nor reused.
+        QCOMPARE(downloaded->find_row_number(QStringLiteral("s")), qint64(twin ? 12 : 1));
+        for (const QString& zvid : qAsConst(zvids)) {
+            QCOMPARE(downloaded->find_row_number(zvid), rebuilt->find_row_number(zvid));
+            QCOMPARE(downloaded->get_record(zvid), rebuilt->get_record(zvid));
+            QCOMPARE(zv_string(downloaded->get_record(zvid)).get_string("zvid"), zvid);
+        }
+        for (qint64 row = 0; row < rebuilt->m_row_count; ++row) {
+            QCOMPARE(downloaded->get_record_at(row), rebuilt->get_record_at(row));
+        }
+        for (const QString& zvid : {QStringLiteral("n1"), QStringLiteral("n2"), QStringLiteral("n3")}) {
+            QCOMPARE(downloaded->amend_record(record(zvid, "new")), zvid);
+            QCOMPARE(rebuilt->amend_record(record(zvid, "new")), zvid);
+            QCOMPARE(downloaded->find_row_number(zvid), rebuilt->find_row_number(zvid));
+        }
+        downloaded.reset();
+        rebuilt.reset();
+        QCOMPARE(read_index(file(QStringLiteral("dbhash"))),
+                 read_index(rebuilt_folder + QStringLiteral("/usersdbhash")));
+        QCOMPARE(read_all(file(QStringLiteral("dbunused"))),
+                 read_all(rebuilt_folder + QStringLiteral("/usersdbunused")));
+    }
+    void opens_downloaded_blocks_as_a_rebuild_would_data()
+    {
+        QTest::addColumn<QList<QStringList>>("blocks");
+        QTest::addColumn<bool>("twin");
+        // Records longer than the front of their line that is read for the zvid: with the zvid at the
+        // start, further in, and running past the front.
+        const QString name = QStringLiteral("long name ").repeated(20);
+        const QString late = QStringLiteral("<name>") + name + QStringLiteral("</name><zvid>late</zvid>");
+        const QList<QStringList> blocks = {
+            {QStringLiteral("cipher:") + record("front", name), QStringLiteral("cipher:") + record("s", "1"),
+             record("plain", QString::fromUtf8("Zoë")), QString()},
+            {QStringLiteral("base64:") + record("b64", "2"), QStringLiteral("cipher:") + late,
+             QStringLiteral("zv8e334bjn"),
+             QStringLiteral("cipher:") + record("c", QString::fromUtf8("Łódź"))},
+            {record("p1", "5"), QString(), QStringLiteral("base64:") + record("p2", "6"), record("p3", "7")},
+            {QString(), record("last", "3"),
+             QStringLiteral("cipher:") + record(QStringLiteral("z").repeated(90), "4")}};
+        QTest::newRow("every encoding") << blocks << false;
+        QList<QStringList> twice = blocks;
+        twice[3][0] = QStringLiteral("cipher:") + record("s", "again");
+        QTest::newRow("a zvid named twice") << twice << true;
+        // Reading drops a carriage return, so such a block's lines are read from its file.
+        QList<QStringList> returns = blocks;
+        returns[0][2] = record("plain", QStringLiteral("a\r\nb"));
+        QTest::newRow("a carriage return") << returns << false;
     }
 
     void places_rows_in_their_blocks()

@@ -14,7 +14,9 @@
 #include <QVarLengthArray>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -37,14 +39,19 @@ QMutex g_registry_mutex;
 QHash<QString, zv_table*> g_owners;
 
 // Blocks written by a download, with the zvid of each line: a null text where the line must be decoded
-// to learn it, an empty one for a free line. Valid while the file keeps its size, time and inode.
+// to learn it, an empty one for a free line; and the length of each line, when the file's bytes are its
+// lines as read. Valid while the file keeps its size, time and inode.
 struct s_downloaded_block
 {
     qint64 size = 0;
     qint64 changed_ns = 0;
     quint64 inode = 0;
     QStringList zvids;
+    std::vector<qint32> lengths;
 };
+// Enough of an enciphered line to hold the zvid at the front of a record: a multiple of 16 characters,
+// so that both Base64 layers decode whole groups.
+const int k_zvid_front_characters = 128;
 QHash<QString, s_downloaded_block> g_downloaded;
 
 bool file_identity(const QString& path, qint64& size, qint64& changed_ns, quint64& inode)
@@ -805,7 +812,14 @@ void zv_table::rebuild_index()
     m_checked_rows.clear();
     m_index_incomplete = false;
     bool logged_undecodable = false;
+    // The entries in row order, as the index file holds them: looked up from these bytes when no zvid
+    // is named twice, else built into the index, where a later row of a zvid takes the place of an
+    // earlier one.
+    QByteArray entries(4, '\0');
+    entries.reserve(int(qMin<qint64>(INT_MAX / 2, 4 + 96 * qMax<qint64>(m_row_count, 0))));
+    std::vector<qint64> indexed;
     for (qint64 b = 0; b < m_block_count; ++b) {
+        QStringList known = take_downloaded_block(b);
         s_block_lines* lines = block_lines(b);
         if (!lines) {
             // Never rewritten or freed: the lines stay in their file until it can be read again.
@@ -833,6 +847,7 @@ void zv_table::rebuild_index()
                     close_block_fd(b);
                     m_blocks.erase(b);
                     forget_current_block();
+                    known.clear();
                     lines = block_lines(b);
                     if (!lines) {
                         m_index_incomplete = true;
@@ -845,22 +860,8 @@ void zv_table::rebuild_index()
                 }
             }
         }
-
-        QStringList known;
-        {
-            QMutexLocker lock(&g_registry_mutex);
-            const auto it = g_downloaded.find(QFileInfo(block_path(b)).absoluteFilePath());
-            if (it != g_downloaded.end()) {
-                qint64 size = 0;
-                qint64 changed = 0;
-                quint64 inode = 0;
-                if (file_identity(block_path(b), size, changed, inode) && size == it->size &&
-                    changed == it->changed_ns && inode == it->inode &&
-                    it->zvids.size() == lines->file_lines) {
-                    known = it->zvids;
-                }
-                g_downloaded.erase(it);
-            }
+        if (known.size() != lines->file_lines) {
+            known.clear();
         }
 
         // Lines beyond the rows of their block would take the numbers of the next block's rows.
@@ -917,15 +918,63 @@ void zv_table::rebuild_index()
                     m_plain_rows.insert(i, text);
                 }
             }
-            m_index.insert(zvid, row);
+            const int at = entries.size();
+            entries.resize(at + int(index_entry_size(zvid)));
+            put_index_entry(reinterpret_cast<uchar*>(entries.data()) + at, zvid, row);
+            indexed.push_back(row);
         }
     }
     m_checked_rows.assign(size_t(m_row_count), false);
+    if (indexed.empty()) {
+        return;
+    }
+    qToBigEndian(quint32(indexed.size()), entries.data());
+    if (place_index_entries(entries, m_index_places)) {
+        m_unparsed_index = entries;
+        m_index_scanned = true;
+        for (const qint64 row : indexed) {
+            if (row < m_row_count) {
+                m_checked_rows[size_t(row)] = true;
+            }
+        }
+        return;
+    }
+    std::vector<quint64>().swap(m_index_places);
+    parse_index(entries, m_index);
     for (auto it = m_index.constBegin(); it != m_index.constEnd(); ++it) {
         if (it.value() < m_row_count) {
             m_checked_rows[size_t(it.value())] = true;
         }
     }
+}
+
+QStringList zv_table::take_downloaded_block(qint64 block)
+{
+    s_downloaded_block found;
+    {
+        QMutexLocker lock(&g_registry_mutex);
+        const auto it = g_downloaded.find(QFileInfo(block_path(block)).absoluteFilePath());
+        if (it == g_downloaded.end()) {
+            return QStringList();
+        }
+        found = std::move(it.value());
+        g_downloaded.erase(it);
+    }
+    qint64 size = 0;
+    qint64 changed = 0;
+    quint64 inode = 0;
+    if (!file_identity(block_path(block), size, changed, inode) || size != found.size ||
+        changed != found.changed_ns || inode != found.inode) {
+        return QStringList();
+    }
+    // Every zvid known: the lines are not read, so the file need not be either.
+    const bool all_known = std::none_of(found.zvids.cbegin(), found.zvids.cend(),
+                                        [](const QString& zvid) { return zvid.isNull(); });
+    if (all_known && !m_snapshot_taken && size_t(found.zvids.size()) == found.lengths.size() &&
+        m_blocks.find(block) == m_blocks.end()) {
+        map_known_lines(block, QByteArray(), found.lengths);
+    }
+    return found.zvids;
 }
 
 void zv_table::repair_index(bool log_it)
@@ -939,6 +988,8 @@ void zv_table::repair_index(bool log_it)
     const qint64 rows = m_row_count;
     const QHash<qint64, s_journal_line> pending = m_journal_lines;
     rebuild_index();
+    // The rows below go into the index itself.
+    parse_unparsed_index();
     m_index_written = false;
     // Rows that only the journal holds lie beyond the block files: index them as well.
     for (auto it = pending.constBegin(); it != pending.constEnd(); ++it) {
@@ -1096,14 +1147,50 @@ void zv_table::release_folder(const QString& folder)
     }
 }
 
-void zv_table::remember_downloaded_block(const QString& block_path, const QStringList& texts)
+void zv_table::remember_downloaded_block(const QString& block_path, const QByteArray& bytes,
+                                         const QStringList& texts, const zv_encrypt* cipher)
 {
     s_downloaded_block block;
     if (!file_identity(block_path, block.size, block.changed_ns, block.inode)) {
         return;
     }
+    // The lines as reading finds them; where they do not match the texts, only the zvids are kept.
+    const bool mapped = line_lengths(bytes, block.lengths) && block.lengths.size() == size_t(texts.size());
+    if (!mapped) {
+        block.lengths.clear();
+    }
     block.zvids.reserve(texts.size());
-    for (const QString& text : texts) {
+    const QByteArray marker(marker_bytes);
+    qint64 start = 0;
+    for (int i = 0; i < texts.size(); ++i) {
+        QString text = texts.at(i);
+        if (text.isNull() && mapped && cipher && !cipher->m_not_initialised) {
+            const QByteArray line =
+                QByteArray::fromRawData(bytes.constData() + start, block.lengths[size_t(i)]);
+            if (line == marker) {
+                text = QLatin1String("");
+            } else if (line.startsWith(marker)) {
+                // The front of the record is enough where it holds the whole zvid.
+                if (line.size() > marker_size + k_zvid_front_characters) {
+                    text = QString::fromUtf8(
+                        cipher->decrypt_to_array(line.mid(marker_size, k_zvid_front_characters)));
+                    const int open = text.indexOf(QLatin1String(id_tag));
+                    if (open < 0 || text.indexOf(QLatin1String("</zvid>"), open) < 0) {
+                        text.clear();
+                    }
+                }
+                if (text.isEmpty()) {
+                    text = cipher->decrypt_to_string(line.mid(marker_size));
+                }
+                // What cannot be deciphered is left to the rebuild, which reports it.
+                if (text.isEmpty()) {
+                    text = QString();
+                }
+            }
+        }
+        if (mapped) {
+            start += block.lengths[size_t(i)] + separator_bytes().size();
+        }
         if (text.isNull()) {
             block.zvids.append(QString());
         } else if (text.isEmpty()) {

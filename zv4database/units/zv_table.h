@@ -89,10 +89,12 @@ public:
     // For a whole-table download into folder: the table object of this process that has the folder open
     // writes what it holds and lets the folder go, and the journal goes with it.
     static void release_folder(const QString& folder);
-    // A block file that a download has just written, with the decoded text of each line (a null text
-    // where it is not known): the next table opened on the folder indexes the block from these instead
-    // of deciphering every line again, as long as the file is unchanged.
-    static void remember_downloaded_block(const QString& block_path, const QStringList& texts);
+    // A block file that a download has just written, with its bytes as written and the decoded text of
+    // each line (a null text where it is not known: the zvid of such an enciphered line is read from the
+    // front of the line with cipher, when given): the next table opened on the folder indexes the block
+    // from these, without reading the file or deciphering its lines again, as long as it is unchanged.
+    static void remember_downloaded_block(const QString& block_path, const QByteArray& bytes,
+                                          const QStringList& texts, const zv_encrypt* cipher = nullptr);
     // The size past which the journal is applied at once, not when the event loop is free (256 MB);
     // 0 restores it. For tests.
     static void set_journal_limit(qint64 bytes);
@@ -179,7 +181,11 @@ private:
     // unchecked: the caller reads the record and checks it.
     qint64 indexed_row(const QString& zvid, quint64* line = nullptr);
     void forget_unparsed_index();
+    // The index from the blocks' lines. A block that a download wrote is indexed from the zvids it gave.
     void rebuild_index();
+    // The zvids that a download gave for a block's lines while the file is as it left it (an empty list
+    // otherwise), and where its lines lie when every zvid is known.
+    QStringList take_downloaded_block(qint64 block);
     void repair_index(bool log_it = true);
     void match_plain_cache();
     QString decoded_line(int line);
@@ -189,6 +195,9 @@ private:
     s_block_lines* map_block_bytes(qint64 block, QByteArray bytes);
     static bool reads_back_whole(const QByteArray& line);
     void map_known_lines(qint64 block, const QByteArray& bytes, const std::vector<qint32>& lengths);
+    // The length of each line of a block's bytes, as map_block_bytes() finds them; false for bytes whose
+    // lines are not where reading finds them (a zero byte, a carriage return).
+    static bool line_lengths(const QByteArray& bytes, std::vector<qint32>& lengths);
     bool hold_block_bytes(qint64 block);
     bool stored_line(qint64 row, QByteArray& bytes);
     QString decode_stored(const QByteArray& bytes);

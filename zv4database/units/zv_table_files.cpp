@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <atomic>
 
@@ -459,6 +460,19 @@ quint64 index_files_fingerprint(bool has_index, const QByteArray& index, bool ha
     hash = fingerprint(index, hash);
     hash = fingerprint(QByteArray(has_free ? "f" : "-") + QByteArray::number(free_rows.size()), hash);
     return fingerprint(free_rows, hash);
+}
+
+uchar* put_index_entry(uchar* out, const QString& zvid, qint64 row)
+{
+    qToBigEndian(quint32(2 * zvid.size()), out);
+    out += 4;
+    const QChar* chars = zvid.constData();
+    for (int c = 0; c < zvid.size(); ++c) {
+        qToBigEndian(chars[c].unicode(), out);
+        out += 2;
+    }
+    qToBigEndian(row, out);
+    return out + 8;
 }
 
 QString keep_aside(const QString& path, const QByteArray* copy)

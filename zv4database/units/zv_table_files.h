@@ -175,6 +175,15 @@ quint64 index_files_fingerprint(bool has_index, const QByteArray& index, bool ha
 // Of the table's index files as they are on disk now.
 quint64 fingerprint_on_disk(const QString& table_path);
 
+// One entry of the index file, as QDataStream writes a QHash<QString, qint64>: the zvid's length in bytes,
+// its UTF-16 characters high byte first, and the row. Put at out, which has index_entry_size() bytes
+// free; returns where the entry ends.
+inline qint64 index_entry_size(const QString& zvid)
+{
+    return 12 + 2 * qint64(zvid.size());
+}
+uchar* put_index_entry(uchar* out, const QString& zvid, qint64 row);
+
 // Renames a file that cannot be read to its name + ".damaged-" + the time, which no reader takes for a
 // file of the table, or writes copy there instead when given; the new name, or an empty text when it
 // could not be kept.

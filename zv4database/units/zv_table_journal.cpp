@@ -141,23 +141,14 @@ QByteArray zv_table::index_bytes() const
     QByteArray bytes;
     qint64 size = 4;
     for (auto it = m_index.constBegin(); it != m_index.constEnd(); ++it) {
-        size += 12 + 2 * qint64(it.key().size());
+        size += index_entry_size(it.key());
     }
     bytes.resize(int(size));
     auto* out = reinterpret_cast<uchar*>(bytes.data());
     qToBigEndian(quint32(m_index.size()), out);
-    qint64 at = 4;
+    out += 4;
     for (auto it = m_index.constBegin(); it != m_index.constEnd(); ++it) {
-        const QString& zvid = it.key();
-        qToBigEndian(quint32(2 * zvid.size()), out + at);
-        at += 4;
-        const QChar* chars = zvid.constData();
-        for (int c = 0; c < zvid.size(); ++c) {
-            qToBigEndian(chars[c].unicode(), out + at);
-            at += 2;
-        }
-        qToBigEndian(it.value(), out + at);
-        at += 8;
+        out = put_index_entry(out, it.key(), it.value());
     }
     return bytes;
 }
@@ -443,13 +434,9 @@ void zv_table::replay_journal()
         }
         rebuilt = true;
     }
-    m_checked_rows.assign(size_t(qMax<qint64>(m_row_count, 0)), false);
-    if (rebuilt) {
-        for (auto it = m_index.constBegin(); it != m_index.constEnd(); ++it) {
-            if (it.value() < m_row_count) {
-                m_checked_rows[size_t(it.value())] = true;
-            }
-        }
+    // A rebuild has marked the rows it read.
+    if (!rebuilt || m_block_count <= 0) {
+        m_checked_rows.assign(size_t(qMax<qint64>(m_row_count, 0)), false);
     }
 
     bool applied = false;

@@ -265,7 +265,8 @@ bool zv_table::reads_back_whole(const QByteArray& line)
 }
 
 // Where the lines of a block's new text lie, from the lengths of the lines it was made of (each one
-// that reads back whole, joined by separators); the bytes stay at hand as the current block's.
+// that reads back whole, joined by separators); the bytes, when given, stay at hand as the current
+// block's.
 void zv_table::map_known_lines(qint64 block, const QByteArray& bytes, const std::vector<qint32>& lengths)
 {
     s_block_lines lines;
@@ -278,9 +279,30 @@ void zv_table::map_known_lines(qint64 block, const QByteArray& bytes, const std:
     }
     lines.file_lines = qint64(lengths.size());
     lines.lines = lines.file_lines;
-    m_bytes_block = block;
-    m_block_bytes = bytes;
+    if (!bytes.isNull()) {
+        m_bytes_block = block;
+        m_block_bytes = bytes;
+    } else if (m_bytes_block == block) {
+        m_bytes_block = -1;
+        m_block_bytes.clear();
+    }
     m_blocks[block] = std::move(lines);
+}
+
+bool zv_table::line_lengths(const QByteArray& bytes, std::vector<qint32>& lengths)
+{
+    const char* data = bytes.constData();
+    if (std::memchr(data, '\0', size_t(bytes.size())) || std::memchr(data, '\r', size_t(bytes.size()))) {
+        return false;
+    }
+    lengths.clear();
+    qint64 from = 0;
+    for (qint64 next; (next = find_separator(data, bytes.size(), from)) >= 0;
+         from = next + separator_bytes().size()) {
+        lengths.push_back(qint32(next - from));
+    }
+    lengths.push_back(qint32(bytes.size() - from));
+    return true;
 }
 
 // The bytes of a block's file at hand as the current block's, read whole once instead of line by line;

@@ -438,7 +438,8 @@ bool zv_connect::write_table_block(const QString& table, qint64 block, const QSt
     const QByteArray marker_bytes(zv_protocol::cipher_marker);
     const QByteArray separator_bytes(zv_protocol::row_separator);
     const QVector<QStringRef> rows = table_data.splitRef(QString::fromLatin1(zv_protocol::row_separator));
-    // The decoded rows let the next table on the folder index the block without deciphering it again.
+    // The decoded rows let the next table on the folder index the block without reading it again (the
+    // zvids of rows that came enciphered are read from their fronts).
     QStringList texts;
     texts.reserve(rows.size());
     // The block's bytes made row by row, in one buffer: each row enciphered behind the marker, or kept
@@ -480,7 +481,7 @@ bool zv_connect::write_table_block(const QString& table, qint64 block, const QSt
         stop = true;
         return false;
     }
-    zv_table::remember_downloaded_block(path, texts);
+    zv_table::remember_downloaded_block(path, bytes, texts, &m_encrypt);
     return true;
 }
 
