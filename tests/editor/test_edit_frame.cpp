@@ -60,6 +60,16 @@ zv_edit& open_large_and_small_screen(editor_fixture& f, int count)
     return editor;
 }
 
+// Views of a screen's objects in the editing scene.
+int edit_views_in_scene(const zv_screen* screen, const QGraphicsScene* scene)
+{
+    int views = 0;
+    for (const QPointer<zv_object>& ob : screen->objects())
+        if (zv_item* view = ob->edit_item())
+            views += view->graphics_item()->scene() == scene ? 1 : 0;
+    return views;
+}
+
 } // namespace
 
 class test_edit_frame : public QObject
@@ -81,6 +91,7 @@ private slots:
     void chooses_screen_icons();
     void shows_a_chosen_screen_and_saves_on_leaving();
     void shows_a_large_screen_over_turns_of_the_loop();
+    void builds_a_large_screen_over_turns_of_the_loop();
     void takes_a_left_screen_away_over_turns_of_the_loop();
     void offers_a_download_only_from_a_station();
     void queues_changes_with_undo_steps();
@@ -476,6 +487,39 @@ void test_edit_frame::shows_a_large_screen_over_turns_of_the_loop()
     QVERIFY(!two->m_blocked);
 }
 
+void test_edit_frame::builds_a_large_screen_over_turns_of_the_loop()
+{
+    editor_fixture f;
+    const int count = zv_screen::build_slice * 2 + 10;
+    zv_edit& editor = open_large_and_small_screen(f, count);
+    const QPointer<zv_screen> one = editor.m_screens.at(0).screens.at(0);
+    QStringList ids;
+    for (int i = 0; i < count; ++i)
+        ids << QString("zv_object-%1").arg(i);
+    const auto settle = [&one] { QTRY_VERIFY_WITH_TIMEOUT(!one->showing() && !one->leaving(), 20000); };
+
+    // The click makes a slice of the objects and shows none of them; the screen waits, blocked.
+    editor.m_tree->setCurrentItem(child_row(editor, 0, 0));
+    QVERIFY(!one->objects_built());
+    QVERIFY(one->showing());
+    QVERIFY(one->m_blocked);
+    QCOMPARE(one->object_ids(), ids);
+    // Left and chosen again while being made, then a stored change to an object made already: each
+    // object is made once, with the data the record holds when the last is made.
+    editor.m_tree->setCurrentItem(child_row(editor, 0, 1));
+    editor.m_tree->setCurrentItem(child_row(editor, 0, 0));
+    QVERIFY(!one->objects_built());
+    one->update_data("zv_object-0.position.left", "777", true);
+    settle();
+    QVERIFY(!one->m_blocked);
+    QCOMPARE(one->object_ids(), ids);
+    QCOMPARE(edit_views_in_scene(one, one->m_edit_scene), count);
+    const zv_object* first = one->find_object("zv_object-0");
+    QCOMPARE(first->m_working_data.get_int("position.left"), 777LL);
+    QCOMPARE(first->edit_item()->graphics_item()->pos().x(), 777.0);
+    QCOMPARE(first->m_saved_data.get_int("position.left"), 777LL);
+}
+
 void test_edit_frame::takes_a_left_screen_away_over_turns_of_the_loop()
 {
     editor_fixture f;
@@ -484,13 +528,8 @@ void test_edit_frame::takes_a_left_screen_away_over_turns_of_the_loop()
     const QPointer<zv_screen> one = editor.m_screens.at(0).screens.at(0);
     const QPointer<zv_screen> two = editor.m_screens.at(0).screens.at(1);
     QGraphicsScene* scene = one->m_edit_scene;
-    // Views of a screen's objects in the editing scene, and every view the scene holds.
     const auto views_in_scene = [scene](const zv_screen* screen) {
-        int views = 0;
-        for (const QPointer<zv_object>& ob : screen->objects())
-            if (zv_item* view = ob->edit_item())
-                views += view->graphics_item()->scene() == scene ? 1 : 0;
-        return views;
+        return edit_views_in_scene(screen, scene);
     };
     // Checked at every turn of the loop: the two screens' views never stand in the scene together.
     bool mixed = false;
