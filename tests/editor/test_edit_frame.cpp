@@ -70,6 +70,16 @@ int edit_views_in_scene(const zv_screen* screen, const QGraphicsScene* scene)
     return views;
 }
 
+// Every view of the screen's objects at full opacity.
+bool faded_in(const zv_screen* screen)
+{
+    for (const QPointer<zv_object>& ob : screen->objects())
+        for (zv_item* view : {ob->edit_item(), ob->preview_item()})
+            if (view && view->graphics_item()->opacity() < 1)
+                return false;
+    return true;
+}
+
 } // namespace
 
 class test_edit_frame : public QObject
@@ -465,14 +475,7 @@ void test_edit_frame::shows_a_large_screen_over_turns_of_the_loop()
     QVERIFY(!one->m_blocked);
     QVERIFY(!editor.m_mark_button->isEnabled());
     // Held at opacity 0 while the slices are made, every view fades in after the last.
-    const auto faded_in = [&one] {
-        for (const QPointer<zv_object>& ob : one->objects())
-            for (zv_item* view : {ob->edit_item(), ob->preview_item()})
-                if (view->graphics_item()->opacity() < 1)
-                    return false;
-        return true;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(faded_in(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(faded_in(one), 20000);
 
     // Left while it is being shown: what waits is dropped and the next screen is shown whole.
     editor.m_tree->setCurrentItem(child_row(editor, 0, 1));
@@ -490,7 +493,8 @@ void test_edit_frame::shows_a_large_screen_over_turns_of_the_loop()
 void test_edit_frame::builds_a_large_screen_over_turns_of_the_loop()
 {
     editor_fixture f;
-    const int count = zv_screen::build_slice * 2 + 10;
+    // Views past two fade steps too: more than the fade's last tick sets.
+    const int count = qMax(zv_screen::build_slice * 2, zv_screen::fade_step) + 10;
     zv_edit& editor = open_large_and_small_screen(f, count);
     const QPointer<zv_screen> one = editor.m_screens.at(0).screens.at(0);
     QStringList ids;
@@ -518,6 +522,8 @@ void test_edit_frame::builds_a_large_screen_over_turns_of_the_loop()
     QCOMPARE(first->m_working_data.get_int("position.left"), 777LL);
     QCOMPARE(first->edit_item()->graphics_item()->pos().x(), 777.0);
     QCOMPARE(first->m_saved_data.get_int("position.left"), 777LL);
+    // Every view fades in, a step of them a tick.
+    QTRY_VERIFY_WITH_TIMEOUT(faded_in(one), 20000);
 }
 
 void test_edit_frame::takes_a_left_screen_away_over_turns_of_the_loop()

@@ -172,6 +172,9 @@ public:
     // Objects shown a turn; objects built a turn while a sliced show builds them first.
     static constexpr int show_slice = 25;
     static constexpr int build_slice = 250;
+    // The views whose opacity a sliced show's fade-in sets a tick: on a screen of thousands each view
+    // takes every few ticks.
+    static constexpr int fade_step = 2000;
     // Leaves the screen as select(false) does, its objects' views taken out of the scenes and deleted a
     // slice a turn of the loop; a show in the same scenes waits for the last. Showing the screen again
     // keeps the views still there.
@@ -324,12 +327,16 @@ private:
     // screen's.
     bool build_some(int count);
     void drop_partial_build();
-    // The fade-in after a sliced show: one animation setting every waiting view's opacity.
+    // The fade-in after a sliced show: one animation setting the waiting views' opacity, fade_step
+    // views a tick in turn.
     QPointer<QVariantAnimation> m_fade;
     QList<std::pair<QPointer<zv_object>, std::pair<QPointer<QObject>, QGraphicsItem*>>> m_fade_views;
-    void set_fade_opacity(qreal opacity);
-    // The fade's end: every view still fading at full opacity.
-    void finish_fade();
+    int m_fade_next = 0;
+    quint64 m_fade_round = 0;
+    // Sets the opacity of the next views in turn, or with `all` of every view.
+    void set_fade_opacity(qreal opacity, bool all = false);
+    // The fade's end: the views still fading at full opacity, fade_step a turn.
+    void finish_fade(quint64 round);
     // Ends a fade where it stands: the views are taken away or shown again, which sets their opacity.
     void stop_fade();
     // The left screen's objects whose views are still in the scenes, and the leave's number.

@@ -230,30 +230,53 @@ void zv_screen::start_fade(quint64 round)
         m_fade->setEasingCurve(QEasingCurve::InOutQuad);
         connect(m_fade, &QVariantAnimation::valueChanged, this,
                 [this](const QVariant& value) { set_fade_opacity(value.toReal()); });
-        connect(m_fade, &QAbstractAnimation::finished, this, &zv_screen::finish_fade);
+        connect(m_fade, &QAbstractAnimation::finished, this, [this] { finish_fade(m_fade_round); });
     }
     m_fade->start();
 }
 
-void zv_screen::set_fade_opacity(qreal opacity)
+void zv_screen::set_fade_opacity(qreal opacity, bool all)
 {
-    for (const auto& view : qAsConst(m_fade_views))
+    const int views = m_fade_views.size();
+    const int step = all ? views : qMin(views, fade_step);
+    for (int i = 0; i < step; ++i) {
+        const auto& view = m_fade_views.at((m_fade_next + i) % views);
         // An object running an animation of its own (shown again, removed) is left to it.
         if (view.second.first && view.first && !view.first->animating())
             view.second.second->setOpacity(opacity);
+    }
+    if (views > 0)
+        m_fade_next = (m_fade_next + step) % views;
 }
 
-void zv_screen::finish_fade()
+void zv_screen::finish_fade(quint64 round)
 {
-    set_fade_opacity(1.0);
-    m_fade_views.clear();
+    if (round != m_fade_round || m_fade_views.isEmpty())
+        return;
+    if (m_fade_views.size() <= fade_step) {
+        set_fade_opacity(1.0, true);
+        m_fade_views.clear();
+        return;
+    }
+    // The next views in turn, then the rest a turn later.
+    m_fade_next %= m_fade_views.size();
+    const int end = qMin(int(m_fade_views.size()), m_fade_next + fade_step);
+    for (int i = m_fade_next; i < end; ++i) {
+        const auto& view = m_fade_views.at(i);
+        if (view.second.first && view.first && !view.first->animating())
+            view.second.second->setOpacity(1.0);
+    }
+    m_fade_views.erase(m_fade_views.begin() + m_fade_next, m_fade_views.begin() + end);
+    QTimer::singleShot(0, this, [this, round] { finish_fade(round); });
 }
 
 void zv_screen::stop_fade()
 {
+    ++m_fade_round;
     if (m_fade)
         m_fade->stop();
     m_fade_views.clear();
+    m_fade_next = 0;
 }
 
 bool zv_screen::start_select(bool show, bool hide_later)
@@ -262,9 +285,8 @@ bool zv_screen::start_select(bool show, bool hide_later)
     ++m_show_round;
     m_show_next = -1;
     m_show_then = nullptr;
-    // A fade goes on while the views leave over turns.
-    if (show || !hide_later)
-        stop_fade();
+    // A fade ends where it stands: the views leave, or are shown again and fade again.
+    stop_fade();
     if (!m_selected && !show)
         return false;
     // The objects as they stand: a build over turns goes on when the screen is shown next, and objects
