@@ -8,6 +8,7 @@
 #include "zv_bench.h"
 #include "zv_bench_ratios.h"
 #include "zv_edit.h"
+#include "zv_heap.h"
 #include "zv_screen.h"
 #include "zv_screen_tree.h"
 #include "zv_table.h"
@@ -324,6 +325,8 @@ void feed_floor(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
+    // The client's heap, as its main() sets it.
+    zv_prepare_heap();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -1,6 +1,7 @@
 // The client's entry point: finds the installation and the database folder, decides whether this run
 // logs, and runs the main window until its last window closes.
 #include "zv4editor.h"
+#include "zv_heap.h"
 #include "zv_log_output.h"
 #include "zv_quit.h"
 #include "zv_string.h"
@@ -13,6 +14,7 @@
 
 int main(int argc, char* argv[])
 {
+    zv_prepare_heap();
     QApplication app(argc, argv);
     // Every installation file is found through "../Resources/" from here.
     QDir::setCurrent(QCoreApplication::applicationDirPath());

@@ -60,6 +60,26 @@ zv_edit& open_large_and_small_screen(editor_fixture& f, int count)
     return editor;
 }
 
+// Views of a screen's objects in the editing scene.
+int edit_views_in_scene(const zv_screen* screen, const QGraphicsScene* scene)
+{
+    int views = 0;
+    for (const QPointer<zv_object>& ob : screen->objects())
+        if (zv_item* view = ob->edit_item())
+            views += view->graphics_item()->scene() == scene ? 1 : 0;
+    return views;
+}
+
+// Every view of the screen's objects at full opacity.
+bool faded_in(const zv_screen* screen)
+{
+    for (const QPointer<zv_object>& ob : screen->objects())
+        for (zv_item* view : {ob->edit_item(), ob->preview_item()})
+            if (view && view->graphics_item()->opacity() < 1)
+                return false;
+    return true;
+}
+
 } // namespace
 
 class test_edit_frame : public QObject
@@ -81,6 +101,7 @@ private slots:
     void chooses_screen_icons();
     void shows_a_chosen_screen_and_saves_on_leaving();
     void shows_a_large_screen_over_turns_of_the_loop();
+    void builds_a_large_screen_over_turns_of_the_loop();
     void takes_a_left_screen_away_over_turns_of_the_loop();
     void offers_a_download_only_from_a_station();
     void queues_changes_with_undo_steps();
@@ -455,14 +476,7 @@ void test_edit_frame::shows_a_large_screen_over_turns_of_the_loop()
     QVERIFY(!one->m_blocked);
     QVERIFY(!editor.m_mark_button->isEnabled());
     // Held at opacity 0 while the slices are made, every view fades in after the last.
-    const auto faded_in = [&one] {
-        for (const QPointer<zv_object>& ob : one->objects())
-            for (zv_item* view : {ob->edit_item(), ob->preview_item()})
-                if (view->graphics_item()->opacity() < 1)
-                    return false;
-        return true;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(faded_in(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(faded_in(one), 20000);
 
     // Left while it is being shown: what waits is dropped and the next screen is shown whole.
     editor.m_tree->setCurrentItem(child_row(editor, 0, 1));
@@ -477,6 +491,42 @@ void test_edit_frame::shows_a_large_screen_over_turns_of_the_loop()
     QVERIFY(!two->m_blocked);
 }
 
+void test_edit_frame::builds_a_large_screen_over_turns_of_the_loop()
+{
+    editor_fixture f;
+    // Views past two fade steps too: more than the fade's last tick sets.
+    const int count = qMax(zv_screen::build_slice * 2, zv_screen::fade_step) + 10;
+    zv_edit& editor = open_large_and_small_screen(f, count);
+    const QPointer<zv_screen> one = editor.m_screens.at(0).screens.at(0);
+    QStringList ids;
+    for (int i = 0; i < count; ++i)
+        ids << QString("zv_object-%1").arg(i);
+    const auto settle = [&one] { QTRY_VERIFY_WITH_TIMEOUT(!one->showing() && !one->leaving(), 20000); };
+
+    // The click makes a slice of the objects and shows none of them; the screen waits, blocked.
+    editor.m_tree->setCurrentItem(child_row(editor, 0, 0));
+    QVERIFY(!one->objects_built());
+    QVERIFY(one->showing());
+    QVERIFY(one->m_blocked);
+    QCOMPARE(one->object_ids(), ids);
+    // Left and chosen again while being made, then a stored change to an object made already: each
+    // object is made once, with the data the record holds when the last is made.
+    editor.m_tree->setCurrentItem(child_row(editor, 0, 1));
+    editor.m_tree->setCurrentItem(child_row(editor, 0, 0));
+    QVERIFY(!one->objects_built());
+    one->update_data("zv_object-0.position.left", "777", true);
+    settle();
+    QVERIFY(!one->m_blocked);
+    QCOMPARE(one->object_ids(), ids);
+    QCOMPARE(edit_views_in_scene(one, one->m_edit_scene), count);
+    const zv_object* first = one->find_object("zv_object-0");
+    QCOMPARE(first->m_working_data.get_int("position.left"), 777LL);
+    QCOMPARE(first->edit_item()->graphics_item()->pos().x(), 777.0);
+    QCOMPARE(first->m_saved_data.get_int("position.left"), 777LL);
+    // Every view fades in, a step of them a tick.
+    QTRY_VERIFY_WITH_TIMEOUT(faded_in(one), 20000);
+}
+
 void test_edit_frame::takes_a_left_screen_away_over_turns_of_the_loop()
 {
     editor_fixture f;
@@ -485,13 +535,8 @@ void test_edit_frame::takes_a_left_screen_away_over_turns_of_the_loop()
     const QPointer<zv_screen> one = editor.m_screens.at(0).screens.at(0);
     const QPointer<zv_screen> two = editor.m_screens.at(0).screens.at(1);
     QGraphicsScene* scene = one->m_edit_scene;
-    // Views of a screen's objects in the editing scene, and every view the scene holds.
     const auto views_in_scene = [scene](const zv_screen* screen) {
-        int views = 0;
-        for (const QPointer<zv_object>& ob : screen->objects())
-            if (zv_item* view = ob->edit_item())
-                views += view->graphics_item()->scene() == scene ? 1 : 0;
-        return views;
+        return edit_views_in_scene(screen, scene);
     };
     // Checked at every turn of the loop: the two screens' views never stand in the scene together.
     bool mixed = false;

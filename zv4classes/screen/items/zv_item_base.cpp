@@ -72,7 +72,9 @@ void zv_item_base::illuminate(bool on, e_highlight_type type)
 {
     if (!m_highlight)
         return;
-    m_highlight->setPen(zv_item_kit::highlight_pen(type));
+    // The pen shows only with the outline: one hidden stays as it is (a reset turns thousands off).
+    if (on)
+        m_highlight->setPen(zv_item_kit::highlight_pen(type));
     m_highlight->setVisible(on);
 }
 

@@ -18,6 +18,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <utility>
+
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -127,6 +129,13 @@ public:
     // Places the views as display does; the views a fade-in would run on wait at opacity 0 for
     // animate(animation_fade_in).
     void display_before_fade(e_screen_type screen_type);
+    // The length of a fade-in, in ms.
+    static constexpr int fade_duration = 300;
+    // The views a fade-in runs on, each with its graphics item: a screen fading many objects in at once
+    // sets their opacity itself.
+    QList<std::pair<QPointer<QObject>, QGraphicsItem*>> fade_views() const;
+    // The object's own animation runs.
+    bool animating() const;
     void animate(e_edit_animation_type animation);
     void hide();
     void cleanup(bool fade);

@@ -14,7 +14,6 @@
 #include <QtDebug>
 
 namespace {
-constexpr int fade_duration = 300;
 constexpr int animation_duration = 800;
 constexpr int removal_delay = 1000;
 constexpr int destroy_delay = 10;
@@ -126,6 +125,20 @@ QList<QObject*> zv_object::animated_views() const
     if (m_preview_view && !edit_only)
         targets.append(m_preview_view.data());
     return targets;
+}
+
+QList<std::pair<QPointer<QObject>, QGraphicsItem*>> zv_object::fade_views() const
+{
+    QList<std::pair<QPointer<QObject>, QGraphicsItem*>> views;
+    for (QObject* view : animated_views())
+        if (zv_item* item = item_of(view))
+            views.append({view, item->graphics_item()});
+    return views;
+}
+
+bool zv_object::animating() const
+{
+    return m_animation && m_animation->state() == QAbstractAnimation::Running;
 }
 
 void zv_object::animate(e_edit_animation_type animation)

@@ -95,6 +95,7 @@ zv_screen::zv_screen(QObject* parent, QString screen_data, QString settings, QSt
 zv_screen::~zv_screen()
 {
     stop_leaving();
+    stop_fade();
     // Items still held or waiting for their timer belong to the screen.
     release_scene_items();
     remove_graphic_items();
@@ -127,27 +128,77 @@ const QList<QPointer<zv_object>>& zv_screen::objects() const
 
 void zv_screen::build_objects()
 {
+    build_some(INT_MAX);
+}
+
+bool zv_screen::build_some(int count)
+{
     if (m_built)
-        return;
+        return true;
+    if (m_building)
+        return false; // asked again from within the build: what is made so far stands
+    // Objects made from a record that has changed since stand for nothing: all are made at once from the
+    // new one, as a build in one go would have made them.
+    if (m_build && (!m_build->working.isSharedWith(m_working_data.m_text) ||
+                    !m_build->saved.isSharedWith(m_saved_data.m_text))) {
+        drop_partial_build();
+        count = INT_MAX;
+    }
+    if (!m_build) {
+        m_build = std::make_unique<s_build>();
+        m_build->working = m_working_data.m_text;
+        m_build->saved = m_saved_data.m_text;
+        const QString working = m_working_data.get_string(object_list_key);
+        const QString saved = m_saved_data.get_string(object_list_key);
+        // Applied data since the open may have changed the list: each object's saved data is then its
+        // element of the saved list, and an object that list lacks has none, as when it came in shown.
+        m_build->unchanged = working == saved;
+        if (!m_build->unchanged)
+            m_build->saved_objects = list_elements(saved);
+        m_build->list = zv_string(working);
+    }
+    const bool unchanged = m_build->unchanged;
+    m_building = true;
+    // Every element is read, as walk_object_list does.
+    bool done = false;
+    for (int made = 0; made < count;) {
+        QString name = object_prefix;
+        const long long before = m_build->position;
+        const QString data = m_build->list.get_string_part_tag(m_build->position, name);
+        if (m_build->position == before) {
+            done = true;
+            break;
+        }
+        if (data.isEmpty())
+            continue; // an element without data makes no object
+        zv_object* ob = make_object(name, data);
+        if (!unchanged)
+            ob->m_saved_data = zv_string(m_build->saved_objects.value(name));
+        ob->update_style(m_style_folder, m_style_settings);
+        ob->set_grid(m_grid);
+        ++made;
+    }
+    m_building = false;
+    if (!done)
+        return false;
+    m_build.reset();
     m_built = true;
     m_opened_text.clear();
     m_opened_names.m_text.clear();
     m_opened_ids.clear();
-    const QString working = m_working_data.get_string(object_list_key);
-    const QString saved = m_saved_data.get_string(object_list_key);
-    // Applied data since the open may have changed the list: each object's saved data is then its
-    // element of the saved list, and an object that list lacks has none, as when it came in shown.
-    const bool unchanged = working == saved;
-    const QHash<QString, QString> saved_objects =
-        unchanged ? QHash<QString, QString>() : list_elements(saved);
-    walk_object_list(zv_string(working), [&](const QString& id, const QString& data) {
-        zv_object* ob = make_object(id, data);
-        if (!unchanged)
-            ob->m_saved_data = zv_string(saved_objects.value(id));
-        ob->update_style(m_style_folder, m_style_settings);
-        ob->set_grid(m_grid);
-    });
     number_objects();
+    return true;
+}
+
+void zv_screen::drop_partial_build()
+{
+    m_build.reset();
+    if (m_built)
+        return;
+    // Made but never shown: no view to take away.
+    for (const QPointer<zv_object>& ob : std::exchange(m_objects, {}))
+        if (ob)
+            ob->deleteLater();
 }
 
 QHash<QString, QString> zv_screen::list_elements(const QString& list) const
@@ -470,6 +521,7 @@ void zv_screen::release()
 {
     m_blocked = true;
     stop_leaving();
+    stop_fade();
     // The objects built are the screen's children: its deferred delete below takes them. The screen is
     // going: none is built from here on.
     for (const QPointer<zv_object>& ob : qAsConst(m_objects)) {
@@ -477,6 +529,7 @@ void zv_screen::release()
             ob->cleanup_with_screen();
     }
     m_objects.clear();
+    m_build.reset();
     m_built = true;
     m_undo_list.clear();
     m_undo_position = 0;

@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariantAnimation>
 
 #include <functional>
 #include <memory>
@@ -171,15 +172,20 @@ public:
     // then calls `then`; the screen stays blocked until its last object is shown. Leaving the screen
     // (any select) drops what still waits, `then` with it.
     void show_in_slices(std::function<void()> then);
-    // A sliced show has objects still waiting.
+    // A sliced show has objects still waiting (to be built, shown or finished).
     bool showing() const { return m_show_next >= 0; }
-    static constexpr int show_slice = 100;
+    // Objects shown a turn; objects built a turn while a sliced show builds them first.
+    static constexpr int show_slice = 25;
+    static constexpr int build_slice = 250;
+    // The views whose opacity a sliced show's fade-in sets a tick: on a screen of thousands each view
+    // takes every few ticks.
+    static constexpr int fade_step = 2000;
     // Leaves the screen as select(false) does, its objects' views taken out of the scenes and deleted a
     // slice a turn of the loop; a show in the same scenes waits for the last. Showing the screen again
     // keeps the views still there.
     void leave_in_slices();
     bool leaving() const { return !m_hide_queue.isEmpty(); }
-    static constexpr int hide_slice = 250;
+    static constexpr int hide_slice = 125;
     void update_style(QString style_folder, QString style_settings);
     void grid_size_change(int spacing);
     void update_last_import_dir(QString folder);
@@ -305,6 +311,39 @@ private:
     int m_show_next = -1;
     quint64 m_show_round = 0;
     std::function<void()> m_show_then;
+    // The show runs over several turns (its views wait for one fade), and its finish_show has run.
+    bool m_show_sliced = false;
+    bool m_show_finished = false;
+    // A build over turns of the loop: the object list read so far and the record texts the objects in
+    // m_objects were made from (while m_built is false they stand for nothing else; a changed record
+    // drops them).
+    struct s_build
+    {
+        QString working;
+        QString saved;
+        zv_string list;
+        long long position = 0;
+        bool unchanged = true;
+        QHash<QString, QString> saved_objects;
+    };
+    std::unique_ptr<s_build> m_build;
+    bool m_building = false;
+    // Makes up to count more objects of the working data's list; true once all are made and the
+    // screen's.
+    bool build_some(int count);
+    void drop_partial_build();
+    // The fade-in after a sliced show: one animation setting the waiting views' opacity, fade_step
+    // views a tick in turn.
+    QPointer<QVariantAnimation> m_fade;
+    QList<std::pair<QPointer<zv_object>, std::pair<QPointer<QObject>, QGraphicsItem*>>> m_fade_views;
+    int m_fade_next = 0;
+    quint64 m_fade_round = 0;
+    // Sets the opacity of the next views in turn, or with `all` of every view.
+    void set_fade_opacity(qreal opacity, bool all = false);
+    // The fade's end: the views still fading at full opacity, fade_step a turn.
+    void finish_fade(quint64 round);
+    // Ends a fade where it stands: the views are taken away or shown again, which sets their opacity.
+    void stop_fade();
     // The left screen's objects whose views are still in the scenes, and the leave's number.
     QList<QPointer<zv_object>> m_hide_queue;
     quint64 m_hide_round = 0;

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QSet>
 #include <QTimer>
+#include <QVariantAnimation>
 
 #include <memory>
 
@@ -93,6 +94,8 @@ void zv_screen::show_in_slices(std::function<void()> then)
     }
     m_show_then = std::move(then);
     m_show_next = 0;
+    m_show_sliced = false;
+    m_show_finished = false;
     show_next_slice(m_show_round);
 }
 
@@ -167,24 +170,43 @@ void zv_screen::show_next_slice(quint64 round)
             waiting_shows().append(this);
         return;
     }
-    // Objects made or removed meanwhile change the count: it is read at each slice.
-    const int count = objects().size();
-    const int end = qMin(count, m_show_next + show_slice);
-    // Over several slices the objects fade in together with the last one: a fade run by each slice
-    // would tick through all later slices.
-    const bool sliced = m_show_next > 0 || end < count;
-    show_objects(m_show_next, end, sliced);
-    if (end < count) {
-        m_show_next = end;
+    const auto next_turn = [this, round] {
         QTimer::singleShot(0, this, [this, round] { show_next_slice(round); });
+    };
+    // Unbuilt objects are made first, a slice a turn; the first objects are shown in the turn the last
+    // is made.
+    if (!build_some(build_slice)) {
+        m_show_sliced = true;
+        next_turn();
         return;
     }
+    if (!m_show_finished) {
+        // Objects made or removed meanwhile change the count: it is read at each slice.
+        const int count = objects().size();
+        if (m_show_next < count) {
+            const int end = qMin(count, m_show_next + show_slice);
+            // Over several slices the objects fade in together after the last one: a fade run by each
+            // slice would tick through all later slices.
+            m_show_sliced = m_show_sliced || m_show_next > 0 || end < count;
+            show_objects(m_show_next, end, m_show_sliced);
+            m_show_next = end;
+            // A sliced show finishes, calls `then` and starts its fade in turns of their own.
+            if (end < count || m_show_sliced) {
+                next_turn();
+                return;
+            }
+        }
+        finish_show();
+        m_show_finished = true;
+        if (m_show_sliced) {
+            next_turn();
+            return;
+        }
+    }
     m_show_next = -1;
-    finish_show();
     if (const std::function<void()> then = std::exchange(m_show_then, nullptr))
         then();
-    // The fade's animations are made in a turn of their own; a later select drops it.
-    if (sliced)
+    if (m_show_sliced)
         QTimer::singleShot(0, this, [this, round] { start_fade(round); });
 }
 
@@ -192,9 +214,69 @@ void zv_screen::start_fade(quint64 round)
 {
     if (round != m_show_round || !m_selected)
         return;
+    // One animation for all: an animation each would cost thousands of objects made and ticked.
+    stop_fade();
     for (const QPointer<zv_object>& ob : objects())
         if (ob)
-            ob->animate(animation_fade_in);
+            for (const std::pair<QPointer<QObject>, QGraphicsItem*>& view : ob->fade_views())
+                m_fade_views.append({ob, view});
+    if (m_fade_views.isEmpty())
+        return;
+    if (!m_fade) {
+        m_fade = new QVariantAnimation(this);
+        m_fade->setStartValue(0.0);
+        m_fade->setEndValue(1.0);
+        m_fade->setDuration(zv_object::fade_duration);
+        m_fade->setEasingCurve(QEasingCurve::InOutQuad);
+        connect(m_fade, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant& value) { set_fade_opacity(value.toReal()); });
+        connect(m_fade, &QAbstractAnimation::finished, this, [this] { finish_fade(m_fade_round); });
+    }
+    m_fade->start();
+}
+
+void zv_screen::set_fade_opacity(qreal opacity, bool all)
+{
+    const int views = m_fade_views.size();
+    const int step = all ? views : qMin(views, fade_step);
+    for (int i = 0; i < step; ++i) {
+        const auto& view = m_fade_views.at((m_fade_next + i) % views);
+        // An object running an animation of its own (shown again, removed) is left to it.
+        if (view.second.first && view.first && !view.first->animating())
+            view.second.second->setOpacity(opacity);
+    }
+    if (views > 0)
+        m_fade_next = (m_fade_next + step) % views;
+}
+
+void zv_screen::finish_fade(quint64 round)
+{
+    if (round != m_fade_round || m_fade_views.isEmpty())
+        return;
+    if (m_fade_views.size() <= fade_step) {
+        set_fade_opacity(1.0, true);
+        m_fade_views.clear();
+        return;
+    }
+    // The next views in turn, then the rest a turn later.
+    m_fade_next %= m_fade_views.size();
+    const int end = qMin(int(m_fade_views.size()), m_fade_next + fade_step);
+    for (int i = m_fade_next; i < end; ++i) {
+        const auto& view = m_fade_views.at(i);
+        if (view.second.first && view.first && !view.first->animating())
+            view.second.second->setOpacity(1.0);
+    }
+    m_fade_views.erase(m_fade_views.begin() + m_fade_next, m_fade_views.begin() + end);
+    QTimer::singleShot(0, this, [this, round] { finish_fade(round); });
+}
+
+void zv_screen::stop_fade()
+{
+    ++m_fade_round;
+    if (m_fade)
+        m_fade->stop();
+    m_fade_views.clear();
+    m_fade_next = 0;
 }
 
 bool zv_screen::start_select(bool show, bool hide_later)
@@ -203,16 +285,20 @@ bool zv_screen::start_select(bool show, bool hide_later)
     ++m_show_round;
     m_show_next = -1;
     m_show_then = nullptr;
+    // A fade ends where it stands: the views leave, or are shown again and fade again.
+    stop_fade();
     if (!m_selected && !show)
         return false;
+    // The objects as they stand: a build over turns goes on when the screen is shown next, and objects
+    // still unbuilt have no views.
     if (!show) {
-        for (const QPointer<zv_object>& ob : objects()) {
+        for (const QPointer<zv_object>& ob : qAsConst(m_objects)) {
             if (ob && ob->m_key_timer.is_active())
                 ob->register_key_action();
         }
     }
     m_blocked = true;
-    for (const QPointer<zv_object>& ob : objects()) {
+    for (const QPointer<zv_object>& ob : qAsConst(m_objects)) {
         if (ob)
             ob->set_blocked_state(true);
     }
@@ -221,12 +307,12 @@ bool zv_screen::start_select(bool show, bool hide_later)
     if (m_selected && !show) {
         if (hide_later) {
             // The views leave the scenes a slice a turn; a screen shown next waits for the last.
-            m_hide_queue = objects();
+            m_hide_queue = m_objects;
             leaving_screens().append(this);
             const quint64 round = ++m_hide_round;
             QTimer::singleShot(0, this, [this, round] { hide_next_slice(round); });
         } else {
-            for (const QPointer<zv_object>& ob : objects()) {
+            for (const QPointer<zv_object>& ob : qAsConst(m_objects)) {
                 if (ob)
                     ob->hide();
             }
