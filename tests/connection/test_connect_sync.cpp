@@ -54,6 +54,7 @@ private slots:
     void reads_base64_as_it_comes_data();
     void reads_base64_as_it_comes();
     void stores_every_row_enciphered();
+    void leaves_no_old_block_of_a_smaller_whole_table();
     void keeps_station_names_inside_their_folder();
     void stops_at_a_bad_chunk();
     void applies_changes_in_log_order();
@@ -419,6 +420,45 @@ void tst_connect_sync::stores_every_row_enciphered()
         // The stored bytes themselves: reading them back as text would hide bytes that are not UTF-8.
         QCOMPARE(connection->m_encrypt.decrypt_to_array(rows.at(i).mid(10).toUtf8()), plain.at(i).toUtf8());
     }
+}
+
+void tst_connect_sync::leaves_no_old_block_of_a_smaller_whole_table()
+{
+    connect_fixture fixture;
+    auto connection = offline(fixture);
+    const QString folder = connection->m_database_cache.db_folder + "users/";
+    const auto blocks = [](int first_user, int count) {
+        QString text;
+        for (int block = 0; block * 100 < count; ++block) {
+            QStringList rows;
+            for (int row = block * 100; row < qMin(count, block * 100 + 100); ++row)
+                rows << user_row(first_user + row);
+            text += block_chunk("users", block, rows);
+        }
+        return text;
+    };
+    QVERIFY(
+        connection->process_download_package(package(blocks(0, 450) + position_chunk("users", "db1", 5))));
+    connection->create_table("all");
+    QCOMPARE(connection->m_users->m_row_count, qint64(450));
+
+    // The table comes whole again, smaller, over two packages: the end of the table ends the old blocks.
+    QVERIFY(connection->process_download_package(package(blocks(1000, 100))));
+    QVERIFY(QFile::exists(folder + "users4.zvdb"));
+    QVERIFY(connection->process_download_package(package(position_chunk("users", "db1", 9))));
+    connection->create_table("all");
+    QCOMPARE(connection->m_users->m_row_count, qint64(100));
+    QVERIFY(connection->m_users->get_record("u-420").isEmpty());
+    QCOMPARE(zv_string(connection->m_users->get_record("u-1099")).get_string("username"),
+             QString("user1099"));
+    for (int block = 1; block <= 4; ++block)
+        QVERIFY2(!QFile::exists(folder + "users" + QString::number(block) + ".zvdb"),
+                 qPrintable(QString::number(block)));
+
+    // A position alone, with no block of this download, leaves the table as it is.
+    QVERIFY(connection->process_download_package(package(position_chunk("users", "db1", 10))));
+    connection->create_table("all");
+    QCOMPARE(connection->m_users->m_row_count, qint64(100));
 }
 
 void tst_connect_sync::keeps_station_names_inside_their_folder()

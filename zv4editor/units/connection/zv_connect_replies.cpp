@@ -833,6 +833,7 @@ void zv_connect::send_download_request(const QString& msg, int timeout)
 {
     m_download_request = msg;
     m_download_timeout = timeout;
+    m_last_block_written.clear();
     send(msg, timeout);
 }
 
