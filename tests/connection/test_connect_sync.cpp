@@ -55,7 +55,6 @@ private slots:
     void reads_base64_as_it_comes();
     void stores_every_row_enciphered();
     void leaves_no_old_block_of_a_smaller_whole_table();
-    void asks_for_the_next_package_while_one_is_stored();
     void keeps_station_names_inside_their_folder();
     void stops_at_a_bad_chunk();
     void applies_changes_in_log_order();
@@ -477,53 +476,6 @@ void tst_connect_sync::leaves_no_old_block_of_a_smaller_whole_table()
     QVERIFY(connection->process_download_package(package(position_chunk("users", "db1", 10))));
     connection->create_table("all");
     QCOMPARE(connection->m_users->m_row_count, qint64(100));
-}
-
-void tst_connect_sync::asks_for_the_next_package_while_one_is_stored()
-{
-    connect_fixture fixture;
-    fake_station station;
-    QStringList packs;
-    for (int pack = 0; pack < 3; ++pack) {
-        QString text = pack == 0 ? settings_chunk() : QString();
-        for (int block = pack * 2; block < qMin(5, pack * 2 + 2); ++block) {
-            QStringList rows;
-            for (int row = 0; row < 100; ++row)
-                rows << user_row(block * 100 + row);
-            text += block_chunk("users", block, rows);
-        }
-        packs << package(pack == 2 ? text + position_chunk("users", "db1", 4) : text);
-    }
-    QString blocker; // a folder in place of a block's file: its write fails until the package comes again
-    QList<int> asked;
-    station.m_handler = [&](const s_fake_request& request) {
-        if (request.command == "send_pack") {
-            asked << int(zv_string(request.text).get_int("pack_number", -1));
-            if (asked.count(1) == 2)
-                QDir().rmdir(blocker);
-        }
-        const QStringList download = fake_station::download_replies(request, "send_whole_database", packs);
-        return download.isEmpty() ? station.default_replies(request) : download;
-    };
-    auto connection = fixture.station(connect_fixture::record("127.0.0.1", station.port()));
-    blocker = connection->m_database_cache.db_folder + "users/users3.zvdb.part";
-    QVERIFY(QDir().mkpath(blocker));
-
-    connection->change_state(cs_connected);
-    QTRY_VERIFY2_WITH_TIMEOUT(station.commands().contains("send_status_info"),
-                              qPrintable(station.commands().join(",")), k_wait);
-    QTRY_VERIFY_WITH_TIMEOUT(!connection->m_display.downloading, k_wait);
-    // Each next package asked for as the one before arrives; the one asked for ahead of the failed
-    // package is dropped when it comes, and the failed one is asked for and stored again.
-    QCOMPARE(asked, QList<int>({0, 1, 2, 1, 2}));
-    QCOMPARE(connection->m_failed_packs, quint16(1));
-    QCOMPARE(connection->m_display.status_text, connect_fixture::text("connected_label"));
-    QCOMPARE(connection->m_users->m_row_count, qint64(500));
-    for (const int user : {0, 299, 399, 499})
-        QCOMPARE(
-            zv_string(connection->m_users->get_record("u-" + QString::number(user))).get_string("username"),
-            "user" + QString::number(user));
-    QCOMPARE(max_of(*connection, "users"), qint64(4));
 }
 
 void tst_connect_sync::keeps_station_names_inside_their_folder()

@@ -317,10 +317,6 @@ private:
     bool m_resync_after_download = false;
     int m_resyncs = 0;
     QString m_download_request; // the request of the running download, sent again when its reply is lost
-    // The package asked for while the one before it is stored (-1: none), and one so asked whose
-    // predecessor then failed: it is dropped when it comes, as that predecessor is asked for again.
-    qint64 m_pack_asked_ahead = -1;
-    qint64 m_pack_ahead_dropped = -1;
     // Per table, the highest block that a table coming whole has written so far in this download.
     QHash<QString, qint64> m_last_block_written;
     int m_download_timeout = 0;

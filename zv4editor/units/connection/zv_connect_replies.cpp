@@ -816,8 +816,6 @@ void zv_connect::on_sync_request_being_prepared()
 {
     m_display.pack_number = 0;
     m_failed_packs = 0;
-    m_pack_asked_ahead = -1;
-    m_pack_ahead_dropped = -1;
     m_display.status_text = text("preparing_label");
     m_progress_text = text("preparing_advice");
     emit text_pulse(m_progress_text);
@@ -926,16 +924,6 @@ void zv_connect::on_data_package(zv_string& reply)
         return;
     }
     answer_open_request(ed_data_package);
-    if (number >= 0 && number == m_pack_ahead_dropped && number != display.pack_number) {
-        // Asked for ahead of a package that then failed; that one is asked for again first.
-        m_pack_ahead_dropped = -1;
-        log_warning("A package asked for ahead of a failed one was dropped: " + QString::number(number));
-        return;
-    }
-    if (number == m_pack_asked_ahead)
-        m_pack_asked_ahead = -1;
-    if (m_pack_ahead_dropped >= 0 && m_pack_ahead_dropped <= display.pack_number)
-        m_pack_ahead_dropped = -1;
     if (number != display.pack_number) {
         if (m_failed_packs < 5) {
             if (display.downloading)
@@ -950,15 +938,7 @@ void zv_connect::on_data_package(zv_string& reply)
         }
         return;
     }
-    // Stored a slice at a time, as a push is. The next package is asked for meanwhile: its reply waits
-    // in the receive buffer behind this one and is taken only once this one is stored.
-    if (display.downloading && m_state == cs_connected && m_pack_asked_ahead < 0 &&
-        display.pack_number + 1 < display.number_of_packs) {
-        m_pack_asked_ahead = display.pack_number + 1;
-        send_download_request("<cmd>send_pack</cmd><pack_number>" + QString::number(m_pack_asked_ahead) +
-                                  "</pack_number>",
-                              zv_protocol::request_timeout);
-    }
+    // Stored a slice at a time, as a push is; the download goes on once the package is stored.
     take_package(reply.get_string("zv_data"), true);
 }
 
@@ -969,9 +949,6 @@ void zv_connect::data_package_stored(bool stored)
     if (stored) {
         ++display.pack_number;
         m_lost_replies = 0;
-    } else if (m_pack_asked_ahead >= 0) {
-        m_pack_ahead_dropped = m_pack_asked_ahead;
-        m_pack_asked_ahead = -1;
     }
     if (display.pack_number >= display.number_of_packs || !display.downloading) {
         finish_download();
@@ -981,9 +958,7 @@ void zv_connect::data_package_stored(bool stored)
         fail_download(text("download_failed_warning"), shown);
         return;
     }
-    // Asked for already, while this one was stored.
-    if (display.pack_number != m_pack_asked_ahead)
-        send_pack_request();
+    send_pack_request();
     const int progress = display.number_of_packs < 1
                              ? 0
                              : int(display.pack_number * zv_protocol::wait_ticks / display.number_of_packs);
