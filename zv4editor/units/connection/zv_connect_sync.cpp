@@ -500,7 +500,6 @@ bool zv_connect::end_whole_table(const QString& table)
         m_database_cache.db_folder.isEmpty())
         return true;
     const qint64 last = written.value();
-    m_last_block_written.erase(written);
     const QString folder = m_database_cache.db_folder + table + "/";
     zv_table::release_folder(folder + table);
     const QDir dir(folder);
@@ -511,10 +510,12 @@ bool zv_connect::end_whole_table(const QString& table)
         if (!number || block <= last || QString::number(block) != digits)
             continue;
         if (!QFile::remove(dir.filePath(name))) {
+            // Kept for the package's next try: its position is stored only once the old blocks are gone.
             log_warning("unable to remove an old block of a table downloaded whole: " + dir.filePath(name));
             return false;
         }
     }
+    m_last_block_written.remove(table);
     return true;
 }
 
