@@ -54,6 +54,7 @@ private slots:
     void reads_base64_as_it_comes_data();
     void reads_base64_as_it_comes();
     void stores_every_row_enciphered();
+    void leaves_no_old_block_of_a_smaller_whole_table();
     void keeps_station_names_inside_their_folder();
     void stops_at_a_bad_chunk();
     void applies_changes_in_log_order();
@@ -419,6 +420,62 @@ void tst_connect_sync::stores_every_row_enciphered()
         // The stored bytes themselves: reading them back as text would hide bytes that are not UTF-8.
         QCOMPARE(connection->m_encrypt.decrypt_to_array(rows.at(i).mid(10).toUtf8()), plain.at(i).toUtf8());
     }
+}
+
+void tst_connect_sync::leaves_no_old_block_of_a_smaller_whole_table()
+{
+    connect_fixture fixture;
+    fake_station station;
+    const auto blocks = [](int first_user, int count) {
+        QString text;
+        for (int block = 0; block * 100 < count; ++block) {
+            QStringList rows;
+            for (int row = block * 100; row < qMin(count, block * 100 + 100); ++row)
+                rows << user_row(first_user + row);
+            text += block_chunk("users", block, rows);
+        }
+        return text;
+    };
+    // The first log-on downloads 450 users; the next one gets the table whole again, 100 users over two
+    // packages, its position in the second.
+    QStringList packs = {package(settings_chunk() + blocks(0, 450) + position_chunk("users", "db1", 5))};
+    QString download = "send_whole_database";
+    station.m_handler = [&](const s_fake_request& request) {
+        const QStringList replies = fake_station::download_replies(request, download, packs);
+        return replies.isEmpty() ? station.default_replies(request) : replies;
+    };
+    auto connection = fixture.station(connect_fixture::record("127.0.0.1", station.port()));
+    const QString folder = connection->m_database_cache.db_folder + "users/";
+    const auto log_on = [&]() {
+        station.m_requests.clear();
+        connection->change_state(cs_connected);
+        QTRY_VERIFY2_WITH_TIMEOUT(station.commands().contains("send_status_info"),
+                                  qPrintable(station.commands().join(",")), k_wait);
+        QTRY_VERIFY_WITH_TIMEOUT(!connection->m_display.downloading, k_wait);
+        QVERIFY(station.commands().contains(download));
+    };
+    log_on();
+    QCOMPARE(connection->m_users->m_row_count, qint64(450));
+
+    connection->change_state(cs_disconnected);
+    QTRY_COMPARE_WITH_TIMEOUT(connection->m_state, cs_disconnected, k_wait);
+    packs = QStringList{package(blocks(1000, 100)), package(position_chunk("users", "db1", 9))};
+    download = "sync_database";
+    log_on();
+    QCOMPARE(station.commands().count("send_pack"), 2);
+    QCOMPARE(connection->m_users->m_row_count, qint64(100));
+    QVERIFY(connection->m_users->get_record("u-420").isEmpty());
+    QCOMPARE(zv_string(connection->m_users->get_record("u-1099")).get_string("username"),
+             QString("user1099"));
+    for (int block = 1; block <= 4; ++block)
+        QVERIFY2(!QFile::exists(folder + "users" + QString::number(block) + ".zvdb"),
+                 qPrintable(QString::number(block)));
+    QCOMPARE(max_of(*connection, "users"), qint64(9));
+
+    // A position alone, with no block of this download, leaves the table as it is.
+    QVERIFY(connection->process_download_package(package(position_chunk("users", "db1", 10))));
+    connection->create_table("all");
+    QCOMPARE(connection->m_users->m_row_count, qint64(100));
 }
 
 void tst_connect_sync::keeps_station_names_inside_their_folder()

@@ -280,6 +280,7 @@ private:
                                     const QString& chunk_type);
     bool apply_table_part(const zv_string& chunk, QStringList& table_types, bool& stop);
     bool write_table_block(const QString& table, qint64 block, const QString& table_data, bool& stop);
+    bool end_whole_table(const QString& table);
     bool apply_settings(const QString& record);
     // The chunk's items from where the work stands until the slice is spent; true when the chunk is
     // done.
@@ -316,6 +317,8 @@ private:
     bool m_resync_after_download = false;
     int m_resyncs = 0;
     QString m_download_request; // the request of the running download, sent again when its reply is lost
+    // Per table, the highest block that a table coming whole has written so far in this download.
+    QHash<QString, qint64> m_last_block_written;
     int m_download_timeout = 0;
     int m_lost_replies = 0; // download replies lost since the last package applied
     bool m_write_failure_shown = false;

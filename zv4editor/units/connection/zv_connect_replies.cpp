@@ -901,6 +901,7 @@ void zv_connect::on_download_packets_available(zv_string& reply)
         finish_download();
         return;
     }
+    m_last_block_written.clear();
     m_download_clock.start();
     m_display.status_text = text("downloading_label");
     emit_state();

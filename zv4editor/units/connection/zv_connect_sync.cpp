@@ -398,6 +398,10 @@ bool zv_connect::apply_table_part(const zv_string& chunk, QStringList& table_typ
     if (t_num >= 0)
         return write_table_block(table, t_num, chunk.get_string("table_data"), stop);
     if (t_num == -20) {
+        if (!end_whole_table(table)) {
+            stop = true;
+            return false;
+        }
         reset_sync_position(table, chunk.get_string("sync_position"));
         return true;
     }
@@ -482,6 +486,36 @@ bool zv_connect::write_table_block(const QString& table, qint64 block, const QSt
         return false;
     }
     zv_table::remember_downloaded_block(path, bytes, texts, &m_encrypt);
+    qint64& last = m_last_block_written[table];
+    last = qMax(last, block);
+    return true;
+}
+
+// A table that came whole ends with its sync position: blocks beyond those it brought belong to the
+// copy it replaces (the table may have shrunk) and would be read as part of it.
+bool zv_connect::end_whole_table(const QString& table)
+{
+    const auto written = m_last_block_written.constFind(table);
+    if (written == m_last_block_written.cend() || !is_single_name(table) ||
+        m_database_cache.db_folder.isEmpty())
+        return true;
+    const qint64 last = written.value();
+    const QString folder = m_database_cache.db_folder + table + "/";
+    zv_table::release_folder(folder + table);
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({table + "*.zvdb"}, QDir::Files)) {
+        const QStringRef digits = name.midRef(table.size(), name.size() - table.size() - 5);
+        bool number = false;
+        const qint64 block = digits.toLongLong(&number);
+        if (!number || block <= last || QString::number(block) != digits)
+            continue;
+        if (!QFile::remove(dir.filePath(name))) {
+            // Kept for the package's next try: its position is stored only once the old blocks are gone.
+            log_warning("unable to remove an old block of a table downloaded whole: " + dir.filePath(name));
+            return false;
+        }
+    }
+    m_last_block_written.remove(table);
     return true;
 }
 
