@@ -34,24 +34,6 @@ zv_table_widget::zv_table_widget(int row_count, int column_count, QWidget* paren
         break;
     }
 
-    // A blank row stays known as blank only while nothing changes it: every item change, set or take
-    // is a dataChanged, anything that moves rows forgets them all.
-    connect(model(), &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& top_left, const QModelIndex& bottom_right) {
-                const int last = std::min(bottom_right.row(), int(m_blank.size()) - 1);
-                for (int row = std::max(0, top_left.row()); row <= last; ++row)
-                    m_blank[row].clear();
-            });
-    const auto forget_blank = [this] { m_blank.clear(); };
-    connect(model(), &QAbstractItemModel::modelReset, this, forget_blank);
-    connect(model(), &QAbstractItemModel::layoutChanged, this, forget_blank);
-    connect(model(), &QAbstractItemModel::rowsInserted, this, forget_blank);
-    connect(model(), &QAbstractItemModel::rowsRemoved, this, forget_blank);
-    connect(model(), &QAbstractItemModel::rowsMoved, this, forget_blank);
-    connect(model(), &QAbstractItemModel::columnsInserted, this, forget_blank);
-    connect(model(), &QAbstractItemModel::columnsRemoved, this, forget_blank);
-    connect(model(), &QAbstractItemModel::columnsMoved, this, forget_blank);
-
     set_up_view(this, m_column_widths);
     setHorizontalHeaderLabels(labels);
     setSortingEnabled(false);
@@ -252,6 +234,27 @@ void zv_table_widget::mark_blank(int row, const QString& kind)
 {
     if (row < 0 || row >= rowCount())
         return;
+    // Watched from the first mark on, so that tables that mark none pay nothing at each change: a
+    // blank row stays known as blank only while nothing changes it (every item change, set or take is
+    // a dataChanged), anything that moves rows forgets them all.
+    if (!m_blank_watched) {
+        m_blank_watched = true;
+        connect(model(), &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex& top_left, const QModelIndex& bottom_right) {
+                    const int last = std::min(bottom_right.row(), int(m_blank.size()) - 1);
+                    for (int row = std::max(0, top_left.row()); row <= last; ++row)
+                        m_blank[row].clear();
+                });
+        const auto forget_blank = [this] { m_blank.clear(); };
+        connect(model(), &QAbstractItemModel::modelReset, this, forget_blank);
+        connect(model(), &QAbstractItemModel::layoutChanged, this, forget_blank);
+        connect(model(), &QAbstractItemModel::rowsInserted, this, forget_blank);
+        connect(model(), &QAbstractItemModel::rowsRemoved, this, forget_blank);
+        connect(model(), &QAbstractItemModel::rowsMoved, this, forget_blank);
+        connect(model(), &QAbstractItemModel::columnsInserted, this, forget_blank);
+        connect(model(), &QAbstractItemModel::columnsRemoved, this, forget_blank);
+        connect(model(), &QAbstractItemModel::columnsMoved, this, forget_blank);
+    }
     if (m_blank.size() != rowCount())
         m_blank.resize(rowCount());
     m_blank[row] = kind;

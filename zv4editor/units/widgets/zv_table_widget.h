@@ -80,6 +80,7 @@ private:
     QList<QMetaObject::Connection> m_lazy_connections;
     // Each row's blank kind; empty for a row that is not known to be blank.
     QVector<QString> m_blank;
+    bool m_blank_watched = false;
 };
 
 // The one in-cell editor that an owner of a table keeps per editable column. The editor widgets belong
