@@ -7,6 +7,7 @@
 #include "zv_tree_item.h"
 
 #include <QComboBox>
+#include <QDataStream>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -93,6 +94,23 @@ public:
     editor_fixture f;
 };
 
+// Every cell of a table: its flags and every role it holds, as its stream form writes them.
+QStringList table_cells(const QTableWidget* table)
+{
+    QStringList cells;
+    for (int row = 0; row < table->rowCount(); ++row)
+        for (int column = 0; column < table->columnCount(); ++column) {
+            const QTableWidgetItem* it = table->item(row, column);
+            QByteArray bytes;
+            if (it) {
+                QDataStream out(&bytes, QIODevice::WriteOnly);
+                out << int(it->flags()) << *it;
+            }
+            cells << QString::number(row) + "," + QString::number(column) + ":" + bytes.toHex();
+        }
+    return cells;
+}
+
 const QString three_rules =
     rules({"", "r-a", "", "r-b", "r-c", ""},
           item("r-a", rule(item("rule_type", "1") + item("cat", "cat-x") + item("comp", "3") +
@@ -101,6 +119,11 @@ const QString three_rules =
                                item("level", "0") + item("text", ""))) +
               item("r-c", rule(item("rule_type", "0") + item("cat", "0") + item("comp", "7") +
                                item("num", "25000") + item("level", "6") + item("try_again", "1"))));
+
+QString rules_text_one()
+{
+    return rules({"r-b"}, item("r-b", rule(item("rule_type", "0") + item("cat", "0") + item("num", "5"))));
+}
 
 } // namespace
 
@@ -118,6 +141,8 @@ private slots:
     void shows_the_categories_of_a_record();
     void adds_removes_and_edits_categories();
     void puts_selected_screens_into_a_category();
+    void refills_both_tables_as_made_anew_data();
+    void refills_both_tables_as_made_anew();
 };
 
 void test_edit_rules::shows_the_rules_of_a_record()
@@ -482,6 +507,53 @@ void test_edit_rules::puts_selected_screens_into_a_category()
     QCOMPARE(next->child(0)->background(0).color(), QColor("#ddddff"));
     QCOMPARE(next->child(1)->background(0).style(), Qt::NoBrush);
     QCOMPARE(next->child(2)->background(0).color(), QColor("#ddddff"));
+}
+
+void test_edit_rules::refills_both_tables_as_made_anew_data()
+{
+    QTest::addColumn<bool>("rules");
+    QTest::newRow("results rules") << true;
+    QTest::newRow("categories") << false;
+}
+
+// A refill leaves the blank rows nothing has changed: every row, blank, touched or filled before, reads as
+// a table made anew, and no cell widget, selection or current cell outlives it.
+void test_edit_rules::refills_both_tables_as_made_anew()
+{
+    QFETCH(bool, rules);
+    const QString two = three_rules + categories({"c-a", "c-b"}, item("c-a", category("First", 0, "s-1", 3)) +
+                                                                     item("c-b", category("Second", 2, "")));
+    const QString one =
+        rules ? rules_text_one() : categories({"c-b"}, item("c-b", category("Second", 2, "")));
+    shown_content c(two);
+    shown_content fresh(one);
+    QTableWidget* table = rules ? c.rules() : c.cats();
+    const QStringList anew = table_cells(rules ? fresh.rules() : fresh.cats());
+    const auto refill = [&](const QString& extra) {
+        const QString record = editor_fixture::content("c-1", {"s-1", "s-2", "s-3"}, extra);
+        if (rules)
+            c.editor().display_pass_rules(record, true);
+        else
+            c.editor().display_categories(zv_string(record), true);
+    };
+    // A blank row ticked, another given a colour, a third a cell widget; the current cell set.
+    if (rules)
+        c.tick_rule(40, Qt::Checked);
+    else
+        c.tick_cat(40, Qt::Checked);
+    QVERIFY(table_cells(table) != anew);
+    table->item(60, 2)->setBackground(QColor("#ff0000"));
+    table->setCellWidget(70, 3, new QSpinBox);
+    table->setCurrentCell(80, 1);
+    refill(one);
+    QCOMPARE(table_cells(table), anew);
+    QVERIFY(!table->cellWidget(70, 3));
+    QVERIFY(!table->currentIndex().isValid());
+    QVERIFY(table->selectedItems().isEmpty());
+    // Filled rows become blank ones again, and blank ones filled.
+    refill(two);
+    refill(one);
+    QCOMPARE(table_cells(table), anew);
 }
 
 QTEST_MAIN(test_edit_rules)

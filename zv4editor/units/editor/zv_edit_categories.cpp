@@ -120,18 +120,27 @@ void zv_edit::display_categories(zv_string record, bool scroll_to_top)
 
     disconnect(m_categories_table, SIGNAL(cellChanged(int, int)), this,
                SLOT(category_text_changed(int, int)));
-    m_categories_table->clearContents();
-    m_categories_table->verticalHeader()->restoreState(m_categories_header_state);
+    // Rows are made again in place of clearing the table, blank rows left as they are.
+    if (m_categories_table->columnCount() < category_columns)
+        m_categories_table->clearContents();
+    m_categories_table->reset_view_state();
+    if (m_categories_table->verticalHeader()->saveState() != m_categories_header_state)
+        m_categories_table->verticalHeader()->restoreState(m_categories_header_state);
     m_categories_table->verticalHeader()->setSectionsMovable(writable);
     if (scroll_to_top)
         m_categories_table->scrollToTop();
     if (m_categories_table->columnCount() >= category_columns) {
+        const QString blank = writable ? QStringLiteral("w") : QStringLiteral("r");
         for (int row = 0; row < m_categories_table->rowCount(); ++row) {
-            if (row < ids.size())
+            if (row < ids.size()) {
                 fill_category_row(row, ids.at(row), zv_string(group.get_string(ids.at(row))), screens,
                                   writable);
-            else
+                for (int column = category_columns; column < m_categories_table->columnCount(); ++column)
+                    delete m_categories_table->takeItem(row, column);
+            } else if (!m_categories_table->is_blank(row, blank)) {
                 clear_category_row(row, writable);
+                m_categories_table->mark_blank(row, blank);
+            }
         }
     }
     connect(m_categories_table, SIGNAL(cellChanged(int, int)), this, SLOT(category_text_changed(int, int)));

@@ -188,8 +188,12 @@ void zv_edit::display_pass_rules(QString record_text, bool scroll_to_top)
         return;
     const bool writable = !rules_read_only();
     disconnect(m_rules_table, SIGNAL(cellChanged(int, int)), this, SLOT(rule_text_changed(int, int)));
-    m_rules_table->clearContents();
-    m_rules_table->verticalHeader()->restoreState(m_rules_header_state);
+    // Rows are made again in place of clearing the table, blank rows left as they are.
+    if (m_rules_table->columnCount() < rule_columns)
+        m_rules_table->clearContents();
+    m_rules_table->reset_view_state();
+    if (m_rules_table->verticalHeader()->saveState() != m_rules_header_state)
+        m_rules_table->verticalHeader()->restoreState(m_rules_header_state);
     m_rules_table->verticalHeader()->setSectionsMovable(writable);
     const zv_string record(record_text);
     const zv_string rules(record.get_string(QStringLiteral("pass_rules")));
@@ -201,13 +205,18 @@ void zv_edit::display_pass_rules(QString record_text, bool scroll_to_top)
     const int rows = m_rules_table->rowCount();
     // Looked up once: the text store is the whole specification.
     const QString type_tooltip = m_texts.get_string(QStringLiteral("rule_type_tooltip"));
+    const QString blank = (writable ? QStringLiteral("w") : QStringLiteral("r")) + type_tooltip;
     if (m_rules_table->columnCount() >= rule_columns) {
         for (int row = 0; row < rows; ++row) {
-            if (row < ids.size())
+            if (row < ids.size()) {
                 fill_rule_row(row, ids.at(row), zv_string(rules.get_string(ids.at(row))), record, categories,
                               writable);
-            else
+                for (int column = rule_columns; column < m_rules_table->columnCount(); ++column)
+                    delete m_rules_table->takeItem(row, column);
+            } else if (!m_rules_table->is_blank(row, blank)) {
                 clear_rule_row(row, writable, type_tooltip);
+                m_rules_table->mark_blank(row, blank);
+            }
         }
     }
     connect(m_rules_table, SIGNAL(cellChanged(int, int)), this, SLOT(rule_text_changed(int, int)));

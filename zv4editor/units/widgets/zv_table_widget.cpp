@@ -5,6 +5,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "zv_string.h"
 
 zv_table_widget::zv_table_widget(int row_count, int column_count, QWidget* parent, QStringList labels,
@@ -136,6 +138,8 @@ zv_table_widget::~zv_table_widget()
 {
     for (const QMetaObject::Connection& connection : m_lazy_connections)
         disconnect(connection);
+    // The model, a child, resets as it goes, after this object's members.
+    disconnect(model(), nullptr, this, nullptr);
 }
 
 void zv_table_widget::make_cell_widgets_later()
@@ -224,4 +228,52 @@ void zv_table_widget::lay_out_columns(QTableView* view, const QList<int>& column
         const int fixed_width = widths.at(column);
         view->setColumnWidth(column, fixed_width != 0 ? fixed_width : int(qMin<long long>(share, width)));
     }
+}
+
+void zv_table_widget::mark_blank(int row, const QString& kind)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    // Watched from the first mark on, so that tables that mark none pay nothing at each change: a
+    // blank row stays known as blank only while nothing changes it (every item change, set or take is
+    // a dataChanged), anything that moves rows forgets them all.
+    if (!m_blank_watched) {
+        m_blank_watched = true;
+        connect(model(), &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex& top_left, const QModelIndex& bottom_right) {
+                    const int last = std::min(bottom_right.row(), int(m_blank.size()) - 1);
+                    for (int row = std::max(0, top_left.row()); row <= last; ++row)
+                        m_blank[row].clear();
+                });
+        const auto forget_blank = [this] { m_blank.clear(); };
+        connect(model(), &QAbstractItemModel::modelReset, this, forget_blank);
+        connect(model(), &QAbstractItemModel::layoutChanged, this, forget_blank);
+        connect(model(), &QAbstractItemModel::rowsInserted, this, forget_blank);
+        connect(model(), &QAbstractItemModel::rowsRemoved, this, forget_blank);
+        connect(model(), &QAbstractItemModel::rowsMoved, this, forget_blank);
+        connect(model(), &QAbstractItemModel::columnsInserted, this, forget_blank);
+        connect(model(), &QAbstractItemModel::columnsRemoved, this, forget_blank);
+        connect(model(), &QAbstractItemModel::columnsMoved, this, forget_blank);
+    }
+    if (m_blank.size() != rowCount())
+        m_blank.resize(rowCount());
+    m_blank[row] = kind;
+}
+
+bool zv_table_widget::is_blank(int row, const QString& kind) const
+{
+    return !kind.isEmpty() && row >= 0 && row < m_blank.size() && m_blank.at(row) == kind;
+}
+
+void zv_table_widget::reset_view_state()
+{
+    // Editors and cell widgets are the viewport's children: any child at all (one going later too)
+    // takes the reset.
+    const bool clean = state() == NoState && !currentIndex().isValid() &&
+                       !(selectionModel() && selectionModel()->hasSelection()) &&
+                       viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).isEmpty();
+    // What a model reset does to the view: editors and cell widgets go uncommitted, the selection
+    // and the current cell are dropped.
+    if (!clean)
+        reset();
 }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTableWidget>
+#include <QVector>
 
 #include <functional>
 
@@ -57,6 +58,14 @@ public:
     // Removes every widget made so far, for rows filled anew.
     void clear_lazy_cell_widgets();
 
+    // Rows an owner made of blank cells of one kind (its own key), each kept as blank until any of its
+    // cells changes or the rows move: a refill leaves such a row in place of making it again.
+    void mark_blank(int row, const QString& kind);
+    bool is_blank(int row, const QString& kind) const;
+    // For a refill in place of clearContents(): the view left as a model reset leaves it (no editor,
+    // cell widget, selection or current cell), without a reset or a repaint when it is so already.
+    void reset_view_state();
+
 protected:
     // Lays the widths out again; the base's resize handling is not run.
     void resizeEvent(QResizeEvent* event) override;
@@ -69,6 +78,9 @@ private:
     int m_lazy_made = 0;
     bool m_lazy_pending = false;
     QList<QMetaObject::Connection> m_lazy_connections;
+    // Each row's blank kind; empty for a row that is not known to be blank.
+    QVector<QString> m_blank;
+    bool m_blank_watched = false;
 };
 
 // The one in-cell editor that an owner of a table keeps per editable column. The editor widgets belong
