@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSet>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVector>
@@ -337,16 +336,9 @@ QString zv_edit::display_in_tree(int version, zv_tree_item* item)
     }
     m_screens << entry;
 
-    // As in the next version, a screen of the file that the list lacks (a list stored behind its
-    // screens) keeps its row, after the listed ones.
-    QStringList order = entry.content_record.get_gap_list(QStringLiteral("screen_list"), QStringLiteral(","));
-    QSet<QString> listed(order.cbegin(), order.cend());
-    for (const QPointer<zv_screen>& screen : qAsConst(entry.screens))
-        if (screen && !listed.contains(screen->m_zvid)) {
-            listed.insert(screen->m_zvid);
-            order << screen->m_zvid;
-        }
-    add_screen_rows(item, entry.screens, order, version, tree_previous_version_screen);
+    add_screen_rows(item, entry.screens,
+                    entry.content_record.get_gap_list(QStringLiteral("screen_list"), QStringLiteral(",")),
+                    version, tree_previous_version_screen);
     if (item->treeWidget())
         item->setExpanded(true);
     item->m_kind = tree_previous_version_local;
