@@ -467,7 +467,6 @@ void test_edit_station::publishes_a_new_version_for_a_second_client()
                                        .get_string("version" + QString::number(number)))
                              .get_string("version_file");
     QVERIFY(QFile::exists(first.editor->m_database_folder + "zvcontent/" + file + ".zvef"));
-    const int published_screens = first.editor->version_entry(-1)->screens.size();
     // The second client's page holds the record with its new current version.
     QTRY_VERIFY_WITH_TIMEOUT(second.page->m_content_records.size() > 0, k_wait);
     bool seen = false;
@@ -493,8 +492,21 @@ void test_edit_station::publishes_a_new_version_for_a_second_client()
     second.editor->m_tree->setCurrentItem(row);
     QTRY_COMPARE_WITH_TIMEOUT(int(row->m_kind), int(tree_previous_version_local), k_wait);
     QVERIFY(QFile::exists(second.editor->m_database_folder + "zvcontent/" + file + ".zvef"));
-    QCOMPARE(row->childCount(), published_screens);
-    QCOMPARE(row->child(0)->text(0), first.editor->m_tree->topLevelItem(0)->child(0)->text(0));
+    // The version shows for the second client as for its publisher. (Its rows follow the version's stored
+    // screen list, which an earlier test may leave behind the content's screens, so the count of the
+    // publisher's next version is no measure.)
+    zv_tree_item* own = nullptr;
+    for (int i = 0; i < first.editor->m_tree->topLevelItemCount(); ++i) {
+        auto* item = static_cast<zv_tree_item*>(first.editor->m_tree->topLevelItem(i));
+        if (item->m_kind != tree_next_version && item->m_number == number)
+            own = item;
+    }
+    QVERIFY(own);
+    first.editor->m_tree->setCurrentItem(own);
+    QTRY_COMPARE_WITH_TIMEOUT(int(own->m_kind), int(tree_previous_version_local), k_wait);
+    QVERIFY(own->childCount() > 0);
+    QCOMPARE(row->childCount(), own->childCount());
+    QCOMPARE(row->child(0)->text(0), own->child(0)->text(0));
 }
 
 // The station's push of each new version reaches the editor's record, from which the next number comes.
