@@ -119,6 +119,18 @@ private:
         return true;
     }
 
+    // The client's tree row of a published version, or null.
+    static zv_tree_item* version_row(const client& c, int number)
+    {
+        zv_tree_item* row = nullptr;
+        for (int i = 0; i < c.editor->m_tree->topLevelItemCount(); ++i) {
+            auto* item = static_cast<zv_tree_item*>(c.editor->m_tree->topLevelItem(i));
+            if (item->m_kind != tree_next_version && item->m_number == number)
+                row = item;
+        }
+        return row;
+    }
+
     static zv_screen* fixture_screen(const client& c)
     {
         const s_screen_list* next = c.editor ? c.editor->version_entry(-1) : nullptr;
@@ -481,12 +493,7 @@ void test_edit_station::publishes_a_new_version_for_a_second_client()
     QVERIFY(seen);
     // It downloads the new version's file from the station, which serves it from the uploaded pack.
     second.page->view_button_slot(content);
-    zv_tree_item* row = nullptr;
-    for (int i = 0; i < second.editor->m_tree->topLevelItemCount(); ++i) {
-        auto* item = static_cast<zv_tree_item*>(second.editor->m_tree->topLevelItem(i));
-        if (item->m_kind != tree_next_version && item->m_number == number)
-            row = item;
-    }
+    zv_tree_item* row = version_row(second, number);
     QVERIFY(row);
     QCOMPARE(int(row->m_kind), int(tree_previous_version_remote));
     second.editor->m_tree->setCurrentItem(row);
@@ -495,12 +502,7 @@ void test_edit_station::publishes_a_new_version_for_a_second_client()
     // The version shows for the second client as for its publisher. (Its rows follow the version's stored
     // screen list, which an earlier test may leave behind the content's screens, so the count of the
     // publisher's next version is no measure.)
-    zv_tree_item* own = nullptr;
-    for (int i = 0; i < first.editor->m_tree->topLevelItemCount(); ++i) {
-        auto* item = static_cast<zv_tree_item*>(first.editor->m_tree->topLevelItem(i));
-        if (item->m_kind != tree_next_version && item->m_number == number)
-            own = item;
-    }
+    zv_tree_item* own = version_row(first, number);
     QVERIFY(own);
     first.editor->m_tree->setCurrentItem(own);
     QTRY_COMPARE_WITH_TIMEOUT(int(own->m_kind), int(tree_previous_version_local), k_wait);
