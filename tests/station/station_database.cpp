@@ -6,6 +6,7 @@
 #include "zv_encrypt.h"
 #include "zv_string.h"
 
+#include <QStringMatcher>
 #include <QUuid>
 
 #include <atomic>
@@ -312,7 +313,8 @@ QString station_database::stored_row(const QString& record, int row, station_row
         chosen = row % 3 == 0 ? station_row_form::plain
                               : (row % 3 == 1 ? station_row_form::base64 : station_row_form::cipher);
     // A plain row never holds the separator (typed text may): such a record goes as Base64.
-    if (chosen == station_row_form::plain && record.contains(row_separator))
+    static const QStringMatcher separator(row_separator);
+    if (chosen == station_row_form::plain && separator.indexIn(record) >= 0)
         chosen = station_row_form::base64;
     switch (chosen) {
     case station_row_form::base64:
@@ -597,7 +599,7 @@ QString station_database::object_check_reply(const QString& obs_to_check, const 
 
 QString station_database::encode_package(const QString& text)
 {
-    return QString::fromLatin1(qCompress(text.toUtf8()).toBase64());
+    return QString::fromLatin1(qCompress(text.toUtf8(), 1).toBase64());
 }
 
 QString station_database::decode_package(const QString& package)

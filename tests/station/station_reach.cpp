@@ -2,6 +2,8 @@
 
 #include "zv_string.h"
 
+#include <QStringMatcher>
+
 namespace {
 
 constexpr int k_tutor = 2;
@@ -34,12 +36,15 @@ bool station_in_reach(const station_viewer& viewer, const QString& table, const 
     if (viewer.user_type >= k_super_user)
         return true;
     const zv_string row(record);
-    if (table == "users") {
+    if (table == QLatin1String("users")) {
+        const long long type = row.get_int("user_type", 0);
+        // A manager of the database reaches every user of its own type or below without the zvid.
+        if (viewer.user_type >= k_database_manager && type <= viewer.user_type)
+            return true;
         if (!viewer.zvid.isEmpty() && row.get_string("zvid") == viewer.zvid)
             return true;
-        const long long type = row.get_int("user_type", 0);
         if (viewer.user_type >= k_database_manager)
-            return type <= viewer.user_type;
+            return false;
         const bool own_account = names_account(row.get_string("account_id"), viewer.account_id);
         if (viewer.user_type >= k_learning_manager)
             return own_account && type <= viewer.user_type;
@@ -47,9 +52,9 @@ bool station_in_reach(const station_viewer& viewer, const QString& table, const 
             return own_account && type < k_tutor;
         return false;
     }
-    if (table == "accounts")
+    if (table == QLatin1String("accounts"))
         return viewer.user_type >= k_database_manager || row.get_string("zvid") == viewer.account_id;
-    if (table == "usergroups")
+    if (table == QLatin1String("usergroups"))
         return viewer.user_type >= k_database_manager ||
                names_account(row.get_string("account_id"), viewer.account_id);
     return true;
@@ -57,10 +62,13 @@ bool station_in_reach(const station_viewer& viewer, const QString& table, const 
 
 QString station_without_secrets(const QString& table, const QString& record)
 {
-    if (table != "users" || !record.contains("<password>"))
+    // Every record of a download passes here: the search is made once and shared by the threads that
+    // make the blocks.
+    static const QStringMatcher password(QStringLiteral("<password>"));
+    if (table != QLatin1String("users") || password.indexIn(record) < 0)
         return record;
     zv_string row(record);
-    for (int i = 0; i < 4 && row.m_text.contains("<password>"); ++i)
+    for (int i = 0; i < 4 && password.indexIn(row.m_text) >= 0; ++i)
         row.remove("password");
     return row.m_text;
 }
