@@ -488,6 +488,17 @@ void tst_connect_hostile::keeps_the_next_reply_after_a_damaged_one()
     QCOMPARE(pages.last().at(1).toString(), QString("<servers>2</servers>"));
     QCOMPARE(connection->m_state, cs_connected);
     QVERIFY(connection->m_receive_buffer.isEmpty());
+
+    // Zero bytes inside a whole reply are dropped, wherever they lie: the reply reads as sent.
+    const QByteArray other = station.reply("<cmd>status_information</cmd><servers>4</servers>", false);
+    QByteArray zeroed = other;
+    for (const int at : {int(zeroed.size()) - 3, int(zeroed.indexOf("<zv_msg>")) + 12, 5})
+        zeroed.insert(at, QByteArray(2, '\0'));
+    station.write_raw(zeroed);
+    QTRY_COMPARE_WITH_TIMEOUT(pages.count(), 3, k_wait);
+    QCOMPARE(pages.last().at(1).toString(), QString("<servers>4</servers>"));
+    QCOMPARE(shown(warnings).size(), 1);
+    QVERIFY(connection->m_receive_buffer.isEmpty());
 }
 
 void tst_connect_hostile::bounds_every_buffered_byte()

@@ -157,8 +157,10 @@ void zv_connect::take_bytes(QByteArray incoming)
     if (!m_socket || m_state == cs_deleted || m_state == cs_quit)
         return;
     const qint64 old_size = m_receive_buffer.size();
-    // Replies are text; a zero byte would end the decoding of everything behind it.
-    incoming.replace('\0', QByteArray());
+    // Replies are text; a zero byte would end the decoding of everything behind it. The bytes are
+    // searched first: a removal walks them far more slowly, and they hardly ever hold one.
+    if (std::memchr(incoming.constData(), '\0', size_t(incoming.size())))
+        incoming.replace('\0', QByteArray());
     const bool incoming_empty = incoming.isEmpty();
     if (m_reply_job || m_push_work) {
         // A long reply is being deciphered apart, or a push stored; what comes behind it waits, in
