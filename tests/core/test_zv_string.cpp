@@ -1,5 +1,6 @@
 // The tagged text: reading, writing, lists and the damaged texts that must read as empty.
 #include "zv_string.h"
+#include "zv_string_search.h"
 
 #include <QtTest>
 
@@ -112,6 +113,30 @@ private slots:
         QCOMPARE(record.get_strings({"a", key, "k"}, key, "b", names),
                  QStringList({record.get_string("a"), expected, record.get_string("k")}));
         QCOMPARE(names, record.get_part_tag_names(key, "b"));
+    }
+
+    // The search behind every key: in every range of a few texts, each needle is found where a plain
+    // search of that range finds it (the first place, never one that begins before the range or ends
+    // past it), on each side of the edges of the characters compared together.
+    void finds_a_needle_only_inside_its_range()
+    {
+        const QString odd = QString(QChar(0x3c3c)) + QChar(0x3c00) + QChar(0x6b3c);
+        const QStringList texts = {"<k>v</k>", "<<<k>>", "xxxxxxx<k>xxxxxxx<k>x",
+                                   odd + "<k" + odd + "<k>" + odd, QString(17, QLatin1Char('<')) + "k>"};
+        const QStringList needles = {"<k>", "<k", "k>", "<", "xx<k", "</k>", odd.left(2)};
+        for (const QString& text : texts)
+            for (const QString& needle : needles)
+                for (int begin = 0; begin <= text.size(); ++begin)
+                    for (int end = begin; end <= text.size(); ++end) {
+                        const qsizetype plain = QStringView(text).mid(begin, end - begin).indexOf(needle);
+                        const int expected = plain < 0 ? -1 : begin + int(plain);
+                        QVERIFY2(zv_text::index_in(text, {begin, end}, needle) == expected,
+                                 qPrintable(QStringLiteral("%1 in [%2, %3) of %4")
+                                                .arg(needle)
+                                                .arg(begin)
+                                                .arg(end)
+                                                .arg(text)));
+                    }
     }
 
     void reads_numbers_data()

@@ -5,14 +5,9 @@
 
 #include <QVarLengthArray>
 #include <QVector>
-#include <QtAlgorithms>
 
 #include <algorithm>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 zv_string::zv_string() = default;
 
@@ -164,26 +159,6 @@ private:
     QStringView m_name;
 };
 
-// Where the next "<" of text[from, size) is, or -1; eight characters compared at a time where the
-// processor can (tags mostly lie a few characters apart, so a library search call per tag would cost
-// more than the search).
-int next_tag(const ushort* text, int from, int size)
-{
-#if defined(__SSE2__)
-    const __m128i open = _mm_set1_epi16(short('<'));
-    for (; from + 8 <= size; from += 8) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from));
-        const uint mask = uint(_mm_movemask_epi8(_mm_cmpeq_epi16(chunk, open)));
-        if (mask)
-            return from + int(qCountTrailingZeroBits(mask)) / 2;
-    }
-#endif
-    for (; from < size; ++from)
-        if (text[from] == '<')
-            return from;
-    return -1;
-}
-
 // get_strings, with walk fed every "<" of the text until it is settled.
 QStringList read_strings(const zv_string& record, const QStringList& keys, part_tag_walk* walk)
 {
@@ -216,7 +191,7 @@ QStringList read_strings(const zv_string& record, const QStringList& keys, part_
     const ushort* text = whole.utf16();
     const int size = whole.size();
     for (int from = 0; (wanted > 0 || (walk && !walk->settled())) && from < size;) {
-        const int at = next_tag(text, from, size);
+        const int at = zv_text::find_unit(text, from, size, ushort('<'));
         if (at < 0)
             break;
         from = at + 1;

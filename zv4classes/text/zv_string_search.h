@@ -7,8 +7,13 @@
 #include <QString>
 #include <QStringView>
 #include <QVarLengthArray>
+#include <QtAlgorithms>
 
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zv_text {
 
@@ -51,9 +56,33 @@ private:
     QVarLengthArray<QChar, 96> m_chars;
 };
 
+// Where the next unit of text[from, end) is, or -1; eight characters compared at a time where the
+// processor can (a tag's "<" mostly lies a few characters on, so a library call per search would cost
+// more than the search).
+inline int find_unit(const ushort* text, int from, int end, ushort unit)
+{
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi16(short(unit));
+    for (; from + 8 <= end; from += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from));
+        const uint mask = uint(_mm_movemask_epi8(_mm_cmpeq_epi16(chunk, wanted)));
+        if (mask) {
+            return from + int(qCountTrailingZeroBits(mask)) / 2;
+        }
+    }
+#endif
+    for (; from < end; ++from) {
+        if (text[from] == unit) {
+            return from;
+        }
+    }
+    return -1;
+}
+
 // Position of needle in text[within], or -1. A long text (a whole message) is searched as bytes, by the
 // C library's substring search, which passes over it several times faster; a match that begins inside
-// a character is passed over.
+// a character is passed over. In a short one (a record) each place of the needle's first character is
+// found and the rest compared there.
 inline int index_in(const QString& text, range within, QStringView needle)
 {
     if (within.begin < 0 || within.end > text.size() || within.begin > within.end) {
@@ -75,6 +104,23 @@ inline int index_in(const QString& text, range within, QStringView needle)
                 return within.begin + int(at / sizeof(QChar));
             }
             from = at + 1;
+        }
+        return -1;
+    }
+    if (needle.size() > 1) {
+        const ushort* data = text.utf16();
+        const ushort* rest = reinterpret_cast<const ushort*>(needle.data()) + 1;
+        const size_t rest_bytes = size_t(needle.size() - 1) * sizeof(ushort);
+        // Past this no match fits inside the range.
+        const int starts_end = within.end - int(needle.size()) + 1;
+        for (int at = within.begin; at < starts_end; ++at) {
+            at = find_unit(data, at, starts_end, needle.at(0).unicode());
+            if (at < 0) {
+                return -1;
+            }
+            if (memcmp(data + at + 1, rest, rest_bytes) == 0) {
+                return at;
+            }
         }
         return -1;
     }
