@@ -2,8 +2,6 @@
 
 #include "zv_string.h"
 
-#include <QStringMatcher>
-
 namespace {
 
 constexpr int k_tutor = 2;
@@ -62,13 +60,15 @@ bool station_in_reach(const station_viewer& viewer, const QString& table, const 
 
 QString station_without_secrets(const QString& table, const QString& record)
 {
-    // Every record of a download passes here: the search is made once and shared by the threads that
-    // make the blocks.
-    static const QStringMatcher password(QStringLiteral("<password>"));
-    if (table != QLatin1String("users") || password.indexIn(record) < 0)
+    if (table != QLatin1String("users"))
         return record;
+    // Up to four whole password elements go; a text without one stays as it came.
     zv_string row(record);
-    for (int i = 0; i < 4 && password.indexIn(row.m_text) >= 0; ++i)
+    for (int i = 0; i < 4; ++i) {
+        const int size = row.m_text.size();
         row.remove("password");
+        if (row.m_text.size() == size)
+            break;
+    }
     return row.m_text;
 }
