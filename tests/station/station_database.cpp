@@ -467,6 +467,9 @@ void station_packer::put(const QString& chunk)
 {
     if (!m_current.isEmpty() && m_current.size() + chunk.size() > m_pack_bytes)
         m_download->add(std::exchange(m_current, QString()));
+    // A package's room is made once: growing it chunk by chunk copied each package several times.
+    if (m_current.isEmpty())
+        m_current.reserve(qMax(m_pack_bytes, int(chunk.size())));
     m_current += chunk;
 }
 
