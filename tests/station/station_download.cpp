@@ -47,6 +47,12 @@ QString station_download::package(int number)
     return m_packages.at(number);
 }
 
+bool station_download::compressed(int number)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_finished && number >= 0 && number < m_size && m_compressed > number;
+}
+
 void station_download::work()
 {
     std::unique_lock<std::mutex> lock(m_mutex);

@@ -28,6 +28,8 @@ public:
     // The package's Base64 text of the compressed text; waits for its compression. Empty for a number
     // out of range.
     QString package(int number);
+    // Whether package() would answer at once with that package.
+    bool compressed(int number);
 
 private:
     void work();

@@ -60,6 +60,12 @@ station_controls::station_controls(
 
 namespace {
 
+QString data_package_reply(long long number, const QString& package)
+{
+    return reply("data_package",
+                 element("pack_number", QString::number(number)) + element("zv_data", package));
+}
+
 constexpr int upload_part_count = 100;
 constexpr int request_log_cap = 10000;
 
@@ -301,8 +307,7 @@ void station_server::handle_request(QTcpSocket* socket, const QByteArray& reques
         // Answered as if the next package had been asked for.
         const long long number = message.get_int("pack_number", -1) + 1;
         const QString data = session->download ? session->download->package(int(number)) : QString();
-        replies = {{reply("data_package",
-                          element("pack_number", QString::number(number)) + element("zv_data", data))}};
+        replies = {{data_package_reply(number, data)}};
     }
     QByteArray bytes;
     if (!replies.isEmpty())
@@ -311,6 +316,25 @@ void station_server::handle_request(QTcpSocket* socket, const QByteArray& reques
     for (const reply_frame& frame_text : replies)
         bytes += frame(frame_text, keys.id.isEmpty() ? nullptr : &keys, plain);
     deliver(socket, bytes, mode);
+    if (cmd == "send_pack" && mode == "normal" && !keys.id.isEmpty() && message.sound()) {
+        // This reply leaves first; the next package is framed while the client stores this one.
+        if (socket->state() == QAbstractSocket::ConnectedState)
+            socket->flush();
+        const long long next = message.get_int("pack_number", -1) + 1;
+        QTimer::singleShot(0, this, [this, id = keys.id, next]() { frame_package_ahead(id, next); });
+    }
+}
+
+void station_server::frame_package_ahead(const QString& session_id, long long number)
+{
+    const auto session = m_sessions.constFind(session_id);
+    if (session == m_sessions.constEnd() || !session->download || number < 0 ||
+        number >= session->download->size() || !session->download->compressed(int(number)))
+        return;
+    const QString text = data_package_reply(number, session->download->package(int(number)));
+    m_framed_ahead = {};
+    QByteArray bytes = frame({text}, &session.value(), session->plain);
+    m_framed_ahead = {session->id, session->key_a, session->key_b, session->plain, text, std::move(bytes)};
 }
 
 bool station_server::replayed_log_on(const QByteArray& body, const QString& cmd, bool keyed)
@@ -331,6 +355,13 @@ bool station_server::replayed_log_on(const QByteArray& body, const QString& cmd,
 
 QByteArray station_server::frame(const reply_frame& reply, const station_session* session, bool plain)
 {
+    if (session && !reply.default_keys && !m_framed_ahead.bytes.isEmpty() &&
+        m_framed_ahead.session_id == session->id && m_framed_ahead.plain == plain &&
+        m_framed_ahead.key_a == session->key_a && m_framed_ahead.key_b == session->key_b &&
+        m_framed_ahead.text == reply.text) {
+        m_framed_ahead.text.clear();
+        return std::exchange(m_framed_ahead.bytes, QByteArray());
+    }
     const QByteArray inner = (body_open + reply.text.toUtf8() + body_close);
     QByteArray body;
     if (plain)
@@ -391,8 +422,7 @@ QList<station_server::reply_frame> station_server::answer(QTcpSocket* socket, st
         const long long number = text.get_int("pack_number", -1);
         if (!session->download || number < 0 || number >= session->download->size())
             return {{error_reply("There is no package number " + text.get_string("pack_number") + ".")}};
-        return {{reply("data_package", element("pack_number", QString::number(number)) +
-                                           element("zv_data", session->download->package(int(number))))}};
+        return {{data_package_reply(number, session->download->package(int(number)))}};
     }
     if (cmd == "missing_sync_data") {
         const station_viewer viewer = viewer_of(*session);

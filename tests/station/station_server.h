@@ -124,6 +124,8 @@ private:
     QList<reply_frame> log_on(QTcpSocket* socket, const QString& cmd, const station_fields& text, bool plain);
     QString upload_part(station_session& session, const station_fields& text);
     QByteArray frame(const reply_frame& reply, const station_session* session, bool plain);
+    // Frames the session's package of that number, when it is compressed, for its request to come.
+    void frame_package_ahead(const QString& session_id, long long number);
     // The misbehaviour for this request, counted off; "normal" when none applies.
     QString take_mode(const QString& cmd);
     void deliver(QTcpSocket* socket, const QByteArray& bytes, const QString& mode);
@@ -152,6 +154,18 @@ private:
         int piece = 1;
     };
     QHash<QTcpSocket*, late_write> m_late_writes; // replies still being written in pieces or after a delay
+    // The reply to the package a download asks for next, framed while the client stores the one before;
+    // used only for that very reply text, under the same session, keys and mode.
+    struct framed_ahead
+    {
+        QString session_id;
+        QList<unsigned char> key_a;
+        QList<unsigned char> key_b;
+        bool plain = false;
+        QString text;
+        QByteArray bytes;
+    };
+    framed_ahead m_framed_ahead;
     QHash<QString, station_session> m_sessions;
     QHash<QString, QString> m_settings;
 

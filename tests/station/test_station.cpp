@@ -477,6 +477,31 @@ private slots:
 
     // The packages hold the tables as they stood when the download was asked for, however long the
     // client takes to fetch them; the next request replaces the download, also one left half way.
+    // The reply to the package asked for next is made ahead; a request in between still gets its own.
+    void answers_each_request_with_its_own_reply_between_packages()
+    {
+        QVERIFY(m_station.generate_users(500) > 0);
+        raw_client client(m_cipher);
+        QVERIFY(client.open(m_station));
+        QVERIFY(m_station.set("pack_bytes", "20000"));
+        QVERIFY(client.log_on("super", "super-pass"));
+        QVERIFY(announced_packs(client, "<cmd>send_whole_database</cmd><editor_sync_data><sync_edit_data>2</"
+                                        "sync_edit_data></editor_sync_data>") > 3);
+        const auto pack = [&client](int number) {
+            return client.reply("<cmd>send_pack</cmd><pack_number>" + QString::number(number) +
+                                "</pack_number>");
+        };
+        const zv_string first = pack(0);
+        QCOMPARE(first.get_int("pack_number", -1), 0LL);
+        QCOMPARE(client.reply("<cmd>stay_alive</cmd>").get_string("cmd"), QString("stay_alive_acknowleged"));
+        QCOMPARE(pack(0).get_string("zv_data"), first.get_string("zv_data"));
+        const zv_string second = pack(1);
+        QCOMPARE(second.get_int("pack_number", -1), 1LL);
+        QCOMPARE(pack(2).get_int("pack_number", -1), 2LL);
+        QCOMPARE(pack(1).get_string("zv_data"), second.get_string("zv_data"));
+        QCOMPARE(chunks_of(second.get_string("zv_data")).isEmpty(), false);
+    }
+
     void keeps_each_download_as_it_was_asked_for()
     {
         const QString whole = "<cmd>send_whole_database</cmd><editor_sync_data><sync_edit_data>2</"
