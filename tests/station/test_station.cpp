@@ -195,6 +195,14 @@ private:
     zv_encrypt m_cipher;
     station_process m_station;
 
+    // The client logged on as the super user to a station of that many more generated users, whose
+    // packages are small.
+    bool log_on_with_small_packages(raw_client& client, int users)
+    {
+        return m_station.generate_users(users) > 0 && client.open(m_station) &&
+               m_station.set("pack_bytes", "20000") && client.log_on("super", "super-pass");
+    }
+
 private slots:
     void initTestCase()
     {
@@ -397,11 +405,8 @@ private slots:
     void sends_the_whole_database_in_blocks()
     {
         // Blocks enough to be made in several slices at once; they still come in order.
-        QVERIFY(m_station.generate_users(4250) > 0);
         raw_client client(m_cipher);
-        QVERIFY(client.open(m_station));
-        QVERIFY(m_station.set("pack_bytes", "20000"));
-        QVERIFY(client.log_on("super", "super-pass"));
+        QVERIFY(log_on_with_small_packages(client, 4250));
         const QStringList chunks =
             download(client, "<cmd>send_whole_database</cmd><editor_sync_data><sync_edit_data>2</"
                              "sync_edit_data></editor_sync_data>");
@@ -475,16 +480,11 @@ private slots:
         QCOMPARE(empty.size(), 0);
     }
 
-    // The packages hold the tables as they stood when the download was asked for, however long the
-    // client takes to fetch them; the next request replaces the download, also one left half way.
     // The reply to the package asked for next is made ahead; a request in between still gets its own.
     void answers_each_request_with_its_own_reply_between_packages()
     {
-        QVERIFY(m_station.generate_users(500) > 0);
         raw_client client(m_cipher);
-        QVERIFY(client.open(m_station));
-        QVERIFY(m_station.set("pack_bytes", "20000"));
-        QVERIFY(client.log_on("super", "super-pass"));
+        QVERIFY(log_on_with_small_packages(client, 500));
         QVERIFY(announced_packs(client, "<cmd>send_whole_database</cmd><editor_sync_data><sync_edit_data>2</"
                                         "sync_edit_data></editor_sync_data>") > 3);
         const auto pack = [&client](int number) {
@@ -502,16 +502,15 @@ private slots:
         QCOMPARE(chunks_of(second.get_string("zv_data")).isEmpty(), false);
     }
 
+    // The packages hold the tables as they stood when the download was asked for, however long the
+    // client takes to fetch them; the next request replaces the download, also one left half way.
     void keeps_each_download_as_it_was_asked_for()
     {
         const QString whole = "<cmd>send_whole_database</cmd><editor_sync_data><sync_edit_data>2</"
                               "sync_edit_data></editor_sync_data>";
         const QString renamed_user = "u-00000000-0000-4000-8000-000000000002";
-        QVERIFY(m_station.generate_users(250) > 0);
         raw_client client(m_cipher);
-        QVERIFY(client.open(m_station));
-        QVERIFY(m_station.set("pack_bytes", "20000"));
-        QVERIFY(client.log_on("super", "super-pass"));
+        QVERIFY(log_on_with_small_packages(client, 250));
         const long long first_packs = announced_packs(client, whole);
         QVERIFY(first_packs > 2);
 
