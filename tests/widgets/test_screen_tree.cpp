@@ -1,6 +1,8 @@
 // The screen tree under a real window system (Xvfb): drags from elsewhere are refused, a drop only
-// names the row it landed on.
+// names the row it landed on; its column fits the widest row as the base view measures it, and its rows
+// share one height only while that height fits every row.
 #include <QDrag>
+#include <QHeaderView>
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
@@ -35,6 +37,9 @@ class test_screen_tree : public QObject
 private slots:
     void screen_tree_refuses_outside_drags();
     void screen_tree_drop_names_row_and_moves_nothing();
+    void column_fits_the_widest_row_data();
+    void column_fits_the_widest_row();
+    void rows_share_a_height_only_while_it_fits_every_row();
 
 private:
     zv_test_home m_home{QStringLiteral(".local/share")};
@@ -113,6 +118,128 @@ void test_screen_tree::screen_tree_drop_names_row_and_moves_nothing()
     drop_at(below_rows);
     QCOMPARE(editor.m_dropped.size(), 1);
     QCOMPARE(version->childCount(), 3);
+}
+
+namespace {
+
+// The tree itself, with the base view's own measure of its column beside it.
+class measured_tree : public zv_screen_tree
+{
+public:
+    using zv_screen_tree::zv_screen_tree;
+    int base_width() const { return QTreeView::sizeHintForColumn(0); }
+};
+
+// A content's rows: the next version with its screens (one of them named `name`), then published
+// versions with their ticks, one of them collapsed over a long name, and a hidden long row.
+zv_tree_item* fill(zv_screen_tree& tree, const QString& name)
+{
+    const QIcon icon(QStringLiteral(":/qt-project.org/styles/commonstyle/images/file-16.png"));
+    const QIcon other(QStringLiteral(":/qt-project.org/styles/commonstyle/images/dirclosed-16.png"));
+    auto* next = new zv_tree_item(icon, "Next version", QString(), "c-1", -1, tree_next_version);
+    tree.addTopLevelItem(next);
+    for (int index = 0; index < 40; ++index)
+        next->addChild(new zv_tree_item(index % 3 ? icon : other, QString("Screen %1").arg(index), QString(),
+                                        QString("s-%1").arg(index), -1, tree_next_version_screen));
+    next->insertChild(17, new zv_tree_item(other, name, QString(), "s-named", -1, tree_next_version_screen));
+    next->setExpanded(true);
+    for (int version = 0; version < 3; ++version) {
+        auto* row = new zv_tree_item(other, QString("Version %1").arg(version + 1), QString(), QString(),
+                                     version, tree_previous_version_local);
+        row->setCheckState(0, version == 1 ? Qt::Checked : Qt::Unchecked);
+        tree.addTopLevelItem(row);
+        if (version == 2)
+            row->addChild(new zv_tree_item(icon, QString(300, QLatin1Char('W')), QString(), "s-old", version,
+                                           tree_previous_version_screen));
+    }
+    auto* hidden = new zv_tree_item(icon, QString(300, QLatin1Char('M')), QString(), "s-hidden", -1,
+                                    tree_next_version_screen);
+    next->addChild(hidden);
+    hidden->setHidden(true);
+    return next;
+}
+
+} // namespace
+
+void test_screen_tree::column_fits_the_widest_row_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("short") << QString("Intro");
+    QTest::newRow("plain, widest") << QString("Introduction to the written part of the exam");
+    QTest::newRow("kerning pairs") << QString("AVAVAVAV WAWAWA To Ty Yo LT AT VA");
+    QTest::newRow("narrow and wide letters") << QString("iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii mmmmmmmmm");
+    QTest::newRow("accented") << QString::fromUtf8("Écran über ñandú ÆØÅ ŒŠŽ ǅǈǋ ȘȚ");
+    QTest::newRow("combining marks") << QString::fromUtf8("e\u0301e\u0301e\u0301 a\u0308o\u0308 combined");
+    QTest::newRow("another script") << QString::fromUtf8("مرحبا بكم في الامتحان الأول");
+    QTest::newRow("ideographs") << QString::fromUtf8("试题第一屏 考试说明");
+    QTest::newRow("outside the plane") << QString::fromUtf8("\U0001F4DD Notes \U0001D400\U0001D401");
+}
+
+void test_screen_tree::column_fits_the_widest_row()
+{
+    QFETCH(QString, name);
+    fake_editor editor;
+    auto* layout = new QVBoxLayout(&editor);
+    auto* tree = new measured_tree(&editor);
+    layout->addWidget(tree);
+    tree->header()->setStretchLastSection(false);
+    tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    tree->setIconSize(QSize(20, 20));
+    fill(*tree, name);
+    editor.resize(300, 400);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+
+    // The base view lays out every row's text; the tree's column is never narrower and at most a few
+    // pixels wider.
+    const int measured = tree->base_width();
+    const int width = tree->sizeHintForColumn(0);
+    QVERIFY2(width >= measured && width <= measured + 4,
+             qPrintable(QString("%1 against %2").arg(width).arg(measured)));
+    QTRY_VERIFY(tree->header()->sectionSize(0) >= measured);
+
+    // Rows under a collapsed row and hidden rows take no room; once shown they do.
+    tree->topLevelItem(3)->setExpanded(true);
+    QVERIFY(tree->sizeHintForColumn(0) >= tree->base_width());
+    QVERIFY(tree->sizeHintForColumn(0) > width + 100);
+}
+
+void test_screen_tree::rows_share_a_height_only_while_it_fits_every_row()
+{
+    fake_editor editor;
+    auto* layout = new QVBoxLayout(&editor);
+    auto* tree = new zv_screen_tree(&editor);
+    layout->addWidget(tree);
+    tree->setIconSize(QSize(20, 20));
+    zv_tree_item* next = fill(*tree, "Introduction");
+    editor.resize(300, 2400);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    const auto heights = [tree] {
+        QVector<int> all;
+        for (QTreeWidgetItem* item = tree->topLevelItem(0); item; item = tree->itemBelow(item))
+            all << tree->visualItemRect(item).height();
+        return all;
+    };
+
+    // One height, the one each row has on its own.
+    QVERIFY(tree->uniformRowHeights());
+    const QVector<int> shared = heights();
+    tree->setUniformRowHeights(false);
+    tree->doItemsLayout();
+    QCOMPARE(heights(), shared);
+
+    // A text in another script (here renamed) gives each row its own height until the tree is emptied.
+    tree->clear();
+    QVERIFY(tree->uniformRowHeights());
+    next = fill(*tree, "Introduction");
+    QVERIFY(tree->uniformRowHeights());
+    next->child(3)->setText(0, QString::fromUtf8("试题第一屏"));
+    QVERIFY(!tree->uniformRowHeights());
+    tree->clear();
+    QVERIFY(tree->uniformRowHeights());
+    fill(*tree, QString::fromUtf8("مرحبا"));
+    QVERIFY(!tree->uniformRowHeights());
 }
 
 QTEST_MAIN(test_screen_tree)

@@ -2,13 +2,58 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QStyledItemDelegate>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "zv_tree_item.h"
+
+namespace {
+
+// Below this every character is its own glyph in a left-to-right script: no mark joins it, no
+// script shapes it.
+const ushort simple_text_end = 0x0300;
+
+bool simple_text(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= simple_text_end || c.unicode() < 0x20)
+            return false;
+    return true;
+}
+
+// What a row's width depends on besides its text: its depth, its tick and its icon.
+struct s_row_shape
+{
+    int level;
+    bool ticked;
+    qint64 icon;
+    bool operator==(const s_row_shape& other) const
+    {
+        return level == other.level && ticked == other.ticked && icon == other.icon;
+    }
+};
+
+uint qHash(const s_row_shape& shape, uint seed = 0)
+{
+    return ::qHash(qint64(shape.level) << 1 | qint64(shape.ticked), seed) ^ ::qHash(shape.icon, seed);
+}
+
+} // namespace
 
 zv_screen_tree::zv_screen_tree(QWidget* parent) : QTreeWidget(parent)
 {
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setColumnCount(1);
+    // Every row is one line of text beside a 20-pixel icon (names are kept on one line): while all the
+    // texts are in the simple range, one row's height serves all, not a text layout per row at every
+    // relayout and tint. A text in another script may come in a taller font: then each row has its own.
+    setUniformRowHeights(true);
     setAcceptDrops(true);
     setDragEnabled(true);
     setMinimumHeight(150);
@@ -26,6 +71,47 @@ zv_screen_tree::zv_screen_tree(QWidget* parent) : QTreeWidget(parent)
     connect(this, SIGNAL(customContextMenuRequested(const QPoint&)), parent,
             SLOT(tree_content_menu(const QPoint&)));
     connect(this, SIGNAL(drop_signal(zv_tree_item*)), parent, SLOT(drop_slot(zv_tree_item*)));
+}
+
+void zv_screen_tree::reset()
+{
+    setUniformRowHeights(true);
+    QTreeWidget::reset();
+}
+
+void zv_screen_tree::rowsInserted(const QModelIndex& parent, int start, int end)
+{
+    if (uniformRowHeights()) {
+        std::vector<QTreeWidgetItem*> pending;
+        for (int row = start; row <= end; ++row)
+            if (QTreeWidgetItem* item = itemFromIndex(model()->index(row, 0, parent)))
+                pending.push_back(item);
+        while (!pending.empty() && uniformRowHeights()) {
+            QTreeWidgetItem* item = pending.back();
+            pending.pop_back();
+            keep_row_heights(item->text(0));
+            for (int i = 0; i < item->childCount(); ++i)
+                pending.push_back(item->child(i));
+        }
+    }
+    QTreeWidget::rowsInserted(parent, start, end);
+}
+
+void zv_screen_tree::dataChanged(const QModelIndex& top_left, const QModelIndex& bottom_right,
+                                 const QVector<int>& roles)
+{
+    if (uniformRowHeights() && (roles.isEmpty() || roles.contains(Qt::DisplayRole)))
+        for (int row = top_left.row(); row <= bottom_right.row() && uniformRowHeights(); ++row)
+            keep_row_heights(top_left.sibling(row, 0).data(Qt::DisplayRole).toString());
+    QTreeWidget::dataChanged(top_left, bottom_right, roles);
+}
+
+void zv_screen_tree::keep_row_heights(const QString& text)
+{
+    if (simple_text(text))
+        return;
+    setUniformRowHeights(false);
+    scheduleDelayedItemsLayout();
 }
 
 void zv_screen_tree::dragEnterEvent(QDragEnterEvent* event)
@@ -49,4 +135,90 @@ void zv_screen_tree::dropEvent(QDropEvent* event)
     stopAutoScroll();
     setState(NoState);
     viewport()->update();
+}
+
+int zv_screen_tree::sizeHintForColumn(int column) const
+{
+    if (column != 0 || columnCount() != 1)
+        return QTreeWidget::sizeHintForColumn(column);
+    ensurePolished();
+    const QStyleOptionViewItem option = viewOptions();
+    const QFontMetricsF metrics(option.font);
+    // A simple text is no wider than the sum of its characters' advances (kerning only narrows it);
+    // the rest of a row (margins, tick, icon) is measured exactly once for each shape of row. Rows are
+    // then measured exactly, as the base view does, from the widest sum down, until no sum left is
+    // more than a few pixels over the widest row measured: the column is at most that much wider than
+    // its widest row, never narrower. Any other row (another script, marks, a character the font
+    // lacks, its own font) is measured exactly.
+    const qreal unknown = -1;
+    const qreal from_another_font = -2;
+    const qreal slack = 3;
+    QVarLengthArray<qreal, simple_text_end> advances(simple_text_end);
+    std::fill(advances.begin(), advances.end(), unknown);
+    QHash<s_row_shape, qreal> rest_of_row;
+    struct s_bound
+    {
+        qreal width;
+        QTreeWidgetItem* item;
+        qreal indent;
+    };
+    std::vector<s_bound> bounds;
+    qreal widest = -1;
+    const auto exact = [&](QTreeWidgetItem* item) {
+        const QModelIndex index = indexFromItem(item, 0);
+        return qreal(itemDelegate(index)->sizeHint(option, index).width());
+    };
+    const auto measure = [&](QTreeWidgetItem* item, int level) {
+        const qreal indent = qreal((rootIsDecorated() ? level + 1 : level) * indentation());
+        const QString text = item->text(0);
+        if (!simple_text(text) || item->data(0, Qt::FontRole).isValid()) {
+            widest = qMax(widest, exact(item) + indent);
+            return;
+        }
+        qreal text_width = 0;
+        for (const QChar c : text) {
+            qreal& advance = advances[c.unicode()];
+            if (advance == unknown)
+                advance = metrics.inFont(c) ? metrics.horizontalAdvance(c) : from_another_font;
+            if (advance == from_another_font) {
+                widest = qMax(widest, exact(item) + indent);
+                return;
+            }
+            text_width += advance;
+        }
+        const s_row_shape shape{level, item->data(0, Qt::CheckStateRole).isValid(), item->icon(0).cacheKey()};
+        auto rest = rest_of_row.find(shape);
+        if (rest == rest_of_row.end()) {
+            const qreal width = exact(item);
+            rest = rest_of_row.insert(shape, width - metrics.horizontalAdvance(text));
+            widest = qMax(widest, width + indent);
+            return;
+        }
+        // A pixel each for the rounding of the exact measures and of the sum.
+        bounds.push_back({*rest + text_width + 2 + indent, item, indent});
+    };
+    // The rows the view lays out: those not hidden, under expanded rows only.
+    std::vector<std::pair<QTreeWidgetItem*, int>> pending;
+    for (int i = topLevelItemCount() - 1; i >= 0; --i)
+        pending.emplace_back(topLevelItem(i), 0);
+    while (!pending.empty()) {
+        const auto [item, level] = pending.back();
+        pending.pop_back();
+        if (item->isHidden())
+            continue;
+        measure(item, level);
+        if (item->isExpanded())
+            for (int i = item->childCount() - 1; i >= 0; --i)
+                pending.emplace_back(item->child(i), level + 1);
+    }
+    std::sort(bounds.begin(), bounds.end(),
+              [](const s_bound& a, const s_bound& b) { return a.width > b.width; });
+    for (const s_bound& bound : bounds) {
+        if (bound.width <= widest + slack) {
+            widest = qMax(widest, bound.width);
+            break;
+        }
+        widest = qMax(widest, exact(bound.item) + bound.indent);
+    }
+    return widest < 0 ? -1 : int(std::ceil(widest));
 }
