@@ -478,6 +478,35 @@ private slots:
         QCOMPARE(names, QStringList());
     }
 
+    // The one walk (keys and the list's names together) against the plain readers, over texts made of
+    // the fragments its shortcuts look at: tags cut short, closing tags of every length, a name running
+    // into the list's closing tag, a ">" inside a name.
+    void reads_in_one_walk_what_the_plain_readers_read()
+    {
+        const QStringList fragments =
+            QStringLiteral("<object_list> </object_list> <zv_object-1> </zv_object-1> <zv_object-22> "
+                           "</zv_object-22> <zv_object </ < > x <zvid> </zvid> <flagged> </flagged> "
+                           "</object_lis <z> </z> <> </> <o> </o>")
+                .split(QLatin1Char(' '));
+        const QStringList keys({"zvid", "flagged", "z", "", "object_list", "zv_object-1", "a.b"});
+        QRandomGenerator random(7);
+        for (int round = 0; round < 3000; ++round) {
+            QString text;
+            for (int n = int(random.bounded(24)); n > 0; --n)
+                text += fragments.at(int(random.bounded(fragments.size())));
+            const zv_string record(text);
+            for (const QString& list : {QStringLiteral("object_list"), QStringLiteral("o")}) {
+                QStringList names("stale");
+                const QStringList values = record.get_strings(keys, list, "zv_object", names);
+                QStringList plain;
+                for (const QString& key : keys)
+                    plain << record.get_string(key);
+                QVERIFY2(values == plain && names == record.get_part_tag_names(list, "zv_object"),
+                         qPrintable(list + QLatin1Char(' ') + text));
+            }
+        }
+    }
+
     void splits_lists()
     {
         const zv_string record("<l>a,,b,</l>");

@@ -69,8 +69,8 @@ class part_tag_walk
 public:
     part_tag_walk(const QString& text, const QString& list_key, const QString& prefix,
                   QVector<zv_string::s_place>& names)
-        : m_text(text), m_data(text.constData()), m_size(text.size()), m_open(list_key, false),
-          m_close(list_key, true), m_prefix(prefix, false), m_names(names)
+        : m_text(text), m_data(text.constData()), m_data_units(text.utf16()), m_size(text.size()),
+          m_open(list_key, false), m_close(list_key, true), m_prefix(prefix, false), m_names(names)
     {}
 
     bool settled() const { return m_state == done; }
@@ -104,9 +104,11 @@ public:
         }
         if (m_state != seeking || !begins(p, m_prefix.view().left(m_prefix.size() - 1)))
             return;
-        const int name_end = m_text.indexOf(QLatin1Char('>'), p + 1);
-        // A name running into the list's closing tag, or never ending, ends the walk.
-        if (name_end < 0 || QStringView(m_text).mid(p + 1, name_end - p).contains(m_close.view())) {
+        const int name_end = zv_text::find_unit(m_data_units, p + 1, m_size, ushort('>'));
+        // A name running into the list's closing tag, or never ending, ends the walk. The name's first
+        // ">" ends it, so a closing tag inside it can only end there.
+        const int close_at = name_end - m_close.size() + 1;
+        if (name_end < 0 || (close_at > p && begins(close_at, m_close.view()))) {
             m_state = stopped;
             return;
         }
@@ -126,11 +128,13 @@ public:
     }
 
 private:
-    // Whether the text at p begins with pattern, its second character (after the "<") compared first.
+    // Whether the text at p begins with pattern, its second and last characters compared first (every
+    // closing tag shares the "/", few share the place of the ">").
     bool begins(int p, QStringView pattern) const
     {
         const int n = int(pattern.size());
-        if (p + n > m_size || (n > 1 && m_data[p + 1] != pattern.at(1)))
+        if (p + n > m_size ||
+            (n > 1 && (m_data[p + 1] != pattern.at(1) || m_data[p + n - 1] != pattern.at(n - 1))))
             return false;
         return std::memcmp(m_data + p, pattern.data(), size_t(n) * sizeof(QChar)) == 0;
     }
@@ -146,6 +150,7 @@ private:
     const QString& m_text;
     // The text's characters and size, read at every tag.
     const QChar* const m_data;
+    const ushort* const m_data_units;
     const int m_size;
     const zv_text::tag_pattern m_open;
     const zv_text::tag_pattern m_close;
@@ -178,14 +183,15 @@ QStringList read_strings(const zv_string& record, const QStringList& keys, part_
             ++wanted;
         }
     }
-    // One walk over the tags, a tag looked at only when its first character begins a key still wanted
-    // (an empty key's tag is "<>").
-    QVarLengthArray<ushort, 8> firsts;
+    // One walk over the tags, a tag looked at only when its first character may begin a key still
+    // wanted (an empty key's tag is "<>"): the characters' low six bits, one bit each.
+    quint64 firsts = 0;
     const auto wanted_firsts = [&] {
-        firsts.clear();
+        firsts = 0;
         for (int i = 0; i < keys.size(); ++i)
             if (opening.at(i) == -1)
-                firsts.append(keys.at(i).isEmpty() ? ushort('>') : keys.at(i).at(0).unicode());
+                firsts |=
+                    quint64(1) << ((keys.at(i).isEmpty() ? ushort('>') : keys.at(i).at(0).unicode()) & 63);
     };
     wanted_firsts();
     const ushort* text = whole.utf16();
@@ -197,8 +203,7 @@ QStringList read_strings(const zv_string& record, const QStringList& keys, part_
         from = at + 1;
         if (walk && !walk->settled())
             walk->at(at);
-        if (wanted == 0 || at + 1 >= size ||
-            std::find(firsts.begin(), firsts.end(), text[at + 1]) == firsts.end())
+        if (wanted == 0 || at + 1 >= size || !(firsts >> (text[at + 1] & 63) & 1))
             continue;
         const QStringView rest(text + at + 1, size - at - 1);
         for (int i = 0; i < keys.size(); ++i) {
