@@ -8,6 +8,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "../common/zv_test_home.h"
 #include "zv_screen_tree.h"
 #include "zv_tree_item.h"
@@ -39,6 +43,7 @@ private slots:
     void screen_tree_drop_names_row_and_moves_nothing();
     void column_fits_the_widest_row_data();
     void column_fits_the_widest_row();
+    void column_is_measured_again_after_each_change_of_a_row();
     void rows_share_a_height_only_while_it_fits_every_row();
 
 private:
@@ -202,6 +207,77 @@ void test_screen_tree::column_fits_the_widest_row()
     tree->topLevelItem(3)->setExpanded(true);
     QVERIFY(tree->sizeHintForColumn(0) >= tree->base_width());
     QVERIFY(tree->sizeHintForColumn(0) > width + 100);
+}
+
+void test_screen_tree::column_is_measured_again_after_each_change_of_a_row()
+{
+    const QString widest = QStringLiteral("Introduction to the written part of the exam");
+    const QIcon none;
+    const std::vector<std::pair<const char*, std::function<void(measured_tree&, QTreeWidgetItem*)>>> changes =
+        {
+            {"renamed longer",
+             [](measured_tree&, QTreeWidgetItem* next) { next->child(3)->setText(0, QString(90, 'W')); }},
+            {"renamed shorter",
+             [](measured_tree&, QTreeWidgetItem* next) { next->child(17)->setText(0, "x"); }},
+            {"own font",
+             [](measured_tree&, QTreeWidgetItem* next) {
+                 QFont big = next->child(17)->font(0);
+                 big.setPointSize(big.pointSize() * 3);
+                 next->child(17)->setFont(0, big);
+             }},
+            {"ticked",
+             [](measured_tree&, QTreeWidgetItem* next) { next->child(17)->setCheckState(0, Qt::Checked); }},
+            {"icon taken off",
+             [&none](measured_tree&, QTreeWidgetItem* next) { next->child(17)->setIcon(0, none); }},
+            {"hidden", [](measured_tree&, QTreeWidgetItem* next) { next->child(17)->setHidden(true); }},
+            {"hidden row shown",
+             [](measured_tree&, QTreeWidgetItem* next) {
+                 next->child(next->childCount() - 1)->setHidden(false);
+             }},
+            {"removed", [](measured_tree&, QTreeWidgetItem* next) { delete next->takeChild(17); }},
+            {"moved deeper",
+             [](measured_tree& tree, QTreeWidgetItem* next) {
+                 QTreeWidgetItem* row = next->takeChild(17);
+                 next->child(0)->addChild(row);
+                 next->child(0)->setExpanded(true);
+                 tree.setIndentation(tree.indentation());
+             }},
+            {"collapsed", [](measured_tree&, QTreeWidgetItem* next) { next->setExpanded(false); }},
+            {"tree's font",
+             [](measured_tree& tree, QTreeWidgetItem*) {
+                 QFont big = tree.font();
+                 big.setPointSize(big.pointSize() * 2);
+                 tree.setFont(big);
+             }},
+            {"indentation",
+             [](measured_tree& tree, QTreeWidgetItem*) { tree.setIndentation(tree.indentation() * 4); }},
+            {"icon size", [](measured_tree& tree, QTreeWidgetItem*) { tree.setIconSize(QSize(64, 64)); }},
+            {"tinted",
+             [](measured_tree&, QTreeWidgetItem* next) { next->child(17)->setBackground(0, Qt::yellow); }},
+        };
+    for (const auto& change : changes) {
+        fake_editor editor;
+        auto* layout = new QVBoxLayout(&editor);
+        auto* tree = new measured_tree(&editor);
+        layout->addWidget(tree);
+        tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+        tree->setIconSize(QSize(20, 20));
+        QTreeWidgetItem* next = fill(*tree, widest);
+        editor.resize(300, 400);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        const int before = tree->sizeHintForColumn(0);
+        change.second(*tree, next);
+        // Asked at once, as the header may ask: the width of the rows as they now stand.
+        const int width = tree->sizeHintForColumn(0);
+        const int measured = tree->base_width();
+        QVERIFY2(width >= measured && width <= measured + 4,
+                 qPrintable(QString("%1: %2 against %3 (before: %4)")
+                                .arg(change.first)
+                                .arg(width)
+                                .arg(measured)
+                                .arg(before)));
+    }
 }
 
 void test_screen_tree::rows_share_a_height_only_while_it_fits_every_row()

@@ -59,6 +59,14 @@ zv_screen_tree::zv_screen_tree(QWidget* parent) : QTreeWidget(parent)
     setMinimumHeight(150);
     setMinimumWidth(120);
     setContextMenuPolicy(Qt::CustomContextMenu);
+    // Changes to the rows that reach the view through no overridden slot.
+    const auto forget = [this] { forget_width(); };
+    m_width_watches = {connect(model(), &QAbstractItemModel::layoutChanged, this, forget),
+                       connect(model(), &QAbstractItemModel::rowsMoved, this, forget),
+                       connect(model(), &QAbstractItemModel::modelReset, this, forget),
+                       connect(this, &QTreeView::expanded, this, forget),
+                       connect(this, &QTreeView::collapsed, this, forget),
+                       connect(this, &QAbstractItemView::iconSizeChanged, this, forget)};
     if (!parent)
         return;
     connect(this, SIGNAL(currentItemChanged(QTreeWidgetItem*, QTreeWidgetItem*)), parent,
@@ -73,14 +81,43 @@ zv_screen_tree::zv_screen_tree(QWidget* parent) : QTreeWidget(parent)
     connect(this, SIGNAL(drop_signal(zv_tree_item*)), parent, SLOT(drop_slot(zv_tree_item*)));
 }
 
+zv_screen_tree::~zv_screen_tree()
+{
+    for (const QMetaObject::Connection& watch : qAsConst(m_width_watches))
+        disconnect(watch);
+}
+
 void zv_screen_tree::reset()
 {
     setUniformRowHeights(true);
+    forget_width();
     QTreeWidget::reset();
+}
+
+void zv_screen_tree::doItemsLayout()
+{
+    // Hiding or showing a row tells the model nothing: it lays the rows out again.
+    forget_width();
+    QTreeWidget::doItemsLayout();
+}
+
+void zv_screen_tree::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
+{
+    forget_width();
+    QTreeWidget::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void zv_screen_tree::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
+        event->type() == QEvent::LayoutDirectionChange)
+        forget_width();
+    QTreeWidget::changeEvent(event);
 }
 
 void zv_screen_tree::rowsInserted(const QModelIndex& parent, int start, int end)
 {
+    forget_width();
     if (uniformRowHeights()) {
         std::vector<QTreeWidgetItem*> pending;
         for (int row = start; row <= end; ++row)
@@ -100,6 +137,13 @@ void zv_screen_tree::rowsInserted(const QModelIndex& parent, int start, int end)
 void zv_screen_tree::dataChanged(const QModelIndex& top_left, const QModelIndex& bottom_right,
                                  const QVector<int>& roles)
 {
+    // A tint (the highlight's steps) or a tip leaves every row as wide as it was.
+    const auto widthless = [](int role) {
+        return role == Qt::BackgroundRole || role == Qt::ForegroundRole || role == Qt::ToolTipRole ||
+               role == Qt::StatusTipRole || role == Qt::WhatsThisRole;
+    };
+    if (roles.isEmpty() || !std::all_of(roles.begin(), roles.end(), widthless))
+        forget_width();
     if (uniformRowHeights() && (roles.isEmpty() || roles.contains(Qt::DisplayRole)))
         for (int row = top_left.row(); row <= bottom_right.row() && uniformRowHeights(); ++row)
             keep_row_heights(top_left.sibling(row, 0).data(Qt::DisplayRole).toString());
@@ -142,6 +186,21 @@ int zv_screen_tree::sizeHintForColumn(int column) const
     if (column != 0 || columnCount() != 1)
         return QTreeWidget::sizeHintForColumn(column);
     ensurePolished();
+    // Rows hidden or shown since the last layout count as the base view counts them: laid out first.
+    const_cast<zv_screen_tree*>(this)->executeDelayedItemsLayout();
+    // The header asks again at every change of its sections, several times in one open of a content.
+    const s_measure now{indentation(), rootIsDecorated(), wordWrap(),    iconSize(),
+                        font(),        style(),           itemDelegate()};
+    if (!m_width_known || !(now == m_measured_for)) {
+        m_width = measure_column();
+        m_measured_for = now;
+        m_width_known = true;
+    }
+    return m_width;
+}
+
+int zv_screen_tree::measure_column() const
+{
     const QStyleOptionViewItem option = viewOptions();
     const QFontMetricsF metrics(option.font);
     // A simple text is no wider than the sum of its characters' advances (kerning only narrows it);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QTreeWidget>
+#include <QVector>
 
 class zv_tree_item;
 
@@ -12,9 +13,12 @@ class zv_screen_tree : public QTreeWidget
 
 public:
     explicit zv_screen_tree(QWidget* parent);
+    ~zv_screen_tree() override;
 
-    // The widest row's width, as the base view would measure it, without laying out every row's text.
+    // The widest row's width, as the base view would measure it, without laying out every row's text;
+    // measured again only after a row, the layout or the look has changed.
     int sizeHintForColumn(int column) const override;
+    void doItemsLayout() override;
 
 signals:
     void drop_signal(zv_tree_item* item);
@@ -27,11 +31,40 @@ protected slots:
     void dataChanged(const QModelIndex& top_left, const QModelIndex& bottom_right,
                      const QVector<int>& roles = QVector<int>()) override;
 
+protected slots:
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+
 protected:
+    void changeEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
     // Rows keep one height while every text is simple; a text that is not gives each row its own.
     void keep_row_heights(const QString& text);
+    int measure_column() const;
+    void forget_width() { m_width_known = false; }
+
+    // The column's width as last measured, with what it was measured for beyond the rows.
+    struct s_measure
+    {
+        int indentation = 0;
+        bool decorated = false;
+        bool wrapped = false;
+        QSize icon_size;
+        QFont font;
+        const QStyle* style = nullptr;
+        const QAbstractItemDelegate* delegate = nullptr;
+        bool operator==(const s_measure& other) const
+        {
+            return indentation == other.indentation && decorated == other.decorated &&
+                   wrapped == other.wrapped && icon_size == other.icon_size && font == other.font &&
+                   style == other.style && delegate == other.delegate;
+        }
+    };
+    // Let go before the base tree takes its rows down, which tells the model of every row.
+    QVector<QMetaObject::Connection> m_width_watches;
+    mutable bool m_width_known = false;
+    mutable int m_width = -1;
+    mutable s_measure m_measured_for;
 };
