@@ -112,6 +112,7 @@ private slots:
     void names_screens_that_reuse_object_ids();
     void keeps_the_screens_in_the_listed_order();
     void clears_in_two_depths();
+    void lets_the_last_open_screens_go_together();
 };
 
 void test_edit_frame::builds_cleared_and_wires_every_slot()
@@ -959,6 +960,27 @@ void test_edit_frame::clears_in_two_depths()
     editor.m_cid_hash_stale = true;
     editor.clear(true);
     QVERIFY(!QFile::exists(editor.cid_hash_path()));
+}
+
+void test_edit_frame::lets_the_last_open_screens_go_together()
+{
+    editor_fixture f;
+    for (const char* id : {"s-1", "s-2", "s-3"})
+        f.m_table->amend_record(screen_record(id, "c-1", id));
+    f.log_on(QString(), QString());
+    zv_edit& editor = f.editor();
+    editor.display_versions_and_questions(f.content("c-1", {"s-1", "s-2", "s-3"}));
+    QList<QPointer<zv_screen>> first = editor.version_entry(-1)->screens;
+    QCOMPARE(first.size(), 3);
+
+    // Opened again: the last open's screens go once their timers have run, one of them gone before.
+    editor.display_versions_and_questions(f.content("c-1", {"s-1", "s-2", "s-3"}));
+    QVERIFY(first.at(0) && first.at(1) && first.at(2));
+    delete first.at(1).data();
+    QTRY_VERIFY(!first.at(0) && !first.at(2));
+    QCOMPARE(editor.version_entry(-1)->screens.size(), 3);
+    for (const QPointer<zv_screen>& screen : editor.version_entry(-1)->screens)
+        QVERIFY(screen && !first.contains(screen));
 }
 
 QTEST_MAIN(test_edit_frame)

@@ -54,6 +54,21 @@ bool edited_since_save(zv_object* ob)
     return (text && text->m_editor) || !same_object_data(ob->m_working_data, ob->m_saved_data);
 }
 
+// Screens let go together: deleting the batch deletes those still there.
+class screen_batch : public QObject
+{
+public:
+    explicit screen_batch(const QList<QPointer<zv_screen>>& screens) : m_screens(screens) {}
+    ~screen_batch() override
+    {
+        for (const QPointer<zv_screen>& screen : qAsConst(m_screens))
+            delete screen.data();
+    }
+
+private:
+    const QList<QPointer<zv_screen>> m_screens;
+};
+
 } // namespace
 
 zv_screen::zv_screen(QObject* parent, QString screen_data, QString settings, QString rights,
@@ -510,11 +525,9 @@ void zv_screen::cleanup(const QList<QPointer<zv_screen>>& screens)
             if (screen)
                 screen->remove_graphic_items();
     });
-    QTimer::singleShot(50, [screens] {
-        for (const QPointer<zv_screen>& screen : screens)
-            if (screen)
-                screen->deleteLater();
-    });
+    // One deferred delete for the whole list, taken where each screen's own would be: a posted event
+    // each would wake the event loop once for every screen.
+    QTimer::singleShot(50, [screens] { (new screen_batch(screens))->deleteLater(); });
 }
 
 void zv_screen::release()
