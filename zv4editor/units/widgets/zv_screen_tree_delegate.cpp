@@ -37,10 +37,10 @@ void zv_screen_tree_delegate::paint(QPainter* painter, const QStyleOptionViewIte
     QStyleOptionViewItem row = option;
     initStyleOption(&row, index);
     if (paint_row(painter, row)) {
-        ++const_cast<zv_screen_tree_delegate*>(this)->m_own_rows;
+        ++m_own_rows;
         return;
     }
-    ++const_cast<zv_screen_tree_delegate*>(this)->m_base_rows;
+    ++m_base_rows;
     QStyledItemDelegate::paint(painter, option, index);
 }
 

@@ -18,8 +18,8 @@ public:
     static bool simple_text(const QString& text);
 
     // Rows painted here and rows handed to the base, since the tree was made.
-    qint64 m_own_rows = 0;
-    qint64 m_base_rows = 0;
+    mutable qint64 m_own_rows = 0;
+    mutable qint64 m_base_rows = 0;
 
 private:
     bool paint_row(QPainter* painter, const QStyleOptionViewItem& option) const;
