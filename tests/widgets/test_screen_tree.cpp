@@ -1,9 +1,11 @@
 // The screen tree under a real window system (Xvfb): drags from elsewhere are refused, a drop only
 // names the row it landed on; its column fits the widest row as the base view measures it, and its rows
-// share one height only while that height fits every row.
+// share one height only while that height fits every row; its rows paint as the base delegate paints them.
 #include <QDrag>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QProxyStyle>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -12,8 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "../common/zv_test_grab.h"
 #include "../common/zv_test_home.h"
 #include "zv_screen_tree.h"
+#include "zv_screen_tree_delegate.h"
 #include "zv_tree_item.h"
 
 // Stands in for the content editor: the tree wires itself to these slots.
@@ -45,6 +49,8 @@ private slots:
     void column_fits_the_widest_row();
     void column_is_measured_again_after_each_change_of_a_row();
     void rows_share_a_height_only_while_it_fits_every_row();
+    void rows_paint_as_the_base_delegate_data();
+    void rows_paint_as_the_base_delegate();
 
 private:
     zv_test_home m_home{QStringLiteral(".local/share")};
@@ -316,6 +322,141 @@ void test_screen_tree::rows_share_a_height_only_while_it_fits_every_row()
     QVERIFY(tree->uniformRowHeights());
     fill(*tree, QString::fromUtf8("مرحبا"));
     QVERIFY(!tree->uniformRowHeights());
+}
+
+void test_screen_tree::rows_paint_as_the_base_delegate_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("level"); // of the row under test, below a version row (and a screen row)
+    QTest::addColumn<int>("tick");  // its check state, or -1 for none
+    QTest::addColumn<bool>("icon");
+    QTest::addColumn<QString>("state"); // selected, current, focus, hover, disabled, coloured, ... as words
+    QTest::addColumn<int>("handed");    // rows painted by the base delegate, of the three
+    const QString long_name = QString(60, QLatin1Char('W'));
+    QTest::newRow("plain") << "Screen 1" << 1 << -1 << true << "" << 0;
+    QTest::newRow("top level, no icon") << "Version 2" << 0 << -1 << false << "" << 0;
+    QTest::newRow("nested") << "Deep screen" << 2 << -1 << true << "" << 0;
+    QTest::newRow("selected") << "Screen 1" << 1 << -1 << true << "selected" << 0;
+    QTest::newRow("current with focus") << "Screen 1" << 1 << -1 << true << "current focus" << 0;
+    QTest::newRow("selected, current, focus")
+        << "Screen 1" << 1 << -1 << true << "selected current focus" << 0;
+    QTest::newRow("selected without focus") << "Screen 1" << 1 << -1 << true << "selected current" << 0;
+    QTest::newRow("disabled tree") << "Screen 1" << 1 << 2 << true << "selected disabled" << 0;
+    QTest::newRow("hover") << "Screen 1" << 1 << -1 << true << "hover" << 0;
+    QTest::newRow("unchecked") << "Version 1" << 0 << 0 << true << "" << 0;
+    QTest::newRow("partly checked") << "Version 1" << 0 << 1 << true << "" << 0;
+    QTest::newRow("checked, selected") << "Version 1" << 0 << 2 << true << "selected current focus" << 0;
+    QTest::newRow("checked, no icon") << "Version 1" << 0 << 2 << false << "" << 0;
+    QTest::newRow("accented") << QString::fromUtf8("Écran über ÆØÅ") << 1 << -1 << true << "" << 0;
+    QTest::newRow("kerning, trailing space") << "AVAVA To Ty " << 1 << -1 << true << "" << 0;
+    QTest::newRow("empty name") << "" << 1 << -1 << true << "selected current focus" << 1;
+    QTest::newRow("coloured, bold, shaded") << "Screen 1" << 1 << -1 << true << "coloured" << 0;
+    QTest::newRow("elided") << long_name << 1 << -1 << true << "" << 1;
+    QTest::newRow("another script") << QString::fromUtf8("مرحبا بكم") << 1 << -1 << true << "" << 1;
+    QTest::newRow("ideographs") << QString::fromUtf8("试题第一屏") << 1 << 2 << true << "selected" << 1;
+    QTest::newRow("combining marks") << QString::fromUtf8("e\u0301te\u0301") << 1 << -1 << true << "" << 1;
+    QTest::newRow("right to left") << "Screen 1" << 1 << -1 << true << "rtl" << 3;
+    QTest::newRow("style sheet") << "Screen 1" << 1 << -1 << true << "sheet" << 3;
+    QTest::newRow("proxy style") << "Screen 1" << 1 << -1 << true << "proxy" << 3;
+}
+
+void test_screen_tree::rows_paint_as_the_base_delegate()
+{
+    QFETCH(QString, name);
+    QFETCH(int, level);
+    QFETCH(int, tick);
+    QFETCH(bool, icon);
+    QFETCH(QString, state);
+    QFETCH(int, handed);
+    const QStringList states = state.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QProxyStyle proxy(QStringLiteral("Fusion")); // outlives the tree that uses it
+    fake_editor editor;
+    auto* layout = new QVBoxLayout(&editor);
+    auto* elsewhere = new QLineEdit(&editor);
+    layout->addWidget(elsewhere);
+    auto* tree = new zv_screen_tree(&editor);
+    layout->addWidget(tree);
+    tree->setIconSize(QSize(20, 20));
+    auto* delegate = dynamic_cast<zv_screen_tree_delegate*>(tree->itemDelegate());
+    QVERIFY(delegate);
+
+    const QIcon file(QStringLiteral(":/qt-project.org/styles/commonstyle/images/file-16.png"));
+    auto* version = new zv_tree_item(file, "Next version", QString(), "c-1", -1, tree_next_version);
+    tree->addTopLevelItem(version);
+    auto* screen = new zv_tree_item(file, "Screen 0", QString(), "s-0", -1, tree_next_version_screen);
+    version->addChild(screen);
+    auto* row =
+        new zv_tree_item(icon ? file : QIcon(), QString(), QString(), "s-1", -1, tree_next_version_screen);
+    if (level == 0)
+        tree->addTopLevelItem(row);
+    else if (level == 1)
+        version->addChild(row);
+    else
+        screen->addChild(row);
+    row->setText(0, name); // as given, not simplified
+    if (tick >= 0)
+        row->setCheckState(0, Qt::CheckState(tick));
+    if (states.contains("coloured")) {
+        row->setForeground(0, QColor(200, 30, 30));
+        row->setBackground(0, QColor(220, 220, 255));
+        QFont bold = tree->font();
+        bold.setBold(true);
+        row->setFont(0, bold);
+    }
+    tree->expandAll();
+    if (states.contains("rtl"))
+        tree->setLayoutDirection(Qt::RightToLeft);
+    if (states.contains("sheet"))
+        tree->setStyleSheet("QTreeView { color: #204080; }");
+    if (states.contains("proxy"))
+        tree->setStyle(&proxy);
+    editor.resize(260, 300);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    if (states.contains("current"))
+        tree->setCurrentItem(row, 0, QItemSelectionModel::NoUpdate);
+    else
+        tree->setCurrentItem(screen, 0, QItemSelectionModel::NoUpdate);
+    row->setSelected(states.contains("selected"));
+    QWidget* focused = states.contains("focus") ? static_cast<QWidget*>(tree) : elsewhere;
+    focused->setFocus();
+    QTRY_VERIFY(focused->hasFocus());
+    if (states.contains("hover")) {
+        const QPoint on_row = tree->visualItemRect(row).center();
+        QHoverEvent enter(QEvent::HoverEnter, on_row, QPoint(-1, -1));
+        QCoreApplication::sendEvent(tree->viewport(), &enter);
+        QHoverEvent move(QEvent::HoverMove, on_row, on_row);
+        QCoreApplication::sendEvent(tree->viewport(), &move);
+    }
+    if (states.contains("disabled"))
+        tree->setEnabled(false);
+    zv_test_lay_out();
+
+    // The same tree, painted by each delegate in turn.
+    QStyledItemDelegate base;
+    const auto grab = [tree] { return tree->viewport()->grab().toImage(); };
+    delegate->m_own_rows = delegate->m_base_rows = 0;
+    const QImage painted = grab();
+    const qint64 own_rows = delegate->m_own_rows;
+    const qint64 base_rows = delegate->m_base_rows;
+    tree->setItemDelegate(&base);
+    const QImage expected = grab();
+    tree->setItemDelegate(delegate);
+    QVERIFY(zv_test_shows_something(expected));
+    if (painted != expected) {
+        const QString folder =
+            zv_test_grab_folder(QCoreApplication::applicationDirPath() + "/../..", "screen_tree");
+        painted.save(folder + "/" + QTest::currentDataTag() + " painted.png");
+        expected.save(folder + "/" + QTest::currentDataTag() + " expected.png");
+        QFAIL("the rows differ from the base delegate's; both grabs are saved");
+    }
+
+    // The other rows are plain: the base paints only the row under test when it is not, or every row
+    // in a style not replicated.
+    QCOMPARE(own_rows + base_rows, qint64(3));
+    QCOMPARE(base_rows, qint64(handed));
 }
 
 QTEST_MAIN(test_screen_tree)

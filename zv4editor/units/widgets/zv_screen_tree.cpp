@@ -11,20 +11,16 @@
 #include <cmath>
 #include <vector>
 
+#include "zv_screen_tree_delegate.h"
 #include "zv_tree_item.h"
 
 namespace {
 
-// Below this every character is its own glyph in a left-to-right script: no mark joins it, no
-// script shapes it.
-const ushort simple_text_end = 0x0300;
+const ushort simple_text_end = zv_screen_tree_delegate::simple_text_end;
 
 bool simple_text(const QString& text)
 {
-    for (const QChar c : text)
-        if (c.unicode() >= simple_text_end || c.unicode() < 0x20)
-            return false;
-    return true;
+    return zv_screen_tree_delegate::simple_text(text);
 }
 
 // What a row's width depends on besides its text: its depth, its tick and its icon.
@@ -59,6 +55,7 @@ zv_screen_tree::zv_screen_tree(QWidget* parent) : QTreeWidget(parent)
     setMinimumHeight(150);
     setMinimumWidth(120);
     setContextMenuPolicy(Qt::CustomContextMenu);
+    setItemDelegate(new zv_screen_tree_delegate(this));
     // Changes to the rows that reach the view through no overridden slot.
     const auto forget = [this] { forget_width(); };
     m_width_watches = {connect(model(), &QAbstractItemModel::layoutChanged, this, forget),
