@@ -113,6 +113,7 @@ private slots:
     void keeps_the_screens_in_the_listed_order();
     void clears_in_two_depths();
     void lets_the_last_open_screens_go_together();
+    void hears_a_screen_never_shown();
 };
 
 void test_edit_frame::builds_cleared_and_wires_every_slot()
@@ -981,6 +982,29 @@ void test_edit_frame::lets_the_last_open_screens_go_together()
     QCOMPARE(editor.version_entry(-1)->screens.size(), 3);
     for (const QPointer<zv_screen>& screen : editor.version_entry(-1)->screens)
         QVERIFY(screen && !first.contains(screen));
+}
+
+void test_edit_frame::hears_a_screen_never_shown()
+{
+    editor_fixture f;
+    f.m_table->amend_record(screen_record("s-1", "c-1", "One"));
+    f.m_table->amend_record(screen_record("s-2", "c-1", "Two"));
+    f.log_on();
+    zv_edit& editor = f.editor();
+    editor.display_versions_and_questions(f.content("c-1", {"s-1", "s-2"}));
+    zv_screen* two = editor.version_entry(-1)->screens.at(1);
+    QVERIFY(!two->objects_built());
+
+    // Unblocked as if shown, yet never built: nothing it signals may be lost.
+    two->m_blocked = false;
+    // Its first change and its next reach the editor once each.
+    two->object_change("screen_id", "Second", "screen_id", "Two");
+    QCOMPARE(editor.m_changes.size(), 1);
+    QCOMPARE(editor.m_changes.at(0).change_data.get_string("screen_id"), QString("Second"));
+    two->object_change("max_selections", "3", "max_selections", "0");
+    QCOMPARE(editor.m_changes.size(), 1);
+    QCOMPARE(editor.m_changes.at(0).change_list, QString("<tag>screen_id</tag><tag>max_selections</tag>"));
+    QCOMPARE(two->m_undo_list.size(), 2);
 }
 
 QTEST_MAIN(test_edit_frame)

@@ -291,8 +291,20 @@ zv_object* zv_screen::make_object(const QString& id, const QString& data)
     return ob;
 }
 
+zv_screen& zv_screen::wired()
+{
+    if (m_wire) {
+        const std::function<void(zv_screen*)> wire = std::move(m_wire);
+        m_wire = nullptr;
+        wire(this);
+    }
+    return *this;
+}
+
 void zv_screen::connect_object(zv_object* ob)
 {
+    // Two of the object's signals are passed on as the screen's own.
+    wired();
     // The object's last signal first: its table of connections is sized once, not grown step by step
     // (a screen connects thousands of objects).
     connect(ob, &zv_object::tab_to_next_control, this, &zv_screen::tab_to_next_control_slot);
@@ -444,15 +456,15 @@ void zv_screen::finish_new_objects(const QString& undo_list, const QString& undo
 {
     const QString list_text = object_list_text();
     if (record)
-        emit add_change_to_queue(m_zvid, m_screen_reference, object_list_key, list_text, object_list_key,
-                                 undo_list);
+        emit wired().add_change_to_queue(m_zvid, m_screen_reference, object_list_key, list_text,
+                                         object_list_key, undo_list);
     m_working_data.set(object_list_key, list_text);
 
     clean_results_text_order();
     const QString results = m_results_text_order.join(QLatin1Char(';'));
     if (record)
-        emit add_change_to_queue(m_zvid, m_screen_reference, results_list_key, results, results_list_key,
-                                 undo_results);
+        emit wired().add_change_to_queue(m_zvid, m_screen_reference, results_list_key, results,
+                                         results_list_key, undo_results);
     m_working_data.set(results_list_key, results);
 
     broadcast_results_text_list();
@@ -460,7 +472,7 @@ void zv_screen::finish_new_objects(const QString& undo_list, const QString& undo
     broadcast_shape_objects();
     if (record && !m_undo_list.isEmpty()) {
         m_undo_list.last().edit_point = true;
-        emit set_undo_and_redo();
+        emit wired().set_undo_and_redo();
     }
 }
 
@@ -816,7 +828,7 @@ void zv_screen::object_change(QString tag, QString data, QString undo_tag, QStri
 {
     if (m_blocked)
         return;
-    emit add_change_to_queue(m_zvid, m_screen_reference, tag, data, undo_tag, undo_data);
+    emit wired().add_change_to_queue(m_zvid, m_screen_reference, tag, data, undo_tag, undo_data);
 }
 
 // Undo history.
@@ -826,7 +838,7 @@ void zv_screen::set_edit_point()
     if (m_undo_list.isEmpty())
         return;
     m_undo_list.last().edit_point = true;
-    emit set_undo_and_redo();
+    emit wired().set_undo_and_redo();
 }
 
 void zv_screen::undo()
@@ -835,8 +847,8 @@ void zv_screen::undo()
     while (m_undo_position > 0 && m_undo_position <= m_undo_list.size()) {
         const s_undo_change entry = m_undo_list.at(m_undo_position - 1);
         update_data(entry.undo_tag, entry.undo_data, false);
-        emit add_change_to_queue(entry.zvid, m_screen_reference, entry.undo_tag, entry.undo_data, QString(),
-                                 QString());
+        emit wired().add_change_to_queue(entry.zvid, m_screen_reference, entry.undo_tag, entry.undo_data,
+                                         QString(), QString());
         --m_undo_position;
         ++walked;
         if (m_undo_position == 0 || m_undo_list.at(m_undo_position - 1).edit_point || walked >= max_walk)
@@ -850,7 +862,8 @@ void zv_screen::redo()
     while (m_undo_position >= 0 && m_undo_position < m_undo_list.size()) {
         const s_undo_change entry = m_undo_list.at(m_undo_position);
         update_data(entry.tag, entry.data, false);
-        emit add_change_to_queue(entry.zvid, m_screen_reference, entry.tag, entry.data, QString(), QString());
+        emit wired().add_change_to_queue(entry.zvid, m_screen_reference, entry.tag, entry.data, QString(),
+                                         QString());
         ++m_undo_position;
         ++walked;
         if (entry.edit_point || m_undo_position >= m_undo_list.size() || walked >= max_walk)

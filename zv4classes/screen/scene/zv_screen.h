@@ -302,8 +302,15 @@ public:
     // Called by a held scene item as it is deleted, by the screen or by its scene when the scene goes
     // first: the screen forgets it.
     void forget_scene_item(QGraphicsItem* item);
+    // `wire` connects the screen's signals to its listener, called once before the screen first
+    // signals anything (or makes an object, whose signals it passes on): a content opens hundreds of
+    // screens, most of which never signal, and each connection costs at the open and at the close.
+    void wire_when_needed(std::function<void(zv_screen*)> wire) { m_wire = std::move(wire); }
 
 private:
+    // The screen, wired first: every emit of its own signals goes through it.
+    zv_screen& wired();
+    std::function<void(zv_screen*)> m_wire;
     QList<QPointer<zv_object>> m_objects;
     bool m_built = false;
     // A sliced show: the next object to show (-1 when none waits), the show's number (a later select

@@ -272,7 +272,7 @@ void zv_screen::paste_object()
                 .arg(parts.size())
                 .arg(max_objects),
             event_editor);
-        emit msg_display(m_settings.get_string(QStringLiteral("paste_too_many_objects")));
+        emit wired().msg_display(m_settings.get_string(QStringLiteral("paste_too_many_objects")));
         return;
     }
 
@@ -339,15 +339,15 @@ void zv_screen::delete_object()
     }
     broadcast_results_text_list();
     const QString results = m_results_text_order.join(QLatin1Char(';'));
-    emit add_change_to_queue(m_zvid, m_screen_reference, results_list_key, results, results_list_key,
-                             undo_results);
+    emit wired().add_change_to_queue(m_zvid, m_screen_reference, results_list_key, results, results_list_key,
+                                     undo_results);
     m_working_data.set(results_list_key, results);
     for (int i = positions.size() - 1; i >= 0; --i)
         m_objects.removeAt(positions.at(i));
     update_object_area_info();
     const QString list_text = object_list_text();
-    emit add_change_to_queue(m_zvid, m_screen_reference, object_list_key, list_text, object_list_key,
-                             undo_list);
+    emit wired().add_change_to_queue(m_zvid, m_screen_reference, object_list_key, list_text, object_list_key,
+                                     undo_list);
     m_working_data.set(object_list_key, list_text);
     broadcast_shape_objects();
     set_edit_point();
@@ -356,7 +356,8 @@ void zv_screen::delete_object()
 void zv_screen::queue_groups()
 {
     const QString value = m_groups_list.join(QLatin1Char(';'));
-    emit add_change_to_queue(m_zvid, m_screen_reference, groups_list_key, value, QString(), QString());
+    emit wired().add_change_to_queue(m_zvid, m_screen_reference, groups_list_key, value, QString(),
+                                     QString());
     m_working_data.set(groups_list_key, value);
 }
 

@@ -39,7 +39,7 @@ void zv_screen::object_focus_call(QString caller, bool deselect)
                 select_items(group.split(QLatin1Char(',')));
         }
     }
-    emit ask_for_pasteboard_action(QString());
+    emit wired().ask_for_pasteboard_action(QString());
 }
 
 void zv_screen::object_group_move(const zv_object* ob, int x, int y, bool finished)

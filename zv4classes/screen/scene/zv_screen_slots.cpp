@@ -403,8 +403,8 @@ void zv_screen::repair_duplicate_ids()
             const QString data = ob->m_saved_data.m_text;
             const QString undo_list = object_list_text();
             remove_object_at(i, false);
-            emit add_change_to_queue(m_zvid, m_screen_reference, QStringLiteral("object_list"),
-                                     object_list_text(), QStringLiteral("object_list"), undo_list);
+            emit wired().add_change_to_queue(m_zvid, m_screen_reference, QStringLiteral("object_list"),
+                                             object_list_text(), QStringLiteral("object_list"), undo_list);
             // A replacement is no new object: the limit on objects the author adds does not hold here.
             m_replacing = true;
             create_object(data, m_settings.generate_unique_id(QStringLiteral("zv_object")), true);
@@ -414,7 +414,7 @@ void zv_screen::repair_duplicate_ids()
     }
     if (!duplicates.isEmpty()) {
         select_items(QStringList());
-        emit msg_display(m_settings.get_string(QStringLiteral("duplicate_content_edit_id_error")));
+        emit wired().msg_display(m_settings.get_string(QStringLiteral("duplicate_content_edit_id_error")));
     }
 }
 
@@ -552,9 +552,9 @@ void zv_screen::zoom_choice(const QString& data, bool edit_scene)
     else if (data != QLatin1String("zoom_normal"))
         return;
     if (edit_scene)
-        emit zoom(scale);
+        emit wired().zoom(scale);
     else
-        emit preview_zoom(scale);
+        emit wired().preview_zoom(scale);
 }
 
 void zv_screen::show_screen_context_menu(QPoint point, bool edit_scene)
@@ -609,7 +609,7 @@ void zv_screen::commit_results_text()
     const QString value = m_results_text_order.join(QLatin1Char(';'));
     // The undo value is the order this change replaces, so undoing one move restores the one before.
     const QString undo = m_working_data.get_string(QStringLiteral("results_text_list"));
-    emit add_change_to_queue(m_zvid, m_screen_reference, QStringLiteral("results_text_list"), value,
-                             QStringLiteral("results_text_list"), undo);
+    emit wired().add_change_to_queue(m_zvid, m_screen_reference, QStringLiteral("results_text_list"), value,
+                                     QStringLiteral("results_text_list"), undo);
     m_working_data.set(QStringLiteral("results_text_list"), value);
 }

@@ -578,6 +578,7 @@ private:
     void confirm_in_flight(const QString& zvid, const QString& tag, const QString& value);
     zv_tree_item* next_version_row(const QString& zvid) const;
     void connect_screen(zv_screen* screen);
+    void wire_screen(zv_screen* screen);
     void apply_created_screen(const zv_string& record);
     void apply_screen_tag(zv_screen* screen, const QString& zvid, const QString& tag, const QString& value);
     // An object this author has changed (queued or typing) that another author's object list drops: its

@@ -40,6 +40,15 @@ zv_tree_item* zv_edit::next_version_row(const QString& zvid) const
 
 void zv_edit::connect_screen(zv_screen* screen)
 {
+    // Wired when the screen first has something to tell; the editor outlives its screens (their parent).
+    screen->wire_when_needed([editor = QPointer<zv_edit>(this)](zv_screen* wired) {
+        if (editor)
+            editor->wire_screen(wired);
+    });
+}
+
+void zv_edit::wire_screen(zv_screen* screen)
+{
     // Typed connections: a content opens hundreds of screens, and each string connection is looked up.
     connect(screen, &zv_screen::add_change_to_queue, this, &zv_edit::add_change_to_queue);
     connect(screen, &zv_screen::set_undo_and_redo, this, &zv_edit::set_undo_and_redo);
