@@ -5,6 +5,7 @@
 
 #include "../common/zv_child_process.h"
 #include "../common/zv_dialog_answers.h"
+#include "../common/zv_failing_writes.h"
 #include "zv_queue_state.h"
 #include "zv_string.h"
 
@@ -44,6 +45,41 @@ QStringList sent_records(const QSignalSpy& sends)
     return sent;
 }
 
+// Edits from step first to step last - 1 of a run that queues values over a few records, sends, is
+// confirmed, sets values back and drops records, as a page's user does.
+void run_edits(zv_save_queue& queue, int first, int last)
+{
+    for (int step = first; step < last; ++step) {
+        const QString zvid = QStringLiteral("r") + QString::number(step % 7);
+        queue.queue(zvid, QStringLiteral("t") + QString::number(step % 3),
+                    QStringLiteral("v") + QString::number(step));
+        if (step % 5 == 0)
+            queue.send();
+        if (step % 5 == 2 && !queue.in_flight().isEmpty()) {
+            const s_change& sent = queue.in_flight().first();
+            const QString tag = change_tags(sent).first();
+            queue.confirm(sent.zvid, tag, sent.change_data.get_string(tag));
+        }
+        if (step % 11 == 4)
+            queue.unqueue(zvid, QStringLiteral("t") + QString::number(step % 3));
+        if (step % 13 == 6)
+            queue.drop_record(zvid);
+    }
+}
+
+// What a later run of the program offers from the file as it is now (read from a copy, in a folder of
+// its own), as zv_queue_state lines.
+QStringList offered_from(const zv_save_queue& queue)
+{
+    QTemporaryDir later_folder;
+    const QString copy = later_folder.filePath(QFileInfo(queue.file_path()).fileName());
+    if (QFile::exists(queue.file_path()) && !QFile::copy(queue.file_path(), copy))
+        return {QStringLiteral("the file could not be copied")};
+    zv_save_queue later("content", command, element);
+    later.open(later_folder.path(), "u1");
+    return zv_queue_state(later).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 } // namespace
 
 class test_save_queue : public QObject
@@ -64,6 +100,8 @@ private slots:
     void forgets_a_password_awaited_over_a_log_off();
     void keeps_unconfirmed_changes_in_an_enciphered_file();
     void cuts_off_a_torn_last_entry();
+    void says_once_that_the_file_fails_and_writes_it_whole_again_data();
+    void says_once_that_the_file_fails_and_writes_it_whole_again();
     void keeps_each_step_whole_through_a_kill_after_every_file_operation();
     void forgets_a_value_whose_parts_were_set_before_its_save();
     void sends_the_records_of_one_settings_record_as_one();
@@ -453,6 +491,92 @@ void test_save_queue::forgets_a_value_whose_parts_were_set_before_its_save()
     const QList<s_change> offered = later.open(folder.path(), "u1");
     QCOMPARE(change_tags(offered.value(0)), QStringList({"pass_rules"}));
     QVERIFY(!held(offered, "r1", "pass_rules").contains("p2"));
+}
+
+void test_save_queue::says_once_that_the_file_fails_and_writes_it_whole_again_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<long long>("allowed");
+    // Whether the file holds changes when the disk begins to refuse it.
+    QTest::addColumn<bool>("held");
+    QTest::newRow("disk full, the last entry torn") << ENOSPC << 150LL << true;
+    QTest::newRow("disk full") << ENOSPC << 0LL << true;
+    QTest::newRow("disk full, no file yet") << ENOSPC << 0LL << false;
+    QTest::newRow("folder not writable, no file yet") << EACCES << 0LL << false;
+    // Nothing on such a disk can be changed: the file keeps what it held when the disk turned.
+    QTest::newRow("read-only file system") << EROFS << 0LL << true;
+}
+
+// The disk refuses the file in the middle of a run of edits: the queue says so once, holds every edit,
+// leaves no file that would offer a value it no longer holds, and writes the file whole once it can.
+void test_save_queue::says_once_that_the_file_fails_and_writes_it_whole_again()
+{
+    QFETCH(int, error);
+    QFETCH(long long, allowed);
+    QFETCH(bool, held);
+    QTemporaryDir folder;
+    zv_save_queue queue("content", command, element);
+    QSignalSpy failed(&queue, &zv_save_queue::file_failed_signal);
+    QSignalSpy kept_again(&queue, &zv_save_queue::file_kept_again_signal);
+    queue.open(folder.path(), "u1");
+    run_edits(queue, 0, 40);
+    if (!held) {
+        queue.drop_queued();
+        while (!queue.in_flight().isEmpty())
+            queue.drop_record(queue.in_flight().first().zvid);
+        QVERIFY(!QFile::exists(queue.file_path()));
+    }
+    queue.sync_file();
+    QCOMPARE(offered_from(queue), zv_queue_state(queue).split('\n', Qt::SkipEmptyParts));
+    {
+        const zv_failing_writes::scope disk(folder.path(), allowed, error);
+        run_edits(queue, 40, 160);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().at(0).toString(), folder.path());
+        QCOMPARE(failed.first().at(1).toInt(), error);
+        QVERIFY(!queue.file_kept());
+        // A crash now: what the file offers, the queue still holds.
+        const QStringList holds = zv_queue_state(queue).split('\n');
+        if (error != EROFS)
+            for (const QString& line : offered_from(queue))
+                QVERIFY2(holds.contains(line),
+                         qPrintable(line + " offered, the queue holds:\n" + holds.join('\n')));
+        queue.retry_file();
+        queue.sync_file();
+        QVERIFY(!queue.file_kept());
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(kept_again.count(), 0);
+    }
+    queue.retry_file();
+    QCOMPARE(kept_again.count(), 1);
+    QVERIFY(queue.file_kept());
+    QCOMPARE(offered_from(queue), zv_queue_state(queue).split('\n', Qt::SkipEmptyParts));
+    run_edits(queue, 160, 200);
+    QCOMPARE(offered_from(queue), zv_queue_state(queue).split('\n', Qt::SkipEmptyParts));
+    QCOMPARE(failed.count(), 1);
+
+    // Through a page: its message line says why, naming the folder.
+    QWidget page;
+    zv_string spec;
+    QVERIFY(spec.load_file(QStringLiteral(ZV_BINARY_DIR) + "/Resources/specification.txt"));
+    const QString name = "Local";
+    s_save_queue_page attached(&page, spec, name, "content");
+    attached.quiet_confirmations = true;
+    attached.save_buttons = [] { return QList<QPushButton*>(); };
+    attached.buttons_back = [] {};
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No such signal QWidget::msg_display"));
+    queue.attach(attached);
+    QSignalSpy messages(&queue, &zv_save_queue::message_signal);
+    queue.drop_queued();
+    while (!queue.in_flight().isEmpty())
+        queue.drop_record(queue.in_flight().first().zvid);
+    const zv_failing_writes::scope disk(folder.path(), 0, error);
+    run_edits(queue, 200, 210);
+    QCOMPARE(messages.count(), 1);
+    const QString said = messages.first().at(0).toString();
+    QVERIFY2(said.startsWith("Your edits are not being kept on this computer") &&
+                 said.contains(folder.path()),
+             qPrintable(said));
 }
 
 void test_save_queue::cuts_off_a_torn_last_entry()
