@@ -139,7 +139,7 @@ QString zv_saving::not_kept_text(const zv_string& spec, const QString& folder, i
     else if (error == EROFS || error == EACCES || error == EPERM)
         key = QStringLiteral("unsent_not_kept_read_only_warning");
     return spec.get_string(key)
-        .replace(QStringLiteral("%folder"), QDir::toNativeSeparators(folder))
+        .replace(QStringLiteral("%folder"), QDir::toNativeSeparators(QDir::cleanPath(folder)))
         .replace(QStringLiteral("%reason"), QString::fromLocal8Bit(std::strerror(error)));
 }
 
