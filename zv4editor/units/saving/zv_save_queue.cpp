@@ -593,7 +593,7 @@ void zv_save_queue::write_entry(e_op op, const QString& zvid, const QString& tag
     after_file_operation();
     ++m_entries;
     m_unsynced = true;
-    m_sync_timer.start(g_sync_ms);
+    sync_soon();
 }
 
 bool zv_save_queue::open_for_append(int& error)
@@ -664,7 +664,7 @@ bool zv_save_queue::empty_file()
     close_file();
     after_file_operation();
     m_folder_unsynced = true;
-    m_sync_timer.start(g_sync_ms);
+    sync_soon();
     return true;
 }
 
@@ -699,9 +699,22 @@ void zv_save_queue::retry_file()
     emit file_kept_again_signal();
 }
 
+void zv_save_queue::sync_soon()
+{
+    // When the edits pause, and at the latest a few pauses' time after the first edit not yet synced, so
+    // that steady typing is synced too.
+    if (!m_unsynced_clock.isValid())
+        m_unsynced_clock.start();
+    if (m_unsynced_clock.elapsed() > 4 * g_sync_ms)
+        sync_file();
+    else
+        m_sync_timer.start(g_sync_ms);
+}
+
 void zv_save_queue::sync_file()
 {
     m_sync_timer.stop();
+    m_unsynced_clock.invalidate();
     if (m_path.isEmpty())
         return;
     if (m_unsynced && m_fd >= 0 && !zv_table_files::sync_data(m_fd)) {
@@ -778,7 +791,7 @@ bool zv_save_queue::rewrite_file(int& error)
     after_file_operation();
     m_entries = entries;
     m_folder_unsynced = true;
-    m_sync_timer.start(g_sync_ms);
+    sync_soon();
     return true;
 }
 

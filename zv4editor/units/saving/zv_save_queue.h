@@ -234,6 +234,7 @@ private:
     // While the file cannot be written, a change of a record that it holds makes it stale: it goes.
     void forget_on_file(const QString& zvid);
     void cut_file();
+    void sync_soon();
     // Removes the file, or cuts it to nothing where it cannot be removed; false when neither can be done.
     bool empty_file();
     void close_file();
@@ -275,6 +276,7 @@ private:
     bool m_unsynced = false;
     bool m_folder_unsynced = false;
     QTimer m_sync_timer;
+    QElapsedTimer m_unsynced_clock;
     // While the file cannot be written: the records it still holds (older values), and the next try.
     bool m_file_failing = false;
     QSet<QString> m_file_records;
