@@ -576,6 +576,19 @@ void test_save_queue::says_once_that_the_file_fails_and_writes_it_whole_again()
     QCOMPARE(offered_from(queue), zv_queue_state(queue).split('\n', Qt::SkipEmptyParts));
     QCOMPARE(failed.count(), 1);
 
+    // The first change that the disk refuses drops a record the file holds: the file offers it no more.
+    const QString dropped = queue.unconfirmed().first().zvid;
+    {
+        const zv_failing_writes::scope disk(folder.path(), 0, error);
+        queue.drop_record(dropped);
+        // A folder without write permission still takes the entry at the end of its file.
+        QCOMPARE(failed.count(), error == EACCES ? 1 : 2);
+        for (const QString& line : offered_from(queue))
+            QVERIFY2(error == EROFS || !line.startsWith(dropped + '|'), qPrintable(line));
+    }
+    queue.retry_file();
+    QCOMPARE(offered_from(queue), zv_queue_state(queue).split('\n', Qt::SkipEmptyParts));
+
     // Through a page: its message line says why, naming the folder.
     QWidget page;
     zv_string spec;

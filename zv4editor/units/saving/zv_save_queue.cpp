@@ -621,7 +621,10 @@ void zv_save_queue::file_failed(int error, const QString& zvid, bool on_file, bo
     m_file_records.clear();
     for (auto record = m_on_disk.cbegin(); record != m_on_disk.cend(); ++record)
         m_file_records.insert(record.key());
-    if (!on_file)
+    // A change that took a record's last value out of memory leaves that value on file.
+    if (on_file && !zvid.isEmpty())
+        m_file_records.insert(zvid);
+    else if (!on_file)
         m_file_records.remove(zvid);
     if (stale)
         cut_file();
