@@ -3,6 +3,7 @@
 // tutor's change of another account's content refused with the save button given back, and edits
 // that survive a connection dropped mid-save.
 #include "../common/zv_dialog_answers.h"
+#include "../common/zv_failing_writes.h"
 #include "../common/zv_kill_child.h"
 #include "../common/zv_station_page_test.h"
 #include "../common/zv_station_paths.h"
@@ -33,6 +34,39 @@ const int k_wait = 60000;
 
 using client = zv_page_client<zv_page_content>;
 
+const QString k_local =
+    "<connection_id>local_id</connection_id><connection_name>My database</connection_name>";
+
+// A home of its own under the test's: the personal database lives in the data folder, which earlier
+// tests changed.
+struct home_of_its_own
+{
+    home_of_its_own(const QString& home, const QString& name) : m_home(home)
+    {
+        zv_test_point_home(home + name);
+    }
+    ~home_of_its_own() { zv_test_point_home(m_home); }
+    QString m_home;
+};
+
+// The content page of a view on the personal database in folder.
+struct personal_view
+{
+    personal_view(const QString& folder, const zv_string& specification)
+        : connection(std::make_unique<zv_connect>(nullptr, k_local, 0, folder,
+                                                  specification.get_string("connection_strings"))),
+          view("View", nullptr, specification.m_text, QList<zv_connect*>{connection.get()},
+               connection->m_connection.get_string("connection_id"), QString())
+    {
+        page = qobject_cast<zv_page_content*>(view.page("page_content"));
+        if (view.m_connection_index < 0)
+            view.make_connection(0);
+    }
+    std::unique_ptr<zv_connect> connection;
+    zv_dock view;
+    zv_page_content* page = nullptr;
+};
+
 } // namespace
 
 class test_page_content_station : public QObject, zv_station_page_test
@@ -61,6 +95,7 @@ private slots:
     void keeps_a_value_set_back_while_a_silent_save_is_out();
     void takes_a_settings_change_in_place_mid_edit();
     void keeps_unsent_changes_through_a_kill_on_the_personal_database();
+    void keeps_a_rename_that_a_full_disk_refused_on_the_personal_database();
     void keeps_unsent_changes_through_a_kill_on_a_station();
     void shows_a_push_that_came_before_the_page_was_first_shown();
 
@@ -501,25 +536,15 @@ void test_page_content_station::takes_a_settings_change_in_place_mid_edit()
 // again, with a message, and a save stores it.
 void test_page_content_station::keeps_unsent_changes_through_a_kill_on_the_personal_database()
 {
-    // A home of its own: the personal database lives in the data folder, which earlier tests changed.
-    struct home_of_its_own
-    {
-        explicit home_of_its_own(const QString& home) : m_home(home) { zv_test_point_home(home + "/killed"); }
-        ~home_of_its_own() { zv_test_point_home(m_home); }
-        QString m_home;
-    } home(m_home.path());
+    const home_of_its_own home(m_home.path(), "/killed");
     const QString folder = m_home.path() + "/killed/pdb/";
     QVERIFY(run_and_kill({folder, QString(), "Welcome to Zovira Editor", "Renamed before the kill"}));
 
-    auto connection = std::make_unique<zv_connect>(
-        nullptr, "<connection_id>local_id</connection_id><connection_name>My database</connection_name>", 0,
-        folder, m_specification.get_string("connection_strings"));
-    zv_dock view("View", nullptr, m_specification.m_text, QList<zv_connect*>{connection.get()},
-                 connection->m_connection.get_string("connection_id"), QString());
-    auto* page = qobject_cast<zv_page_content*>(view.page("page_content"));
+    personal_view personal(folder, m_specification);
+    zv_connect* connection = personal.connection.get();
+    zv_dock& view = personal.view;
+    zv_page_content* page = personal.page;
     QVERIFY(page);
-    if (view.m_connection_index < 0)
-        view.make_connection(0);
     QCOMPARE(page->changes().size(), 1);
     QVERIFY(zv_found_row(page->m_found_table, "Renamed before the kill") >= 0);
     QCOMPARE(view.m_message->m_label->text(), page->m_spec.get_string("content_changes_not_saved_warning"));
@@ -532,6 +557,49 @@ void test_page_content_station::keeps_unsent_changes_through_a_kill_on_the_perso
     QCOMPARE(zv_string(connection->m_content_records->get_record(zvid)).get_string("name"),
              QString("Renamed before the kill"));
     QVERIFY(!QFile::exists(file));
+}
+
+// A rename saved while the personal database's disk is full: the window says why, the page asks about
+// the refused record and keeps it queued; once the disk has room the save stores it, and a reopened
+// database holds it.
+void test_page_content_station::keeps_a_rename_that_a_full_disk_refused_on_the_personal_database()
+{
+    const home_of_its_own home(m_home.path(), "/full");
+    const QString texts = m_specification.get_string("connection_strings");
+    const QString folder = m_home.path() + "/full/pdb/";
+    QString zvid;
+    {
+        personal_view personal(folder, m_specification);
+        zv_connect* connection = personal.connection.get();
+        zv_page_content* page = personal.page;
+        QVERIFY(page);
+        zvid = page->m_found_table->item(0, 0)->text();
+        const QString before = zv_string(connection->m_content_records->get_record(zvid)).get_string("name");
+        QSignalSpy warnings(connection, &zv_connect::warning_message);
+        zv_dialog_answers answers;
+        {
+            const zv_failing_writes::scope disk(connection->m_database_cache.db_folder, 0, ENOSPC);
+            page->add_change_to_queue(zvid, "name", "Renamed on a full disk");
+            page->check_for_save(false);
+            QTRY_VERIFY_WITH_TIMEOUT(page->in_flight().isEmpty(), k_wait);
+        }
+        QCOMPARE(warnings.count(), 1);
+        QVERIFY2(warnings.first().at(0).toString().contains(
+                     zv_string(texts).get_string("local_store_full_warning")),
+                 qPrintable(warnings.first().at(0).toString()));
+        // Asked about the refused record, and kept.
+        QTRY_COMPARE_WITH_TIMEOUT(answers.asked.size(), 1, k_wait);
+        QCOMPARE(page->changes().size(), 1);
+        QCOMPARE(zv_string(connection->m_content_records->get_record(zvid)).get_string("name"), before);
+
+        // The user's Save, once the disk has room.
+        QVERIFY(page->m_save_button->isEnabled());
+        page->m_save_button->click();
+        QTRY_VERIFY_WITH_TIMEOUT(page->changes().isEmpty() && page->in_flight().isEmpty(), k_wait);
+    }
+    zv_connect reopened(nullptr, k_local, 0, folder, texts);
+    QCOMPARE(zv_string(reopened.m_content_records->get_record(zvid)).get_string("name"),
+             QString("Renamed on a full disk"));
 }
 
 void test_page_content_station::keeps_unsent_changes_through_a_kill_on_a_station()
