@@ -415,7 +415,9 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark("BM_page_panel_report", BM_page_panel_report)
             ->Arg(count)
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(count > 10000 ? 2 : 5);
+            ->Iterations(zv_bench_smoke() ? 1
+                         : count > 10000  ? 2
+                                          : 5);
     return zv_bench_run_with_ratios(argc, argv,
                                     {{"BM_station_summary", "BM_bare_summary"},
                                      {"BM_station_question_analysis", "BM_bare_question_analysis"},
