@@ -86,9 +86,23 @@ station_fields request_fields(const QString& text)
     bool repeats_others = false;
     for (const QString& key : any_items)
         repeats_others = repeats_others || (!own.contains(key) && fields.items(key).size() > 1);
-    if (!fields.sound() || !repeats_others)
-        return fields;
-    return station_fields(text, own);
+    station_fields read = !fields.sound() || !repeats_others ? fields : station_fields(text, own);
+    // Change data is read as the request is, at the door: the request's own and each block's.
+    QList<station_fields> holders = {read};
+    for (const auto& element : read.elements()) {
+        if (element.second.contains(QLatin1String("<change_data>")))
+            holders << station_fields(element.second);
+    }
+    for (const station_fields& holder : qAsConst(holders)) {
+        if (!holder.contains(QStringLiteral("change_data")))
+            continue;
+        const station_fields data = holder.fields(QStringLiteral("change_data"));
+        if (!data.sound()) {
+            read.refuse("The change data is not sound: " + data.problem());
+            break;
+        }
+    }
+    return read;
 }
 
 const QStringList refusals = {"log_on_failed_account_inactive",

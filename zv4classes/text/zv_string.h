@@ -88,6 +88,11 @@ public:
         }
         return true;
     }
+    // A key among the text's own elements, each name of a dotted key among the own elements of the value
+    // before it: an element nested in another element's value never stands for it (a record whose
+    // values may hold elements named like its keys, such as the database settings).
+    QString get_own_string(QString key) const;
+    long long get_own_int(QString key, long long default_value = 0) const;
     QStringList get_gap_list(QString key, QString separator) const;
     long long get_int(QString key, long long default_value) const;
     long long get_int(QString key) const;
