@@ -20,7 +20,8 @@ bool name_at(const QString& text, int position, const QString& name)
 }
 
 // The end of the element whose value begins at from: the "</name>" that closes it, counting elements of
-// the same name opened inside; -1 when none does, -2 when they nest deeper than station_fields allows.
+// the same name opened inside; -1 when none does, -2 when the element and those nest deeper than
+// station_fields allows.
 // One pass over the value, so that an element nested in itself costs no more than its length.
 int closing_tag(const QString& text, const QString& name, int from)
 {
@@ -33,7 +34,7 @@ int closing_tag(const QString& text, const QString& name, int from)
             if (depth == 0)
                 return position;
             --depth;
-        } else if (name_at(text, position + 1, name) && ++depth > station_fields::max_depth) {
+        } else if (name_at(text, position + 1, name) && ++depth >= station_fields::max_depth) {
             return -2;
         }
     }

@@ -212,6 +212,8 @@ void station_server::read_peer()
         return;
     m_last_heard[socket].start();
     QByteArray& buffer = m_buffers[socket];
+    // Only the new bytes can end a request: a large one is not searched again at every piece.
+    int search_from = qMax(0, int(buffer.size()) - int(request_end.size()) + 1);
     buffer.append(socket->readAll());
     // Unfinished requests are bounded per connection and over all connections together.
     qint64 held = 0;
@@ -233,11 +235,12 @@ void station_server::read_peer()
             socket->disconnectFromHost();
             return;
         }
-        const int end = buffer.indexOf(request_end);
+        const int end = buffer.indexOf(request_end, search_from);
         if (end < 0)
             return;
         const QByteArray request = buffer.left(end + request_end.size());
         buffer.remove(0, request.size());
+        search_from = 0;
         handle_request(socket, request);
         if (!m_buffers.contains(socket))
             return;

@@ -1153,6 +1153,27 @@ void change_data_rows(s_rows& t)
                 settings_record);
 }
 
+// Reading is linear in the request: an element nested in itself is refused past the depth bound at once,
+// before any session or right is looked at, and a request within it is read as before.
+void nesting_rows(s_rows& t)
+{
+    auto nested = [](int levels) {
+        return "<cmd>editor_users_change</cmd>" + QString("<user0>").repeated(levels) +
+               QString("</user0>").repeated(levels);
+    };
+    refuses(t, "a change block nested in itself 100,000 deep", "t_a", nested(100000), user_a);
+    // A lawful rename carrying an element nested in itself: taken up to the bound, refused past it.
+    auto rename_beside = [](int levels) {
+        return "<cmd>editor_users_change</cmd>" +
+               change("user", "%cand_a%", "first_name", "Deep")
+                   .replace("<change_list>", QString("<x>").repeated(levels) +
+                                                 QString("</x>").repeated(levels) + "<change_list>");
+    };
+    refuses(t, "a rename beside an element nested in itself 65 deep", "super", rename_beside(65), user_a);
+    stores(t.add("a rename beside an element nested in itself 64 deep", "super", rename_beside(64), true),
+           user_a, "<first_name>Deep</first_name>");
+}
+
 // A dotted setting is checked by its whole path against the settings as they stand, and the settings
 // are read by their own elements: a copy nested in another setting's value stands for nothing.
 void dotted_settings_rows(s_rows& t)
@@ -1227,6 +1248,7 @@ const std::vector<s_row>& rights_rows()
         upload_bound_rows(t);
         change_data_rows(t);
         dotted_settings_rows(t);
+        nesting_rows(t);
         return t.rows;
     }();
     return rows;
