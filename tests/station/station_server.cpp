@@ -469,9 +469,9 @@ QList<station_server::reply_frame> station_server::log_on(QTcpSocket* socket, co
         return refused("host_not_found");
 
     const zv_string user(m_database.user_by_username(text.get_string("username")));
-    // The editor keeps passwords folded (lower case, no spaces), so the one given is folded alike.
-    const QString given = station_folded_password(text.get_string("password"));
-    if (user.is_empty() || given.isEmpty() || user.get_string("password") != given)
+    // The editor keeps passwords folded (lower case, no blanks), so the one given is folded alike.
+    if (user.is_empty() ||
+        !station_password_matches(text.get_string("password"), user.get_string("password")))
         return refused("log_on_failed");
     if (user.get_int("status", 1) != 1)
         return refused("log_on_failed_user_inactive");

@@ -1594,6 +1594,39 @@ private slots:
         }
     }
 
+    // Every blank is folded out of a typed password, and a record stored before that still opens with
+    // the plain spaces' removal alone.
+    void logs_on_with_the_password_however_it_was_stored_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("folded, typed with a no-break space")
+            << "password9" << QString::fromUtf8("Pass\u00a0Word9") << true;
+        QTest::newRow("folded, typed with an ideographic space")
+            << "password9" << QString::fromUtf8("pass\u3000word9") << true;
+        QTest::newRow("stored holding a no-break space")
+            << QString::fromUtf8("pass\u00a0word9") << QString::fromUtf8("Pass\u00a0Word 9") << true;
+        QTest::newRow("another password") << "password9"
+                                          << "password8" << false;
+        QTest::newRow("blanks only") << "password9" << QString::fromUtf8(" \u00a0 ") << false;
+    }
+
+    void logs_on_with_the_password_however_it_was_stored()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(bool, opens);
+        const QString zvid = zv_fixture_zvid("u", 130);
+        QVERIFY(m_station.put_record(
+                    "users", "<zvid>" + zvid + "</zvid><username>stored_pass</username><password>" + stored +
+                                 "</password><account_id>" + zv_fixture_zvid("ac", k_account_a) +
+                                 "</account_id><status>1</status><user_type>2</user_type>") >= 0);
+        zv_plain_session session;
+        QVERIFY(session.open(m_station.address(), m_station.port()));
+        QCOMPARE(session.log_on("stored_pass", typed) == "log_on_successful", opens);
+    }
+
     // One command creates at most 10,000 groups; the reply says how many it took and how many it left.
     void says_how_many_groups_it_took()
     {

@@ -153,6 +153,12 @@ public:
     static QString stored_text(const QString& typed);
     static QString typed_text(const QString& stored);
 
+    // A password as it is stored and compared, on every path that sets, creates or logs on with one, in
+    // the client and on the station: lower case, with every blank gone (the plain space and the others
+    // a keyboard or an input method gives: no-break, narrow no-break, ideographic, tab), so that a
+    // password is used as it was set, whichever blank was typed.
+    static QString folded_password(const QString& typed);
+
     // Event log.
     void log_event(e_log_severity severity, QString text, e_log_event_type category);
 
