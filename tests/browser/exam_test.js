@@ -746,6 +746,64 @@ async function sit_export_reloaded(browser, url) {
     return { text, problems };
 }
 
+// The timer's reading in seconds.
+async function clock(control) {
+    const shown = await control.locator('#zv_timer').innerText();
+    const match = /^(\d+):(\d\d)$/.exec(shown.trim());
+    assert(match, 'the timer reads ' + shown);
+    return parseInt(match[1], 10) * 60 + parseInt(match[2], 10);
+}
+
+// The clock once it has run down to at most the given reading.
+async function clock_down_to(control, seconds) {
+    for (let waited = 0; ; waited += 100) {
+        const left = await clock(control);
+        if (left <= seconds) {
+            return left;
+        }
+        assert(waited < 20000, 'the clock stands at ' + left);
+        await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+}
+
+// A timed export (30 minutes) reloaded on each screen after some seconds there, twice on the first:
+// every reload goes on from the time left, and the attempt's times hold the seconds sat on each screen.
+async function sit_timed_reloads(browser, url) {
+    const { context, page, problems } = await begin(browser, url, 'Evening');
+    let { control } = await frames(page);
+    const clocks = [];
+    const reload = async (screen_page) => {
+        const before = await clock(control);
+        await page.goto(url);
+        ({ control } = await frames(page));
+        await wait_for_page(page, screen_page);
+        const after = await clock(control);
+        clocks.push(before + '->' + after);
+        assert(after <= before + 1, 'the reload gave the time back: ' + before + ' s left, then ' + after);
+    };
+    await clock_down_to(control, 30 * 60 - 3);
+    await reload('/q0.html');
+    await clock_down_to(control, 30 * 60 - 5);
+    await reload('/q0.html');
+    await control.locator('#zv_forward').click();
+    await wait_for_page(page, '/q1.html');
+    await clock_down_to(control, 30 * 60 - 8);
+    await reload('/q1.html');
+    const sat = await control.evaluate(() => {
+        zv_note_time();
+        const per_screen = zv.screens.map((n) => zv.times[n]);
+        const recorded = zv.screens.map((n) => zv.record.filter((entry) => entry.startsWith(n + ':'))
+            .reduce((sum, entry) => sum + parseInt(entry.split(':')[1], 10), 0));
+        return { per_screen, recorded };
+    });
+    const times = sat.per_screen.map((ms) => (ms / 1000).toFixed(1));
+    assert.deepStrictEqual(sat.recorded, sat.per_screen, 'the record holds the times');
+    assert(sat.per_screen[0] >= 4000, 'the first screen\'s time holds the seconds before both reloads: ' + times);
+    assert(sat.per_screen[1] >= 2000, 'the second screen\'s the seconds before its reload: ' + times);
+    await context.close();
+    return { clocks, times, problems };
+}
+
 // Where the browser keeps nothing for the page, leaving an unfinished attempt asks first.
 async function sit_export_unkept(browser, url) {
     const blocked = () => Object.defineProperty(window, 'sessionStorage', {
@@ -928,6 +986,13 @@ async function sit_all(name, servers) {
                 assert.deepStrictEqual(problems, [], 'no script errors');
                 assert(text.includes('4.50 out of 6.50'), 'the answers before the reload count: ' + text);
                 return text.replace(/\n+/g, ' | ');
+            });
+        }
+        for (const [how, url] of [['served', exported.url], ['opened from its folder', opened]]) {
+            failures += await check(name + ', export ' + how + ' reloaded keeps the time sat', async () => {
+                const { clocks, times, problems } = await sit_timed_reloads(browser, url);
+                assert.deepStrictEqual(problems, [], 'no script errors');
+                return clocks.join(' ') + '; seconds on the screens ' + times.join(', ');
             });
         }
         if (name === 'chromium') {
