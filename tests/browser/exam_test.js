@@ -444,6 +444,19 @@ async function until(condition, what) {
     }
 }
 
+// The screen texts above the start button and above the first answer, made long in narrow boxes: each
+// runs down past its box over what lies below.
+const long_words = 'This question is about the figures in the table below; read each row with care before you ' +
+    'answer, since the order of the rows and the units of each column differ from those of the last part.';
+const long_texts_changes = [
+    '<zvs>Welcome. Choose your group, then press the start button.</zvml><position><left>20</left><top>20</top>' +
+        '<width>760</width><height>30</height>', '<zvs>' + long_words + '</zvml><position><left>20</left>' +
+        '<top>20</top><width>150</width><height>26</height>',
+    '<zvs>Answer every question on this screen.</zvml><position><left>20</left><top>15</top><width>760</width>' +
+        '<height>30</height>', '<zvs>' + long_words + '</zvml><position><left>20</left><top>15</top>' +
+        '<width>150</width><height>26</height>',
+];
+
 // The options an author sets, each in a fixture changed for it: [label, server changes, sitting]. The
 // changes may start with the publish kind; attempts resumed, reviewed or tried again are published to
 // a station (kind 8), which fills the start page's attempt values.
@@ -613,6 +626,18 @@ const options = [
         await context.close();
         return problems;
     }],
+    ['a text run past its box takes no click of the answer below', long_texts_changes, async (browser, server) => {
+        const { context, page, problems } = await watched_page(browser);
+        await page.goto(server.url + '?fresh');
+        let screen = await wait_for_page(page, '/p0.html');
+        await screen.locator('#zv0m').selectOption({ label: 'Morning' });
+        await click_under_text(page, screen, 'zv0t', '.zv_start_button');
+        screen = await wait_for_page(page, '/q0.html');
+        await click_under_text(page, screen, 'zv1t', '#zv1b');
+        assert.strictEqual(await screen.locator('#zv1b').getAttribute('aria-checked'), 'true', 'the box is ticked');
+        await context.close();
+        return problems;
+    }],
     ['the slider dragged along its line shows the screen there', [], async (browser, server) => {
         const { context, page, problems, control } = await begin(browser, server.url, 'Morning');
         const slider = await control.locator('#zv_slider').boundingBox();
@@ -626,6 +651,25 @@ const options = [
         return problems;
     }],
 ];
+
+// Clicks with the mouse at the centre of the answer that the text lies over, shown whole past its box.
+async function click_under_text(page, screen, text_id, selector) {
+    const over = await screen.evaluate(([text, wanted]) => {
+        const box = document.getElementById(text);
+        const r = box.getBoundingClientRect();
+        const words = document.createRange();
+        words.selectNodeContents(box);
+        const a = document.querySelector(wanted).getBoundingClientRect();
+        const x = a.left + a.width / 2, y = a.top + a.height / 2;
+        const shown = words.getBoundingClientRect();
+        return { overflow: getComputedStyle(box).overflow, past: shown.bottom > r.bottom,
+            covers: shown.left <= x && x <= shown.right && shown.top <= y && y <= shown.bottom };
+    }, [text_id, selector]);
+    assert.deepStrictEqual(over, { overflow: 'visible', past: true, covers: true },
+        'the text is shown whole, past its box, over ' + selector);
+    const box = await screen.locator(selector).boundingBox();
+    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+}
 
 // The names of a frame's answers in Chromium's own accessibility tree, as "role name" in page order.
 async function answer_names(page, frame_name) {
