@@ -444,6 +444,19 @@ async function until(condition, what) {
     }
 }
 
+// The screen texts above the start button and above the first answer, made long in narrow boxes: each
+// runs down past its box over what lies below.
+const long_words = 'This question is about the figures in the table below; read each row with care before you ' +
+    'answer, since the order of the rows and the units of each column differ from those of the last part.';
+const long_texts_changes = [
+    '<zvs>Welcome. Choose your group, then press the start button.</zvml><position><left>20</left><top>20</top>' +
+        '<width>760</width><height>30</height>', '<zvs>' + long_words + '</zvml><position><left>20</left>' +
+        '<top>20</top><width>150</width><height>26</height>',
+    '<zvs>Answer every question on this screen.</zvml><position><left>20</left><top>15</top><width>760</width>' +
+        '<height>30</height>', '<zvs>' + long_words + '</zvml><position><left>20</left><top>15</top>' +
+        '<width>150</width><height>26</height>',
+];
+
 // The options an author sets, each in a fixture changed for it: [label, server changes, sitting]. The
 // changes may start with the publish kind; attempts resumed, reviewed or tried again are published to
 // a station (kind 8), which fills the start page's attempt values.
@@ -613,6 +626,18 @@ const options = [
         await context.close();
         return problems;
     }],
+    ['a text run past its box takes no click of the answer below', long_texts_changes, async (browser, server) => {
+        const { context, page, problems } = await watched_page(browser);
+        await page.goto(server.url + '?fresh');
+        let screen = await wait_for_page(page, '/p0.html');
+        await screen.locator('#zv0m').selectOption({ label: 'Morning' });
+        await click_under_text(page, screen, 'zv0t', '.zv_start_button');
+        screen = await wait_for_page(page, '/q0.html');
+        await click_under_text(page, screen, 'zv1t', '#zv1b');
+        assert.strictEqual(await screen.locator('#zv1b').getAttribute('aria-checked'), 'true', 'the box is ticked');
+        await context.close();
+        return problems;
+    }],
     ['the slider dragged along its line shows the screen there', [], async (browser, server) => {
         const { context, page, problems, control } = await begin(browser, server.url, 'Morning');
         const slider = await control.locator('#zv_slider').boundingBox();
@@ -626,6 +651,25 @@ const options = [
         return problems;
     }],
 ];
+
+// Clicks with the mouse at the centre of the answer that the text lies over, shown whole past its box.
+async function click_under_text(page, screen, text_id, selector) {
+    const over = await screen.evaluate(([text, wanted]) => {
+        const box = document.getElementById(text);
+        const r = box.getBoundingClientRect();
+        const words = document.createRange();
+        words.selectNodeContents(box);
+        const a = document.querySelector(wanted).getBoundingClientRect();
+        const x = a.left + a.width / 2, y = a.top + a.height / 2;
+        const shown = words.getBoundingClientRect();
+        return { overflow: getComputedStyle(box).overflow, past: shown.bottom > r.bottom,
+            covers: shown.left <= x && x <= shown.right && shown.top <= y && y <= shown.bottom };
+    }, [text_id, selector]);
+    assert.deepStrictEqual(over, { overflow: 'visible', past: true, covers: true },
+        'the text is shown whole, past its box, over ' + selector);
+    const box = await screen.locator(selector).boundingBox();
+    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+}
 
 // The names of a frame's answers in Chromium's own accessibility tree, as "role name" in page order.
 async function answer_names(page, frame_name) {
@@ -744,6 +788,64 @@ async function sit_export_reloaded(browser, url) {
     const text = await second.locator('.zv_local_result').innerText();
     await context.close();
     return { text, problems };
+}
+
+// The timer's reading in seconds.
+async function clock(control) {
+    const shown = await control.locator('#zv_timer').innerText();
+    const match = /^(\d+):(\d\d)$/.exec(shown.trim());
+    assert(match, 'the timer reads ' + shown);
+    return parseInt(match[1], 10) * 60 + parseInt(match[2], 10);
+}
+
+// The clock once it has run down to at most the given reading.
+async function clock_down_to(control, seconds) {
+    for (let waited = 0; ; waited += 100) {
+        const left = await clock(control);
+        if (left <= seconds) {
+            return left;
+        }
+        assert(waited < 20000, 'the clock stands at ' + left);
+        await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+}
+
+// A timed export (30 minutes) reloaded on each screen after some seconds there, twice on the first:
+// every reload goes on from the time left, and the attempt's times hold the seconds sat on each screen.
+async function sit_timed_reloads(browser, url) {
+    const { context, page, problems } = await begin(browser, url, 'Evening');
+    let { control } = await frames(page);
+    const clocks = [];
+    const reload = async (screen_page) => {
+        const before = await clock(control);
+        await page.goto(url);
+        ({ control } = await frames(page));
+        await wait_for_page(page, screen_page);
+        const after = await clock(control);
+        clocks.push(before + '->' + after);
+        assert(after <= before + 1, 'the reload gave the time back: ' + before + ' s left, then ' + after);
+    };
+    await clock_down_to(control, 30 * 60 - 3);
+    await reload('/q0.html');
+    await clock_down_to(control, 30 * 60 - 5);
+    await reload('/q0.html');
+    await control.locator('#zv_forward').click();
+    await wait_for_page(page, '/q1.html');
+    await clock_down_to(control, 30 * 60 - 8);
+    await reload('/q1.html');
+    const sat = await control.evaluate(() => {
+        zv_note_time();
+        const per_screen = zv.screens.map((n) => zv.times[n]);
+        const recorded = zv.screens.map((n) => zv.record.filter((entry) => entry.startsWith(n + ':'))
+            .reduce((sum, entry) => sum + parseInt(entry.split(':')[1], 10), 0));
+        return { per_screen, recorded };
+    });
+    const times = sat.per_screen.map((ms) => (ms / 1000).toFixed(1));
+    assert.deepStrictEqual(sat.recorded, sat.per_screen, 'the record holds the times');
+    assert(sat.per_screen[0] >= 4000, 'the first screen\'s time holds the seconds before both reloads: ' + times);
+    assert(sat.per_screen[1] >= 2000, 'the second screen\'s the seconds before its reload: ' + times);
+    await context.close();
+    return { clocks, times, problems };
 }
 
 // Where the browser keeps nothing for the page, leaving an unfinished attempt asks first.
@@ -928,6 +1030,13 @@ async function sit_all(name, servers) {
                 assert.deepStrictEqual(problems, [], 'no script errors');
                 assert(text.includes('4.50 out of 6.50'), 'the answers before the reload count: ' + text);
                 return text.replace(/\n+/g, ' | ');
+            });
+        }
+        for (const [how, url] of [['served', exported.url], ['opened from its folder', opened]]) {
+            failures += await check(name + ', export ' + how + ' reloaded keeps the time sat', async () => {
+                const { clocks, times, problems } = await sit_timed_reloads(browser, url);
+                assert.deepStrictEqual(problems, [], 'no script errors');
+                return clocks.join(' ') + '; seconds on the screens ' + times.join(', ');
             });
         }
         if (name === 'chromium') {
