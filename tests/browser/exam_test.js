@@ -704,7 +704,7 @@ async function sit_named(browser, url) {
     await page.goto(url + '?fresh');
     const { control } = await frames(page);
     const screen = await wait_for_page(page, '/p0.html');
-    const prep = ['combobox Your group', 'button Your group'];
+    const prep = ['combobox Your group', 'button Start'];
     assert.deepStrictEqual(await settled_names(page, prep), prep);
     await screen.locator('#zv0m').selectOption({ label: 'Morning' });
     await screen.locator('.zv_start_button').click();
@@ -720,6 +720,19 @@ async function sit_named(browser, url) {
     const placed = await settled_names(page, ['button Paris: France']);
     await context.close();
     return { problems, placed };
+}
+
+// Firefox's own accessibility tree, asked through WebDriver BiDi for a button by its name: the start
+// button is found as "Start", and no button is named by the screen's question.
+async function start_button_named(browser, url) {
+    const { context, page, problems } = await watched_page(browser);
+    await page.goto(url + '?fresh');
+    const frame = await (await wait_for_page(page, '/p0.html')).frame();
+    const start = await frame.waitForSelector('aria/Start[role="button"]', { timeout: 30000 });
+    assert.strictEqual(await start.evaluate((node) => node.className), 'zv_start_button', 'the start button');
+    assert.strictEqual(await frame.$('aria/Your group[role="button"]'), null, 'no button is named by the question');
+    await context.close();
+    return problems;
 }
 
 // An exported folder has no server: the control page marks the attempt itself and shows the result
@@ -1024,6 +1037,12 @@ async function sit_all(name, servers, sites) {
                 const { problems, placed } = await sit_named(browser, servers.exam.url);
                 assert.deepStrictEqual(problems, [], 'no script errors');
                 assert.deepStrictEqual(placed, ['button Paris: France'], 'the card on its target');
+            });
+        }
+        if (name === 'firefox') {
+            failures += await check(name + ', the start button is named as a start', async () => {
+                const problems = await start_button_named(browser, servers.exam.url);
+                assert.deepStrictEqual(problems, [], 'no script errors');
             });
         }
         // Served, and opened from its folder on the disk, where each page is an origin of its own.
