@@ -704,7 +704,7 @@ async function sit_named(browser, url) {
     await page.goto(url + '?fresh');
     const { control } = await frames(page);
     const screen = await wait_for_page(page, '/p0.html');
-    const prep = ['combobox Your group', 'button Your group'];
+    const prep = ['combobox Your group', 'button Start'];
     assert.deepStrictEqual(await settled_names(page, prep), prep);
     await screen.locator('#zv0m').selectOption({ label: 'Morning' });
     await screen.locator('.zv_start_button').click();
@@ -720,6 +720,19 @@ async function sit_named(browser, url) {
     const placed = await settled_names(page, ['button Paris: France']);
     await context.close();
     return { problems, placed };
+}
+
+// Firefox's own accessibility tree, asked through WebDriver BiDi for a button by its name: the start
+// button is found as "Start", and no button is named by the screen's question.
+async function start_button_named(browser, url) {
+    const { context, page, problems } = await watched_page(browser);
+    await page.goto(url + '?fresh');
+    const frame = await (await wait_for_page(page, '/p0.html')).frame();
+    const start = await frame.waitForSelector('aria/Start[role="button"]', { timeout: 30000 });
+    assert.strictEqual(await start.evaluate((node) => node.className), 'zv_start_button', 'the start button');
+    assert.strictEqual(await frame.$('aria/Your group[role="button"]'), null, 'no button is named by the question');
+    await context.close();
+    return problems;
 }
 
 // An exported folder has no server: the control page marks the attempt itself and shows the result
@@ -848,6 +861,23 @@ async function sit_timed_reloads(browser, url) {
     return { clocks, times, problems };
 }
 
+// Two exports of one content (the same name and screens), put on one web site and opened in one tab:
+// the second starts an attempt of its own, and the first's attempt is still kept for it.
+async function sit_two_exports(browser, first_url, second_url) {
+    const { context, page, problems, control, screen } = await begin(browser, first_url, 'Evening');
+    await attempts[0].first(screen, page);
+    await control.locator('#zv_forward').click();
+    await wait_for_page(page, '/q1.html');
+    await page.goto(second_url);
+    await wait_for_page(page, '/p0.html');
+    const second = (await frames(page)).control;
+    assert.strictEqual(await second.evaluate(() => zv.started), false, 'the second export starts afresh');
+    await page.goto(first_url);
+    await wait_for_page(page, '/q1.html');
+    await context.close();
+    return problems;
+}
+
 // Where the browser keeps nothing for the page, leaving an unfinished attempt asks first.
 async function sit_export_unkept(browser, url) {
     const blocked = () => Object.defineProperty(window, 'sessionStorage', {
@@ -974,7 +1004,7 @@ async function sit_attempt(browser, server, attempt) {
 }
 
 // Every exam of the list in one browser; gives the number of failed checks.
-async function sit_all(name, servers) {
+async function sit_all(name, servers, sites) {
     let browser;
     try {
         browser = await launch(name);
@@ -1009,6 +1039,12 @@ async function sit_all(name, servers) {
                 assert.deepStrictEqual(placed, ['button Paris: France'], 'the card on its target');
             });
         }
+        if (name === 'firefox') {
+            failures += await check(name + ', the start button is named as a start', async () => {
+                const problems = await start_button_named(browser, servers.exam.url);
+                assert.deepStrictEqual(problems, [], 'no script errors');
+            });
+        }
         // Served, and opened from its folder on the disk, where each page is an origin of its own.
         const exported = servers.exported;
         const opened = pathToFileURL(path.join(exported.folder, 'index.html')).href;
@@ -1039,6 +1075,12 @@ async function sit_all(name, servers) {
                 return clocks.join(' ') + '; seconds on the screens ' + times.join(', ');
             });
         }
+        failures += await check(name + ', another export of the same content in the same tab starts its own attempt',
+            async () => {
+                const problems = await sit_two_exports(browser, sites.url + '/first/index.html',
+                    sites.url + '/second/index.html');
+                assert.deepStrictEqual(problems, [], 'no script errors');
+            });
         if (name === 'chromium') {
             failures += await check(name + ', export without storage asks before a reload loses the attempt', async () => {
                 const { asked, kept, problems } = await sit_export_unkept(browser, exported.url);
@@ -1089,15 +1131,40 @@ function serve_clip() {
     }));
 }
 
+// Serves export folders on one origin, each under its own name, as a web site holding both would.
+function serve_folders(folders) {
+    const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.png': 'image/png',
+        '.ico': 'image/x-icon' };
+    const server = http.createServer((request, response) => {
+        // The site's own icon is the first export's.
+        const asked = request.url === '/favicon.ico' ? '/' + Object.keys(folders)[0] + request.url : request.url;
+        const [, name, rest] = /^\/([a-z]+)(\/[^?]*)/.exec(asked) || [];
+        const root = folders[name];
+        const file = root && path.join(root, path.normalize(decodeURIComponent(rest)));
+        if (!file || !file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+            response.writeHead(404);
+            response.end();
+            return;
+        }
+        response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+        response.end(fs.readFileSync(file));
+    });
+    return new Promise((resolve) => server.listen(0, '127.0.0.1', () => {
+        resolve({ server, url: 'http://127.0.0.1:' + server.address().port });
+    }));
+}
+
 async function main() {
     require_browsers(browser_names);
     fs.mkdirSync(out, { recursive: true });
     const exported_folder = path.join(out, 'exported');
     fs.rmSync(exported_folder, { recursive: true, force: true });
     fs.rmSync(path.join(out, 'exported_texts'), { recursive: true, force: true });
+    fs.rmSync(path.join(out, 'exported_again'), { recursive: true, force: true });
     const clip = await serve_clip();
     const servers = {
         exported: await start_server(7, [['__export_to__', exported_folder]]),
+        exported_again: await start_server(7, [['__export_to__', path.join(out, 'exported_again')]]),
         exported_texts: await start_server(7, [['__export_to__', path.join(out, 'exported_texts')]].concat(export_texts_changes)),
         exam: await start_server(3),
         limited: await start_server(3, limits_changes),
@@ -1107,6 +1174,7 @@ async function main() {
         const kind = changes[0] === '__kind__' ? changes[1] : 3;
         servers[label] = await start_server(kind, changes[0] === '__kind__' ? changes.slice(2) : changes);
     }
+    const sites = await serve_folders({ first: servers.exported.folder, second: servers.exported_again.folder });
     let failures = 0;
     try {
         failures += await check('the server answers only for built files', async () => {
@@ -1119,13 +1187,14 @@ async function main() {
             assert.deepStrictEqual([...icon.body.subarray(0, 4)], [0, 0, 1, 0], 'as an icon file');
         });
         for (const name of browser_names) {
-            failures += await sit_all(name, servers);
+            failures += await sit_all(name, servers, sites);
         }
     } finally {
         for (const server of Object.values(servers)) {
             server.child.kill();
         }
         clip.server.close();
+        sites.server.close();
     }
     if (failures) {
         console.log(failures + ' check(s) failed; pictures in ' + out);
