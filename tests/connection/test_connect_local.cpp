@@ -524,7 +524,8 @@ void tst_connect_local::builds_log_on_request_data()
     QTest::addColumn<QStringList>("zvids");
     QTest::addColumn<QStringList>("records");
     QTest::addColumn<QString>("expected");
-    const QString tail = "</username><password> pw </password><host>10.0.0.1</host>";
+    // The password goes folded as the users page stores it.
+    const QString tail = "</username><password>pw</password><host>10.0.0.1</host>";
     QTest::newRow("plain") << "ann " << QStringList() << QStringList()
                            << "<cmd>database_log_on</cmd><username>ann " + tail;
     QTest::newRow("support mode") << "ann (w)" << QStringList() << QStringList()
