@@ -30,6 +30,7 @@ using zv_table_places::zvid_hash;
 namespace {
 
 const int k_checkpoint_delay_ms = 1000;
+int g_checkpoint_delay_ms = k_checkpoint_delay_ms;
 // How long a reader waits for a writer's checkpoint to end before it opens empty.
 const int k_state_wait_ms = 10000;
 int g_state_wait_ms = k_state_wait_ms;
@@ -252,7 +253,7 @@ zv_table::zv_table(QObject* parent, const QString folder, const qint64 rows_per_
         m_rows_per_block = 1;
     }
     m_checkpoint_timer.setSingleShot(true);
-    m_checkpoint_timer.setInterval(k_checkpoint_delay_ms);
+    m_checkpoint_timer.setInterval(g_checkpoint_delay_ms);
     connect(&m_checkpoint_timer, &QTimer::timeout, this, [this]() { checkpoint_in_background(); });
 
     while (m_table_path.size() > 1 && m_table_path.endsWith(QLatin1Char('/'))) {
@@ -401,6 +402,11 @@ bool zv_table::lock_state_shared()
 void zv_table::set_state_wait(int milliseconds)
 {
     g_state_wait_ms = milliseconds > 0 ? milliseconds : k_state_wait_ms;
+}
+
+void zv_table::set_checkpoint_delay(int milliseconds)
+{
+    g_checkpoint_delay_ms = milliseconds > 0 ? milliseconds : k_checkpoint_delay_ms;
 }
 
 // Every block file as it is now: a reader's rows stay those of the state it opened, whatever the

@@ -104,6 +104,9 @@ public:
     static void set_changes_kept_limit(qint64 bytes);
     // How long a reader waits for another program's checkpoint to end (10 s); 0 restores it. For tests.
     static void set_state_wait(int milliseconds);
+    // How long the table waits after a change before its idle checkpoint (1 s), for tables opened from
+    // now on; 0 restores it. For tests whose checkpoints must come at the same points in every run.
+    static void set_checkpoint_delay(int milliseconds);
 
     // Files of the folder that could not be read when the table was opened, each kept aside under a
     // new name (the old one + ".damaged-" + the time) and logged.

@@ -381,11 +381,11 @@ void zv_table::replay_journal()
     bool apply = false;
     if (have_journal) {
         const quint64 now = fingerprint_on_disk(m_table_path);
-        int last_mark = -1;
+        int first_mark = -1;
         int matching_mark = -1;
         for (int i = 0; i < entries.size(); ++i) {
             if (entries.at(i).kind == entry_checkpoint) {
-                last_mark = i;
+                first_mark = first_mark < 0 ? i : first_mark;
                 if (entries.at(i).mark == now) {
                     matching_mark = i;
                 }
@@ -403,10 +403,14 @@ void zv_table::replay_journal()
             first = 0;
             m_row_count = base_rows;
             apply = true;
-        } else if (last_mark >= 0) {
-            // A checkpoint stopped while it wrote the index files; its blocks are whole.
-            first = last_mark + 1;
-            m_row_count = qMax(m_row_count, entries.at(last_mark).mark_rows);
+        } else if (first_mark >= 0) {
+            // A checkpoint stopped while it wrote the index files; its blocks are whole, and so are those
+            // of every mark before it. A later mark may be that of an opening's checkpoint that stopped
+            // before its blocks took their places, and which one wrote the index files cannot be told:
+            // the changes from the first mark on are brought again onto the index rebuilt from the
+            // blocks, each row as the journal has it whatever its block holds.
+            first = first_mark + 1;
+            m_row_count = qMax(m_row_count, entries.at(first_mark).mark_rows);
             m_journal_outdated = true;
             rebuild = true;
             apply = true;
@@ -857,6 +861,11 @@ void zv_table::helper_done(quint64 serial)
     }
     {
         std::lock_guard<std::mutex> lock(run->mutex);
+        // The word of an earlier checkpoint's helper, finished here since, may come with the serial of
+        // this one's: its blocks are put in place only once their own helper has written them.
+        if (!run->io_done) {
+            return;
+        }
         run->io_running = false;
         tell_operations(run->told);
         run->told.clear();
