@@ -151,9 +151,10 @@ private:
     };
 
     QString block_path(qint64 block) const;
-    // The state lock: held by the writer, nested, while it changes more than one file; shared by a
-    // reader while it reads them (false when a writer held it past the wait).
-    void lock_state();
+    // The state lock: held by the writer, nested, while it changes more than one file (false when
+    // readers held it, past a wait of a few seconds with wait); shared by a reader while it reads them
+    // (false when a writer held it past the wait).
+    bool lock_state(bool wait);
     void unlock_state();
     bool lock_state_shared();
     void take_snapshot();
@@ -319,6 +320,10 @@ private:
     int m_lock_fd = -1;
     int m_state_lock_fd = -1;
     int m_state_locks = 0;
+    // Readers held the state lock past the last wait: until it is had again, no attempt waits.
+    bool m_state_lock_held_up = false;
+    // A checkpoint found the files held by a reader: said once, and again once they are let go.
+    bool m_checkpoints_held_up = false;
     // What a reader read under the state lock: every block file, and the journal.
     bool m_snapshot_taken = false;
     std::unordered_map<qint64, QByteArray> m_snapshot;

@@ -906,11 +906,6 @@ void zv_table::checkpoint_step(s_checkpoint& run)
         end_checkpoint(false);
         return;
     }
-    if (!run.state_locked && !run.changes_kept) {
-        // From the first block put in place to the journal's end, a reader waits.
-        run.state_locked = true;
-        lock_state();
-    }
     if (run.step == 1) {
         if (run.journal_name) {
             m_journal_name_synced = true;
@@ -922,6 +917,30 @@ void zv_table::checkpoint_step(s_checkpoint& run)
             end_checkpoint(true);
             return;
         }
+    }
+    if (!run.state_locked && !run.changes_kept) {
+        // From the first block put in place to the journal's end, a reader waits. One that does not let
+        // go (stopped, or hung) holds up no checkpoint for good: nothing is put in place, the changes
+        // stay in the journal and the checkpoint is tried again later.
+        if (!lock_state(run.here)) {
+            if (!m_checkpoints_held_up) {
+                log_table(QStringLiteral("Table files are held by another program that reads them and "
+                                         "does not let go; the changes stay in the journal until it does: ") +
+                          m_table_path);
+            }
+            m_checkpoints_held_up = true;
+            m_checkpoint_again = true;
+            end_checkpoint(false);
+            return;
+        }
+        if (m_checkpoints_held_up) {
+            log_table(QStringLiteral("Table files were let go by the program that held them: ") +
+                      m_table_path);
+            m_checkpoints_held_up = false;
+        }
+        run.state_locked = true;
+    }
+    if (run.step == 1) {
         for (auto it = run.contents.constBegin(); it != run.contents.constEnd(); ++it) {
             const qint64 block = it.key();
             if (!put_in_place(block_path(block))) {
