@@ -9,6 +9,7 @@
 // --async n makes n changes with the event loop's checkpoints instead: each starts once the journal
 // passes --journal-limit and waits for the disk on a helper thread, changes going on meanwhile, and the
 // table is closed.
+#include "../common/zv_power_loss_disk.h"
 #include "zv_table_files.h"
 #include "zv_table_workload.h"
 
@@ -37,23 +38,13 @@ void log_line(const QByteArray& line)
     }
 }
 
-QByteArray name_of(const QByteArray& path)
+void record(const zv_table_files::s_file_operation& told)
 {
-    const int slash = path.lastIndexOf('/');
-    return slash >= 0 ? path.mid(slash + 1) : path;
-}
-
-void record(const zv_table_files::s_file_operation& operation)
-{
-    static const char* const kinds[] = {"create", "write",  "truncate",    "sync",
-                                        "rename", "remove", "sync_folder", "sync_all"};
-    const bool folder =
-        operation.kind == zv_table_files::file_sync_folder || operation.kind == zv_table_files::file_sync_all;
-    log_line(QByteArray("op ") + kinds[operation.kind] + ' ' +
-             (folder ? QByteArray(".") : name_of(operation.path)) + ' ' +
-             (operation.target.isEmpty() ? QByteArray("-") : name_of(operation.target)) + ' ' +
+    const zv_power_loss::s_operation operation = zv_power_loss::observed(told);
+    log_line(QByteArray("op ") + operation.kind + ' ' + operation.name + ' ' +
+             (operation.target.isEmpty() ? QByteArray("-") : operation.target) + ' ' +
              QByteArray::number(operation.offset) + ' ' +
-             (operation.bytes ? operation.bytes->toBase64() : QByteArray("-")));
+             (told.bytes ? operation.bytes.toBase64() : QByteArray("-")));
     if (++g_operations == g_kill_after) {
         ::raise(SIGKILL);
     }
