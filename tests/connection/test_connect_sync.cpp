@@ -28,6 +28,20 @@ QString missing_user(int n)
            item("u-" + QString::number(n), n, "<tag>create</tag>", user_row(n)) + "</zv_chunk>";
 }
 
+// A connection logged on to station, its local tables open; null when the log-on did not end.
+std::unique_ptr<zv_connect> logged_on_with_tables(connect_fixture& fixture, fake_station& station)
+{
+    auto connection = fixture.station(connect_fixture::record("127.0.0.1", station.port()));
+    connection->m_database_cache.db_settings = zv_string(QString(300, 'x'));
+    connection->change_state(cs_connected);
+    if (!QTest::qWaitFor(
+            [&]() { return !connection->m_display.downloading && connection->m_state == cs_connected; },
+            k_wait))
+        return nullptr;
+    connection->create_table("all");
+    return connection;
+}
+
 qint64 max_of(zv_connect& connection, const QString& table)
 {
     for (const s_sync_state& state : connection.m_database_cache.sync_states)
@@ -46,6 +60,7 @@ private slots:
     void synchronises_whole_database_then_changes();
     void asks_for_a_gap_and_fills_it();
     void fills_a_placeholder_with_a_late_push();
+    void lets_the_event_loop_turn_between_pushes_of_a_flood();
     void resynchronises_when_a_change_is_far_ahead();
     void gives_up_after_five_wrong_packages();
     void warns_about_stalled_changes_data();
@@ -146,18 +161,14 @@ void tst_connect_sync::asks_for_a_gap_and_fills_it()
 {
     connect_fixture fixture;
     fake_station station;
-    auto connection = fixture.station(connect_fixture::record("127.0.0.1", station.port()));
-    connection->m_database_cache.db_settings = zv_string(QString(300, 'x'));
     QString missing_request;
     station.m_handler = [&](const s_fake_request& request) {
         if (request.command == "missing_sync_data")
             missing_request = request.text;
         return request.command == "missing_sync_data" ? QStringList() : station.default_replies(request);
     };
-    connection->change_state(cs_connected);
-    QTRY_VERIFY_WITH_TIMEOUT(!connection->m_display.downloading && connection->m_state == cs_connected,
-                             k_wait);
-    connection->create_table("all");
+    const std::unique_ptr<zv_connect> connection = logged_on_with_tables(fixture, station);
+    QVERIFY(connection);
     const int users = connection->find_sync_state("db1", "users");
     connection->m_database_cache.sync_states[users].max = 5;
     const QString create = "<tag>create</tag>";
@@ -191,15 +202,11 @@ void tst_connect_sync::fills_a_placeholder_with_a_late_push()
 {
     connect_fixture fixture;
     fake_station station;
-    auto connection = fixture.station(connect_fixture::record("127.0.0.1", station.port()));
-    connection->m_database_cache.db_settings = zv_string(QString(300, 'x'));
     station.m_handler = [&](const s_fake_request& request) {
         return request.command == "missing_sync_data" ? QStringList() : station.default_replies(request);
     };
-    connection->change_state(cs_connected);
-    QTRY_VERIFY_WITH_TIMEOUT(!connection->m_display.downloading && connection->m_state == cs_connected,
-                             k_wait);
-    connection->create_table("all");
+    const std::unique_ptr<zv_connect> connection = logged_on_with_tables(fixture, station);
+    QVERIFY(connection);
     const int users = connection->find_sync_state("db1", "users");
     connection->m_database_cache.sync_states[users].max = 6;
     const QString create = "<tag>create</tag>";
@@ -217,6 +224,49 @@ void tst_connect_sync::fills_a_placeholder_with_a_late_push()
     QTRY_COMPARE_WITH_TIMEOUT(max_of(*connection, "users"), qint64(9), k_wait);
     QVERIFY(!connection->m_users->get_record("u-8").isEmpty());
     QVERIFY(connection->m_database_cache.sync_states.at(users).queue.isEmpty());
+}
+
+// A station that sends pushes faster than they are stored: the replies that arrive in one piece are
+// taken a few at a time, with the event loop turning between them, and every one is stored in order.
+void tst_connect_sync::lets_the_event_loop_turn_between_pushes_of_a_flood()
+{
+    connect_fixture fixture;
+    fake_station station;
+    const std::unique_ptr<zv_connect> connection = logged_on_with_tables(fixture, station);
+    QVERIFY(connection);
+    const int users = connection->find_sync_state("db1", "users");
+    connection->m_database_cache.sync_states[users].max = 0;
+    // Each reply a turn of its own, however fast this machine takes them.
+    connection->m_frame_slice_ms = 0;
+    const int pushes = 300;
+    QStringList replies;
+    for (int n = 1; n <= pushes; ++n)
+        replies << "<cmd>sync_update</cmd><zv_data>" +
+                       package(sync_chunk(
+                           "users", item("u-" + QString::number(n), n, "<tag>create</tag>", user_row(n)))) +
+                       "</zv_data>";
+    // The pushes stored, and for each one whether the event loop had turned since the one before: a
+    // queued call made as each is stored has run by the time the next one is.
+    int stored = 0;
+    int turns = 0;
+    bool turned = true;
+    QObject turn_context;
+    connect(connection.get(), &zv_connect::data_change_signal, this, [&](const QStringList& tables) {
+        if (!tables.contains("users"))
+            return;
+        ++stored;
+        turns += turned ? 1 : 0;
+        turned = false;
+        QMetaObject::invokeMethod(
+            &turn_context, [&turned]() { turned = true; }, Qt::QueuedConnection);
+    });
+    station.answer(replies);
+    QTRY_COMPARE_WITH_TIMEOUT(max_of(*connection, "users"), qint64(pushes), k_wait);
+    QCOMPARE(stored, pushes);
+    QCOMPARE(turns, pushes);
+    QCOMPARE(
+        zv_string(connection->m_users->get_record("u-" + QString::number(pushes))).get_string("username"),
+        "user" + QString::number(pushes));
 }
 
 void tst_connect_sync::resynchronises_when_a_change_is_far_ahead()

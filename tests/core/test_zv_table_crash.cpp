@@ -12,6 +12,8 @@
 
 #include <random>
 
+#include <csignal>
+
 namespace {
 
 const qint64 k_rows_per_block = 16;
@@ -19,21 +21,38 @@ const qint64 k_rows_per_block = 16;
 using zv_table_workload::contents;
 using zv_table_workload::describe;
 
-// Starts a writer that changes the table in folder until it is killed; true once it has acknowledged
-// its first change.
-bool start_writer(zv_child_process& writer, const QString& folder)
+// Starts program with arguments; true once it has written its first line.
+bool start_until_first_line(zv_child_process& child, const QString& program, const QStringList& arguments)
 {
-    writer.start(QCoreApplication::applicationDirPath() + QStringLiteral("/zv_table_writer"),
-                 {folder, QStringLiteral("0"), QString::number(k_rows_per_block)});
-    if (!writer.waitForStarted()) {
+    child.start(program, arguments);
+    if (!child.waitForStarted()) {
         return false;
     }
-    while (!writer.canReadLine()) {
-        if (!writer.waitForReadyRead(20000)) {
+    while (!child.canReadLine()) {
+        if (!child.waitForReadyRead(20000)) {
             return false;
         }
     }
     return true;
+}
+
+// Starts a writer that changes the table in folder until it is killed; true once it has acknowledged
+// its first change.
+bool start_writer(zv_child_process& writer, const QString& folder)
+{
+    return start_until_first_line(writer,
+                                  QCoreApplication::applicationDirPath() + QStringLiteral("/zv_table_writer"),
+                                  {folder, QStringLiteral("0"), QString::number(k_rows_per_block)});
+}
+
+// Starts a program that holds the table's state lock in folder, shared (-s) or alone (-x); true once
+// it holds it. The lock is flock's own (-o): killed, it lets go; the shell ends with the test's end of
+// its input.
+bool hold_lock(zv_child_process& holder, const QString& folder, const QString& how)
+{
+    return start_until_first_line(holder, QStringLiteral("flock"),
+                                  {how, QStringLiteral("-o"), folder + QStringLiteral("/usersdblock"),
+                                   QStringLiteral("-c"), QStringLiteral("echo held; read line")});
 }
 
 } // namespace
@@ -188,14 +207,7 @@ private slots:
         zv_child_process writer;
         QVERIFY(start_writer(writer, folder));
         zv_child_process holder;
-        // The lock is flock's own (-o): killed, it lets go; the shell ends with the test's end of its input.
-        holder.start(QStringLiteral("flock"),
-                     {QStringLiteral("-x"), QStringLiteral("-o"), folder + QStringLiteral("/usersdblock"),
-                      QStringLiteral("-c"), QStringLiteral("echo held; read line")});
-        QVERIFY(holder.waitForStarted());
-        while (!holder.canReadLine()) {
-            QVERIFY(holder.waitForReadyRead(20000));
-        }
+        QVERIFY(hold_lock(holder, folder, QStringLiteral("-x")));
         zv_table::set_state_wait(200);
         {
             zv_log_watch log;
@@ -213,6 +225,54 @@ private slots:
         QVERIFY(reader.m_row_count > 0);
         writer.kill();
         QVERIFY(writer.waitForFinished(20000));
+    }
+
+    // A second program that stops while it holds the files shared, as a reader does while it reads
+    // them, holds up no opening and no checkpoint: writers open, change, checkpoint at a flush and on
+    // the event loop and close, say why, and keep the changes in the journal; once the files are let
+    // go, the next opening brings every acknowledged change in.
+    void a_stopped_reader_holds_up_no_opening_and_no_checkpoint()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QStringLiteral("/db/users");
+        {
+            zv_table table(nullptr, folder, k_rows_per_block, QStringLiteral("k"), enc_cipher, false);
+            for (qint64 n = 0; n < 30; ++n) {
+                zv_table_workload::apply(table, n);
+            }
+        }
+        zv_child_process holder;
+        QVERIFY(hold_lock(holder, folder, QStringLiteral("-s")));
+        QCOMPARE(::kill(pid_t(holder.processId()), SIGSTOP), 0);
+        zv_log_watch log;
+        const QString rows = QString::number(k_rows_per_block);
+        const QList<QStringList> workloads = {
+            {folder, QStringLiteral("30"), rows, QStringLiteral("--script"), QStringLiteral("34,36,38,40"),
+             QStringLiteral("--journal-limit"), QStringLiteral("6000")},
+            {folder, QStringLiteral("40"), rows, QStringLiteral("--async"), QStringLiteral("20"),
+             QStringLiteral("--journal-limit"), QStringLiteral("6000"), QStringLiteral("--kept-limit"),
+             QStringLiteral("-1")}};
+        for (const QStringList& workload : workloads) {
+            zv_child_process writer;
+            writer.start(QCoreApplication::applicationDirPath() + QStringLiteral("/zv_table_writer"),
+                         workload);
+            // Bounds a writer held up for good, which is the fault; one that is not ends in moments.
+            QVERIFY2(writer.waitForFinished(60000), "a writer was held up by the stopped reader");
+            QVERIFY(writer.exitStatus() == QProcess::NormalExit && writer.exitCode() == 0);
+        }
+        QVERIFY(log.has(QStringLiteral("Table files are held by another program that reads them and does "
+                                       "not let go; the table opens without waiting for it: ")));
+        QVERIFY(log.has(QStringLiteral("the changes stay in the journal until it does: ")));
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/usersdbjournal")));
+        ::kill(pid_t(holder.processId()), SIGCONT);
+        holder.kill();
+        QVERIFY(holder.waitForFinished(20000));
+        {
+            zv_table table(nullptr, folder, k_rows_per_block, QStringLiteral("k"), enc_cipher, false);
+            QCOMPARE(contents(table), zv_table_workload::expected(60));
+        }
+        // The opening brought the journal into the files, as every reader expects them.
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/usersdbjournal")));
     }
 
     // A power loss keeps what was synced and drops later writes, whole or in part: cut off or left as

@@ -36,6 +36,31 @@ const char* const k_journal_limit = "6000";
 const char* const k_no_changes_kept = "-1";
 const char* const k_changes_kept_limit = "4000";
 const char* const k_table = "users";
+// The sweeps of checkpoints in the background: changes 0 to 59, a checkpoint begun each time the journal
+// passes its limit, changes made while it waits for the disk, and the close.
+const char* const k_async_changes = "60";
+// Of the points where the recovery sweep first kills the writer, those that leave the index pair torn and
+// one in this many of the others.
+const int k_recovery_stride = 6;
+
+// Whether a kill right after the operation can leave a folder that differs from a kill right before
+// it: what a kill leaves is the names in the folder and the files they name, and a temporary file is
+// removed unread, so writes to one and syncs leave nothing new.
+bool changes_what_a_kill_leaves(const s_operation& operation)
+{
+    if (operation.kind == "rename") {
+        return !is_temporary(operation.target);
+    }
+    return operation.kind != "sync" && operation.kind != "sync_folder" && operation.kind != "sync_all" &&
+           !is_temporary(operation.name);
+}
+
+// A write of a checkpoint's mark to the journal: an entry whose payload begins with the mark's kind.
+bool writes_a_mark(const s_operation& operation)
+{
+    return operation.kind == "write" && operation.name.endsWith("dbjournal") && operation.offset > 0 &&
+           operation.bytes.size() > 8 && operation.bytes.at(8) == 3;
+}
 
 // A writer's log: its file operations and, once each was done, how many changes had been acknowledged,
 // how many had reached the journal, and how many a completed flush had brought into the files.
@@ -106,6 +131,14 @@ QStringList script(qint64 first = 0, qint64 rows_per_block = k_rows_per_block,
             QLatin1String(k_journal_limit),
             QStringLiteral("--kept-limit"),
             QLatin1String(kept_limit)};
+}
+
+// The writer's arguments for its checkpoints in the background, from change first on.
+QStringList async_script(qint64 first = 0)
+{
+    return {QString::number(first),         QString::number(k_rows_per_block), QStringLiteral("--async"),
+            QLatin1String(k_async_changes), QStringLiteral("--journal-limit"), QLatin1String(k_journal_limit),
+            QStringLiteral("--kept-limit"), QLatin1String(k_no_changes_kept)};
 }
 
 // Starts the scripted writer on folder, killed after kill_after file operations when that is not 0.
@@ -217,12 +250,8 @@ private slots:
     void initTestCase()
     {
         enter_build_installation();
-        QString error;
-        QVERIFY2(run_writer(m_dir.path() + QStringLiteral("/whole/") + QLatin1String(k_table),
-                            m_dir.path() + QStringLiteral("/whole.log"), 0, error),
-                 qPrintable(error));
-        m_whole = read_log(m_dir.path() + QStringLiteral("/whole.log"));
-        QVERIFY(m_whole.finished && m_whole.acknowledged.back() == 74);
+        QVERIFY(record_whole_run(QStringLiteral("whole"), script(), m_whole));
+        QCOMPARE(m_whole.acknowledged.back(), qint64(74));
         // The run holds the steps the sweeps are to cut through: a block put in place with no folder
         // sync before the next change, and the journal emptied to its header.
         bool kept = false;
@@ -241,11 +270,8 @@ private slots:
         }
         // With changes kept in the journal: checkpoints that only sync the journal, with changes after
         // them, and later ones that write the blocks.
-        QVERIFY2(run_writer(m_dir.path() + QStringLiteral("/kept/") + QLatin1String(k_table),
-                            m_dir.path() + QStringLiteral("/kept.log"), 0, error, m_kept_script),
-                 qPrintable(error));
-        m_kept = read_log(m_dir.path() + QStringLiteral("/kept.log"));
-        QVERIFY(m_kept.finished && m_kept.acknowledged.back() == 74);
+        QVERIFY(record_whole_run(QStringLiteral("kept"), m_kept_script, m_kept));
+        QCOMPARE(m_kept.acknowledged.back(), qint64(74));
         int journal_only = 0;
         int blocks_written = 0;
         bool block_since_sync = true;
@@ -261,6 +287,20 @@ private slots:
         QVERIFY2(
             journal_only >= 5 && blocks_written > 0,
             qPrintable(QString::number(journal_only) + QLatin1Char(' ') + QString::number(blocks_written)));
+        // With checkpoints in the background: changes made after a mark, while the index pair is put in
+        // place.
+        QVERIFY(record_whole_run(QStringLiteral("async"), m_async_script, m_async));
+        QCOMPARE(m_async.acknowledged.back(), qint64(60));
+        int torn_with_changes_after = 0;
+        for (int i = 0; i + 1 < m_async.operations.size(); ++i) {
+            const s_operation& operation = m_async.operations.at(i);
+            const int mark = last_mark(m_async, i);
+            if (operation.kind == "rename" && operation.target.endsWith("dbunused") && mark >= 0 &&
+                m_async.written[size_t(i + 1)] > m_async.written[size_t(mark + 1)]) {
+                ++torn_with_changes_after;
+            }
+        }
+        QVERIFY2(torn_with_changes_after >= 2, qPrintable(QString::number(torn_with_changes_after)));
     }
 
     // Folders that writers killed in the middle of a checkpoint have left (tests/core/table_cases/<case>/:
@@ -300,6 +340,83 @@ private slots:
 
     // The same with checkpoints that keep the changes in the journal and leave the blocks as they are.
     void opens_after_a_kill_at_every_file_operation_with_changes_kept() { kill_sweep(m_kept, m_kept_script); }
+
+    // The same with checkpoints in the background, changes made while each waits for the disk.
+    void opens_after_a_kill_at_every_file_operation_with_checkpoints_in_the_background()
+    {
+        kill_sweep(m_async, m_async_script);
+    }
+
+    // Killed where a checkpoint in the background had written its mark, and then killed again while the
+    // next opening recovers the folder (its own checkpoint, two changes, a flush and the close): each
+    // second kill leaves a folder that opens with every change acknowledged in both runs, the one whose
+    // entry was written, and no other. The first kills are points that change what a kill leaves, from
+    // a mark to the end of its checkpoint; the second ones every such point of the recovering run.
+    void opens_after_a_kill_while_recovering_with_checkpoints_in_the_background()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        int recoveries = 0;
+        int kills = 0;
+        QStringList faults;
+        const QString base = m_dir.path() + QStringLiteral("/recovery");
+        const QString folder = base + QLatin1Char('/') + QLatin1String(k_table);
+        const QString log = base + QStringLiteral(".log");
+        int candidates = 0;
+        for (int first_kill = 1; first_kill <= m_async.operations.size(); ++first_kill) {
+            const s_operation& stop = m_async.operations.at(first_kill - 1);
+            if (last_mark(m_async, first_kill - 1) < 0 || !changes_what_a_kill_leaves(stop)) {
+                continue;
+            }
+            // Bounded for the suite's time: every index pair left torn, and a sixth of the other points.
+            const bool torn = stop.kind == "rename" && stop.target.endsWith("dbunused");
+            if (!torn && candidates++ % k_recovery_stride != 0) {
+                continue;
+            }
+            QString error;
+            QDir(base).removeRecursively();
+            QVERIFY2(run_writer(folder, log, first_kill, error, m_async_script), qPrintable(error));
+            const qint64 held = read_log(log).kept_after(first_kill);
+            QMap<QString, QByteArray> files;
+            for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+                files.insert(name, read_all(folder + QLatin1Char('/') + name));
+            }
+            const auto restore = [&]() {
+                QDir(base).removeRecursively();
+                QDir().mkpath(folder);
+                for (auto it = files.constBegin(); it != files.constEnd(); ++it) {
+                    write_all(folder + QLatin1Char('/') + it.key(), it.value());
+                }
+            };
+            restore();
+            const QStringList recovering = script(held);
+            QVERIFY2(run_writer(folder, log, 0, error, recovering), qPrintable(error));
+            const s_run recovery = read_log(log);
+            QVERIFY(recovery.finished);
+            ++recoveries;
+            for (int kill = 1; kill <= recovery.operations.size(); ++kill) {
+                if (!changes_what_a_kill_leaves(recovery.operations.at(kill - 1))) {
+                    continue;
+                }
+                ++kills;
+                restore();
+                QVERIFY2(run_writer(folder, log, kill, error, recovering), qPrintable(error));
+                const s_run run = read_log(log);
+                const QString fault = judge(folder, qMax(held, run.kept_after(kill)));
+                if (!fault.isEmpty()) {
+                    faults << QStringLiteral("killed after operation ") + QString::number(first_kill) +
+                                  QLatin1Char(' ') + describe(m_async.operations.at(first_kill - 1)) +
+                                  QStringLiteral(", then while recovering after operation ") +
+                                  QString::number(kill) + QLatin1Char(' ') + describe(run.operations.last()) +
+                                  QStringLiteral(": ") + fault;
+                }
+            }
+        }
+        QVERIFY(recoveries > 0);
+        qInfo("%d recoveries killed %d times in %lld ms, %d wrong", recoveries, kills,
+              static_cast<long long>(clock.elapsed()), int(faults.size()));
+        QVERIFY2(faults.isEmpty(), qPrintable(summary(faults)));
+    }
 
     void opens_consistent_after_a_power_loss_at_every_file_operation_with_changes_kept()
     {
@@ -358,10 +475,42 @@ private slots:
     }
 
 private:
+    // Runs the writer of workload to its end in a folder of its own, named name, and reads its log.
+    bool record_whole_run(const QString& name, const QStringList& workload, s_run& run)
+    {
+        QString error;
+        const QString base = m_dir.path() + QLatin1Char('/') + name;
+        if (!run_writer(base + QLatin1Char('/') + QLatin1String(k_table), base + QStringLiteral(".log"), 0,
+                        error, workload)) {
+            qWarning("%s", qPrintable(error));
+            return false;
+        }
+        run = read_log(base + QStringLiteral(".log"));
+        return run.finished;
+    }
+
+    // The last operation up to index that wrote a checkpoint's mark to the journal now in the folder,
+    // or -1.
+    static int last_mark(const s_run& run, int index)
+    {
+        for (int i = index; i >= 0; --i) {
+            const s_operation& operation = run.operations.at(i);
+            if (writes_a_mark(operation)) {
+                return i;
+            }
+            if (operation.name.endsWith("dbjournal") &&
+                (operation.kind == "create" || operation.kind == "remove" || operation.kind == "truncate")) {
+                return -1;
+            }
+        }
+        return -1;
+    }
+
     // Kills the writer of workload right after each of the operations of its whole run in turn.
     void kill_sweep(const s_run& whole, const QStringList& workload)
     {
         const int count = whole.operations.size();
+        QStringList faults;
         QElapsedTimer clock;
         clock.start();
         const auto base = [this](int kill) {
@@ -381,18 +530,43 @@ private:
             }
             const s_run run = read_log(log(kill));
             QCOMPARE(run.operations.size(), kill);
-            const s_operation& last = run.operations.last();
-            const QString where = QStringLiteral("killed after operation ") + QString::number(kill) +
-                                  QLatin1Char(' ') + QString::fromLatin1(last.kind + ' ' + last.name);
-            const s_opened opened = open_and_use(folder(kill));
-            QVERIFY2(opened.fault.isEmpty(), qPrintable(where + QStringLiteral(": ") + opened.fault));
-            const QMap<QString, QString>& expected = m_expected[size_t(run.kept_after(kill))];
-            QVERIFY2(opened.records == expected,
-                     qPrintable(where + QStringLiteral(": ") +
-                                zv_table_workload::describe(opened.records, expected)));
+            const QString fault = judge(folder(kill), run.kept_after(kill));
+            if (!fault.isEmpty()) {
+                faults << QStringLiteral("killed after operation ") + QString::number(kill) +
+                              QLatin1Char(' ') + describe(run.operations.last()) + QStringLiteral(": ") +
+                              fault;
+            }
             QDir(base(kill)).removeRecursively();
         }
-        qInfo("%d kill points in %lld ms", count, static_cast<long long>(clock.elapsed()));
+        qInfo("%d kill points in %lld ms, %d wrong", count, static_cast<long long>(clock.elapsed()),
+              int(faults.size()));
+        QVERIFY2(faults.isEmpty(), qPrintable(summary(faults)));
+    }
+
+    // Opens the folder that a kill left, which must hold exactly the first kept changes and take new
+    // ones; what is wrong with it, or an empty text.
+    QString judge(const QString& folder, qint64 kept)
+    {
+        const s_opened opened = open_and_use(folder);
+        if (!opened.fault.isEmpty()) {
+            return opened.fault;
+        }
+        const QMap<QString, QString>& expected = m_expected[size_t(kept)];
+        return opened.records == expected ? QString()
+                                          : QStringLiteral("holds not the ") + QString::number(kept) +
+                                                QStringLiteral(" changes kept: ") +
+                                                zv_table_workload::describe(opened.records, expected);
+    }
+
+    static QString describe(const s_operation& operation)
+    {
+        return QString::fromLatin1(operation.kind + ' ' + operation.name);
+    }
+
+    static QString summary(const QStringList& faults)
+    {
+        return QString::number(faults.size()) + QStringLiteral(" wrong, the first: ") +
+               faults.mid(0, 3).join(QStringLiteral("; "));
     }
 
     struct s_sweep
@@ -470,6 +644,8 @@ private:
     s_run m_whole;
     const QStringList m_kept_script = script(0, k_rows_per_block, k_changes_kept_limit);
     s_run m_kept;
+    const QStringList m_async_script = async_script();
+    s_run m_async;
     std::vector<QMap<QString, QString>> m_expected;
 };
 

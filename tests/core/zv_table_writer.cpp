@@ -6,12 +6,16 @@
 // that receives every file operation of the table, each change begun and acknowledged, and each completed
 // flush; --kill-after n kills the writer right after the table's n-th file operation; --kept-limit sets the
 // journal size up to which a checkpoint keeps the changes in the journal (a negative size never).
+// --async n makes n changes with the event loop's checkpoints instead: each starts once the journal
+// passes --journal-limit and waits for the disk on a helper thread, changes going on meanwhile, and the
+// table is closed.
 #include "../common/zv_power_loss_disk.h"
 #include "zv_table_files.h"
 #include "zv_table_workload.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 
 #include <csignal>
 #include <cstdio>
@@ -63,6 +67,7 @@ int main(int argc, char** argv)
     QStringList arguments = app.arguments().mid(1);
     QList<qint64> script;
     qint64 journal_limit = 0;
+    qint64 async_changes = 0;
     for (int i = 0; i + 1 < arguments.size();) {
         const QString option = arguments.at(i);
         const QString value = arguments.at(i + 1);
@@ -77,6 +82,8 @@ int main(int argc, char** argv)
             g_kill_after = value.toLongLong();
         } else if (option == QLatin1String("--journal-limit")) {
             journal_limit = value.toLongLong();
+        } else if (option == QLatin1String("--async")) {
+            async_changes = value.toLongLong();
         } else if (option == QLatin1String("--kept-limit")) {
             zv_table::set_changes_kept_limit(value.toLongLong());
         } else {
@@ -88,7 +95,8 @@ int main(int argc, char** argv)
     if (arguments.size() < 3 || (!script.isEmpty() && script.size() != 4)) {
         std::fprintf(stderr,
                      "usage: zv_table_writer <folder> <first change> <rows per block> [--script a,b,c,d] "
-                     "[--journal-limit bytes] [--kept-limit bytes] [--log file] [--kill-after n]\n");
+                     "[--journal-limit bytes] [--kept-limit bytes] [--async n] [--log file] "
+                     "[--kill-after n]\n");
         return 2;
     }
     QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR "/bin"));
@@ -97,6 +105,30 @@ int main(int argc, char** argv)
     const qint64 rows_per_block = arguments.at(2).toLongLong();
     if (g_log_fd >= 0) {
         zv_table_files::set_file_observer(record);
+    }
+    if (async_changes > 0) {
+        // No idle checkpoint: each begins at the same change in every run.
+        zv_table::set_checkpoint_delay(24 * 3600 * 1000);
+        zv_table::set_journal_limit(journal_limit);
+        {
+            zv_table table(nullptr, folder, rows_per_block, QStringLiteral("k"), enc_cipher, true);
+            int during = 0;
+            for (qint64 n = first; n < first + async_changes; ++n) {
+                change(table, n);
+                // Two changes while each step of a checkpoint waits for the disk, then the step ends:
+                // changes land in every step, and every run makes the same operations in the same order.
+                if (!table.checkpoint_under_way()) {
+                    during = 0;
+                } else if (++during % 2 == 0) {
+                    const qint64 told = g_operations;
+                    while (table.checkpoint_under_way() && g_operations == told) {
+                        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                    }
+                }
+            }
+        }
+        log_line("flushed");
+        return 0;
     }
     if (script.isEmpty()) {
         zv_table table(nullptr, folder, rows_per_block, QStringLiteral("k"), enc_cipher, true);

@@ -30,9 +30,13 @@ using zv_table_places::zvid_hash;
 namespace {
 
 const int k_checkpoint_delay_ms = 1000;
+int g_checkpoint_delay_ms = k_checkpoint_delay_ms;
 // How long a reader waits for a writer's checkpoint to end before it opens empty.
 const int k_state_wait_ms = 10000;
 int g_state_wait_ms = k_state_wait_ms;
+// How long the writer waits for readers to let go of its files at an opening and at a checkpoint that
+// runs to its end before returning; a checkpoint of the event loop does not wait at all.
+const int k_writer_wait_ms = 3000;
 
 // The table object of this process that has each folder open, by its absolute table path.
 QMutex g_registry_mutex;
@@ -252,7 +256,7 @@ zv_table::zv_table(QObject* parent, const QString folder, const qint64 rows_per_
         m_rows_per_block = 1;
     }
     m_checkpoint_timer.setSingleShot(true);
-    m_checkpoint_timer.setInterval(k_checkpoint_delay_ms);
+    m_checkpoint_timer.setInterval(g_checkpoint_delay_ms);
     connect(&m_checkpoint_timer, &QTimer::timeout, this, [this]() { checkpoint_in_background(); });
 
     while (m_table_path.size() > 1 && m_table_path.endsWith(QLatin1Char('/'))) {
@@ -314,7 +318,14 @@ zv_table::zv_table(QObject* parent, const QString folder, const qint64 rows_per_
         replay_journal();
         ::flock(m_state_lock_fd, LOCK_UN);
     } else {
-        lock_state();
+        if (!lock_state(true)) {
+            // A reader that stopped (or hangs) while it read the files would hold up the opening for
+            // good. The table opens without it: what the opening changes goes into the journal, and
+            // its checkpoint waits until the files are let go.
+            log_table(QStringLiteral("Table files are held by another program that reads them and does "
+                                     "not let go; the table opens without waiting for it: ") +
+                      m_table_path);
+        }
         if (open_by_places()) {
             m_leftovers_due = true;
         } else {
@@ -366,12 +377,30 @@ void zv_table::let_go()
     }
 }
 
-void zv_table::lock_state()
+bool zv_table::lock_state(bool wait)
 {
-    if (m_state_lock_fd >= 0 && m_state_locks++ == 0) {
-        while (::flock(m_state_lock_fd, LOCK_EX) != 0 && errno == EINTR) {
-        }
+    if (m_state_lock_fd < 0 || m_state_locks > 0) {
+        ++m_state_locks;
+        return true;
     }
+    // Once readers have held the files past a wait, later attempts do not wait again until they are had.
+    const int wait_ms = wait && !m_state_lock_held_up ? k_writer_wait_ms : 0;
+    QElapsedTimer waited;
+    waited.start();
+    while (::flock(m_state_lock_fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            // No lock to be had on this file system: the files are written as they stand.
+            break;
+        }
+        if (waited.elapsed() >= wait_ms) {
+            m_state_lock_held_up = true;
+            return false;
+        }
+        ::usleep(2000);
+    }
+    m_state_lock_held_up = false;
+    m_state_locks = 1;
+    return true;
 }
 
 void zv_table::unlock_state()
@@ -401,6 +430,11 @@ bool zv_table::lock_state_shared()
 void zv_table::set_state_wait(int milliseconds)
 {
     g_state_wait_ms = milliseconds > 0 ? milliseconds : k_state_wait_ms;
+}
+
+void zv_table::set_checkpoint_delay(int milliseconds)
+{
+    g_checkpoint_delay_ms = milliseconds > 0 ? milliseconds : k_checkpoint_delay_ms;
 }
 
 // Every block file as it is now: a reader's rows stay those of the state it opened, whatever the

@@ -109,6 +109,9 @@ public:
     static void set_changes_kept_limit(qint64 bytes);
     // How long a reader waits for another program's checkpoint to end (10 s); 0 restores it. For tests.
     static void set_state_wait(int milliseconds);
+    // How long the table waits after a change before its idle checkpoint (1 s), for tables opened from
+    // now on; 0 restores it. For tests whose checkpoints must come at the same points in every run.
+    static void set_checkpoint_delay(int milliseconds);
 
     // Files of the folder that could not be read when the table was opened, each kept aside under a
     // new name (the old one + ".damaged-" + the time) and logged.
@@ -153,9 +156,10 @@ private:
     };
 
     QString block_path(qint64 block) const;
-    // The state lock: held by the writer, nested, while it changes more than one file; shared by a
-    // reader while it reads them (false when a writer held it past the wait).
-    void lock_state();
+    // The state lock: held by the writer, nested, while it changes more than one file (false when
+    // readers held it, past a wait of a few seconds with wait); shared by a reader while it reads them
+    // (false when a writer held it past the wait).
+    bool lock_state(bool wait);
     void unlock_state();
     bool lock_state_shared();
     void take_snapshot();
@@ -322,6 +326,10 @@ private:
     int m_lock_fd = -1;
     int m_state_lock_fd = -1;
     int m_state_locks = 0;
+    // Readers held the state lock past the last wait: until it is had again, no attempt waits.
+    bool m_state_lock_held_up = false;
+    // A checkpoint found the files held by a reader: said once, and again once they are let go.
+    bool m_checkpoints_held_up = false;
     // What a reader read under the state lock: every block file, and the journal.
     bool m_snapshot_taken = false;
     std::unordered_map<qint64, QByteArray> m_snapshot;

@@ -384,11 +384,11 @@ void zv_table::replay_journal()
     bool apply = false;
     if (have_journal) {
         const quint64 now = fingerprint_on_disk(m_table_path);
-        int last_mark = -1;
+        int first_mark = -1;
         int matching_mark = -1;
         for (int i = 0; i < entries.size(); ++i) {
             if (entries.at(i).kind == entry_checkpoint) {
-                last_mark = i;
+                first_mark = first_mark < 0 ? i : first_mark;
                 if (entries.at(i).mark == now) {
                     matching_mark = i;
                 }
@@ -406,10 +406,14 @@ void zv_table::replay_journal()
             first = 0;
             m_row_count = base_rows;
             apply = true;
-        } else if (last_mark >= 0) {
-            // A checkpoint stopped while it wrote the index files; its blocks are whole.
-            first = last_mark + 1;
-            m_row_count = qMax(m_row_count, entries.at(last_mark).mark_rows);
+        } else if (first_mark >= 0) {
+            // A checkpoint stopped while it wrote the index files; its blocks are whole, and so are those
+            // of every mark before it. A later mark may be that of an opening's checkpoint that stopped
+            // before its blocks took their places, and which one wrote the index files cannot be told:
+            // the changes from the first mark on are brought again onto the index rebuilt from the
+            // blocks, each row as the journal has it whatever its block holds.
+            first = first_mark + 1;
+            m_row_count = qMax(m_row_count, entries.at(first_mark).mark_rows);
             m_journal_outdated = true;
             rebuild = true;
             apply = true;
@@ -860,6 +864,11 @@ void zv_table::helper_done(quint64 serial)
     }
     {
         std::lock_guard<std::mutex> lock(run->mutex);
+        // The word of an earlier checkpoint's helper, finished here since, may come with the serial of
+        // this one's: its blocks are put in place only once their own helper has written them.
+        if (!run->io_done) {
+            return;
+        }
         run->io_running = false;
         tell_operations(run->told);
         run->told.clear();
@@ -900,11 +909,6 @@ void zv_table::checkpoint_step(s_checkpoint& run)
         end_checkpoint(false);
         return;
     }
-    if (!run.state_locked && !run.changes_kept) {
-        // From the first block put in place to the journal's end, a reader waits.
-        run.state_locked = true;
-        lock_state();
-    }
     if (run.step == 1) {
         if (run.journal_name) {
             m_journal_name_synced = true;
@@ -916,6 +920,30 @@ void zv_table::checkpoint_step(s_checkpoint& run)
             end_checkpoint(true);
             return;
         }
+    }
+    if (!run.state_locked && !run.changes_kept) {
+        // From the first block put in place to the journal's end, a reader waits. One that does not let
+        // go (stopped, or hung) holds up no checkpoint for good: nothing is put in place, the changes
+        // stay in the journal and the checkpoint is tried again later.
+        if (!lock_state(run.here)) {
+            if (!m_checkpoints_held_up) {
+                log_table(QStringLiteral("Table files are held by another program that reads them and "
+                                         "does not let go; the changes stay in the journal until it does: ") +
+                          m_table_path);
+            }
+            m_checkpoints_held_up = true;
+            m_checkpoint_again = true;
+            end_checkpoint(false);
+            return;
+        }
+        if (m_checkpoints_held_up) {
+            log_table(QStringLiteral("Table files were let go by the program that held them: ") +
+                      m_table_path);
+            m_checkpoints_held_up = false;
+        }
+        run.state_locked = true;
+    }
+    if (run.step == 1) {
         for (auto it = run.contents.constBegin(); it != run.contents.constEnd(); ++it) {
             const qint64 block = it.key();
             if (!put_in_place(block_path(block))) {

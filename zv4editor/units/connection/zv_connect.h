@@ -146,6 +146,9 @@ public:
     int m_push_apart_chars = 512 * 1024;
     int m_pushes_decoded_apart = 0; // tests read it
     int m_slices_resumed = 0;       // turns in which a package went on storing; tests read it
+    // Whole replies taken one after another within one turn of the event loop, for at most this long
+    // (ms); the rest wait for the next turn. Tests lower it.
+    int m_frame_slice_ms = 25;
 
 public slots:
     void send(const QString msg, const int timeout);
@@ -227,6 +230,7 @@ private:
     static void decode_joined(s_reply_job& job);
     bool hand_off_reply();
     void hold_behind_reply_job(QByteArray incoming);
+    void continue_frames();
     void reply_job_done(std::shared_ptr<s_reply_job> job);
     void renew_deadline();
     void deadline_passed();
@@ -337,6 +341,7 @@ private:
     std::shared_ptr<s_reply_job> m_reply_job; // the long reply being deciphered apart, if any
     std::unique_ptr<s_push_work> m_push_work; // the push being applied a slice at a time, if any
     quint64 m_receive_generation = 0;         // counts the clearings of what was received
+    bool m_frames_waiting = false;            // whole replies wait in the buffer for the next turn
     QPointer<QThread> m_reply_thread;
     QHash<QByteArray, int> m_fault_runs; // faults of each kind since its run began
     QPointer<QTimer> m_fault_timer;

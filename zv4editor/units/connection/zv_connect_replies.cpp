@@ -6,8 +6,10 @@
 #include "zv_numbers.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTimer>
 
 #include <cstring>
 
@@ -149,7 +151,29 @@ void zv_connect::socket_read()
         return;
     if (!m_socket || m_state == cs_deleted || m_state == cs_quit)
         return;
+    // While replies already read wait for their turn, the rest stays in the socket: a station that
+    // floods is held back by the connection itself, not by a buffer that grows here.
+    if (m_frames_waiting)
+        return;
     take_bytes(m_socket->readAll());
+}
+
+void zv_connect::continue_frames()
+{
+    if (!m_frames_waiting)
+        return;
+    m_frames_waiting = false;
+    if (!m_socket || m_state == cs_deleted || m_state == cs_quit)
+        return;
+    // One slice a turn: the whole replies already read first, then what waits in the socket.
+    if (m_end_matcher.indexIn(m_receive_buffer, int(qMax<qint64>(0, m_end_scanned - 10))) >= 0)
+        take_bytes(QByteArray());
+    else
+        take_bytes(m_socket->readAll());
+    if (!m_frames_waiting && m_socket && m_socket->bytesAvailable() > 0) {
+        m_frames_waiting = true;
+        QTimer::singleShot(0, this, &zv_connect::continue_frames);
+    }
 }
 
 void zv_connect::take_bytes(QByteArray incoming)
@@ -162,9 +186,9 @@ void zv_connect::take_bytes(QByteArray incoming)
     if (std::memchr(incoming.constData(), '\0', size_t(incoming.size())))
         incoming.replace('\0', QByteArray());
     const bool incoming_empty = incoming.isEmpty();
-    if (m_reply_job || m_push_work) {
-        // A long reply is being deciphered apart, or a push stored; what comes behind it waits, in
-        // order.
+    if (m_reply_job || m_push_work || m_frames_waiting) {
+        // A long reply is being deciphered apart, a push stored, or replies wait for their turn; what
+        // comes behind them waits, in order.
         hold_behind_reply_job(std::move(incoming));
         return;
     }
@@ -218,18 +242,27 @@ void zv_connect::take_bytes(QByteArray incoming)
     // Each complete reply is cut out of the buffer once, up to its own end marker, so that neither a
     // damaged reply nor a web page can run into the next one.
     int from = 0;
+    QElapsedTimer slice;
+    slice.start();
+    const quint64 generation = m_receive_generation;
+    // Where the next web page's end lies from `from` on, -1 for none up to the buffer's end, -2 not
+    // known: searched again only once passed, so that thousands of replies in one buffer cost one
+    // search of it, not one each.
+    int page = -2;
     const int marker_size = int(qstrlen(zv_protocol::reply_end));
     const int page_size = int(qstrlen(zv_protocol::page_end));
     while (search) {
         const int marker =
             m_end_matcher.indexIn(m_receive_buffer, qMax(from, int(qMax<qint64>(0, m_end_scanned - 10))));
-        const int page =
-            m_page_matcher.indexIn(m_receive_buffer, qMax(from, int(qMax<qint64>(0, m_page_scanned - 7))));
+        if (page == -2 || (page >= 0 && page < from))
+            page = m_page_matcher.indexIn(m_receive_buffer,
+                                          qMax(from, int(qMax<qint64>(0, m_page_scanned - 7))));
         if (page >= 0 && (marker < 0 || page < marker)) {
             const int body = m_receive_buffer.indexOf(zv_protocol::reply_open, from);
             if (body < 0 || body > page) {
                 const QByteArray web_page = m_receive_buffer.mid(from, page + page_size - from);
                 from = page + page_size;
+                page = -2;
                 m_arriving_known = false;
                 show_page_while_logged_on(web_page);
                 if (m_state != cs_connected && m_state != cs_checking)
@@ -256,11 +289,21 @@ void zv_connect::take_bytes(QByteArray incoming)
         take_reply(std::move(piece));
         if (!m_socket || m_state == cs_deleted || m_state == cs_quit)
             return;
-        if (m_push_work) {
-            // The rest waits until the push is stored, and is searched again then.
+        if (generation != m_receive_generation)
+            page = -2;
+        const bool slice_over =
+            from > 0 && from < m_receive_buffer.size() && slice.elapsed() >= m_frame_slice_ms;
+        if (m_push_work || slice_over) {
+            // The rest waits until the push is stored, or for the next turn of the event loop, and is
+            // searched again then: a station that sends thousands of replies a second never holds the
+            // window.
             m_receive_buffer.remove(0, from);
             m_end_scanned = 0;
-            m_page_scanned = 0;
+            m_page_scanned = page == -1 ? m_receive_buffer.size() : 0;
+            if (!m_push_work) {
+                m_frames_waiting = true;
+                QTimer::singleShot(0, this, &zv_connect::continue_frames);
+            }
             return;
         }
     }
@@ -425,6 +468,7 @@ void zv_connect::clear_receive()
     // cleared: the reply's result is dropped, and the push's rest comes again with the next sync.
     m_reply_job.reset();
     m_push_work.reset();
+    m_frames_waiting = false;
     ++m_receive_generation;
 }
 
