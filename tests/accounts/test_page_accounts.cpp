@@ -1153,9 +1153,6 @@ QStringList shown_rows(const QTableWidget* table)
     return rows;
 }
 
-// Header clicks with a slice of two rows: the table locked until the rows are in, then in the order of
-// the table's own sortItems in the same steps, view buttons with their rows; a rename from the feed
-// meanwhile is sorted in.
 // Select All and Delete as a user presses them, through the main window's Edit menu that holds them: a
 // quota goes back to the 0 that a new row shows.
 void test_page_accounts::empties_the_chosen_create_cells_in_the_main_window()
@@ -1169,6 +1166,9 @@ void test_page_accounts::empties_the_chosen_create_cells_in_the_main_window()
              (QStringList{"|0|0|", "|0|0|"}));
 }
 
+// Header clicks with a slice of two rows: the table locked until the rows are in, then in the order of
+// the table's own sortItems in the same steps, view buttons with their rows; a rename from the feed
+// meanwhile is sorted in.
 void test_page_accounts::sorts_by_a_header_click_in_slices_as_the_table_does()
 {
     page_fixture fixture;
