@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
 
 int main(int argc, char* argv[])
 {
@@ -32,9 +33,15 @@ int main(int argc, char* argv[])
         return 2;
     }
     const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
-    if (FILE* out = std::fopen(argv[1], "w")) {
-        std::fprintf(out, "%.3f %.3f %ld\n", ms(usage.ru_utime), ms(usage.ru_stime), usage.ru_maxrss);
-        std::fclose(out);
+    // Written whole under another name and renamed: the caller reads the file as soon as it is there.
+    const std::string part = std::string(argv[1]) + ".part";
+    if (FILE* out = std::fopen(part.c_str(), "w")) {
+        const bool written =
+            std::fprintf(out, "%.3f %.3f %ld\n", ms(usage.ru_utime), ms(usage.ru_stime), usage.ru_maxrss) > 0;
+        if (std::fclose(out) == 0 && written)
+            std::rename(part.c_str(), argv[1]);
+        else
+            std::remove(part.c_str());
     }
     if (WIFSIGNALED(status))
         return 128 + WTERMSIG(status);

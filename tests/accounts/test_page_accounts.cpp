@@ -1,6 +1,7 @@
 // The accounts page offscreen on a local table and a fixed day: display levels, the log-on rights and
 // list, the search with its expiry colours and locks, the in-table edits, the change queue and its
 // command, the View tab, the logo and icon, the global edit and export, the change feed and creation.
+#include "../common/zv_main_window.h"
 #include "accounts_fixture.h"
 
 #include "zv_header_sort.h"
@@ -63,6 +64,7 @@ class test_page_accounts : public QObject
     Q_OBJECT
 
 private slots:
+    void empties_the_chosen_create_cells_in_the_main_window();
     void sorts_by_a_header_click_in_slices_as_the_table_does();
     void has_every_text_it_reads();
     void keeps_display_levels();
@@ -1149,6 +1151,19 @@ QStringList shown_rows(const QTableWidget* table)
         rows << cells.join('|') + "|" + (button ? button->m_id : QString("-"));
     }
     return rows;
+}
+
+// Select All and Delete as a user presses them, through the main window's Edit menu that holds them: a
+// quota goes back to the 0 that a new row shows.
+void test_page_accounts::empties_the_chosen_create_cells_in_the_main_window()
+{
+    page_fixture fixture;
+    dialog_answers answers;
+    zv_page_accounts& page = *fixture.m_page;
+    fixture.log_on(5);
+    page.m_tab_widget->setCurrentWidget(page.m_create_table->parentWidget());
+    QCOMPARE(zv_emptied_create_cells(&page, page.m_create_table, 2, {2, 3, 4, 5}),
+             (QStringList{"|0|0|", "|0|0|"}));
 }
 
 // Header clicks with a slice of two rows: the table locked until the rows are in, then in the order of

@@ -1,7 +1,10 @@
 // The editor's commands on the shown screen: the Edit menu's calls (layout tab only), the view options,
 // the preview's answers, reset and mark, the paste box's menu and paste, and unique screen names.
 #include "../common/zv_dialog_answers.h"
+#include "../common/zv_main_window.h"
 #include "editor_fixture.h"
+#include "zv_graphics_text_item.h"
+#include "zv_object.h"
 #include "zv_paste_box.h"
 #include "zv_screen_tree.h"
 #include "zv_tree_item.h"
@@ -57,17 +60,35 @@ private slots:
     void makes_unique_screen_names();
 };
 
+// Through the real main window, whose Edit menu holds Delete and Backspace: they delete the selected
+// objects on the layout tab only, and while a text object's text is edited they are the text's.
 void test_edit_commands::takes_edit_menu_calls_on_the_layout_tab_only()
 {
     loaded l;
     QVERIFY(l.shown());
+    zv_test_main_window main;
+    QVERIFY(main.hold(l.editor));
     l.editor->m_tabs->setCurrentIndex(0);
     l.shown()->select_items({"zv_object-a"});
-    l.editor->edit_call("r");
+    QVERIFY(main.choose(l.editor->m_tabs, 1, "ob_edit.delete"));
     QCOMPARE(l.shown()->object_count(), 2);
     l.editor->m_tabs->setCurrentIndex(2);
+    zv_object* text = l.shown()->find_object("zv_object-b");
+    QVERIFY(text);
+    zv_graphics_text_item* item = text->edit_text_item();
+    item->set_selected(true, true);
+    // Its Edit button is in the view, which a user's click gives the focus; the keys come in there.
+    l.editor->m_layout_view->setFocus(Qt::MouseFocusReason);
+    text->edit_button_pressed();
+    QVERIFY(item->m_editor);
+    QTest::keyClicks(l.editor->m_layout_view, "xy");
+    const QString typed = item->m_editor->toPlainText();
+    main.press(l.editor->m_layout_view, Qt::Key_Backspace);
+    QCOMPARE(l.shown()->object_count(), 2);
+    QCOMPARE(item->m_editor->toPlainText().size(), typed.size() - 1);
+    text->end_editing(true);
     l.shown()->select_items({"zv_object-a"});
-    l.editor->edit_call("r");
+    main.press(l.editor->m_layout_view, Qt::Key_Delete);
     QCOMPARE(l.shown()->object_count(), 1);
     QVERIFY(!l.editor->m_changes.isEmpty());
     // While the editor fills itself, changing commands do nothing.

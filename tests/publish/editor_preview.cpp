@@ -22,6 +22,7 @@
 //
 // Usage: zv_editor_preview <fixture folder> [--try-again] | --author | --sample
 #include "../common/zv_child_process.h"
+#include "../common/zv_stand_in.h"
 #include "../common/zv_station_view.h"
 #include "../common/zv_test_home.h"
 #include "zv_check_box.h"
@@ -384,13 +385,7 @@ int main(int argc, char** argv)
             say(QStringLiteral("MESSAGE ") + message);
     });
     const QString recording = work.path() + "/browser.sh";
-    {
-        QFile script(recording);
-        script.open(QIODevice::WriteOnly);
-        script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + work.path().toUtf8() + "/url.txt\"\n");
-        script.close();
-        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
-    }
+    zv_write_recording_stand_in(recording, work.path() + "/url.txt");
     // Port 0 is no port: a free one of this machine is taken for the run.
     {
         QTcpServer probe;

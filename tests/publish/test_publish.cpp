@@ -2,6 +2,7 @@
 // loopback server and marked from the answers posted to it, the replies to bad requests, the export to
 // a folder, a run that always ends, the upload of a preview or a new version, the menu and the checks.
 #include "../common/zv_dialog_answers.h"
+#include "../common/zv_stand_in.h"
 #include "../editor/editor_fixture.h"
 #include "connection_handler.h"
 #include "zv_action.h"
@@ -173,11 +174,7 @@ struct publishing
         });
         // A recording script plays the chosen browser.
         recording = work.path() + "/browser.sh";
-        QFile script(recording);
-        script.open(QIODevice::WriteOnly);
-        script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + work.path().toUtf8() + "/url.txt\"\n");
-        script.close();
-        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        zv_write_recording_stand_in(recording, url_file());
     }
 
     QString url_file() const { return work.path() + "/url.txt"; }
@@ -554,12 +551,9 @@ void test_publish::says_when_the_browser_does_not_start()
     qputenv("PATH", p.work.path().toUtf8() + ":" + path);
     const QString opened = p.work.path() + "/opened.txt";
     for (const bool refuses : {true, false}) {
-        QFile opener(p.work.path() + "/xdg-open");
-        QVERIFY(opener.open(QIODevice::WriteOnly));
-        opener.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + opened.toUtf8() + "\"\n" +
-                     (refuses ? "echo 'Running as root is not supported' >&2\nexit 4\n" : "exit 0\n"));
-        opener.close();
-        opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner);
+        QVERIFY(zv_write_recording_stand_in(p.work.path() + "/xdg-open", opened,
+                                            refuses ? "echo 'Running as root is not supported' >&2\nexit 4\n"
+                                                    : "exit 0\n"));
         QFile::remove(opened);
         messages.clear();
         QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);

@@ -1,6 +1,7 @@
 // The user groups page offscreen on local tables: display levels, the log-on lists and rights, the
 // search and its row locks, the change queue and its command, the View tab, the global edit and
 // export, the change feed and the create tab.
+#include "../common/zv_main_window.h"
 #include "usergroups_fixture.h"
 
 #include "zv_page_common.h"
@@ -45,6 +46,7 @@ class test_page_user_groups : public QObject
     Q_OBJECT
 
 private slots:
+    void empties_the_chosen_create_cells_in_the_main_window();
     void keeps_display_levels();
     void logs_on_by_type_and_rights_data();
     void logs_on_by_type_and_rights();
@@ -782,6 +784,17 @@ void test_page_user_groups::follows_the_change_feed()
 
     page.update_data({"usergroups"}, {feed_entry(zvid("ug", 1), {"delete_record"}, QString())});
     QCOMPARE(page.m_group_list.size(), groups - 1);
+}
+
+// Select All and Delete as a user presses them, through the main window's Edit menu that holds them.
+void test_page_user_groups::empties_the_chosen_create_cells_in_the_main_window()
+{
+    page_fixture fixture;
+    dialog_answers answers;
+    zv_page_user_groups& page = *fixture.m_page;
+    fixture.log_on(5);
+    page.m_tab_widget->setCurrentWidget(page.m_create_table->parentWidget());
+    QCOMPARE(zv_emptied_create_cells(&page, page.m_create_table, 2, {2, 3}), (QStringList{"|", "|"}));
 }
 
 void test_page_user_groups::creates_groups_after_checking_rows()

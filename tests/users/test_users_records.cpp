@@ -2,6 +2,7 @@
 // queues, stepping through the found users, the global edit, e-mailing and export, the create table,
 // the checked creation command and the station's answer, templates and history requests.
 #include "../common/zv_import_case.h"
+#include "../common/zv_main_window.h"
 #include "../common/zv_test_grab.h"
 #include "users_fixture.h"
 
@@ -154,6 +155,8 @@ private slots:
     void confirms_a_password_change_like_any_save();
     void emails_users_with_a_usable_address();
     void exports_the_chosen_rows();
+    void empties_the_chosen_create_cells_in_the_main_window_data();
+    void empties_the_chosen_create_cells_in_the_main_window();
     void grows_the_create_table_and_offers_types();
     void sends_the_checked_new_users();
     void marks_bad_rows_and_sends_nothing_data();
@@ -899,10 +902,12 @@ void test_users_records::exports_the_chosen_rows()
     QVERIFY2(reasons.filter("Line 3, " + taken).size() == 1, qPrintable(reasons.join('\n')));
     QVERIFY2(reasons.filter("Line 4, " + taken).size() == 1, qPrintable(reasons.join('\n')));
 
-    // Select all and Delete empty the table; the types go back to the first.
-    table->setFocus();
-    table->selectAll();
-    QTest::keyClick(table, Qt::Key_Delete);
+    // Select All and Delete, pressed in the main window that holds the page, empty the table; the
+    // types go back to the first.
+    zv_test_main_window main;
+    QVERIFY(main.hold(&page));
+    main.press(table, QKeySequence::SelectAll);
+    main.press(table, Qt::Key_Delete);
     QCOMPARE(cell(table, 0, 2) + cell(table, 0, 4) + cell(table, 1, 5), QString());
     QCOMPARE(cell(table, 1, 6), QString("Candidate"));
     QCOMPARE(table->item(0, 4)->toolTip(), QString());
@@ -912,6 +917,43 @@ void test_users_records::exports_the_chosen_rows()
     answers.paths << fixture.m_home.path() + "/no/such/folder/export.txt";
     page.m_global_edit_button.m_push_button->click();
     QCOMPARE(messages.last().at(0).toString(), text("export_failed_warning"));
+}
+
+void test_users_records::empties_the_chosen_create_cells_in_the_main_window_data()
+{
+    QTest::addColumn<bool>("menu");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Delete") << false << int(Qt::Key_Delete);
+    QTest::newRow("Backspace") << false << int(Qt::Key_Backspace);
+    QTest::newRow("Edit > Select All and Edit > Delete") << true << 0;
+}
+
+// Keys and the Edit menu as a user meets them: the window's menu holds them before the table sees them.
+void test_users_records::empties_the_chosen_create_cells_in_the_main_window()
+{
+    QFETCH(bool, menu);
+    QFETCH(int, key);
+    page_fixture fixture;
+    dialog_answers answers;
+    fixture.log_on(4);
+    zv_page_users& page = *fixture.m_page;
+    page.m_tab_widget->setCurrentIndex(2);
+    QTableWidget* table = page.m_create_table;
+    int chosen = 0;
+    const QStringList after =
+        zv_emptied_create_cells(&page, table, 2, {2, 4, 5}, [&](zv_test_main_window& main) {
+            if (menu)
+                main.choose(table, 1, "ob_edit.select_all");
+            else
+                main.press(table, QKeySequence::SelectAll);
+            chosen = table->selectedItems().size();
+            if (menu)
+                main.choose(table, 1, "ob_edit.delete");
+            else
+                main.press(table, key);
+        });
+    QCOMPARE(chosen, 6);
+    QCOMPARE(after, (QStringList{"||", "||"}));
 }
 
 void test_users_records::grows_the_create_table_and_offers_types()

@@ -9,6 +9,7 @@
 #include "zv_password_store.h"
 #include "zv_server.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -199,6 +200,7 @@ zv4editor::zv4editor(QWidget* parent, Qt::WindowFlags flags, QString database_fo
 
     setWindowTitle(spec_text(QStringLiteral("application_title")));
     build_menus();
+    qApp->installEventFilter(this);
     make_save_status();
     make_connections();
 

@@ -54,7 +54,8 @@ public:
 
     // Makes a view with the window's specification and connections and docks it on the left.
     zv_dock* create_dock(QString last_connection, QString display_levels);
-    // Hands an Edit menu command to the content editor or log view that holds the keyboard focus.
+    // Hands an Edit menu command to the content editor or log view that holds the keyboard focus, or
+    // else to the focused text field or table.
     void edit_action(QString command);
 
     QList<zv_connect*> m_connections;
@@ -144,6 +145,8 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Watches the application's shortcut overrides: the Edit menu's keys on a focused table.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build_menus();

@@ -7,9 +7,13 @@
 #include "zv_modal.h"
 #include "zv_page_interface.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDockWidget>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -54,6 +58,44 @@ void text_field_command(Field* field, const QString& command)
         field->selectAll();
     else if (command == QLatin1String("r"))
         delete_forward(field);
+}
+
+// The focused table outside the editor and the log view (whose edit_call takes the menu's commands).
+QAbstractItemView* focused_table()
+{
+    const QList<QWidget*> chain = focus_chain();
+    for (QWidget* widget : chain)
+        if (widget->objectName() == QLatin1String("edit_class"))
+            return nullptr;
+    return chain.isEmpty() ? nullptr : qobject_cast<QAbstractItemView*>(chain.first());
+}
+
+// The Edit menu's keys that a table acts on itself: select all, copy and delete (with Backspace), by
+// which a create table empties its chosen cells.
+bool is_table_key(const QKeyEvent* key)
+{
+    return key->matches(QKeySequence::Delete) || key->matches(QKeySequence::SelectAll) ||
+           key->matches(QKeySequence::Copy) ||
+           (key->key() == Qt::Key_Backspace && key->modifiers() == Qt::NoModifier);
+}
+
+// A command of the menu, chosen with the mouse while a table has the focus, goes to the table as its
+// key; the table's override of the menu's keys (eventFilter) lets it through.
+void table_command(QAbstractItemView* table, const QString& command)
+{
+    int key = 0;
+    if (command == QLatin1String("r"))
+        key = Qt::Key_Delete;
+    else if (command == QLatin1String("a"))
+        key = QKeySequence(QKeySequence::SelectAll)[0];
+    else if (command == QLatin1String("c"))
+        key = QKeySequence(QKeySequence::Copy)[0];
+    if (key == 0)
+        return;
+    QKeyEvent press(QEvent::KeyPress, key & ~int(Qt::KeyboardModifierMask),
+                    Qt::KeyboardModifiers(key & int(Qt::KeyboardModifierMask)));
+    if (is_table_key(&press))
+        QCoreApplication::sendEvent(table, &press);
 }
 
 } // namespace
@@ -203,7 +245,7 @@ void zv4editor::edit_action(QString command)
         if (widget->objectName() == QLatin1String("edit_class") && zv_pages::edit_call(widget, command))
             return;
     }
-    // Outside the editor and the log view the menu acts on the focused text field.
+    // Outside the editor and the log view the menu acts on the focused text field or table.
     QWidget* focus = QApplication::focusWidget();
     if (auto* line = qobject_cast<QLineEdit*>(focus))
         text_field_command(line, command);
@@ -211,6 +253,25 @@ void zv4editor::edit_action(QString command)
         text_field_command(rich, command);
     else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus))
         text_field_command(plain, command);
+    else if (QAbstractItemView* table = focused_table())
+        table_command(table, command);
+}
+
+bool zv4editor::eventFilter(QObject* watched, QEvent* event)
+{
+    // The menu holds its keys window-wide and would take them from a table of the window (its own or a
+    // floating view's) before the table saw them; the keys the table acts on itself stay the table's.
+    if (event->type() == QEvent::ShortcutOverride && watched == QApplication::focusWidget() &&
+        is_table_key(static_cast<QKeyEvent*>(event)) && focused_table() == watched) {
+        QWidget* top = static_cast<QWidget*>(watched)->window();
+        if (qobject_cast<QDockWidget*>(top) && top->parentWidget())
+            top = top->parentWidget()->window();
+        if (top == this) {
+            event->accept();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void zv4editor::edit_menu_cut()

@@ -162,6 +162,8 @@ public slots:
     void remove_all_cell_widgets() override;
 
 protected:
+    // An emptied quota cell shows 0, as a clicked row's does.
+    QString create_cell_default(int column) const override;
     QString shown_zvid() const override;
     bool is_pseudo_row(const QString& zvid) const override;
     void display_record(const QString& zvid) override;

@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -885,6 +886,32 @@ void zv_records_page::add_create_table(QGridLayout* grid, int columns, const QSt
     connect(m_create_table, SIGNAL(currentCellChanged(int, int, int, int)), this,
             SLOT(create_table_cell_move(int, int, int, int)));
     grid->addWidget(m_create_table, 0, 0, 1, span);
+    m_create_table->installEventFilter(this);
+}
+
+bool zv_records_page::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_create_table && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Delete) || key->key() == Qt::Key_Backspace) {
+            empty_chosen_create_cells();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool zv_records_page::empty_chosen_create_cells()
+{
+    if (!m_create_table || m_read_only || !m_create_table->isEnabled())
+        return false;
+    remove_all_cell_widgets();
+    const QList<QTableWidgetItem*> chosen = m_create_table->selectedItems();
+    for (QTableWidgetItem* item : chosen) {
+        item->setText(create_cell_default(item->column()));
+        zv_page_common::mark_cell(item, QString(), QString());
+    }
+    return !chosen.isEmpty();
 }
 
 void zv_records_page::add_import_button(QWidget* create_tab, QGridLayout* grid)

@@ -310,6 +310,17 @@ protected:
     // create_import_slot()) at the start of the row below and the Create button (slot) at column.
     void add_create_table(QGridLayout* grid, int columns, const QStringList& labels, e_tt type,
                           const QString& widths, int span);
+    // Delete and Backspace on the create table (not inside a cell's editor) empty its chosen cells.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Empties the create table's chosen cells, each back to what a new row holds there, and their marks;
+    // false when the table takes no edits now or no cell was chosen.
+    virtual bool empty_chosen_create_cells();
+    // What a new row of the create table holds in the column: nothing unless the page puts a default.
+    virtual QString create_cell_default(int column) const
+    {
+        Q_UNUSED(column)
+        return QString();
+    }
     void add_import_button(QWidget* create_tab, QGridLayout* grid);
     void add_create_button(QWidget* create_tab, QGridLayout* grid, int column, const char* slot);
     // The three tabs, the view tab off until a record is shown.

@@ -11,7 +11,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QParallelAnimationGroup>
@@ -329,19 +328,6 @@ void zv_page_users::build_create_tab(QWidget* create_tab)
     // Always there, so that the table keeps its height when reasons come.
     m_create_reasons->setPlaceholderText(m_spec.get_string(QStringLiteral("create_reasons_placeholder")));
     grid->addWidget(m_create_reasons, 2, 0, 1, 5);
-    m_create_table->installEventFilter(this);
-}
-
-bool zv_page_users::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_create_table && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->matches(QKeySequence::Delete) || key->key() == Qt::Key_Backspace) {
-            create_table_delete_slot();
-            return true;
-        }
-    }
-    return zv_records_page::eventFilter(watched, event);
 }
 
 // ---- Field builders ---------------------------------------------------------------------------------

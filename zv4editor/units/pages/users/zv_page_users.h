@@ -405,8 +405,6 @@ private slots:
     void create_table_cell_move(int new_row, int new_column, int old_row, int old_column);
     void create_users_slot();
     void create_import_slot();
-    // Delete on the create table empties the chosen cells (a type cell goes back to the first type).
-    void create_table_delete_slot();
 
     // The results area.
     void ic_results_type_slot(int value);
@@ -416,8 +414,9 @@ private slots:
     void results_display_expand(QString link);
 
 protected:
-    // Delete and Backspace on the create table (not inside a cell's editor) empty the chosen cells.
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // A type cell goes back to the first type; the reasons go with the emptied cells.
+    bool empty_chosen_create_cells() override;
+    QString create_cell_default(int column) const override;
     QString shown_zvid() const override;
     void display_record(const QString& zvid) override;
     void refill_found_row(const QString& zvid) override;

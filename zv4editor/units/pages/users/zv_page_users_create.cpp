@@ -401,18 +401,18 @@ void zv_page_users::reset_create_row_numbers()
         delete m_create_table->takeVerticalHeaderItem(row);
 }
 
-void zv_page_users::create_table_delete_slot()
+bool zv_page_users::empty_chosen_create_cells()
 {
-    if (!m_create_table || m_read_only || !m_create_table->isEnabled() || m_user_type_titles.size() < 2)
-        return;
-    remove_all_cell_widgets();
-    const QList<QTableWidgetItem*> chosen = m_create_table->selectedItems();
-    for (QTableWidgetItem* item : chosen) {
-        item->setText(item->column() == type_column ? m_user_type_titles.at(1) : QString());
-        mark_cell(item, QString(), QString());
-    }
-    if (m_create_reasons && !chosen.isEmpty())
+    if (m_user_type_titles.size() < 2 || !zv_records_page::empty_chosen_create_cells())
+        return false;
+    if (m_create_reasons)
         m_create_reasons->clear();
+    return true;
+}
+
+QString zv_page_users::create_cell_default(int column) const
+{
+    return column == type_column ? m_user_type_titles.value(1) : QString();
 }
 
 void zv_page_users::offer_generated_passwords(int first)
