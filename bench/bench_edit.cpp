@@ -1,4 +1,5 @@
-// The content editor: opening a content of many screens from the local content_edit table, shown and
+// The content editor: opening a content of many screens (up to 20,000) from the local content_edit table
+// (enciphered, as the personal database keeps it), shown and
 // settled (its posted work, timers and paint), beside the floor of reading and parsing the same records
 // alone, and switching between two large screens, shown, beside the same texts shown as bare scene
 // items in a view; open and switch in the main thread's processor time, each with its longest block in
@@ -49,7 +50,8 @@ QString screen(int number, int objects)
            element("object_list", list);
 }
 
-// A database folder whose content_edit table holds one content of the given screens.
+// A database folder whose content_edit table holds one content of the given screens, enciphered and with
+// the plain cache, as the client opens its tables.
 struct s_content
 {
     QTemporaryDir folder;
@@ -59,8 +61,8 @@ struct s_content
 
     s_content(int screens, int objects)
     {
-        table = std::make_unique<zv_table>(nullptr, folder.path() + "/content_edit", 100, "screen", enc_plain,
-                                           false);
+        table = std::make_unique<zv_table>(nullptr, folder.path() + "/content_edit", 100, "screen",
+                                           enc_cipher, true);
         for (int i = 0; i < screens; ++i) {
             table->amend_record(screen(i, objects));
             zvids << QStringLiteral("s-%1").arg(i);
@@ -386,7 +388,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR "/bin"));
-    for (int64_t n : zv_bench_sizes({2, 20, 200, 2000})) {
+    for (int64_t n : zv_bench_sizes({2, 20, 200, 2000, 20000})) {
         benchmark::RegisterBenchmark("open_content", open_content)
             ->Arg(n)
             ->UseManualTime()

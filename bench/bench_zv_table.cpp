@@ -2,7 +2,8 @@
 // SQLite's open and count; with one read by zvid, against SQLite's open and one select; and with a
 // rebuild), reading by zvid in random and in sequential order and by
 // row, storing a new record, replacing one and deleting one, at 1,000, 10,000 and 100,000 records (the
-// openings without a rebuild and the reads at 1,000,000 too), each with its fitted growth. Both sides keep
+// openings without a rebuild, the reads, the first change after an opening and the batches of
+// replacements and deletions at 1,000,000 too), each with its fitted growth. Both sides keep
 // the same durability: no sync per change, a sync when the journal (or write-ahead log) is applied, and the
 // last iteration of a writing benchmark applies it, so its cost is counted. While its journal is small,
 // the table's checkpoint syncs the journal and leaves the changes there, where SQLite's (TRUNCATE) writes
@@ -24,9 +25,11 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -331,6 +334,55 @@ void table_replace(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
+// A user's first change comes a moment after the opening, not in the same instant: the table's helper
+// thread that reads what the journal will name has had its time, as SQLite's opening has.
+void pause_after_open()
+{
+    QThread::msleep(100);
+}
+
+// The first change after an opening, the same on both sides: open(n) opens (untimed) and gives the change
+// of record n and the close; after the pause the change alone is timed, and the close, which writes
+// what changed, is counted apart (close_ms, the longest).
+template <typename Open>
+void first_changes(benchmark::State& state, const s_fixture& f, Open open)
+{
+    zv_record_order order(f.zvids.size());
+    double close_ms = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto sides = open(order.next());
+        pause_after_open();
+        state.ResumeTiming();
+        sides.first();
+        state.PauseTiming();
+        QElapsedTimer clock;
+        clock.start();
+        sides.second();
+        close_ms = std::max(close_ms, double(clock.nsecsElapsed()) / 1e6);
+        state.ResumeTiming();
+    }
+    state.counters["close_ms"] = close_ms;
+    state.SetComplexityN(state.range(0));
+}
+
+// One record replaced in a table opened a moment before, beside SQLite's first update after its open.
+void table_open_first_change(benchmark::State& state)
+{
+    s_fixture& f = fixture(state.range(0));
+    warm_table(f);
+    first_changes(state, f, [&f](size_t n) {
+        // The close holds the table alone, so that it is the close.
+        std::shared_ptr<zv_table> table = open_table(f);
+        zv_table* opened = table.get();
+        const QString record = record_of(f.zvids[n], fresh_serial());
+        return std::make_pair(std::function<void()>([opened, record]() {
+                                  benchmark::DoNotOptimize(opened->amend_record(record));
+                              }),
+                              std::function<void()>([table]() mutable { table.reset(); }));
+    });
+}
+
 // A user's edit: one record changed, and the journal applied before the next edit.
 void table_edit_and_checkpoint(benchmark::State& state)
 {
@@ -533,6 +585,21 @@ void sqlite_edit_and_checkpoint(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
+void sqlite_open_first_change(benchmark::State& state)
+{
+    s_fixture& f = fixture(state.range(0));
+    warm_sqlite(f);
+    first_changes(state, f, [&f](size_t n) {
+        std::shared_ptr<s_sqlite> db = std::make_shared<s_sqlite>(f);
+        sqlite3_stmt* replace = db->prepare("UPDATE records SET record = ?2 WHERE zvid = ?1");
+        const QByteArray zvid = f.zvids[n].toUtf8();
+        const QByteArray record = record_of(f.zvids[n], fresh_serial()).toUtf8();
+        return std::make_pair(
+            std::function<void()>([replace, zvid, record]() { run(replace, zvid, record); }),
+            std::function<void()>([db]() mutable { db.reset(); }));
+    });
+}
+
 void sqlite_delete(benchmark::State& state)
 {
     s_fixture& f = fixture(state.range(0));
@@ -582,6 +649,8 @@ int main(int argc, char** argv)
         {"sqlite_replace", sqlite_replace},
         {"table_delete", table_delete},
         {"sqlite_delete", sqlite_delete},
+        {"table_open_first_change", table_open_first_change},
+        {"sqlite_open_first_change", sqlite_open_first_change},
         {"table_edit_and_checkpoint", table_edit_and_checkpoint},
         {"sqlite_edit_and_checkpoint", sqlite_edit_and_checkpoint},
     };
@@ -601,9 +670,11 @@ int main(int argc, char** argv)
     for (const auto& family : families) {
         const std::string name = family.first;
         auto* benchmark = benchmark::RegisterBenchmark(family.first, family.second);
+        // Batches of replacements and deletions run at 1,000,000 records too.
         const bool reads =
             name.find("_rebuild") == std::string::npos &&
-            (name.find("_open_") != std::string::npos || name.find("_get_") != std::string::npos);
+            (name.find("_open_") != std::string::npos || name.find("_get_") != std::string::npos ||
+             name.find("_replace") != std::string::npos || name.find("_delete") != std::string::npos);
         for (const int64_t size : reads ? read_sizes : sizes) {
             benchmark->Arg(size);
         }
@@ -611,6 +682,10 @@ int main(int argc, char** argv)
         if (name.find("_store_new") != std::string::npos || name.find("_replace") != std::string::npos ||
             name.find("_delete") != std::string::npos) {
             benchmark->Iterations(batch);
+        }
+        // Each first change has its opening and its close around it, untimed.
+        if (name.find("_first_change") != std::string::npos) {
+            benchmark->Iterations(zv_bench_smoke() ? 3 : 20);
         }
         if (sizes.size() > 1) {
             benchmark->Complexity(benchmark::oAuto);
@@ -627,6 +702,7 @@ int main(int argc, char** argv)
                                      {"table_store_new", "sqlite_store_new"},
                                      {"table_replace", "sqlite_replace"},
                                      {"table_delete", "sqlite_delete"},
+                                     {"table_open_first_change", "sqlite_open_first_change"},
                                      {"table_edit_and_checkpoint", "sqlite_edit_and_checkpoint"},
                                      {"table_replace_stream", "sqlite_replace_stream"},
                                      {"table_delete_stream", "sqlite_delete_stream"}});

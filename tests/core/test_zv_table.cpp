@@ -234,6 +234,41 @@ class test_zv_table : public QObject
         }
     }
 
+    // A places file of the table of 3 blocks of 5 rows as it stands, whose checks are sound, that
+    // swaps the rows of r0 and r7 (swap_rows) or where their lines lie.
+    QByteArray lying_places(bool swap_rows) const
+    {
+        // Where each row's line lies in the block files, as the table finds them.
+        std::vector<quint64> lines;
+        for (int block = 0; block < 3; ++block) {
+            const QByteArray text = read_all(file(QString::number(block) + QStringLiteral(".zvdb")));
+            qint64 start = 0;
+            for (const QString& line : QString::fromUtf8(text).split(k_separator)) {
+                lines.push_back(zv_table_places::line_place(start, qint32(line.toUtf8().size())));
+                start += line.toUtf8().size() + k_separator.toUtf8().size();
+            }
+        }
+        QHash<QString, qint64> index = read_index(file(QStringLiteral("dbhash")));
+        const qint64 r0 = index.value(QStringLiteral("r0"));
+        const qint64 r7 = index.value(QStringLiteral("r7"));
+        if (swap_rows) {
+            index.insert(QStringLiteral("r0"), r7);
+            index.insert(QStringLiteral("r7"), r0);
+        } else {
+            std::swap(lines[size_t(r0)], lines[size_t(r7)]);
+        }
+        zv_table_places::s_blocks blocks;
+        blocks.rows_per_block = 5;
+        blocks.blocks = 3;
+        blocks.free_rows_fingerprint =
+            zv_table_places::free_rows_fingerprint(true, read_all(file(QStringLiteral("dbunused"))));
+        zv_table_places::s_identity identity;
+        if (!zv_table_places::identity_of(file(QStringLiteral("dbhash")), identity)) {
+            return QByteArray();
+        }
+        return zv_table_places::make_places(index_file(index), identity, blocks, lines);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -1339,33 +1374,7 @@ private slots:
         } else if (change == QLatin1String("stale")) {
             bytes = earlier;
         } else if (change.startsWith(QLatin1String("lying"))) {
-            // Where each row's line lies in the block files, as the table finds them.
-            std::vector<quint64> lines;
-            for (int block = 0; block < 3; ++block) {
-                const QByteArray text = read_all(file(QString::number(block) + QStringLiteral(".zvdb")));
-                qint64 start = 0;
-                for (const QString& line : QString::fromUtf8(text).split(k_separator)) {
-                    lines.push_back(zv_table_places::line_place(start, qint32(line.toUtf8().size())));
-                    start += line.toUtf8().size() + k_separator.toUtf8().size();
-                }
-            }
-            QHash<QString, qint64> index = read_index(file(QStringLiteral("dbhash")));
-            const qint64 r0 = index.value(QStringLiteral("r0"));
-            const qint64 r7 = index.value(QStringLiteral("r7"));
-            if (change == QLatin1String("lying rows")) {
-                index.insert(QStringLiteral("r0"), r7);
-                index.insert(QStringLiteral("r7"), r0);
-            } else {
-                std::swap(lines[size_t(r0)], lines[size_t(r7)]);
-            }
-            zv_table_places::s_blocks blocks;
-            blocks.rows_per_block = 5;
-            blocks.blocks = 3;
-            blocks.free_rows_fingerprint =
-                zv_table_places::free_rows_fingerprint(true, read_all(file(QStringLiteral("dbunused"))));
-            zv_table_places::s_identity identity;
-            QVERIFY(zv_table_places::identity_of(file(QStringLiteral("dbhash")), identity));
-            bytes = zv_table_places::make_places(index_file(index), identity, blocks, lines);
+            bytes = lying_places(change == QLatin1String("lying rows"));
             QVERIFY(!bytes.isEmpty());
         }
         if (change != QLatin1String("missing")) {
@@ -1395,6 +1404,66 @@ private slots:
         QVERIFY(read_all(places) != bytes);
         auto table = open(5, enc_cipher);
         verify_records(*table, 14);
+        QVERIFY(table->set_aside_files().isEmpty());
+    }
+
+    // A record replaced first thing after an opening finds its row as a read does, through the places
+    // file, sound or lying (its checks sound): the replacement lands on the record's own row, as the
+    // index file has it, and reads back at once, after a checkpoint and after a reopen, every other
+    // record as it was; the next new record still takes the next row.
+    void replaces_first_through_the_places_file_data()
+    {
+        QTest::addColumn<QString>("places");
+        QTest::newRow("sound") << QString();
+        QTest::newRow("rows swapped") << QStringLiteral("rows");
+        QTest::newRow("lines swapped") << QStringLiteral("lines");
+    }
+    void replaces_first_through_the_places_file()
+    {
+        QFETCH(QString, places);
+        make_table(13, 5, enc_cipher);
+        if (!places.isEmpty()) {
+            const QByteArray bytes = lying_places(places == QLatin1String("rows"));
+            QVERIFY(!bytes.isEmpty());
+            QVERIFY(write_all(file(QStringLiteral("dbplaces")), bytes));
+        }
+        const QHash<QString, qint64> rows_before = read_index(file(QStringLiteral("dbhash")));
+        const auto expected = [](int i) {
+            const QString zvid = QStringLiteral("r") + QString::number(i);
+            return record(zvid, i == 0 || i == 7 ? QStringLiteral("changed")
+                                                 : QStringLiteral("n") + QString::number(i));
+        };
+        const auto verify = [&](zv_table& table) {
+            for (int i = 0; i < 13; ++i) {
+                const QString zvid = QStringLiteral("r") + QString::number(i);
+                QCOMPARE(table.get_record(zvid), expected(i));
+                QCOMPARE(table.get_record_at(table.find_row_number(zvid)), expected(i));
+            }
+        };
+        {
+            auto table = open(5, enc_cipher);
+            const qint64 rows = table->m_row_count;
+            QCOMPARE(table->amend_record(record("r7", "changed")), QStringLiteral("r7"));
+            QCOMPARE(table->amend_record(record("r0", "changed")), QStringLiteral("r0"));
+            QCOMPARE(table->m_row_count, rows);
+            verify(*table);
+            QVERIFY(table->flush());
+            verify(*table);
+            QCOMPARE(table->amend_record(record("r13", "n13")), QStringLiteral("r13"));
+            QCOMPARE(table->find_row_number(QStringLiteral("r13")), rows);
+        }
+        auto table = open(5, enc_cipher);
+        verify(*table);
+        QCOMPARE(table->get_record(QStringLiteral("r13")), record("r13", "n13"));
+        // Without the places file, rows come from the index file: each record is on its own row.
+        table.reset();
+        QVERIFY(QFile::remove(file(QStringLiteral("dbplaces"))));
+        table = open(5, enc_cipher);
+        for (int i = 0; i < 13; ++i) {
+            const QString zvid = QStringLiteral("r") + QString::number(i);
+            QCOMPARE(table->get_record_at(rows_before.value(zvid)), expected(i));
+        }
+        verify(*table);
         QVERIFY(table->set_aside_files().isEmpty());
     }
 

@@ -328,6 +328,7 @@ zv_table::zv_table(QObject* parent, const QString folder, const qint64 rows_per_
         }
         if (open_by_places()) {
             m_leftovers_due = true;
+            m_fingerprint_ahead = fingerprint_ahead(m_table_path);
         } else {
             count_blocks(true);
             replay_journal();

@@ -43,6 +43,9 @@ struct dirent;
 namespace zv_table_places {
 class zv_places_reader;
 }
+namespace zv_table_files {
+struct s_fingerprint_ahead;
+}
 
 // How a record is encoded when it is written; reading recognises every encoding by the line itself.
 enum e_encryption_type
@@ -314,6 +317,8 @@ private:
     qint64 m_base_row_count = 0;
     quint64 m_files_fingerprint = 0;
     bool m_fingerprint_known = false;
+    // Taken after an opening by the places file, which reads no index file, for the first change.
+    std::unique_ptr<zv_table_files::s_fingerprint_ahead> m_fingerprint_ahead;
     // True while the index and free-row files hold m_index and m_free_rows as they are: a checkpoint of
     // changes that moved no record (replacements in place) leaves those files as they stand.
     bool m_index_written = false;

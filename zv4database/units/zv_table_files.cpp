@@ -453,6 +453,45 @@ quint64 fingerprint_on_disk(const QString& table_path)
     return index_files_fingerprint(has_index, index, has_free, free_rows);
 }
 
+s_index_files_state index_files_state(const QString& table_path)
+{
+    s_index_files_state state;
+    int at = 0;
+    for (const char* suffix : {index_suffix, free_suffix}) {
+        struct stat info = {};
+        if (::stat(QFile::encodeName(table_path + QLatin1String(suffix)).constData(), &info) == 0) {
+            state.values[at] = qint64(info.st_ino);
+            state.values[at + 1] = qint64(info.st_size);
+            state.values[at + 2] = qint64(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+        }
+        at += 3;
+    }
+    return state;
+}
+
+std::unique_ptr<s_fingerprint_ahead> fingerprint_ahead(const QString& table_path)
+{
+    auto ahead = std::make_unique<s_fingerprint_ahead>();
+    ahead->files = index_files_state(table_path);
+    const s_index_files_state files = ahead->files;
+    ahead->taken = std::async(std::launch::async, [table_path, files]() {
+        const quint64 value = fingerprint_on_disk(table_path);
+        return std::make_pair(value, index_files_state(table_path) == files);
+    });
+    return ahead;
+}
+
+quint64 fingerprint_now(const QString& table_path, std::unique_ptr<s_fingerprint_ahead> ahead)
+{
+    if (ahead && ahead->taken.valid()) {
+        const std::pair<quint64, bool> taken = ahead->taken.get();
+        if (taken.second && index_files_state(table_path) == ahead->files) {
+            return taken.first;
+        }
+    }
+    return fingerprint_on_disk(table_path);
+}
+
 quint64 index_files_fingerprint(bool has_index, const QByteArray& index, bool has_free,
                                 const QByteArray& free_rows)
 {

@@ -7,10 +7,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace zv_table_files {
@@ -174,6 +178,30 @@ quint64 index_files_fingerprint(bool has_index, const QByteArray& index, bool ha
 
 // Of the table's index files as they are on disk now.
 quint64 fingerprint_on_disk(const QString& table_path);
+
+// What the index and free-row files are on disk: each one's inode, size and change time (zeros where
+// it is missing). A fingerprint taken of them holds while they stay so.
+struct s_index_files_state
+{
+    qint64 values[6] = {};
+    bool operator==(const s_index_files_state& other) const
+    {
+        return std::equal(values, values + 6, other.values);
+    }
+};
+s_index_files_state index_files_state(const QString& table_path);
+
+// The index files' fingerprint taken on a helper thread after an opening, so that the first change,
+// whose journal names it, does not read the index file whole on the caller's thread. It holds while
+// the files are as they were when it began (files), and were so while it read them (taken's second).
+struct s_fingerprint_ahead
+{
+    s_index_files_state files;
+    std::future<std::pair<quint64, bool>> taken;
+};
+std::unique_ptr<s_fingerprint_ahead> fingerprint_ahead(const QString& table_path);
+// The fingerprint taken ahead when it holds, else the one on disk now.
+quint64 fingerprint_now(const QString& table_path, std::unique_ptr<s_fingerprint_ahead> ahead);
 
 // One entry of the index file, as QDataStream writes a QHash<QString, qint64>: the zvid's length in bytes,
 // its UTF-16 characters high byte first, and the row. Put at out, which has index_entry_size() bytes

@@ -168,7 +168,7 @@ QByteArray zv_table::free_rows_bytes() const
 quint64 zv_table::files_fingerprint()
 {
     if (!m_fingerprint_known) {
-        m_files_fingerprint = fingerprint_on_disk(m_table_path);
+        m_files_fingerprint = fingerprint_now(m_table_path, std::move(m_fingerprint_ahead));
         m_fingerprint_known = true;
     }
     return m_files_fingerprint;

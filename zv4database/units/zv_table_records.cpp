@@ -156,8 +156,15 @@ QString zv_table::amend_record(QString record)
     e_place place = place_append;
     bool repaired = false;
     for (;;) {
-        if (index().contains(zvid)) {
-            row = index().value(zvid);
+        // A record replaced finds its row as a read does, from the places or the index file's bytes
+        // while the index is not built. A record that takes a new row builds it, and has it checked
+        // (and rebuilt if need be), before the row is chosen.
+        qint64 indexed = indexed_row(zvid);
+        if (indexed < 0) {
+            indexed = index().value(zvid, -1);
+        }
+        if (indexed >= 0) {
+            row = indexed;
             place = place_replace;
             if (!row_holds(row, zvid)) {
                 if (repaired) {
