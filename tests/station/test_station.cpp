@@ -211,6 +211,16 @@ private:
                m_station.set("pack_bytes", "20000") && client.log_on("super", "super-pass");
     }
 
+    // The answer to a body sent as it is, on a connection of its own.
+    QString answer_to_body(const QByteArray& body)
+    {
+        raw_client sender(m_cipher);
+        if (!sender.open(m_station))
+            return {};
+        sender.send_body(body);
+        return sender.replies(1).value(0).get_string("cmd");
+    }
+
 private slots:
     void initTestCase()
     {
@@ -413,10 +423,7 @@ private slots:
         else
             for (int at = 76; at < replay.size(); at += 78)
                 replay.insert(at, "\r\n");
-        raw_client second(m_cipher);
-        QVERIFY(second.open(m_station));
-        second.send_body(replay);
-        const QString answer = second.replies(1).value(0).get_string("cmd");
+        const QString answer = answer_to_body(replay);
         QVERIFY2(answer == "log_on_failed" || answer == "error", qPrintable(answer));
         QCOMPARE(m_station.session_count(), 1);
     }
@@ -444,10 +451,7 @@ private slots:
             QCoreApplication::processEvents();
         }
         qInfo("%d wrong-password log-ons in %lld ms", rounds * batch, clock.elapsed());
-        raw_client replay(m_cipher);
-        QVERIFY(replay.open(m_station));
-        replay.send_body(captured);
-        QCOMPARE(replay.replies(1).value(0).get_string("cmd"), QString("log_on_failed"));
+        QCOMPARE(answer_to_body(captured), QString("log_on_failed"));
         QCOMPARE(m_station.session_count(), 1);
     }
 
