@@ -699,9 +699,10 @@ QString station_server::inactive_refusal(const station_session& session) const
 
 int station_server::logged_on_count(const QString& account_id) const
 {
+    // By the account each user belongs to now: one moved out while logged on counts where it went.
     int count = 0;
     for (const station_session& session : m_sessions)
-        if (session.account_id == account_id)
+        if (zv_string(m_database.record("users", session.user_zvid)).get_string("account_id") == account_id)
             ++count;
     return count;
 }
